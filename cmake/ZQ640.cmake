@@ -1,0 +1,183 @@
+# Build helpers shared by every component of the tree.
+#
+# The stage (${ZQ_STAGE_DIR}) holds every deliverable in the layout in which
+# the pieces find each other at run time; tests, benchmarks and the run
+# command all use it.
+
+set(ZQ_STAGE_DIR        "${CMAKE_BINARY_DIR}/stage")
+set(ZQ_APP_DIR          "${ZQ_STAGE_DIR}/mixDeck ZQ640.app")
+set(ZQ_APP_PLUGINS_DIR  "${ZQ_APP_DIR}/contents/plugins")
+set(ZQ_APP_FX_DIR       "${ZQ_APP_PLUGINS_DIR}/fx")
+set(ZQ_EXTENSIONS_DIR   "${ZQ_STAGE_DIR}/Extensions")
+set(ZQ_DRIVER_PLUGINS_DIR "${ZQ_EXTENSIONS_DIR}/KorvaneOstrelUSBAudio.kext/Contents/PlugIns")
+set(ZQ_QPX3_DIR         "${ZQ_STAGE_DIR}/QPX3")
+set(ZQ_HOSTEXT_DIR      "${ZQ_STAGE_DIR}/HostExtensions")
+set(ZQ_BIN_DIR          "${ZQ_STAGE_DIR}/bin")
+set(ZQ_LIB_DIR          "${ZQ_STAGE_DIR}/lib")
+# A second stage for bundles and modules that exist only for tests.
+set(ZQ_TEST_STAGE_DIR   "${CMAKE_BINARY_DIR}/teststage")
+set(ZQ_TEST_BIN_DIR     "${CMAKE_BINARY_DIR}/tests")
+set(ZQ_BENCH_BIN_DIR    "${CMAKE_BINARY_DIR}/bench")
+
+file(MAKE_DIRECTORY "${ZQ_BIN_DIR}" "${ZQ_LIB_DIR}" "${ZQ_EXTENSIONS_DIR}" "${ZQ_TEST_STAGE_DIR}")
+
+# Environment every test runs in: the stage, and the folder stand-ins pointed
+# at it, so that nothing of the user's machine is read or written.
+set(ZQ_TEST_ENVIRONMENT
+  "ZQ640_STAGE_DIR=${ZQ_STAGE_DIR}"
+  "ZQ640_TEST_STAGE_DIR=${ZQ_TEST_STAGE_DIR}"
+  "ZQ640_EXTENSIONS_DIR=${ZQ_EXTENSIONS_DIR}"
+  "ZQ640_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
+  "QT_QPA_PLATFORM=offscreen"
+  "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=0"
+  "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+
+function(zq_add_subdirectory dir)
+  if(EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt")
+    add_subdirectory(${dir})
+  endif()
+endfunction()
+
+# zq_add_bundle(<target>
+#   NAME <bundle name, without .bundle>
+#   IDENTIFIER <reverse-domain identifier>
+#   DESTINATION <folder that receives NAME.bundle>
+#   [EXECUTABLE <name of the shared object, default NAME>]
+#   [VERSION <text>]
+#   [FACTORIES <factory id> <exported function> ...]
+#   [TYPES <type id> <factory id> ...]
+#   [SOURCES ...] [LIBRARIES ...] [RESOURCES <files> ...])
+#
+# Makes a plug-in bundle for the plug-in service stand-in:
+#   NAME.bundle/Contents/Info               manifest (format: platform/plugin/Manifest.cpp)
+#   NAME.bundle/Contents/Linux/EXECUTABLE.so
+#   NAME.bundle/Contents/Resources/         RESOURCES
+#   NAME.bundle/Contents/PlugIns/
+function(zq_add_bundle target)
+  cmake_parse_arguments(B "" "NAME;IDENTIFIER;DESTINATION;EXECUTABLE;VERSION"
+                        "FACTORIES;TYPES;SOURCES;LIBRARIES;RESOURCES" ${ARGN})
+  if(NOT B_NAME OR NOT B_IDENTIFIER OR NOT B_DESTINATION)
+    message(FATAL_ERROR "zq_add_bundle(${target}): NAME, IDENTIFIER and DESTINATION are required")
+  endif()
+  if(NOT B_EXECUTABLE)
+    set(B_EXECUTABLE ${B_NAME})
+  endif()
+  if(NOT B_VERSION)
+    set(B_VERSION ${PROJECT_VERSION})
+  endif()
+  set(contents "${B_DESTINATION}/${B_NAME}.bundle/Contents")
+
+  add_library(${target} MODULE ${B_SOURCES})
+  target_link_libraries(${target} PRIVATE ${B_LIBRARIES})
+  set_target_properties(${target} PROPERTIES
+    PREFIX "" SUFFIX ".so" OUTPUT_NAME "${B_EXECUTABLE}"
+    LIBRARY_OUTPUT_DIRECTORY "${contents}/Linux")
+
+  set(info "# Plug-in bundle manifest, written by the build.\n")
+  string(APPEND info "identifier ${B_IDENTIFIER}\n")
+  string(APPEND info "executable ${B_EXECUTABLE}\n")
+  string(APPEND info "version ${B_VERSION}\n")
+  list(LENGTH B_FACTORIES nf)
+  if(nf GREATER 0)
+    math(EXPR last "${nf} - 1")
+    foreach(i RANGE 0 ${last} 2)
+      math(EXPR j "${i} + 1")
+      list(GET B_FACTORIES ${i} fid)
+      list(GET B_FACTORIES ${j} fn)
+      string(APPEND info "factory ${fid} ${fn}\n")
+    endforeach()
+  endif()
+  list(LENGTH B_TYPES nt)
+  if(nt GREATER 0)
+    math(EXPR last "${nt} - 1")
+    foreach(i RANGE 0 ${last} 2)
+      math(EXPR j "${i} + 1")
+      list(GET B_TYPES ${i} tid)
+      list(GET B_TYPES ${j} fid)
+      string(APPEND info "type ${tid} ${fid}\n")
+    endforeach()
+  endif()
+  file(MAKE_DIRECTORY "${contents}/Resources" "${contents}/PlugIns")
+  file(GENERATE OUTPUT "${contents}/Info" CONTENT "${info}")
+
+  foreach(res IN LISTS B_RESOURCES)
+    get_filename_component(rname "${res}" NAME)
+    add_custom_command(TARGET ${target} POST_BUILD
+      COMMAND ${CMAKE_COMMAND} -E copy_if_different "${res}" "${contents}/Resources/${rname}")
+  endforeach()
+  set_property(TARGET ${target} PROPERTY ZQ_BUNDLE_DIR "${B_DESTINATION}/${B_NAME}.bundle")
+endfunction()
+
+# zq_copy_bundle(<bundle target> <copy target> DESTINATION <folder>)
+# Places a copy of a built bundle in another folder (a bundle inside a bundle).
+function(zq_copy_bundle target copy_target)
+  cmake_parse_arguments(C "" "DESTINATION" "" ${ARGN})
+  get_property(src TARGET ${target} PROPERTY ZQ_BUNDLE_DIR)
+  get_filename_component(bname "${src}" NAME)
+  add_custom_target(${copy_target} ALL
+    COMMAND ${CMAKE_COMMAND} -E remove_directory "${C_DESTINATION}/${bname}"
+    COMMAND ${CMAKE_COMMAND} -E copy_directory "${src}" "${C_DESTINATION}/${bname}"
+    DEPENDS ${target}
+    VERBATIM)
+endfunction()
+
+# zq_add_tool(<target> SOURCES ... [LIBRARIES ...]): a program in the stage's bin/.
+function(zq_add_tool target)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBRARIES" ${ARGN})
+  add_executable(${target} ${T_SOURCES})
+  target_link_libraries(${target} PRIVATE ${T_LIBRARIES})
+  set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${ZQ_BIN_DIR}")
+endfunction()
+
+# zq_add_test(<target> LABEL <component> SOURCES ... [LIBRARIES ...]
+#             [DEPENDS <targets the test needs on the stage>] [ENVIRONMENT ...]
+#             [TIMEOUT seconds] [RUN_SERIAL])
+# A GoogleTest program; every test case becomes a CTest test labelled with the
+# component, so `ctest -L memapi` runs one component alone.
+function(zq_add_test target)
+  if(NOT ZQ_BUILD_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(T "RUN_SERIAL" "LABEL;TIMEOUT" "SOURCES;LIBRARIES;DEPENDS;ENVIRONMENT" ${ARGN})
+  if(NOT T_LABEL)
+    message(FATAL_ERROR "zq_add_test(${target}): LABEL is required")
+  endif()
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 300)
+  endif()
+  add_executable(${target} ${T_SOURCES})
+  target_link_libraries(${target} PRIVATE ${T_LIBRARIES} GTest::gmock GTest::gtest_main Threads::Threads)
+  set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${ZQ_TEST_BIN_DIR}")
+  if(T_DEPENDS)
+    add_dependencies(${target} ${T_DEPENDS})
+  endif()
+  # The environment goes in through the test launcher: list-valued test
+  # properties do not survive test discovery.
+  set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR
+    "${CMAKE_COMMAND};-E;env;${ZQ_TEST_ENVIRONMENT};${T_ENVIRONMENT}")
+  set(props LABELS "${T_LABEL}" TIMEOUT ${T_TIMEOUT})
+  if(T_RUN_SERIAL)
+    list(APPEND props RUN_SERIAL TRUE)
+  endif()
+  gtest_discover_tests(${target}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 120
+    PROPERTIES ${props})
+endfunction()
+
+# zq_add_bench(<target> SOURCES ... [LIBRARIES ...] [DEPENDS ...]):
+# a Google Benchmark program in build/bench/, run by hand.
+function(zq_add_bench target)
+  if(NOT ZQ_BUILD_BENCH)
+    return()
+  endif()
+  cmake_parse_arguments(B "" "" "SOURCES;LIBRARIES;DEPENDS" ${ARGN})
+  add_executable(${target} ${B_SOURCES})
+  target_link_libraries(${target} PRIVATE ${B_LIBRARIES} benchmark::benchmark benchmark::benchmark_main Threads::Threads)
+  set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${ZQ_BENCH_BIN_DIR}")
+  if(B_DEPENDS)
+    add_dependencies(${target} ${B_DEPENDS})
+  endif()
+endfunction()
+
+find_package(Threads REQUIRED)

@@ -1,0 +1,56 @@
+// Folder lookups and launching: the few File Manager and Launch Services
+// calls this system makes, mapped to Linux.
+//
+//   system kernel-extensions folder  $ZQ640_EXTENSIONS_DIR, else the stage's Extensions/
+//   user application support         $XDG_DATA_HOME, else ~/.local/share
+//   user preferences                 $XDG_CONFIG_HOME, else ~/.config
+//   user documents                   $XDG_DOCUMENTS_DIR, else home
+//   user desktop                     $XDG_DESKTOP_DIR, else ~/Desktop
+//   temporary items                  $TMPDIR, else /tmp
+//
+// System folders are never created; user folders are when asked.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+enum : int16_t {
+    kSystemDomain = -32766,
+    kLocalDomain = -32765,
+    kUserDomain = -32763,
+};
+
+enum : uint32_t {
+    kKernelExtensionsFolderType = 0x6578746E,     // 'extn'
+    kApplicationSupportFolderType = 0x61737570,   // 'asup'
+    kPreferencesFolderType = 0x70726566,          // 'pref'
+    kDocumentsFolderType = 0x646F6373,            // 'docs'
+    kDesktopFolderType = 0x6465736B,              // 'desk'
+    kTemporaryFolderType = 0x74656D70,            // 'temp'
+};
+
+enum : int {
+    noErr = 0,
+    fnfErr = -43,                       // folder not found
+    kLSApplicationNotFoundErr = -10814, // nothing could open it
+    kLSLaunchFailedErr = -10810,
+};
+
+// Fills path (no trailing slash); noErr or fnfErr.
+int FSFindFolder(int16_t domain, uint32_t folderType, bool createFolder, std::string& path);
+
+// Opens a URL or a document with the user's opener: the program named by
+// $ZQ640_OPENER, else xdg-open, given the text as its one argument (never
+// through a shell). noErr when the opener ran and exited with 0.
+int LSOpenURL(const std::string& url);
+int LSOpenDocument(const std::string& path);
+
+// Starts a program with arguments (never through a shell). With wait, waits
+// for it and answers noErr only for exit status 0; without, noErr once it
+// started. kLSLaunchFailedErr when it cannot be started.
+int ZQLaunchProgram(const std::string& program, const std::vector<std::string>& args, bool wait);
+
+// The stage folder this process runs from ($ZQ640_STAGE_DIR, else the folder
+// above the platform library's lib/).
+std::string ZQStageDir();

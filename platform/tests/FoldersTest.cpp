@@ -1,0 +1,110 @@
+#include "Folders.h"
+#include "TestDirs.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace {
+
+// Sets an environment variable for one scope.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const std::string& value) : name_(name)
+    {
+        const char* old = std::getenv(name);
+        had_ = old != nullptr;
+        if (had_)
+            old_ = old;
+        if (value.empty())
+            unsetenv(name);
+        else
+            setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnv()
+    {
+        if (had_)
+            setenv(name_, old_.c_str(), 1);
+        else
+            unsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    bool had_ = false;
+    std::string old_;
+};
+
+TEST(Folders, KernelExtensionsFolderFollowsTheSettingAndIsNeverCreated)
+{
+    TempDir dir;
+    std::string path;
+    {
+        ScopedEnv e("ZQ640_EXTENSIONS_DIR", dir.path());
+        EXPECT_EQ(FSFindFolder(kSystemDomain, kKernelExtensionsFolderType, true, path), noErr);
+        EXPECT_EQ(path, dir.path());
+    }
+    {
+        ScopedEnv e("ZQ640_EXTENSIONS_DIR", dir / "missing");
+        path = "unchanged";
+        EXPECT_EQ(FSFindFolder(kSystemDomain, kKernelExtensionsFolderType, true, path), fnfErr);
+        EXPECT_EQ(path, "unchanged");
+        EXPECT_NE(access((dir / "missing").c_str(), F_OK), 0);
+    }
+    {
+        // Unset: the stage's Extensions folder.
+        ScopedEnv e("ZQ640_EXTENSIONS_DIR", "");
+        ScopedEnv s("ZQ640_STAGE_DIR", dir.path());
+        dir.write("Extensions/.keep", "");
+        EXPECT_EQ(FSFindFolder(kSystemDomain, kKernelExtensionsFolderType, false, path), noErr);
+        EXPECT_EQ(path, dir / "Extensions");
+    }
+}
+
+TEST(Folders, UserFoldersAreCreatedOnlyWhenAsked)
+{
+    TempDir dir;
+    ScopedEnv data("XDG_DATA_HOME", dir / "data/share");
+    std::string path;
+    EXPECT_EQ(FSFindFolder(kUserDomain, kApplicationSupportFolderType, false, path), fnfErr);
+    EXPECT_EQ(FSFindFolder(kUserDomain, kApplicationSupportFolderType, true, path), noErr);
+    EXPECT_EQ(path, dir / "data/share");
+    EXPECT_EQ(access(path.c_str(), F_OK), 0);
+
+    ScopedEnv home("HOME", dir.path());
+    ScopedEnv docs("XDG_DOCUMENTS_DIR", "");
+    EXPECT_EQ(FSFindFolder(kUserDomain, kDocumentsFolderType, false, path), noErr);
+    EXPECT_EQ(path, dir.path());
+    EXPECT_EQ(FSFindFolder(kUserDomain, 0x12345678, true, path), fnfErr);
+}
+
+TEST(Launching, OpenerReceivesTheTextAsOneArgument)
+{
+    TempDir dir;
+    dir.write("opener.sh", "#!/bin/sh\nprintf '%s\\n' \"$#:$1\" >> \"$(dirname \"$0\")/calls\"\n", true);
+    ScopedEnv e("ZQ640_OPENER", dir / "opener.sh");
+    const std::string hostile = "https://example.invalid/a b;touch " + (dir / "pwned") + "|$(id)";
+    EXPECT_EQ(LSOpenURL(hostile), noErr);
+    EXPECT_EQ(readTextFile(dir / "calls"), "1:" + hostile + "\n");
+    EXPECT_NE(access((dir / "pwned").c_str(), F_OK), 0);
+}
+
+TEST(Launching, FailuresAreReported)
+{
+    TempDir dir;
+    dir.write("fails.sh", "#!/bin/sh\nexit 3\n", true);
+    {
+        ScopedEnv e("ZQ640_OPENER", dir / "fails.sh");
+        EXPECT_NE(LSOpenURL("file:///nothing"), noErr);
+    }
+    {
+        ScopedEnv e("ZQ640_OPENER", dir / "no-such-opener");
+        EXPECT_NE(LSOpenURL("file:///nothing"), noErr);
+    }
+    EXPECT_EQ(LSOpenDocument(dir / "missing.pdf"), fnfErr);
+    EXPECT_EQ(ZQLaunchProgram(dir / "no-such-program", {}, true), kLSLaunchFailedErr);
+    EXPECT_EQ(ZQLaunchProgram(dir / "fails.sh", {}, true), kLSApplicationNotFoundErr);
+    EXPECT_EQ(ZQLaunchProgram("true", {}, false), noErr);
+}
+
+}  // namespace
