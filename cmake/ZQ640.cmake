@@ -181,3 +181,47 @@ function(zq_add_bench target)
 endfunction()
 
 find_package(Threads REQUIRED)
+
+# ---- Fuzzing -----------------------------------------------------------------
+# ZQ_FUZZ (clang only, see tools/fuzz.sh) builds libFuzzer programs; every
+# build replays each fuzzer's committed corpus as a test.
+option(ZQ_FUZZ "Build the libFuzzer targets (clang)" OFF)
+set(ZQ_FUZZ_BIN_DIR "${CMAKE_BINARY_DIR}/fuzz")
+set(ZQ_FUZZ_REPLAY_MAIN "${CMAKE_CURRENT_LIST_DIR}/FuzzReplayMain.cpp")
+if(ZQ_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "ZQ_FUZZ needs clang (CC=clang CXX=clang++)")
+  endif()
+  # Coverage for libFuzzer in every library a fuzzer links.
+  add_compile_options(-fsanitize=fuzzer-no-link)
+  add_custom_target(zq_fuzzers)
+endif()
+
+# zq_add_fuzzer(<name> SOURCES <file with LLVMFuzzerTestOneInput> ...
+#               [LIBRARIES ...] CORPUS <dir> LABEL <component>)
+# Always: <name>_replay runs LLVMFuzzerTestOneInput on every file of the
+# corpus, registered as a test with the label (sanitizers catch the faults).
+# With ZQ_FUZZ: also <name>, the libFuzzer program, in build/fuzz/ (target
+# zq_fuzzers builds them all).
+function(zq_add_fuzzer name)
+  cmake_parse_arguments(F "" "CORPUS;LABEL" "SOURCES;LIBRARIES" ${ARGN})
+  if(NOT F_CORPUS OR NOT F_LABEL OR NOT F_SOURCES)
+    message(FATAL_ERROR "zq_add_fuzzer(${name}): SOURCES, CORPUS and LABEL are required")
+  endif()
+  get_filename_component(corpus "${F_CORPUS}" ABSOLUTE)
+  if(ZQ_BUILD_TESTS)
+    add_executable(${name}_replay ${F_SOURCES} "${ZQ_FUZZ_REPLAY_MAIN}")
+    target_link_libraries(${name}_replay PRIVATE ${F_LIBRARIES})
+    set_target_properties(${name}_replay PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${ZQ_TEST_BIN_DIR}")
+    add_test(NAME ${name}_replay COMMAND ${name}_replay "${corpus}")
+    set_tests_properties(${name}_replay PROPERTIES
+      LABELS "${F_LABEL}" TIMEOUT 300 ENVIRONMENT "${ZQ_TEST_ENVIRONMENT}")
+  endif()
+  if(ZQ_FUZZ)
+    add_executable(${name} ${F_SOURCES})
+    target_link_libraries(${name} PRIVATE ${F_LIBRARIES})
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${ZQ_FUZZ_BIN_DIR}")
+    add_dependencies(zq_fuzzers ${name})
+  endif()
+endfunction()
