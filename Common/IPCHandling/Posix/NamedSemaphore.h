@@ -1,0 +1,45 @@
+// A POSIX named semaphore held by name: what the mutex and the event share.
+#pragma once
+
+#include <semaphore.h>
+
+#include <string>
+
+class CNamedSemaphore {
+public:
+    enum { kClosed = 0, kCreated = 1, kOpened = 2 };
+
+    CNamedSemaphore() = default;
+    ~CNamedSemaphore() { Close(); }
+    CNamedSemaphore(const CNamedSemaphore&) = delete;
+    CNamedSemaphore& operator=(const CNamedSemaphore&) = delete;
+
+    // Closes what was held, then makes the name with `initial` counts: 1 when
+    // made, 0 when the name existed (then opened and usable) or on failure.
+    // *error receives errno of a failure other than an existing name, else 0.
+    int Create(const char* name, unsigned initial, int* error);
+    // Closes what was held, then opens an existing name. 1 when opened.
+    int Open(const char* name);
+    // Closes the handle; the name stays in the system.
+    void Close();
+
+    sem_t* Handle() const { return mHandle; }
+    int State() const { return mState; }
+    const std::string& Name() const { return mName; }
+
+private:
+    void Keep(sem_t* handle, int state, const char* name);
+
+    sem_t* mHandle = nullptr;
+    int mState = kClosed;
+    std::string mName;
+};
+
+// The wait result for a failed semaphore call with this errno.
+long XJWaitFailure(int error);
+
+// Posts once unless the count is already above zero, so a release by a side
+// that does not hold the mutex cannot let two holders in. Serialised within
+// the process; across processes the hand-over protocol keeps releasers apart.
+// True when posted.
+bool XJPostIfTaken(sem_t* handle);

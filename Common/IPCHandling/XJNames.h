@@ -1,0 +1,20 @@
+// Names of the device hand-over objects, all made from the maker's prefix.
+//
+// ZQ640_IPC_SUFFIX, when set, is appended to every name so that test runs
+// do not meet each other or a running application. It is read once per
+// process; letters, digits, '.', '-' and '_' only, at most 64 characters.
+#pragma once
+
+#include <string>
+
+namespace XJNames {
+
+std::string HandoverMutex();     // named mutex, count 1 when the device is free
+std::string HandoverEvent();     // named event: "give the device up"
+std::string AcknowledgeEvent();  // the application's acknowledge event
+std::string CrashMarkSegment();  // shared memory with the holder's process id
+std::string CrashMarkGuard();    // named mutex that guards the segment
+
+const std::string& Suffix();
+
+}  // namespace XJNames

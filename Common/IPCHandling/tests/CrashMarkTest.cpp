@@ -1,0 +1,138 @@
+#include "CrashProblemSolver.h"
+#include "IpcTestSupport.h"
+#include "Peer.h"
+#include "XJMutex.h"
+#include "XJNames.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <functional>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using ipctest::Peer;
+using ipctest::RecordedHolder;
+using ipctest::SemValue;
+
+namespace {
+
+class CrashMark : public ipctest::HandoverFixture {
+protected:
+    // The hand-over mutex, taken by this process.
+    void takeHandoverMutex()
+    {
+        ASSERT_EQ(mutex.Create(XJNames::HandoverMutex().c_str()), 1);
+        ASSERT_EQ(mutex.WaitForSingleObject(kXJInfinite), kXJWaitObject0);
+    }
+    std::optional<int> mutexCount() { return SemValue(XJNames::HandoverMutex()); }
+
+    // A program that wrote its mark and was then killed.
+    int killedMarker()
+    {
+        Peer peer(IPC_PEER, {});
+        EXPECT_EQ(peer.ask("writemark", "done"), "done");
+        const int pid = peer.pid();
+        peer.kill(SIGKILL);
+        return pid;
+    }
+
+    CXJMutex mutex;
+    CCrashProblemSolver solver;
+};
+
+TEST_F(CrashMark, WriteMarkRecordsThisProcessUnlessAnotherRunningOneIsRecorded)
+{
+    struct Case {
+        const char* what;
+        int planted;  // 0: no mark
+    };
+    const Case cases[] = {{"no mark", 0}, {"dead holder", ipctest::DeadPid()}, {"own id", getpid()}};
+    for (const Case& c : cases) {
+        ipctest::ResetHandoverNames();
+        if (c.planted)
+            ipctest::PlantMark(c.planted);
+        solver.WriteMark();
+        EXPECT_EQ(RecordedHolder(), getpid()) << c.what;
+    }
+    struct stat st {};
+    const int fd = shm_open(XJNames::CrashMarkSegment().c_str(), O_RDONLY, 0);
+    ASSERT_GE(fd, 0);
+    fstat(fd, &st);
+    close(fd);
+    EXPECT_EQ(st.st_size, 1024);
+
+    ipctest::ResetHandoverNames();
+    Peer peer(IPC_PEER, {});
+    ASSERT_EQ(peer.ask("writemark", "done"), "done");
+    solver.WriteMark();
+    EXPECT_EQ(RecordedHolder(), peer.pid());
+
+    solver.DeleteMark();
+    EXPECT_EQ(RecordedHolder(), std::nullopt);
+}
+
+TEST_F(CrashMark, CheckFreesADeadHoldersMutexOnceAndDropsItsMark)
+{
+    takeHandoverMutex();
+    killedMarker();
+    solver.Check(&mutex);
+    EXPECT_EQ(mutexCount(), 1);
+    EXPECT_EQ(RecordedHolder(), std::nullopt);
+
+    // The next holder has taken it but not written its mark yet: a second
+    // check must not free it again.
+    ASSERT_EQ(mutex.WaitForSingleObject(kXJInfinite), kXJWaitObject0);
+    solver.Check(&mutex);
+    EXPECT_EQ(mutexCount(), 0);
+}
+
+TEST_F(CrashMark, CheckLeavesAMutexWhoseHolderMayStillRun)
+{
+    Peer live(IPC_PEER, {});
+    ASSERT_TRUE(live.started());
+    struct Case {
+        const char* what;
+        std::function<void()> plant;
+    };
+    const Case cases[] = {
+        {"no mark", [] {}},
+        {"own id", [] { ipctest::PlantMark(getpid()); }},
+        {"running holder", [&] { ASSERT_EQ(live.ask("writemark", "done"), "done"); }},
+        {"unreadable mark",
+         [] {
+             // A segment without its id: nothing says the holder is dead.
+             const int fd = shm_open(XJNames::CrashMarkSegment().c_str(), O_RDWR | O_CREAT, 0664);
+             ASSERT_GE(fd, 0);
+             close(fd);
+         }},
+    };
+    for (const Case& c : cases) {
+        ipctest::ResetHandoverNames();
+        CXJMutex m;
+        ASSERT_EQ(m.Create(XJNames::HandoverMutex().c_str()), 1);
+        ASSERT_EQ(m.WaitForSingleObject(kXJInfinite), kXJWaitObject0);
+        c.plant();
+        solver.Check(&m);
+        EXPECT_EQ(mutexCount(), 0) << c.what;
+    }
+    solver.Check(nullptr);
+}
+
+TEST_F(CrashMark, AnotherProgramsCheckFreesTheMutexOfAHolderKilledWhileHoldingIt)
+{
+    Peer holder(IPC_PEER, {});
+    ASSERT_EQ(holder.ask("high-begin", "begin").substr(0, 7), "begin 0");
+    EXPECT_EQ(RecordedHolder(), holder.pid());
+    holder.kill(SIGKILL);
+    EXPECT_EQ(mutexCount(), 0);
+
+    Peer checker(IPC_PEER, {});
+    ASSERT_EQ(checker.ask("check", "done"), "done");
+    EXPECT_EQ(mutexCount(), 1);
+    EXPECT_EQ(RecordedHolder(), std::nullopt);
+}
+
+}  // namespace

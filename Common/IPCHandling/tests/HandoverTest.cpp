@@ -1,0 +1,230 @@
+#include "IpcTestSupport.h"
+#include "Peer.h"
+#include "RecordingHandler.h"
+#include "XJNames.h"
+#include "XJSwitcherHigh.h"
+#include "XJSwitcherLow.h"
+#include "ZQ640Device.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using ipctest::Peer;
+using ipctest::RecordedHolder;
+using ipctest::RecordingHandler;
+using ipctest::SemValue;
+using ipctest::Stopwatch;
+
+namespace {
+
+// The names are shared with the other program of the hand-over.
+TEST(HandoverNames, AreTheMakersPrefixWithTheObjectsTail)
+{
+    const std::string prefix = ZQ640Device::kMakerPrefix;
+    const std::string& suffix = ipctest::Suffix();
+    EXPECT_EQ(XJNames::HandoverMutex(), prefix + ".zq640.async" + suffix);
+    EXPECT_EQ(XJNames::HandoverEvent(), prefix + ".zq640.event" + suffix);
+    EXPECT_EQ(XJNames::AcknowledgeEvent(), prefix + ".zq640.asyncevt" + suffix);
+    EXPECT_EQ(XJNames::CrashMarkSegment(), "/" + prefix + ".zq640.pid_sh" + suffix);
+    EXPECT_EQ(XJNames::CrashMarkGuard(), "/" + prefix + ".zq640.shmutx" + suffix);
+}
+
+class Handover : public ipctest::HandoverFixture {
+protected:
+    std::optional<int> mutexCount() { return SemValue(XJNames::HandoverMutex()); }
+    std::optional<int> eventCount() { return SemValue(XJNames::HandoverEvent()); }
+
+    // A low side in another program, holding the device.
+    void startLowPeer(Peer& low, const std::string& how = "")
+    {
+        ASSERT_TRUE(low.started());
+        ASSERT_EQ(low.ask("low-start " + how, "ok"), "ok");
+        ASSERT_EQ(low.expect("cb DidGetMutex"), "cb DidGetMutex");
+        ASSERT_EQ(RecordedHolder(), low.pid());
+    }
+
+    static std::vector<std::string> callbacks(const Peer& p)
+    {
+        std::vector<std::string> out;
+        for (const auto& l : p.lines())
+            if (l.compare(0, 3, "cb ") == 0)
+                out.push_back(l.substr(3));
+        return out;
+    }
+};
+
+TEST_F(Handover, HighSideAloneTakesTheDeviceAtOnceAndConsumesItsOwnRequest)
+{
+    {
+        CXJSwitcherHigh high;
+        const Stopwatch w;
+        EXPECT_EQ(high.Begin(), 0);
+        EXPECT_LT(w.seconds(), 1.0);
+        EXPECT_TRUE(high.IsTaken());
+        EXPECT_EQ(RecordedHolder(), getpid());
+        EXPECT_EQ(eventCount(), 0);
+        EXPECT_EQ(mutexCount(), 0);
+        // Asking again while holding keeps the device.
+        EXPECT_EQ(high.Begin(), 0);
+        EXPECT_EQ(mutexCount(), 0);
+    }
+    EXPECT_EQ(mutexCount(), 1);
+    EXPECT_EQ(RecordedHolder(), std::nullopt);
+}
+
+TEST_F(Handover, LowSideGivesTheDeviceToTheHighSideAndGetsItBack)
+{
+    Peer low(IPC_PEER, {});
+    startLowPeer(low);
+    {
+        CXJSwitcherHigh high;
+        const Stopwatch w;
+        ASSERT_EQ(high.Begin(), 0);
+        EXPECT_LT(w.seconds(), 2.0);
+        EXPECT_EQ(RecordedHolder(), getpid());
+        // After its pause the low side waits for the mutex again and does
+        // not get it.
+        low.drain(0.8);
+        EXPECT_EQ(callbacks(low), (std::vector<std::string>{"WillGetMutex", "DidGetMutex", "WillReleaseMutex",
+                                                             "DidReleaseMutex", "WillGetMutex"}));
+    }
+    EXPECT_EQ(low.expect("cb DidGetMutex", 3), "cb DidGetMutex");
+    EXPECT_EQ(RecordedHolder(), low.pid());
+    EXPECT_EQ(mutexCount(), 0);
+    EXPECT_EQ(eventCount(), 0);
+}
+
+TEST_F(Handover, LowSideThatNeverLetsGoMakesBeginAnswerOneAfterThreeSeconds)
+{
+    Peer low(IPC_PEER, {});
+    startLowPeer(low, "stuck");
+    {
+        CXJSwitcherHigh high;
+        const Stopwatch w;
+        EXPECT_EQ(high.Begin(), 1);
+        EXPECT_GE(w.seconds(), 2.95);
+        EXPECT_LT(w.seconds(), 4.5);
+        EXPECT_FALSE(high.IsTaken());
+    }
+    // The failed side gave back nothing it did not hold.
+    EXPECT_EQ(mutexCount(), 0);
+    EXPECT_EQ(RecordedHolder(), low.pid());
+
+    // Once it wakes it gives the device up and, with nobody waiting, takes it back.
+    EXPECT_EQ(low.ask("unstick", "ok"), "ok");
+    EXPECT_EQ(low.expect("cb DidReleaseMutex"), "cb DidReleaseMutex");
+    EXPECT_EQ(low.expect("cb DidGetMutex"), "cb DidGetMutex");
+    EXPECT_EQ(RecordedHolder(), low.pid());
+}
+
+TEST_F(Handover, BeginRecoversFromALowSideKilledWhileHoldingTheDevice)
+{
+    Peer low(IPC_PEER, {});
+    startLowPeer(low);
+    low.kill(SIGKILL);
+    ASSERT_EQ(mutexCount(), 0);
+
+    CXJSwitcherHigh high;
+    const Stopwatch w;
+    EXPECT_EQ(high.Begin(), 0);
+    EXPECT_LT(w.seconds(), 1.0);
+    EXPECT_EQ(RecordedHolder(), getpid());
+    EXPECT_EQ(mutexCount(), 0);
+}
+
+TEST_F(Handover, StartRecoversFromAHighSideKilledWhileHoldingTheDevice)
+{
+    Peer high(IPC_PEER, {});
+    ASSERT_EQ(high.ask("high-begin", "begin").substr(0, 7), "begin 0");
+    high.kill(SIGKILL);
+
+    RecordingHandler::Log log;
+    CXJSwitcherLow low;
+    low.Start(new RecordingHandler(log));
+    EXPECT_TRUE(log.waitFor("DidGetMutex", 1, 2));
+    EXPECT_EQ(RecordedHolder(), getpid());
+    EXPECT_EQ(mutexCount(), 0);
+}
+
+TEST_F(Handover, HighSidesCheckingAtOnceFreeADeadHoldersDeviceOnlyOnce)
+{
+    {
+        Peer dead(IPC_PEER, {});
+        ASSERT_EQ(dead.ask("high-begin", "begin").substr(0, 7), "begin 0");
+        dead.kill(SIGKILL);
+    }
+    std::vector<std::unique_ptr<Peer>> sides;
+    for (int i = 0; i < 4; ++i) {
+        sides.push_back(std::make_unique<Peer>(IPC_PEER, std::vector<std::string>{}));
+        ASSERT_EQ(sides.back()->ask("pid", "pid"), "pid " + std::to_string(sides.back()->pid()));
+    }
+    for (auto& s : sides)
+        s->send("high-begin");
+    int winners = 0;
+    for (auto& s : sides) {
+        const std::string answer = s->expect("begin", 8);
+        ASSERT_FALSE(answer.empty());
+        winners += answer.compare(0, 7, "begin 0") == 0;
+    }
+    EXPECT_EQ(winners, 1);
+    EXPECT_EQ(mutexCount(), 0);
+}
+
+TEST_F(Handover, WithoutAHandoverMutexNeitherSideReportsTheDevice)
+{
+    // A directory where the semaphore would be: the name cannot be made or opened.
+    const std::string blocker = "/dev/shm/sem." + XJNames::HandoverMutex();
+    ASSERT_EQ(mkdir(blocker.c_str(), 0700), 0);
+    {
+        CXJSwitcherHigh high;
+        const Stopwatch w;
+        EXPECT_EQ(high.Begin(), 1);
+        EXPECT_LT(w.seconds(), 1.0);
+
+        RecordingHandler::Log log;
+        CXJSwitcherLow low;
+        low.Start(new RecordingHandler(log));
+        EXPECT_TRUE(log.waitFor("WillGetMutex"));
+        EXPECT_FALSE(log.waitFor("DidGetMutex", 1, 0.7));
+        const Stopwatch stop;
+        low.TermThread();
+        EXPECT_LT(stop.seconds(), 1.0);
+        EXPECT_EQ(RecordedHolder(), std::nullopt);
+    }
+    rmdir(blocker.c_str());
+}
+
+TEST_F(Handover, TwoProgramsTakeTurns)
+{
+    Peer low(HANDOVER_TOOL, {"low"});
+    ASSERT_EQ(low.expect("low: device granted"), "low: device granted");
+    {
+        Peer high(HANDOVER_TOOL, {"high", "--hold", "500"});
+        EXPECT_EQ(high.expect("high: device taken over"), "high: device taken over");
+        EXPECT_EQ(low.expect("low: giving the device up"), "low: giving the device up");
+        EXPECT_EQ(high.expect("high: device given back"), "high: device given back");
+        EXPECT_EQ(high.wait(), 0);
+    }
+    EXPECT_EQ(low.expect("low: device granted"), "low: device granted");
+    low.closeInput();
+    EXPECT_EQ(low.expect("low: stopped"), "low: stopped");
+    EXPECT_EQ(low.wait(), 0);
+    EXPECT_EQ(mutexCount(), 1);
+}
+
+TEST(HandoverTool, RefusesBadArguments)
+{
+    const std::vector<std::vector<std::string>> cases = {
+        {}, {"middle"}, {"low", "extra"}, {"high", "--hold"}, {"high", "--hold", "soon"}, {"high", "--hold", "-5"},
+        {"high", "--wait", "5"}};
+    for (const auto& args : cases) {
+        Peer tool(HANDOVER_TOOL, args);
+        EXPECT_EQ(tool.wait(), 2) << (args.empty() ? "" : args[0]) << " ... " << args.size();
+    }
+}
+
+}  // namespace
