@@ -1,0 +1,56 @@
+// Small services used across the application: fonts, the keyboard state,
+// the thread test, the debug switch and help documents.
+#pragma once
+
+#include "InputSeam.h"
+
+#include <QFont>
+#include <QString>
+#include <Qt>
+
+class QStyle;
+class QWidget;
+
+namespace NS_ZQUtilities {
+
+// The size the application's fonts are made at: the size itself.
+int getXjFontSize(QWidget* widget, int size);
+// A font of the family at getXjFontSize points, normal weight, upright,
+// without anti-aliasing; a stand-in when the family is not installed.
+QFont createXjFont(QWidget* widget, const QString& family, int size);
+
+// [GUI thread] The modifier keys held now: Shift, Alt (Option) and Control
+// (Command or Control) only. Gestures compare the exact set.
+Qt::KeyboardModifiers getKeyboardState();
+
+// [any thread] true when an application object exists and this is its thread.
+bool mainThreadRunning();
+
+// true when the debug store's "useDriver" (default 1) is 0: run without
+// opening the device port.
+bool isDebugMode();
+
+// Opens the help document `name` of the application's resources (the
+// localisation of the system language, else English). false and a warning
+// when it cannot be found or opened. The third argument is not used.
+bool showHelpDocumentation(QWidget* widget, const QString& name, const QString& module);
+// Opens the document at `path`; false and a warning when that fails.
+bool showHelpDocumentation(QWidget* widget, const QString& path);
+// Opens a document with the user's default application: true when that
+// worked. A path that makes no location is refused with a message.
+bool launchHelpSystem(const QString& path, QWidget* widget);
+
+// The folder of the help documents of one localisation, e.g. "English":
+// <resources>/<language>.lproj. The path of `name` there, or of the English
+// one, or an empty string.
+QString findHelpDocument(const QString& resourcesDir, const QString& name, const QString& language);
+
+// The application's folder (".../mixDeck ZQ640.app") and its resources.
+QString applicationBundlePath();
+QString applicationResourcesPath();
+
+// The style of the application's context menus; null until one exists, and
+// then the menus keep the application's style.
+QStyle* menuStyle();
+
+}  // namespace NS_ZQUtilities

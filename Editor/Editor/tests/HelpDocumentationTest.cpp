@@ -1,0 +1,98 @@
+// Help documents: lookup by localisation, opening through the user's
+// opener, and the messages when that fails.
+#include "TestApp.h"
+#include "TestDirs.h"
+#include "ZQUtilities.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
+#include <cstdlib>
+
+namespace {
+
+class HelpDocumentationTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        zqtest::ensureApp();
+        log = dir / "opened.log";
+        dir.write("opener.sh", "#!/bin/sh\necho \"$1\" >> '" + log + "'\n", true);
+        dir.write("refusing-opener.sh", "#!/bin/sh\nexit 1\n", true);
+        setenv("ZQ640_OPENER", (dir / "opener.sh").c_str(), 1);
+        dir.write("Resources/English.lproj/manual.pdf", "%PDF english");
+        dir.write("Resources/Japanese.lproj/manual.pdf", "%PDF japanese");
+    }
+    void TearDown() override { unsetenv("ZQ640_OPENER"); }
+
+    QString path(const std::string& rel) const { return QString::fromStdString(dir / rel); }
+
+    TempDir dir;
+    std::string log;
+};
+
+TEST_F(HelpDocumentationTest, DocumentOfTheSystemLanguageElseEnglish)
+{
+    const QString res = path("Resources");
+    EXPECT_EQ(NS_ZQUtilities::findHelpDocument(res, "manual.pdf", "Japanese"),
+              path("Resources/Japanese.lproj/manual.pdf"));
+    EXPECT_EQ(NS_ZQUtilities::findHelpDocument(res, "manual.pdf", "French"),
+              path("Resources/English.lproj/manual.pdf"));
+    EXPECT_TRUE(NS_ZQUtilities::findHelpDocument(res, "other.pdf", "English").isEmpty());
+    EXPECT_TRUE(NS_ZQUtilities::findHelpDocument(res, "", "English").isEmpty());
+    EXPECT_TRUE(NS_ZQUtilities::findHelpDocument(res, "English.lproj", "English").isEmpty()) << "a folder";
+}
+
+TEST_F(HelpDocumentationTest, OpensTheDocumentWithTheUsersOpener)
+{
+    zqtest::MessageBoxWatcher watcher(QMessageBox::Ok);
+    const QString doc = path("Resources/English.lproj/manual.pdf");
+    EXPECT_TRUE(NS_ZQUtilities::showHelpDocumentation(nullptr, doc));
+    EXPECT_EQ(readTextFile(log), doc.toStdString() + "\n");
+    EXPECT_TRUE(watcher.seen().empty());
+}
+
+TEST_F(HelpDocumentationTest, AMissingDocumentFailsWithAWarning)
+{
+    zqtest::MessageBoxWatcher watcher(QMessageBox::Ok);
+    const QString doc = path("Resources/English.lproj/missing.pdf");
+    EXPECT_FALSE(NS_ZQUtilities::showHelpDocumentation(nullptr, doc));
+    ASSERT_EQ(watcher.seen().size(), 1u);
+    EXPECT_EQ(watcher.seen()[0].title, "mixDeck ZQ640");
+    EXPECT_EQ(watcher.seen()[0].icon, QMessageBox::Warning);
+    EXPECT_EQ(watcher.seen()[0].text, QString("Failed to load \"%1\" document.").arg(doc));
+    EXPECT_TRUE(readTextFile(log).empty());
+}
+
+TEST_F(HelpDocumentationTest, AnOpenerThatFailsIsReportedAsFailure)
+{
+    setenv("ZQ640_OPENER", (dir / "refusing-opener.sh").c_str(), 1);
+    zqtest::MessageBoxWatcher watcher(QMessageBox::Ok);
+    EXPECT_FALSE(NS_ZQUtilities::launchHelpSystem(path("Resources/English.lproj/manual.pdf"), nullptr));
+    EXPECT_FALSE(NS_ZQUtilities::showHelpDocumentation(nullptr, path("Resources/English.lproj/manual.pdf")));
+    EXPECT_EQ(watcher.seen().size(), 1u);
+}
+
+TEST_F(HelpDocumentationTest, APathThatMakesNoLocationIsRefusedAndReportedAsFailure)
+{
+    zqtest::MessageBoxWatcher watcher(QMessageBox::Ok);
+    EXPECT_FALSE(NS_ZQUtilities::launchHelpSystem(QString(), nullptr));
+    ASSERT_EQ(watcher.seen().size(), 1u);
+    EXPECT_EQ(watcher.seen()[0].title, "Jaguar");
+    EXPECT_EQ(watcher.seen()[0].icon, QMessageBox::Critical);
+    EXPECT_EQ(watcher.seen()[0].text,
+              "Due to some technical difficulties, your help file can not be opened at this time.");
+}
+
+TEST_F(HelpDocumentationTest, NamedDocumentMissingFromTheApplicationWarnsWithAnEmptyPath)
+{
+    zqtest::MessageBoxWatcher watcher(QMessageBox::Ok);
+    EXPECT_FALSE(NS_ZQUtilities::showHelpDocumentation(nullptr, "ZQ640_NoSuchManual.pdf", "mixDeck_ZQ640"));
+    ASSERT_EQ(watcher.seen().size(), 1u);
+    EXPECT_EQ(watcher.seen()[0].text, "Failed to load \"\" document.");
+    EXPECT_TRUE(readTextFile(log).empty());
+}
+
+}  // namespace

@@ -1,0 +1,48 @@
+// A parameter-memory bundle for the program's start-up test: it answers the
+// library's type and factory ids with the recording fake and notes on the
+// file named by $ZQ640_FAKE_MEMAPI_LOG what the program did with it.
+#include "FakeMemAPI.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+void note(const char* what)
+{
+    const char* path = std::getenv("ZQ640_FAKE_MEMAPI_LOG");
+    if (!path)
+        return;
+    if (FILE* f = std::fopen(path, "a")) {
+        std::fprintf(f, "%s\n", what);
+        std::fclose(f);
+    }
+}
+
+class BundledMemAPI : public zqtest::FakeMemAPI {
+public:
+    HRESULT Create() override
+    {
+        note("Create");
+        return FakeMemAPI::Create();
+    }
+    ULONG Release() override
+    {
+        const ULONG n = FakeMemAPI::Release();
+        if (n == 0) {
+            note("Released");
+            delete this;
+        }
+        return n;
+    }
+};
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) void* FakeMemAPIFactory(CFAllocatorRef, CFUUIDRef type)
+{
+    if (!type || Y_GUID(CFUUIDGetUUIDBytes(type)) != kMemAPIPlugInTypeID)
+        return nullptr;
+    note("Made");
+    return static_cast<IUnknown*>(static_cast<IZQMemAPI*>(new BundledMemAPI));
+}
