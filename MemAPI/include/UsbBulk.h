@@ -3,6 +3,14 @@
 // DAW-host extension call on it, and the observers the driver calls back.
 //
 // Binary contract: slot order, ids and the device record are fixed.
+//
+// What callers rely on of a plug-in: results are 0 for success and negative
+// for failure; a registered observer gets a reference, given back when it
+// is unregistered (or the object it watches dies); observers are called
+// with none of the plug-in's own locks held, so they may call back into it;
+// the caller frees an asynchronous write's bytes when its completion
+// arrives, or once it has unregistered its completion observer from the
+// port, so the plug-in reads them no later than that.
 #pragma once
 
 #include "CrossPlatformCOM.h"

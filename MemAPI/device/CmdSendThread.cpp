@@ -1,0 +1,171 @@
+#include "CmdSendThread.h"
+
+#include "CmdTranslator.h"
+#include "CommandData.h"
+
+#include <unistd.h>
+
+namespace {
+
+constexpr uint16_t kChPairOnf = 0;
+constexpr uint16_t kFxRevType = 105;
+constexpr uint16_t kAllChannels = 0xFFFF;
+
+bool isDump(IModelService::XJ_COMMAND cmd)
+{
+    return cmd == IModelService::XJ_SCENE_DUMP || cmd == IModelService::XJ_MORPH_DUMP;
+}
+
+bool isStore(IModelService::XJ_COMMAND cmd)
+{
+    return cmd == IModelService::XJ_STORE || cmd == IModelService::XJ_STORE2;
+}
+
+}  // namespace
+
+CmdSendThread::CmdSendThread(IUsbBulkPort* port)
+    : IntervalThread(200, "Send"), translator_(new CmdTranslator(port)), port_(port)
+{
+    start();
+}
+
+CmdSendThread::~CmdSendThread()
+{
+    stop();
+    for (CommandData* c : queue_) {
+        translator_->write(c->command(), c->payload(), c->size(), true);
+        delete c;
+    }
+    queue_.clear();
+    delete translator_;
+}
+
+void CmdSendThread::sleep(int ms) { usleep(static_cast<useconds_t>(ms) * 1000); }
+
+bool CmdSendThread::enqueue(IModelService::XJ_COMMAND cmd, const void* data, int size, bool more)
+{
+    if (isStop())
+        return false;
+    if (more) {
+        translator_->lockOutput(true);
+        hold_ = true;
+    }
+    {
+        MyLocker g(&lock_);
+        if (isNeededEnqueueData(queue_, cmd, data))
+            queue_.push_back(new CommandData(cmd, data, size));
+    }
+    if (more)
+        return true;
+    wake();
+    if (hold_) {
+        waitIdle();
+        translator_->lockOutput(false);
+        hold_ = false;
+    }
+    return true;
+}
+
+bool CmdSendThread::sendCmdSync(IModelService::XJ_COMMAND cmd, const void* data, int size)
+{
+    if (isStop() || !waitIdle())
+        return false;
+    CommandData c(cmd, data, size);
+    return translator_->write(cmd, c.payload(), size, false);
+}
+
+bool CmdSendThread::isQueueEmpty()
+{
+    MyLocker g(&lock_);
+    return queue_.empty();
+}
+
+void CmdSendThread::setAsyncPort(IUsbBulkPort* port)
+{
+    {
+        MyLocker g(&lock_);
+        if (port == port_)
+            return;
+        clearQueue();
+        port_ = port;
+    }
+    // A command being written now must land before the switch, so that it
+    // is dropped with the old port's output.
+    waitIdle();
+    translator_->setAsyncPort(port);
+}
+
+void CmdSendThread::run()
+{
+    while (!isStop()) {
+        CommandData* c;
+        {
+            MyLocker g(&lock_);
+            if (queue_.empty())
+                return;
+            c = queue_.front();
+            queue_.pop_front();
+            busy_ = true;
+        }
+        translator_->write(c->command(), c->payload(), c->size(), true);
+        // The device needs a moment after a dump before the next command.
+        if (isDump(c->command()))
+            sleep(100);
+        delete c;
+        MyLocker g(&lock_);
+        busy_ = false;
+    }
+}
+
+bool CmdSendThread::isNeededEnqueueData(std::deque<CommandData*>& queue, IModelService::XJ_COMMAND cmd,
+                                        const void* data)
+{
+    if (cmd != IModelService::XJ_SET_PRM || !data)
+        return true;
+    const auto* info = static_cast<const IModelService::PRM_INFO*>(data);
+    if (info->prmId == kChPairOnf)
+        return true;
+    for (auto it = queue.rbegin(); it != queue.rend(); ++it) {
+        CommandData* c = *it;
+        // The device must end with the value the memory holds.
+        if (isDump(c->command()) || isStore(c->command()))
+            return true;
+        const IModelService::PRM_INFO* q = c->prmInfo();
+        if (!q)
+            continue;
+        if (q->channel != info->channel) {
+            if (q->prmId == info->prmId && (q->channel == kAllChannels || info->channel == kAllChannels))
+                return true;
+            continue;
+        }
+        if (q->prmId == kChPairOnf || q->prmId == kFxRevType)
+            return true;
+        if (q->prmId == info->prmId) {
+            c->replacePrmInfo(info);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool CmdSendThread::waitIdle()
+{
+    for (;;) {
+        {
+            MyLocker g(&lock_);
+            if (queue_.empty() && !busy_)
+                return true;
+        }
+        if (isStop())
+            return false;
+        sleep(1);
+    }
+}
+
+void CmdSendThread::clearQueue()
+{
+    MyLocker g(&lock_);
+    for (CommandData* c : queue_)
+        delete c;
+    queue_.clear();
+}

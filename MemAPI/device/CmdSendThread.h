@@ -1,0 +1,59 @@
+// The send thread: every device command goes through its queue and is
+// turned into messages here; a queued setting is updated in place by a
+// newer one of the same parameter and channel.
+#pragma once
+
+#include "IntervalThread.h"
+#include "ModelService.h"
+#include "UsbBulk.h"
+
+#include <atomic>
+#include <deque>
+
+class CmdTranslator;
+class CommandData;
+
+class CmdSendThread : public IntervalThread {
+public:
+    // Makes the translator on the port and starts the thread.
+    explicit CmdSendThread(IUsbBulkPort* port);
+    // Stops the thread, then writes what is still queued.
+    ~CmdSendThread() override;
+
+    // [client threads] Queues a command; `more` holds the output back until
+    // a later call without it, which returns once the send thread has
+    // written the batch. False once stopping has begun.
+    bool enqueue(IModelService::XJ_COMMAND cmd, const void* data, int size, bool more);
+    // [client threads] Writes one command on the caller's thread after the
+    // queue has drained. False when the thread has stopped, encoding fails
+    // or, for a command written at once, the write fails.
+    bool sendCmdSync(IModelService::XJ_COMMAND cmd, const void* data, int size);
+    bool isQueueEmpty();
+    // [client threads] Re-targets the output (null: no port). Commands and
+    // output meant for the old port are dropped.
+    void setAsyncPort(IUsbBulkPort* port);
+
+    static void sleep(int ms);
+
+    // The merge rule over a queue, oldest first. True: append the command;
+    // false: a queued setting of the same parameter and channel took the new
+    // record in place. Never moves a setting back across a bulk dump, a
+    // store, a ChPairOnf or FxRevType setting of the channel, or an
+    // all-channel setting of the same item.
+    static bool isNeededEnqueueData(std::deque<CommandData*>& queue, IModelService::XJ_COMMAND cmd,
+                                    const void* data);
+
+protected:
+    void run() override;
+
+private:
+    // Queue empty and no command being written; false when stopped first.
+    bool waitIdle();
+    void clearQueue();
+
+    std::deque<CommandData*> queue_;
+    CmdTranslator* translator_;
+    std::atomic<bool> hold_{false};
+    bool busy_ = false;  // a command is being written (under lock_)
+    IUsbBulkPort* port_;
+};

@@ -1,0 +1,44 @@
+#include "CmdTranslator.h"
+
+#include "BulkDump.h"
+#include "OutThread.h"
+#include "ParameterChange.h"
+#include "SysExCodec.h"
+
+CmdTranslator::CmdTranslator(IUsbBulkPort* port) : change_(new ParameterChange(port)), dump_(new BulkDump())
+{
+    dump_->setSender(change_);
+}
+
+CmdTranslator::~CmdTranslator()
+{
+    delete dump_;
+    delete change_;
+}
+
+bool CmdTranslator::write(IModelService::XJ_COMMAND cmd, const void* data, int size, bool async) const
+{
+    return change_->convertToSysEx(cmd, data, size, async) || dump_->convertToSysEx(cmd, data, size);
+}
+
+void CmdTranslator::lockOutput(bool hold) const
+{
+    if (OutThread* out = change_->outThread())
+        out->lockOutput(hold);
+}
+
+void CmdTranslator::setAsyncPort(IUsbBulkPort* port) const
+{
+    if (OutThread* out = change_->outThread())
+        out->setAsyncPort(port);
+}
+
+bool CmdTranslator::translateUint16(unsigned short value, std::vector<unsigned char>* out)
+{
+    return SysEx::translateUint16(value, out);
+}
+
+bool CmdTranslator::translateUint32(unsigned int value, std::vector<unsigned char>* out)
+{
+    return SysEx::translateUint32(value, out);
+}

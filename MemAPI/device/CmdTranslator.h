@@ -1,0 +1,31 @@
+// Routes a device command to its message encoder or to the bulk dump.
+#pragma once
+
+#include "ModelService.h"
+#include "UsbBulk.h"
+
+#include <vector>
+
+class ParameterChange;
+class BulkDump;
+
+class CmdTranslator {
+public:
+    // Makes the sending ParameterChange on the port (which starts the output
+    // thread) and the sending BulkDump.
+    explicit CmdTranslator(IUsbBulkPort* port);
+    ~CmdTranslator();
+    CmdTranslator(const CmdTranslator&) = delete;
+    CmdTranslator& operator=(const CmdTranslator&) = delete;
+
+    bool write(IModelService::XJ_COMMAND cmd, const void* data, int size, bool async) const;
+    void lockOutput(bool hold) const;
+    void setAsyncPort(IUsbBulkPort* port) const;
+
+    static bool translateUint16(unsigned short value, std::vector<unsigned char>* out);
+    static bool translateUint32(unsigned int value, std::vector<unsigned char>* out);
+
+private:
+    ParameterChange* change_;
+    BulkDump* dump_;
+};

@@ -1,0 +1,234 @@
+#include "ModelServiceImpl.h"
+
+#include "AsyncManager.h"
+#include "CmdSendThread.h"
+#include "LibraryObservers.h"
+
+#include <algorithm>
+
+HRESULT MeterObserver::Update(const unsigned int* values, unsigned int count)
+{
+    if (!owner_)
+        return E_FAIL;
+    owner_->broadcastMeter(values, count);
+    return S_OK;
+}
+
+HRESULT StatusObserver::Notify(STATUS_TYPE type, const void* data, unsigned int length)
+{
+    if (!owner_)
+        return E_FAIL;
+    owner_->broadcastStatus(type, data, length);
+    return S_OK;
+}
+
+ModelService::ModelService(IUnknown* outer, const Y_GUID& factoryId, bool registerFactory) : outer_(outer)
+{
+    if (registerFactory) {
+        factoryId_ = CFUUIDCreateFromUUIDBytes(kCFAllocatorDefault, factoryId.toCFUUIDBytes());
+        CFPlugInAddInstanceForFactory(factoryId_);
+    }
+    meterObserver_.attach(new MeterObserver(this));
+    statusObserver_.attach(new StatusObserver(this));
+    if (outer_) {
+        // A plain pointer: the outer object owns this one.
+        void* memory = nullptr;
+        if (outer_->QueryInterface(IID_IZQMemAPI.toCFUUIDBytes(), &memory) == S_OK && memory) {
+            memory_ = static_cast<IZQMemAPI*>(memory);
+            memory_->Release();
+        }
+    }
+    manager_ = new CAsyncManager(memory_, meterObserver_.get(), statusObserver_.get());
+}
+
+ModelService::~ModelService()
+{
+    delete sendThread_;  // stops, then writes what is still queued
+    sendThread_ = nullptr;
+    delete manager_;     // port and device closed, receive thread ended
+    manager_ = nullptr;
+}
+
+HRESULT ModelService::QueryInterface(REFIID iid, LPVOID* out)
+{
+    if (outer_)
+        return outer_->QueryInterface(iid, out);
+    return NonDelegatingQueryInterface(iid, out);
+}
+
+ULONG ModelService::AddRef()
+{
+    if (outer_)
+        return outer_->AddRef();
+    return NonDelegatingAddRef();
+}
+
+ULONG ModelService::Release()
+{
+    if (outer_)
+        return outer_->Release();
+    return NonDelegatingRelease();
+}
+
+HRESULT ModelService::NonDelegatingQueryInterface(REFIID iid, LPVOID* out)
+{
+    if (!out)
+        return E_POINTER;
+    Y_GUID id(iid);
+    if (id == IID_IUnknown || id == IID_IModelService) {
+        *out = static_cast<IModelService*>(this);
+        AddRef();
+        return S_OK;
+    }
+    *out = nullptr;
+    return E_NOINTERFACE;
+}
+
+ULONG ModelService::NonDelegatingAddRef() { return static_cast<ULONG>(InterlockedIncrement(&refCount_)); }
+
+ULONG ModelService::NonDelegatingRelease()
+{
+    int32_t n = InterlockedDecrement(&refCount_);
+    if (n == 0) {
+        CFUUIDRef factory = factoryId_;
+        factoryId_ = nullptr;
+        delete this;
+        if (factory) {
+            CFPlugInRemoveInstanceForFactory(factory);
+            CFRelease(factory);
+        }
+    }
+    return static_cast<ULONG>(n < 0 ? 0 : n);
+}
+
+HRESULT ModelService::RequestMeter(IMeterObserver* observer)
+{
+    MyLocker g(&lock_);
+    meterObservers_.push_back(observer);
+    return S_OK;
+}
+
+HRESULT ModelService::CancelMeter(IMeterObserver* observer)
+{
+    MyLocker g(&lock_);
+    meterObservers_.erase(std::remove(meterObservers_.begin(), meterObservers_.end(), observer),
+                          meterObservers_.end());
+    return S_OK;
+}
+
+HRESULT ModelService::StopMeter()
+{
+    if (!sendThread_)
+        return E_FAIL;
+    return sendThread_->sendCmdSync(XJ_STOP_METER, nullptr, 0) ? S_OK : E_FAIL;
+}
+
+HRESULT ModelService::StartMeter() { return SendCommand(XJ_START_METER, nullptr, 0); }
+
+HRESULT ModelService::SendCommand(XJ_COMMAND cmd, const void* data, unsigned int size)
+{
+    if (cmd == XJ_MONITOR_MATRIX_MODE)
+        return SendCommandSync(cmd, data, size);
+    return SendCommand2(cmd, data, size, false);
+}
+
+HRESULT ModelService::SendCommand2(XJ_COMMAND cmd, const void* data, unsigned int size, bool more)
+{
+    if (!sendThread_ || !sendThread_->enqueue(cmd, data, static_cast<int>(size), more))
+        return E_FAIL;
+    if (cmd == XJ_STORE && memory_)
+        memory_->ClearDirty();
+    return S_OK;
+}
+
+HRESULT ModelService::SendCommandSync(XJ_COMMAND cmd, const void* data, unsigned int size) const
+{
+    if (!sendThread_)
+        return E_FAIL;
+    return sendThread_->sendCmdSync(cmd, data, static_cast<int>(size)) ? S_OK : E_FAIL;
+}
+
+HRESULT ModelService::RegisterStatusObserver(IStatusObserver* observer)
+{
+    MyLocker g(&lock_);
+    statusObservers_.push_back(observer);
+    return S_OK;
+}
+
+HRESULT ModelService::UnregisterStatusObserver(IStatusObserver* observer)
+{
+    MyLocker g(&lock_);
+    statusObservers_.erase(std::remove(statusObservers_.begin(), statusObservers_.end(), observer),
+                           statusObservers_.end());
+    return S_OK;
+}
+
+HRESULT ModelService::OpenPort()
+{
+    if (!manager_)
+        return E_FAIL;
+    // Nothing may be written to the old port while it is being released.
+    if (sendThread_)
+        sendThread_->setAsyncPort(nullptr);
+    if (!manager_->openDevPort())
+        return E_FAIL;
+    if (!sendThread_)
+        sendThread_ = new CmdSendThread(manager_->port());
+    else
+        sendThread_->setAsyncPort(manager_->port());
+    return S_OK;
+}
+
+HRESULT ModelService::ClosePort()
+{
+    if (!manager_)
+        return E_FAIL;
+    if (sendThread_)
+        sendThread_->setAsyncPort(nullptr);
+    manager_->releaseDevPort();
+    return S_OK;
+}
+
+HRESULT ModelService::GetSampleRate(unsigned int* rate)
+{
+    if (!rate)
+        return E_POINTER;
+    return manager_ && manager_->getSampleRate(rate) ? S_OK : E_FAIL;
+}
+
+HRESULT ModelService::IsExistDevice()
+{
+    if (!manager_)
+        return E_FAIL;
+    return manager_->isExistDevice() ? 0 : 1;
+}
+
+void ModelService::resetDev()
+{
+    if (manager_)
+        manager_->resetDev();
+}
+
+template <class O, class F>
+void ModelService::broadcast(const std::vector<O*>& live, F call)
+{
+    MyLocker g(&lock_);
+    // A snapshot, so a callback may change the list; one that was removed
+    // meanwhile is not called any more.
+    const std::vector<O*> snapshot(live);
+    for (size_t i = 0; i < snapshot.size(); ++i) {
+        O* o = snapshot[i];
+        if (std::find(live.begin(), live.end(), o) != live.end())
+            call(o);
+    }
+}
+
+void ModelService::broadcastMeter(const unsigned int* values, unsigned int count)
+{
+    broadcast(meterObservers_, [&](IMeterObserver* o) { o->Update(values, count); });
+}
+
+void ModelService::broadcastStatus(IStatusObserver::STATUS_TYPE type, const void* data, unsigned int length)
+{
+    broadcast(statusObservers_, [&](IStatusObserver* o) { o->Notify(type, data, length); });
+}

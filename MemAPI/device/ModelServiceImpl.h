@@ -1,0 +1,82 @@
+// ModelService: the library's device service (IModelService), a part of the
+// parameter-memory object aggregated into it: its IUnknown operations are
+// the outer object's, while the outer object holds the part itself through
+// the non-delegating ones, so neither keeps the other alive.
+#pragma once
+
+#include "MemAPI.h"
+#include "ModelService.h"
+#include "MyLock.h"
+#include "TCOMPtr.h"
+
+#include <vector>
+
+class CAsyncManager;
+class CmdSendThread;
+class MeterObserver;
+class StatusObserver;
+
+class ModelService : public IModelService {
+public:
+    // The parameter-memory object makes it with itself as outer, the
+    // IUnknown id and no registration; the new object's one reference is the
+    // outer object's, given back with NonDelegatingRelease. Loads the driver
+    // plug-in and starts the receive thread.
+    ModelService(IUnknown* outer, const Y_GUID& factoryId, bool registerFactory);
+
+    // IUnknown: the outer object's when aggregated.
+    HRESULT QueryInterface(REFIID iid, LPVOID* out) override;
+    ULONG AddRef() override;
+    ULONG Release() override;
+
+    HRESULT RequestMeter(IMeterObserver* observer) override;
+    HRESULT CancelMeter(IMeterObserver* observer) override;
+    HRESULT StopMeter() override;
+    HRESULT StartMeter() override;
+    HRESULT SendCommand(XJ_COMMAND cmd, const void* data, unsigned int size) override;
+    HRESULT RegisterStatusObserver(IStatusObserver* observer) override;
+    HRESULT UnregisterStatusObserver(IStatusObserver* observer) override;
+    HRESULT OpenPort() override;
+    HRESULT ClosePort() override;
+    HRESULT GetSampleRate(unsigned int* rate) override;
+    HRESULT IsExistDevice() override;
+
+    virtual ~ModelService();
+
+    // `more`: hold the output back until a later call without it.
+    virtual HRESULT SendCommand2(XJ_COMMAND cmd, const void* data, unsigned int size, bool more);
+
+    // The part's own answers: IUnknown and IModelService (adding a reference
+    // through AddRef, so the outer object's when aggregated).
+    HRESULT NonDelegatingQueryInterface(REFIID iid, LPVOID* out);
+    ULONG NonDelegatingAddRef();
+    ULONG NonDelegatingRelease();
+
+    // Written at once on the caller's thread after the queue has drained.
+    HRESULT SendCommandSync(XJ_COMMAND cmd, const void* data, unsigned int size) const;
+    // A digital-mode change reported by the device resets it.
+    void resetDev();
+
+    // [receive thread / driver callback threads] Calls every registered
+    // observer, in registration order, with the lock held. An observer may
+    // register or unregister observers from its callback.
+    void broadcastMeter(const unsigned int* values, unsigned int count);
+    void broadcastStatus(IStatusObserver::STATUS_TYPE type, const void* data, unsigned int length);
+
+private:
+    template <class O, class F>
+    void broadcast(const std::vector<O*>& live, F call);
+
+    volatile int32_t refCount_ = 1;
+    IUnknown* outer_;
+    CFUUIDRef factoryId_ = nullptr;
+    IZQMemAPI* memory_ = nullptr;  // the outer object; no reference (it owns this)
+    CAsyncManager* manager_ = nullptr;
+    CmdSendThread* sendThread_ = nullptr;
+    // Released after the device manager, whose threads report through them.
+    TCOMPtr<MeterObserver> meterObserver_;
+    TCOMPtr<StatusObserver> statusObserver_;
+    std::vector<IMeterObserver*> meterObservers_;
+    std::vector<IStatusObserver*> statusObservers_;
+    MyLock lock_;
+};

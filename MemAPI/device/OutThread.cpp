@@ -1,0 +1,204 @@
+#include "OutThread.h"
+
+#include "SendObserverThread.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include <unistd.h>
+
+namespace {
+
+void sleepMs(int ms) { usleep(static_cast<useconds_t>(ms) * 1000); }
+
+IUsbBulkPortObserver* face(SendObserverThread* t) { return static_cast<IUsbBulkPortObserver*>(t); }
+
+}  // namespace
+
+OutThread::OutThread(IUsbBulkPort* port) : IntervalThread(20, "Out"), port_(port)
+{
+    if (port_) {
+        sendObserver_ = new SendObserverThread(this);
+        sendObserver_->start();
+        port_->SetObserver(kUsbPortObserverComplete, face(sendObserver_));
+    }
+}
+
+OutThread::~OutThread()
+{
+    stop();
+    {
+        MyLocker g(&outLock_);
+        detachPort();
+        clearBuf();
+    }
+    if (sendObserver_) {
+        sendObserver_->detach();
+        sendObserver_->Release();
+        sendObserver_ = nullptr;
+    }
+    freeChunks();
+}
+
+bool OutThread::sendSysEx(const std::vector<unsigned char>& msg, bool async)
+{
+    if (msg.empty())
+        return false;
+    if (async) {
+        bool wakeUp;
+        {
+            MyLocker g(&outLock_);
+            if (!port_)
+                return false;
+            try {
+                buffers_.push_back(msg);
+            } catch (const std::bad_alloc&) {
+                return false;
+            }
+            pending_ += static_cast<uint32_t>(msg.size());
+            wakeUp = !writeInFlight_;
+        }
+        if (wakeUp)
+            wake();
+        return true;
+    }
+
+    // Written at once: let earlier output go first, but never wait for ever
+    // (completions stop coming when the device is gone).
+    for (int i = 0; i < kSyncWaitTries && isWriteInFlight(); ++i)
+        sleepMs(kSyncWaitMs);
+    for (int i = 0; i < kSyncWaitTries && bufferCount() != 0; ++i)
+        sleepMs(kSyncWaitMs);
+    MyLocker g(&outLock_);
+    if (!port_)
+        return false;
+    // The driver gets its own copy: the caller's vector is const.
+    std::vector<unsigned char> copy(msg);
+    return port_->Write(kUsbWriteSync, static_cast<unsigned int>(copy.size()), copy.data(), nullptr) >= 0;
+}
+
+void OutThread::output()
+{
+    MyLocker g(&outLock_);
+    if (held_ || pending_ == 0 || !port_)
+        return;
+    while (pending_ != 0) {
+        uint32_t size = std::min(pending_, kMaxWrite);
+        auto* chunk = new (std::nothrow) unsigned char[size];
+        if (!chunk)
+            return;
+        // Whole buffers while they fit; the one crossing the limit gives its
+        // head and stays the oldest, shortened to its unsent tail.
+        uint32_t filled = 0;
+        while (filled < size) {
+            std::vector<unsigned char>& b = buffers_.front();
+            size_t n = std::min<size_t>(b.size() - offset_, size - filled);
+            std::memcpy(chunk + filled, b.data() + offset_, n);
+            filled += static_cast<uint32_t>(n);
+            offset_ += n;
+            if (offset_ == b.size()) {
+                buffers_.pop_front();
+                offset_ = 0;
+            }
+        }
+        // Known before the write: a driver may complete it before Write returns.
+        {
+            std::lock_guard<std::mutex> c(chunkMutex_);
+            inFlight_.insert(chunk);
+        }
+        HRESULT r = port_->Write(kUsbWriteAsync, size, chunk, chunk);
+        if (r < 0 && r != kUsbWritePending) {
+            completed(chunk);
+            clearBuf();
+            return;
+        }
+        writeInFlight_ = true;
+        pending_ -= size;
+    }
+}
+
+void OutThread::ready()
+{
+    {
+        MyLocker g(&outLock_);
+        writeInFlight_ = false;
+    }
+    wake();
+}
+
+void OutThread::lockOutput(bool hold)
+{
+    {
+        MyLocker g(&outLock_);
+        held_ = hold;
+    }
+    if (!hold)
+        wake();
+}
+
+void OutThread::setAsyncPort(IUsbBulkPort* port)
+{
+    MyLocker g(&outLock_);
+    if (port == port_)
+        return;
+    // Output meant for the old port never reaches the new one: after a
+    // hand-over it would overwrite the other program's settings.
+    detachPort();
+    clearBuf();
+    port_ = port;
+    if (port_ && sendObserver_)
+        port_->SetObserver(kUsbPortObserverComplete, face(sendObserver_));
+}
+
+void OutThread::clearBuf()
+{
+    MyLocker g(&outLock_);
+    buffers_.clear();
+    offset_ = 0;
+    pending_ = 0;
+}
+
+void OutThread::completed(void* chunk)
+{
+    std::lock_guard<std::mutex> g(chunkMutex_);
+    auto* c = static_cast<unsigned char*>(chunk);
+    if (inFlight_.erase(c))
+        delete[] c;
+}
+
+uint32_t OutThread::pendingBytes()
+{
+    MyLocker g(&outLock_);
+    return pending_;
+}
+
+size_t OutThread::bufferCount()
+{
+    MyLocker g(&outLock_);
+    return buffers_.size();
+}
+
+bool OutThread::isWriteInFlight()
+{
+    MyLocker g(&outLock_);
+    return writeInFlight_;
+}
+
+void OutThread::detachPort()
+{
+    if (port_ && sendObserver_)
+        port_->SetObserver(kUsbObserverRemove, face(sendObserver_));
+    port_ = nullptr;
+    // Completions of the old port will not come any more.
+    writeInFlight_ = false;
+    freeChunks();
+}
+
+void OutThread::freeChunks()
+{
+    std::lock_guard<std::mutex> g(chunkMutex_);
+    for (unsigned char* c : inFlight_)
+        delete[] c;
+    inFlight_.clear();
+}

@@ -1,0 +1,403 @@
+// The model service end to end through the plug-in service: the driver's
+// bulk plug-in is loaded from the kernel-extensions folder (a fake bundle
+// that hands out the test's FakeUsbDriver).
+#include "AsyncManager.h"
+#include "FakeMemAPI.h"
+#include "FakeUsbBulk.h"
+#include "Recorders.h"
+#include "SysExCodec.h"
+#include "SysExFormat.h"
+#include "ZQ640Device.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+using PRM_INFO = IModelService::PRM_INFO;
+
+constexpr uint16_t kVendor = ZQ640Device::kUsbVendorId;
+constexpr uint16_t kProduct = ZQ640Device::kUsbProductId;
+
+class ModelServiceTest : public testing::Test {
+protected:
+    void SetUp() override { FakeUsbDriver::setCurrent(&driver); }
+
+    void TearDown() override
+    {
+        if (memory)
+            memory->Release();
+        memory = nullptr;
+        driver.flush();
+        // Everything the library took from the driver is given back.
+        EXPECT_EQ(0, driver.outstandingRefs());
+        EXPECT_EQ(0, driver.bulkObserverCount());
+        FakeUsbDriver::setCurrent(nullptr);
+    }
+
+    // A parameter memory with its model service, the way clients get one.
+    IModelService* create()
+    {
+        memory = new FakeMemAPI;
+        memory->createModelService();
+        void* p = nullptr;
+        EXPECT_EQ(S_OK, memory->QueryInterface(IID_IModelService.toCFUUIDBytes(), &p));
+        auto* s = static_cast<IModelService*>(p);
+        s->Release();  // the test keeps the memory's reference only
+        return s;
+    }
+
+    std::vector<FakeUsbDriver::Write> writesOfMode(int dev, int mode) const
+    {
+        std::vector<FakeUsbDriver::Write> out;
+        for (const auto& w : driver.writes(dev))
+            if (w.mode == mode)
+                out.push_back(w);
+        return out;
+    }
+
+    Bytes asyncBytes(int dev) const
+    {
+        Bytes all;
+        for (const auto& w : writesOfMode(dev, kUsbWriteAsync))
+            all.insert(all.end(), w.bytes.begin(), w.bytes.end());
+        return all;
+    }
+
+    bool waitForAsyncBytes(int dev, size_t n) const
+    {
+        for (int i = 0; i < 5000; ++i) {
+            if (asyncBytes(dev).size() >= n)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return false;
+    }
+
+    FakeUsbDriver driver;
+    FakeMemAPI* memory = nullptr;
+};
+
+TEST_F(ModelServiceTest, CommandsNeedAnOpenedPort)
+{
+    driver.addDevice(kVendor, kProduct);
+    IModelService* s = create();
+    PRM_INFO info{3, 5, 200, 0};
+    EXPECT_EQ(E_FAIL, s->SendCommand(IModelService::XJ_SET_PRM, &info, 0));
+    EXPECT_EQ(E_FAIL, s->StopMeter());
+    EXPECT_EQ(E_FAIL, s->StartMeter());
+    EXPECT_EQ(E_FAIL, s->SendCommand(IModelService::XJ_MONITOR_MATRIX_MODE, nullptr, 1));
+    ASSERT_EQ(S_OK, s->OpenPort());
+    EXPECT_EQ(S_OK, s->SendCommand(IModelService::XJ_SET_PRM, &info, 0));
+    Bytes expected;
+    SysEx::encodeSetPrm(info, expected);
+    ASSERT_TRUE(waitForAsyncBytes(0, expected.size()));
+    EXPECT_EQ(expected, asyncBytes(0));
+}
+
+TEST_F(ModelServiceTest, OpenWritesThePortOpenMessageThreeTimesBeforeTheDeviceObserver)
+{
+    driver.addDevice(kVendor, kProduct);
+    IModelService* s = create();
+    ASSERT_EQ(S_OK, s->OpenPort());
+    std::vector<std::string> calls = driver.calls();
+    calls.erase(std::remove(calls.begin(), calls.end(), "GetDeviceList"), calls.end());
+    const std::vector<std::string> expected = {"OpenDevice 0", "OpenPort 0 0", "PortObserver 0 3",
+                                               "Write 0 2", "Write 0 2", "Write 0 2", "DevObserver 0 1",
+                                               "PortObserver 0 4"};
+    EXPECT_EQ(expected, calls);
+    const Bytes portOpen = {0xF0, 0x7D, 0x30, 0x06, 0x40, 0x03, 0x09, 0x01, 0xF7};
+    for (const auto& w : writesOfMode(0, kUsbWritePortOpen))
+        EXPECT_EQ(portOpen, w.bytes);
+}
+
+TEST_F(ModelServiceTest, KeepsTheFirstDeviceWhosePortOpens)
+{
+    driver.addDevice(0x1234, kProduct);          // another maker's device
+    int broken = driver.addDevice(kVendor, kProduct, 48000, 2);
+    driver.setPortOpens(broken, 0, false);
+    driver.setPortOpens(broken, 1, false);
+    int good = driver.addDevice(kVendor, kProduct, 96000, 3);
+    driver.setPortOpens(good, 0, false);         // its second port opens
+    driver.addDevice(kVendor, kProduct, 44100);  // never looked at
+    IModelService* s = create();
+    ASSERT_EQ(S_OK, s->OpenPort());
+    std::vector<std::string> opens;
+    for (const std::string& c : driver.calls())
+        if (c.rfind("Open", 0) == 0)
+            opens.push_back(c);
+    const std::vector<std::string> expected = {"OpenDevice 1", "OpenPort 1 0", "OpenPort 1 1", "OpenDevice 2",
+                                               "OpenPort 2 0", "OpenPort 2 1"};
+    EXPECT_EQ(expected, opens);
+    unsigned rate = 0;
+    EXPECT_EQ(S_OK, s->GetSampleRate(&rate));
+    EXPECT_EQ(96000u, rate);
+    EXPECT_EQ(1, driver.observerCount(good, kUsbObserverAdd));
+    EXPECT_EQ(0, driver.observerCount(broken, kUsbObserverAdd));
+}
+
+TEST_F(ModelServiceTest, NoDeviceOrNoPort)
+{
+    driver.addDevice(0x1234, 0x0001);
+    IModelService* s = create();
+    EXPECT_EQ(1, s->IsExistDevice());
+    EXPECT_EQ(E_FAIL, s->OpenPort());
+    unsigned rate = 0;
+    EXPECT_EQ(E_POINTER, s->GetSampleRate(nullptr));
+    EXPECT_EQ(E_FAIL, s->GetSampleRate(&rate));
+
+    int ours = driver.addDevice(kVendor, kProduct);
+    driver.setPortOpens(ours, 0, false);
+    EXPECT_EQ(0, s->IsExistDevice());
+    EXPECT_EQ(E_FAIL, s->OpenPort());
+    EXPECT_EQ(0, driver.outstandingRefs());  // the device was released again
+
+    driver.setListFails(true);
+    EXPECT_EQ(1, s->IsExistDevice());
+    EXPECT_EQ(E_FAIL, s->OpenPort());
+}
+
+TEST_F(ModelServiceTest, WithoutThePlugInNothingIsListedOrOpened)
+{
+    FakeUsbDriver::setCurrent(nullptr);  // the bundle's factory makes nothing
+    driver.addDevice(kVendor, kProduct);
+    IModelService* s = create();
+    EXPECT_EQ(1, s->IsExistDevice());
+    EXPECT_EQ(E_FAIL, s->OpenPort());
+    EXPECT_EQ(S_OK, s->ClosePort());
+}
+
+TEST_F(ModelServiceTest, ReopeningReleasesTheOldPortFirst)
+{
+    driver.addDevice(kVendor, kProduct);
+    IModelService* s = create();
+    ASSERT_EQ(S_OK, s->OpenPort());
+    ASSERT_EQ(S_OK, s->OpenPort());
+    EXPECT_EQ(1, driver.observerCount(0, kUsbPortObserverReceive));
+    EXPECT_EQ(1, driver.observerCount(0, kUsbPortObserverComplete));
+    EXPECT_EQ(1, driver.observerCount(0, kUsbObserverAdd));
+    EXPECT_EQ(2, driver.outstandingRefs());  // one device, one port
+    ASSERT_EQ(S_OK, s->ClosePort());
+    EXPECT_EQ(0, driver.observerCount(0, kUsbPortObserverReceive));
+    EXPECT_EQ(0, driver.observerCount(0, kUsbPortObserverComplete));
+    EXPECT_EQ(0, driver.outstandingRefs());
+}
+
+TEST_F(ModelServiceTest, DeviceEventsReachStatusObservers)
+{
+    driver.addDevice(kVendor, kProduct);
+    IModelService* s = create();
+    RecordingStatusObserver status;
+    s->RegisterStatusObserver(&status);
+    ASSERT_EQ(S_OK, s->OpenPort());
+
+    driver.setSampleRate(0, 88200);
+    driver.plug(0);  // the list changed, ours is there
+    driver.flush();
+    driver.setDeviceInfoFails(0, true);
+    driver.setSampleRate(0, 96000);  // unreadable: nothing
+    driver.unplug(0);
+    driver.flush();
+    auto notes = status.notes();
+    ASSERT_EQ(3u, notes.size());
+    EXPECT_EQ(IStatusObserver::STATUS_SAMPLE_RATE, notes[0].type);
+    EXPECT_EQ(88200u, notes[0].length);
+    EXPECT_EQ(IStatusObserver::STATUS_DEVICE_PRESENT, notes[1].type);
+    EXPECT_EQ(1u, notes[1].length);
+    EXPECT_EQ(IStatusObserver::STATUS_DEVICE_PRESENT, notes[2].type);
+    EXPECT_EQ(0u, notes[2].length);
+    s->UnregisterStatusObserver(&status);
+}
+
+TEST_F(ModelServiceTest, UnpluggingWhileWriting)
+{
+    driver.addDevice(kVendor, kProduct);
+    IModelService* s = create();
+    RecordingStatusObserver status;
+    s->RegisterStatusObserver(&status);
+    ASSERT_EQ(S_OK, s->OpenPort());
+    std::atomic<bool> stop{false};
+    std::thread writer([&] {
+        for (uint32_t v = 0; !stop; ++v) {
+            PRM_INFO info{static_cast<uint16_t>(16 + v % 4), static_cast<uint16_t>(v % 8), v % 128, 0};
+            s->SendCommand(IModelService::XJ_SET_PRM, &info, 0);
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    });
+    ASSERT_TRUE(driver.waitForWrites(0, 10));
+    driver.unplug(0);
+    ASSERT_TRUE(status.waitFor(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    stop = true;
+    writer.join();
+    EXPECT_EQ(0u, status.notes()[0].length);
+    EXPECT_EQ(E_FAIL, s->SendCommand(IModelService::XJ_MONITOR_MATRIX_MODE, nullptr, 1));
+    EXPECT_EQ(1, s->IsExistDevice());
+
+    // The client closes and, once the device is back, opens again.
+    ASSERT_EQ(S_OK, s->ClosePort());
+    driver.plug(0);
+    driver.clearWrites(0);
+    ASSERT_EQ(S_OK, s->OpenPort());
+    EXPECT_EQ(S_OK, s->SendCommand(IModelService::XJ_MONITOR_MATRIX_MODE, nullptr, 0));
+    EXPECT_EQ(kUsbWriteSync, driver.writes(0).back().mode);
+    s->UnregisterStatusObserver(&status);
+}
+
+TEST_F(ModelServiceTest, OutputBufferedAtCloseNeverReachesTheReopenedPort)
+{
+    driver.addDevice(kVendor, kProduct);
+    IModelService* s = create();
+    auto* service = memory->service();
+    ASSERT_EQ(S_OK, s->OpenPort());
+    PRM_INFO a{3, 5, 200, 0};
+    // A held batch: the output waits in the buffers.
+    ASSERT_EQ(S_OK, service->SendCommand2(IModelService::XJ_SET_PRM, &a, 0, true));
+    ASSERT_EQ(S_OK, service->SendCommand2(IModelService::XJ_STORE, nullptr, 0, true));
+    ASSERT_EQ(S_OK, s->ClosePort());
+    driver.clearWrites(0);
+    ASSERT_EQ(S_OK, s->OpenPort());
+    PRM_INFO b{4, 1, 1, 0};
+    ASSERT_EQ(S_OK, service->SendCommand2(IModelService::XJ_SET_PRM, &b, 0, false));
+    Bytes expected;
+    SysEx::encodeSetPrm(b, expected);
+    ASSERT_TRUE(waitForAsyncBytes(0, expected.size()));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(expected, asyncBytes(0));
+}
+
+TEST_F(ModelServiceTest, MetersFromTheDeviceReachEveryRegistration)
+{
+    driver.addDevice(kVendor, kProduct);
+    IModelService* s = create();
+    RecordingMeterObserver once, twice;
+    ASSERT_EQ(S_OK, s->OpenPort());
+    // Start with nobody registered still sends the request.
+    ASSERT_EQ(S_OK, s->StartMeter());
+    Bytes start;
+    SysEx::encodeStartMeter(true, start);
+    ASSERT_TRUE(waitForAsyncBytes(0, start.size()));
+    EXPECT_EQ(start, asyncBytes(0));
+
+    s->RequestMeter(&once);
+    s->RequestMeter(&twice);
+    s->RequestMeter(&twice);
+    driver.deliver(0, {0xF0, 0x7D, 0x10, 0x06, 0x40, 0x02, 0x02, 0x00, 0x00, 0x05, 0x7F, 0x7F, 0x7F, 0xF7});
+    ASSERT_TRUE(twice.waitFor(2));
+    ASSERT_TRUE(once.waitFor(1));
+    EXPECT_EQ((std::vector<unsigned>{5, 0x1FFFFF}), once.blocks()[0]);
+    s->CancelMeter(&twice);
+    driver.deliver(0, {0xF0, 0x7D, 0x10, 0x06, 0x40, 0x02, 0x02, 0x00, 0x00, 0x06, 0xF7});
+    ASSERT_TRUE(once.waitFor(2));
+    EXPECT_EQ(2u, twice.blocks().size());
+    s->CancelMeter(&once);
+
+    ASSERT_EQ(S_OK, s->StopMeter());
+    Bytes stop;
+    SysEx::encodeStartMeter(false, stop);
+    EXPECT_EQ(stop, driver.writes(0).back().bytes);
+    EXPECT_EQ(kUsbWriteSync, driver.writes(0).back().mode);
+}
+
+TEST_F(ModelServiceTest, DeviceChangesLandInMemoryWithoutEcho)
+{
+    driver.addDevice(kVendor, kProduct);
+    IModelService* s = create();
+    RecordingStatusObserver status;
+    s->RegisterStatusObserver(&status);
+    ASSERT_EQ(S_OK, s->OpenPort());
+    driver.clearWrites(0);
+    // One delivery carrying a change, a store-finished function value and a
+    // version report with two entries.
+    Bytes change = {0xF0, 0x7D, 0x10, 0x06, 0x40, 0x01, 0x01, 0x00, 0x00, 0x10,
+                    0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x00, 0x5A, 0xF7};
+    Bytes function = {0xF0, 0x7D, 0x10, 0x06, 0x40, 0x03, 0x02, 0x01, 0x00, 0x00, 0x01, 0xF7};
+    Bytes version = {0xF0, 0x7D, 0x10, 0x06, 0x40, 0x00, 0x70, 0x02, 0x00};
+    for (const char* t : {"........BOOT1.00", "........MAIN2.00"})
+        version.insert(version.end(), t, t + 16);
+    version.push_back(0xF7);
+    Bytes all = change;
+    all.insert(all.end(), function.begin(), function.end());
+    all.insert(all.end(), version.begin(), version.end());
+    driver.deliver(0, Bytes(all.begin(), all.begin() + 7));
+    driver.deliver(0, Bytes(all.begin() + 7, all.end()));
+    ASSERT_TRUE(status.waitFor(2));
+    ASSERT_TRUE(memory->waitForCalls(1));
+    auto sets = memory->sets();
+    ASSERT_EQ(1u, sets.size());
+    EXPECT_EQ(16, sets[0].prmId);
+    EXPECT_FALSE(sets[0].send);
+    auto notes = status.notes();
+    EXPECT_EQ(IStatusObserver::STATUS_FUNCTION, notes[0].type);
+    EXPECT_EQ(1u, notes[0].length);
+    EXPECT_EQ(IStatusObserver::STATUS_VERSION, notes[1].type);
+    EXPECT_EQ(3 * sizeof(void*), notes[1].length);
+    EXPECT_EQ((std::vector<bool>{true, true, false}), notes[1].present);
+    EXPECT_EQ(u"BOOT1.00", notes[1].texts[0]);
+    EXPECT_EQ(u"MAIN2.00", notes[1].texts[1]);
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_TRUE(driver.writes(0).empty());  // nothing echoed
+    s->UnregisterStatusObserver(&status);
+}
+
+TEST_F(ModelServiceTest, StoreClearsTheDirtyFlagAndResetReachesTheDevice)
+{
+    driver.addDevice(kVendor, kProduct);
+    IModelService* s = create();
+    ASSERT_EQ(S_OK, s->OpenPort());
+    EXPECT_EQ(S_OK, s->SendCommand(IModelService::XJ_STORE, nullptr, 0));
+    EXPECT_EQ(1, memory->clearDirtyCount());
+    EXPECT_EQ(S_OK, s->SendCommand(IModelService::XJ_STORE2, nullptr, 0));
+    EXPECT_EQ(1, memory->clearDirtyCount());
+    memory->service()->resetDev();
+    EXPECT_EQ(1, driver.resetCount(0));
+}
+
+TEST_F(ModelServiceTest, ObserversMayUnregisterFromTheirCallback)
+{
+    driver.addDevice(kVendor, kProduct);
+    IModelService* s = create();
+    RecordingStatusObserver self, other, last;
+    self.onNotify = [&] { s->UnregisterStatusObserver(&self); };
+    // `last` is removed by `other` before its turn, and is not called.
+    other.onNotify = [&] { s->UnregisterStatusObserver(&last); };
+    s->RegisterStatusObserver(&self);
+    s->RegisterStatusObserver(&other);
+    s->RegisterStatusObserver(&last);
+    driver.unplug(0);
+    driver.plug(0);
+    driver.flush();
+    EXPECT_EQ(1u, self.notes().size());
+    EXPECT_EQ(2u, other.notes().size());
+    EXPECT_EQ(0u, last.notes().size());
+    s->UnregisterStatusObserver(&other);
+
+    RecordingMeterObserver meter;
+    meter.onUpdate = [&] { s->CancelMeter(&meter); s->RequestMeter(&meter); s->CancelMeter(&meter); };
+    s->RequestMeter(&meter);
+    memory->service()->broadcastMeter(nullptr, 0);
+    memory->service()->broadcastMeter(nullptr, 0);
+    EXPECT_EQ(1u, meter.blocks().size());
+}
+
+TEST_F(ModelServiceTest, LastClientReleaseDestroysMemoryAndServiceTogether)
+{
+    driver.addDevice(kVendor, kProduct);
+    IModelService* s = create();
+    ASSERT_EQ(S_OK, s->OpenPort());
+    s->AddRef();  // a client holding only the model service
+    EXPECT_EQ(2, memory->refs());
+    memory->Release();
+    memory = nullptr;
+    EXPECT_EQ(1, driver.outstandingRefs() > 0 ? 1 : 0);  // still open
+    s->Release();  // the last one: threads joined, port closed (LeakSanitizer checks the rest)
+    EXPECT_EQ(0, driver.outstandingRefs());
+    EXPECT_EQ(0, driver.observerCount(0, kUsbPortObserverReceive));
+    EXPECT_EQ(0, driver.observerCount(0, kUsbObserverAdd));
+}
+
+}  // namespace
