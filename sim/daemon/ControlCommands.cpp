@@ -1,0 +1,267 @@
+#include "ControlCommands.h"
+
+#include "DevSimWire.h"
+#include "Device.h"
+#include "FaultShaper.h"
+#include "TrafficLog.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <sstream>
+#include <vector>
+
+namespace devsim {
+
+namespace {
+
+const char kHelp[] =
+    "status                          what the device and the daemon are doing\n"
+    "plug | unplug                   connect or disconnect the device's USB cable\n"
+    "rate HZ                         sample rate: 44100, 48000, 88200 or 96000\n"
+    "set ID CH VALUE [INDEX] [forced]  edit a parameter on the front panel (INDEX: sent indexed)\n"
+    "get ID CH [INDEX]               read a parameter of the device's memory\n"
+    "meter PAIR|all LEVEL [steady]   test signal of a meter word pair (words 2*PAIR, 2*PAIR+1);\n"
+    "                                LEVEL on the meter scale (8169 = 0 dB); steady: no movement\n"
+    "image scene|morph|all           the device's data image, in hexadecimal\n"
+    "log [clear]                     the traffic log\n"
+    "fault                           the faults armed\n"
+    "fault split N                   deliver the device's bytes in pieces of at most N bytes (0: off)\n"
+    "fault garbage on|off            stray bytes between the device's messages\n"
+    "fault truncate                  cut the device's next message short\n"
+    "fault checksum                  corrupt the checksum of the device's next bulk dump\n"
+    "fault write-fail [N]            refuse the host's next N writes (default 1)\n"
+    "fault write-hang [N]            take the host's next N writes and never complete them\n"
+    "fault unplug-mid-write          unplug halfway through the host's next write\n"
+    "fault clear                     no faults\n"
+    "stop                            end the simulator\n";
+
+std::vector<std::string> words(const std::string& line)
+{
+    std::istringstream in(line);
+    std::vector<std::string> w;
+    for (std::string s; in >> s;)
+        w.push_back(s);
+    return w;
+}
+
+// Whole decimal numbers only; negative values are kept as their 32-bit
+// two's complement, as signed parameters travel.
+bool number(const std::string& s, long long lo, long long hi, long long* out)
+{
+    if (s.empty())
+        return false;
+    errno = 0;
+    char* end = nullptr;
+    long long v = std::strtoll(s.c_str(), &end, 10);
+    if (errno != 0 || *end != 0 || v < lo || v > hi)
+        return false;
+    *out = v;
+    return true;
+}
+
+ControlReply fail(const std::string& why) { return {false, why}; }
+
+// A value as the user wrote it: signed parameters read as negative numbers.
+std::string valueText(ControlTarget& t, uint16_t id, uint32_t v)
+{
+    return t.device().isSigned(id) ? std::to_string(static_cast<int32_t>(v)) : std::to_string(v);
+}
+ControlReply done(const std::string& text = std::string()) { return {true, text}; }
+
+std::string escaped(const std::string& s)
+{
+    std::string out;
+    for (char c : s)
+        out += c == '\n' ? std::string("\\n") : std::string(1, c);
+    return out;
+}
+
+ControlReply status(ControlTarget& t)
+{
+    Device::Status s = t.device().status();
+    std::string text = t.serverStatus();
+    text += "meters=" + std::string(s.metersOn ? "on" : "off") + "\n";
+    text += "meter-interval=" + std::to_string(s.meterIntervalMs) + "\n";
+    text += "identification=" + escaped(s.identification) + "\n";
+    text += "monitor-mode=" + std::to_string(s.monitorMatrixMode) + "\n";
+    text += "port-open-messages=" + std::to_string(s.portOpenMessages) + "\n";
+    text += "dumps-loaded=" + std::to_string(s.dumpsLoaded) + "\n";
+    text += "dumps-refused=" + std::to_string(s.dumpsRefused) + "\n";
+    text += "dumps-sent=" + std::to_string(s.dumpsSent) + "\n";
+    std::string stored;
+    for (uint32_t n : s.storedScenes)
+        stored += (stored.empty() ? "" : ",") + std::to_string(n);
+    text += "stored-scenes=" + stored + "\n";
+    text += "faults=" + t.shaper().describe() + " " + t.writeFaults().describe();
+    return done(text);
+}
+
+ControlReply setPrm(ControlTarget& t, const std::vector<std::string>& w)
+{
+    long long id, ch, value, index = 0;
+    if (w.size() < 4 || !number(w[1], 0, 0xFFFF, &id) || !number(w[2], 0, 0xFFFF, &ch) ||
+        !number(w[3], INT_MIN, UINT_MAX, &value))
+        return fail("usage: set ID CH VALUE [INDEX] [forced]");
+    Device::PanelForm form = Device::PanelForm::kPlain;
+    for (size_t i = 4; i < w.size(); ++i) {
+        if (w[i] == "forced")
+            form = Device::PanelForm::kForced;
+        else if (number(w[i], 0, 0xFFFF, &index))
+            form = Device::PanelForm::kIndexed;
+        else
+            return fail("usage: set ID CH VALUE [INDEX] [forced]");
+    }
+    uint32_t stored = 0;
+    std::string error;
+    if (!t.device().panelSet(static_cast<uint16_t>(id), static_cast<uint16_t>(ch), static_cast<uint16_t>(index),
+                             static_cast<uint32_t>(value), form, t.now(), &stored, &error))
+        return fail(error);
+    return done(valueText(t, static_cast<uint16_t>(id), stored));
+}
+
+ControlReply getPrm(ControlTarget& t, const std::vector<std::string>& w)
+{
+    long long id, ch, index = 0;
+    if (w.size() < 3 || w.size() > 4 || !number(w[1], 0, 0xFFFF, &id) || !number(w[2], 0, 0xFFFF, &ch) ||
+        (w.size() == 4 && !number(w[3], 0, 0xFFFF, &index)))
+        return fail("usage: get ID CH [INDEX]");
+    uint32_t v = 0;
+    if (!t.device().read(static_cast<uint16_t>(id), static_cast<uint16_t>(ch), static_cast<uint16_t>(index), &v))
+        return fail("no parameter " + w[1] + " on channel " + w[2]);
+    return done(valueText(t, static_cast<uint16_t>(id), v));
+}
+
+ControlReply meter(ControlTarget& t, const std::vector<std::string>& w)
+{
+    long long pair = 0, level;
+    const bool all = w.size() >= 2 && w[1] == "all";
+    if (w.size() < 3 || w.size() > 4 || (!all && !number(w[1], 0, MeterSignal::kPairs - 1, &pair)) ||
+        !number(w[2], 0, MeterSignal::kMaxLevel, &level) || (w.size() == 4 && w[3] != "steady"))
+        return fail("usage: meter PAIR|all LEVEL [steady]   (PAIR 0.." + std::to_string(MeterSignal::kPairs - 1) +
+                    ", LEVEL 0.." + std::to_string(MeterSignal::kMaxLevel) + ")");
+    const bool steady = w.size() == 4;
+    if (all)
+        t.device().meterSignal().setAll(static_cast<uint32_t>(level), steady);
+    else
+        t.device().meterSignal().set(static_cast<int>(pair), static_cast<uint32_t>(level), steady);
+    return done();
+}
+
+ControlReply image(ControlTarget& t, const std::vector<std::string>& w)
+{
+    Device::ImageKind kind;
+    if (w.size() == 2 && w[1] == "scene")
+        kind = Device::kScene;
+    else if (w.size() == 2 && w[1] == "morph")
+        kind = Device::kMorphTable;
+    else if (w.size() == 2 && w[1] == "all")
+        kind = Device::kAllData;
+    else
+        return fail("usage: image scene|morph|all");
+    std::vector<uint8_t> data;
+    if (!t.device().image(kind, data))
+        return fail("the image cannot be made");
+    return done(toHex(data.data(), data.size()));
+}
+
+ControlReply log(ControlTarget& t, const std::vector<std::string>& w)
+{
+    if (w.size() == 2 && w[1] == "clear") {
+        t.trafficLog().clear();
+        return done();
+    }
+    if (w.size() != 1)
+        return fail("usage: log [clear]");
+    std::string text;
+    for (const std::string& l : t.trafficLog().lines())
+        text += l + "\n";
+    if (!text.empty())
+        text.pop_back();
+    return done(text);
+}
+
+ControlReply fault(ControlTarget& t, const std::vector<std::string>& w)
+{
+    FaultShaper& shaper = t.shaper();
+    WriteFaults& writes = t.writeFaults();
+    const std::string what = w.size() > 1 ? w[1] : std::string();
+    long long n = 1;
+    if (what.empty())
+        return done(shaper.describe() + " " + writes.describe());
+    if (what == "split" && w.size() == 3 && number(w[2], 0, 1 << 20, &n)) {
+        shaper.setSplit(static_cast<size_t>(n));
+    } else if (what == "garbage" && w.size() == 3 && (w[2] == "on" || w[2] == "off")) {
+        shaper.setGarbage(w[2] == "on");
+    } else if (what == "truncate" && w.size() == 2) {
+        shaper.truncateNext();
+    } else if (what == "checksum" && w.size() == 2) {
+        shaper.corruptNextDump();
+    } else if ((what == "write-fail" || what == "write-hang") &&
+               (w.size() == 2 || (w.size() == 3 && number(w[2], 0, 1 << 20, &n)))) {
+        (what == "write-fail" ? writes.fail : writes.hang) = static_cast<int>(n);
+    } else if (what == "unplug-mid-write" && w.size() == 2) {
+        writes.unplugMidWrite = true;
+    } else if (what == "clear" && w.size() == 2) {
+        shaper.clear();
+        writes = WriteFaults();
+    } else {
+        return fail("unknown fault; see `help`");
+    }
+    t.trafficLog().add(t.now(), TrafficLog::kEvent, "fault armed: " + shaper.describe() + " " + writes.describe());
+    return done();
+}
+
+}  // namespace
+
+std::string WriteFaults::describe() const
+{
+    return "write-fail=" + std::to_string(fail) + " write-hang=" + std::to_string(hang) +
+           " unplug-mid-write=" + (unplugMidWrite ? "on" : "off");
+}
+
+const char* controlHelp() { return kHelp; }
+
+ControlReply runControl(ControlTarget& t, const std::string& line)
+{
+    const std::vector<std::string> w = words(line);
+    if (w.empty())
+        return fail("no command; see `help`");
+    const std::string& c = w[0];
+    if (c == "help")
+        return done(kHelp);
+    if (c == "status" && w.size() == 1)
+        return status(t);
+    if ((c == "plug" || c == "unplug") && w.size() == 1) {
+        t.setPlugged(c == "plug");
+        return done();
+    }
+    if (c == "rate") {
+        long long hz;
+        std::string error;
+        if (w.size() != 2 || !number(w[1], 1, UINT_MAX, &hz))
+            return fail("usage: rate HZ");
+        if (!t.setSampleRate(static_cast<uint32_t>(hz), &error))
+            return fail(error);
+        return done();
+    }
+    if (c == "set")
+        return setPrm(t, w);
+    if (c == "get")
+        return getPrm(t, w);
+    if (c == "meter")
+        return meter(t, w);
+    if (c == "image")
+        return image(t, w);
+    if (c == "log")
+        return log(t, w);
+    if (c == "fault")
+        return fault(t, w);
+    if (c == "stop" && w.size() == 1) {
+        t.requestStop();
+        return done();
+    }
+    return fail("unknown command \"" + line + "\"; see `help`");
+}
+
+}  // namespace devsim

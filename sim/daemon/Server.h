@@ -1,0 +1,98 @@
+// The daemon of the simulated ZQ640: the Unix socket, its clients (driver
+// plug-ins and control commands), the USB cable (plugged or not), the sample
+// rate, the one client that holds the bulk port, and the faults on the link.
+// One thread runs everything, so the device needs no lock.
+#pragma once
+
+#include "ControlCommands.h"
+#include "DevSimWire.h"
+#include "Device.h"
+#include "FaultShaper.h"
+#include "TrafficLog.h"
+
+#include <chrono>
+#include <cstdint>
+#include <list>
+#include <string>
+#include <vector>
+
+namespace devsim {
+
+struct ServerOptions {
+    std::string socketPath;
+    uint32_t sampleRate = 44100;
+    bool plugged = true;
+    uint32_t faultSeed = 0x5A640;
+};
+
+class Server : public DeviceOutput, public ControlTarget {
+public:
+    explicit Server(const ServerOptions& options);
+    ~Server() override;
+    Server(const Server&) = delete;
+    Server& operator=(const Server&) = delete;
+
+    // Binds the socket (refusing when another simulator answers on it);
+    // false with the reason.
+    bool listen(std::string* error);
+    // Serves until `stop` or signalStop; 0, or 1 when the loop failed.
+    int run();
+    // Async-signal-safe.
+    void signalStop();
+
+    // DeviceOutput
+    void toHost(std::vector<uint8_t> msg, bool isDump) override;
+    bool hostListening() override { return plugged_ && holder() != nullptr; }
+
+    // ControlTarget
+    Device& device() override { return device_; }
+    TrafficLog& trafficLog() override { return log_; }
+    FaultShaper& shaper() override { return shaper_; }
+    WriteFaults& writeFaults() override { return writeFaults_; }
+    void setPlugged(bool plugged) override;
+    bool setSampleRate(uint32_t hz, std::string* error) override;
+    std::string serverStatus() override;
+    void requestStop() override { stop_ = true; }
+    int64_t now() override;
+
+private:
+    struct Client {
+        int fd = -1;
+        int id = 0;
+        bool driver = false;  // said Hello: gets State records
+        bool dead = false;
+        RecordParser in;
+        std::vector<uint8_t> out;
+        size_t outPos = 0;
+    };
+
+    void accept();
+    void readFrom(Client& c);
+    void flush(Client& c);
+    void queue(Client& c, const std::vector<uint8_t>& framed);
+    void handle(Client& c, Record& rec);
+    void handleWrite(Client& c, RecordReader& r);
+    void sendState(Client& c);
+    void broadcastState();
+    void releasePort(const char* why);
+    void dropDeadClients();
+    Client* holder();
+
+    ServerOptions options_;
+    TrafficLog log_;
+    Device device_;
+    FaultShaper shaper_;
+    WriteFaults writeFaults_;
+    std::chrono::steady_clock::time_point start_;
+    int listenFd_ = -1;
+    int wakePipe_[2] = {-1, -1};
+    ino_t socketInode_ = 0;
+    std::list<Client> clients_;
+    int nextClientId_ = 1;
+    int holderId_ = 0;  // 0: nobody holds the port
+    bool plugged_;
+    uint32_t generation_ = 1;
+    volatile bool stop_ = false;
+};
+
+}  // namespace devsim

@@ -1,0 +1,64 @@
+#include "TrafficLog.h"
+
+#include <cstdio>
+
+namespace devsim {
+
+std::string hexBytes(const uint8_t* p, size_t n, size_t keep)
+{
+    std::string s;
+    char b[4];
+    for (size_t i = 0; i < n; ++i) {
+        if (n > keep && i == keep - 8) {
+            s += "... (" + std::to_string(n) + " bytes) ... ";
+            i = n - 8;
+        }
+        std::snprintf(b, sizeof b, "%02X", p[i]);
+        s += b;
+        if (i + 1 < n)
+            s += ' ';
+    }
+    return s;
+}
+
+void TrafficLog::add(int64_t ms, Dir dir, const std::string& what, const uint8_t* bytes, size_t n)
+{
+    push(Line{ms, dir, what, bytes && n ? hexBytes(bytes, n) : std::string(), 0});
+}
+
+void TrafficLog::addMeterBlock(int64_t ms, size_t words)
+{
+    if (!lines_.empty() && lines_.back().meterBlocks > 0) {
+        ++lines_.back().meterBlocks;
+        return;
+    }
+    push(Line{ms, kOut, "meter block, " + std::to_string(words) + " words", std::string(), 1});
+}
+
+void TrafficLog::push(Line line)
+{
+    lines_.push_back(std::move(line));
+    while (lines_.size() > limit_)
+        lines_.pop_front();
+}
+
+std::vector<std::string> TrafficLog::lines() const
+{
+    static const char* const kDir[] = {"in ", "out", "evt"};
+    std::vector<std::string> out;
+    out.reserve(lines_.size());
+    char head[48];
+    for (const Line& l : lines_) {
+        std::snprintf(head, sizeof head, "%8lld.%03lld %s ", static_cast<long long>(l.ms / 1000),
+                      static_cast<long long>(l.ms % 1000), kDir[l.dir]);
+        std::string s = head + l.what;
+        if (l.meterBlocks > 1)
+            s += " (x" + std::to_string(l.meterBlocks) + ")";
+        if (!l.hex.empty())
+            s += ": " + l.hex;
+        out.push_back(std::move(s));
+    }
+    return out;
+}
+
+}  // namespace devsim

@@ -1,0 +1,186 @@
+// zq640-devsim as a program: its socket, its control commands and the
+// command-line tool, and what it does with clients that misbehave.
+#include "DevSimProcess.h"
+#include "DevSimWire.h"
+#include "TestDirs.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <thread>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+using namespace devsim;
+
+// Runs the command-line tool; its exit status and what it printed.
+int runTool(const std::string& args, std::string* output)
+{
+    const std::string cmd = "'" + stagedDevSimPath() + "' " + args + " 2>&1";
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p)
+        return -1;
+    char buf[4096];
+    output->clear();
+    for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;)
+        output->append(buf, n);
+    const int status = pclose(p);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+bool exists(const std::string& path)
+{
+    struct stat st {};
+    return lstat(path.c_str(), &st) == 0;
+}
+
+TEST(DevSimDaemon, ControlCommandsAnswerOrSayWhatIsWrong)
+{
+    DevSimProcess dev;
+    ASSERT_TRUE(dev.running()) << dev.output();
+    struct Case {
+        const char* command;
+        bool ok;
+        const char* text;  // the reply starts with it
+    };
+    const Case cases[] = {
+        {"set 16 3 90", true, "90"},
+        {"get 16 3", true, "90"},
+        {"set 16 3 500", true, "127"},
+        {"set 21 3 -7", true, "-7"},
+        {"get 125 2 3", true, "49"},
+        {"set 126 1 65 9", true, "65"},
+        {"get 126 1 9", true, "65"},
+        {"set 16 3", false, "usage: set"},
+        {"set 16 x 1", false, "usage: set"},
+        {"get 999 0", false, "no parameter 999"},
+        {"set 16 28 1", false, "the memory refuses"},
+        {"rate 12345", false, "the device runs at"},
+        {"rate 48000", true, ""},
+        {"meter 48 100", false, "usage: meter"},
+        {"meter all 100 steady", true, ""},
+        {"meter 3 5000", true, ""},
+        {"image nothing", false, "usage: image"},
+        {"fault bogus", false, "unknown fault"},
+        {"fault split 4", true, ""},
+        {"fault", true, "split=4"},
+        {"fault clear", true, ""},
+        {"log clear", true, ""},
+        {"frobnicate", false, "unknown command"},
+        {"", false, "no command"},
+        {"help", true, "status"},
+    };
+    for (const Case& c : cases) {
+        ControlReply r = dev.ctl(c.command);
+        EXPECT_EQ(c.ok, r.ok) << c.command << ": " << r.text;
+        EXPECT_EQ(0u, r.text.find(c.text)) << c.command << ": " << r.text;
+    }
+    auto s = dev.status();
+    EXPECT_EQ("1", s["plugged"]);
+    EXPECT_EQ("48000", s["rate"]);
+    EXPECT_EQ("none", s["holder"]);
+    EXPECT_EQ("1", dev.text("get 79 0")) << "the rate code followed the rate";
+    EXPECT_EQ(0, dev.stop());
+}
+
+TEST(DevSimDaemon, TheCommandLineToolPrintsTheReplyAndFailsOnARefusal)
+{
+    DevSimProcess dev;
+    ASSERT_TRUE(dev.running());
+    std::string out;
+    EXPECT_EQ(0, runTool("ctl --socket " + dev.socket() + " get 48 0", &out));
+    EXPECT_EQ("103\n", out);
+    EXPECT_EQ(1, runTool("ctl --socket " + dev.socket() + " get 999 0", &out));
+    EXPECT_NE(std::string::npos, out.find("no parameter 999")) << out;
+    EXPECT_EQ(2, runTool("--bogus", &out));
+    EXPECT_NE(std::string::npos, out.find("usage:")) << out;
+    EXPECT_EQ(0, dev.stop());
+    EXPECT_EQ(1, runTool("ctl --socket " + dev.socket() + " status", &out));
+    EXPECT_NE(std::string::npos, out.find("cannot connect")) << out;
+}
+
+TEST(DevSimDaemon, OneSimulatorPerSocketAndOnlyOnItsOwnSocket)
+{
+    DevSimProcess first;
+    ASSERT_TRUE(first.running());
+    std::string out;
+    EXPECT_EQ(1, runTool("--socket " + first.socket(), &out));
+    EXPECT_NE(std::string::npos, out.find("already running")) << out;
+    EXPECT_TRUE(first.ctl("status").ok) << "the first one goes on";
+
+    TempDir dir;
+    dir.write("file", "keep me");
+    EXPECT_EQ(1, runTool("--socket " + (dir / "file"), &out));
+    EXPECT_NE(std::string::npos, out.find("is not a socket")) << out;
+    EXPECT_EQ("keep me", readTextFile(dir / "file"));
+    EXPECT_EQ(0, first.stop());
+}
+
+TEST(DevSimDaemon, TakesOverTheSocketOfASimulatorThatDied)
+{
+    TempDir dir;
+    const std::string path = dir / "dev.sock";
+    {
+        DevSimProcess crashed({}, path);
+        ASSERT_TRUE(crashed.running());
+        crashed.kill();
+    }
+    ASSERT_TRUE(exists(path)) << "a killed simulator leaves its socket behind";
+    DevSimProcess next({}, path);
+    ASSERT_TRUE(next.running()) << next.output();
+    EXPECT_EQ(0, next.stop());
+    EXPECT_FALSE(exists(path)) << "a simulator that ends removes its socket";
+}
+
+TEST(DevSimDaemon, AClientThatBreaksTheFramingIsDroppedAndTheDeviceGoesOn)
+{
+    DevSimProcess dev;
+    ASSERT_TRUE(dev.running());
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+    };
+    const Case cases[] = {
+        {"zero length", {0, 0, 0, 0, 1}},
+        {"longer than any record", {0xFF, 0xFF, 0xFF, 0x7F, 4}},
+        {"unknown record", RecordWriter().u32(1).frame(static_cast<Rec>(200))},
+        {"another protocol", RecordWriter().u32(kProtocolVersion + 1).frame(Rec::Hello)},
+    };
+    for (const Case& c : cases) {
+        int fd = connectTo(dev.socket(), nullptr);
+        ASSERT_GE(fd, 0);
+        ASSERT_TRUE(sendAll(fd, c.bytes));
+        char b;
+        EXPECT_EQ(0, recv(fd, &b, 1, 0)) << c.name << ": the daemon hangs up";
+        close(fd);
+        EXPECT_TRUE(dev.ctl("status").ok) << c.name;
+    }
+    EXPECT_EQ(0, dev.stop());
+}
+
+TEST(DevSimDaemon, EndsCleanlyOnSigterm)
+{
+    {
+        DevSimProcess dev;
+        ASSERT_TRUE(dev.running());
+        const std::string socket = dev.socket();
+        // The daemon's pid is not exposed: find it through the socket's peer.
+        int fd = connectTo(socket, nullptr);
+        ASSERT_GE(fd, 0);
+        struct ucred cred {};
+        socklen_t len = sizeof cred;
+        ASSERT_EQ(0, getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len));
+        close(fd);
+        ASSERT_EQ(0, ::kill(cred.pid, SIGTERM));
+        EXPECT_TRUE(waitUntil([&] { return !exists(socket); }));
+        EXPECT_EQ(0, dev.stop()) << "it ended with status 0";
+    }
+}
+
+}  // namespace

@@ -1,0 +1,170 @@
+#include "DevSimProcess.h"
+
+#include "Folders.h"
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace devsim {
+
+namespace {
+
+std::string makeFolder()
+{
+    const char* base = std::getenv("TMPDIR");
+    std::string t = std::string(base && *base ? base : "/tmp") + "/zq640-devsim-XXXXXX";
+    return mkdtemp(&t[0]) ? t : std::string();
+}
+
+// waitpid with a limit; the exit status, or -1.
+int reap(pid_t pid, int timeoutMs)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        int status = 0;
+        const pid_t r = waitpid(pid, &status, WNOHANG);
+        if (r == pid)
+            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        if (r < 0 || std::chrono::steady_clock::now() > end)
+            return -2;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+}  // namespace
+
+std::string stagedDevSimPath() { return ZQStageDir() + "/bin/zq640-devsim"; }
+
+bool waitUntil(const std::function<bool()>& cond, int timeoutMs)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!cond()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+DevSimProcess::DevSimProcess(const std::vector<std::string>& extraArgs, const std::string& socketPath)
+    : folder_(makeFolder())
+{
+    if (folder_.empty())
+        return;
+    socket_ = socketPath.empty() ? folder_ + "/devsim.sock" : socketPath;
+    setenv("ZQ640_DEVSIM_SOCKET", socket_.c_str(), 1);
+
+    const std::string program = stagedDevSimPath();
+    std::vector<std::string> args = {program, "--socket", socket_};
+    args.insert(args.end(), extraArgs.begin(), extraArgs.end());
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(&a[0]);
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    const std::string log = folder_ + "/devsim.log";
+    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    pid_t pid = -1;
+    const int r = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (r != 0)
+        return;
+    pid_ = pid;
+    const bool up = waitUntil(
+        [&] {
+            ControlReply reply;
+            return sendControl(socket_, "status", reply, nullptr, 200) && reply.ok;
+        },
+        10000);
+    if (!up)
+        kill();
+}
+
+DevSimProcess::~DevSimProcess()
+{
+    if (running())
+        stop();
+    if (!folder_.empty())
+        std::system(("rm -rf '" + folder_ + "'").c_str());
+}
+
+std::string DevSimProcess::output() const
+{
+    std::ifstream f(folder_ + "/devsim.log");
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+ControlReply DevSimProcess::ctl(const std::string& command) const
+{
+    ControlReply reply;
+    std::string error;
+    if (!sendControl(socket_, command, reply, &error))
+        return {false, error};
+    return reply;
+}
+
+std::string DevSimProcess::text(const std::string& command) const
+{
+    ControlReply r = ctl(command);
+    return r.ok ? r.text : "ERROR: " + r.text;
+}
+
+std::map<std::string, std::string> DevSimProcess::status() const
+{
+    std::map<std::string, std::string> m;
+    std::istringstream in(text("status"));
+    for (std::string line; std::getline(in, line);) {
+        const size_t eq = line.find('=');
+        if (eq != std::string::npos)
+            m[line.substr(0, eq)] = line.substr(eq + 1);
+    }
+    return m;
+}
+
+uint32_t DevSimProcess::get(uint16_t id, uint16_t channel, uint16_t index) const
+{
+    ControlReply r = ctl("get " + std::to_string(id) + " " + std::to_string(channel) + " " + std::to_string(index));
+    return r.ok ? static_cast<uint32_t>(std::stol(r.text)) : 0xDEADBEEF;
+}
+
+int DevSimProcess::stop()
+{
+    if (!running())
+        return -1;
+    ctl("stop");
+    int status = reap(pid_, 10000);
+    if (status == -2) {
+        ::kill(pid_, SIGKILL);
+        reap(pid_, 10000);
+        status = -1;
+    }
+    pid_ = -1;
+    return status;
+}
+
+void DevSimProcess::kill()
+{
+    if (!running())
+        return;
+    ::kill(pid_, SIGKILL);
+    reap(pid_, 10000);
+    pid_ = -1;
+}
+
+}  // namespace devsim

@@ -1,0 +1,60 @@
+// A simulated ZQ640 of its own for a test or benchmark: the staged
+// zq640-devsim on a socket in a fresh temporary folder. The process's
+// ZQ640_DEVSIM_SOCKET points at it, so plug-ins made afterwards talk to it.
+#pragma once
+
+#include "ControlClient.h"
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <sys/types.h>
+
+namespace devsim {
+
+class DevSimProcess {
+public:
+    // Starts the daemon and waits until it answers (check running()). The
+    // socket lies in the daemon's own folder unless socketPath names one.
+    explicit DevSimProcess(const std::vector<std::string>& extraArgs = {}, const std::string& socketPath = {});
+    // Stops it if still running.
+    ~DevSimProcess();
+    DevSimProcess(const DevSimProcess&) = delete;
+    DevSimProcess& operator=(const DevSimProcess&) = delete;
+
+    bool running() const { return pid_ > 0; }
+    const std::string& socket() const { return socket_; }
+    const std::string& folder() const { return folder_; }
+    // What the daemon printed.
+    std::string output() const;
+
+    // One control command; ok false with the reason when it failed.
+    ControlReply ctl(const std::string& command) const;
+    // The reply's text when ok, else "ERROR: " and the reason.
+    std::string text(const std::string& command) const;
+    std::map<std::string, std::string> status() const;
+    // A parameter of the device's memory as the library reads it (signed
+    // values sign-extended); 0xDEADBEEF when it cannot be read.
+    uint32_t get(uint16_t id, uint16_t channel, uint16_t index = 0) const;
+
+    // Ends the daemon with `stop`; its exit status, or -1 when it had to be
+    // killed (or was not running).
+    int stop();
+    // Kills it without a word, as a crash would.
+    void kill();
+
+private:
+    std::string folder_;
+    std::string socket_;
+    pid_t pid_ = -1;
+};
+
+// The staged daemon (<stage>/bin/zq640-devsim).
+std::string stagedDevSimPath();
+
+// Polls until cond() holds or timeoutMs passes; whether it held.
+bool waitUntil(const std::function<bool()>& cond, int timeoutMs = 5000);
+
+}  // namespace devsim
