@@ -28,6 +28,8 @@ set(ZQ_TEST_ENVIRONMENT
   "ZQ640_TEST_STAGE_DIR=${ZQ_TEST_STAGE_DIR}"
   "ZQ640_EXTENSIONS_DIR=${ZQ_EXTENSIONS_DIR}"
   "ZQ640_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
+  # Never reach a simulator the user happens to run; tests start their own.
+  "ZQ640_DEVSIM_SOCKET=${CMAKE_BINARY_DIR}/no-devsim.sock"
   "QT_QPA_PLATFORM=offscreen"
   "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=0"
   "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")

@@ -1,0 +1,33 @@
+// The root of the toolkit's shared objects and of the objects that receive
+// messages. Messages are constant strings recognised by pointer, never by
+// text, so a sender passes the constant itself.
+#pragma once
+
+#include <cstdint>
+
+namespace QPXGUI {
+
+class CBaseObject {
+public:
+    CBaseObject() = default;
+    CBaseObject(const CBaseObject&) : nbReference(1) {}
+    CBaseObject& operator=(const CBaseObject&) { return *this; }
+
+    virtual ~CBaseObject() {}
+    // Drops one reference; the object deletes itself when the count was 1.
+    virtual void forget()
+    {
+        if (nbReference-- == 1)
+            delete this;
+    }
+    virtual void remember() { ++nbReference; }
+    // 0: message not recognised, 1: handled.
+    virtual int32_t notify(CBaseObject* /*sender*/, const char* /*message*/) { return 0; }
+
+    int64_t getNbReference() const { return nbReference; }
+
+private:
+    int64_t nbReference = 1;
+};
+
+} // namespace QPXGUI

@@ -1,0 +1,22 @@
+// WAVE files for the host tool: read 16-, 24- and 32-bit integer and 32-bit
+// float samples, write 32-bit float.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace qpx3host {
+
+struct WavAudio {
+    double sampleRate = 44100.0;
+    std::vector<std::vector<float>> channels;  // [channel][frame]
+    size_t frames() const { return channels.empty() ? 0 : channels[0].size(); }
+};
+
+// False with the reason in error for a file that is missing, damaged or of
+// a sample format this reader does not take.
+bool readWav(const std::string& path, WavAudio& audio, std::string& error);
+// Written beside its place and moved there when complete.
+bool writeWav(const std::string& path, const WavAudio& audio, std::string& error);
+
+} // namespace qpx3host

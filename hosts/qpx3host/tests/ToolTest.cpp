@@ -1,0 +1,138 @@
+// The qpx3host command line, in process and as the staged program.
+#include "GainFixture.h"
+
+#include "HostTool.h"
+#include "WavFile.h"
+
+#include <cmath>
+#include <cstdio>
+#include <sstream>
+
+using namespace hosttest;
+
+namespace {
+
+struct ToolRun {
+    int status;
+    std::string out, err;
+};
+
+ToolRun tool(const std::vector<std::string>& args)
+{
+    std::ostringstream out, err;
+    const int status = runHostTool(args, out, err);
+    return {status, out.str(), err.str()};
+}
+
+bool contains(const std::string& text, const std::string& part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+float peakOf(const WavAudio& audio)
+{
+    float peak = 0;
+    for (const auto& channel : audio.channels)
+        for (float v : channel)
+            peak = std::max(peak, std::fabs(v));
+    return peak;
+}
+
+} // namespace
+
+TEST_F(GainFixture, ToolListsTheModule)
+{
+    ToolRun r = tool({"list", gainBundlePath()});
+    EXPECT_EQ(0, r.status) << r.err;
+    EXPECT_TRUE(contains(r.out, "vendor: Korvane Test")) << r.out;
+    EXPECT_TRUE(contains(r.out, "classes: 2")) << r.out;
+    EXPECT_TRUE(contains(r.out, "\"QPX Test Gain\"")) << r.out;
+    char registry[39];
+    testgain::kProcessorClass.toRegistryString(registry);
+    EXPECT_TRUE(contains(r.out, registry)) << r.out;
+}
+
+TEST_F(GainFixture, ToolProcessesChangesAParameterAndKeepsItInAPreset)
+{
+    TempDir dir;
+    ToolRun r = tool({"run", gainBundlePath(), "--seconds", "0.1", "--rate", "48000", "--block", "256", "--set", "0=0.25",
+                  "--out", dir / "out.wav", "--save-preset", dir / "p.qpxpreset", "--params", "--editor", "0.25"});
+    ASSERT_EQ(0, r.status) << r.err;
+    EXPECT_TRUE(contains(r.out, "processor: \"QPX Test Gain\"")) << r.out;
+    EXPECT_TRUE(contains(r.out, "buses: 1 in, 1 out; first input 2 channels; first output 2 channels")) << r.out;
+    EXPECT_TRUE(contains(r.out, "processed: 19 blocks, 4800 frames at 48000 Hz")) << r.out;
+    EXPECT_TRUE(contains(r.out, "0 \"Gain\" = 0.25 (0.50 x)")) << r.out;
+    EXPECT_TRUE(contains(r.out, "1 \"Mode\" = 0 (Normal)")) << r.out;
+    EXPECT_TRUE(contains(r.out, "output parameter 100 = ")) << r.out;
+    EXPECT_TRUE(contains(r.out, "editor: 320 x 200")) << r.out;
+    EXPECT_TRUE(contains(r.out, "editor closed")) << r.out;
+
+    // A -12 dBFS sine at half gain.
+    WavAudio out;
+    std::string error;
+    ASSERT_TRUE(readWav(dir / "out.wav", out, error)) << error;
+    ASSERT_EQ(2u, out.channels.size());
+    EXPECT_EQ(4800u, out.frames());
+    EXPECT_NEAR(0.5 * std::pow(10.0, -12.0 / 20.0), peakOf(out), 1e-3);
+
+    // The preset brings the half gain back, the input file sets the rate.
+    ToolRun again = tool({"run", gainBundlePath(), "--in", dir / "out.wav", "--load-preset", dir / "p.qpxpreset",
+                      "--out", dir / "again.wav"});
+    ASSERT_EQ(0, again.status) << again.err;
+    EXPECT_TRUE(contains(again.out, "at 48000 Hz")) << again.out;
+    WavAudio twice;
+    ASSERT_TRUE(readWav(dir / "again.wav", twice, error)) << error;
+    EXPECT_NEAR(0.25 * std::pow(10.0, -12.0 / 20.0), peakOf(twice), 1e-3);
+}
+
+TEST(HostToolUsage, RefusesBadArguments)
+{
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        const char* says;
+    } cases[] = {
+        {{}, 2, "usage"},
+        {{"list"}, 2, "usage"},
+        {{"run", "m", "--block"}, 2, "--block needs a value"},
+        {{"run", "m", "--block", "0"}, 2, "--block"},
+        {{"run", "m", "--set", "gain"}, 2, "--set"},
+        {{"run", "m", "--set", "1=x"}, 2, "--set"},
+        {{"run", "m", "--frobnicate", "1"}, 2, "unknown option"},
+        {{"run", "m", "stray"}, 2, "unknown argument"},
+        {{"list", "/no/such/module.bundle"}, 1, "cannot load"},
+        {{"run", "/no/such/module.bundle"}, 1, "cannot load"},
+    };
+    for (const Case& c : cases) {
+        ToolRun r = tool(c.args);
+        EXPECT_EQ(c.status, r.status) << r.err;
+        EXPECT_TRUE(contains(r.err, c.says)) << r.err;
+    }
+}
+
+TEST_F(GainFixture, ToolRefusesAnUnknownClassAndMissingFiles)
+{
+    TempDir dir;
+    ToolRun r = tool({"run", gainBundlePath(), "--class", "Nothing"});
+    EXPECT_EQ(1, r.status);
+    EXPECT_TRUE(contains(r.err, "no class Nothing")) << r.err;
+    r = tool({"run", gainBundlePath(), "--in", dir / "none.wav"});
+    EXPECT_EQ(1, r.status);
+    EXPECT_TRUE(contains(r.err, "cannot read")) << r.err;
+    r = tool({"run", gainBundlePath(), "--seconds", "0.01", "--load-preset", dir / "none.qpxpreset"});
+    EXPECT_EQ(1, r.status);
+}
+
+TEST(HostToolProgram, TheStagedProgramListsTheModule)
+{
+    const std::string program = envOr("ZQ640_STAGE_DIR", "stage") + "/bin/qpx3host";
+    FILE* pipe = ::popen(("'" + program + "' list '" + gainBundlePath() + "' 2>&1").c_str(), "r");
+    ASSERT_TRUE(pipe);
+    std::string out;
+    char buffer[256];
+    while (size_t n = std::fread(buffer, 1, sizeof(buffer), pipe))
+        out.append(buffer, n);
+    const int status = ::pclose(pipe);
+    EXPECT_EQ(0, status) << out;
+    EXPECT_TRUE(contains(out, "\"QPX Test Gain Controller\"")) << out;
+}
