@@ -39,4 +39,7 @@ void pulldownRow(QPainter& p, const Frame& f);
 void applicationIcon(QPainter& p, const Frame& f);
 void arrowCursor(QPainter& p, const Frame& f);
 
+// The scene store and import dialogs and the setup page.
+void sceneAndSetupArt(std::vector<Item>& items);
+
 }  // namespace art

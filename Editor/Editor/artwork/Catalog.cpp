@@ -139,6 +139,52 @@ std::vector<Item> catalog()
     add(toggle("zq_btn_check_update.png", 144, 20, 4, colour::blue, textGlyph("CHECK FOR UPDATES", 8)));
     add(plain("zq640_icon_128.png", 128, 128, applicationIcon));
     add(plain("arrow_mac.png", 12, 19, arrowCursor));
+
+    // Effect windows: the tool bar's two ends and its middle (stretched to
+    // the editor's width), the window icons, and the preset list's scroll
+    // bar, 13 pixels wide: arrows normal over pressed, handle caps, grip
+    // and body.
+    const auto toolbarEnd = [](QPainter& p, const Frame& f) {
+        p.fillRect(f.rect(), colour::panelLight);
+        p.setPen(colour::edge);
+        p.drawLine(0, f.size.height() - 1, f.size.width() - 1, f.size.height() - 1);
+    };
+    add(plain("fx_toolbar_l.png", 5, 27, toolbarEnd));
+    add(plain("fx_toolbar_c.png", 8, 27, toolbarEnd));
+    add(plain("fx_toolbar_r.png", 5, 27, toolbarEnd));
+    add(plain("ch_fx_icon0.png", 32, 32, [](QPainter& p, const Frame& f) {
+        panel(p, QRectF(f.rect()).adjusted(1, 1, -1, -1), colour::panel, 5.0);
+        text(p, f.rect(), "CH", 12, colour::blue, Qt::AlignCenter, true);
+    }));
+    add(plain("aurel_icon.png", 32, 32, [](QPainter& p, const Frame& f) {
+        panel(p, QRectF(f.rect()).adjusted(1, 1, -1, -1), colour::panel, 5.0);
+        text(p, f.rect(), "REV", 10, colour::green, Qt::AlignCenter, true);
+    }));
+    const auto scrollArrow = [](bool up) {
+        return [up](QPainter& p, const Frame& f) {
+            p.fillRect(f.rect(), f.index ? colour::blue.darker(130) : colour::panel);
+            p.save();
+            if (up) {
+                p.translate(f.size.width(), f.size.height());
+                p.rotate(180);
+            }
+            downArrowGlyph(p, f.rect(), colour::label);
+            p.restore();
+        };
+    };
+    add({"zvm_nsw_scr_up_1.png", QSize(13, 13), 2, 1, scrollArrow(true)});
+    add({"zvm_nsw_scr_dow_1.png", QSize(13, 13), 2, 1, scrollArrow(false)});
+    const auto handle = [](QPainter& p, const Frame& f) { p.fillRect(f.rect(), colour::panelLight); };
+    add(plain("zvm_skb_up.png", 13, 4, handle));
+    add(plain("zvm_skb_dow.png", 13, 4, handle));
+    add(plain("zvm_skb_mid.png", 13, 7, [](QPainter& p, const Frame& f) {
+        p.fillRect(f.rect(), colour::panelLight);
+        p.setPen(colour::edge);
+        for (int y = 1; y < f.size.height(); y += 2)
+            p.drawLine(3, y, f.size.width() - 4, y);
+    }));
+    add(plain("zvm_skb_gap.png", 13, 1, handle));
+    sceneAndSetupArt(items);
     return items;
 }
 

@@ -2,7 +2,7 @@
 
 #include <QPainter>
 
-QImage NS_ImageStrip::load(const QString& path) { return QImage(path); }
+QImage NS_ImageStrip::load(const QString& path) { return path.isEmpty() ? QImage() : QImage(path); }
 
 QSize NS_ImageStrip::frameSize(const QImage& image, int frames)
 {

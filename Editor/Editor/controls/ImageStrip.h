@@ -11,7 +11,7 @@ class QPainter;
 namespace NS_ImageStrip {
 
 // Loads an image by path (a resource or a file), format detected from the
-// data; a null image when that fails.
+// data; a null image when that fails or the path is empty (no image).
 QImage load(const QString& path);
 
 // Width x (height / frames), integer division; 0 x 0 for a null image or

@@ -2,4 +2,8 @@
 
 #include <QtGlobal>
 
-void ZQInitResources() { Q_INIT_RESOURCE(ZQ); }
+void ZQInitResources()
+{
+    Q_INIT_RESOURCE(ZQ);
+    Q_INIT_RESOURCE(ZQTr);
+}

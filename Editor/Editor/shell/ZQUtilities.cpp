@@ -45,5 +45,3 @@ bool NS_ZQUtilities::isDebugMode()
 QString NS_ZQUtilities::applicationBundlePath() { return QCoreApplication::applicationDirPath(); }
 
 QString NS_ZQUtilities::applicationResourcesPath() { return applicationBundlePath() + "/contents/Resources"; }
-
-QStyle* NS_ZQUtilities::menuStyle() { return nullptr; }

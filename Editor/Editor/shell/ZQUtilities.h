@@ -49,8 +49,8 @@ QString findHelpDocument(const QString& resourcesDir, const QString& name, const
 QString applicationBundlePath();
 QString applicationResourcesPath();
 
-// The style of the application's context menus; null until one exists, and
-// then the menus keep the application's style.
+// [GUI thread] The style of the application's context menus (CMenuStyle),
+// one for every menu and owned by the application; null without one.
 QStyle* menuStyle();
 
 }  // namespace NS_ZQUtilities

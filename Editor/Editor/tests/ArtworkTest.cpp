@@ -104,6 +104,33 @@ const std::map<QString, Geometry>& expected()
         {"arrow_mac.png", {12, 19, 1, "the pointer, hot spot (0, 0)"}},
         // Setup page.
         {"zq_knob_bk.png", {28, 28, 121, "output level dials 28 x 28"}},
+        {"zq_640_back_setting.png", {991, 537, 1, "the page (0, 0)-(990, 536)"}},
+        {"zq_back_hp_knob_dis.png", {35, 37, 1, "the covers over the level dials, 35 x 37"}},
+        {"zq_btn_controlpanel.png", {143, 20, 4, "(19, 88), as wide as the boxes below it"}},
+        {"zq_btn_square.png", {16, 16, 4, "mode buttons 33 rows apart, knob toggles left of x 799"}},
+        // Effect windows: tool bar from (2, 2), 27 high; the middle is
+        // stretched between the ends (left end 5 wide: the middle starts at
+        // x 7). Preset list scroll bar x 167..179.
+        {"fx_toolbar_l.png", {5, 27, 1, "(2, 2), left of the middle at x 7"}},
+        {"fx_toolbar_c.png", {8, 27, 1, "stretched to the editor width less the ends"}},
+        {"fx_toolbar_r.png", {5, 27, 1, "right of the middle"}},
+        {"ch_fx_icon0.png", {32, 32, 1, "the channel-strip window's icon"}},
+        {"aurel_icon.png", {32, 32, 1, "the reverb window's icon"}},
+        {"zvm_nsw_scr_up_1.png", {13, 13, 2, "scroll bar 13 wide, normal over pressed"}},
+        {"zvm_nsw_scr_dow_1.png", {13, 13, 2, "scroll bar 13 wide, normal over pressed"}},
+        {"zvm_skb_up.png", {13, 4, 1, "handle top"}},
+        {"zvm_skb_dow.png", {13, 4, 1, "handle bottom"}},
+        {"zvm_skb_mid.png", {13, 7, 1, "handle grip"}},
+        {"zvm_skb_gap.png", {13, 1, 1, "handle body, stretched"}},
+        // Scene store and import dialogs.
+        {"zq_back_store.png", {247, 472, 1, "the store dialog, 247 x 472"}},
+        {"zq_back_import.png", {462, 433, 1, "the import dialog, 462 x 433"}},
+        {"zq_btn_ok.png", {58, 20, 4, "(106, 435), left of cancel at x 168; (323, 396) and x 385"}},
+        {"zq_btn_cancel.png", {58, 20, 4, "(168, 435) in the 247-pixel dialog"}},
+        {"zq_btn_import.png", {20, 20, 4, "(221, 214) between the lists at x 216 and 245"}},
+        {"zq_btn_folder.png", {20, 20, 4, "(197, 41), above the left list at y 64"}},
+        {"zvm_bak_textbox_store.png", {189, 15, 3, "rows (0, 16 r)-(188, 16 r + 14)"}},
+        {"zq_back_textbox.png", {189, 15, 3, "rows (0, 16 r)-(188, 16 r + 14)"}},
     };
     return table;
 }
@@ -158,7 +185,7 @@ TEST_F(ArtworkTest, EveryImagePathNamedInTheCodeIsCompiledIn)
             if (name.contains('%')) {
                 // A numbered family such as "icon%1.png": at least one must exist.
                 QString pattern = QRegularExpression::escape(name);
-                pattern.replace(QRegularExpression(R"(%\\?[0-9a-z])"), "[0-9]+");
+                pattern.replace(QRegularExpression(R"(\\?%[0-9a-z])"), "[0-9]+");
                 const QStringList all = QDir(":/images").entryList(QDir::Files);
                 EXPECT_FALSE(all.filter(QRegularExpression("^" + pattern + "$")).isEmpty());
                 continue;

@@ -1,14 +1,20 @@
 // The program on the stage starts, registers the bundles of its own
-// contents/plugins and binds the parameter memory by its factory id.
+// contents/plugins, binds the parameter memory by its factory id, shows its
+// window and, asked to quit, closes it as the desktop's Quit does: the
+// settings are saved and the library released.
 #include "TestApp.h"
 #include "TestDirs.h"
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QThread>
 
+#include <csignal>
 #include <cstdlib>
+#include <functional>
 
 namespace {
 
@@ -25,38 +31,84 @@ protected:
                                dir / "Test.app" + "'")
                                   .c_str()),
                   0);
+        // Its own user: preferences, settings file and debug mode (no port).
+        dir.write("home/.config/Korvane/ZQ Editor.conf", "[General]\nuseDriver=0\n");
     }
 
-    int run(std::string& err)
+    void addFakeLibrary()
+    {
+        const std::string bundle = envOr("ZQ640_TEST_STAGE_DIR", "") + "/app-plugins/FakeMemAPI.bundle";
+        ASSERT_EQ(std::system(("cp -r '" + bundle + "' '" + dir / "Test.app/contents/plugins/" + "'").c_str()), 0);
+    }
+
+    // Starts the program, waits until `ready` holds (or 60 s), asks it to
+    // quit and returns its exit code; its error output in `err`.
+    int runUntil(const std::function<bool(const std::string& err)>& ready, std::string& err)
     {
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        const QString home = QString::fromStdString(dir / "home");
+        env.insert("HOME", home);
+        env.insert("XDG_CONFIG_HOME", home + "/.config");
+        env.insert("XDG_DATA_HOME", home + "/.local/share");
         env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("ZQ640_IPC_SUFFIX", "programtest");
         env.insert("ZQ640_FAKE_MEMAPI_LOG", QString::fromStdString(dir / "memapi.log"));
         p.setProcessEnvironment(env);
         p.start(QString::fromStdString(dir / "Test.app/" + kProgram), QStringList());
+        EXPECT_TRUE(p.waitForStarted(10000));
+        QElapsedTimer clock;
+        clock.start();
+        while (p.state() == QProcess::Running && clock.elapsed() < 60000) {
+            p.waitForReadyRead(100);
+            err += p.readAllStandardError().toStdString();
+            if (ready(err))
+                break;
+        }
+        EXPECT_EQ(p.state(), QProcess::Running) << "it keeps running until asked to quit:\n" << err;
+        ::kill(static_cast<pid_t>(p.processId()), SIGTERM);
         EXPECT_TRUE(p.waitForFinished(60000));
-        err = p.readAllStandardError().toStdString();
+        err += p.readAllStandardError().toStdString();
         return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    }
+
+    std::string settingsFile() const
+    {
+        return readTextFile(dir / "home/.local/share/Korvane/ZQ Editor/zq640_setting.xml");
     }
 
     TempDir dir;
 };
 
-TEST_F(ProgramTest, BindsTheParameterMemoryFoundInItsPluginsFolder)
+TEST_F(ProgramTest, BindsTheParameterMemoryFoundInItsPluginsFolderAndQuitsCleanly)
 {
-    const std::string bundle = envOr("ZQ640_TEST_STAGE_DIR", "") + "/app-plugins/FakeMemAPI.bundle";
-    ASSERT_EQ(std::system(("cp -r '" + bundle + "' '" + dir / "Test.app/contents/plugins/" + "'").c_str()), 0);
+    addFakeLibrary();
     std::string err;
-    EXPECT_EQ(run(err), 0) << err;
-    EXPECT_EQ(readTextFile(dir / "memapi.log"), "Made\nCreate\nReleased\n");
+    const std::string log = dir / "memapi.log";
+    const int code = runUntil(
+        [&](const std::string&) {
+            // Bound; a moment more for the window to come up.
+            if (readTextFile(log) != "Made\nCreate\n")
+                return false;
+            QThread::msleep(500);
+            return true;
+        },
+        err);
+    EXPECT_EQ(code, 0) << err;
+    EXPECT_EQ(readTextFile(log), "Made\nCreate\nReleased\n");
+    EXPECT_NE(settingsFile().find("<Dev ID=\"0\""), std::string::npos) << "the settings were saved on the way out";
+    EXPECT_NE(readTextFile(dir / "home/.config/Korvane/mixDeck ZQ640.conf").find("x="), std::string::npos)
+        << "and the window position";
 }
 
-TEST_F(ProgramTest, WithoutTheLibraryItSaysSoAndFails)
+TEST_F(ProgramTest, WithoutTheLibraryItSaysSoAndStillRuns)
 {
     std::string err;
-    EXPECT_EQ(run(err), 1);
-    EXPECT_NE(err.find("the parameter memory library is not installed"), std::string::npos) << err;
+    const int code = runUntil(
+        [](const std::string& e) { return e.find("could not be loaded") != std::string::npos; }, err);
+    EXPECT_EQ(code, 0) << err;
+    EXPECT_NE(err.find("The parameter memory library (MemAPI_ZQ640) could not be loaded."), std::string::npos)
+        << err;
 }
 
 }  // namespace

@@ -1,0 +1,21 @@
+#include "FxMemObserver.h"
+
+#include "FxEvent.h"
+
+#include <QCoreApplication>
+
+HRESULT FxMemObserver::QueryInterface(REFIID, LPVOID* out)
+{
+    if (out)
+        *out = nullptr;
+    return E_FAIL;
+}
+
+HRESULT FxMemObserver::Update(uint16_t prmId, uint16_t channel, uint32_t value, const uint16_t*)
+{
+    QObject* window = window_.load();
+    if (!window)
+        return E_FAIL;
+    QCoreApplication::postEvent(window, new FxEvent(prmId, channel, value));
+    return S_OK;
+}

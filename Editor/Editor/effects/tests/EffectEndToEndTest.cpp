@@ -1,0 +1,111 @@
+// The channel-strip effect on the real stack: a strip's effect buttons on a
+// page over the staged library and a simulated ZQ640 of the test's own. The
+// on button assigns a DSP unit on the device; the edit button opens a window
+// hosting the editor library of the fx folder, bound to that unit at the
+// device's sample rate; the effect removed at the device closes the window.
+#include "ComboBoxController.h"
+#include "DevSimProcess.h"
+#include "DoDevaz.h"
+#include "EffectManager.h"
+#include "EffectModule.h"
+#include "EffectWindow.h"
+#include "MySettings.h"
+#include "PluginManager.h"
+#include "SetupData.h"
+#include "TestApp.h"
+#include "ToggleButtonController.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QWidget>
+
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr uint16_t kChFxInsPrePatch = 5;
+constexpr int kStrip = 3;
+
+bool waitOnGui(const std::function<bool()>& cond, int timeoutMs = 5000)
+{
+    return devsim::waitUntil(
+        [&] {
+            zqtest::processPosted();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return cond();
+        },
+        timeoutMs);
+}
+
+class EffectEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        zqtest::ensureApp();
+        MySettings().remove(NS_EffectWindow::GROUP_FX);
+        ASSERT_TRUE(dev.running()) << dev.output();
+        const char* app = std::getenv("ZQ640_APP_DIR");
+        ASSERT_NE(app, nullptr);
+        plugins = std::make_unique<PluginManager>(QString::fromLocal8Bit(app));
+        mainWindow = std::make_unique<QWidget>();
+        mainWindow->setGeometry(10, 20, 700, 60);
+        doc = std::make_unique<SetupData>(mainWindow.get());
+        ASSERT_TRUE(doc->isBound()) << doc->bindErrorText().toStdString();
+        IModelService* service = doc->modelService();
+        ASSERT_EQ(doc->memApi()->OpenPort(), S_OK) << dev.text("log");
+        service->SendCommand(IModelService::XJ_REQUEST_ALL, nullptr, 0);
+        ASSERT_TRUE(devsim::waitUntil([&] { return std::stoi("0" + dev.status()["dumps-sent"]) > 0; }))
+            << dev.text("log");
+    }
+    void TearDown() override
+    {
+        page.reset();
+        if (doc && doc->isBound())
+            doc->memApi()->ClosePort();
+        doc.reset();
+        mainWindow.reset();
+        EXPECT_EQ(0, dev.stop()) << dev.output();
+    }
+
+    devsim::DevSimProcess dev;
+    std::unique_ptr<PluginManager> plugins;
+    std::unique_ptr<QWidget> mainWindow;
+    std::unique_ptr<SetupData> doc;
+    std::unique_ptr<QWidget> page;
+};
+
+TEST_F(EffectEndToEnd, TheStripsButtonsAssignAnEffectAndOpenItsEditor)
+{
+    page = std::make_unique<QWidget>();
+    auto* strip = new DoDevaz(page.get(), kStrip, doc.get());
+    strip->setGeometry(0, 0, 51, 497);
+    EffectModule* module = strip->effectModule();
+    ASSERT_TRUE(waitOnGui([&] { return !module->onOffButton()->isOn(); }));
+
+    module->onOffButton()->setOn(true);
+    ASSERT_TRUE(devsim::waitUntil([&] { return dev.get(kChFxInsPrePatch, kStrip) != 0; })) << dev.text("log");
+    const uint32_t unit = dev.get(kChFxInsPrePatch, kStrip) - 1;
+    ASSERT_TRUE(waitOnGui([&] { return module->editButton()->isEnabled(); }));
+
+    module->editButton()->setOn(true);
+    EffectWindow* window = doc->effectManager()->chEffectWindow(kStrip);
+    ASSERT_NE(window, nullptr);
+    QWidget* editor = window->findChild<QWidget*>("ZQTestEditor");
+    ASSERT_NE(editor, nullptr) << "no editor library in " << EffectWindow::fxFolder(QCoreApplication::applicationDirPath()).toStdString();
+    EXPECT_EQ(editor->property("ch").toUInt(), unit);
+    unsigned int rate = 0;
+    ASSERT_EQ(doc->modelService()->GetSampleRate(&rate), S_OK);
+    EXPECT_EQ(editor->property("fs").toUInt(), rate);
+    EXPECT_EQ(window->chCombo()->count(), 1);
+
+    // The effect goes at the device: the window closes, the button follows.
+    ASSERT_TRUE(dev.ctl("set " + std::to_string(kChFxInsPrePatch) + " " + std::to_string(kStrip) + " 0").ok);
+    EXPECT_TRUE(waitOnGui([&] { return doc->effectManager()->chEffectWindow(kStrip) == nullptr; }));
+    EXPECT_TRUE(waitOnGui([&] { return !module->editButton()->isOn() && !module->onOffButton()->isOn(); }));
+}
+
+}  // namespace

@@ -1,0 +1,398 @@
+// Effect presets: the preset file wrapper, the preset box, loading by the
+// box, the file menu and drops, saving with its questions, and the reverb's
+// system folders.
+#include "EffectFixture.h"
+#include "FileDialogAnswerer.h"
+#include "MyQpxPresetFile.h"
+#include "MySettings.h"
+#include "TestEffect.h"
+#include "TestEffectIds.h"
+#include "sdk/base/streams/filestream.h"
+#include "sdk/base/streams/presetfile.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QDropEvent>
+#include <QFile>
+#include <QMenu>
+#include <QMimeData>
+#include <QTimer>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <cerrno>
+#include <cstdlib>
+#include <set>
+
+using zqtest::EffectTest;
+using namespace zqtest_fx;
+
+namespace {
+
+constexpr uint16_t kDrive = kChStripStatePrm;
+
+QByteArray bytesOf(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeText(const QString& path, const QByteArray& text)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(text);
+}
+
+// A preset of class id holding value, as a plug-in in a DAW host writes it.
+void writePreset(const QString& path, const Ostrel::FUID& id, uint32_t value)
+{
+    zqtest::FakeMemAPI source;
+    source.preset(kDrive, 0, value);
+    auto* component = new TestComponent(&source, kDrive);
+    Ostrel::IPtr<Ostrel::Qpx::FileStream> stream(Ostrel::Qpx::FileStream::open(path.toUtf8().constData(), "wb"),
+                                                 false);
+    ASSERT_TRUE(stream);
+    EXPECT_TRUE(Ostrel::Qpx::PresetFile::savePreset(stream, id, component));
+    component->release();
+}
+
+std::set<QString> entries(const CustomComboBoxController* box)
+{
+    std::set<QString> names;
+    for (int i = 0; i < box->count(); ++i)
+        names.insert(box->itemText(i));
+    return names;
+}
+
+QString selectedEntry(const CustomComboBoxController* box)
+{
+    return box->currentIndex() < 0 ? QString() : box->itemText(box->currentIndex());
+}
+
+// Sends what a drag of the file onto the window and a drop there deliver;
+// whether the drag was accepted.
+bool dropOn(QWidget* window, const QString& file)
+{
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(file)});
+    QDragEnterEvent enter(QPoint(200, 200), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    enter.ignore();
+    QCoreApplication::sendEvent(window, &enter);
+    if (!enter.isAccepted())
+        return false;
+    QDropEvent drop(QPointF(200, 200), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &drop);
+    return true;
+}
+
+// XDG_DATA_DIRS for one test; unset with a null value.
+class ScopedDataDirs {
+public:
+    explicit ScopedDataDirs(const QByteArray& value) : saved_(qgetenv("XDG_DATA_DIRS")), wasSet_(qEnvironmentVariableIsSet("XDG_DATA_DIRS"))
+    {
+        set(value, !value.isNull());
+    }
+    ~ScopedDataDirs() { set(saved_, wasSet_); }
+
+private:
+    static void set(const QByteArray& value, bool on)
+    {
+        if (on)
+            qputenv("XDG_DATA_DIRS", value);
+        else
+            qunsetenv("XDG_DATA_DIRS");
+    }
+    QByteArray saved_;
+    bool wasSet_;
+};
+
+class EffectPresetsTest : public EffectTest {
+protected:
+    void SetUp() override
+    {
+        EffectTest::SetUp();
+        ASSERT_TRUE(folder.isValid());
+        MySettings().setValue("FX/FX0/WorkingFolder0", folder.path());
+    }
+    QString file(const QString& name) const { return folder.filePath(name); }
+    // The channel-strip window on strip 0, whose editor edits unit 0.
+    EffectWindow* openStrip()
+    {
+        assign(0, true);
+        edit(0, true);
+        return window();
+    }
+
+    QTemporaryDir folder;
+};
+
+TEST_F(EffectPresetsTest, TheFileWrapperTellsTheClassOfAFile)
+{
+    writePreset(file("mono.qpxpreset"), chStripMonoId(), 7);
+    writeText(file("junk.qpxpreset"), "QPX3 but nothing else");
+    struct Case {
+        const char* name;
+        Ostrel::FUID uid;
+        int expected;
+    };
+    const Case cases[] = {
+        {"mono.qpxpreset", chStripMonoId(), 1},
+        {"mono.qpxpreset", chStripStereoId(), 0},
+        {"junk.qpxpreset", chStripMonoId(), -1},
+        {"missing.qpxpreset", chStripMonoId(), -1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MyQpxPresetFile::checkID(file(c.name).toUtf8().constData(), c.uid), c.expected) << c.name;
+    EXPECT_EQ(MyQpxPresetFile::checkID(nullptr, chStripMonoId()), -1);
+
+    // Without a component nothing is written or read.
+    EXPECT_FALSE(MyQpxPresetFile(nullptr).save(file("none.qpxpreset").toUtf8().constData(), chStripMonoId()));
+    EXPECT_FALSE(QFile::exists(file("none.qpxpreset")));
+    auto* component = new TestComponent(&mem, kDrive);
+    MyQpxPresetFile presets(component);
+    EXPECT_FALSE(presets.save(file("no/such/folder.qpxpreset").toUtf8().constData(), chStripMonoId()));
+    EXPECT_EQ(errno, ENOENT);
+    EXPECT_FALSE(presets.load(file("missing.qpxpreset").toUtf8().constData(), chStripMonoId()));
+    EXPECT_EQ(errno, ENOENT);
+    const uint32_t before = mem.value(kDrive, 0);
+    EXPECT_FALSE(presets.load(file("mono.qpxpreset").toUtf8().constData(), chStripStereoId()));
+    EXPECT_EQ(mem.value(kDrive, 0), before) << "a file of another class is not applied";
+    EXPECT_TRUE(presets.load(file("mono.qpxpreset").toUtf8().constData(), chStripMonoId()));
+    EXPECT_EQ(mem.value(kDrive, 0), 7u);
+    component->release();
+}
+
+TEST_F(EffectPresetsTest, TheBoxListsThePresetsOfBothChannelStripClassesEachOnce)
+{
+    writePreset(file("Warm.qpxpreset"), chStripMonoId(), 1);
+    writePreset(file("Wide.qpxpreset"), chStripStereoId(), 2);
+    writePreset(file("Hall Big.qpxpreset"), reverbId(0), 3);
+    writeText(file("Broken.qpxpreset"), "not a preset");
+    writePreset(file("Notes.txt"), chStripMonoId(), 4);
+    EffectWindow* w = openStrip();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(entries(w->presetCombo()), (std::set<QString>{"Warm", "Wide"}));
+    for (int i = 0; i < w->presetCombo()->count(); ++i)
+        EXPECT_EQ(w->presetCombo()->itemVal(i).toString(), file(w->presetCombo()->itemText(i) + ".qpxpreset"));
+
+    w->registPreset(folder.path(), false);
+    w->registPreset(QDir(folder.path() + "/.").absolutePath(), false);
+    EXPECT_EQ(w->presetCombo()->count(), 2) << "a file is listed once";
+    w->registPreset(file("absent"), true);
+    EXPECT_EQ(w->presetCombo()->count(), 0);
+}
+
+TEST_F(EffectPresetsTest, ChoosingAnEntryLoadsItIntoTheEditedUnit)
+{
+    writePreset(file("Warm.qpxpreset"), chStripMonoId(), 55);
+    EffectWindow* w = openStrip();
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(w->presetCombo()->count(), 1);
+    mem.clearCalls();
+    w->presetCombo()->setValue(0, false);
+    w->selected_presetCombo(0);
+    EXPECT_EQ(mem.value(kDrive, 0), 55u);
+    ASSERT_EQ(mem.writes().size(), 1u);
+    EXPECT_TRUE(mem.writes()[0].send) << "the loaded state goes to the device";
+}
+
+TEST_F(EffectPresetsTest, AFileOfAnotherEffectIsRefusedAndADamagedOneFails)
+{
+    writePreset(file("Hall Big.qpxpreset"), reverbId(0), 3);
+    writeText(file("Broken.qpxpreset"), "not a preset");
+    writeText(file("Notes.txt"), "text");
+    EffectWindow* w = openStrip();
+    ASSERT_NE(w, nullptr);
+    const uint32_t before = mem.value(kDrive, 0);
+    zqtest::MessageBoxWatcher boxes(QMessageBox::Ok);
+
+    EXPECT_FALSE(dropOn(w, file("Notes.txt"))) << "only preset files may be dropped";
+    EXPECT_TRUE(dropOn(w, file("Hall Big.qpxpreset")));
+    EXPECT_TRUE(dropOn(w, file("Broken.qpxpreset")));
+    EXPECT_FALSE(w->loadPreset(file("Gone.qpxpreset")));
+    EXPECT_FALSE(w->loadPreset(QString()));
+
+    ASSERT_EQ(boxes.seen().size(), 3u);
+    EXPECT_EQ(boxes.seen()[0].text, "This preset file doesn't match effect type.");
+    EXPECT_EQ(boxes.seen()[1].text, "Failed to load preset file.");
+    EXPECT_EQ(boxes.seen()[2].text, "No such file or directory : " + file("Gone.qpxpreset"));
+    EXPECT_EQ(boxes.seen()[0].title, "mixDeck ZQ640");
+    EXPECT_EQ(mem.value(kDrive, 0), before);
+    EXPECT_EQ(w->presetCombo()->count(), 0) << "refused files are not listed";
+}
+
+TEST_F(EffectPresetsTest, ADroppedPresetIsLoadedAndListed)
+{
+    QTemporaryDir elsewhere;
+    const QString dropped = elsewhere.filePath("Punch.qpxpreset");
+    writePreset(dropped, chStripStereoId(), 99);
+    EffectWindow* w = openStrip();
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(dropOn(w, dropped));
+    EXPECT_EQ(mem.value(kDrive, 0), 99u);
+    EXPECT_EQ(selectedEntry(w->presetCombo()), "Punch");
+}
+
+TEST_F(EffectPresetsTest, SavingWritesTheLowerCaseExtensionOnce)
+{
+    mem.preset(kDrive, 0, 42);
+    EffectWindow* w = openStrip();
+    ASSERT_NE(w, nullptr);
+    zqtest::FileDialogAnswerer dialogs({file("Bright.QPXPRESET")});
+    w->fileSave();
+    ASSERT_EQ(dialogs.seen().size(), 1u);
+    EXPECT_EQ(dialogs.seen()[0].title, "Save Preset");
+    EXPECT_EQ(dialogs.seen()[0].mode, QFileDialog::AcceptSave);
+    EXPECT_FALSE(dialogs.seen()[0].confirmsOverwrite);
+    EXPECT_EQ(dialogs.seen()[0].filters, QStringList{"Preset File (*.qpxpreset)"});
+    EXPECT_EQ(QDir(dialogs.seen()[0].directory), QDir(folder.path()));
+
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{"Bright.qpxpreset"});
+    EXPECT_EQ(MyQpxPresetFile::checkID(file("Bright.qpxpreset").toUtf8().constData(), chStripMonoId()), 1);
+    EXPECT_EQ(selectedEntry(w->presetCombo()), "Bright");
+
+    mem.preset(kDrive, 0, 3);
+    w->selected_presetCombo(w->presetCombo()->currentIndex());
+    EXPECT_EQ(mem.value(kDrive, 0), 42u);
+}
+
+TEST_F(EffectPresetsTest, SavingOverAFileAsksFirst)
+{
+    writePreset(file("Old.qpxpreset"), chStripMonoId(), 5);
+    const QByteArray before = bytesOf(file("Old.qpxpreset"));
+    mem.preset(kDrive, 0, 77);
+    EffectWindow* w = openStrip();
+    ASSERT_NE(w, nullptr);
+    {
+        zqtest::FileDialogAnswerer dialogs({file("Old"), file("Old.qpxpreset")});
+        zqtest::MessageBoxWatcher boxes(QMessageBox::No);
+        w->fileSave();
+        EXPECT_EQ(dialogs.seen().size(), 3u) << "each No asks for a name again; the third is cancelled";
+        ASSERT_EQ(boxes.seen().size(), 2u);
+        EXPECT_EQ(boxes.seen()[0].text, file("Old.qpxpreset") + " already exists.\nDo you want to overwrite it?");
+        EXPECT_EQ(boxes.seen()[0].defaultButton, QMessageBox::Yes);
+        EXPECT_EQ(bytesOf(file("Old.qpxpreset")), before);
+    }
+    zqtest::FileDialogAnswerer dialogs({file("Old.qpxpreset")});
+    zqtest::MessageBoxWatcher boxes(QMessageBox::Yes);
+    w->fileSave();
+    EXPECT_EQ(boxes.seen().size(), 1u);
+    EXPECT_NE(bytesOf(file("Old.qpxpreset")), before);
+    mem.preset(kDrive, 0, 1);
+    EXPECT_TRUE(w->loadPreset(file("Old.qpxpreset")));
+    EXPECT_EQ(mem.value(kDrive, 0), 77u);
+}
+
+TEST_F(EffectPresetsTest, AFailedSaveKeepsTheFileThatWasThere)
+{
+    writePreset(file("Keep.qpxpreset"), chStripMonoId(), 5);
+    const QByteArray before = bytesOf(file("Keep.qpxpreset"));
+    EffectWindow* w = openStrip();
+    ASSERT_NE(w, nullptr);
+    // The component cannot read its state.
+    mem.setFailing("GetPrm", true);
+    zqtest::FileDialogAnswerer dialogs({file("Keep.qpxpreset")});
+    zqtest::MessageBoxWatcher boxes(QMessageBox::Yes);
+    w->fileSave();
+    mem.setFailing("GetPrm", false);
+    ASSERT_EQ(boxes.seen().size(), 2u);
+    EXPECT_EQ(boxes.seen()[1].text, "Failed to save preset file.");
+    EXPECT_EQ(bytesOf(file("Keep.qpxpreset")), before);
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{"Keep.qpxpreset"}) << "nothing left behind";
+}
+
+TEST_F(EffectPresetsTest, EachChannelReselectsItsLastPreset)
+{
+    writePreset(file("A.qpxpreset"), chStripMonoId(), 10);
+    writePreset(file("B.qpxpreset"), chStripMonoId(), 20);
+    assign(1, true);
+    EffectWindow* w = openStrip();
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(w->loadPreset(file("B.qpxpreset")));
+    w->updatePresetCombo(file("B.qpxpreset"));
+    EXPECT_EQ(selectedEntry(w->presetCombo()), "B");
+
+    w->selected_chCombo(1);  // strip 1
+    EXPECT_EQ(w->presetCombo()->currentIndex(), -1);
+    w->selected_chCombo(0);
+    EXPECT_EQ(selectedEntry(w->presetCombo()), "B");
+}
+
+TEST_F(EffectPresetsTest, TheFileMenuOffersOpenAndSave)
+{
+    EffectWindow* w = openStrip();
+    ASSERT_NE(w, nullptr);
+    QStringList offered;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        for (const QAction* action : menu->actions())
+            offered << action->text() + " " + action->shortcut().toString();
+        menu->close();
+    });
+    poll.start(5);
+    w->clicked_menuButton();
+    EXPECT_EQ(offered, (QStringList{"&Open Ctrl+O", "&Save Ctrl+S"}));
+}
+
+TEST_F(EffectPresetsTest, OpeningAFileRemembersItsFolderPerReverbType)
+{
+    QTemporaryDir other;
+    writePreset(other.filePath("Cave.qpxpreset"), reverbId(1), 33);
+    mem.preset(105, 0, 1);
+    master()->masterEffectEditOnOff(30, 2);
+    settle();
+    EffectWindow* w = master()->window();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->getWorkingFolder(), MySettings::getPersonalFolder()) << "nothing stored for the room yet";
+
+    zqtest::FileDialogAnswerer dialogs({other.filePath("Cave.qpxpreset")});
+    w->fileOpen();
+    ASSERT_EQ(dialogs.seen().size(), 1u);
+    EXPECT_EQ(dialogs.seen()[0].title, "Load Preset");
+    EXPECT_EQ(mem.value(kReverbStatePrm, 0), 33u);
+    EXPECT_EQ(selectedEntry(w->presetCombo()), "Cave");
+    EXPECT_EQ(MySettings().value("FX/AURELX/WorkingFolder1").toString(), QDir(other.path()).absolutePath());
+    EXPECT_FALSE(MySettings().contains("FX/AURELX/WorkingFolder0"));
+}
+
+TEST_F(EffectPresetsTest, ReverbWindowsListTheSystemPresetsOfTheirType)
+{
+    QTemporaryDir system;
+    const QString hall = system.filePath("share/Audio/Presets/Ostrel/Aurel Hall");
+    const QString room = system.filePath("share/Audio/Presets/Ostrel/Aurel Room");
+    ASSERT_TRUE(QDir().mkpath(hall) && QDir().mkpath(room));
+    writePreset(hall + "/Cathedral.qpxpreset", reverbId(0), 1);
+    writePreset(room + "/Studio.qpxpreset", reverbId(1), 2);
+    writePreset(room + "/Stray Hall.qpxpreset", reverbId(0), 3);
+    const ScopedDataDirs dirs(QString("relative/share:" + system.filePath("share")).toUtf8());
+
+    mem.preset(105, 0, 0);
+    master()->masterEffectEditOnOff(30, 2);
+    settle();
+    EffectWindow* w = master()->window();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(entries(w->presetCombo()), std::set<QString>{"Cathedral"});
+    mem.deviceChange(105, 0, 1);
+    settle();
+    EXPECT_EQ(entries(w->presetCombo()), std::set<QString>{"Studio"});
+}
+
+TEST_F(EffectPresetsTest, SystemPresetFoldersFollowTheXdgDataFolders)
+{
+    {
+        const ScopedDataDirs unset{QByteArray()};
+        EXPECT_EQ(EffectWindow::systemPresetFolders(2),
+                  (QStringList{"/usr/local/share/Audio/Presets/Ostrel/Aurel Plate",
+                               "/usr/share/Audio/Presets/Ostrel/Aurel Plate"}));
+    }
+    const ScopedDataDirs dirs("/opt/a::rel:/opt/b/");
+    EXPECT_EQ(EffectWindow::systemPresetFolders(0),
+              (QStringList{"/opt/a/Audio/Presets/Ostrel/Aurel Hall", "/opt/b/Audio/Presets/Ostrel/Aurel Hall"}));
+    EXPECT_TRUE(EffectWindow::systemPresetFolders(3).isEmpty());
+}
+
+}  // namespace

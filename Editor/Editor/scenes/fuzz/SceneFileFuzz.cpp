@@ -1,0 +1,110 @@
+// Fuzzes the scene-file reader and the settings section reader with any
+// bytes. Whatever comes in, the lists keep their 22 numbered slots, blocks
+// keep their sizes, counts are never negative, a current scene number is a
+// slot, and what was read writes and reads back the same.
+#include "SceneFile.h"
+#include "SettingSection.h"
+
+#include <QBuffer>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+
+#include <cstdint>
+#include <cstdlib>
+
+namespace {
+
+using namespace NS_SceneMemory;
+
+void check(bool holds)
+{
+    if (!holds)
+        std::abort();
+}
+
+void checkList(const SceneList& scenes, const ReadResult& read)
+{
+    check(scenes.size() == kSceneCount);
+    for (int n = 0; n < scenes.size(); ++n) {
+        const SceneData& s = scenes[n];
+        check(s.number == n);
+        check(s.data.size() <= kMaxSceneDataSize);
+        check(s.muteStatus.isEmpty() || s.muteStatus.size() == kMuteStatusSize);
+        check(s.fxInsPosStatus.isEmpty() || s.fxInsPosStatus.size() == kStripStatusSize);
+        check(s.chFxTypeStatus.isEmpty() || s.chFxTypeStatus.size() == kStripStatusSize);
+        check(s.muteChCount >= 0 && s.muteMixCount >= 0 && s.fxInsPosCount >= 0 && s.chFxTypeCount >= 0);
+    }
+    check(!read.hasCurrentScene || isSlot(read.currentScene));
+}
+
+ReadResult readFile(const QByteArray& bytes, bool forImport, SceneList& scenes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return readSceneFile(&buffer, forImport, scenes);
+}
+
+// The stored user scenes written as a file and read again.
+void checkRoundTrip(const SceneList& scenes)
+{
+    QByteArray bytes;
+    {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QXmlStreamWriter w(&buffer);
+        w.setAutoFormatting(true);
+        w.writeStartDocument();
+        w.writeStartElement(ELEMENT_XJFILE);
+        w.writeStartElement(ELEMENT_SCENEDATA);
+        for (const SceneData& s : scenes)
+            writeScene(w, s);
+        w.writeEndElement();
+        w.writeEndElement();
+        w.writeEndDocument();
+    }
+    SceneList back = emptySceneList();
+    check(readFile(bytes, true, back).ok);
+    for (int n = 0; n < kSceneCount; ++n) {
+        const SceneData& a = scenes[n];
+        const SceneData& b = back[n];
+        if (a.isEmpty()) {
+            check(b.isEmpty());
+            continue;
+        }
+        check(a.sameContent(b));
+        check(a.muteStatus == b.muteStatus && a.fxInsPosStatus == b.fxInsPosStatus &&
+              a.chFxTypeStatus == b.chFxTypeStatus);
+        check(a.muteChCount == b.muteChCount && a.muteMixCount == b.muteMixCount &&
+              a.fxInsPosCount == b.fxInsPosCount && a.chFxTypeCount == b.chFxTypeCount);
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size > 1 << 20)
+        return 0;
+    const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<int>(size));
+    for (bool forImport : {false, true}) {
+        SceneList scenes = emptySceneList();
+        const ReadResult read = readFile(bytes, forImport, scenes);
+        checkList(scenes, read);
+        if (forImport)
+            check(!read.hasCurrentScene && !read.hasCurrentData);
+        if (read.ok)
+            checkRoundTrip(scenes);
+    }
+
+    QXmlStreamReader reader(bytes);
+    while (!reader.atEnd()) {
+        if (reader.readNext() == QXmlStreamReader::StartElement && reader.name() == QLatin1String("Dev")) {
+            SceneList scenes = emptySceneList();
+            SettingData record;
+            checkList(scenes, readSettingSection(reader, scenes, record));
+            break;
+        }
+    }
+    return 0;
+}

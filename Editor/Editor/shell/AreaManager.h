@@ -1,0 +1,179 @@
+// The page manager: the main window's central widget. It makes the
+// document, builds the tool area, the meter, mixer, scroll-bar and
+// DAW/master areas, creates the setup and about pages on demand, switches
+// the views and sizes the main window for each view and strip count.
+//
+// It owns the application's connection to the device: it opens the port and
+// sends the start-up commands, closes it, covers the pages with a mask
+// while no device is connected or the device cannot be used, and follows
+// the device status that its status observer posts. It also opens scene
+// files dropped on the window or named at start, and hands its part of the
+// application state to the settings file.
+//
+// GUI thread only.
+#pragma once
+
+#include <QColor>
+#include <QString>
+#include <QWidget>
+
+class AboutView;
+class DawMasterArea;
+class IUnknown;
+class MainWindow;
+class MaskWidget;
+class MeterArea;
+class MixerArea;
+class QDialog;
+class QDropEvent;
+class QXmlStreamReader;
+class QXmlStreamWriter;
+class ScrollArea;
+class ScrollBarArea;
+class SetupData;
+class SetupView;
+class StatusObserver;
+class ToolArea;
+
+typedef quint32 UINT32;
+
+namespace NS_AreaManager {
+inline constexpr char SCENE_FILE_EXTENSION[] = ".ZQ640";
+inline constexpr int kStripWidth = 51;
+// The application's identification, sent when the port opens: 12
+// characters and the closing zero.
+inline constexpr char STR_EDITOR_IDENTIFICATION[] = "EDITOR\n1.0.4";
+inline constexpr char STR_DEVICE_NAME[] = "ZQ640";
+inline constexpr char STR_NO_DEVICE[] = "No device found.";
+// A failed open is reported after this delay.
+inline constexpr int kShowDisableDelayMs = 100;
+// Whole strips in `pixels` of scrolling; 26 pixels or more of a strip
+// round up.
+int amountOfScrollToPosition(int pixels);
+// The sample-rate index of a rate in Hz: 44100 -> 0, 48000 -> 1,
+// 88200 -> 2, any other -> 3.
+int sampleRateIndex(unsigned int hz);
+}  // namespace NS_AreaManager
+
+class AreaManager : public QWidget {
+    Q_OBJECT
+public:
+    // Binds the parameter memory registered with the plug-in service.
+    explicit AreaManager(MainWindow* window);
+    // Binds a memory the caller made (tests); the caller keeps its reference.
+    AreaManager(MainWindow* window, IUnknown* memory);
+    ~AreaManager() override;
+
+    AreaManager(const AreaManager&) = delete;
+    AreaManager& operator=(const AreaManager&) = delete;
+
+    void setupUi();
+    // 0 mixer, 1 meter, 2 setup, 3 about; other values do nothing.
+    void updateView(int viewType);
+    void setMixerView();
+    void setMeterView();
+    void setSetupView();
+    void setAboutView();
+
+    // Opens the device port and sends the identification and start
+    // commands, the output mix and the meter start. false in debug mode,
+    // without a memory, when the port is open already, or when it cannot
+    // be opened (then the grey mask and a warning follow).
+    bool openAsyncPort();
+    // Covers the pages (grey unless the no-device cover is up) and closes
+    // the port; whether the port was open and closed.
+    bool closeAsyncPort();
+
+    // Shows or removes the cover: the "No device found." one or the plain
+    // grey one. Nothing in debug mode.
+    void setModal(bool show, bool noDevice);
+    // A cover exists and it is the no-device one.
+    bool isNoDevice() const;
+    MaskWidget* mask() const { return mask_; }
+    // The device's rate as an index (GetSampleRate); the document's own
+    // index when the rate cannot be read.
+    int sampleRate() const;
+
+    // Opens a scene file; warns "Invalid file." for a missing file or one
+    // without the scene extension. An empty path does nothing.
+    void loadSceneFile(const QString& path);
+    // The local scene file a drop carries, or an empty string.
+    QString checkDropFile(QDropEvent* event) const;
+
+    void loadSettingData(QXmlStreamReader& reader);
+    void saveSettingData(QXmlStreamWriter& writer);
+
+    void closeSceneStoreDlg();
+    void closeImportSceneDlg();
+    // Posts a close to every open effect window; they close on the GUI
+    // thread's next turn.
+    void postCloseEffects();
+    // Posts a close to the dialog unless a dialog of its own (a file
+    // dialog) is open on top of it.
+    static void closeSceneDlg(QDialog* dialog);
+
+    SetupData* doc() const { return doc_; }
+    ToolArea* toolArea() const { return toolArea_; }
+    MeterArea* meterArea() const { return meterArea_; }
+    ScrollArea* scrollArea() const { return scrollArea_; }
+    MixerArea* mixerArea() const { return mixerArea_; }
+    ScrollBarArea* scrollBarArea() const { return scrollBarArea_; }
+    DawMasterArea* dawMasterArea() const { return dawMasterArea_; }
+    SetupView* setupView() const { return setupView_; }
+    AboutView* aboutView() const { return aboutView_; }
+    bool isStartSceneLoaded() const { return startSceneLoaded_; }
+
+    static const QColor MASK_WIDGET_NO_DEVICE_COLOR;
+    static const QColor MASK_WIDGET_COLOR;
+
+public slots:
+    void slotScrollChanged(int pos);
+    void slotViewTypeChanged(int viewType);
+    void slotDigitalLayoutChanged();
+    void slotSliderReleased();
+    void slotMeterAreaScrollChanged(int pos);
+    void showDisable(bool showMsg);
+    void showDisable() { showDisable(true); }
+    void slotDigitalModeChanged(UINT32 val);
+
+protected:
+    void customEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void init();
+    // The main window's width for the current strip count.
+    int windowWidth() const;
+    // Fixes the main window and this widget at `size`.
+    void fixWindow(const QSize& size);
+    void closePages();
+    // Writes the document's output mix to the meter patches (0..3 only).
+    void writeOutputMix();
+    // What the cover lies on, and where.
+    QWidget* maskParent();
+    QRect maskRect() const;
+    void onVersionsArrived();
+    void onDevicePresence(bool present);
+
+    MainWindow* mainWindow_;
+    AboutView* aboutView_ = nullptr;
+    SetupView* setupView_ = nullptr;
+    ToolArea* toolArea_ = nullptr;
+    MeterArea* meterArea_ = nullptr;
+    ScrollArea* scrollArea_ = nullptr;
+    MixerArea* mixerArea_ = nullptr;
+    ScrollBarArea* scrollBarArea_ = nullptr;
+    DawMasterArea* dawMasterArea_ = nullptr;
+    SetupData* doc_ = nullptr;
+    MaskWidget* mask_ = nullptr;
+    StatusObserver* statusObserver_ = nullptr;
+    bool noDevice_ = true;
+    bool startSceneLoaded_ = false;
+    // The port was opened and the device's all-data dump, which carries the
+    // meter patches it had before, has not been seen yet.
+    bool mixAfterDump_ = false;
+};

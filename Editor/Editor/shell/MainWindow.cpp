@@ -1,0 +1,184 @@
+#include "MainWindow.h"
+
+#include "AppConstants.h"
+#include "AppFonts.h"
+#include "AreaManager.h"
+#include "MySettings.h"
+#include "MySwitchHandler.h"
+#include "PluginManager.h"
+#include "SettingFile.h"
+#include "XJSwitcherLow.h"
+#include "ZQUtilities.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QPalette>
+#include <QPixmap>
+#include <QScreen>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+#include <QtDebug>
+
+QFont MainWindow::FONT_KORVANE_EBM7_BOLD;
+QFont MainWindow::FONT_KORVANE_EBM7_REG;
+QFont MainWindow::FONT_KORVANE_EBM8_EXP;
+QFont MainWindow::FONT_KORVANE_EBM8_REG;
+QFont MainWindow::FONT_KORVANE_EBM10_BOLD;
+
+MainWindow::MainWindow()
+    : QFrame(nullptr, Qt::FramelessWindowHint),
+      pluginManager_(new PluginManager),
+      switcher_(new CXJSwitcherLow)
+{
+    createFont(this);
+    setWindowFlags(Qt::FramelessWindowHint);
+    setWindowTitle(STR_APP_TITLE);
+    setWindowIcon(QIcon(NS_MainWindow::EDITOR_ICON));
+
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor::fromRgba(BACK_COLOR));
+    setPalette(pal);
+    setAutoFillBackground(true);
+
+    areaManager_ = new AreaManager(this);
+
+    restorePosition();
+
+    setCursor(QCursor(QPixmap(NS_MainWindow::CURSOR_IMAGE), 0, 0));
+    setMouseTracking(true);
+    setAcceptDrops(true);
+}
+
+MainWindow::~MainWindow()
+{
+    MySettings settings;
+    settings.setValue(NS_MySettings::KEY_X, x());
+    settings.setValue(NS_MySettings::KEY_Y, y());
+    // No hand-over wait may stay blocked on a window that is gone.
+    if (switchHandler_)
+        switchHandler_->acknowledge();
+    // Stops the hand-over thread, giving the device back when it holds it.
+    delete switcher_;
+    switcher_ = nullptr;
+    switchHandler_ = nullptr;
+    delete pluginManager_;
+    pluginManager_ = nullptr;
+}
+
+void MainWindow::createFont(QWidget* widget)
+{
+    using NS_ZQUtilities::createXjFont;
+    FONT_KORVANE_EBM7_BOLD = createXjFont(widget, NS_AppFonts::KORVANE_EBM7_BOLD, 7);
+    FONT_KORVANE_EBM7_REG = createXjFont(widget, NS_AppFonts::KORVANE_EBM7_REG, 7);
+    FONT_KORVANE_EBM8_EXP = createXjFont(widget, NS_AppFonts::KORVANE_EBM8_EXP, 8);
+    FONT_KORVANE_EBM8_REG = createXjFont(widget, NS_AppFonts::KORVANE_EBM8_REG, 8);
+    FONT_KORVANE_EBM10_BOLD = createXjFont(widget, NS_AppFonts::KORVANE_EBM10_BOLD, 10);
+}
+
+void MainWindow::restorePosition()
+{
+    MySettings settings;
+    const int x = settings.value(NS_MySettings::KEY_X, NS_MySettings::NO_POSITION).toInt();
+    if (x == NS_MySettings::NO_POSITION)
+        return;
+    const int y = settings.value(NS_MySettings::KEY_Y).toInt();
+    const QPoint pos(x, y);
+    for (QScreen* screen : QGuiApplication::screens()) {
+        // Both edges count as inside.
+        if (screen->availableGeometry().contains(pos, false)) {
+            move(pos);
+            return;
+        }
+    }
+}
+
+bool MainWindow::init(const QString& startFile)
+{
+    startFile_ = startFile;
+    loadSetting();
+    QCoreApplication::postEvent(this, new QEvent(kDeviceNotGranted));
+    switchHandler_ = new CMySwitchHandler(switcherCallback, this);
+    switcher_->Start(switchHandler_);
+    return true;
+}
+
+void MainWindow::switcherCallback(long phase, void* window)
+{
+    auto* w = static_cast<MainWindow*>(window);
+    if (!w)
+        return;
+    if (phase == kDidGetMutex)
+        QCoreApplication::postEvent(w, new QEvent(kDeviceGranted));
+    else if (phase == kWillReleaseMutex)
+        QCoreApplication::postEvent(w, new QEvent(kDeviceTaken));
+}
+
+void MainWindow::loadSetting()
+{
+    NS_MainWindow::readSettingFile(NS_MainWindow::settingFilePath(), [this](QXmlStreamReader& reader) {
+        if (areaManager_)
+            areaManager_->loadSettingData(reader);
+    });
+}
+
+bool MainWindow::saveSetting()
+{
+    QString error;
+    const QString path = NS_MainWindow::settingFilePath();
+    const bool written = NS_MainWindow::writeSettingFile(
+        path,
+        [this](QXmlStreamWriter& writer) {
+            if (areaManager_)
+                areaManager_->saveSettingData(writer);
+        },
+        &error);
+    if (!written)
+        qWarning().noquote() << "mixDeck ZQ640: the settings were not saved to" << path << ":" << error;
+    return written;
+}
+
+void MainWindow::slotLoadScene(const QString& path)
+{
+    if (areaManager_)
+        areaManager_->loadSceneFile(path);
+}
+
+void MainWindow::closeMain()
+{
+    saveOnClose_ = false;
+    close();
+    saveOnClose_ = true;
+}
+
+void MainWindow::resizeFrame(const QSize& size)
+{
+    const QPoint position = pos();
+    const QSize extent = this->size() - contentsRect().size();
+    const QSize outer = size + extent;
+    setMinimumWidth(outer.width());
+    resize(outer);
+    move(position);
+}
+
+void MainWindow::moveFrame(const QPoint& offset) { move(pos() + offset); }
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    if (saveOnClose_)
+        saveSetting();
+    if (isMinimized())
+        showNormal();
+    // The page manager's close ends in closeMain(), which writes nothing.
+    if (areaManager_)
+        areaManager_->close();
+    event->accept();
+}
+
+void MainWindow::showEvent(QShowEvent* event)
+{
+    QFrame::showEvent(event);
+    repaint();
+}

@@ -1,0 +1,110 @@
+// The application's single top-level window: frameless, grey, holding the
+// page manager. It registers the plug-in bundles, owns the low side of the
+// device hand-over, makes the application's fonts, keeps its position in the
+// preferences and reads and writes the envelope of the settings file.
+//
+// GUI thread only, except switcherCallback (hand-over thread; posts only).
+#pragma once
+
+#include <QEvent>
+#include <QFont>
+#include <QFrame>
+#include <QMutex>
+#include <QRgb>
+#include <QString>
+
+class AreaManager;
+class CMySwitchHandler;
+class CXJSwitcherLow;
+class PluginManager;
+class QMessageBox;
+
+namespace NS_MainWindow {
+inline constexpr char EDITOR_ICON[] = ":/images/zq640_icon_128.png";
+inline constexpr char CURSOR_IMAGE[] = ":/images/arrow_mac.png";
+}  // namespace NS_MainWindow
+
+class MainWindow : public QFrame {
+    Q_OBJECT
+public:
+    // Hand-over events posted to the window.
+    static constexpr QEvent::Type kDeviceGranted = static_cast<QEvent::Type>(1003);
+    static constexpr QEvent::Type kDeviceTaken = static_cast<QEvent::Type>(1004);
+    static constexpr QEvent::Type kDeviceNotGranted = static_cast<QEvent::Type>(1008);
+    // Phases of the hand-over thread's callback.
+    enum SwitcherPhase { kDidGetMutex = 2, kWillReleaseMutex = 3, kDidReleaseMutex = 4 };
+
+    // The fonts of every page and control, made by the first window.
+    static QFont FONT_KORVANE_EBM7_BOLD;
+    static QFont FONT_KORVANE_EBM7_REG;
+    static QFont FONT_KORVANE_EBM8_EXP;
+    static QFont FONT_KORVANE_EBM8_REG;
+    static QFont FONT_KORVANE_EBM10_BOLD;
+    static constexpr QRgb BACK_COLOR = 0xFF535353;
+
+    MainWindow();
+    // Saves the position, stops the hand-over (giving the device back) and
+    // drops the plug-in registrations.
+    ~MainWindow() override;
+
+    MainWindow(const MainWindow&) = delete;
+    MainWindow& operator=(const MainWindow&) = delete;
+
+    // Keeps the start scene file, reads the settings file and posts
+    // kDeviceNotGranted: until the hand-over grants the device the window
+    // behaves as if it had lost it. Always true.
+    bool init(const QString& startFile);
+
+    // [hand-over thread] Posts kDeviceGranted (phase 2) or kDeviceTaken
+    // (phase 3) to `window`; anything else does nothing.
+    static void switcherCallback(long phase, void* window);
+
+    // Reads the settings file into the page manager; a missing or foreign
+    // file leaves its defaults.
+    void loadSetting();
+    // Writes the settings file; false (the old file kept) when that fails.
+    bool saveSetting();
+
+    // Closes without writing the settings file (the page manager's close).
+    virtual void closeMain();
+    // Gives the contents `size`, keeping the position.
+    virtual void resizeFrame(const QSize& size);
+    // Moves by `offset`.
+    virtual void moveFrame(const QPoint& offset);
+
+    AreaManager* areaManager() const { return areaManager_; }
+    const QString& startFile() const { return startFile_; }
+    CXJSwitcherLow* switcher() const { return switcher_; }
+    bool isDeviceLost() const { return deviceLost_; }
+
+    // Makes the five application fonts with `widget`.
+    static void createFont(QWidget* widget);
+
+public slots:
+    // Opens a scene file through the page manager.
+    void slotLoadScene(const QString& path);
+    // Tells the user, once per period without the device, that another
+    // program holds it.
+    void showCannotUseMsg();
+
+protected:
+    // The hand-over events: the port opens on kDeviceGranted and closes on
+    // kDeviceTaken and kDeviceNotGranted.
+    void customEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    // Moves to the stored position when it lies on a screen.
+    void restorePosition();
+
+    PluginManager* pluginManager_;
+    QMessageBox* cannotUseMsg_ = nullptr;
+    CXJSwitcherLow* switcher_;
+    CMySwitchHandler* switchHandler_ = nullptr;
+    bool deviceLost_ = false;
+    QMutex mutex_;
+    bool saveOnClose_ = true;
+    AreaManager* areaManager_ = nullptr;
+    QString startFile_;
+};

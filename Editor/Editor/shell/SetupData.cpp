@@ -1,0 +1,469 @@
+#include "SetupData.h"
+
+#include "EffectManager.h"
+#include "MasterEffectManager.h"
+#include "MuteSolo.h"
+#include "SceneMemory.h"
+
+namespace {
+
+constexpr int kStripCount = 32;
+constexpr int kPositionCount = 24;
+constexpr int kLayoutKinds = 8;
+
+// Parameter ids of the device settings read and written here.
+constexpr uint16_t kChPairOnf = 0;
+constexpr uint16_t kChHpfFreq = 4;
+constexpr uint16_t kPatchDawMeter = 70;
+constexpr uint16_t kPatchMasterMeter = 71;
+constexpr uint16_t kSysDigitalMode = 77;
+constexpr uint16_t kSysOutputLevelKnob = 78;
+
+// The device orders its channels analog 1-8, ADAT A 1-8, S/PDIF A, ADAT B
+// 1-8, S/PDIF B; strips keep the user's order.
+const int prmChFromChNumTbl[kStripCount] = {
+    0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15,
+    18, 19, 20, 21, 22, 23, 24, 25, 16, 17, 26, 27, 0,  0,  0,  0,
+};
+
+// Strip number at each display position, by layout kind; -1 = no strip.
+const int doDevazLayoutTbl[kLayoutKinds][kPositionCount] = {
+    {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23},
+    {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 26, 27, -1, -1, -1, -1, -1, -1},
+    {0, 1, 2, 3, 4, 5, 6, 7, 24, 25, 16, 17, 18, 19, 20, 21, 22, 23, -1, -1, -1, -1, -1, -1},
+    {0, 1, 2, 3, 4, 5, 6, 7, 24, 25, 26, 27, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1},
+    {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 16, 17, 18, 19, -1, -1, -1, -1, -1, -1, -1, -1},
+    {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 26, 27, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1},
+    {0, 1, 2, 3, 4, 5, 6, 7, 24, 25, 16, 17, 18, 19, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1},
+    {0, 1, 2, 3, 4, 5, 6, 7, 24, 25, 26, 27, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1},
+};
+
+const char* const strMixerChNameTbl[kStripCount] = {
+    "ANLG 1",   "ANLG 2",   "ANLG 3",   "ANLG 4",   "ANLG 5",   "ANLG 6",   "ANLG 7",   "ANLG 8",
+    "ADAT A1",  "ADAT A2",  "ADAT A3",  "ADAT A4",  "ADAT A5",  "ADAT A6",  "ADAT A7",  "ADAT A8",
+    "ADAT B1",  "ADAT B2",  "ADAT B3",  "ADAT B4",  "ADAT B5",  "ADAT B6",  "ADAT B7",  "ADAT B8",
+    "SPDIF A1", "SPDIF A2", "SPDIF B1", "SPDIF B2", "DAW",      "DAW",      "MASTER",   "MASTER",
+};
+
+// Pair names, one per pair of strips. The analog ones have no blank.
+const char* const strStereoChNameTbl[kStripCount / 2] = {
+    "ANLG1 + ANLG2",         "ANLG3 + ANLG4",         "ANLG5 + ANLG6",         "ANLG7 + ANLG8",
+    "ADAT A1 + ADAT A2",     "ADAT A3 + ADAT A4",     "ADAT A5 + ADAT A6",     "ADAT A7 + ADAT A8",
+    "ADAT B1 + ADAT B2",     "ADAT B3 + ADAT B4",     "ADAT B5 + ADAT B6",     "ADAT B7 + ADAT B8",
+    "SPDIF A1 + SPDIF A2",   "SPDIF B1 + SPDIF B2",   "DAW",                   "MASTER",
+};
+
+// One phantom-power switch per pair of analog inputs.
+const int p48vGroupTbl[8] = {0, 0, 1, 1, 2, 2, 3, 3};
+
+bool validStrip(int strip) { return static_cast<unsigned>(strip) < kStripCount; }
+
+// A digital port gives 2 strips in S/PDIF mode, else 8 at 44.1/48 kHz and
+// 4 above.
+int digitalStrips(bool spdif, int fs) { return spdif ? 2 : (fs < 2 ? 8 : 4); }
+
+// The layout kind of a rate class and two port counts; -1 for a combination
+// the ports cannot produce.
+int layoutKindOf(int fs, int a, int b)
+{
+    const bool high = fs >= 2;
+    const int wide = high ? 4 : 8;
+    const int base = high ? 4 : 0;
+    if (a == wide && b == wide)
+        return base;
+    if (a == wide && b == 2)
+        return base + 1;
+    if (a == 2 && b == wide)
+        return base + 2;
+    if (a == 2 && b == 2)
+        return base + 3;
+    return -1;
+}
+
+}  // namespace
+
+SetupData::SetupData(QObject* parent) : QObject(parent)
+{
+    IUnknown* instance = CreateIUnknown(kMemAPIPlugInTypeID, kMemAPIFactoryID);
+    bind(instance);
+    if (instance)
+        instance->Release();
+}
+
+SetupData::SetupData(QObject* parent, IUnknown* instance) : QObject(parent) { bind(instance); }
+
+void SetupData::bind(IUnknown* instance)
+{
+    if (!instance) {
+        bindState_ = BIND_NO_LIBRARY;
+        return;
+    }
+    IZQMemAPI* mem = nullptr;
+    if (instance->QueryInterface(IID_IZQMemAPI.toCFUUIDBytes(), reinterpret_cast<LPVOID*>(&mem)) < 0 || !mem) {
+        bindState_ = BIND_NO_MEMAPI;
+        return;
+    }
+    memApi_ = mem;
+    memApi_->Create();
+    IModelService* service = nullptr;
+    if (memApi_->QueryInterface(IID_IModelService.toCFUUIDBytes(), reinterpret_cast<LPVOID*>(&service)) < 0 ||
+        !service) {
+        bindState_ = BIND_NO_MODEL_SERVICE;
+        return;
+    }
+    modelService_ = service;
+    muteSolo_ = new MuteSolo(this);
+    effectManager_ = new EffectManager(this, SMD_FX_TYPE_CHANNEL_STRIP);
+    masterEffectManager_ = new MasterEffectManager(this);
+    sceneMemory_ = new SceneMemory(this, muteSolo_);
+    connect(sceneMemory_, &SceneMemory::sceneRecall, muteSolo_, &MuteSolo::slotSceneRecall);
+    bindState_ = BIND_OK;
+}
+
+namespace {
+
+// Deletes an owned object, its pointer cleared first.
+template <class T>
+void deleteOwned(T*& owned)
+{
+    T* old = owned;
+    owned = nullptr;
+    delete old;
+}
+
+template <class T>
+void releaseHeld(T*& held)
+{
+    if (held)
+        held->Release();
+    held = nullptr;
+}
+
+}  // namespace
+
+SetupData::~SetupData()
+{
+    deleteOwned(muteSolo_);
+    deleteOwned(effectManager_);
+    deleteOwned(masterEffectManager_);
+    deleteOwned(sceneMemory_);
+    releaseHeld(modelService_);
+    releaseHeld(memApi_);
+}
+
+QString SetupData::bindErrorText() const
+{
+    switch (bindState_) {
+    case BIND_OK:
+        return QString();
+    case BIND_NO_LIBRARY:
+        return tr("The parameter memory library (MemAPI_ZQ640) could not be loaded.\n"
+                  "Please reinstall mixDeck ZQ640.");
+    case BIND_NO_MEMAPI:
+    case BIND_NO_MODEL_SERVICE:
+        break;
+    }
+    return tr("The parameter memory library (MemAPI_ZQ640) does not match this version of mixDeck ZQ640.\n"
+              "Please reinstall mixDeck ZQ640.");
+}
+
+// --- layout ---
+
+int SetupData::calcChannelStripNums() const
+{
+    const int mode = digitalMode();
+    return analogNum_ + digitalStrips((mode >> 1) & 1, fs_) + digitalStrips(mode & 1, fs_);
+}
+
+void SetupData::calcLayout()
+{
+    const int mode = digitalMode();
+    const int a = digitalStrips((mode >> 1) & 1, fs_);
+    const int b = digitalStrips(mode & 1, fs_);
+    if (a != digitalANum_)
+        digitalANum_ = a;
+    if (b != digitalBNum_)
+        digitalBNum_ = b;
+
+    const int kind = layoutKindOf(fs_, a, b);
+    if (kind >= 0 && static_cast<unsigned int>(kind) != layoutKind_) {
+        layoutKind_ = static_cast<unsigned int>(kind);
+        emit digitalLayoutChanged();
+        emit assignPrmCh();
+    }
+
+    if (viewType_ == 2 || viewType_ == 3) {
+        // The setup and about pages are always wide; said on every call.
+        dispSize_ = 2;
+        emit dispSizeChanged(2);
+        return;
+    }
+    const int strips = channelStripNums();
+    const int size = strips == 14 ? 1 : (strips == 12 ? 0 : 2);
+    if (size != dispSize_) {
+        dispSize_ = size;
+        emit dispSizeChanged(size);
+    }
+}
+
+int SetupData::getDoDevazNumber(int position) const
+{
+    if (position < 0 || position >= kPositionCount || layoutKind_ >= static_cast<unsigned int>(kLayoutKinds))
+        return -1;
+    return doDevazLayoutTbl[layoutKind_][position];
+}
+
+int SetupData::prmChFromChNum(int strip) { return validStrip(strip) ? prmChFromChNumTbl[strip] : 0; }
+
+int SetupData::doDevazType(int strip)
+{
+    if (strip < 8)
+        return 0;
+    if (strip < 24)
+        return 2;
+    if (strip < 28)
+        return 3;
+    return -1;
+}
+
+bool SetupData::isMicCh(int strip) { return strip >= 0 && strip < 8; }
+
+bool SetupData::isValidP48V(int strip, int* group)
+{
+    if (strip < 0 || strip >= 8)
+        return false;
+    if (group)
+        *group = p48vGroupTbl[strip];
+    return true;
+}
+
+bool SetupData::isStereo(int strip) const
+{
+    if (strip < 0 || strip > 27 || !memApi_)
+        return false;
+    uint32_t value = 0;
+    memApi_->GetPrm(kChPairOnf, static_cast<uint16_t>(prmChFromChNum(strip)), &value, 0);
+    return value != 0;
+}
+
+QString SetupData::GetChannelName(int strip, bool stereo) const
+{
+    if (!validStrip(strip))
+        return QString();
+    return stereo ? QString::fromLatin1(strStereoChNameTbl[strip / 2]) : getMixerChannelName(strip);
+}
+
+QString SetupData::getMixerChannelName(int strip)
+{
+    return validStrip(strip) ? QString::fromLatin1(strMixerChNameTbl[strip]) : QString();
+}
+
+// --- device settings ---
+
+uint32_t SetupData::readSystemPrm(uint16_t prmId) const
+{
+    uint32_t value = 0;
+    if (!memApi_ || memApi_->GetPrm(prmId, 0, &value, 0) < 0)
+        return 0;
+    return value;
+}
+
+int SetupData::digitalMode() const { return static_cast<int>(readSystemPrm(kSysDigitalMode)); }
+
+void SetupData::setDigitalMode(int mode, bool flag)
+{
+    if (memApi_)
+        memApi_->SetPrm(kSysDigitalMode, 0, static_cast<uint32_t>(mode), flag ? 1 : 0, 0, true);
+}
+
+void SetupData::setDigitalModeA(int a, bool flag) { setDigitalMode((digitalMode() & ~2) | a * 2, flag); }
+
+void SetupData::setDigitalModeB(int b, bool flag) { setDigitalMode(b | (digitalMode() & ~1), flag); }
+
+int SetupData::outputLevelKnob() const { return static_cast<int>(readSystemPrm(kSysOutputLevelKnob)); }
+
+void SetupData::setOutputLevelKnob(int mask, bool flag)
+{
+    if (memApi_)
+        memApi_->SetPrm(kSysOutputLevelKnob, 0, static_cast<uint32_t>(mask), flag ? 1 : 0, 0, true);
+}
+
+int SetupData::setOutputLevelKnob(int pair, int on, bool flag)
+{
+    int mask = outputLevelKnob();
+    if (pair < 0 || pair > 3)
+        return mask;
+    mask = (mask & ~(1 << pair)) | ((on & 1) << pair);
+    setOutputLevelKnob(mask, flag);
+    return mask;
+}
+
+void SetupData::setHpf(int frequency)
+{
+    if (!memApi_)
+        return;
+    for (uint16_t ch = 0; ch < 24; ++ch)
+        memApi_->SetPrm(kChHpfFreq, ch, static_cast<uint32_t>(frequency), 0, 0, true);
+}
+
+void SetupData::CopyChannelParams(int fromMix, int toMix)
+{
+    if (fromMix < 0 || fromMix > 3 || toMix < 0 || toMix > 3)
+        return;
+    // Mutes, solos, pans and levels of the strips, then the master bus and
+    // the reverb return.
+    static const int bases[] = {11, 29, 7, 25, 21, 37, 16, 33, 44, 121, 52, 48};
+    for (int base : bases)
+        CopyChannelParam(base, fromMix, toMix);
+    if (muteSolo_)
+        muteSolo_->copyMuteStatus(fromMix, toMix);
+}
+
+void SetupData::CopyChannelParam(int base, int fromMix, int toMix)
+{
+    if (!memApi_)
+        return;
+    const auto source = static_cast<uint16_t>(base + fromMix);
+    const auto target = static_cast<uint16_t>(base + toMix);
+    auto copy = [this, source, target](uint16_t channel) {
+        // A value that cannot be read is not copied.
+        uint32_t value = 0;
+        if (memApi_->GetPrm(source, channel, &value, 0) < 0)
+            return;
+        memApi_->SetPrm(target, channel, value, 0, 0, true);
+    };
+    if (base == 44 || base == 121 || base == 52 || base == 48) {
+        copy(0);
+        return;
+    }
+    for (int position = 0; position < kPositionCount; ++position) {
+        const int strip = getDoDevazNumber(position);
+        if (strip >= 0)
+            copy(static_cast<uint16_t>(prmChFromChNum(strip)));
+    }
+}
+
+// --- application state ---
+
+void SetupData::setSamplingFrequency(int fs)
+{
+    if (fs == fs_)
+        return;
+    fs_ = fs;
+    emit samplingFrequencyChanged(fs);
+}
+
+void SetupData::setViewType(int type)
+{
+    if (type == viewType_)
+        return;
+    viewType_ = type;
+    emit viewTypeChanged(type);
+}
+
+void SetupData::setOutputChannel(int mix)
+{
+    // Four mixes: anything else would bind the strips past the mix items.
+    if (mix < 0 || mix > 3 || mix == outputMix_)
+        return;
+    outputMix_ = mix;
+    if (memApi_) {
+        // The device's master and DAW meters show the edited mix.
+        memApi_->SetPrm(kPatchMasterMeter, 0, static_cast<uint32_t>(mix), 0, 0, true);
+        memApi_->SetPrm(kPatchDawMeter, 0, static_cast<uint32_t>(mix), 0, 0, true);
+    }
+    emit outputChannelChanged(mix);
+}
+
+void SetupData::setKnobMouseControl(int mode)
+{
+    knobMode_ = mode;
+    emit knobMouseControlChanged(mode);
+}
+
+void SetupData::setSliderMouseControl(int mode)
+{
+    sliderMode_ = mode;
+    emit sliderMouseControlChanged(mode);
+}
+
+void SetupData::setBlindEnabled(bool blind)
+{
+    if (updating_)
+        return;
+    // Slots still read the old flag.
+    emit blindEnabled(blind);
+    blind_ = blind;
+}
+
+// --- effect status ---
+
+int SetupData::fxInsPosStatus(int strip) const
+{
+    return strip >= 0 && strip < fxInsPos_.size() ? fxInsPos_[strip] : 0;
+}
+
+int SetupData::chFxTypeStatus(int strip) const
+{
+    return strip >= 0 && strip < chFxType_.size() ? chFxType_[strip] : 0;
+}
+
+void SetupData::setFxInsPosStatus(int strip, int point)
+{
+    if (strip < 0 || strip >= fxInsPos_.size())
+        return;
+    fxInsPos_[strip] = static_cast<SMD_FX_INSERT_POINT_CATEGORY>(point);
+    emit fxInsPointChanged(strip, point);
+}
+
+void SetupData::setChFxTypeStatus(int strip, int type)
+{
+    if (strip < 0 || strip >= chFxType_.size())
+        return;
+    chFxType_[strip] = static_cast<SMD_FX_TYPE_CATEGORY>(type);
+    emit chFxTypeChanged(strip, type);
+}
+
+namespace {
+
+template <class T>
+unsigned char* lowBytes(const QVector<T>& v)
+{
+    auto* out = new unsigned char[v.size()];
+    for (int i = 0; i < v.size(); ++i)
+        out[i] = static_cast<unsigned char>(v[i] & 0xFF);
+    return out;
+}
+
+template <class T>
+void appendLowBytes(const QVector<T>& v, QByteArray& out)
+{
+    for (T value : v)
+        out.append(static_cast<char>(value & 0xFF));
+}
+
+}  // namespace
+
+unsigned char* SetupData::getFxInsPosStatus() const { return lowBytes(fxInsPos_); }
+
+unsigned char* SetupData::getChFxTypeStatus() const { return lowBytes(chFxType_); }
+
+void SetupData::getFxInsPosStatus(QByteArray& out) const { appendLowBytes(fxInsPos_, out); }
+
+void SetupData::getChFxTypeStatus(QByteArray& out) const { appendLowBytes(chFxType_, out); }
+
+void SetupData::replaceFxInsPosStatus(const unsigned char* data, bool clear)
+{
+    if (!data && !clear)
+        return;
+    for (int i = 0; i < fxInsPos_.size(); ++i)
+        setFxInsPosStatus(i, clear ? 0 : data[i]);
+}
+
+void SetupData::replaceChFxTypeStatus(const unsigned char* data, bool clear)
+{
+    if (!data && !clear)
+        return;
+    for (int i = 0; i < chFxType_.size(); ++i)
+        setChFxTypeStatus(i, clear ? 0 : data[i]);
+}

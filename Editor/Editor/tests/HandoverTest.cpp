@@ -1,0 +1,249 @@
+// The device hand-over from the application's side, with real processes: a
+// main window on the staged library and a simulated ZQ640 of the test's own
+// holds the device; another program (handover_high_peer) takes it, opens
+// the port itself and gives it back. Also the acknowledge wait of the
+// handler alone, and the mix chosen on opening ending in both the device
+// and the library.
+#include "AreaManager.h"
+#include "DevSimProcess.h"
+#include "MainWindow.h"
+#include "MySettings.h"
+#include "MySwitchHandler.h"
+#include "SetupData.h"
+#include "StagedBundles.h"
+#include "TestApp.h"
+
+#include <gtest/gtest.h>
+
+#include <QMessageBox>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTest>
+
+#include <atomic>
+#include <functional>
+#include <chrono>
+#include <memory>
+#include <thread>
+
+#ifndef HANDOVER_PEER
+#error "HANDOVER_PEER names the other program"
+#endif
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+long msSince(Clock::time_point t)
+{
+    return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t).count());
+}
+
+// --- the handler alone ---
+
+struct Phases {
+    std::atomic<int> last{0};
+    std::function<void()> onRelease;
+    static void callback(long phase, void* self)
+    {
+        auto* p = static_cast<Phases*>(self);
+        p->last = static_cast<int>(phase);
+        if (phase == CMySwitchHandler::kWillReleaseMutex && p->onRelease)
+            p->onRelease();
+    }
+};
+
+TEST(MySwitchHandler, GivingTheDeviceUpWaitsForTheWindowsAcknowledge)
+{
+    Phases phases;
+    CMySwitchHandler handler(&Phases::callback, &phases);
+    std::thread window;
+    phases.onRelease = [&] {
+        window = std::thread([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            handler.acknowledge();
+        });
+    };
+    const auto start = Clock::now();
+    handler.WillReleaseMutex();
+    const long waited = msSince(start);
+    window.join();
+    EXPECT_EQ(phases.last, CMySwitchHandler::kWillReleaseMutex);
+    EXPECT_GE(waited, 280) << "it went on before the port was closed";
+    EXPECT_LT(waited, static_cast<long>(CMySwitchHandler::kAcknowledgeTimeoutMs));
+
+    handler.DidGetMutex();
+    EXPECT_EQ(phases.last, CMySwitchHandler::kDidGetMutex);
+    handler.DidReleaseMutex();
+    EXPECT_EQ(phases.last, CMySwitchHandler::kDidReleaseMutex);
+}
+
+TEST(MySwitchHandler, AStaleAcknowledgeDoesNotCountAndTheWaitIsBounded)
+{
+    Phases phases;
+    CMySwitchHandler handler(&Phases::callback, &phases);
+    handler.acknowledge();  // left from an earlier hand-over
+    const auto start = Clock::now();
+    handler.WillReleaseMutex();
+    const long waited = msSince(start);
+    EXPECT_GE(waited, static_cast<long>(CMySwitchHandler::kAcknowledgeTimeoutMs) - 50);
+    EXPECT_LT(waited, static_cast<long>(CMySwitchHandler::kAcknowledgeTimeoutMs) + 1000);
+}
+
+TEST(MySwitchHandler, StoppingTheHandOverEndsTheWait)
+{
+    Phases phases;
+    CMySwitchHandler handler(&Phases::callback, &phases);
+    std::atomic<long> waited{-1};
+    std::thread handOver([&] {
+        const auto start = Clock::now();
+        handler.WillReleaseMutex();
+        waited = msSince(start);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    handler.Term();
+    handOver.join();
+    EXPECT_GE(waited, 150);
+    EXPECT_LT(waited, 1000);
+}
+
+// --- the whole application side against another process ---
+
+class HandoverTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        zqtest::ensureApp();
+        MySettings().clear();
+        sim = std::make_unique<devsim::DevSimProcess>();
+        ASSERT_TRUE(sim->running());
+        ASSERT_TRUE(devsim::loadBundleAt(devsim::stagedLibraryBundlePath()));
+    }
+    void TearDown() override
+    {
+        if (peer.state() != QProcess::NotRunning) {
+            peer.kill();
+            peer.waitForFinished(5000);
+        }
+        window.reset();
+        sim.reset();
+    }
+    void start()
+    {
+        window = std::make_unique<MainWindow>();
+        ASSERT_TRUE(doc()->isBound()) << doc()->bindErrorText().toStdString();
+    }
+    SetupData* doc() const { return window->areaManager()->doc(); }
+    bool portOpen() const { return doc()->memApi()->IsOpenPort() == 0; }
+    uint32_t libraryValue(uint16_t id, uint16_t ch) const
+    {
+        uint32_t v = 0xDEADBEEF;
+        doc()->memApi()->GetPrm(id, ch, &v, 0);
+        return v;
+    }
+    // Waits for the application to hold the device with the port open.
+    void waitUntilHeld()
+    {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return portOpen() && !window->isDeviceLost(); }, 10000));
+    }
+    void startPeer(int holdMs)
+    {
+        peer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        // Quick stacks for the sanitizer: the other program's exit is timed.
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("ASAN_OPTIONS", "detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=0");
+        peer.setProcessEnvironment(env);
+        peer.start(HANDOVER_PEER, {QString::number(holdMs)});
+        ASSERT_TRUE(peer.waitForStarted(5000));
+    }
+    // The peer's next line; empty when none came in time.
+    QString peerLine(int timeoutMs = 8000)
+    {
+        if (!QTest::qWaitFor([&] { return peer.canReadLine() || peer.state() == QProcess::NotRunning; }, timeoutMs))
+            return QString();
+        return QString::fromUtf8(peer.readLine()).trimmed();
+    }
+    QMessageBox* cannotUseBox() const
+    {
+        for (QMessageBox* box : window->findChildren<QMessageBox*>())
+            if (box->text() == "Cannot use USB port; it is being used by another application.")
+                return box;
+        return nullptr;
+    }
+
+    std::unique_ptr<devsim::DevSimProcess> sim;
+    std::unique_ptr<MainWindow> window;
+    QProcess peer;
+};
+
+TEST_F(HandoverTest, AnotherProgramGetsThePortOnlyAfterTheApplicationClosedIt)
+{
+    start();
+    window->init(QString());
+    waitUntilHeld();
+    EXPECT_EQ(sim->status()["identification"], "EDITOR\\n1.0.4");
+
+    startPeer(6000);
+    EXPECT_EQ(peerLine(), "begin 0");
+    EXPECT_EQ(peerLine(), "open 0") << "the application still held the port when the device was handed over";
+    EXPECT_FALSE(portOpen());
+    EXPECT_TRUE(window->isDeviceLost());
+    EXPECT_TRUE(doc()->isPortLost());
+    EXPECT_EQ(cannotUseBox(), nullptr) << "the message waits 4 s";
+
+    QTest::qWait(4300);
+    QMessageBox* box = cannotUseBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_EQ(box->windowTitle(), "mixDeck ZQ640");
+    EXPECT_EQ(box->icon(), QMessageBox::Warning);
+    EXPECT_EQ(box->standardButtons(), QMessageBox::Yes);
+    EXPECT_TRUE(box->isModal());
+
+    // Given back: the message goes and the port opens again.
+    EXPECT_EQ(peerLine(), "closed");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return portOpen() && !window->isDeviceLost(); }, 5000));
+    EXPECT_EQ(cannotUseBox(), nullptr);
+    EXPECT_FALSE(doc()->isPortLost());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return peer.state() == QProcess::NotRunning; }, 30000));
+    EXPECT_EQ(peer.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(peer.exitCode(), 0);
+}
+
+TEST_F(HandoverTest, ADeviceBackWithinFourSecondsShowsNoMessage)
+{
+    start();
+    window->init(QString());
+    waitUntilHeld();
+    startPeer(500);
+    EXPECT_EQ(peerLine(), "begin 0");
+    EXPECT_EQ(peerLine(), "open 0");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return peer.state() == QProcess::NotRunning; }, 5000));
+    QTest::qWait(4300);
+    EXPECT_EQ(cannotUseBox(), nullptr);
+    EXPECT_TRUE(portOpen());
+}
+
+TEST_F(HandoverTest, TheMixChosenOnOpeningEndsInTheDeviceAndTheLibrary)
+{
+    // The device's own patches and a fader level, as its dump will carry them.
+    ASSERT_TRUE(sim->ctl("set 71 0 1").ok);
+    ASSERT_TRUE(sim->ctl("set 70 0 1").ok);
+    ASSERT_TRUE(sim->ctl("set 16 3 77").ok);  // mix 1 level of input 4
+    start();
+    doc()->setOutputChannel(2);
+    window->init(QString());
+    waitUntilHeld();
+    auto settled = [&] {
+        return sim->get(71, 0) == 2 && sim->get(70, 0) == 2 && libraryValue(71, 0) == 2 &&
+               libraryValue(70, 0) == 2 && libraryValue(16, 3) == 77;
+    };
+    ASSERT_TRUE(QTest::qWaitFor(settled, 5000))
+        << "device " << sim->get(71, 0) << "/" << sim->get(70, 0) << ", library " << libraryValue(71, 0) << "/"
+        << libraryValue(70, 0) << ", level " << libraryValue(16, 3);
+    EXPECT_GE(std::stoi(sim->status()["dumps-sent"]), 1);
+    QTest::qWait(600);  // nothing later puts the old patches back
+    EXPECT_TRUE(settled());
+}
+
+}  // namespace

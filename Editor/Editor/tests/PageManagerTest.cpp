@@ -1,0 +1,542 @@
+// The page manager on the recording memory: the commands that open the
+// port, the mix written again after the device's dump, the covers for a
+// failed open and for a device that is gone, the start scene, the window
+// sizes per strip count, the about page and scene files dropped on the
+// window.
+#include "AboutView.h"
+#include "AreaManager.h"
+#include "FakeMemAPI.h"
+#include "MainWindow.h"
+#include "MaskWidget.h"
+#include "MySettings.h"
+#include "SetupData.h"
+#include "TestApp.h"
+#include "TestDirs.h"
+#include "ToolArea.h"
+
+#include <gtest/gtest.h>
+
+#include <QDialog>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPushButton>
+#include <QPointer>
+#include <QSettings>
+#include <QTest>
+#include <QTimer>
+#include <QUrl>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using zqtest::FakeMemAPI;
+using zqtest::MemCall;
+using zqtest::MessageBoxWatcher;
+
+const std::vector<uint8_t> kIdentification = {'E', 'D', 'I', 'T', 'O', 'R', '\n', '1', '.', '0', '.', '4', 0};
+
+// The device refuses to open its port.
+class RefusingMemAPI : public FakeMemAPI {
+public:
+    HRESULT OpenPort() override
+    {
+        ++opens;
+        return E_FAIL;
+    }
+    int opens = 0;
+};
+
+// Three version strings as the library hands them to status observers.
+struct VersionReport {
+    std::u16string boot = u"V1.00", main = u"V1.02", sub = u"V1.00";
+    const uint16_t* texts[3];
+    VersionReport()
+    {
+        texts[0] = reinterpret_cast<const uint16_t*>(boot.c_str());
+        texts[1] = reinterpret_cast<const uint16_t*>(main.c_str());
+        texts[2] = reinterpret_cast<const uint16_t*>(sub.c_str());
+    }
+};
+
+void setDebugMode(bool on)
+{
+    QSettings debug(QSettings::UserScope, NS_MySettings::ORGANIZATION, NS_MySettings::DEBUG_APPLICATION);
+    if (on)
+        debug.setValue(NS_MySettings::KEY_USE_DRIVER, 0);
+    else
+        debug.remove(NS_MySettings::KEY_USE_DRIVER);
+}
+
+template <class Mem>
+class PageManagerTestBase : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        zqtest::ensureApp();
+        MySettings().clear();
+        setDebugMode(false);
+        window = std::make_unique<MainWindow>();
+    }
+    void TearDown() override
+    {
+        delete pages;
+        pages = nullptr;
+        window.reset();
+        setDebugMode(false);
+    }
+    // A page manager on the window, bound to the test's memory.
+    AreaManager* make()
+    {
+        pages = new AreaManager(window.get(), static_cast<IZQMemAPI*>(&mem));
+        zqtest::processPosted();
+        return pages;
+    }
+    SetupData* doc() const { return pages->doc(); }
+
+    // "SendCommand 13", "SetPrm 71/0=2", ... for the calls that reach the
+    // device, in order.
+    std::vector<std::string> deviceCalls() const
+    {
+        std::vector<std::string> out;
+        for (const MemCall& c : mem.calls()) {
+            if (c.op == "SendCommand")
+                out.push_back(c.op + " " + std::to_string(c.value));
+            else if (c.op == "SetPrm")
+                out.push_back(c.op + " " + std::to_string(c.prmId) + "/" + std::to_string(c.channel) + "=" +
+                              std::to_string(c.value) + (c.send ? " send" : ""));
+            else if (c.op == "OpenPort" || c.op == "ClosePort" || c.op == "StartMeter" || c.op == "StopMeter")
+                out.push_back(c.op);
+        }
+        return out;
+    }
+
+    Mem mem;
+    std::unique_ptr<MainWindow> window;
+    AreaManager* pages = nullptr;
+};
+
+using PageManagerTest = PageManagerTestBase<FakeMemAPI>;
+using FailedOpenTest = PageManagerTestBase<RefusingMemAPI>;
+
+TEST_F(PageManagerTest, OpeningThePortIdentifiesTheEditorAndStartsTheDevice)
+{
+    mem.setSampleRate(88200);
+    make();
+    doc()->setOutputChannel(2);
+    mem.clearCalls();
+
+    EXPECT_TRUE(pages->openAsyncPort());
+    EXPECT_EQ(deviceCalls(), (std::vector<std::string>{"OpenPort", "SendCommand 13", "SendCommand 11",
+                                                       "SendCommand 12", "SendCommand 9", "SetPrm 71/0=2 send",
+                                                       "SetPrm 70/0=2 send", "StartMeter"}));
+    const auto commands = mem.commands();
+    ASSERT_EQ(commands.size(), 4u);
+    EXPECT_TRUE(commands[0].second.empty()) << "the monitor-matrix mode goes without data";
+    EXPECT_EQ(commands[1].second, kIdentification) << "12 characters and the closing zero";
+    EXPECT_TRUE(commands[2].second.empty());
+    EXPECT_TRUE(commands[3].second.empty());
+    EXPECT_EQ(doc()->samplingFrequency(), 2) << "the device's rate is taken";
+
+    mem.clearCalls();
+    EXPECT_FALSE(pages->openAsyncPort()) << "already open";
+    EXPECT_TRUE(deviceCalls().empty());
+}
+
+TEST_F(PageManagerTest, EachOfTheFourMixesIsWrittenToBothMeterPatches)
+{
+    make();
+    for (int mix = 0; mix < 4; ++mix) {
+        pages->closeAsyncPort();
+        doc()->setOutputChannel(mix);
+        mem.clearCalls();
+        ASSERT_TRUE(pages->openAsyncPort());
+        const std::string m = std::to_string(mix);
+        std::vector<std::string> writes;
+        for (const std::string& c : deviceCalls())
+            if (c.rfind("SetPrm", 0) == 0)
+                writes.push_back(c);
+        EXPECT_EQ(writes, (std::vector<std::string>{"SetPrm 71/0=" + m + " send", "SetPrm 70/0=" + m + " send"}));
+    }
+}
+
+TEST_F(PageManagerTest, TheMixIsWrittenAgainOnceTheDevicesDumpHasArrived)
+{
+    make();
+    doc()->setOutputChannel(3);
+    ASSERT_TRUE(pages->openAsyncPort());
+    // The dump the open asked for carries the patches the device had.
+    mem.deviceChange(71, 0, 0);
+    mem.deviceChange(70, 0, 1);
+    VersionReport report;
+    mem.clearCalls();
+    mem.pushStatus(IStatusObserver::STATUS_VERSION, report.texts, sizeof report.texts);
+    zqtest::processPosted();
+    EXPECT_EQ(mem.value(71, 0), 3u);
+    EXPECT_EQ(mem.value(70, 0), 3u);
+    EXPECT_EQ(deviceCalls(), (std::vector<std::string>{"SetPrm 71/0=3 send", "SetPrm 70/0=3 send"}));
+
+    mem.clearCalls();
+    mem.pushStatus(IStatusObserver::STATUS_VERSION, report.texts, sizeof report.texts);
+    zqtest::processPosted();
+    EXPECT_TRUE(deviceCalls().empty()) << "a later version report (the about page's) writes nothing";
+}
+
+TEST_F(FailedOpenTest, AFailedOpenShowsTheGreyCoverAndAWarning)
+{
+    make();
+    MessageBoxWatcher watcher(QMessageBox::Ok);
+    mem.clearCalls();
+    EXPECT_FALSE(pages->openAsyncPort());
+    EXPECT_EQ(mem.opens, 1);
+    EXPECT_TRUE(deviceCalls().empty()) << "nothing is sent to a port that did not open";
+    EXPECT_EQ(pages->mask(), nullptr) << "the warning comes a moment later";
+
+    QTest::qWait(NS_AreaManager::kShowDisableDelayMs + 200);
+    ASSERT_EQ(watcher.seen().size(), 1u);
+    EXPECT_EQ(watcher.seen()[0].title, "mixDeck ZQ640");
+    EXPECT_EQ(watcher.seen()[0].text, "Failed to communicate to ZQ640.\nPlease restart ZQ640 and mixDeck.");
+    EXPECT_EQ(watcher.seen()[0].icon, QMessageBox::Warning);
+    ASSERT_NE(pages->mask(), nullptr);
+    EXPECT_FALSE(pages->isNoDevice());
+    EXPECT_EQ(pages->mask()->parentWidget(), window.get());
+    EXPECT_EQ(pages->mask()->geometry(), QRect(QPoint(0, 29), QPoint(pages->width() - 1, pages->height() - 1)));
+    EXPECT_EQ(pages->mask()->palette().color(QPalette::Window), QColor(64, 64, 64, 128));
+    EXPECT_TRUE(pages->mask()->text().isEmpty());
+    EXPECT_TRUE(doc()->isBlindEnabled());
+}
+
+TEST_F(PageManagerTest, TheNoDeviceCoverFollowsTheDevicesPresence)
+{
+    mem.setDevicePresent(false);
+    make();
+    ASSERT_NE(pages->mask(), nullptr);
+    EXPECT_TRUE(pages->isNoDevice());
+    EXPECT_EQ(pages->mask()->text(), "No device found.");
+    EXPECT_EQ(pages->mask()->palette().color(QPalette::Window), QColor(17, 17, 17));
+    EXPECT_TRUE(doc()->isBlindEnabled());
+
+    // The device is plugged in: the cover goes and the port opens.
+    mem.setDevicePresent(true);
+    mem.clearCalls();
+    mem.pushStatus(IStatusObserver::STATUS_DEVICE_PRESENT, nullptr, 1);
+    zqtest::processPosted();
+    EXPECT_EQ(pages->mask(), nullptr);
+    EXPECT_FALSE(doc()->isBlindEnabled());
+    EXPECT_EQ(mem.IsOpenPort(), 0);
+    EXPECT_EQ(mem.commands().size(), 4u);
+
+    // Unplugged: covered again and the port closed.
+    mem.clearCalls();
+    mem.pushStatus(IStatusObserver::STATUS_DEVICE_PRESENT, nullptr, 0);
+    zqtest::processPosted();
+    ASSERT_NE(pages->mask(), nullptr);
+    EXPECT_TRUE(pages->isNoDevice());
+    EXPECT_TRUE(doc()->isBlindEnabled());
+    EXPECT_EQ(deviceCalls(), std::vector<std::string>{"ClosePort"});
+}
+
+TEST_F(PageManagerTest, ADeviceThatComesBackWhileAnotherProgramHoldsItStaysCovered)
+{
+    make();
+    ASSERT_TRUE(pages->openAsyncPort());
+    // Taken by another program: grey cover, port closed.
+    doc()->setPortLost(true);
+    EXPECT_TRUE(pages->closeAsyncPort());
+    ASSERT_NE(pages->mask(), nullptr);
+    EXPECT_FALSE(pages->isNoDevice());
+
+    mem.clearCalls();
+    mem.pushStatus(IStatusObserver::STATUS_DEVICE_PRESENT, nullptr, 1);
+    zqtest::processPosted();
+    EXPECT_TRUE(deviceCalls().empty());
+    ASSERT_NE(pages->mask(), nullptr);
+    EXPECT_FALSE(pages->isNoDevice());
+    EXPECT_EQ(mem.IsOpenPort(), 1);
+}
+
+TEST_F(PageManagerTest, InDebugModeNothingIsCoveredAndNoPortOpens)
+{
+    setDebugMode(true);
+    mem.setDevicePresent(false);
+    make();
+    EXPECT_EQ(pages->mask(), nullptr);
+    mem.clearCalls();
+    EXPECT_FALSE(pages->openAsyncPort());
+    pages->showDisable(false);
+    EXPECT_EQ(pages->mask(), nullptr);
+    EXPECT_TRUE(deviceCalls().empty());
+}
+
+TEST_F(PageManagerTest, TheStartSceneIsLoadedWhenTheVersionsFirstArriveAndOnlyThen)
+{
+    make();
+    window->init("/no/such/start.ZQ640");
+    MessageBoxWatcher watcher(QMessageBox::Ok);
+    VersionReport report;
+    EXPECT_FALSE(pages->isStartSceneLoaded());
+    for (int i = 0; i < 2; ++i) {
+        mem.pushStatus(IStatusObserver::STATUS_VERSION, report.texts, sizeof report.texts);
+        zqtest::processPosted();
+    }
+    EXPECT_TRUE(pages->isStartSceneLoaded());
+    // The missing start file says so once: it was tried once.
+    int invalid = 0;
+    for (const auto& seen : watcher.seen())
+        invalid += seen.text == "Invalid file." ? 1 : 0;
+    EXPECT_EQ(invalid, 1);
+}
+
+TEST_F(PageManagerTest, TheWindowWidthFollowsTheStripCount)
+{
+    make();
+    struct Case {
+        int fs;
+        int digitalMode;  // bit 1 port A, bit 0 port B: set for S/PDIF
+        int strips;
+        int width;
+    };
+    const Case cases[] = {
+        {1, 0, 24, 995}, {1, 1, 18, 995}, {2, 0, 16, 995}, {2, 1, 14, 893}, {2, 3, 12, 791}, {1, 3, 12, 791},
+    };
+    for (const Case& c : cases) {
+        doc()->setViewType(0);
+        mem.preset(77, 0, static_cast<uint32_t>(c.digitalMode));
+        doc()->setSamplingFrequency(c.fs);
+        doc()->calcLayout();
+        zqtest::processPosted();
+        const std::string name = "fs " + std::to_string(c.fs) + " mode " + std::to_string(c.digitalMode);
+        ASSERT_EQ(doc()->calcChannelStripNums(), c.strips) << name;
+        EXPECT_EQ(window->size(), QSize(c.width, 26 + 542)) << name << " mixer view";
+        EXPECT_EQ(pages->size(), window->size()) << name;
+        doc()->setViewType(1);
+        zqtest::processPosted();
+        EXPECT_EQ(window->size(), QSize(c.width, 26 + 391)) << name << " meter view";
+    }
+}
+
+TEST_F(PageManagerTest, TheNoDeviceCoverKeepsTheWindowsWidth)
+{
+    mem.setDevicePresent(false);
+    make();
+    ASSERT_NE(pages->mask(), nullptr);
+    EXPECT_EQ(pages->mask()->width(), 995);
+    mem.preset(77, 0, 3);
+    doc()->calcLayout();
+    zqtest::processPosted();
+    EXPECT_EQ(pages->mask()->width(), 791);
+}
+
+TEST_F(PageManagerTest, TheAboutPageExistsOnlyWhileItsViewIsShown)
+{
+    make();
+    doc()->setViewType(3);
+    zqtest::processPosted();
+    ASSERT_NE(pages->aboutView(), nullptr);
+    QPointer<AboutView> about = pages->aboutView();
+    EXPECT_EQ(about->parentWidget(), window.get());
+    EXPECT_EQ(about->pos(), QPoint(2, 29));
+    EXPECT_EQ(window->size(), QSize(995, 568));
+
+    doc()->setViewType(0);
+    zqtest::processPosted();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(pages->aboutView(), nullptr);
+    EXPECT_TRUE(about.isNull());
+}
+
+TEST_F(PageManagerTest, DeviceStatusEventsReachTheToolAreaAndTheLayout)
+{
+    make();
+    QTimer* guard = pages->toolArea()->storeTimer();
+    guard->start(10000);
+    mem.pushStatus(IStatusObserver::STATUS_FUNCTION, nullptr, 7);
+    zqtest::processPosted();
+    EXPECT_FALSE(guard->isActive()) << "a store or recall finished on the device";
+
+    mem.preset(77, 0, 1);
+    mem.pushStatus(IStatusObserver::STATUS_SAMPLE_RATE, nullptr, 88200);
+    zqtest::processPosted();
+    EXPECT_EQ(doc()->samplingFrequency(), 2);
+    EXPECT_EQ(window->width(), 893) << "14 strips at 88.2 kHz";
+}
+
+TEST_F(PageManagerTest, ClosingLetsTheLibraryGo)
+{
+    make();
+    ASSERT_EQ(mem.statusObserverCount(), 1);
+    mem.clearCalls();
+    delete pages;
+    pages = nullptr;
+    EXPECT_EQ(mem.statusObserverCount(), 0);
+    EXPECT_EQ(deviceCalls(), std::vector<std::string>{"StopMeter"});
+}
+
+TEST(PageManagerHelpers, StripRoundingAndRateIndex)
+{
+    const std::pair<int, int> rounding[] = {{0, 0}, {25, 0}, {26, 1}, {51, 1}, {76, 1}, {77, 2}, {408, 8}};
+    for (const auto& r : rounding)
+        EXPECT_EQ(NS_AreaManager::amountOfScrollToPosition(r.first), r.second) << r.first;
+    const std::pair<unsigned, int> rates[] = {{44100, 0}, {48000, 1}, {88200, 2}, {96000, 3}, {176400, 3}};
+    for (const auto& r : rates)
+        EXPECT_EQ(NS_AreaManager::sampleRateIndex(r.first), r.second) << r.first;
+}
+
+class SceneDropTest : public PageManagerTest {
+protected:
+    QString file(const char* name)
+    {
+        const QString path = QString::fromStdString(dir / name);
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        return path;
+    }
+    static std::unique_ptr<QMimeData> urls(const QString& path)
+    {
+        auto data = std::make_unique<QMimeData>();
+        data->setUrls({QUrl::fromLocalFile(path)});
+        return data;
+    }
+    bool dragAccepted(const QString& path)
+    {
+        auto data = urls(path);
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        enter.setAccepted(false);
+        QCoreApplication::sendEvent(pages, &enter);
+        return enter.isAccepted();
+    }
+    TempDir dir;
+};
+
+TEST_F(SceneDropTest, OnlyExistingSceneFilesAreTakenFromADrop)
+{
+    make();
+    const QString upper = file("mix.ZQ640");
+    const QString lower = file("mix2.zq640");
+    const QString other = file("notes.txt");
+    struct Case {
+        QString path;
+        bool taken;
+    };
+    const Case cases[] = {
+        {upper, true}, {lower, true}, {other, false}, {upper + ".missing.ZQ640", false},
+    };
+    for (const Case& c : cases) {
+        auto data = urls(c.path);
+        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        EXPECT_EQ(pages->checkDropFile(&drop), c.taken ? c.path : QString()) << c.path.toStdString();
+        EXPECT_EQ(dragAccepted(c.path), c.taken) << c.path.toStdString();
+    }
+    auto none = std::make_unique<QMimeData>();
+    none->setText("no urls");
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, none.get(), Qt::LeftButton, Qt::NoModifier);
+    EXPECT_TRUE(pages->checkDropFile(&drop).isEmpty());
+}
+
+TEST_F(SceneDropTest, DroppingAnotherFileSaysNothingWhileOpeningItWarns)
+{
+    make();
+    const QString other = file("notes.txt");
+    MessageBoxWatcher watcher(QMessageBox::Ok);
+    auto data = urls(other);
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    // Qt hands a drop only to the target of a running drag: straight in.
+    static_cast<QObject*>(pages)->event(&drop);
+    zqtest::processPosted();
+    EXPECT_TRUE(drop.isAccepted());
+    EXPECT_TRUE(watcher.seen().empty());
+
+    pages->loadSceneFile(other);
+    ASSERT_EQ(watcher.seen().size(), 1u);
+    EXPECT_EQ(watcher.seen()[0].text, "Invalid file.");
+}
+
+TEST_F(PageManagerTest, AStoreDialogClosesUnlessAFileDialogIsOpenOnIt)
+{
+    make();
+    QDialog plain;
+    plain.show();
+    AreaManager::closeSceneDlg(&plain);
+    zqtest::processPosted();
+    EXPECT_FALSE(plain.isVisible());
+
+    QDialog busy;
+    busy.show();
+    auto* fileDialog = new QDialog(&busy);
+    fileDialog->show();
+    AreaManager::closeSceneDlg(&busy);
+    zqtest::processPosted();
+    EXPECT_TRUE(busy.isVisible());
+    AreaManager::closeSceneDlg(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The main window's answer to the hand-over events, posted as the
+// hand-over thread posts them.
+class CannotUseMessageTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        zqtest::ensureApp();
+        setDebugMode(false);
+        window = std::make_unique<MainWindow>();
+    }
+    void TearDown() override { window.reset(); }
+    void post(int type)
+    {
+        QCoreApplication::postEvent(window.get(), new QEvent(static_cast<QEvent::Type>(type)));
+        zqtest::processPosted();
+    }
+    QMessageBox* box() const { return window->findChild<QMessageBox*>(); }
+    bool boxShown() const { return box() && box()->isVisible(); }
+
+    std::unique_ptr<MainWindow> window;
+};
+
+TEST_F(CannotUseMessageTest, TheMessageComesOncePerPeriodWithoutTheDevice)
+{
+    post(MainWindow::kDeviceNotGranted);
+    EXPECT_TRUE(window->isDeviceLost());
+    EXPECT_TRUE(window->areaManager()->doc()->isPortLost());
+    QTest::qWait(4200);
+    ASSERT_TRUE(boxShown());
+    EXPECT_EQ(box()->text(), "Cannot use USB port; it is being used by another application.");
+
+    // Pressed away while the device stays lost: no second box.
+    box()->button(QMessageBox::Yes)->click();
+    zqtest::processPosted();
+    EXPECT_FALSE(boxShown());
+    post(MainWindow::kDeviceTaken);
+    QTest::qWait(4200);
+    EXPECT_FALSE(boxShown());
+    EXPECT_EQ(window->findChildren<QMessageBox*>().size(), 1);
+
+    // Regained: the box goes; lost again: it comes again.
+    post(MainWindow::kDeviceGranted);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(box(), nullptr);
+    EXPECT_FALSE(window->isDeviceLost());
+    EXPECT_FALSE(window->areaManager()->doc()->isPortLost());
+    post(MainWindow::kDeviceTaken);
+    QTest::qWait(4200);
+    EXPECT_TRUE(boxShown());
+}
+
+TEST_F(CannotUseMessageTest, ADeviceBackBeforeTheDelayShowsNothing)
+{
+    post(MainWindow::kDeviceTaken);
+    QTest::qWait(1000);
+    post(MainWindow::kDeviceGranted);
+    QTest::qWait(3500);
+    EXPECT_EQ(box(), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,142 @@
+// Scenes on the real stack: the document binds the staged library, which
+// talks to a simulated ZQ640 of the test's own. A scene stored, the mix
+// changed from the application and from the front panel, the scene
+// recalled: the device, the library and a strip on screen agree on the
+// stored mix again. A scene file carries the library's real image.
+#include "DevSimProcess.h"
+#include "DoDevaz.h"
+#include "FaderController.h"
+#include "PluginManager.h"
+#include "SceneMemory.h"
+#include "SetupData.h"
+#include "TestApp.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr uint16_t kLevelMix1 = 16;  // ChSendMixBus1Level
+constexpr uint16_t kPan = 21;        // ChSendMixBus1Pan, signed
+
+bool waitOnGui(const std::function<bool()>& cond, int timeoutMs = 5000)
+{
+    return devsim::waitUntil(
+        [&] {
+            zqtest::processPosted();
+            return cond();
+        },
+        timeoutMs);
+}
+
+class SceneEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        zqtest::ensureApp();
+        ASSERT_TRUE(dev.running()) << dev.output();
+        const char* app = std::getenv("ZQ640_APP_DIR");
+        ASSERT_NE(app, nullptr);
+        plugins = std::make_unique<PluginManager>(QString::fromLocal8Bit(app));
+        doc = std::make_unique<SetupData>(nullptr);
+        ASSERT_TRUE(doc->isBound()) << doc->bindErrorText().toStdString();
+        scenes = doc->sceneMemory();
+        ASSERT_NE(scenes, nullptr);
+        IModelService* service = doc->modelService();
+        ASSERT_EQ(doc->memApi()->OpenPort(), S_OK) << dev.text("log");
+        static const char kIdentification[] = "EDITOR\n1.0.4";
+        service->SendCommand(IModelService::XJ_MONITOR_MATRIX_MODE, nullptr, 0);
+        service->SendCommand(IModelService::XJ_SEND_VERSION, kIdentification, sizeof kIdentification);
+        service->SendCommand(IModelService::XJ_REQUEST_ALL, nullptr, 0);
+        ASSERT_TRUE(devsim::waitUntil([&] { return count("dumps-sent") > 0; })) << dev.text("log");
+    }
+    void TearDown() override
+    {
+        page.reset();
+        if (doc && doc->isBound())
+            doc->memApi()->ClosePort();
+        doc.reset();
+        EXPECT_EQ(0, dev.stop()) << dev.output();
+    }
+    int count(const std::string& key) { return std::stoi("0" + dev.status()[key]); }
+    uint32_t library(uint16_t id, uint16_t ch)
+    {
+        uint32_t v = 0xDEADBEEF;
+        doc->memApi()->GetPrm(id, ch, &v, 0);
+        return v;
+    }
+    // Device and library hold `value`.
+    bool agree(uint16_t id, uint16_t ch, uint32_t value)
+    {
+        return waitOnGui([&] { return dev.get(id, ch) == value && library(id, ch) == value; });
+    }
+
+    devsim::DevSimProcess dev;
+    std::unique_ptr<PluginManager> plugins;
+    std::unique_ptr<SetupData> doc;
+    std::unique_ptr<QWidget> page;
+    SceneMemory* scenes = nullptr;
+};
+
+TEST_F(SceneEndToEnd, StoreChangeTheMixRecallAndEverythingAgreesAgain)
+{
+    ASSERT_TRUE(dev.ctl("set " + std::to_string(kLevelMix1) + " 2 30").ok);
+    ASSERT_TRUE(dev.ctl("set " + std::to_string(kPan) + " 5 3").ok);
+    ASSERT_TRUE(agree(kLevelMix1, 2, 30));
+    ASSERT_TRUE(agree(kPan, 5, 3));
+    page = std::make_unique<QWidget>();
+    auto* strip = new DoDevaz(page.get(), 2, doc.get());
+    strip->setGeometry(0, 0, 51, 497);
+    ASSERT_TRUE(waitOnGui([&] { return strip->fader()->getValue() == 30; }));
+
+    ASSERT_TRUE(scenes->store(1, "Thirty"));
+    EXPECT_TRUE(devsim::waitUntil([&] { return !dev.status()["stored-scenes"].empty(); }))
+        << "the device was asked to store";
+    EXPECT_EQ(scenes->getSceneName(1), "Thirty");
+    EXPECT_GT(scenes->scene(1).size(), 1000u) << "the library's real image";
+
+    // The mix changes: from the application and from the front panel.
+    doc->memApi()->SetPrm(kLevelMix1, 2, 90, 0, 0, true);
+    ASSERT_TRUE(agree(kLevelMix1, 2, 90));
+    ASSERT_TRUE(dev.ctl("set " + std::to_string(kPan) + " 5 -7").ok);
+    ASSERT_TRUE(agree(kPan, 5, static_cast<uint32_t>(-7)));
+    ASSERT_TRUE(waitOnGui([&] { return strip->fader()->getValue() == 90; }));
+
+    const int loaded = count("dumps-loaded");
+    ASSERT_TRUE(scenes->recall(1));
+    EXPECT_TRUE(devsim::waitUntil([&] { return count("dumps-loaded") > loaded; })) << dev.text("log");
+    EXPECT_TRUE(agree(kLevelMix1, 2, 30)) << "device " << dev.get(kLevelMix1, 2) << ", library "
+                                          << library(kLevelMix1, 2);
+    EXPECT_TRUE(agree(kPan, 5, 3)) << "device " << dev.get(kPan, 5);
+    EXPECT_TRUE(waitOnGui([&] { return strip->fader()->getValue() == 30; })) << "the strip follows";
+}
+
+TEST_F(SceneEndToEnd, AScenesFileCarriesTheLibrarysImageToAnotherRun)
+{
+    ASSERT_TRUE(dev.ctl("set " + std::to_string(kLevelMix1) + " 7 55").ok);
+    ASSERT_TRUE(agree(kLevelMix1, 7, 55));
+    ASSERT_TRUE(scenes->store(3, "Fifty-five"));
+    QTemporaryDir dir;
+    const QString path = dir.filePath("run.ZQ640");
+    QString error;
+    ASSERT_TRUE(scenes->writeSceneFile(path, &error)) << error.toStdString();
+
+    doc->memApi()->SetPrm(kLevelMix1, 7, 12, 0, 0, true);
+    ASSERT_TRUE(agree(kLevelMix1, 7, 12));
+    scenes->initializeUserScene();
+
+    // Opening recalls the file's current data: the mix of when it was saved.
+    ASSERT_TRUE(scenes->openSceneFile(nullptr, path, false));
+    EXPECT_EQ(scenes->getSceneName(3), "Fifty-five");
+    EXPECT_TRUE(agree(kLevelMix1, 7, 55));
+    EXPECT_FALSE(scenes->isDirty());
+}
+
+}  // namespace

@@ -1,0 +1,191 @@
+// The scene memory's part of the settings file, in the main window's
+// envelope: no file sends nothing, a round trip brings back the scenes, the
+// current slot and the record, a failed write keeps the old file, and a
+// file cut off keeps what was read before the cut.
+#include "SceneTestSupport.h"
+
+#include "SettingFile.h"
+#include "SettingSection.h"
+#include "TestApp.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+
+namespace {
+
+using zqtest::SceneMem;
+using zqtest::SceneTest;
+
+class SceneSettingsTest : public SceneTest {
+protected:
+    void SetUp() override
+    {
+        SceneTest::SetUp();
+        ASSERT_TRUE(dir.isValid());
+        path = dir.filePath("zq640_setting.xml");
+    }
+    bool save(SceneMemory* memory)
+    {
+        return NS_MainWindow::writeSettingFile(path, [memory](QXmlStreamWriter& w) { memory->saveSettingData(w); });
+    }
+    static bool load(const QString& file, SceneMemory* memory)
+    {
+        return NS_MainWindow::readSettingFile(file, [memory](QXmlStreamReader& r) { memory->loadSettingData(r); });
+    }
+
+    QTemporaryDir dir;
+    QString path;
+};
+
+TEST_F(SceneSettingsTest, NoFileKeepsTheDefaultsAndSendsNothing)
+{
+    EXPECT_FALSE(load(path, scenes));
+    EXPECT_EQ(scenes->getSceneName(0), "Initial Data");
+    for (int n = 1; n <= 21; ++n)
+        EXPECT_EQ(scenes->getSceneName(n), "---");
+    EXPECT_EQ(scenes->currentSceneNumber, 1);
+    EXPECT_EQ(scenes->settingData().viewMode, 3);
+    EXPECT_EQ(scenes->settingData().reverbPos, QPoint(-1, -1));
+    EXPECT_TRUE(mem.recalls.empty());
+    EXPECT_TRUE(mem.writes().empty());
+}
+
+TEST_F(SceneSettingsTest, ARoundTripRestoresScenesTheCurrentSlotAndTheRecord)
+{
+    for (int n : {1, 4, 20}) {
+        setStatus(n);
+        mem.image = SceneMem::makeImage(n, 120 + n);
+        ASSERT_TRUE(scenes->store(n, QString("Set %1").arg(n)));
+    }
+    scenes->currentSceneNumber = 4;
+    mem.image = SceneMem::makeImage(77, 700);
+    const QByteArray live = mem.image;
+    SettingData& record = scenes->settingData();
+    record.viewMode = 5;
+    record.outputChannel = 2;
+    record.knobMode = 1;
+    record.sliderMode = 1;
+    record.digitalMode = 3;
+    record.samplingFrequency = 2;
+    record.reverbPos = QPoint(40, 50);
+    ASSERT_TRUE(save(scenes));
+
+    const QString text = QString::fromUtf8(zqtest::readFile(path));
+    EXPECT_TRUE(text.contains("<View mode=\"5\" outCh=\"2\"/>")) << text.toStdString();
+    EXPECT_TRUE(text.contains("<AurelX x=\"40\" y=\"50\"/>"));
+    EXPECT_TRUE(text.contains("<MouseControl Knob=\"1\" Slider=\"1\"/>"));
+    EXPECT_TRUE(text.contains("<Layout DigitalMode=\"3\" fs=\"2\"/>"));
+    EXPECT_TRUE(text.contains("<FX0 x=\"-1\" y=\"-1\"/>")) << "the strip window was never opened";
+    EXPECT_LT(text.indexOf("<SceneData>"), text.indexOf("<CurrentScene>"));
+    EXPECT_LT(text.indexOf("</CurrentData>"), text.indexOf("<View"));
+
+    SceneMem other;
+    SetupData otherDoc(nullptr, static_cast<IZQMemAPI*>(&other));
+    SceneMemory* copy = otherDoc.sceneMemory();
+    ASSERT_TRUE(load(path, copy));
+    for (int n : {1, 4, 20}) {
+        EXPECT_EQ(copy->getSceneName(n), QString("Set %1").arg(n));
+        EXPECT_EQ(copy->scene(n).data, scenes->scene(n).data);
+        EXPECT_EQ(copy->scene(n).muteStatus, scenes->scene(n).muteStatus);
+        EXPECT_EQ(copy->scene(n).chFxTypeStatus, scenes->scene(n).chFxTypeStatus);
+    }
+    EXPECT_EQ(copy->currentSceneNumber, 4);
+    ASSERT_EQ(other.recalls.size(), 1u) << "the last run's state goes back to the device";
+    EXPECT_EQ(other.recalls[0].image, live);
+    EXPECT_EQ(other.recalls[0].mode, IZQMemAPI::SEND_STORE);
+    const SettingData& back = copy->settingData();
+    EXPECT_EQ(back.viewMode, 5);
+    EXPECT_EQ(back.outputChannel, 2);
+    EXPECT_EQ(back.knobMode, 1);
+    EXPECT_EQ(back.sliderMode, 1);
+    EXPECT_EQ(back.digitalMode, 3);
+    EXPECT_EQ(back.samplingFrequency, 2);
+    EXPECT_EQ(back.reverbPos, QPoint(40, 50));
+}
+
+TEST_F(SceneSettingsTest, ASectionWithOnlyScenesZeroesTheFiveValuesAndRecallsNothing)
+{
+    scenes->settingData().knobMode = 1;
+    scenes->settingData().outputChannel = 3;
+    zqtest::writeFile(path, "<?xml version=\"1.0\"?><ZQ640SettingFile><Dev ID=\"0\"><SceneData>"
+                            "<Scene No=\"2\" name=\"Two\" sz=\"3\">QUJD<MuteStatus/><FxInsPosStatus/>"
+                            "<ChFxTypeStatus/></Scene></SceneData><FX0 x=\"9\" y=\"9\"/>"
+                            "<Layout/></Dev></ZQ640SettingFile>");
+    ASSERT_TRUE(load(path, scenes));
+    EXPECT_EQ(scenes->getSceneName(2), "Two");
+    const SettingData& r = scenes->settingData();
+    EXPECT_EQ(r.outputChannel, 0);
+    EXPECT_EQ(r.knobMode, 0);
+    EXPECT_EQ(r.sliderMode, 0);
+    EXPECT_EQ(r.digitalMode, 0);
+    EXPECT_EQ(r.samplingFrequency, 0);
+    EXPECT_EQ(r.getStripChPos(0), QPoint(-1, -1)) << "FX0 is never read back";
+    EXPECT_TRUE(mem.recalls.empty());
+}
+
+TEST_F(SceneSettingsTest, AFailedWriteKeepsTheOldFile)
+{
+    for (int n = 1; n <= 20; ++n)
+        ASSERT_TRUE(scenes->store(n, "x"));
+    zqtest::writeFile(path, "old settings");
+    bool written = true;
+    zqtest::withFileSizeLimit(2048, [&] { written = save(scenes); });
+    EXPECT_FALSE(written);
+    EXPECT_EQ(zqtest::readFile(path), "old settings");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"zq640_setting.xml"});
+}
+
+TEST_F(SceneSettingsTest, AFileCutOffKeepsWhatCameBeforeTheCut)
+{
+    for (int n : {1, 2})
+        ASSERT_TRUE(scenes->store(n, QString("Kept %1").arg(n)));
+    ASSERT_TRUE(save(scenes));
+    QByteArray bytes = zqtest::readFile(path);
+    // Cut inside the view record, after the current data.
+    bytes.truncate(bytes.indexOf("<View") + 3);
+    zqtest::writeFile(path, bytes);
+
+    SceneMem other;
+    SetupData otherDoc(nullptr, static_cast<IZQMemAPI*>(&other));
+    SceneMemory* copy = otherDoc.sceneMemory();
+    load(path, copy);
+    EXPECT_EQ(copy->getSceneName(1), "Kept 1");
+    EXPECT_EQ(copy->getSceneName(2), "Kept 2");
+    EXPECT_EQ(other.recalls.size(), 1u) << "the current data came before the cut";
+
+    // Cut inside a scene: that scene is dropped, not half-kept.
+    ASSERT_TRUE(save(scenes));
+    const QByteArray full = zqtest::readFile(path);
+    zqtest::writeFile(path, full.left(full.indexOf("<FxInsPosStatus", full.indexOf("No=\"2\""))));
+    SceneMem third;
+    SetupData thirdDoc(nullptr, static_cast<IZQMemAPI*>(&third));
+    load(path, thirdDoc.sceneMemory());
+    EXPECT_EQ(thirdDoc.sceneMemory()->getSceneName(1), "Kept 1");
+    EXPECT_TRUE(thirdDoc.sceneMemory()->isEmpty(2, false));
+    EXPECT_TRUE(third.recalls.empty());
+}
+
+TEST(SettingSectionTest, SlotsOutsideTheListAreSkipped)
+{
+    zqtest::ensureApp();
+    const QByteArray section =
+        "<Dev ID=\"0\"><SceneData><Scene No=\"30\" sz=\"3\">QUJD<MuteStatus/><FxInsPosStatus/><ChFxTypeStatus/>"
+        "</Scene><Scene No=\"-2\" sz=\"3\">QUJD<MuteStatus/><FxInsPosStatus/><ChFxTypeStatus/></Scene>"
+        "</SceneData><CurrentScene>40</CurrentScene><Unknown><View mode=\"1\"/></Unknown></Dev>";
+    QXmlStreamReader reader(section);
+    reader.readNextStartElement();
+    NS_SceneMemory::SceneList scenes = NS_SceneMemory::emptySceneList();
+    SettingData record;
+    const NS_SceneMemory::ReadResult read = NS_SceneMemory::readSettingSection(reader, scenes, record);
+    EXPECT_TRUE(read.ok);
+    EXPECT_FALSE(read.hasCurrentScene);
+    for (const NS_SceneMemory::SceneData& s : scenes)
+        EXPECT_TRUE(s.isEmpty());
+    EXPECT_EQ(record.viewMode, 3) << "a View inside an unknown element is not the record's";
+}
+
+}  // namespace

@@ -1,0 +1,131 @@
+// A strip on the real stack: the document binds the staged library from the
+// application's plug-ins folder, the library talks to a simulated ZQ640 of
+// the test's own. A fader drag reaches the device's memory; a front-panel
+// edit on the device moves the fader and its number.
+#include "DevSimProcess.h"
+#include "DoDevaz.h"
+#include "FaderController.h"
+#include "PluginManager.h"
+#include "SetupData.h"
+#include "TestApp.h"
+#include "TextSliderController.h"
+
+#include <gtest/gtest.h>
+
+#include <QWidget>
+
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr uint16_t kLevelMix1 = 16;  // ChSendMixBus1Level
+constexpr uint16_t kLevelMix3 = 18;
+
+// Polls with the GUI thread's events delivered in between.
+bool waitOnGui(const std::function<bool()>& cond, int timeoutMs = 5000)
+{
+    return devsim::waitUntil(
+        [&] {
+            zqtest::processPosted();
+            return cond();
+        },
+        timeoutMs);
+}
+
+class StripEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        zqtest::ensureApp();
+        ASSERT_TRUE(dev.running()) << dev.output();
+        const char* app = std::getenv("ZQ640_APP_DIR");
+        ASSERT_NE(app, nullptr);
+        plugins = std::make_unique<PluginManager>(QString::fromLocal8Bit(app));
+        doc = std::make_unique<SetupData>(nullptr);
+        ASSERT_TRUE(doc->isBound()) << doc->bindErrorText().toStdString();
+        open();
+    }
+    void TearDown() override
+    {
+        page.reset();
+        if (doc && doc->isBound()) {
+            doc->modelService()->StopMeter();
+            doc->memApi()->ClosePort();
+        }
+        doc.reset();
+        EXPECT_EQ(0, dev.stop()) << dev.output();
+    }
+
+    // What the page manager does once the port is granted; returns when the
+    // device's all-data dump has arrived.
+    void open()
+    {
+        IModelService* service = doc->modelService();
+        ASSERT_EQ(doc->memApi()->OpenPort(), S_OK) << dev.text("log");
+        static const char kIdentification[] = "EDITOR\n1.0.4";
+        service->SendCommand(IModelService::XJ_MONITOR_MATRIX_MODE, nullptr, 0);
+        service->SendCommand(IModelService::XJ_SEND_VERSION, kIdentification, sizeof kIdentification);
+        service->SendCommand(IModelService::XJ_REQUEST_ALL, nullptr, 0);
+        service->SendCommand(IModelService::XJ_REQUEST_VERSION, nullptr, 0);
+        service->StartMeter();
+        ASSERT_TRUE(devsim::waitUntil([&] { return std::stoi("0" + dev.status()["dumps-sent"]) > 0; }))
+            << dev.text("log");
+    }
+    uint32_t libraryValue(uint16_t id, uint16_t ch)
+    {
+        uint32_t v = 0xDEADBEEF;
+        doc->memApi()->GetPrm(id, ch, &v, 0);
+        return v;
+    }
+    // Drags the fader's knob by dy pixels (up is negative).
+    static void drag(FaderController* fader, int dy)
+    {
+        const QPoint grab(fader->width() / 2, fader->knobPosition() + 4);
+        zqtest::mousePress(fader, grab);
+        for (int step = 1; step <= 3; ++step)
+            zqtest::mouseMove(fader, grab + QPoint(0, dy * step / 3));
+        zqtest::mouseRelease(fader, grab + QPoint(0, dy));
+    }
+
+    devsim::DevSimProcess dev;
+    std::unique_ptr<PluginManager> plugins;
+    std::unique_ptr<SetupData> doc;
+    std::unique_ptr<QWidget> page;
+};
+
+TEST_F(StripEndToEnd, FaderDragReachesTheDeviceAndTheFrontPanelMovesTheFader)
+{
+    ASSERT_EQ(dev.ctl("set " + std::to_string(kLevelMix1) + " 2 30").ok, true);
+    ASSERT_TRUE(devsim::waitUntil([&] { return libraryValue(kLevelMix1, 2) == 30; }));
+    page = std::make_unique<QWidget>();
+    auto* strip = new DoDevaz(page.get(), 2, doc.get());
+    strip->setGeometry(0, 0, 51, 497);
+    FaderController* fader = strip->fader();
+    ASSERT_TRUE(waitOnGui([&] { return fader->getValue() == 30; })) << "the strip shows the device's level";
+
+    drag(fader, -40);
+    const int dragged = fader->getValue();
+    EXPECT_GT(dragged, 30);
+    EXPECT_TRUE(devsim::waitUntil([&] { return dev.get(kLevelMix1, 2) == static_cast<uint32_t>(dragged); }))
+        << "device has " << dev.get(kLevelMix1, 2) << ", the fader " << dragged;
+
+    ASSERT_EQ(dev.ctl("set " + std::to_string(kLevelMix1) + " 2 77").ok, true);
+    EXPECT_TRUE(waitOnGui([&] { return fader->getValue() == 77 && strip->levelField()->getValue() == 77; }))
+        << "fader " << fader->getValue();
+    EXPECT_EQ(fader->knobPosition(), fader->positionFromValue(77));
+
+    // On another mix the strip edits that mix's level on the device.
+    ASSERT_EQ(dev.ctl("set " + std::to_string(kLevelMix3) + " 2 60").ok, true);
+    doc->setOutputChannel(2);
+    ASSERT_TRUE(waitOnGui([&] { return fader->prmId() == kLevelMix3 && fader->getValue() == 60; }));
+    drag(fader, 20);
+    const int mix3 = fader->getValue();
+    EXPECT_LT(mix3, 60);
+    EXPECT_TRUE(devsim::waitUntil([&] { return dev.get(kLevelMix3, 2) == static_cast<uint32_t>(mix3); }));
+    EXPECT_EQ(dev.get(kLevelMix1, 2), 77u) << "mix 1 untouched";
+}
+
+}  // namespace

@@ -1,0 +1,169 @@
+// The real application on a display of its own with a simulated ZQ640: it
+// identifies itself to the device, takes the device's memory, sends a fader
+// that a hand drags, follows a front-panel change, shows the meters, and
+// covers its pages when the device is unplugged. A screenshot of the mixer
+// page is kept among the test artifacts.
+#include "DevSimProcess.h"
+#include "TestApp.h"
+#include "TestDirs.h"
+#include "XSession.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTest>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#ifndef E2E_ARTIFACT_DIR
+#error "E2E_ARTIFACT_DIR names the folder for screenshots"
+#endif
+
+namespace {
+
+const QString kTitle = "mixDeck ZQ640";
+
+// Places in the main window, from the page layout: the strips start at
+// (2, 29) + (0, 17); input 1's fader is at (32, 300) in its strip, 16 x 163,
+// and its meter at (10, 21), 10 x 78.
+const QRect kFader(2 + 32, 29 + 17 + 300, 16, 163);
+const QRect kMeter(2 + 10, 29 + 17 + 21, 10, 78);
+// Mix 1 level of input 1, 0..127.
+constexpr uint16_t kLevel = 16;
+
+class MixerEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        zqtest::ensureApp();
+        x = std::make_unique<e2e::XSession>();
+        ASSERT_TRUE(x->running()) << "Xvfb did not start";
+        sim = std::make_unique<devsim::DevSimProcess>();
+        ASSERT_TRUE(sim->running());
+    }
+    void TearDown() override
+    {
+        if (app.state() != QProcess::NotRunning) {
+            app.terminate();
+            if (!app.waitForFinished(15000)) {
+                app.kill();
+                app.waitForFinished(5000);
+            }
+        }
+        sim.reset();
+        x.reset();
+    }
+
+    void startApplication()
+    {
+        const QString home = QString::fromStdString(dir.path());
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("HOME", home);
+        env.insert("XDG_CONFIG_HOME", home + "/.config");
+        env.insert("XDG_DATA_HOME", home + "/.local/share");
+        env.insert("XDG_RUNTIME_DIR", home);
+        env.insert("DISPLAY", x->name());
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        env.insert("ZQ640_DEVSIM_SOCKET", QString::fromStdString(sim->socket()));
+        // Qt's and the X libraries' own allocations are not ours to report.
+        env.insert("ASAN_OPTIONS", "detect_leaks=0");
+        app.setProcessEnvironment(env);
+        app.setProcessChannelMode(QProcess::ForwardedChannels);
+        app.start(qEnvironmentVariable("ZQ640_APP_DIR") + "/" + kTitle, QStringList());
+        ASSERT_TRUE(app.waitForStarted(10000));
+    }
+    // Waits until cond() holds, up to ms; whether it held.
+    static bool within(int ms, const std::function<bool()>& cond) { return QTest::qWaitFor(cond, ms); }
+    QRect onScreen(const QRect& inWindow) const { return inWindow.translated(window.topLeft()); }
+    QImage shot(const QRect& inWindow) const { return x->grab(onScreen(inWindow)); }
+
+    TempDir dir;
+    std::unique_ptr<e2e::XSession> x;
+    std::unique_ptr<devsim::DevSimProcess> sim;
+    QProcess app;
+    QRect window;
+};
+
+TEST_F(MixerEndToEnd, TheMixerPageWorksTheDevice)
+{
+    // What the device holds before the application comes: S/PDIF on both
+    // digital ports (12 strips), input 1's fader at the bottom, no signal.
+    ASSERT_TRUE(sim->ctl("set 77 0 3").ok);
+    ASSERT_TRUE(sim->ctl("set 16 0 0").ok);
+    ASSERT_TRUE(sim->ctl("meter all 0 steady").ok);
+    startApplication();
+
+    ASSERT_TRUE(within(60000, [&] {
+        window = x->findWindow(kTitle);
+        return !window.isEmpty();
+    })) << "no window";
+    // Identified itself, asked for all data and laid out the 12 strips the
+    // device's memory names.
+    ASSERT_TRUE(within(20000, [&] { return sim->status()["identification"] == "EDITOR\\n1.0.4"; }))
+        << sim->text("status");
+    ASSERT_TRUE(within(20000, [&] {
+        window = x->findWindow(kTitle);
+        return window.width() == 791;
+    })) << "window " << window.width() << " x " << window.height();
+    EXPECT_GE(std::stoi(sim->status()["dumps-sent"]), 1);
+    EXPECT_EQ(sim->status()["meters"], "on");
+    QTest::qWait(500);
+
+    // A front-panel change moves the fader to the top.
+    const QImage bottom = shot(kFader);
+    ASSERT_TRUE(sim->ctl("set 16 0 127").ok);
+    QImage top;
+    ASSERT_TRUE(within(5000, [&] {
+        top = shot(kFader);
+        return e2e::differingPixels(bottom, top) > 20;
+    })) << "the fader did not follow the device";
+    // The knob is where the upper half changed.
+    int first = -1, last = -1;
+    for (int row = 0; row < kFader.height() / 2; ++row)
+        for (int col = 0; col < kFader.width(); ++col)
+            if (bottom.pixel(col, row) != top.pixel(col, row)) {
+                first = first < 0 ? row : first;
+                last = row;
+            }
+    ASSERT_GE(first, 0);
+    const QPoint knob = onScreen(kFader).topLeft() + QPoint(kFader.width() / 2, (first + last) / 2);
+
+    // A hand drags it down: the device's level follows.
+    x->drag(knob, knob + QPoint(0, 60));
+    ASSERT_TRUE(within(5000, [&] { return sim->get(kLevel, 0) < 127; })) << "the drag did not reach the device";
+    const uint32_t dragged = sim->get(kLevel, 0);
+    EXPECT_GT(dragged, 0u);
+
+    // Meters light up with a signal.
+    const QImage quiet = shot(kMeter);
+    ASSERT_TRUE(sim->ctl("meter all 8169 steady").ok);
+    EXPECT_TRUE(within(5000, [&] { return e2e::differingPixels(quiet, shot(kMeter)) > 10; }))
+        << "the meter did not move";
+
+    QTest::qWait(300);
+    const QImage page = x->grab(window);
+    QDir().mkpath(E2E_ARTIFACT_DIR);
+    EXPECT_TRUE(page.save(QString(E2E_ARTIFACT_DIR) + "/mixer-page.png"));
+
+    // Unplugged: the pages are covered with the no-device cover.
+    ASSERT_TRUE(sim->ctl("unplug").ok);
+    const QRect cover(QPoint(0, 29), QPoint(window.width() - 1, window.height() - 1));
+    EXPECT_TRUE(within(5000, [&] {
+        const QImage corner = shot(QRect(cover.topLeft() + QPoint(4, 4), QSize(1, 1)));
+        return !corner.isNull() && corner.pixel(0, 0) == qRgb(17, 17, 17);
+    })) << "no cover";
+    const QImage covered = shot(cover);
+    int text = 0;
+    for (int yy = 0; yy < covered.height(); ++yy)
+        for (int xx = 0; xx < covered.width(); ++xx)
+            text += qGray(covered.pixel(xx, yy)) > 128 ? 1 : 0;
+    EXPECT_GT(text, 20) << "\"No device found.\" is written on the cover";
+    covered.save(QString(E2E_ARTIFACT_DIR) + "/no-device.png");
+    EXPECT_EQ(sim->get(kLevel, 0), dragged);
+}
+
+}  // namespace

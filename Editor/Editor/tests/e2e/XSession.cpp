@@ -1,0 +1,209 @@
+#include "XSession.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace e2e {
+
+namespace {
+
+// The display number Xvfb writes once it accepts clients; -1 on time-out.
+int readDisplayNumber(int fd, int timeoutMs)
+{
+    std::string text;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (std::chrono::steady_clock::now() < end) {
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, 100) <= 0)
+            continue;
+        char buf[32];
+        const ssize_t n = read(fd, buf, sizeof buf);
+        if (n <= 0)
+            return -1;
+        text.append(buf, static_cast<size_t>(n));
+        if (text.find('\n') != std::string::npos)
+            return std::atoi(text.c_str());
+    }
+    return -1;
+}
+
+bool isTitled(Display* d, Window w, const QByteArray& title)
+{
+    char* name = nullptr;
+    if (!XFetchName(d, w, &name) || !name)
+        return false;
+    const bool same = title == name;
+    XFree(name);
+    return same;
+}
+
+}  // namespace
+
+XSession::XSession(int width, int height)
+{
+    int fds[2];
+    if (pipe(fds) != 0)
+        return;
+    const std::string fd = std::to_string(fds[1]);
+    const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+    std::vector<std::string> args = {"Xvfb", "-displayfd", fd, "-screen", "0", screen, "-nolisten", "tcp", "-ac"};
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(&a[0]);
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    const int r = posix_spawnp(&pid_, "Xvfb", &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    if (r != 0) {
+        pid_ = -1;
+        close(fds[0]);
+        return;
+    }
+    const int number = readDisplayNumber(fds[0], 15000);
+    close(fds[0]);
+    if (number < 0)
+        return;
+    name_ = QStringLiteral(":%1").arg(number);
+    display_ = XOpenDisplay(name_.toLocal8Bit().constData());
+}
+
+XSession::~XSession()
+{
+    if (display_)
+        XCloseDisplay(display_);
+    if (pid_ > 0) {
+        kill(pid_, SIGTERM);
+        int status = 0;
+        for (int i = 0; i < 200 && waitpid(pid_, &status, WNOHANG) == 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (waitpid(pid_, &status, WNOHANG) == 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, &status, 0);
+        }
+    }
+}
+
+QRect XSession::findWindow(const QString& title) const
+{
+    if (!display_)
+        return QRect();
+    const QByteArray wanted = title.toUtf8();
+    Window root = DefaultRootWindow(display_);
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(display_, root, &root, &parent, &children, &count))
+        return QRect();
+    QRect found;
+    for (unsigned int i = 0; i < count && found.isEmpty(); ++i) {
+        XWindowAttributes a;
+        if (!XGetWindowAttributes(display_, children[i], &a) || a.map_state != IsViewable)
+            continue;
+        if (!isTitled(display_, children[i], wanted))
+            continue;
+        int x = 0, y = 0;
+        Window child = 0;
+        XTranslateCoordinates(display_, children[i], root, 0, 0, &x, &y, &child);
+        found = QRect(x, y, a.width, a.height);
+    }
+    if (children)
+        XFree(children);
+    return found;
+}
+
+void XSession::flush() const
+{
+    if (display_)
+        XSync(display_, False);
+}
+
+void XSession::moveTo(int x, int y)
+{
+    if (!display_)
+        return;
+    XTestFakeMotionEvent(display_, -1, x, y, CurrentTime);
+    flush();
+}
+
+void XSession::press(int button)
+{
+    if (!display_)
+        return;
+    XTestFakeButtonEvent(display_, static_cast<unsigned>(button), True, CurrentTime);
+    flush();
+}
+
+void XSession::release(int button)
+{
+    if (!display_)
+        return;
+    XTestFakeButtonEvent(display_, static_cast<unsigned>(button), False, CurrentTime);
+    flush();
+}
+
+void XSession::drag(const QPoint& from, const QPoint& to, int steps)
+{
+    moveTo(from.x(), from.y());
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    press();
+    for (int i = 1; i <= steps; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        moveTo(from.x() + (to.x() - from.x()) * i / steps, from.y() + (to.y() - from.y()) * i / steps);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    release();
+}
+
+QImage XSession::grab(const QRect& rect) const
+{
+    if (!display_ || rect.isEmpty())
+        return QImage();
+    XImage* x = XGetImage(display_, DefaultRootWindow(display_), rect.x(), rect.y(),
+                          static_cast<unsigned>(rect.width()), static_cast<unsigned>(rect.height()), AllPlanes,
+                          ZPixmap);
+    if (!x)
+        return QImage();
+    QImage image(rect.size(), QImage::Format_RGB32);
+    for (int row = 0; row < rect.height(); ++row)
+        for (int col = 0; col < rect.width(); ++col)
+            image.setPixel(col, row, static_cast<QRgb>(XGetPixel(x, col, row)) | 0xFF000000u);
+    XDestroyImage(x);
+    return image;
+}
+
+int differingPixels(const QImage& a, const QImage& b, int tolerance)
+{
+    if (a.size() != b.size())
+        return -1;
+    int n = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            if (std::abs(qRed(p) - qRed(q)) > tolerance || std::abs(qGreen(p) - qGreen(q)) > tolerance ||
+                std::abs(qBlue(p) - qBlue(q)) > tolerance)
+                ++n;
+        }
+    return n;
+}
+
+}  // namespace e2e
