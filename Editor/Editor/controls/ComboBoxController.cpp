@@ -67,9 +67,11 @@ void ComboBoxController::draw(QPainter* painter)
     // A strip without a disabled frame shows its normal one.
     if (!isEnabled())
         frame = fourFrames_ ? 3 : 0;
+    // Background first: the button lies on it.
+    drawBackground(painter);
     painter->drawImage(buttonRect_.topLeft(), buttonImage_,
                        QRect(0, frame * buttonRect_.height(), buttonRect_.width(), buttonRect_.height()));
-    drawFace(painter, shownText_, entry && entry->italic);
+    drawLabel(painter, shownText_, entry && entry->italic);
 }
 
 void ComboBoxController::mousePressEvent(QMouseEvent* event)

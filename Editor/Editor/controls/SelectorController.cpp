@@ -241,12 +241,22 @@ void SelectorController::adjustPositionToRect(QWidget* w) { NS_PopupPlacement::k
 
 void SelectorController::drawFace(QPainter* painter, const QString& text, bool italic) const
 {
+    drawBackground(painter);
+    drawLabel(painter, text, italic);
+}
+
+void SelectorController::drawBackground(QPainter* painter) const
+{
     if (isEnabled()) {
         if (bgColor.isValid())
             painter->fillRect(rect(), bgColor);
     } else if (disabledBgColor.isValid()) {
         painter->fillRect(rect(), disabledBgColor);
     }
+}
+
+void SelectorController::drawLabel(QPainter* painter, const QString& text, bool italic) const
+{
     QFont f = font();
     f.setItalic(italic);
     painter->setFont(f);

@@ -111,6 +111,9 @@ protected:
 
     // Fills the control's background and draws `text` in textRect.
     void drawFace(QPainter* painter, const QString& text, bool italic) const;
+    // The two halves of drawFace, for controls that draw between them.
+    void drawBackground(QPainter* painter) const;
+    void drawLabel(QPainter* painter, const QString& text, bool italic) const;
     // The popup may open now.
     virtual bool popupAllowed() const;
     // Alignment of the popup's rows.

@@ -12,6 +12,7 @@
 #include "WidgetTestBase.h"
 
 #include <QGuiApplication>
+#include <QPainter>
 #include <QPointer>
 #include <QScreen>
 #include <QScrollBar>
@@ -156,6 +157,20 @@ TEST_F(SelectorTest, ButtonFrameFollowsTheState)
     EXPECT_EQ(shown(), frame(0)) << "the popup's end closes the button";
     box->setEnabled(false);
     EXPECT_EQ(shown(), frame(3));
+}
+
+TEST_F(SelectorTest, TheBackgroundLiesUnderTheButton)
+{
+    ComboBoxController* box = makeCombo({"A"});
+    box->bgColor = QColor(10, 20, 30);
+    box->update();
+    const QRect b = box->buttonRect();
+    QImage expected(b.size(), QImage::Format_ARGB32_Premultiplied);
+    expected.fill(box->bgColor);
+    QPainter p(&expected);
+    p.drawImage(QPoint(0, 0), QImage(kPulldown), QRect(0, 0, b.width(), b.height()));
+    p.end();
+    EXPECT_EQ(zqtest::painted(box).copy(b), expected);
 }
 
 TEST_F(SelectorTest, EditableBoxRenamesTheCurrentEntryInPlace)
