@@ -1,5 +1,7 @@
 #include "Device.h"
 
+#include "ZQ640Device.h"
+
 #include "BulkDump.h"
 #include "CsmdFile.h"
 #include "FileItemList.h"
@@ -61,18 +63,7 @@ constexpr int kMaxMeterInterval = 1000;
 
 int sampleRateCode(uint32_t hz)
 {
-    switch (hz) {
-    case 44100:
-        return 0;
-    case 48000:
-        return 1;
-    case 88200:
-        return 2;
-    case 96000:
-        return 3;
-    default:
-        return -1;
-    }
+    return ZQ640Device::sampleRateCode(hz);
 }
 
 Device::Device(DeviceOutput& out, TrafficLog& log, uint32_t sampleRate)

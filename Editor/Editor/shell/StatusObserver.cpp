@@ -1,5 +1,7 @@
 #include "StatusObserver.h"
 
+#include "ZQ640Device.h"
+
 #include <QCoreApplication>
 #include <QWidget>
 
@@ -9,18 +11,7 @@ HRESULT StatusObserver::QueryInterface(REFIID, LPVOID*) { return E_FAIL; }
 
 int StatusObserver::rateIndex(unsigned int hz)
 {
-    switch (hz) {
-    case 44100:
-        return 0;
-    case 48000:
-        return 1;
-    case 88200:
-        return 2;
-    case 96000:
-        return 3;
-    default:
-        return -1;
-    }
+    return ZQ640Device::sampleRateCode(hz);
 }
 
 HRESULT StatusObserver::Notify(STATUS_TYPE status, const void*, unsigned int length)

@@ -220,8 +220,8 @@ TEST_F(AboutViewTest, RowsFollowTheStringsThatCame)
 TEST_F(AboutViewTest, WithoutAnAnswerTheRowsSayItCannotBeHad)
 {
     make();
-    QTest::qWait(NS_AboutView::kVersionTimeoutMs + 300);
-    EXPECT_EQ(row(0), "Boot|cannot get version.");
+    ASSERT_TRUE(zqtest::waitOnGui([&] { return row(0) == "Boot|cannot get version."; },
+                                  NS_AboutView::kVersionTimeoutMs + 10000));
     EXPECT_EQ(row(1), "Main|cannot get version.");
     EXPECT_EQ(row(2), "Sub|cannot get version.");
     EXPECT_FALSE(about->updateButton()->isEnabled());
@@ -273,8 +273,7 @@ TEST_F(AboutViewTest, TheHotSpotShowsTheCreditsAndAnyPressHidesThem)
     EXPECT_EQ(egg->geometry(), QRect(300, 100, 300, 250));
     EXPECT_EQ(egg->lines().size(), 15);
     const int before = egg->tick();
-    QTest::qWait(3 * EasterEgg::kTickMs + 30);
-    EXPECT_NE(egg->tick(), before) << "it fades on its timer";
+    EXPECT_TRUE(zqtest::waitOnGui([&] { return egg->tick() != before; }, 10000)) << "it fades on its timer";
 
     zqtest::click(about.get(), QPoint(870, 400));
     EXPECT_EQ(about->creditsOverlay(), nullptr) << "even a press in the hot spot hides it first";

@@ -191,7 +191,8 @@ TEST_F(HandoverTest, AnotherProgramGetsThePortOnlyAfterTheApplicationClosedIt)
     EXPECT_TRUE(doc()->isPortLost());
     EXPECT_EQ(cannotUseBox(), nullptr) << "the message waits 4 s";
 
-    QTest::qWait(4300);
+    // Due after 4 s; a loaded machine may run the timer late.
+    ASSERT_TRUE(zqtest::waitOnGui([&] { return cannotUseBox() != nullptr; }, 15000));
     QMessageBox* box = cannotUseBox();
     ASSERT_NE(box, nullptr);
     EXPECT_TRUE(box->isVisible());

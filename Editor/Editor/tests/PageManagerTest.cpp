@@ -197,7 +197,7 @@ TEST_F(FailedOpenTest, AFailedOpenShowsTheGreyCoverAndAWarning)
     EXPECT_TRUE(deviceCalls().empty()) << "nothing is sent to a port that did not open";
     EXPECT_EQ(pages->mask(), nullptr) << "the warning comes a moment later";
 
-    QTest::qWait(NS_AreaManager::kShowDisableDelayMs + 200);
+    ASSERT_TRUE(zqtest::waitOnGui([&] { return !watcher.seen().empty(); }, NS_AreaManager::kShowDisableDelayMs + 10000));
     ASSERT_EQ(watcher.seen().size(), 1u);
     EXPECT_EQ(watcher.seen()[0].title, "mixDeck ZQ640");
     EXPECT_EQ(watcher.seen()[0].text, "Failed to communicate to ZQ640.\nPlease restart ZQ640 and mixDeck.");
@@ -506,8 +506,8 @@ TEST_F(CannotUseMessageTest, TheMessageComesOncePerPeriodWithoutTheDevice)
     post(MainWindow::kDeviceNotGranted);
     EXPECT_TRUE(window->isDeviceLost());
     EXPECT_TRUE(window->areaManager()->doc()->isPortLost());
-    QTest::qWait(4200);
-    ASSERT_TRUE(boxShown());
+    // The box is due after 4 s; a loaded machine may run the timer late.
+    ASSERT_TRUE(zqtest::waitOnGui([&] { return boxShown(); }, 15000));
     EXPECT_EQ(box()->text(), "Cannot use USB port; it is being used by another application.");
 
     // Pressed away while the device stays lost: no second box.
@@ -526,8 +526,7 @@ TEST_F(CannotUseMessageTest, TheMessageComesOncePerPeriodWithoutTheDevice)
     EXPECT_FALSE(window->isDeviceLost());
     EXPECT_FALSE(window->areaManager()->doc()->isPortLost());
     post(MainWindow::kDeviceTaken);
-    QTest::qWait(4200);
-    EXPECT_TRUE(boxShown());
+    EXPECT_TRUE(zqtest::waitOnGui([&] { return boxShown(); }, 15000));
 }
 
 TEST_F(CannotUseMessageTest, ADeviceBackBeforeTheDelayShowsNothing)

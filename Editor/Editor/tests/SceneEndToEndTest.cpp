@@ -26,16 +26,6 @@ namespace {
 constexpr uint16_t kLevelMix1 = 16;  // ChSendMixBus1Level
 constexpr uint16_t kPan = 21;        // ChSendMixBus1Pan, signed
 
-bool waitOnGui(const std::function<bool()>& cond, int timeoutMs = 5000)
-{
-    return devsim::waitUntil(
-        [&] {
-            zqtest::processPosted();
-            return cond();
-        },
-        timeoutMs);
-}
-
 class SceneEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override
@@ -75,7 +65,7 @@ protected:
     // Device and library hold `value`.
     bool agree(uint16_t id, uint16_t ch, uint32_t value)
     {
-        return waitOnGui([&] { return dev.get(id, ch) == value && library(id, ch) == value; });
+        return zqtest::waitOnGui([&] { return dev.get(id, ch) == value && library(id, ch) == value; });
     }
 
     devsim::DevSimProcess dev;
@@ -94,7 +84,7 @@ TEST_F(SceneEndToEnd, StoreChangeTheMixRecallAndEverythingAgreesAgain)
     page = std::make_unique<QWidget>();
     auto* strip = new DoDevaz(page.get(), 2, doc.get());
     strip->setGeometry(0, 0, 51, 497);
-    ASSERT_TRUE(waitOnGui([&] { return strip->fader()->getValue() == 30; }));
+    ASSERT_TRUE(zqtest::waitOnGui([&] { return strip->fader()->getValue() == 30; }));
 
     ASSERT_TRUE(scenes->store(1, "Thirty"));
     EXPECT_TRUE(devsim::waitUntil([&] { return !dev.status()["stored-scenes"].empty(); }))
@@ -107,7 +97,7 @@ TEST_F(SceneEndToEnd, StoreChangeTheMixRecallAndEverythingAgreesAgain)
     ASSERT_TRUE(agree(kLevelMix1, 2, 90));
     ASSERT_TRUE(dev.ctl("set " + std::to_string(kPan) + " 5 -7").ok);
     ASSERT_TRUE(agree(kPan, 5, static_cast<uint32_t>(-7)));
-    ASSERT_TRUE(waitOnGui([&] { return strip->fader()->getValue() == 90; }));
+    ASSERT_TRUE(zqtest::waitOnGui([&] { return strip->fader()->getValue() == 90; }));
 
     const int loaded = count("dumps-loaded");
     ASSERT_TRUE(scenes->recall(1));
@@ -115,7 +105,7 @@ TEST_F(SceneEndToEnd, StoreChangeTheMixRecallAndEverythingAgreesAgain)
     EXPECT_TRUE(agree(kLevelMix1, 2, 30)) << "device " << dev.get(kLevelMix1, 2) << ", library "
                                           << library(kLevelMix1, 2);
     EXPECT_TRUE(agree(kPan, 5, 3)) << "device " << dev.get(kPan, 5);
-    EXPECT_TRUE(waitOnGui([&] { return strip->fader()->getValue() == 30; })) << "the strip follows";
+    EXPECT_TRUE(zqtest::waitOnGui([&] { return strip->fader()->getValue() == 30; })) << "the strip follows";
 }
 
 TEST_F(SceneEndToEnd, AScenesFileCarriesTheLibrarysImageToAnotherRun)

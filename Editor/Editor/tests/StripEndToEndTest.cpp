@@ -24,17 +24,6 @@ namespace {
 constexpr uint16_t kLevelMix1 = 16;  // ChSendMixBus1Level
 constexpr uint16_t kLevelMix3 = 18;
 
-// Polls with the GUI thread's events delivered in between.
-bool waitOnGui(const std::function<bool()>& cond, int timeoutMs = 5000)
-{
-    return devsim::waitUntil(
-        [&] {
-            zqtest::processPosted();
-            return cond();
-        },
-        timeoutMs);
-}
-
 class StripEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override
@@ -104,7 +93,7 @@ TEST_F(StripEndToEnd, FaderDragReachesTheDeviceAndTheFrontPanelMovesTheFader)
     auto* strip = new DoDevaz(page.get(), 2, doc.get());
     strip->setGeometry(0, 0, 51, 497);
     FaderController* fader = strip->fader();
-    ASSERT_TRUE(waitOnGui([&] { return fader->getValue() == 30; })) << "the strip shows the device's level";
+    ASSERT_TRUE(zqtest::waitOnGui([&] { return fader->getValue() == 30; })) << "the strip shows the device's level";
 
     drag(fader, -40);
     const int dragged = fader->getValue();
@@ -113,14 +102,14 @@ TEST_F(StripEndToEnd, FaderDragReachesTheDeviceAndTheFrontPanelMovesTheFader)
         << "device has " << dev.get(kLevelMix1, 2) << ", the fader " << dragged;
 
     ASSERT_EQ(dev.ctl("set " + std::to_string(kLevelMix1) + " 2 77").ok, true);
-    EXPECT_TRUE(waitOnGui([&] { return fader->getValue() == 77 && strip->levelField()->getValue() == 77; }))
+    EXPECT_TRUE(zqtest::waitOnGui([&] { return fader->getValue() == 77 && strip->levelField()->getValue() == 77; }))
         << "fader " << fader->getValue();
     EXPECT_EQ(fader->knobPosition(), fader->positionFromValue(77));
 
     // On another mix the strip edits that mix's level on the device.
     ASSERT_EQ(dev.ctl("set " + std::to_string(kLevelMix3) + " 2 60").ok, true);
     doc->setOutputChannel(2);
-    ASSERT_TRUE(waitOnGui([&] { return fader->prmId() == kLevelMix3 && fader->getValue() == 60; }));
+    ASSERT_TRUE(zqtest::waitOnGui([&] { return fader->prmId() == kLevelMix3 && fader->getValue() == 60; }));
     drag(fader, 20);
     const int mix3 = fader->getValue();
     EXPECT_LT(mix3, 60);

@@ -30,17 +30,6 @@ namespace {
 constexpr uint16_t kChFxInsPrePatch = 5;
 constexpr int kStrip = 3;
 
-bool waitOnGui(const std::function<bool()>& cond, int timeoutMs = 5000)
-{
-    return devsim::waitUntil(
-        [&] {
-            zqtest::processPosted();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            return cond();
-        },
-        timeoutMs);
-}
-
 class EffectEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override
@@ -84,12 +73,12 @@ TEST_F(EffectEndToEnd, TheStripsButtonsAssignAnEffectAndOpenItsEditor)
     auto* strip = new DoDevaz(page.get(), kStrip, doc.get());
     strip->setGeometry(0, 0, 51, 497);
     EffectModule* module = strip->effectModule();
-    ASSERT_TRUE(waitOnGui([&] { return !module->onOffButton()->isOn(); }));
+    ASSERT_TRUE(zqtest::waitOnGui([&] { return !module->onOffButton()->isOn(); }));
 
     module->onOffButton()->setOn(true);
     ASSERT_TRUE(devsim::waitUntil([&] { return dev.get(kChFxInsPrePatch, kStrip) != 0; })) << dev.text("log");
     const uint32_t unit = dev.get(kChFxInsPrePatch, kStrip) - 1;
-    ASSERT_TRUE(waitOnGui([&] { return module->editButton()->isEnabled(); }));
+    ASSERT_TRUE(zqtest::waitOnGui([&] { return module->editButton()->isEnabled(); }));
 
     module->editButton()->setOn(true);
     EffectWindow* window = doc->effectManager()->chEffectWindow(kStrip);
@@ -104,8 +93,8 @@ TEST_F(EffectEndToEnd, TheStripsButtonsAssignAnEffectAndOpenItsEditor)
 
     // The effect goes at the device: the window closes, the button follows.
     ASSERT_TRUE(dev.ctl("set " + std::to_string(kChFxInsPrePatch) + " " + std::to_string(kStrip) + " 0").ok);
-    EXPECT_TRUE(waitOnGui([&] { return doc->effectManager()->chEffectWindow(kStrip) == nullptr; }));
-    EXPECT_TRUE(waitOnGui([&] { return !module->editButton()->isOn() && !module->onOffButton()->isOn(); }));
+    EXPECT_TRUE(zqtest::waitOnGui([&] { return doc->effectManager()->chEffectWindow(kStrip) == nullptr; }));
+    EXPECT_TRUE(zqtest::waitOnGui([&] { return !module->editButton()->isOn() && !module->onOffButton()->isOn(); }));
 }
 
 }  // namespace
