@@ -3,13 +3,10 @@
 // changed from the application and from the front panel, the scene
 // recalled: the device, the library and a strip on screen agree on the
 // stored mix again. A scene file carries the library's real image.
-#include "DevSimProcess.h"
 #include "DoDevaz.h"
 #include "FaderController.h"
-#include "PluginManager.h"
 #include "SceneMemory.h"
-#include "SetupData.h"
-#include "TestApp.h"
+#include "StagedDocumentTest.h"
 
 #include <gtest/gtest.h>
 
@@ -26,17 +23,11 @@ namespace {
 constexpr uint16_t kLevelMix1 = 16;  // ChSendMixBus1Level
 constexpr uint16_t kPan = 21;        // ChSendMixBus1Pan, signed
 
-class SceneEndToEnd : public ::testing::Test {
+class SceneEndToEnd : public StagedDocumentTest {
 protected:
     void SetUp() override
     {
-        zqtest::ensureApp();
-        ASSERT_TRUE(dev.running()) << dev.output();
-        const char* app = std::getenv("ZQ640_APP_DIR");
-        ASSERT_NE(app, nullptr);
-        plugins = std::make_unique<PluginManager>(QString::fromLocal8Bit(app));
-        doc = std::make_unique<SetupData>(nullptr);
-        ASSERT_TRUE(doc->isBound()) << doc->bindErrorText().toStdString();
+        ASSERT_NO_FATAL_FAILURE(bindDocument());
         scenes = doc->sceneMemory();
         ASSERT_NE(scenes, nullptr);
         IModelService* service = doc->modelService();
@@ -45,33 +36,14 @@ protected:
         service->SendCommand(IModelService::XJ_MONITOR_MATRIX_MODE, nullptr, 0);
         service->SendCommand(IModelService::XJ_SEND_VERSION, kIdentification, sizeof kIdentification);
         service->SendCommand(IModelService::XJ_REQUEST_ALL, nullptr, 0);
-        ASSERT_TRUE(devsim::waitUntil([&] { return count("dumps-sent") > 0; })) << dev.text("log");
-    }
-    void TearDown() override
-    {
-        page.reset();
-        if (doc && doc->isBound())
-            doc->memApi()->ClosePort();
-        doc.reset();
-        EXPECT_EQ(0, dev.stop()) << dev.output();
-    }
-    int count(const std::string& key) { return std::stoi("0" + dev.status()[key]); }
-    uint32_t library(uint16_t id, uint16_t ch)
-    {
-        uint32_t v = 0xDEADBEEF;
-        doc->memApi()->GetPrm(id, ch, &v, 0);
-        return v;
+        ASSERT_TRUE(dumpSent()) << dev.text("log");
     }
     // Device and library hold `value`.
     bool agree(uint16_t id, uint16_t ch, uint32_t value)
     {
-        return zqtest::waitOnGui([&] { return dev.get(id, ch) == value && library(id, ch) == value; });
+        return zqtest::waitOnGui([&] { return dev.get(id, ch) == value && libraryValue(id, ch) == value; });
     }
 
-    devsim::DevSimProcess dev;
-    std::unique_ptr<PluginManager> plugins;
-    std::unique_ptr<SetupData> doc;
-    std::unique_ptr<QWidget> page;
     SceneMemory* scenes = nullptr;
 };
 
@@ -103,7 +75,7 @@ TEST_F(SceneEndToEnd, StoreChangeTheMixRecallAndEverythingAgreesAgain)
     ASSERT_TRUE(scenes->recall(1));
     EXPECT_TRUE(devsim::waitUntil([&] { return count("dumps-loaded") > loaded; })) << dev.text("log");
     EXPECT_TRUE(agree(kLevelMix1, 2, 30)) << "device " << dev.get(kLevelMix1, 2) << ", library "
-                                          << library(kLevelMix1, 2);
+                                          << libraryValue(kLevelMix1, 2);
     EXPECT_TRUE(agree(kPan, 5, 3)) << "device " << dev.get(kPan, 5);
     EXPECT_TRUE(zqtest::waitOnGui([&] { return strip->fader()->getValue() == 30; })) << "the strip follows";
 }

@@ -2,12 +2,9 @@
 // application's plug-ins folder, the library talks to a simulated ZQ640 of
 // the test's own. A fader drag reaches the device's memory; a front-panel
 // edit on the device moves the fader and its number.
-#include "DevSimProcess.h"
 #include "DoDevaz.h"
 #include "FaderController.h"
-#include "PluginManager.h"
-#include "SetupData.h"
-#include "TestApp.h"
+#include "StagedDocumentTest.h"
 #include "TextSliderController.h"
 
 #include <gtest/gtest.h>
@@ -24,28 +21,12 @@ namespace {
 constexpr uint16_t kLevelMix1 = 16;  // ChSendMixBus1Level
 constexpr uint16_t kLevelMix3 = 18;
 
-class StripEndToEnd : public ::testing::Test {
+class StripEndToEnd : public StagedDocumentTest {
 protected:
     void SetUp() override
     {
-        zqtest::ensureApp();
-        ASSERT_TRUE(dev.running()) << dev.output();
-        const char* app = std::getenv("ZQ640_APP_DIR");
-        ASSERT_NE(app, nullptr);
-        plugins = std::make_unique<PluginManager>(QString::fromLocal8Bit(app));
-        doc = std::make_unique<SetupData>(nullptr);
-        ASSERT_TRUE(doc->isBound()) << doc->bindErrorText().toStdString();
+        ASSERT_NO_FATAL_FAILURE(bindDocument());
         open();
-    }
-    void TearDown() override
-    {
-        page.reset();
-        if (doc && doc->isBound()) {
-            doc->modelService()->StopMeter();
-            doc->memApi()->ClosePort();
-        }
-        doc.reset();
-        EXPECT_EQ(0, dev.stop()) << dev.output();
     }
 
     // What the page manager does once the port is granted; returns when the
@@ -60,14 +41,8 @@ protected:
         service->SendCommand(IModelService::XJ_REQUEST_ALL, nullptr, 0);
         service->SendCommand(IModelService::XJ_REQUEST_VERSION, nullptr, 0);
         service->StartMeter();
-        ASSERT_TRUE(devsim::waitUntil([&] { return std::stoi("0" + dev.status()["dumps-sent"]) > 0; }))
-            << dev.text("log");
-    }
-    uint32_t libraryValue(uint16_t id, uint16_t ch)
-    {
-        uint32_t v = 0xDEADBEEF;
-        doc->memApi()->GetPrm(id, ch, &v, 0);
-        return v;
+        metersStarted = true;
+        ASSERT_TRUE(dumpSent()) << dev.text("log");
     }
     // Drags the fader's knob by dy pixels (up is negative).
     static void drag(FaderController* fader, int dy)
@@ -78,11 +53,6 @@ protected:
             zqtest::mouseMove(fader, grab + QPoint(0, dy * step / 3));
         zqtest::mouseRelease(fader, grab + QPoint(0, dy));
     }
-
-    devsim::DevSimProcess dev;
-    std::unique_ptr<PluginManager> plugins;
-    std::unique_ptr<SetupData> doc;
-    std::unique_ptr<QWidget> page;
 };
 
 TEST_F(StripEndToEnd, FaderDragReachesTheDeviceAndTheFrontPanelMovesTheFader)
