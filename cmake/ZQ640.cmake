@@ -150,6 +150,7 @@ function(zq_add_test target)
   add_executable(${target} ${T_SOURCES})
   target_link_libraries(${target} PRIVATE ${T_LIBRARIES} GTest::gmock GTest::gtest_main Threads::Threads)
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${ZQ_TEST_BIN_DIR}")
+  zq_test_code(${target})
   if(T_DEPENDS)
     add_dependencies(${target} ${T_DEPENDS})
   endif()
@@ -157,6 +158,9 @@ function(zq_add_test target)
   # properties do not survive test discovery.
   set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR
     "${CMAKE_COMMAND};-E;env;${ZQ_TEST_ENVIRONMENT};${T_ENVIRONMENT}")
+  if("tsan" IN_LIST T_LABEL)
+    add_dependencies(zq_tsan_tests ${target})
+  endif()
   set(props LABELS "${T_LABEL}" TIMEOUT ${T_TIMEOUT})
   if(T_RUN_SERIAL)
     list(APPEND props RUN_SERIAL TRUE)
@@ -166,6 +170,35 @@ function(zq_add_test target)
     DISCOVERY_TIMEOUT 120
     PROPERTIES ${props})
 endfunction()
+
+# Test code compiles for speed: GoogleTest's macros at -O2 under the
+# sanitizers cost several times the compile time and gain nothing, so test
+# sources build at -O0 with line tables only (stack traces keep their lines);
+# the code under test keeps the build's optimisation. The test headers come
+# precompiled from the folder's ZQ_TEST_PCH target (see zq_add_test_pch).
+set(ZQ_TEST_COMPILE_OPTIONS -O0 -g1)
+function(zq_test_code target)
+  target_compile_options(${target} PRIVATE ${ZQ_TEST_COMPILE_OPTIONS})
+  if(ZQ_TEST_PCH AND TARGET ${ZQ_TEST_PCH})
+    target_precompile_headers(${target} REUSE_FROM ${ZQ_TEST_PCH})
+  endif()
+endfunction()
+
+# zq_add_test_pch(<target> HEADERS <header> ... [LIBRARIES ...]): precompiled
+# test headers that tests of this folder and below reuse. The reusing tests
+# must compile with the same options, so the libraries named here are the
+# ones whose usage requirements (Qt's -fPIC, say) those tests share.
+macro(zq_add_test_pch pch_target)
+  cmake_parse_arguments(P "" "" "HEADERS;LIBRARIES" ${ARGN})
+  if(ZQ_BUILD_TESTS)
+    file(WRITE "${CMAKE_CURRENT_BINARY_DIR}/${pch_target}.cpp" "int main() { return 0; }\n")
+    add_executable(${pch_target} "${CMAKE_CURRENT_BINARY_DIR}/${pch_target}.cpp")
+    target_link_libraries(${pch_target} PRIVATE ${P_LIBRARIES} GTest::gmock GTest::gtest Threads::Threads)
+    target_compile_options(${pch_target} PRIVATE ${ZQ_TEST_COMPILE_OPTIONS})
+    target_precompile_headers(${pch_target} PRIVATE ${P_HEADERS})
+    set(ZQ_TEST_PCH ${pch_target})
+  endif()
+endmacro()
 
 # zq_add_bench(<target> SOURCES ... [LIBRARIES ...] [DEPENDS ...]):
 # a Google Benchmark program in build/bench/, run by hand.
@@ -183,6 +216,9 @@ function(zq_add_bench target)
 endfunction()
 
 find_package(Threads REQUIRED)
+
+# Every test labelled "tsan", for the ThreadSanitizer pass of tools/test.sh.
+add_custom_target(zq_tsan_tests)
 
 # ---- Fuzzing -----------------------------------------------------------------
 # ZQ_FUZZ (clang only, see tools/fuzz.sh) builds libFuzzer programs; every

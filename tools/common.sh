@@ -11,8 +11,8 @@ ZQ_PACKAGES=(
   qtbase5-dev qttools5-dev-tools qt5-style-plugins
   libminizip-dev zlib1g-dev libcairo2-dev libfontconfig-dev
   fonts-dejavu-core fonts-dejavu-extra
-  clang libclang-rt-dev
-  xvfb xauth libx11-dev libxtst-dev
+  clang libclang-rt-dev ccache libicu-dev sox
+  xvfb xauth libx11-dev libxtst-dev python3-pyftpdlib
 )
 
 zq_install_packages() {
@@ -40,4 +40,25 @@ zq_build() {
   shift
   cmake -S "$ZQ_ROOT" -B "$dir" -G Ninja "$@"
   cmake --build "$dir" -j "$(nproc)"
+}
+
+# zq_phase <name> <command...>: runs the command and records its wall time;
+# zq_phase_summary prints every phase recorded so far.
+ZQ_PHASES=()
+zq_phase() {
+  local name="$1" start rc=0
+  shift
+  start=$(date +%s)
+  "$@" || rc=$?
+  ZQ_PHASES+=("$name $(( $(date +%s) - start ))")
+  if [ $rc -ne 0 ]; then
+    zq_phase_summary
+    return $rc
+  fi
+}
+zq_phase_summary() {
+  local p
+  for p in "${ZQ_PHASES[@]}"; do
+    echo "zq-time $p"
+  done
 }

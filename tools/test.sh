@@ -4,19 +4,21 @@
 # labelled "tsan" with ThreadSanitizer and runs them again there.
 #   bash tools/test.sh              all tests
 #   bash tools/test.sh -L memapi    one component (any ctest arguments; no TSan pass)
+# Prints the wall time of each phase at the end ("zq-time <phase> <seconds>").
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 zq_install_packages
 BUILD="$ZQ_ROOT/build-test"
-zq_build "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZQ_SANITIZE=ON -DZQ_BUILD_BENCH=ON
+zq_phase build zq_build "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZQ_SANITIZE=ON -DZQ_BUILD_BENCH=ON
 cd "$BUILD"
-ctest --output-on-failure --no-tests=error -j "$(nproc)" "$@"
+zq_phase tests ctest --output-on-failure --no-tests=error -j "$(nproc)" "$@"
 
 if [ $# -eq 0 ]; then
   # Only the concurrency tests, in a build of their own.
   TSAN="$ZQ_ROOT/build-tsan"
   cmake -S "$ZQ_ROOT" -B "$TSAN" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZQ_TSAN=ON -DZQ_BUILD_BENCH=OFF > /dev/null
-  cmake --build "$TSAN" -j "$(nproc)" --target memapi_api_tsan_tests
+  zq_phase tsan-build cmake --build "$TSAN" -j "$(nproc)" --target zq_tsan_tests
   cd "$TSAN"
-  TSAN_OPTIONS="halt_on_error=1" ctest --output-on-failure --no-tests=error -L tsan -j "$(nproc)"
+  TSAN_OPTIONS="halt_on_error=1" zq_phase tsan-tests ctest --output-on-failure --no-tests=error -L tsan -j "$(nproc)"
 fi
+zq_phase_summary

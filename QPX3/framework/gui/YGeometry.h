@@ -1,0 +1,48 @@
+// Points, rectangles and colours of the editor model. Right and bottom are
+// exclusive; y grows downwards.
+#pragma once
+
+#include <cstdint>
+
+struct YPoint {
+    long h;  // x
+    long v;  // y
+};
+
+struct YRect {
+    long left;
+    long top;
+    long right;
+    long bottom;
+};
+
+// Only red, green and blue carry meaning; opacity is always a separate byte.
+struct YColor {
+    uint8_t red;
+    uint8_t green;
+    uint8_t blue;
+    uint8_t reserved;
+};
+
+inline bool operator==(const YPoint& a, const YPoint& b) { return a.h == b.h && a.v == b.v; }
+inline bool operator!=(const YPoint& a, const YPoint& b) { return !(a == b); }
+inline bool operator==(const YRect& a, const YRect& b)
+{
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+inline bool operator!=(const YRect& a, const YRect& b) { return !(a == b); }
+
+// Colours compare by red, green and blue only.
+inline bool QRP_SameColor(const YColor& a, const YColor& b)
+{
+    return a.red == b.red && a.green == b.green && a.blue == b.blue;
+}
+
+static const YColor kQRP_MagentaColor = {255, 0, 255, 0};
+static const YColor kQRP_BlackColor = {0, 0, 0, 0};
+static const YColor kQRP_WhiteColor = {255, 255, 255, 0};
+static const YColor kQRP_GrayColor = {128, 128, 128, 0};
+// The key colour of see-through pixels in bitmap artwork.
+static const YColor kQRP_TransparentColor = kQRP_MagentaColor;
+static const YRect kQRP_Rect0000 = {0, 0, 0, 0};
+static const YPoint kQRP_Point00 = {0, 0};
