@@ -30,4 +30,10 @@ private:
     int64_t nbReference = 1;
 };
 
+// The toolkit's messages (compared by pointer).
+extern const char* kMsgNewFocusView;
+extern const char* kMsgOldFocusView;
+extern const char* kMsgLooseFocus;
+extern const char* kMsgCheckIfViewContainer;
+
 } // namespace QPXGUI

@@ -32,7 +32,9 @@ const char* const kUsage =
     "  --load-preset FILE   restore a preset before processing\n"
     "  --save-preset FILE   save a preset after processing\n"
     "  --params             list the parameters and their values after processing\n"
-    "  --editor SECONDS     open the editor in a window and run it for SECONDS\n";
+    "  --editor SECONDS     open the editor in a window and run it for SECONDS\n"
+    "  --window             show the editor in a real window (until closed or SECONDS pass)\n"
+    "  --screenshot FILE    with --window: save the window's pixels as PNG when it closes\n";
 
 const char* const kControllerCategory = "Component Controller Class";
 
@@ -46,6 +48,8 @@ struct RunOptions {
     std::vector<std::pair<Qpx::ParamID, Qpx::ParamValue>> sets;
     bool listParams = false;
     double editorSeconds = -1;
+    bool window = false;
+    std::string screenshot;
 };
 
 std::string utf8(const char16* text)
@@ -85,6 +89,8 @@ std::string parseRun(const std::vector<std::string>& args, RunOptions& o)
         double number;
         if (a == "--params") {
             o.listParams = true;
+        } else if (a == "--window") {
+            o.window = true;
         } else if (!value(v)) {
             return a.rfind("--", 0) == 0 ? a + " needs a value" : "unknown argument " + a;
         } else if (a == "--class") {
@@ -116,6 +122,8 @@ std::string parseRun(const std::vector<std::string>& args, RunOptions& o)
             o.loadPreset = v;
         } else if (a == "--save-preset") {
             o.savePreset = v;
+        } else if (a == "--screenshot") {
+            o.screenshot = v;
         } else if (a == "--editor") {
             if (!parseNumber(v, number) || number < 0 || number > 3600)
                 return "--editor: a time in seconds, not " + v;
@@ -199,7 +207,7 @@ void printParameters(PluginInstance& plugin, std::ostream& out)
     }
 }
 
-int runPlugin(const RunOptions& o, std::ostream& out, std::ostream& err)
+int runPlugin(const RunOptions& o, std::ostream& out, std::ostream& err, EditorWindowRunner windowRunner)
 {
     std::string error;
     std::unique_ptr<Module> module = Module::load(o.module, error);
@@ -323,7 +331,16 @@ int runPlugin(const RunOptions& o, std::ostream& out, std::ostream& err)
         ViewRect size{0, 0, 0, 0};
         plugin->getEditorView()->getSize(&size);
         out << "editor: " << size.getWidth() << " x " << size.getHeight() << "\n";
-        plugin->runEditor(o.editorSeconds);
+        if (o.window) {
+            out.flush();
+            if (!windowRunner || !windowRunner(*plugin, o.editorSeconds, o.screenshot, error)) {
+                plugin->closeEditor();
+                err << "qpx3host: " << (windowRunner ? error : std::string("this build shows no windows")) << "\n";
+                return 1;
+            }
+        } else {
+            plugin->runEditor(o.editorSeconds);
+        }
         plugin->closeEditor();
         out << "editor closed\n";
     }
@@ -332,7 +349,8 @@ int runPlugin(const RunOptions& o, std::ostream& out, std::ostream& err)
 
 } // namespace
 
-int runHostTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
+int runHostTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+                EditorWindowRunner windowRunner)
 {
     if (args.size() == 2 && args[0] == "list")
         return listModule(args[1], out, err);
@@ -343,7 +361,11 @@ int runHostTool(const std::vector<std::string>& args, std::ostream& out, std::os
             err << "qpx3host: " << complaint << "\n" << kUsage;
             return 2;
         }
-        return runPlugin(options, out, err);
+        if ((options.window || !options.screenshot.empty()) && options.editorSeconds < 0) {
+            err << "qpx3host: --window and --screenshot need --editor\n" << kUsage;
+            return 2;
+        }
+        return runPlugin(options, out, err, windowRunner);
     }
     err << kUsage;
     return 2;

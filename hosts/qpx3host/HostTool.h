@@ -8,8 +8,18 @@
 
 namespace qpx3host {
 
+class PluginInstance;
+
+// Shows an open editor in a real window until it is closed or `seconds` have
+// passed, then saves the window's pixels as PNG when `screenshot` is set;
+// false with a reason when no window can be shown.
+typedef bool (*EditorWindowRunner)(PluginInstance& plugin, double seconds, const std::string& screenshot,
+                                   std::string& error);
+
 // args without the program name. Answers the exit status: 0 done, 1 the
 // plug-in or a file failed, 2 a usage error.
-int runHostTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+// With a window runner "--window" shows the editor in a real window.
+int runHostTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+                EditorWindowRunner windowRunner = nullptr);
 
 } // namespace qpx3host

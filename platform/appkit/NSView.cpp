@@ -65,6 +65,12 @@ void NSView::removeFromSuperview()
 {
     if (!parent)
         return;
+    NSView* root = const_cast<NSView*>(windowView());
+    for (NSView* r = root->responder; r; r = r->parent)
+        if (r == this) {
+            root->responder = nullptr;
+            break;
+        }
     auto& siblings = parent->children;
     siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
     parent = nullptr;
@@ -127,4 +133,53 @@ void ZQSetKeyModifiers(uint32_t modifiers)
 uint32_t GetCurrentKeyModifiers()
 {
     return keyModifiers;
+}
+
+NSRect NSView::frameInWindow() const
+{
+    NSRect r = NSMakeRect(0, 0, frameRect.size.width, frameRect.size.height);
+    for (const NSView* v = this; v->parent; v = v->parent) {
+        r.origin.x += v->frameRect.origin.x;
+        r.origin.y += v->frameRect.origin.y;
+    }
+    return r;
+}
+
+NSView* NSView::hitTest(const NSPoint& windowPoint)
+{
+    // Front-most (last added) subviews first.
+    for (auto it = children.rbegin(); it != children.rend(); ++it)
+        if (NSView* hit = (*it)->hitTest(windowPoint))
+            return hit;
+    if (!delegate)
+        return nullptr;
+    const NSRect r = frameInWindow();
+    if (windowPoint.x >= r.origin.x && windowPoint.x < r.origin.x + r.size.width && windowPoint.y >= r.origin.y &&
+        windowPoint.y < r.origin.y + r.size.height)
+        return this;
+    return nullptr;
+}
+
+void NSView::makeFirstResponder(NSView* view)
+{
+    const_cast<NSView*>(windowView())->responder = view;
+}
+
+NSView* NSView::firstResponder() const
+{
+    return windowView()->responder;
+}
+
+namespace {
+std::atomic<int32_t> currentCursor{NSCursorArrow};
+}  // namespace
+
+void ZQSetCursor(NSCursorKind cursor)
+{
+    currentCursor = cursor;
+}
+
+NSCursorKind ZQGetCursor()
+{
+    return NSCursorKind(currentCursor.load());
 }

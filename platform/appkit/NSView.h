@@ -37,6 +37,70 @@ inline NSRect NSMakeRect(double x, double y, double width, double height)
     return r;
 }
 
+struct _cairo;  // cairo_t: the drawing context a view paints with
+
+// An input event as the window delivers it to a view.
+struct NSEvent {
+    enum Type : int32_t {
+        LeftMouseDown = 1,
+        LeftMouseUp = 2,
+        RightMouseDown = 3,
+        RightMouseUp = 4,
+        MouseMoved = 5,
+        LeftMouseDragged = 6,
+        RightMouseDragged = 7,
+        MouseEntered = 8,
+        MouseExited = 9,
+        KeyDown = 10,
+        KeyUp = 11,
+        ScrollWheel = 22,
+        OtherMouseDown = 25,
+        OtherMouseUp = 26,
+        OtherMouseDragged = 27,
+    };
+    // Modifier flags.
+    enum : uint32_t {
+        ShiftKeyMask = 1u << 17,
+        ControlKeyMask = 1u << 18,
+        AlternateKeyMask = 1u << 19,
+        CommandKeyMask = 1u << 20,
+    };
+    Type type = MouseMoved;
+    NSPoint locationInWindow;  // window (root view) coordinates
+    int32_t buttonNumber = 0;  // 0 primary, 1 secondary, 2 middle, 3 and 4 the extra buttons
+    int32_t clickCount = 1;
+    uint32_t modifierFlags = 0;
+    // Keys: the UTF-16 units typed, without and with modifiers applied, and
+    // the hardware key code.
+    std::vector<uint16_t> charactersIgnoringModifiers;
+    uint16_t keyCode = 0;
+    // Wheel.
+    double deltaX = 0;
+    double deltaY = 0;
+};
+
+class NSView;
+
+// What a view does with painting and input; the view's owner implements it.
+class NSViewDelegate {
+public:
+    virtual ~NSViewDelegate() {}
+    // rect in the view's coordinates; cr is translated to the view's origin
+    // and clipped to rect.
+    virtual void drawRect(NSView*, _cairo* /*cr*/, const NSRect& /*rect*/) {}
+    virtual bool isOpaque(const NSView*) const { return false; }
+    // Answer true when the event was taken.
+    virtual bool mouseDown(NSView*, const NSEvent&) { return false; }
+    virtual bool mouseUp(NSView*, const NSEvent&) { return false; }
+    // Moved and dragged.
+    virtual bool mouseMoved(NSView*, const NSEvent&) { return false; }
+    virtual void mouseEntered(NSView*, const NSEvent&) {}
+    virtual void mouseExited(NSView*, const NSEvent&) {}
+    virtual void scrollWheel(NSView*, const NSEvent&) {}
+    virtual bool keyDown(NSView*, const NSEvent&) { return false; }
+    virtual bool keyUp(NSView*, const NSEvent&) { return false; }
+};
+
 class NSView {
 public:
     // A new view with one reference for the caller.
@@ -69,8 +133,19 @@ public:
     // The window's mouse location, in window coordinates.
     NSPoint mouseLocationOutsideOfEventStream() const;
 
+    // The deepest view with a delegate under a point in window coordinates
+    // (this view included); null when none.
+    NSView* hitTest(const NSPoint& windowPoint);
+    // The view's frame in window coordinates.
+    NSRect frameInWindow() const;
+    // The window's first responder, kept on the root view.
+    void makeFirstResponder(NSView* view);
+    NSView* firstResponder() const;
+
     // Free for the view's owner (the toolkit keeps its frame here).
     void* owner = nullptr;
+    // Painting and input; not owned.
+    NSViewDelegate* delegate = nullptr;
 
 private:
     explicit NSView(const NSRect& frame) : frameRect(frame) {}
@@ -84,6 +159,7 @@ private:
     NSView* parent = nullptr;
     std::vector<NSView*> children;
     std::vector<NSRect> dirty;
+    NSView* responder = nullptr;  // root only
 };
 
 // Pointer and keyboard state.
@@ -104,3 +180,16 @@ enum : uint32_t {
 };
 void ZQSetKeyModifiers(uint32_t modifiers);
 uint32_t GetCurrentKeyModifiers();
+
+// The mouse cursor shown over the window.
+enum NSCursorKind : int32_t {
+    NSCursorArrow = 0,
+    NSCursorResizeLeftRight,
+    NSCursorResizeUpDown,
+    NSCursorCrosshair,
+    NSCursorDragCopy,
+    NSCursorOperationNotAllowed,
+    NSCursorOpenHand,
+};
+void ZQSetCursor(NSCursorKind cursor);
+NSCursorKind ZQGetCursor();

@@ -13,9 +13,6 @@
 
 namespace QPXGUI {
 
-CFBundleRef gBundleRef = nullptr;
-int32_t openCount = 0;
-
 void CreateQPXGUIBundleRef()
 {
     ++openCount;

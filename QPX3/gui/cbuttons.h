@@ -1,0 +1,144 @@
+// Bitmap-driven buttons and switches: the bitmap is a strip of frames stacked
+// vertically and the value picks the frame.
+#pragma once
+
+#include "gui/ccontrol.h"
+
+namespace QPXGUI {
+
+class COnOffButton : public CControl {
+public:
+    enum { kPostListenerUpdate = 0, kPreListenerUpdate = 1 };
+    COnOffButton(const CRect& size, CControlListener* listener, long tag, CBitmap* background,
+                 long style = kPreListenerUpdate);
+    COnOffButton(const COnOffButton& other) : CControl(other), style(other.style) {}
+
+    void draw(CDrawContext* context) override;
+    CMouseEventResult onMouseDown(CPoint& where, const long& buttons) override;
+    bool isTypeOf(const char* name) const override;
+    CView* newCopy() const override { return new COnOffButton(*this); }
+    virtual long getStyle() const { return style; }
+    virtual void setStyle(long s) { style = s; }
+
+private:
+    long style;
+};
+
+class CKickButton : public CControl, public IMultiBitmapControl {
+public:
+    CKickButton(const CRect& size, CControlListener* listener, long tag, CBitmap* background,
+                const CPoint& offset = CPoint(0, 0));
+    CKickButton(const CRect& size, CControlListener* listener, long tag, CCoord heightOfOneImage,
+                CBitmap* background, const CPoint& offset = CPoint(0, 0));
+    CKickButton(const CKickButton& other);
+
+    void draw(CDrawContext* context) override;
+    CMouseEventResult onMouseDown(CPoint& where, const long& buttons) override;
+    CMouseEventResult onMouseUp(CPoint& where, const long& buttons) override;
+    CMouseEventResult onMouseMoved(CPoint& where, const long& buttons) override;
+    bool isTypeOf(const char* name) const override;
+    CView* newCopy() const override { return new CKickButton(*this); }
+
+private:
+    CPoint offset;
+    float fEntryState = 0;
+};
+
+class CMovieButton : public CControl, public IMultiBitmapControl {
+public:
+    CMovieButton(const CRect& size, CControlListener* listener, long tag, CBitmap* background,
+                 const CPoint& offset = CPoint(0, 0));
+    CMovieButton(const CRect& size, CControlListener* listener, long tag, CCoord heightOfOneImage,
+                 CBitmap* background, const CPoint& offset = CPoint(0, 0));
+    CMovieButton(const CMovieButton& other);
+
+    void draw(CDrawContext* context) override;
+    CMouseEventResult onMouseDown(CPoint& where, const long& buttons) override;
+    CMouseEventResult onMouseUp(CPoint& where, const long& buttons) override;
+    CMouseEventResult onMouseMoved(CPoint& where, const long& buttons) override;
+    bool isTypeOf(const char* name) const override;
+    CView* newCopy() const override { return new CMovieButton(*this); }
+
+private:
+    CPoint offset;
+    float buttonState;
+    float fEntryState = 0;
+};
+
+// The two switches share everything but the axis.
+class CSwitchBase : public CControl, public IMultiBitmapControl {
+public:
+    void draw(CDrawContext* context) override;
+    CMouseEventResult onMouseDown(CPoint& where, const long& buttons) override;
+    CMouseEventResult onMouseUp(CPoint& where, const long& buttons) override;
+    CMouseEventResult onMouseMoved(CPoint& where, const long& buttons) override;
+    long getPositionCount() const { return positionCount; }
+
+protected:
+    CSwitchBase(const CRect& size, CControlListener* listener, long tag, CBitmap* background,
+                const CPoint& offset, bool horizontal);
+    CSwitchBase(const CSwitchBase& other);
+    // The size of one position's zone along the axis.
+    virtual double computeZoneSize() const;
+
+    CPoint offset;
+    long frameCount = 0;
+    long positionCount = 0;
+    double zoneSize = 0;
+    bool horizontal;
+};
+
+class CVerticalSwitch : public CSwitchBase {
+public:
+    CVerticalSwitch(const CRect& size, CControlListener* listener, long tag, CBitmap* background,
+                    const CPoint& offset = CPoint(0, 0));
+    CVerticalSwitch(const CRect& size, CControlListener* listener, long tag, long frameCount,
+                    CCoord heightOfOneImage, long positionCount, CBitmap* background,
+                    const CPoint& offset = CPoint(0, 0));
+    bool isTypeOf(const char* name) const override;
+    CView* newCopy() const override { return new CVerticalSwitch(*this); }
+};
+
+class CHorizontalSwitch : public CSwitchBase {
+public:
+    // A horizontal strip: frames of the control's width side by side, one per
+    // position; a press picks the position under the pointer.
+    CHorizontalSwitch(const CRect& size, CControlListener* listener, long tag, CBitmap* background,
+                      const CPoint& offset = CPoint(0, 0));
+    // A vertical strip one frame wide; the positions divide the bitmap's width.
+    CHorizontalSwitch(const CRect& size, CControlListener* listener, long tag, long frameCount,
+                      CCoord heightOfOneImage, long positionCount, CBitmap* background,
+                      const CPoint& offset = CPoint(0, 0));
+    bool isTypeOf(const char* name) const override;
+    CView* newCopy() const override { return new CHorizontalSwitch(*this); }
+    void draw(CDrawContext* context) override;
+
+private:
+    double computeZoneSize() const override;
+
+    bool horizontalStrip = false;
+};
+
+class CRockerSwitch : public CControl, public IMultiBitmapControl {
+public:
+    CRockerSwitch(const CRect& size, CControlListener* listener, long tag, CBitmap* background,
+                  const CPoint& offset = CPoint(0, 0), long style = 2);
+    CRockerSwitch(const CRect& size, CControlListener* listener, long tag, CCoord heightOfOneImage,
+                  CBitmap* background, const CPoint& offset = CPoint(0, 0), long style = 2);
+    CRockerSwitch(const CRockerSwitch& other);
+
+    void draw(CDrawContext* context) override;
+    CMouseEventResult onMouseDown(CPoint& where, const long& buttons) override;
+    CMouseEventResult onMouseUp(CPoint& where, const long& buttons) override;
+    CMouseEventResult onMouseMoved(CPoint& where, const long& buttons) override;
+    bool onWheel(const CPoint& where, const float& distance, const long& buttons) override;
+    bool isTypeOf(const char* name) const override;
+    CView* newCopy() const override { return new CRockerSwitch(*this); }
+
+private:
+    CPoint offset;
+    long style;
+    float fEntryState = 0;
+};
+
+} // namespace QPXGUI

@@ -1,0 +1,222 @@
+// Rectangles, angles, colours, font descriptions and bitmaps by name from
+// the module bundle.
+#include "GuiTestSupport.h"
+
+#include "gui/cfont.h"
+
+#include "CFPlugIn.h"
+#include "TestDirs.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+using namespace QPXGUI;
+using namespace guitest;
+
+TEST(Rect, EdgesAreHalfOpenForContainment)
+{
+    const CRect r(10, 20, 30, 40);
+    EXPECT_TRUE(r.pointInside(CPoint(10, 20)));
+    EXPECT_TRUE(r.pointInside(CPoint(29, 39)));
+    EXPECT_FALSE(r.pointInside(CPoint(30, 25)));
+    EXPECT_FALSE(r.pointInside(CPoint(15, 40)));
+    EXPECT_TRUE(CRect(5, 5, 5, 9).isEmpty());
+    EXPECT_FALSE(r.isEmpty());
+}
+
+TEST(Rect, BoundOfDisjointRectanglesNeverGoesNegative)
+{
+    CRect a(0, 0, 10, 10);
+    a.bound(CRect(20, 30, 40, 50));
+    EXPECT_EQ(CRect(20, 30, 20, 30), a);
+    EXPECT_TRUE(a.isEmpty());
+    CRect b(0, 0, 100, 100);
+    b.bound(CRect(50, -10, 150, 60));
+    EXPECT_EQ(CRect(50, 0, 100, 60), b);
+    CRect c(0, 0, 10, 10);
+    c.unite(CRect(-5, 2, 3, 20));
+    EXPECT_EQ(CRect(-5, 0, 10, 20), c);
+}
+
+TEST(Rect, CornersMoveOnlyTheirTwoCoordinates)
+{
+    CRect r(0, 0, 10, 10);
+    r.setBottomLeft(CPoint(-2, 12));
+    EXPECT_EQ(CRect(-2, 0, 10, 12), r);
+    r.setSize(CPoint(4, 5));
+    EXPECT_EQ(CRect(-2, 0, 2, 5), r);
+    // Far beyond 32 bits: no wrap.
+    CRect big(0, 0, int64_t(1) << 40, 1);
+    EXPECT_EQ(int64_t(1) << 40, big.getWidth());
+}
+
+TEST(Angle, StraightDirectionsAndQuadrants)
+{
+    const CPoint c(50, 50);
+    struct Case {
+        CPoint p;
+        int64_t angle;
+    };
+    const Case cases[] = {
+        {CPoint(100, 50), 0}, {CPoint(50, 0), 5760}, {CPoint(0, 50), 11520}, {CPoint(50, 100), 17280},
+        {CPoint(50, 50), 17280},          // the centre itself counts as below
+        {CPoint(100, 0), 2879},           // 45 degrees, truncated
+        {CPoint(0, 0), 8640},             // 135 degrees
+        {CPoint(0, 100), 14400},          // 225 degrees
+        {CPoint(100, 100), 20160},        // 315 degrees
+    };
+    for (const Case& k : cases)
+        EXPECT_NEAR(double(k.angle), double(convertPoint2Angle(c, k.p)), 1.0) << k.p.h << "," << k.p.v;
+}
+
+TEST(Color, NamedColoursAndSymbols)
+{
+    EXPECT_EQ(MakeCColor(255, 255, 255, 0), kTransparentCColor);
+    EXPECT_EQ(MakeCColor(127, 127, 127, 255), kGreyCColor);
+    EXPECT_EQ(MakeCColor(255, 0, 255, 255), kMagentaCColor);
+    EXPECT_STREQ("\xE2\x88\x9E", kInfiniteSymbol);
+}
+
+TEST(Font, PlatformFontIsACacheDroppedByEveryChange)
+{
+    CFontDesc font("Helvetica", 12, kBoldFace | kItalicFace);
+    cairo_font_face_t* face = font.getPlatformFont();
+    ASSERT_NE(nullptr, face);
+    EXPECT_EQ(CAIRO_FONT_WEIGHT_BOLD, cairo_toy_font_face_get_weight(face));
+    EXPECT_EQ(CAIRO_FONT_SLANT_ITALIC, cairo_toy_font_face_get_slant(face));
+    EXPECT_EQ(face, font.getPlatformFont());
+    font.setStyle(kUnderlineFace);
+    face = font.getPlatformFont();
+    EXPECT_EQ(CAIRO_FONT_WEIGHT_NORMAL, cairo_toy_font_face_get_weight(face));
+    CFontDesc copy(font);
+    EXPECT_TRUE(copy == font);
+    copy.setName(nullptr);
+    EXPECT_EQ(nullptr, copy.getPlatformFont());
+    EXPECT_FALSE(copy == font);
+}
+
+namespace {
+
+void writePng(const std::string& path, int w, int h, bool alpha, uint32_t colour)
+{
+    cairo_surface_t* s = cairo_image_surface_create(alpha ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24, w, h);
+    cairo_t* cr = cairo_create(s);
+    cairo_set_source_rgba(cr, ((colour >> 16) & 255) / 255.0, ((colour >> 8) & 255) / 255.0, (colour & 255) / 255.0,
+                          alpha ? 0.5 : 1.0);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_write_to_png(s, path.c_str());
+    cairo_surface_destroy(s);
+}
+
+// A copy of the test bundle with images in its resources, as the module's bundle.
+class BundleBitmaps : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const char* stage = std::getenv("ZQ640_TEST_STAGE_DIR");
+        ASSERT_NE(nullptr, stage);
+        const std::string bundle = dir / "Gui.bundle";
+        ASSERT_EQ(0, std::system(("cp -r '" + std::string(stage) + "/plugins/TestThing.bundle' '" + bundle + "'").c_str()));
+        // Its own identifier, so it loads beside the original.
+        std::ifstream in(bundle + "/Contents/Info");
+        std::stringstream text;
+        text << in.rdbuf();
+        std::string info = text.str();
+        const size_t at = info.find("com.korvane.test.TestThing");
+        ASSERT_NE(std::string::npos, at);
+        info.replace(at, 26, "com.korvane.test.GuiBitmaps");
+        std::ofstream(bundle + "/Contents/Info") << info;
+        writePng(bundle + "/Contents/Resources/bmp00007.png", 4, 3, false, 0xFF00FF);
+        writePng(bundle + "/Contents/Resources/knob.png", 5, 6, true, 0x00FF00);
+        writePng(bundle + "/Contents/Resources/bmp00008.jpg.png", 2, 2, false, 0);
+        CFURLRef url = CFURLCreateFromFileSystemRepresentation(
+            nullptr, reinterpret_cast<const uint8_t*>(bundle.c_str()), CFIndex(bundle.size()), true);
+        gBundleRef = CFBundleCreate(nullptr, url);
+        CFRelease(url);
+        ASSERT_NE(nullptr, gBundleRef);
+    }
+    void TearDown() override { gBundleRef = nullptr; }
+    TempDir dir;
+};
+
+} // namespace
+
+TEST_F(BundleBitmaps, NumberedAndNamedResourcesLoad)
+{
+    auto* numbered = new CBitmap(CResourceDescription(7));
+    EXPECT_TRUE(numbered->isLoaded());
+    EXPECT_EQ(4, numbered->getWidth());
+    EXPECT_EQ(3, numbered->getHeight());
+    EXPECT_TRUE(numbered->getNoAlpha());
+    numbered->forget();
+
+    auto* named = new CBitmap(CResourceDescription("knob.png"));
+    EXPECT_TRUE(named->isLoaded());
+    EXPECT_EQ(5, named->getWidth());
+    EXPECT_FALSE(named->getNoAlpha());
+    named->forget();
+
+    // A name is looked up with its extension; an unknown id gives nothing.
+    for (CBitmap* missing : {new CBitmap(CResourceDescription("knob")), new CBitmap(CResourceDescription(8))}) {
+        EXPECT_FALSE(missing->isLoaded());
+        EXPECT_EQ(0, missing->getWidth());
+        missing->forget();
+    }
+}
+
+TEST_F(BundleBitmaps, MagentaKeyTurnsAnRgbImageTransparent)
+{
+    auto* bitmap = new CBitmap(CResourceDescription(7));
+    bitmap->setTransparentColor(kMagentaCColor);
+    EXPECT_FALSE(bitmap->getNoAlpha());
+    Canvas canvas(10, 10);
+    auto* context = new CDrawContext(nullptr, canvas.cr, nullptr);
+    bitmap->drawTransparent(context, CRect(2, 2, 6, 5));
+    context->forget();
+    EXPECT_EQ(0xFF000000u, canvas.pixel(3, 3));  // the black behind shows
+    bitmap->forget();
+
+    auto* alpha = new CBitmap(CResourceDescription("knob.png"));
+    alpha->setTransparentColor(MakeCColor(0, 255, 0));
+    EXPECT_FALSE(alpha->getNoAlpha());
+    Canvas second(10, 10);
+    context = new CDrawContext(nullptr, second.cr, nullptr);
+    alpha->drawTransparent(context, CRect(0, 0, 5, 6));
+    context->forget();
+    EXPECT_NE(0xFF000000u, second.pixel(1, 1));  // its own alpha rules, not the key
+    alpha->forget();
+}
+
+TEST(Bitmap, WithoutBundleNothingLoads)
+{
+    gBundleRef = nullptr;
+    auto* bitmap = new CBitmap(CResourceDescription(7));
+    EXPECT_FALSE(bitmap->isLoaded());
+    Canvas canvas(4, 4);
+    auto* context = new CDrawContext(nullptr, canvas.cr, nullptr);
+    bitmap->draw(context, CRect(0, 0, 4, 4));
+    context->forget();
+    EXPECT_EQ(0xFF000000u, canvas.pixel(1, 1));
+    bitmap->forget();
+}
+
+TEST(Bitmap, InMemoryPixelsWithColourKeyAndOffset)
+{
+    CBitmap* strip = stripBitmap(4, 2, {kRedCColor, kMagentaCColor, kBlueCColor});
+    Canvas canvas(8, 8);
+    auto* context = new CDrawContext(nullptr, canvas.cr, nullptr);
+    // The source offset picks the third frame.
+    strip->draw(context, CRect(0, 0, 4, 2), CPoint(0, 4));
+    EXPECT_EQ(argb(kBlueCColor), canvas.pixel(1, 1));
+    strip->setTransparentColor(kMagentaCColor);
+    strip->drawTransparent(context, CRect(4, 4, 8, 6), CPoint(0, 2));
+    EXPECT_EQ(0xFF000000u, canvas.pixel(5, 5));
+    strip->drawTransparent(context, CRect(4, 0, 8, 2), CPoint(0, 0));
+    EXPECT_EQ(argb(kRedCColor), canvas.pixel(5, 1));
+    context->forget();
+    strip->forget();
+}

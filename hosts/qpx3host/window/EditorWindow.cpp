@@ -1,0 +1,458 @@
+#include "EditorWindow.h"
+
+#include "PluginInstance.h"
+
+#include "CFRunLoop.h"
+
+#include <cairo.h>
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QToolTip>
+#include <QWheelEvent>
+
+#include <cmath>
+
+namespace qpx3host {
+
+namespace {
+
+uint32_t modifierFlags(Qt::KeyboardModifiers m)
+{
+    // Ctrl is the platform's Command key here, Meta its Control key.
+    uint32_t flags = 0;
+    if (m & Qt::ShiftModifier)
+        flags |= NSEvent::ShiftKeyMask;
+    if (m & Qt::ControlModifier)
+        flags |= NSEvent::CommandKeyMask;
+    if (m & Qt::AltModifier)
+        flags |= NSEvent::AlternateKeyMask;
+    if (m & Qt::MetaModifier)
+        flags |= NSEvent::ControlKeyMask;
+    return flags;
+}
+
+int buttonNumber(Qt::MouseButton b)
+{
+    switch (b) {
+    case Qt::LeftButton: return 0;
+    case Qt::RightButton: return 1;
+    case Qt::MiddleButton: return 2;
+    case Qt::BackButton: return 3;
+    case Qt::ForwardButton: return 4;
+    default: return 0;
+    }
+}
+
+// The platform's function-key characters and keypad key codes.
+void translateKey(QKeyEvent* e, NSEvent& out)
+{
+    uint16_t c = 0;
+    switch (e->key()) {
+    case Qt::Key_Up: c = 0xF700; break;
+    case Qt::Key_Down: c = 0xF701; break;
+    case Qt::Key_Left: c = 0xF702; break;
+    case Qt::Key_Right: c = 0xF703; break;
+    case Qt::Key_Insert: c = 0xF727; break;
+    case Qt::Key_Delete: c = 0xF728; break;
+    case Qt::Key_Home: c = 0xF729; break;
+    case Qt::Key_End: c = 0xF72B; break;
+    case Qt::Key_PageUp: c = 0xF72C; break;
+    case Qt::Key_PageDown: c = 0xF72D; break;
+    case Qt::Key_Pause: c = 0xF730; break;
+    case Qt::Key_Print: c = 0xF738; break;
+    case Qt::Key_Clear: c = 0xF739; break;
+    case Qt::Key_Help: c = 0xF746; break;
+    case Qt::Key_Return: c = 13; break;
+    case Qt::Key_Enter: c = 3; out.keyCode = 0x4C; break;
+    case Qt::Key_Escape: c = 27; break;
+    case Qt::Key_Tab: c = 9; break;
+    case Qt::Key_Backtab: c = 25; break;
+    case Qt::Key_Backspace: c = 127; break;
+    case Qt::Key_Space: c = 32; break;
+    default:
+        if (e->key() >= Qt::Key_F1 && e->key() <= Qt::Key_F12)
+            c = uint16_t(0xF704 + (e->key() - Qt::Key_F1));
+        else if (e->text().size() == 1)
+            c = e->text().utf16()[0];
+        break;
+    }
+    if (e->modifiers() & Qt::KeypadModifier) {
+        const int k = e->key();
+        if (k >= Qt::Key_0 && k <= Qt::Key_7)
+            out.keyCode = uint16_t(0x52 + (k - Qt::Key_0));
+        else if (k == Qt::Key_8)
+            out.keyCode = 0x5B;
+        else if (k == Qt::Key_9)
+            out.keyCode = 0x5C;
+        else if (k == Qt::Key_Asterisk)
+            out.keyCode = 0x43;
+        else if (k == Qt::Key_Plus)
+            out.keyCode = 0x45;
+        else if (k == Qt::Key_Minus)
+            out.keyCode = 0x4E;
+        else if (k == Qt::Key_Slash)
+            out.keyCode = 0x4B;
+        else if (k == Qt::Key_Period)
+            out.keyCode = 0x41;
+    }
+    if (c)
+        out.charactersIgnoringModifiers.push_back(c);
+}
+
+QColor qcolor(uint32_t argb)
+{
+    return QColor((argb >> 16) & 255, (argb >> 8) & 255, argb & 255, argb >> 24);
+}
+
+} // namespace
+
+EditorWindow::EditorWindow(NSView* root, QWidget* parent) : QWidget(parent), window(root)
+{
+    setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+    const int w = std::max(1, int(std::lround(root->frame().size.width)));
+    const int h = std::max(1, int(std::lround(root->frame().size.height)));
+    setFixedSize(w, h);
+    connect(&ticker, &QTimer::timeout, this, &EditorWindow::pump);
+    ticker.start(15);
+}
+
+EditorWindow::~EditorWindow() = default;
+
+void EditorWindow::pump()
+{
+    if (pumping)
+        return;  // a modal pop-up inside an event: no nested ticks
+    pumping = true;
+    CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0, false);
+    if (window.display())
+        update();
+    pumping = false;
+}
+
+void EditorWindow::paintEvent(QPaintEvent*)
+{
+    window.display();
+    cairo_surface_t* s = window.surface();
+    if (!s)
+        return;
+    cairo_surface_flush(s);
+    const QImage image(cairo_image_surface_get_data(s), cairo_image_surface_get_width(s),
+                       cairo_image_surface_get_height(s), cairo_image_surface_get_stride(s),
+                       QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(this);
+    painter.drawImage(0, 0, image);
+}
+
+void EditorWindow::sendMouse(QMouseEvent* e, bool down, int clickCount)
+{
+    NSEvent ev;
+    const int b = buttonNumber(e->button());
+    ev.buttonNumber = b;
+    ev.clickCount = clickCount;
+    ev.modifierFlags = modifierFlags(e->modifiers());
+    ev.locationInWindow.x = e->pos().x();
+    ev.locationInWindow.y = e->pos().y();
+    if (down)
+        ev.type = b == 0 ? NSEvent::LeftMouseDown : b == 1 ? NSEvent::RightMouseDown : NSEvent::OtherMouseDown;
+    else
+        ev.type = b == 0 ? NSEvent::LeftMouseUp : b == 1 ? NSEvent::RightMouseUp : NSEvent::OtherMouseUp;
+    pumping = true;
+    window.sendEvent(ev);
+    pumping = false;
+    followCursor();
+    pump();
+}
+
+void EditorWindow::mousePressEvent(QMouseEvent* e)
+{
+    sendMouse(e, true, 1);
+}
+
+void EditorWindow::mouseDoubleClickEvent(QMouseEvent* e)
+{
+    sendMouse(e, true, 2);
+}
+
+void EditorWindow::mouseReleaseEvent(QMouseEvent* e)
+{
+    sendMouse(e, false, 1);
+}
+
+void EditorWindow::mouseMoveEvent(QMouseEvent* e)
+{
+    NSEvent ev;
+    ev.locationInWindow.x = e->pos().x();
+    ev.locationInWindow.y = e->pos().y();
+    ev.modifierFlags = modifierFlags(e->modifiers());
+    if (e->buttons() & Qt::LeftButton)
+        ev.type = NSEvent::LeftMouseDragged;
+    else if (e->buttons() & Qt::RightButton)
+        ev.type = NSEvent::RightMouseDragged, ev.buttonNumber = 1;
+    else if (e->buttons())
+        ev.type = NSEvent::OtherMouseDragged, ev.buttonNumber = 2;
+    else
+        ev.type = NSEvent::MouseMoved;
+    window.sendEvent(ev);
+    followCursor();
+}
+
+void EditorWindow::leaveEvent(QEvent*)
+{
+    NSEvent ev;
+    ev.type = NSEvent::MouseExited;
+    ev.locationInWindow = ZQGetMouseLocation();
+    window.sendEvent(ev);
+}
+
+void EditorWindow::wheelEvent(QWheelEvent* e)
+{
+    NSEvent ev;
+    ev.type = NSEvent::ScrollWheel;
+    ev.locationInWindow.x = e->position().x();
+    ev.locationInWindow.y = e->position().y();
+    ev.modifierFlags = modifierFlags(e->modifiers());
+    ev.deltaX = e->angleDelta().x() / 120.0;
+    ev.deltaY = e->angleDelta().y() / 120.0;
+    window.sendEvent(ev);
+}
+
+void EditorWindow::sendKey(QKeyEvent* e, bool down)
+{
+    NSEvent ev;
+    ev.type = down ? NSEvent::KeyDown : NSEvent::KeyUp;
+    ev.modifierFlags = modifierFlags(e->modifiers());
+    translateKey(e, ev);
+    ZQSetKeyModifiers(0);
+    window.sendEvent(ev);
+    pump();
+}
+
+void EditorWindow::keyPressEvent(QKeyEvent* e)
+{
+    sendKey(e, true);
+}
+
+void EditorWindow::keyReleaseEvent(QKeyEvent* e)
+{
+    sendKey(e, false);
+}
+
+void EditorWindow::closeEvent(QCloseEvent* e)
+{
+    emit closed();
+    e->accept();
+}
+
+void EditorWindow::followCursor()
+{
+    switch (ZQGetCursor()) {
+    case NSCursorResizeLeftRight: setCursor(Qt::SizeHorCursor); break;
+    case NSCursorResizeUpDown: setCursor(Qt::SizeVerCursor); break;
+    case NSCursorCrosshair: setCursor(Qt::CrossCursor); break;
+    case NSCursorDragCopy: setCursor(Qt::DragCopyCursor); break;
+    case NSCursorOperationNotAllowed: setCursor(Qt::ForbiddenCursor); break;
+    case NSCursorOpenHand: setCursor(Qt::OpenHandCursor); break;
+    default: unsetCursor(); break;
+    }
+}
+
+// QtPresenter
+
+QMenu* QtPresenter::buildMenu(const NSMenu& menu, QWidget* parent, std::map<QAction*, NSMenuChoice>& choices)
+{
+    auto* q = new QMenu(parent);
+    for (const NSMenuItem& item : menu.items) {
+        if (item.separator) {
+            q->addSeparator();
+            continue;
+        }
+        const QString title = QString(item.indentation * 4, QLatin1Char(' ')) + QString::fromStdString(item.title);
+        if (item.submenu) {
+            QMenu* sub = buildMenu(*item.submenu, q, choices);
+            sub->setTitle(title);
+            q->addMenu(sub);
+            continue;
+        }
+        QAction* action = q->addAction(title);
+        action->setEnabled(item.enabled && item.tag >= 0);
+        if (item.checked) {
+            action->setCheckable(true);
+            action->setChecked(true);
+        }
+        if (!item.keyEquivalent.empty())
+            action->setShortcut(QKeySequence(QString::fromStdString(item.keyEquivalent)));
+        NSMenuChoice choice;
+        choice.menu = &menu;
+        choice.index = int(item.tag);
+        choices[action] = choice;
+    }
+    return q;
+}
+
+NSMenuChoice QtPresenter::popUpMenu(const NSMenu& menu, NSView*, const NSRect& where, int selectedIndex)
+{
+    std::map<QAction*, NSMenuChoice> choices;
+    QMenu* q = buildMenu(menu, owner, choices);
+    QAction* selected = nullptr;
+    if (selectedIndex >= 0 && selectedIndex < q->actions().size())
+        selected = q->actions().at(selectedIndex);
+    const QPoint at = owner->mapToGlobal(QPoint(int(where.origin.x), int(where.origin.y + where.size.height)));
+    if (selected) {
+        // The current entry starts highlighted, as on the platform.
+        QTimer::singleShot(0, q, [q, selected] { q->setActiveAction(selected); });
+    }
+    QAction* picked = q->exec(at, selected);
+    NSMenuChoice result;
+    auto it = choices.find(picked);
+    if (picked && it != choices.end())
+        result = it->second;
+    delete q;  // with its submenus
+    return result;
+}
+
+void QtPresenter::textFieldOpened(NSTextField* field)
+{
+    auto* edit = new QLineEdit(owner);
+    edit->setGeometry(int(field->frame.origin.x), int(field->frame.origin.y), int(field->frame.size.width),
+                      int(field->frame.size.height));
+    edit->setText(QString::fromStdString(field->text));
+    edit->setAlignment(field->alignment == 1 ? Qt::AlignCenter : field->alignment == 2 ? Qt::AlignRight : Qt::AlignLeft);
+    QPalette palette = edit->palette();
+    palette.setColor(QPalette::Text, qcolor(field->textColor));
+    palette.setColor(QPalette::Base, qcolor(field->backgroundColor));
+    edit->setPalette(palette);
+    edit->installEventFilter(this);
+    fields[edit] = field;
+    connect(edit, &QLineEdit::textEdited, this, [this, edit](const QString& text) {
+        auto it = fields.find(edit);
+        if (it != fields.end())
+            it->second->text = text.toStdString();
+    });
+    connect(edit, &QLineEdit::returnPressed, this, [this, edit] { command(edit, NSTextFieldDelegate::insertNewline); });
+    edit->show();
+    edit->setFocus();
+}
+
+void QtPresenter::command(QLineEdit* edit, NSTextFieldDelegate::Command cmd)
+{
+    auto it = fields.find(edit);
+    if (it == fields.end())
+        return;
+    NSTextField* field = it->second;
+    field->text = edit->text().toStdString();
+    field->doCommand(cmd);  // may close the field
+}
+
+bool QtPresenter::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* edit = qobject_cast<QLineEdit*>(watched);
+    if (edit && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Escape) {
+            command(edit, NSTextFieldDelegate::cancelOperation);
+            return true;
+        }
+        if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
+            command(edit, key->key() == Qt::Key_Tab ? NSTextFieldDelegate::insertTab
+                                                    : NSTextFieldDelegate::insertBacktab);
+            return true;
+        }
+    }
+    if (edit && event->type() == QEvent::FocusOut && fields.count(edit))
+        command(edit, NSTextFieldDelegate::insertNewline);
+    return QObject::eventFilter(watched, event);
+}
+
+void QtPresenter::textFieldClosed(NSTextField* field)
+{
+    for (auto it = fields.begin(); it != fields.end(); ++it)
+        if (it->second == field) {
+            QLineEdit* edit = it->first;
+            fields.erase(it);
+            edit->removeEventFilter(this);
+            edit->hide();
+            edit->deleteLater();
+            owner->setFocus();
+            return;
+        }
+}
+
+void QtPresenter::tooltipChanged(NSView*, const NSTooltipWindow* tip)
+{
+    if (!tip || !tip->visible || tip->alpha < 0.5) {
+        QToolTip::hideText();
+        return;
+    }
+    QToolTip::showText(owner->mapToGlobal(QPoint(int(tip->frame.origin.x), int(tip->frame.origin.y))),
+                       QString::fromStdString(tip->text), owner);
+}
+
+void QtPresenter::runFilePanel(NSFilePanel& panel, const std::function<void(int)>& done)
+{
+    QStringList filters;
+    for (const std::string& type : panel.allowedTypes)
+        filters << QString("*.%1").arg(QString::fromStdString(type));
+    const QString filter = filters.isEmpty() ? QString() : filters.join(' ');
+    const QString title = QString::fromStdString(panel.title);
+    const QString dir = QString::fromStdString(panel.directory);
+    panel.chosen.clear();
+    if (panel.kind == NSFilePanel::Save) {
+        const QString start = dir.isEmpty() ? QString::fromStdString(panel.nameFieldValue)
+                                            : dir + "/" + QString::fromStdString(panel.nameFieldValue);
+        const QString path = QFileDialog::getSaveFileName(owner, title, start, filter);
+        if (!path.isEmpty())
+            panel.chosen.push_back(path.toStdString());
+    } else if (panel.canChooseDirectories) {
+        const QString path = QFileDialog::getExistingDirectory(owner, title, dir);
+        if (!path.isEmpty())
+            panel.chosen.push_back(path.toStdString());
+    } else if (panel.allowsMultipleSelection) {
+        for (const QString& path : QFileDialog::getOpenFileNames(owner, title, dir, filter))
+            panel.chosen.push_back(path.toStdString());
+    } else {
+        const QString path = QFileDialog::getOpenFileName(owner, title, dir, filter);
+        if (!path.isEmpty())
+            panel.chosen.push_back(path.toStdString());
+    }
+    done(panel.chosen.empty() ? 0 : 1);
+}
+
+bool runEditorWindow(PluginInstance& plugin, double seconds, const std::string& screenshot, std::string& error)
+{
+    NSView* root = plugin.getWindow();
+    if (!root) {
+        error = "the editor is not open";
+        return false;
+    }
+    static int argc = 1;
+    static char name[] = "qpx3host";
+    static char* argv[] = {name, nullptr};
+    std::unique_ptr<QApplication> ownApp;
+    if (!QApplication::instance())
+        ownApp.reset(new QApplication(argc, argv));
+    EditorWindow window(root);
+    window.setWindowTitle("qpx3host editor");
+    QtPresenter presenter(&window);
+    ZQSetPresenter(&presenter);
+    QEventLoop loop;
+    QObject::connect(&window, &EditorWindow::closed, &loop, &QEventLoop::quit);
+    QTimer::singleShot(int(seconds * 1000), &loop, &QEventLoop::quit);
+    window.show();
+    loop.exec();
+    window.pump();
+    ZQSetPresenter(nullptr);
+    if (!screenshot.empty() && !window.surfaceWindow().writePNG(screenshot)) {
+        error = "cannot write " + screenshot;
+        return false;
+    }
+    return true;
+}
+
+} // namespace qpx3host

@@ -1,0 +1,82 @@
+// The editor in a real window: a Qt widget that shows the window stand-in's
+// Cairo surface, feeds it the pointer, wheel and keyboard, drives the user-
+// interface run loop, and presents the toolkit's menus, text fields, tooltips
+// and file panels with Qt.
+#pragma once
+
+#include "HostTool.h"
+#include "NSWindow.h"
+#include "ZQPresenter.h"
+
+#include <QLineEdit>
+#include <QTimer>
+#include <QWidget>
+
+#include <map>
+
+class QMenu;
+
+namespace qpx3host {
+
+class EditorWindow : public QWidget {
+    Q_OBJECT
+public:
+    // root: the window stand-in's content view (the editor's parent).
+    explicit EditorWindow(NSView* root, QWidget* parent = nullptr);
+    ~EditorWindow() override;
+
+    NSWindow& surfaceWindow() { return window; }
+    // Runs due run-loop timers and repaints what the views marked.
+    void pump();
+
+signals:
+    void closed();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void sendMouse(QMouseEvent* event, bool down, int clickCount);
+    void sendKey(QKeyEvent* event, bool down);
+    void followCursor();
+
+    NSWindow window;
+    QTimer ticker;
+    bool pumping = false;
+};
+
+// Presents the headless objects of the platform layer with Qt widgets.
+class QtPresenter : public QObject, public ZQPresenter {
+    Q_OBJECT
+public:
+    explicit QtPresenter(EditorWindow* window) : owner(window) {}
+
+    NSMenuChoice popUpMenu(const NSMenu& menu, NSView* view, const NSRect& where, int selectedIndex) override;
+    void textFieldOpened(NSTextField* field) override;
+    void textFieldClosed(NSTextField* field) override;
+    void tooltipChanged(NSView* view, const NSTooltipWindow* tip) override;
+    void runFilePanel(NSFilePanel& panel, const std::function<void(int)>& done) override;
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QMenu* buildMenu(const NSMenu& menu, QWidget* parent, std::map<QAction*, NSMenuChoice>& choices);
+    void command(QLineEdit* edit, NSTextFieldDelegate::Command command);
+
+    EditorWindow* owner;
+    std::map<QLineEdit*, NSTextField*> fields;
+};
+
+// The runner for runHostTool: shows plugin's open editor.
+bool runEditorWindow(PluginInstance& plugin, double seconds, const std::string& screenshot, std::string& error);
+
+} // namespace qpx3host

@@ -1,0 +1,54 @@
+// A window stand-in around a tree of native views: an ARGB32 Cairo surface of
+// the content view's size that the views paint their marked rectangles into,
+// and the event router that hands injected pointer, wheel and key events to
+// the views (the pointer captured by the view that took the press, keys to
+// the first responder). Hosts show the surface and feed it the real input;
+// tests inject events and read pixels.
+//
+// User-interface thread only.
+#pragma once
+
+#include "NSView.h"
+
+#include <string>
+
+typedef struct _cairo_surface cairo_surface_t;
+
+class NSWindow {
+public:
+    // Holds one reference on the content view.
+    explicit NSWindow(NSView* contentView);
+    ~NSWindow();
+    NSWindow(const NSWindow&) = delete;
+    NSWindow& operator=(const NSWindow&) = delete;
+
+    NSView* contentView() const { return content; }
+    // Paints every rectangle marked since the last call (a new size repaints
+    // everything); true when anything was painted.
+    bool display();
+    // The painted pixels (Cairo's premultiplied ARGB32 words).
+    cairo_surface_t* surface() const { return image; }
+    int width() const;
+    int height() const;
+    // The pixel at (x, y) as 0xAARRGGBB; 0 outside.
+    uint32_t pixel(int x, int y) const;
+    bool writePNG(const std::string& path) const;
+
+    // Routes an event as the platform's window would.
+    void sendEvent(const NSEvent& event);
+
+    // Conveniences for tests and hosts.
+    void click(double x, double y, int button = 0, uint32_t modifiers = 0, int clickCount = 1);
+    void moveMouse(double x, double y, uint32_t modifiers = 0);
+    void key(uint16_t character, uint16_t keyCode = 0, uint32_t modifiers = 0);
+
+private:
+    void paintTree(NSView* view, bool everything);
+    void ensureSurface();
+    void setHover(NSView* view, const NSEvent& event);
+
+    NSView* content;
+    cairo_surface_t* image = nullptr;
+    NSView* mouseDownView = nullptr;  // retained while held
+    NSView* hoverView = nullptr;      // retained while held
+};
