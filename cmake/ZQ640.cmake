@@ -175,8 +175,9 @@ endfunction()
 # sanitizers cost several times the compile time and gain nothing, so test
 # sources build at -O0 with line tables only (stack traces keep their lines);
 # the code under test keeps the build's optimisation. The test headers come
-# precompiled from the folder's ZQ_TEST_PCH target (see zq_add_test_pch).
-set(ZQ_TEST_COMPILE_OPTIONS -O0 -g1)
+# precompiled from the folder's ZQ_TEST_PCH target (see zq_add_test_pch);
+# -fPIC everywhere, as Qt asks, so one precompiled header fits every test.
+set(ZQ_TEST_COMPILE_OPTIONS -O0 -g1 -fPIC)
 function(zq_test_code target)
   target_compile_options(${target} PRIVATE ${ZQ_TEST_COMPILE_OPTIONS})
   if(ZQ_TEST_PCH AND TARGET ${ZQ_TEST_PCH})
@@ -210,6 +211,11 @@ function(zq_add_bench target)
   add_executable(${target} ${B_SOURCES})
   target_link_libraries(${target} PRIVATE ${B_LIBRARIES} benchmark::benchmark benchmark::benchmark_main Threads::Threads)
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${ZQ_BENCH_BIN_DIR}")
+  # Under a sanitizer the figures mean nothing: build only to keep the
+  # benchmark compiling, as cheaply as test code.
+  if(ZQ_SANITIZE OR ZQ_TSAN)
+    zq_test_code(${target})
+  endif()
   if(B_DEPENDS)
     add_dependencies(${target} ${B_DEPENDS})
   endif()

@@ -1,0 +1,335 @@
+#include "QtPresenter.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSlider>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace stavio {
+
+namespace {
+
+QString qt(const std::string& s)
+{
+    return QString::fromUtf8(s.c_str());
+}
+
+QString qt16(const char16* s)
+{
+    return s ? QString::fromUtf16(reinterpret_cast<const char16_t*>(s)) : QString();
+}
+
+// A window the user can close: the host hears of it as a user close.
+class WindowWidget : public QWidget {
+public:
+    explicit WindowWidget(Window* w) : window(w) { setAttribute(Qt::WA_DeleteOnClose, false); }
+    bool hostClosing = false;
+
+protected:
+    void closeEvent(QCloseEvent* e) override
+    {
+        if (!hostClosing && window) {
+            IPtr<Window> hold(window);
+            e->ignore();
+            window->userClose();  // the host hides this widget through hideWindow
+            return;
+        }
+        QWidget::closeEvent(e);
+    }
+
+private:
+    Window* window;
+};
+
+// Keeps a listener on value while widget lives.
+template <class F>
+void follow(HostValue* value, QWidget* widget, F update)
+{
+    IPtr<HostValue> hold(value);
+    QPointer<QWidget> guard(widget);
+    int id = value->addListener([guard, update](HostValue& v, HostValue::Change c, int32 row) {
+        if (guard)
+            update(v, c, row);
+    });
+    QObject::connect(widget, &QObject::destroyed, [hold, id]() { hold->removeListener(id); });
+}
+
+void userEdit(HostValue* v, const std::function<void()>& set)
+{
+    IPtr<HostValue> hold(v);
+    v->beginEdit();
+    set();
+    v->endEdit();
+}
+
+QWidget* matrixWidget(HostValue* v, QWidget* parent)
+{
+    auto* table = new QTableWidget(parent);
+    table->setColumnCount(3);
+    table->setHorizontalHeaderLabels({"Name", "Value", "On"});
+    table->horizontalHeader()->setStretchLastSection(true);
+    auto refill = [table](HostValue& m) {
+        QSignalBlocker block(table);
+        IMatrixDef* def = m.getDefinition();
+        table->setRowCount(m.getRowCount());
+        for (int32 r = 0; r < m.getRowCount(); ++r) {
+            const char16* name = nullptr;
+            const char16* value = nullptr;
+            bool state = false;
+            if (def) {
+                // A definition may hand out one buffer for every text: copy each at once.
+                QString nameText = def->getString(r, "name", &name) == resultOk ? qt16(name) : QString();
+                QString valueText = def->getString(r, "value", &value) == resultOk ? qt16(value) : QString();
+                def->getState(r, "state", &state);
+                table->setItem(r, 0, new QTableWidgetItem(nameText));
+                table->setItem(r, 1, new QTableWidgetItem(valueText));
+            }
+            auto* on = new QTableWidgetItem;
+            on->setCheckState(state ? Qt::Checked : Qt::Unchecked);
+            table->setItem(r, 2, on);
+            if (table->item(r, 0))
+                table->item(r, 0)->setFlags(Qt::ItemIsEnabled | (m.isRowSelected(r) ? Qt::ItemIsSelectable : Qt::NoItemFlags));
+        }
+    };
+    refill(*v);
+    follow(v, table, [refill](HostValue& m, HostValue::Change, int32) { refill(m); });
+    IPtr<HostValue> hold(v);
+    QObject::connect(table, &QTableWidget::itemChanged, [hold, refill](QTableWidgetItem* item) {
+        IMatrixDef* def = hold->getDefinition();
+        if (!def)
+            return;
+        if (item->column() == 1) {
+            Text16 t = toText16(item->text().toStdString());
+            def->setString(item->row(), "value", t.c_str());
+        } else if (item->column() == 2) {
+            def->setState(item->row(), "state", item->checkState() == Qt::Checked);
+        }
+        refill(*hold);
+    });
+    return table;
+}
+
+} // namespace
+
+void QtPresenter::buildForm(std::vector<FormControl>& controls, QVBoxLayout* layout, QWidget* parent)
+{
+    for (FormControl& c : controls) {
+        HostValue* v = c.value.get();
+        QString label = qt(c.label.empty() ? c.valueName : c.label);
+        if (c.type == "label") {
+            layout->addWidget(new QLabel(label, parent));
+            continue;
+        }
+        if (c.type == "subview") {
+            auto* box = new QGroupBox(label, parent);
+            auto* inner = new QVBoxLayout(box);
+            buildForm(c.children, inner, box);
+            layout->addWidget(box);
+            continue;
+        }
+        if (c.type == "view") {
+            layout->addWidget(new QLabel(c.view ? label + " (view)" : label + " (no view)", parent));
+            continue;
+        }
+        if (!v) {
+            layout->addWidget(new QLabel(label + ": -", parent));
+            continue;
+        }
+        auto* row = new QWidget(parent);
+        auto* h = new QHBoxLayout(row);
+        h->setContentsMargins(0, 0, 0, 0);
+        if (c.type != "check" && c.type != "button")
+            h->addWidget(new QLabel(label, row));
+        QWidget* w = nullptr;
+        IPtr<HostValue> hold(v);
+        if (c.type == "button") {
+            auto* b = new QPushButton(label, row);
+            QObject::connect(b, &QPushButton::clicked, [hold]() { userEdit(hold.get(), [&] { hold->setInt(1, true); }); });
+            w = b;
+        } else if (c.type == "check" || v->getKind() == kValueOnOff) {
+            auto* b = new QCheckBox(label, row);
+            b->setChecked(v->getInt() != 0);
+            follow(v, b, [b](HostValue& x, HostValue::Change, int32) {
+                QSignalBlocker s(b);
+                b->setChecked(x.getInt() != 0);
+                b->setEnabled(x.isActive());
+            });
+            QObject::connect(b, &QCheckBox::toggled, [hold](bool on) { userEdit(hold.get(), [&] { hold->setInt(on ? 1 : 0, true); }); });
+            w = b;
+        } else if (c.type == "matrix") {
+            w = matrixWidget(v, row);
+        } else if (c.type == "combo" || (v->getKind() == kValueText && v->countItems() > 0)) {
+            auto* b = new QComboBox(row);
+            auto refill = [b](HostValue& x) {
+                QSignalBlocker s(b);
+                b->clear();
+                if (x.countItems() > 0)
+                    for (int32 i = 0; i < x.countItems(); ++i)
+                        b->addItem(qt16(x.getItem(i)));
+                else
+                    for (int32 i = x.getMinInt(); i <= x.getMaxInt() && i - x.getMinInt() < 256; ++i)
+                        b->addItem(QString::number(i));
+                b->setCurrentIndex(x.countItems() > 0 ? x.getInt() : x.getInt() - x.getMinInt());
+                b->setEnabled(x.isActive());
+            };
+            refill(*v);
+            follow(v, b, [refill](HostValue& x, HostValue::Change, int32) { refill(x); });
+            QObject::connect(b, QOverload<int>::of(&QComboBox::currentIndexChanged), [hold](int i) {
+                int32 value = hold->countItems() > 0 ? i : hold->getMinInt() + i;
+                userEdit(hold.get(), [&] { hold->setInt(value, true); });
+            });
+            w = b;
+        } else if (c.type == "slider" && v->getKind() != kValueText) {
+            auto* s = new QSlider(Qt::Horizontal, row);
+            auto* text = new QLabel(row);
+            s->setRange(0, 1000);
+            auto show = [s, text](HostValue& x) {
+                QSignalBlocker b(s);
+                s->setValue(int(std::lround(x.getNormalized() * 1000)));
+                s->setEnabled(x.isActive());
+                text->setText(qt(x.displayText()));
+            };
+            show(*v);
+            follow(v, s, [show](HostValue& x, HostValue::Change, int32) { show(x); });
+            QObject::connect(s, &QSlider::valueChanged, [hold](int p) { userEdit(hold.get(), [&] { hold->setNormalized(p / 1000.0, true); }); });
+            h->addWidget(s);
+            w = text;
+        } else {
+            auto* e = new QLineEdit(row);
+            e->setText(qt(v->displayText()));
+            follow(v, e, [e](HostValue& x, HostValue::Change, int32) {
+                if (!e->hasFocus())
+                    e->setText(qt(x.displayText()));
+                e->setEnabled(x.isActive());
+            });
+            QObject::connect(e, &QLineEdit::editingFinished, [hold, e]() {
+                if (!hold->enterText(e->text().toStdString()))
+                    e->setText(qt(hold->displayText()));  // refused: back to the value
+            });
+            w = e;
+        }
+        h->addWidget(w);
+        layout->addWidget(row);
+    }
+    layout->addStretch(1);
+}
+
+QtPresenter::QtPresenter(ScriptedAnswers& a) : answers(a) {}
+
+QtPresenter::~QtPresenter()
+{
+    for (auto& w : widgets)
+        delete w.second.data();
+}
+
+void QtPresenter::fill(Window& window, QWidget* widget)
+{
+    delete widget->layout();
+    for (QWidget* child : widget->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        delete child;
+    auto* layout = new QVBoxLayout(widget);
+    buildForm(const_cast<std::vector<FormControl>&>(window.getForm()), layout, widget);
+    widget->setWindowTitle(qt(window.titleText()));
+}
+
+void QtPresenter::showWindow(Window& window)
+{
+    if (window.isDialog())
+        return;  // dialogs are shown by runDialog
+    QPointer<QWidget>& w = widgets[&window];
+    if (!w) {
+        w = new WindowWidget(&window);
+        w->setObjectName(qt(window.getName()));
+    }
+    fill(window, w);
+    w->show();
+    w->raise();
+    w->activateWindow();
+}
+
+void QtPresenter::hideWindow(Window& window)
+{
+    auto it = widgets.find(&window);
+    if (it == widgets.end())
+        return;
+    if (auto* w = static_cast<WindowWidget*>(it->second.data())) {
+        w->hostClosing = true;
+        w->hide();
+        w->deleteLater();
+    }
+    widgets.erase(it);
+}
+
+void QtPresenter::updateWindow(Window& window)
+{
+    auto it = widgets.find(&window);
+    if (it == widgets.end() || !it->second)
+        return;
+    fill(window, it->second);
+    if (window.isFront())
+        it->second->raise();
+}
+
+int32 QtPresenter::runDialog(Window& dialog)
+{
+    if (!answers.dialogs.empty()) {
+        DialogAnswer a = answers.dialogs.front();
+        answers.dialogs.pop_front();
+        std::string log;
+        return answerDialog(dialog, a, log);
+    }
+    QDialog d;
+    d.setWindowTitle(qt(dialog.titleText()));
+    auto* layout = new QVBoxLayout(&d);
+    auto* body = new QWidget(&d);
+    auto* inner = new QVBoxLayout(body);
+    buildForm(const_cast<std::vector<FormControl>&>(dialog.getForm()), inner, body);
+    layout->addWidget(body);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &d);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &d, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &d, &QDialog::reject);
+    layout->addWidget(buttons);
+    return d.exec() == QDialog::Accepted ? 0 : 1;
+}
+
+AlertAnswer QtPresenter::showAlert(const AlertRequest& r)
+{
+    if (!answers.alerts.empty()) {
+        AlertAnswer a = answers.alerts.front();
+        answers.alerts.pop_front();
+        return a;
+    }
+    QMessageBox box;
+    box.setWindowTitle("Stavio");
+    box.setText(qt(r.text));
+    std::vector<QPushButton*> buttons;
+    for (auto& b : r.buttons)
+        buttons.push_back(box.addButton(qt(b), QMessageBox::AcceptRole));
+    QCheckBox* check = nullptr;
+    if (!r.checkText.empty()) {
+        check = new QCheckBox(qt(r.checkText));
+        box.setCheckBox(check);
+    }
+    box.exec();
+    AlertAnswer a;
+    for (size_t i = 0; i < buttons.size(); ++i)
+        if (box.clickedButton() == buttons[i])
+            a.button = int32(i + 1);
+    a.checked = check && check->isChecked();
+    return a;
+}
+
+} // namespace stavio

@@ -1,0 +1,41 @@
+// The Qt front-end of the host: windows and dialogs of GUI descriptions as
+// Qt windows whose widgets follow their values (a list as a combo box, on/off
+// as a check box, numbers as sliders with their text, texts as edit fields,
+// matrices as tables), and alerts as message boxes. Answers a script queued
+// are used first, so a scenario runs the same under a display.
+#pragma once
+
+#include "Presenter.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+
+#include <map>
+
+class QVBoxLayout;
+
+namespace stavio {
+
+class QtPresenter : public QObject, public Presenter {
+    Q_OBJECT
+public:
+    explicit QtPresenter(ScriptedAnswers& answers);
+    ~QtPresenter() override;
+
+    void showWindow(Window& window) override;
+    void hideWindow(Window& window) override;
+    void updateWindow(Window& window) override;
+    int32 runDialog(Window& dialog) override;
+    AlertAnswer showAlert(const AlertRequest& request) override;
+
+    // Widgets of a form, bound to its values, into layout.
+    static void buildForm(std::vector<FormControl>& controls, QVBoxLayout* layout, QWidget* parent);
+
+private:
+    void fill(Window& window, QWidget* widget);
+    ScriptedAnswers& answers;
+    std::map<Window*, QPointer<QWidget>> widgets;
+};
+
+} // namespace stavio

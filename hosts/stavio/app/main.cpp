@@ -1,0 +1,131 @@
+// stavio-host --modules DIR [--plugins DIR]... [--project FILE] [--script FILE]
+//             [--pool FILE] [--name TEXT] [--version TEXT] [--headless] [--stay]
+// Loads the extension modules of DIR and the effect plug-in modules of every
+// --plugins DIR (for the component factory and the panes), opens the project
+// (or a new one) and runs the script one action per idle tick; without a
+// script (or with --stay) it shows its windows and waits until it is ended.
+#include "QtPresenter.h"
+#include "Scenario.h"
+#include "StavioHost.h"
+
+#include <QApplication>
+#include <QTimer>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sys/stat.h>
+
+using namespace stavio;
+
+static std::string defaultPoolPath()
+{
+    const char* data = std::getenv("XDG_DATA_HOME");
+    std::string base = data && *data ? data : std::string(std::getenv("HOME") ? std::getenv("HOME") : "/tmp") + "/.local/share";
+    std::string dir = base + "/Stavio";
+    ::mkdir(base.c_str(), 0755);
+    ::mkdir(dir.c_str(), 0755);
+    return dir + "/DefaultPool.txt";
+}
+
+static int usage()
+{
+    std::fprintf(stderr,
+                 "usage: stavio-host --modules DIR [--plugins DIR]... [--project FILE] [--script FILE]\n"
+                 "                   [--pool FILE] [--name TEXT] [--version TEXT] [--headless] [--stay]\n");
+    return 2;
+}
+
+int main(int argc, char** argv)
+{
+    std::string modules, project, script, pluginDir;
+    std::vector<std::string> plugins;
+    HostOptions options;
+    bool headless = false, stay = false, poolGiven = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= argc)
+                return false;
+            out = argv[++i];
+            return true;
+        };
+        if (a == "--modules" ? !value(modules)
+            : a == "--plugins" ? !(value(pluginDir) && (plugins.push_back(pluginDir), true))
+            : a == "--project" ? !value(project)
+            : a == "--script" ? !value(script)
+            : a == "--pool" ? !(poolGiven = value(options.poolPath))
+            : a == "--name" ? !value(options.name)
+            : a == "--version" ? !value(options.version)
+            : a == "--headless" ? !(headless = true)
+            : a == "--stay" ? !(stay = true)
+            : true)
+            return usage();
+    }
+    if (modules.empty())
+        return usage();
+    if (!poolGiven)
+        options.poolPath = defaultPoolPath();
+    if (headless)
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);
+
+    QApplication app(argc, argv);
+    app.setQuitOnLastWindowClosed(false);
+    auto* host = new StavioHost(options);
+    std::unique_ptr<QtPresenter> presenter;
+    if (!headless) {
+        presenter.reset(new QtPresenter(host->getAnswers()));
+        host->setPresenter(presenter.get());
+    }
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+
+    Scenario scenario(*host);
+    std::string error;
+    if (!script.empty() && !scenario.loadFile(script, error)) {
+        std::fprintf(stderr, "stavio-host: %s\n", error.c_str());
+        host->release();
+        return 2;
+    }
+    if (!host->loadModules(modules))
+        std::fprintf(stderr, "stavio-host: cannot read module folder %s\n", modules.c_str());
+    for (auto& dir : plugins)
+        if (!host->loadModules(dir))
+            std::fprintf(stderr, "stavio-host: cannot read plug-in folder %s\n", dir.c_str());
+    if (!project.empty()) {
+        if (!host->openProject(project, error))
+            std::fprintf(stderr, "stavio-host: %s\n", error.c_str());
+    }
+    if (!host->currentProject())
+        host->newProject("Untitled");
+
+    int exitCode = 0;
+    bool scripted = !script.empty();
+    QTimer idle;
+    idle.setInterval(host->getPlatform()->getIdleInterval());
+    QObject::connect(&idle, &QTimer::timeout, [&]() {
+        host->pumpIdle();
+        if (!scripted)
+            return;
+        if (!scenario.step()) {
+            scripted = false;
+            if (scenario.failed()) {
+                std::fprintf(stderr, "stavio-host: script failed at %s\n", scenario.getError().c_str());
+                exitCode = 1;
+            }
+            if (scenario.quitRequested() || scenario.failed() || !stay)
+                app.quit();
+        }
+    });
+    idle.start();
+    if (!script.empty() || !headless)
+        app.exec();
+
+    idle.stop();
+    host->shutdown();
+    host->setPresenter(nullptr);
+    for (auto& line : host->getLog())
+        std::printf("%s\n", line.c_str());
+    presenter.reset();
+    host->release();
+    return exitCode;
+}

@@ -1,0 +1,62 @@
+// The host's default pool: groups of named integer, float and text entries,
+// kept in a file that every change is written to, so it survives a restart
+// (and a crash). A file that cannot be read starts an empty pool; a failed
+// write keeps the old file and is logged.
+#pragma once
+
+#include "Text.h"
+#include "stavio/ihostbase.h"
+
+#include <functional>
+#include <map>
+#include <string>
+
+namespace stavio {
+
+using namespace Ostrel;
+
+class DefaultPool final : public IDefaultPool3 {
+public:
+    // path empty: the pool lives in memory only.
+    explicit DefaultPool(const std::string& path);
+
+    ResultCode setInt(const char8* group, const char8* key, int32 value) override;
+    bool getInt(const char8* group, const char8* key, int32* value) override;
+    ResultCode setFloat(const char8* group, const char8* key, double value) override;
+    bool getFloat(const char8* group, const char8* key, double* value) override;
+    ResultCode setString(const char8* group, const char8* key, const char8* text) override;
+    const char8* getString(const char8* group, const char8* key) override;
+    ResultCode removeEntry(const char8* group, const char8* key) override;
+    ResultCode removeGroup(const char8* group) override;
+    bool hasEntry(const char8* group, const char8* key) override;
+    ResultCode flush() override;
+    ResultCode setString16(const char8* group, const char8* key, const char16* text) override;
+    const char16* getString16(const char8* group, const char8* key) override;
+
+    ResultCode queryInterface(const TUID _iid, void** obj) override;
+    QPX_PLAIN_REFCOUNT(refCount)
+
+    const std::string& getPath() const { return path; }
+    const std::string& lastError() const { return error; }
+
+private:
+    ~DefaultPool() = default;
+    struct Entry {
+        char type = 'i';  // i, f, s (8-bit), u (16-bit)
+        int32 i = 0;
+        double f = 0;
+        std::string s;
+        Text16 u;
+    };
+    Entry* find(const char8* group, const char8* key);
+    ResultCode put(const char8* group, const char8* key, const Entry& e);
+    void load();
+    bool save();
+
+    int32 refCount = 1;
+    std::string path;
+    std::string error;
+    std::map<std::string, std::map<std::string, Entry>> groups;
+};
+
+} // namespace stavio

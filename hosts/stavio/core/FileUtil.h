@@ -1,0 +1,19 @@
+// Files of the host: read whole, written beside their place and moved there
+// only when complete, so a failed write leaves the old file as it was.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace stavio {
+
+bool readFile(const std::string& path, std::string& data);
+bool writeFileAtomically(const std::string& path, const std::string& data, std::string& error);
+
+// Fields of the host's line files: tab-separated, with \\, \t, \n, \r and
+// bytes below 0x20 escaped.
+std::string escapeField(const std::string& text);
+std::string unescapeField(const std::string& text);
+std::vector<std::string> splitFields(const std::string& line);
+
+} // namespace stavio

@@ -1,0 +1,424 @@
+#include "Gui.h"
+
+#include "FileUtil.h"
+#include "Translator.h"
+
+#include <algorithm>
+
+namespace stavio {
+
+std::string GuiNode::attr(const std::string& key) const
+{
+    auto it = attributes.find(key);
+    return it == attributes.end() ? std::string() : it->second;
+}
+
+// ---- WindowRegistry ------------------------------------------------------------
+
+void WindowRegistry::opened(Window* w)
+{
+    open.erase(std::remove(open.begin(), open.end(), w), open.end());
+    open.push_back(w);
+    if (presenter)
+        presenter->showWindow(*w);
+}
+
+void WindowRegistry::closed(Window* w)
+{
+    auto it = std::find(open.begin(), open.end(), w);
+    if (it == open.end())
+        return;
+    open.erase(it);
+    if (presenter)
+        presenter->hideWindow(*w);
+}
+
+void WindowRegistry::raised(Window* w)
+{
+    auto it = std::find(open.begin(), open.end(), w);
+    if (it == open.end())
+        return;
+    open.erase(it);
+    open.push_back(w);
+    if (presenter)
+        presenter->updateWindow(*w);
+}
+
+Window* WindowRegistry::findOpen(const std::string& key) const
+{
+    for (auto it = open.rbegin(); it != open.rend(); ++it)
+        if ((*it)->getName() == key || (*it)->titleText() == key)
+            return *it;
+    return nullptr;
+}
+
+// ---- Window ----------------------------------------------------------------------
+
+Window::Window(WindowRegistry& r, GuiDescription* d, const GuiNode& n, IPlugController* c)
+    : registry(r), description(d), node(n), name(n.attr("name")), dialog(n.type == "dialog"),
+      title(toText16(n.attr("title").empty() ? n.attr("name") : n.attr("title"))), controller(c)
+{
+    if (description)
+        description->addRef();
+    if (controller)
+        controller->addRef();
+    rebuild();
+}
+
+Window::~Window()
+{
+    registry.closed(this);
+    form.clear();
+    if (controller)
+        controller->release();
+    if (description)
+        description->release();
+}
+
+void Window::build(const std::vector<GuiNode>& nodes, IPlugController* c, std::vector<FormControl>& out, int depth)
+{
+    if (depth > 8)
+        return;  // templates that include themselves
+    for (const GuiNode& n : nodes) {
+        if (n.type == "if") {
+            FUnknownPtr<IPlugController2> cond(c);
+            if (cond && cond->testCondition(n.attr("condition").c_str()) == resultOk)
+                build(n.children, c, out, depth);
+            continue;
+        }
+        FormControl fc;
+        fc.type = n.type;
+        fc.label = n.attr("label").empty() ? n.attr("text") : n.attr("label");
+        fc.valueName = n.attr("value");
+        if (n.type == "subview") {
+            IPlugController* sub = nullptr;
+            FUnknownPtr<IPlugController3> lookup(c);
+            std::string subName = n.attr("controller");
+            if (subName.empty())
+                sub = c;
+            else if (!lookup || lookup->lookupSubController(subName.c_str(), &sub) != resultOk)
+                sub = nullptr;
+            const GuiNode* t = description ? description->find(n.attr("template")) : nullptr;
+            if (sub) {
+                if (t)
+                    build(t->children, sub, fc.children, depth + 1);
+                build(n.children, sub, fc.children, depth + 1);
+            }
+            fc.valueName = subName;
+        } else if (n.type == "view") {
+            FUnknownPtr<IViewBuilder> builder(c);
+            FUnknown* v = nullptr;
+            if (builder && builder->createView(n.attr("name").c_str(), nullptr, &v) == resultOk && v)
+                fc.view = IPtr<FUnknown>(v, false);
+            fc.valueName = n.attr("name");
+        } else if (!fc.valueName.empty() && c) {
+            IParameter* p = nullptr;
+            if (c->getParameter(fc.valueName.c_str(), &p) == resultOk && p) {
+                // Only the host's own values can be shown.
+                fc.value = IPtr<HostValue>(dynamic_cast<HostValue*>(static_cast<IValue*>(p)));
+            }
+        }
+        out.push_back(std::move(fc));
+    }
+}
+
+void Window::rebuild()
+{
+    std::vector<FormControl> fresh;
+    build(node.children, controller, fresh, 0);
+    form.swap(fresh);
+    if (opened && registry.getPresenter())
+        registry.getPresenter()->updateWindow(*this);
+}
+
+static FormControl* findIn(std::vector<FormControl>& controls, const std::string& name)
+{
+    for (FormControl& c : controls) {
+        if (c.value && c.valueName == name)
+            return &c;
+        if (FormControl* f = findIn(c.children, name))
+            return f;
+    }
+    return nullptr;
+}
+
+FormControl* Window::findControl(const std::string& valueName)
+{
+    return findIn(form, valueName);
+}
+
+bool Window::userSet(const std::string& valueName, const std::string& text)
+{
+    FormControl* c = findControl(valueName);
+    if (!c || !c->value || !c->value->isActive())
+        return false;
+    HostValue& v = *c->value;
+    IPtr<HostValue> hold(&v);
+    v.beginEdit();
+    bool ok;
+    if (c->type == "button") {
+        ok = v.setInt(1, true) == resultOk;
+    } else if (v.getKind() == kValueOnOff && (text == "on" || text == "off")) {
+        ok = v.setInt(text == "on" ? 1 : 0, true) == resultOk;
+    } else if (v.getKind() == kValueText && v.countItems() > 0) {
+        ok = false;
+        for (int32 i = 0; i < v.countItems(); ++i) {
+            if (toUtf8(v.getItem(i)) == text) {
+                ok = v.setInt(i, true) == resultOk;
+                break;
+            }
+        }
+    } else {
+        ok = v.enterText(text);
+    }
+    v.endEdit();
+    return ok;
+}
+
+ResultCode Window::open()
+{
+    if (!opened) {
+        opened = true;
+        rebuild();
+        registry.opened(this);
+    } else {
+        registry.raised(this);
+    }
+    return resultOk;
+}
+
+ResultCode Window::close(bool)
+{
+    if (!opened)
+        return resultFalse;
+    opened = false;
+    registry.closed(this);
+    return resultOk;
+}
+
+void Window::userClose()
+{
+    if (!opened)
+        return;
+    IPtr<Window> hold(this);
+    close(true);
+    if (closeNotification)
+        closeNotification->windowClosed(this);
+}
+
+bool Window::isFront()
+{
+    return opened && registry.front() == this;
+}
+
+ResultCode Window::toFront()
+{
+    if (!opened)
+        return resultFalse;
+    registry.raised(this);
+    return resultOk;
+}
+
+ResultCode Window::setTitle(const char16* t)
+{
+    title = copy16(t);
+    if (opened && registry.getPresenter())
+        registry.getPresenter()->updateWindow(*this);
+    return resultOk;
+}
+
+ResultCode Window::dispose()
+{
+    close(true);
+    closeNotification = nullptr;
+    form.clear();
+    if (controller) {
+        IPlugController* c = controller;
+        controller = nullptr;
+        c->release();
+    }
+    return resultOk;
+}
+
+ResultCode Window::setCloseNotification(ICloseWindowNotification* n)
+{
+    closeNotification = n;
+    return resultOk;
+}
+
+ResultCode Window::queryInterface(const TUID _iid, void** obj)
+{
+    if (queryInterfaceAs<IWindow>(_iid, obj, this) || queryInterfaceAs<FUnknown>(_iid, obj, this))
+        return resultOk;
+    *obj = nullptr;
+    return noInterface;
+}
+
+// ---- GuiDescription ------------------------------------------------------------
+
+GuiDescription::GuiDescription(WindowRegistry& r) : registry(r) {}
+
+bool GuiDescription::parse(const std::string& text, std::vector<GuiNode>& out, std::string& error)
+{
+    std::vector<GuiNode> top;
+    std::vector<GuiNode> stack;
+    bool inDescription = false;
+    for (const XmlElement& e : scanXmlElements(text)) {
+        if (e.name == "description") {
+            if (e.closing) {
+                if (!stack.empty()) {
+                    error = "<" + stack.back().type + "> not closed";
+                    return false;
+                }
+                out = std::move(top);
+                return true;
+            }
+            inDescription = true;
+            continue;
+        }
+        if (!inDescription) {
+            error = "not a GUI description";
+            return false;
+        }
+        if (e.closing) {
+            if (stack.empty() || stack.back().type != e.name) {
+                error = "unexpected </" + e.name + ">";
+                return false;
+            }
+            GuiNode done = std::move(stack.back());
+            stack.pop_back();
+            (stack.empty() ? top : stack.back().children).push_back(std::move(done));
+            continue;
+        }
+        GuiNode n;
+        n.type = e.name;
+        n.attributes = e.attributes;
+        bool entry = n.type == "window" || n.type == "dialog" || n.type == "template";
+        if (entry != stack.empty()) {
+            error = "<" + n.type + "> out of place";
+            return false;
+        }
+        if (entry && n.attr("name").empty()) {
+            error = "<" + n.type + "> without name";
+            return false;
+        }
+        if (e.selfClosing)
+            (stack.empty() ? top : stack.back().children).push_back(std::move(n));
+        else
+            stack.push_back(std::move(n));
+    }
+    error = "description not closed";
+    return false;
+}
+
+ResultCode GuiDescription::loadDescriptionText(const char8* text)
+{
+    if (!text)
+        return invalidArgument;
+    std::vector<GuiNode> parsed;
+    if (!parse(text, parsed, error))
+        return resultFalse;
+    // Entries of a later description replace those of the same name.
+    for (GuiNode& n : parsed) {
+        auto it = std::find_if(entries.begin(), entries.end(),
+                               [&](const GuiNode& e) { return e.attr("name") == n.attr("name"); });
+        if (it != entries.end())
+            *it = std::move(n);
+        else
+            entries.push_back(std::move(n));
+    }
+    return resultOk;
+}
+
+ResultCode GuiDescription::loadDescription(CFBundleRef module, const char16* file)
+{
+    if (!module || !file)
+        return invalidArgument;
+    std::string path = moduleResourcePath(module, toUtf8(file));
+    std::string data;
+    if (path.empty() || !readFile(path, data)) {
+        error = "no resource " + toUtf8(file);
+        return resultFalse;
+    }
+    return loadDescriptionText(data.c_str());
+}
+
+const GuiNode* GuiDescription::find(const std::string& name) const
+{
+    for (const GuiNode& n : entries)
+        if (n.attr("name") == name)
+            return &n;
+    return nullptr;
+}
+
+bool GuiDescription::hasEntry(const char8* name)
+{
+    return name && find(name);
+}
+
+ResultCode GuiDescription::createWindow(const char8* name, IPlugController* controller, IWindow** window)
+{
+    if (!window)
+        return invalidArgument;
+    *window = nullptr;
+    const GuiNode* n = name ? find(name) : nullptr;
+    if (!n || n->type != "window")
+        return resultFalse;
+    *window = new Window(registry, this, *n, controller);
+    return resultOk;
+}
+
+ResultCode GuiDescription::runDialog(const char8* name, IPlugController* controller)
+{
+    const GuiNode* n = name ? find(name) : nullptr;
+    if (!n || n->type != "dialog")
+        return invalidArgument;
+    IPtr<Window> dialog(new Window(registry, this, *n, controller), false);
+    Presenter* p = registry.getPresenter();
+    if (!p)
+        return resultFalse;  // no one to ask: cancelled
+    dialog->open();
+    int32 answer = p->runDialog(*dialog);
+    dialog->dispose();
+    return answer == 0 ? resultOk : resultFalse;
+}
+
+ResultCode GuiDescription::buildView(const char8* templateName, IPlugController* controller, FUnknown** view)
+{
+    if (!view)
+        return invalidArgument;
+    *view = nullptr;
+    const GuiNode* n = templateName ? find(templateName) : nullptr;
+    if (!n)
+        return resultFalse;
+    auto* v = new HostView;
+    v->window = new Window(registry, this, *n, controller);
+    *view = v;
+    return resultOk;
+}
+
+ResultCode GuiDescription::queryInterface(const TUID _iid, void** obj)
+{
+    if (queryInterfaceAs<IGuiDescription>(_iid, obj, this) || queryInterfaceAs<FUnknown>(_iid, obj, this))
+        return resultOk;
+    *obj = nullptr;
+    return noInterface;
+}
+
+HostView::~HostView()
+{
+    if (window) {
+        window->dispose();
+        window->release();
+    }
+}
+
+ResultCode HostView::queryInterface(const TUID _iid, void** obj)
+{
+    if (queryInterfaceAs<FUnknown>(_iid, obj, this))
+        return resultOk;
+    *obj = nullptr;
+    return noInterface;
+}
+
+} // namespace stavio

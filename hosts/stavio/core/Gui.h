@@ -1,0 +1,184 @@
+// GUI descriptions and windows. A description (XML) names windows, dialogs
+// and view templates:
+//   <description>
+//     <window name="AudioHardwareSetupPanel" title="Audio Hardware Setup">
+//       <combo value="pageSelect" label="Page"/>      a text list, or an integer
+//       <check value="phantom" label="48 V"/>         on/off
+//       <slider value="level" label="Level"/>         a number with its text
+//       <edit value="name" label="Name"/>             text
+//       <matrix value="masterLevel" label="Master"/>  rows of name, value, state
+//       <button value="store" label="Store"/>         sets 1 with notify
+//       <label text="..."/>
+//       <if condition="showSettings"> ... </if>       when testCondition answers 0
+//       <subview controller="hardware0" template="HardwarePage"/>
+//       <view name="editor"/>                         the controller's IViewBuilder
+//     </window>
+//     <dialog name="..."> ... </dialog>
+//     <template name="..."> ... </template>
+//   </description>
+// A window shows a form: the controls resolved against the controller when
+// the window is built. The core presents forms headlessly; a presenter
+// (the Qt front-end, or the test presenter) shows them to a person.
+#pragma once
+
+#include "HostValue.h"
+#include "stavio/igui.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace stavio {
+
+using namespace Ostrel;
+
+struct GuiNode {
+    std::string type;  // window, dialog, template, combo, check, slider, edit, matrix, button, label, if, subview, view
+    std::map<std::string, std::string> attributes;
+    std::vector<GuiNode> children;
+    std::string attr(const std::string& key) const;
+};
+
+// A control of a built form, bound to its value.
+struct FormControl {
+    std::string type;
+    std::string label;
+    std::string valueName;
+    IPtr<HostValue> value;  // null for labels, views and values the controller lacks
+    IPtr<FUnknown> view;    // a view of the controller's IViewBuilder
+    std::vector<FormControl> children;  // of a subview
+};
+
+class Window;
+
+struct AlertRequest {
+    std::string text;
+    std::vector<std::string> buttons;
+    std::string checkText;
+};
+struct AlertAnswer {
+    int32 button = 1;
+    bool checked = false;
+};
+
+// [host UI thread] What a person sees.
+class Presenter {
+public:
+    virtual ~Presenter() = default;
+    virtual void showWindow(Window& window) = 0;
+    virtual void hideWindow(Window& window) = 0;
+    virtual void updateWindow(Window& window) = 0;  // title, front
+    // A modal dialog: 0 confirmed, 1 cancelled.
+    virtual int32 runDialog(Window& dialog) = 0;
+    virtual AlertAnswer showAlert(const AlertRequest& request) = 0;
+};
+
+class WindowRegistry;
+class GuiDescription;
+
+class Window final : public IWindow {
+public:
+    Window(WindowRegistry& registry, GuiDescription* description, const GuiNode& node, IPlugController* controller);
+
+    ResultCode open() override;
+    bool isOpen() override { return opened; }
+    ResultCode close(bool force) override;
+    bool isFront() override;
+    ResultCode toFront() override;
+    const char16* getTitle() override { return title.c_str(); }
+    ResultCode setTitle(const char16* title) override;
+    ResultCode dispose() override;
+    IPlugController* getController() override { return controller; }
+    ResultCode setCloseNotification(ICloseWindowNotification* n) override;
+    ResultCode queryInterface(const TUID _iid, void** obj) override;
+    QPX_PLAIN_REFCOUNT(refCount)
+
+    // The user closed it: closed, then the notification is told.
+    void userClose();
+    const std::string& getName() const { return name; }
+    bool isDialog() const { return dialog; }
+    std::string titleText() const { return toUtf8(title); }
+    const std::vector<FormControl>& getForm() const { return form; }
+    // Rebuilds the form (conditions and sub-controllers asked again).
+    void rebuild();
+    // The first control bound to the value of that name (searched in subviews).
+    FormControl* findControl(const std::string& valueName);
+    // A user's change of a control: begin edit, set with notify, end edit.
+    // The text is a list item, a number, "on"/"off" or text.
+    bool userSet(const std::string& valueName, const std::string& text);
+
+private:
+    ~Window();
+    void build(const std::vector<GuiNode>& nodes, IPlugController* c, std::vector<FormControl>& out, int depth);
+
+    int32 refCount = 1;
+    WindowRegistry& registry;
+    GuiDescription* description;  // one reference, for templates
+    GuiNode node;
+    std::string name;
+    bool dialog;
+    Text16 title;
+    IPlugController* controller = nullptr;  // one reference until dispose
+    ICloseWindowNotification* closeNotification = nullptr;
+    bool opened = false;
+    std::vector<FormControl> form;
+};
+
+// The windows of the host and its presenter; the front window is the last
+// one opened or raised.
+class WindowRegistry {
+public:
+    explicit WindowRegistry(Presenter* presenter = nullptr) : presenter(presenter) {}
+    void setPresenter(Presenter* p) { presenter = p; }
+    Presenter* getPresenter() const { return presenter; }
+    void opened(Window* w);
+    void closed(Window* w);
+    void raised(Window* w);
+    Window* front() const { return open.empty() ? nullptr : open.back(); }
+    const std::vector<Window*>& openWindows() const { return open; }
+    Window* findOpen(const std::string& nameOrTitle) const;
+
+private:
+    Presenter* presenter;
+    std::vector<Window*> open;  // not counted: a window leaves at close or destruction
+};
+
+class GuiDescription final : public IGuiDescription {
+public:
+    explicit GuiDescription(WindowRegistry& registry);
+    ResultCode createWindow(const char8* name, IPlugController* controller, IWindow** window) override;
+    ResultCode loadDescription(CFBundleRef module, const char16* file) override;
+    ResultCode loadDescriptionText(const char8* text) override;
+    bool hasEntry(const char8* name) override;
+    ResultCode runDialog(const char8* name, IPlugController* controller) override;
+    ResultCode buildView(const char8* templateName, IPlugController* controller, FUnknown** view) override;
+    ResultCode queryInterface(const TUID _iid, void** obj) override;
+    QPX_PLAIN_REFCOUNT(refCount)
+
+    // Parses a description; false (nothing kept) when it is malformed.
+    static bool parse(const std::string& text, std::vector<GuiNode>& entries, std::string& error);
+    const GuiNode* find(const std::string& name) const;
+    const std::string& lastError() const { return error; }
+
+private:
+    ~GuiDescription() = default;
+    int32 refCount = 1;
+    WindowRegistry& registry;
+    std::vector<GuiNode> entries;
+    std::string error;
+};
+
+// A built view for embedding: its form.
+class HostView final : public FUnknown {
+public:
+    ResultCode queryInterface(const TUID _iid, void** obj) override;
+    QPX_PLAIN_REFCOUNT(refCount)
+    Window* window = nullptr;  // one reference
+
+private:
+    ~HostView();
+    int32 refCount = 1;
+};
+
+} // namespace stavio

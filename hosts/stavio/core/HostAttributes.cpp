@@ -1,0 +1,256 @@
+#include "HostAttributes.h"
+
+#include "FileUtil.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace stavio {
+
+HostAttributes::Entry* HostAttributes::find(const char* key)
+{
+    for (auto& e : entries)
+        if (e.key == key)
+            return &e;
+    return nullptr;
+}
+
+HostAttributes::Entry& HostAttributes::slot(const char* key)
+{
+    if (Entry* e = find(key)) {
+        e->value.empty();
+        e->binary = false;
+        e->bytes.clear();
+        return *e;
+    }
+    entries.emplace_back();
+    entries.back().key = key;
+    return entries.back();
+}
+
+ResultCode HostAttributes::set(IAttrID id, const FVariant& data)
+{
+    if (!id || !*id)
+        return invalidArgument;
+    if ((data.getType() & FVariant::kObject) && data.getObject() == this)
+        return invalidArgument;  // a list cannot hold itself
+    Entry& e = slot(id);
+    // Texts are copied: the caller's text need not outlive the call.
+    if (data.getType() & FVariant::kString8) {
+        e.text8 = data.getString8() ? data.getString8() : "";
+        e.value.setString8(e.text8.c_str());
+    } else if (data.getType() & FVariant::kString16) {
+        e.text16 = copy16(data.getString16());
+        e.value.setString16(e.text16.c_str());
+    } else if (data.getType() & FVariant::kObject) {
+        FUnknown* obj = data.getObject();
+        if (obj)
+            obj->addRef();
+        e.value.setObject(obj);
+        e.value.type |= FVariant::kOwner;
+    } else {
+        e.value = data;
+    }
+    return resultOk;
+}
+
+ResultCode HostAttributes::queue(IAttrID id, const FVariant& data)
+{
+    if (!id || !*id)
+        return invalidArgument;
+    for (auto& q : queues) {
+        if (q.first == id) {
+            q.second.push_back(data);
+            return resultOk;
+        }
+    }
+    queues.emplace_back(id, std::deque<FVariant>{data});
+    return resultOk;
+}
+
+ResultCode HostAttributes::unqueue(IAttrID id, FVariant& data)
+{
+    if (!id)
+        return invalidArgument;
+    for (auto& q : queues) {
+        if (q.first == id && !q.second.empty()) {
+            data = q.second.front();
+            q.second.pop_front();
+            return resultOk;
+        }
+    }
+    return resultFalse;
+}
+
+ResultCode HostAttributes::setBinaryData(IAttrID id, void* data, uint32 bytes, bool)
+{
+    if (!id || !*id || (!data && bytes))
+        return invalidArgument;
+    Entry& e = slot(id);
+    e.binary = true;
+    e.bytes.assign(static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + bytes);
+    return resultOk;
+}
+
+ResultCode HostAttributes::get(IAttrID id, FVariant& data)
+{
+    Entry* e = id ? find(id) : nullptr;
+    if (!e || e->binary)
+        return resultFalse;
+    data = e->value;  // an object comes with a reference the variant owns
+    return resultOk;
+}
+
+ResultCode HostAttributes::getBinaryData(IAttrID id, void* data, uint32 size, uint32* bytes)
+{
+    Entry* e = id ? find(id) : nullptr;
+    if (!e || !e->binary)
+        return resultFalse;
+    if (bytes)
+        *bytes = uint32(e->bytes.size());
+    if (data)
+        std::memcpy(data, e->bytes.data(), std::min<size_t>(size, e->bytes.size()));
+    return resultOk;
+}
+
+IAttrID HostAttributes::getAttributeKey(int32 index)
+{
+    return index >= 0 && index < int32(entries.size()) ? entries[size_t(index)].key.c_str() : nullptr;
+}
+
+void HostAttributes::clear()
+{
+    entries.clear();
+    queues.clear();
+}
+
+ResultCode HostAttributes::queryInterface(const TUID _iid, void** obj)
+{
+    if (queryInterfaceAs<IAttributes2>(_iid, obj, this) || queryInterfaceAs<IAttributes>(_iid, obj, this) ||
+        queryInterfaceAs<FUnknown>(_iid, obj, this))
+        return resultOk;
+    *obj = nullptr;
+    return noInterface;
+}
+
+static std::string toHex(const std::vector<uint8_t>& b)
+{
+    static const char hex[] = "0123456789abcdef";
+    std::string s;
+    for (uint8_t c : b) {
+        s.push_back(hex[c >> 4]);
+        s.push_back(hex[c & 15]);
+    }
+    return s;
+}
+
+static bool fromHex(const std::string& s, std::vector<uint8_t>& out)
+{
+    if (s.size() % 2)
+        return false;
+    out.clear();
+    for (size_t i = 0; i < s.size(); i += 2) {
+        char* end = nullptr;
+        char pair[3] = {s[i], s[i + 1], 0};
+        long v = std::strtol(pair, &end, 16);
+        if (*end)
+            return false;
+        out.push_back(uint8_t(v));
+    }
+    return true;
+}
+
+void HostAttributes::write(std::string& out, int depth) const
+{
+    std::string indent(size_t(depth) * 2, ' ');
+    char buf[64];
+    for (const Entry& e : entries) {
+        std::string key = escapeField(e.key);
+        uint16 t = e.value.getType();
+        if (e.binary) {
+            out += indent + "b\t" + key + "\t" + toHex(e.bytes) + "\n";
+        } else if (t & FVariant::kInteger) {
+            out += indent + "i\t" + key + "\t" + std::to_string(e.value.getInt()) + "\n";
+        } else if (t & FVariant::kFloat) {
+            std::snprintf(buf, sizeof buf, "%.17g", e.value.getFloat());
+            out += indent + "f\t" + key + "\t" + buf + "\n";
+        } else if (t & FVariant::kString8) {
+            out += indent + "s\t" + key + "\t" + escapeField(e.text8) + "\n";
+        } else if (t & FVariant::kString16) {
+            out += indent + "u\t" + key + "\t" + escapeField(toUtf8(e.text16)) + "\n";
+        } else if (t & FVariant::kObject) {
+            FUnknownPtr<IAttributes2> list(e.value.getObject());
+            // Only our own lists can be kept; their identity is this class.
+            auto* own = list ? dynamic_cast<HostAttributes*>(list.get()) : nullptr;
+            if (!own)
+                continue;
+            out += indent + "object\t" + key + "\n";
+            own->write(out, depth + 1);
+            out += indent + "end\n";
+        }
+    }
+}
+
+bool HostAttributes::read(const std::vector<std::string>& lines, size_t& pos, std::string& error)
+{
+    IPtr<HostAttributes> stagingList(new HostAttributes, false);
+    HostAttributes& staging = *stagingList;
+    while (pos < lines.size()) {
+        std::string line = lines[pos++];
+        size_t start = line.find_first_not_of(' ');
+        if (start == std::string::npos)
+            continue;
+        line = line.substr(start);
+        if (line == "end") {
+            clear();
+            entries.swap(staging.entries);
+            return true;
+        }
+        auto f = splitFields(line);
+        if (f.size() < 2 || f[1].empty()) {
+            error = "malformed attribute line " + std::to_string(pos);
+            return false;
+        }
+        const std::string& type = f[0];
+        const char* key = f[1].c_str();
+        if (type == "object") {
+            auto* child = new HostAttributes;
+            if (!child->read(lines, pos, error)) {
+                child->release();
+                return false;
+            }
+            staging.set(key, FVariant(static_cast<FUnknown*>(static_cast<IAttributes2*>(child))));
+            child->release();
+            continue;
+        }
+        if (f.size() != 3) {
+            error = "malformed attribute line " + std::to_string(pos);
+            return false;
+        }
+        if (type == "i") {
+            staging.set(key, FVariant(int64(std::strtoll(f[2].c_str(), nullptr, 10))));
+        } else if (type == "f") {
+            staging.set(key, FVariant(std::strtod(f[2].c_str(), nullptr)));
+        } else if (type == "s") {
+            staging.set(key, FVariant(f[2].c_str()));
+        } else if (type == "u") {
+            Text16 t = toText16(f[2]);
+            staging.set(key, FVariant(t.c_str()));
+        } else if (type == "b") {
+            std::vector<uint8_t> b;
+            if (!fromHex(f[2], b)) {
+                error = "malformed binary attribute " + f[1];
+                return false;
+            }
+            staging.setBinaryData(key, b.data(), uint32(b.size()), true);
+        } else {
+            error = "unknown attribute type " + type;
+            return false;
+        }
+    }
+    error = "attribute list without end";
+    return false;
+}
+
+} // namespace stavio

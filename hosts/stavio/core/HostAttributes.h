@@ -1,0 +1,58 @@
+// The host's attribute list: typed entries (integers, floats, 8- and 16-bit
+// texts, objects, binary blocks) and queues, under 8-bit keys, in the order
+// they were first set. Lists of this class, nested as objects, are what a
+// project file keeps.
+#pragma once
+
+#include "Text.h"
+#include "stavio/iproject.h"
+
+#include <deque>
+#include <string>
+#include <vector>
+
+namespace stavio {
+
+using namespace Ostrel;
+
+class HostAttributes final : public IAttributes2 {
+public:
+    HostAttributes() = default;
+
+    ResultCode set(IAttrID attrID, const FVariant& data) override;
+    ResultCode queue(IAttrID listID, const FVariant& data) override;
+    ResultCode setBinaryData(IAttrID attrID, void* data, uint32 bytes, bool copyBytes) override;
+    ResultCode get(IAttrID attrID, FVariant& data) override;
+    ResultCode unqueue(IAttrID listID, FVariant& data) override;
+    ResultCode getBinaryData(IAttrID attrID, void* data, uint32 size, uint32* bytes) override;
+    int32 countAttributes() override { return int32(entries.size()); }
+    IAttrID getAttributeKey(int32 index) override;
+
+    ResultCode queryInterface(const TUID _iid, void** obj) override;
+    QPX_PLAIN_REFCOUNT(refCount)
+
+    // Line form of the entries (see ProjectFile); nested lists of this class
+    // are written inside; other objects and queues are not kept. Reading
+    // refuses a malformed text without changing the list.
+    void write(std::string& out, int depth) const;
+    bool read(const std::vector<std::string>& lines, size_t& pos, std::string& error);
+    void clear();
+
+private:
+    ~HostAttributes() { clear(); }
+    struct Entry {
+        std::string key;
+        FVariant value;
+        bool binary = false;
+        std::vector<uint8_t> bytes;
+        std::string text8;  // owned copy of an 8-bit text
+        Text16 text16;      // owned copy of a 16-bit text
+    };
+    Entry& slot(const char* key);
+    Entry* find(const char* key);
+    int32 refCount = 1;
+    std::deque<Entry> entries;  // a deque keeps text pointers valid as it grows
+    std::vector<std::pair<std::string, std::deque<FVariant>>> queues;
+};
+
+} // namespace stavio

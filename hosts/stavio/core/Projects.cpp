@@ -1,0 +1,212 @@
+#include "Projects.h"
+
+#include "FileUtil.h"
+
+#include <algorithm>
+#include <sstream>
+
+namespace stavio {
+
+Project::Project(const std::string& t) : title(toText16(t)), attributes(new HostAttributes) {}
+
+Project::~Project()
+{
+    for (auto* n : storageNotifications)
+        n->release();
+    attributes->release();
+}
+
+uint32 Project::release()
+{
+    int32 left = FUnknown::atomicAdd(refCount, -1);
+    if (left == 0) {
+        delete this;
+        return 0;
+    }
+    return uint32(left);
+}
+
+ResultCode Project::queryInterface(const TUID _iid, void** obj)
+{
+    if (queryInterfaceAs<IProject2>(_iid, obj, this) || queryInterfaceAs<IProject>(_iid, obj, this) ||
+        queryInterfaceAs<IProjectObject>(_iid, obj, this))
+        return resultOk;
+    if (FUID(_iid) == FUnknown::iid) {
+        addRef();
+        *obj = static_cast<IProject*>(this);
+        return resultOk;
+    }
+    *obj = nullptr;
+    return noInterface;
+}
+
+ResultCode Project::addStorageNotification(IProjectStorageNotification* n)
+{
+    if (!n)
+        return invalidArgument;
+    if (std::find(storageNotifications.begin(), storageNotifications.end(), n) != storageNotifications.end())
+        return resultFalse;
+    n->addRef();
+    storageNotifications.push_back(n);
+    return resultOk;
+}
+
+ResultCode Project::removeStorageNotification(IProjectStorageNotification* n)
+{
+    auto it = std::find(storageNotifications.begin(), storageNotifications.end(), n);
+    if (it == storageNotifications.end())
+        return resultFalse;
+    storageNotifications.erase(it);
+    n->release();
+    return resultOk;
+}
+
+ResultCode Project::setDirty(bool d)
+{
+    dirty = d;
+    return resultOk;
+}
+
+ResultCode Project::setProjectAttribute(const char8* key, const FVariant& value, int32 flags)
+{
+    ResultCode r = attributes->set(key, value);
+    if (r == resultOk && (flags & 1))
+        dirty = true;
+    return r;
+}
+
+ResultCode Project::getProjectAttribute(const char8* key, FVariant& value)
+{
+    return attributes->get(key, value);
+}
+
+ResultCode Project::removeProjectAttribute(const char8* key)
+{
+    if (!key)
+        return invalidArgument;
+    FVariant v;
+    if (attributes->get(key, v) != resultOk)
+        return resultFalse;
+    // Rebuild the list without the key.
+    IPtr<HostAttributes> next(new HostAttributes, false);
+    for (int32 i = 0; i < attributes->countAttributes(); ++i) {
+        IAttrID k = attributes->getAttributeKey(i);
+        if (std::string(k) == key)
+            continue;
+        FVariant x;
+        uint32 size = 0;
+        if (attributes->getBinaryData(k, nullptr, 0, &size) == resultOk) {
+            std::vector<uint8_t> b(size);
+            attributes->getBinaryData(k, b.data(), size, &size);
+            next->setBinaryData(k, b.data(), size, true);
+        } else if (attributes->get(k, x) == resultOk) {
+            next->set(k, x);
+        }
+    }
+    attributes->release();
+    attributes = next.take();
+    dirty = true;
+    return resultOk;
+}
+
+void Project::setTracks(const std::vector<TrackConfig>& t)
+{
+    if (t != tracks) {
+        tracks = t;
+        dirty = true;
+    }
+}
+
+ResultCode Project::save()
+{
+    if (path.empty())
+        return resultFalse;
+    return write(path, error) ? resultOk : resultFalse;
+}
+
+ResultCode Project::saveAs(const char8* p)
+{
+    if (!p || !*p)
+        return invalidArgument;
+    return write(p, error) ? resultOk : resultFalse;
+}
+
+bool Project::write(const std::string& p, std::string& err)
+{
+    IPtr<Project> hold(this);
+    auto now = storageNotifications;
+    for (auto* n : now) {
+        n->addRef();
+        n->beforeProjectSaved(this);
+        n->release();
+    }
+    std::string out = "stavio-project 1\n";
+    out += "title\t" + escapeField(toUtf8(title)) + "\n";
+    out += "samplerate\t" + std::to_string(sampleRate) + "\n";
+    for (const TrackConfig& t : tracks) {
+        out += std::string("track\t") + (t.input ? "in" : "out") + "\t" + escapeField(t.name);
+        for (const std::string& port : t.ports)
+            out += "\t" + escapeField(port);
+        out += "\n";
+    }
+    out += "attributes\n";
+    attributes->write(out, 1);
+    out += "end\n";
+    if (!writeFileAtomically(p, out, err))
+        return false;
+    path = p;
+    dirty = false;
+    return true;
+}
+
+IPtr<Project> Project::load(const std::string& p, std::string& error)
+{
+    std::string data;
+    if (!readFile(p, data)) {
+        error = "cannot read " + p;
+        return {};
+    }
+    std::vector<std::string> lines;
+    std::istringstream in(data);
+    std::string line;
+    while (std::getline(in, line))
+        lines.push_back(line);
+    if (lines.empty() || lines[0] != "stavio-project 1") {
+        error = p + " is not a project file";
+        return {};
+    }
+    IPtr<Project> project(new Project(""), false);
+    bool sawAttributes = false;
+    size_t pos = 1;
+    while (pos < lines.size()) {
+        const std::string& l = lines[pos++];
+        if (l.empty())
+            continue;
+        auto f = splitFields(l);
+        if (f[0] == "title" && f.size() == 2) {
+            project->title = toText16(f[1]);
+        } else if (f[0] == "samplerate" && f.size() == 2) {
+            project->sampleRate = std::atoi(f[1].c_str());
+        } else if (f[0] == "track" && f.size() >= 3 && (f[1] == "in" || f[1] == "out")) {
+            TrackConfig t;
+            t.input = f[1] == "in";
+            t.name = f[2];
+            t.ports.assign(f.begin() + 3, f.end());
+            project->tracks.push_back(t);
+        } else if (f[0] == "attributes" && !sawAttributes) {
+            if (!project->attributes->read(lines, pos, error)) {
+                error = p + ": " + error;
+                return {};
+            }
+            sawAttributes = true;
+        } else {
+            error = p + ": malformed line " + std::to_string(pos);
+            return {};
+        }
+    }
+    project->path = p;
+    project->loadedFromFile = true;
+    return project;
+}
+
+} // namespace stavio

@@ -1,0 +1,18 @@
+// 16-bit texts of the host interfaces and UTF-8 texts of the host.
+#pragma once
+
+#include "sdk/base/core/ftypes.h"
+
+#include <string>
+
+namespace stavio {
+
+using Ostrel::char16;
+using Text16 = std::basic_string<char16>;
+
+Text16 toText16(const std::string& utf8);
+std::string toUtf8(const char16* text);  // null gives ""
+inline std::string toUtf8(const Text16& text) { return toUtf8(text.c_str()); }
+Text16 copy16(const char16* text);  // null gives ""
+
+} // namespace stavio

@@ -1,0 +1,125 @@
+// System ports follow the audio driver, its rate and digital modes; tracks
+// are made of ports and can be re-assigned; listeners hear of every change.
+#include "TestHost.h"
+
+#include <algorithm>
+
+namespace stavio_test {
+
+static size_t countInputs(const std::vector<PortRegistry::PortSpec>& p)
+{
+    return size_t(std::count_if(p.begin(), p.end(), [](const PortRegistry::PortSpec& s) { return s.input; }));
+}
+
+TEST(Zq640Ports, FollowRateAndDigitalMode)
+{
+    struct Case {
+        int32 rate, mode;
+        size_t inputs;
+        const char* why;
+    } cases[] = {
+        {48000, 0, 28, "8 analog, 2x8 ADAT, 2x2 S/PDIF"},
+        {96000, 0, 20, "ADAT carries 4 channels above 48 kHz"},
+        {48000, 2, 20, "port A optical in S/PDIF mode: no ADAT A"},
+        {48000, 3, 12, "both optical ports in S/PDIF mode"},
+        {88200, 1, 16, "ADAT A at 4, no ADAT B"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(countInputs(zq640Ports(c.rate, c.mode)), c.inputs) << c.why;
+    auto p = zq640Ports(48000, 0);
+    EXPECT_EQ(toUtf8(p[0].name), "ZQ640 Analog In 1");
+    EXPECT_EQ(toUtf8(p[16].name), "ZQ640 S/PDIF A In L");
+    EXPECT_EQ(toUtf8(p[27].name), "ZQ640 S/PDIF B In R");
+}
+
+TEST_F(HostTest, RateChangeRemovesPortsAndReportsTheRestChanged)
+{
+    start();
+    clearEvents();
+    PortRegistry* reg = host->getPortRegistry();
+    IPort* analog1 = reg->findPort(toText16("ZQ640 Analog In 1").c_str(), true);
+    ASSERT_NE(analog1, nullptr);
+    ASSERT_TRUE(host->getAudioDevices()->setSampleRate(96000));
+    std::string e = events();
+    EXPECT_NE(e.find("port ZQ640 ADAT A In 5 102\n"), std::string::npos);
+    EXPECT_EQ(e.find("port ZQ640 ADAT A In 4 102\n"), std::string::npos);
+    EXPECT_NE(e.find("port ZQ640 Analog In 1 103\n"), std::string::npos);
+    EXPECT_NE(e.find("registry 102\n"), std::string::npos);
+    EXPECT_NE(e.find("registry 103\n"), std::string::npos);
+    // Ports that stay keep their identity.
+    EXPECT_EQ(reg->findPort(toText16("ZQ640 Analog In 1").c_str(), true), analog1);
+    EXPECT_FALSE(host->getAudioDevices()->setSampleRate(12345));
+}
+
+TEST_F(HostTest, DriverChangeReplacesEverySystemPort)
+{
+    start();
+    clearEvents();
+    ASSERT_TRUE(host->getAudioDevices()->select("Built-in Audio"));
+    std::string e = events();
+    EXPECT_NE(e.find("port ZQ640 Analog In 1 102\n"), std::string::npos);
+    EXPECT_NE(e.find("port Built-in In L 100\n"), std::string::npos);
+    EXPECT_NE(e.find("registry 100\n"), std::string::npos);
+    // A track whose ports the driver lacks keeps their places, empty.
+    Channel* audio1 = host->findChannel("Audio 1", true);
+    ASSERT_NE(audio1, nullptr);
+    IPtr<BusDescriptor> bus(new BusDescriptor, false);
+    ASSERT_EQ(audio1->fillBusDescriptor(bus), resultOk);
+    EXPECT_EQ(bus->countPorts(), 2);
+    EXPECT_EQ(bus->getPort(0), nullptr);
+}
+
+TEST_F(HostTest, DigitalModeRemovesAndRestoresAdatPorts)
+{
+    start();
+    clearEvents();
+    host->getAudioDevices()->setDigitalMode(2);
+    EXPECT_NE(events().find("port ZQ640 ADAT A In 1 102\n"), std::string::npos);
+    EXPECT_EQ(host->getPortRegistry()->findPort(toText16("ZQ640 ADAT A In 1").c_str(), true), nullptr);
+    host->getAudioDevices()->setDigitalMode(0);
+    EXPECT_NE(events().find("port ZQ640 ADAT A In 1 100\n"), std::string::npos);
+}
+
+TEST_F(HostTest, TracksAreAddedRemovedAndReassigned)
+{
+    start();
+    clearEvents();
+    ASSERT_TRUE(host->addTrack({"Guitar", true, {"ZQ640 Analog In 3", "ZQ640 Analog In 4"}}));
+    Channel* guitar = host->findChannel("Guitar", true);
+    ASSERT_NE(guitar, nullptr);
+    EXPECT_NE(events().find("mixer 100\n"), std::string::npos);
+    EXPECT_FALSE(host->addTrack({"Guitar", true, {"ZQ640 Analog In 5"}}));      // same name
+    EXPECT_FALSE(host->addTrack({"Wide", true, {"a", "b", "c"}}));              // three ports
+    clearEvents();
+    ASSERT_TRUE(host->assignTrackPorts("Guitar", true, {"ZQ640 ADAT A In 1"}));
+    std::string e = events();
+    EXPECT_NE(e.find("port ZQ640 Analog In 3 103\n"), std::string::npos);
+    EXPECT_NE(e.find("port ZQ640 ADAT A In 1 103\n"), std::string::npos);
+    // The channel object stays; its bus is the new one.
+    EXPECT_EQ(host->findChannel("Guitar", true), guitar);
+    IPtr<BusDescriptor> bus(new BusDescriptor, false);
+    guitar->fillBusDescriptor(bus);
+    ASSERT_EQ(bus->countPorts(), 1);
+    EXPECT_EQ(toUtf8(bus->getPort(0)->getName()), "ZQ640 ADAT A In 1");
+    ASSERT_TRUE(host->removeTrack("Guitar", true));
+    EXPECT_EQ(host->findChannel("Guitar", true), nullptr);
+    EXPECT_FALSE(host->removeTrack("Guitar", true));
+}
+
+TEST_F(HostTest, ChannelsListsTheMixerChannelsInOrder)
+{
+    start();
+    host->addTrack({"B", true, {"ZQ640 Analog In 5"}});
+    host->addTrack({"C", false, {"ZQ640 Analog Out 3", "ZQ640 Analog Out 4"}});
+    Node* channels = host->getChannelsNode();
+    std::vector<std::string> names;
+    for (int32 i = 0; i < channels->countChildren(); ++i)
+        names.push_back(toUtf8(channels->getChild(i)->getTitle()));
+    EXPECT_EQ(names, (std::vector<std::string>{"Audio 1", "Main", "B", "C"}));
+    FUnknownPtr<IIOChannel> c(channels->getChild(3));
+    ASSERT_TRUE(c);
+    EXPECT_FALSE(c->isInput());
+    EXPECT_EQ(c->getPortCount(), 2);
+}
+
+} // namespace stavio_test

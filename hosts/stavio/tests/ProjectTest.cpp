@@ -1,0 +1,185 @@
+// Projects: notifications in the host's order, dirty flags, and project
+// attributes that survive a save and a reload byte for byte.
+#include "TestHost.h"
+
+#include "HostAttributes.h"
+#include "Projects.h"
+
+#include "FileUtil.h"
+
+#include <algorithm>
+#include <fstream>
+#include <sys/stat.h>
+
+namespace stavio_test {
+
+static std::vector<std::string> lines(const std::string& text, const std::string& prefixes)
+{
+    std::vector<std::string> out;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        std::string l = text.substr(start, end - start);
+        for (size_t p = 0; p < prefixes.size();) {
+            size_t bar = prefixes.find('|', p);
+            std::string prefix = prefixes.substr(p, bar == std::string::npos ? std::string::npos : bar - p);
+            if (l.compare(0, prefix.size(), prefix) == 0) {
+                out.push_back(l);
+                break;
+            }
+            if (bar == std::string::npos)
+                break;
+            p = bar + 1;
+        }
+        if (end == std::string::npos)
+            break;
+        start = end + 1;
+    }
+    return out;
+}
+
+const char* kProjectEvents = "added|before|activated|deactivated|removed";
+
+TEST_F(HostTest, NotificationsComeInTheHostsOrder)
+{
+    start(false);
+    host->newProject("A");
+    std::string path = dir.file("a.stavio");
+    std::string error;
+    ASSERT_TRUE(host->saveProject(path, error)) << error;
+    host->openProject(path, error);
+    host->closeProject(host->currentProject(), false);
+    std::vector<std::string> expected = {
+        "added A",
+        "before activation A loaded=0",
+        "activated A",
+        "before save A",
+        "added A",
+        "deactivated A",
+        "before activation A loaded=1 stored=ok",
+        "activated A",
+        "deactivated A",
+        "removed A",
+    };
+    EXPECT_EQ(lines(events(), std::string(kProjectEvents) + "|before save"), expected);
+}
+
+TEST_F(HostTest, AnExtensionMayRefuseToLetAProjectClose)
+{
+    start();
+    symbol<void (*)(bool)>("StavioTest_refuseClose")(true);
+    EXPECT_FALSE(host->closeProject(host->currentProject(), false));
+    EXPECT_NE(host->currentProject(), nullptr);
+    EXPECT_TRUE(host->closeProject(host->currentProject(), true));
+    EXPECT_EQ(host->currentProject(), nullptr);
+}
+
+TEST_F(HostTest, SavingClearsTheDirtyFlagAndKeepsTracks)
+{
+    start();
+    Project* p = host->currentProject();
+    EXPECT_FALSE(p->isDirty());
+    ASSERT_TRUE(host->addTrack({"Vocal", true, {"ZQ640 Analog In 3"}}));
+    EXPECT_TRUE(p->isDirty());
+    std::string path = dir.file("tracks.stavio"), error;
+    ASSERT_TRUE(host->saveProject(path, error)) << error;
+    EXPECT_FALSE(p->isDirty());
+
+    std::string text;
+    ASSERT_TRUE(readFile(path, text));
+    EXPECT_NE(text.find("track\tin\tVocal\tZQ640 Analog In 3\n"), std::string::npos);
+    IPtr<Project> again = Project::load(path, error);
+    ASSERT_TRUE(again) << error;
+    EXPECT_EQ(again->getTracks(), p->getTracks());
+}
+
+TEST(ProjectFile, AttributesRoundTripByteForByte)
+{
+    TempDir dir;
+    IPtr<Project> p(new Project("Round"), false);
+    IPtr<HostAttributes> list(new HostAttributes, false);
+    std::vector<uint8_t> blob(512);
+    for (size_t i = 0; i < blob.size(); ++i)
+        blob[i] = uint8_t(255 - i);
+    list->set("NUMS", FVariant(int64(1)));
+    list->set("BIG", FVariant(int64(-9000000000LL)));
+    list->set("F", FVariant(0.1));
+    list->set("S8", FVariant("a\\b\tc\nd"));
+    Text16 w = toText16("\xE6\x97\xA5\xE6\x9C\xAC");
+    list->set("S16", FVariant(w.c_str()));
+    list->setBinaryData("MORPHPRST00", blob.data(), uint32(blob.size()), true);
+    IPtr<HostAttributes> inner(new HostAttributes, false);
+    inner->set("X", FVariant(int64(3)));
+    list->set("INNER", FVariant(static_cast<FUnknown*>(static_cast<IAttributes2*>(inner.get()))));
+    ASSERT_EQ(p->setProjectAttribute("Z640", FVariant(static_cast<FUnknown*>(static_cast<IAttributes2*>(list.get()))), 1),
+              resultOk);
+    EXPECT_TRUE(p->isDirty());
+    std::string path = dir.file("round.stavio"), error;
+    ASSERT_TRUE(p->write(path, error)) << error;
+
+    IPtr<Project> q = Project::load(path, error);
+    ASSERT_TRUE(q) << error;
+    FVariant v;
+    ASSERT_EQ(q->getProjectAttribute("Z640", v), resultOk);
+    FUnknownPtr<IAttributes2> back(v.getObject());
+    ASSERT_TRUE(back);
+    FVariant x;
+    EXPECT_EQ((back->get("BIG", x), x.getInt()), -9000000000LL);
+    EXPECT_EQ((back->get("F", x), x.getFloat()), 0.1);
+    EXPECT_STREQ((back->get("S8", x), x.getString8()), "a\\b\tc\nd");
+    EXPECT_EQ(Text16((back->get("S16", x), x.getString16())), w);
+    std::vector<uint8_t> got(600);
+    uint32 size = 0;
+    ASSERT_EQ(back->getBinaryData("MORPHPRST00", got.data(), uint32(got.size()), &size), resultOk);
+    ASSERT_EQ(size, 512u);
+    EXPECT_TRUE(std::equal(blob.begin(), blob.end(), got.begin()));
+    ASSERT_EQ(back->get("INNER", x), resultOk);
+    FUnknownPtr<IAttributes> innerBack(x.getObject());
+    FVariant y;
+    ASSERT_TRUE(innerBack);
+    EXPECT_EQ((innerBack->get("X", y), y.getInt()), 3);
+}
+
+TEST(ProjectFile, MalformedFilesAreRefused)
+{
+    TempDir dir;
+    struct Case {
+        const char* why;
+        const char* text;
+    } cases[] = {
+        {"no header", "title\tA\n"},
+        {"unknown line", "stavio-project 1\nbogus\t1\n"},
+        {"open attribute list", "stavio-project 1\nattributes\n  i\tA\t1\n"},
+        {"bad binary", "stavio-project 1\nattributes\n  b\tA\txyz\nend\n"},
+        {"unknown attribute type", "stavio-project 1\nattributes\n  z\tA\t1\nend\n"},
+        {"track without direction", "stavio-project 1\ntrack\tsideways\tA\n"},
+    };
+    for (const Case& c : cases) {
+        std::string path = dir.file("bad.stavio");
+        std::ofstream(path) << c.text;
+        std::string error;
+        EXPECT_FALSE(Project::load(path, error)) << c.why;
+        EXPECT_FALSE(error.empty()) << c.why;
+    }
+    std::string error;
+    EXPECT_FALSE(Project::load(dir.file("missing.stavio"), error));
+}
+
+TEST(ProjectFile, AFailedSaveKeepsTheOldFileAndTheDirtyFlag)
+{
+    TempDir dir;
+    IPtr<Project> p(new Project("Keep"), false);
+    std::string path = dir.file("keep.stavio"), error;
+    ASSERT_TRUE(p->write(path, error));
+    std::string before;
+    ASSERT_TRUE(readFile(path, before));
+    p->setProjectAttribute("A", FVariant(int64(1)), 1);
+    ASSERT_EQ(::mkdir((path + ".part").c_str(), 0755), 0);
+    EXPECT_FALSE(p->write(path, error));
+    EXPECT_TRUE(p->isDirty());
+    std::string after;
+    ASSERT_TRUE(readFile(path, after));
+    EXPECT_EQ(before, after);
+}
+
+} // namespace stavio_test

@@ -1,0 +1,131 @@
+// Scenarios replayed by the runner and by the staged program.
+#include "TestHost.h"
+
+#include "FileUtil.h"
+#include "Scenario.h"
+
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <sys/wait.h>
+
+namespace stavio_test {
+
+TEST(ScenarioArguments, QuotesKeepBlanks)
+{
+    std::vector<std::string> a;
+    ASSERT_TRUE(splitArguments("add-track in \"Lead Vox\" \"ZQ640 Analog In 1\"", a));
+    EXPECT_EQ(a, (std::vector<std::string>{"add-track", "in", "Lead Vox", "ZQ640 Analog In 1"}));
+    EXPECT_FALSE(splitArguments("set \"open", a));
+}
+
+TEST_F(HostTest, ScriptDrivesWindowsValuesAlertsAndProjects)
+{
+    start(false);
+    std::string project = dir.file("s.stavio");
+    Scenario s(*host);
+    s.setLines({
+        "# a session",
+        "new-project Session",
+        "add-track in \"Lead Vox\" \"ZQ640 Analog In 2\"",
+        "expect-menu \"Test Hardware Setup\"",
+        "open-device-menu \"Test Hardware Setup\"",
+        "expect-window TestPanel",
+        "set \"Test Panel\" volume 2.5",
+        "expect-value TestPanel volume 2.5",
+        "answer-alert 2 checked",
+        "set TestPanel mode High",
+        "answer-dialog ok title=Encore",
+        "set TestPanel enabled on",
+        "expect-value TestPanel title Encore",
+        "close-window TestPanel",
+        "expect-no-window TestPanel",
+        "sample-rate 96000",
+        "save " + project,
+        "close-project",
+        "open-project " + project,
+        "idle 3",
+        "quit",
+        "set TestPanel volume 1",
+    });
+    EXPECT_TRUE(s.run()) << s.getError();
+    EXPECT_TRUE(s.quitRequested());
+    std::string e = events();
+    EXPECT_NE(e.find("alert answered 2 checked\n"), std::string::npos);
+    EXPECT_NE(e.find("dialog confirmed\n"), std::string::npos);
+    EXPECT_NE(e.find("window closed by user\n"), std::string::npos);
+    EXPECT_NE(e.find("before activation Session loaded=1 stored=ok\n"), std::string::npos);
+    ASSERT_NE(host->findChannel("Lead Vox", true), nullptr);
+    EXPECT_EQ(host->getAudioDevices()->getSampleRate(), 96000);
+}
+
+TEST_F(HostTest, AFailingActionStopsTheScriptWithItsLine)
+{
+    start();
+    struct Case {
+        const char* line;
+        const char* why;
+    } cases[] = {
+        {"set Nowhere volume 1", "no open window"},
+        {"open-device-menu Missing", "no device menu entry"},
+        {"select-audio-device Nothing", "no audio device"},
+        {"remove-track in Nobody", "no such track"},
+        {"frobnicate", "unknown action"},
+        {"answer-alert 3", "button 1 or 2"},
+        {"expect-window TestPanel", "not open"},
+    };
+    for (const Case& c : cases) {
+        Scenario s(*host);
+        s.setLines({"idle", c.line, "idle"});
+        EXPECT_FALSE(s.run()) << c.line;
+        EXPECT_NE(s.getError().find("line 2"), std::string::npos) << s.getError();
+        EXPECT_NE(s.getError().find(c.why), std::string::npos) << s.getError();
+    }
+}
+
+static int runTool(const std::vector<std::string>& args, std::string& output)
+{
+    std::string cmd = "'" + std::string(std::getenv("ZQ640_STAGE_DIR")) + "/bin/stavio-host'";
+    for (auto& a : args)
+        cmd += " '" + a + "'";
+    cmd += " 2>&1";
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p)
+        return -1;
+    std::array<char, 4096> buf;
+    size_t n;
+    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0)
+        output.append(buf.data(), n);
+    int status = pclose(p);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(StavioHostTool, RunsAScriptHeadlessAndReportsFailure)
+{
+    TempDir dir;
+    std::string modules = testStage() + "/HostExtensions";
+    std::string script = dir.file("ok.txt");
+    std::ofstream(script) << "open-device-menu \"Test Hardware Setup\"\nset TestPanel volume 9\nclose-window TestPanel\n"
+                          << "open-pane \"QPX Test Gain\"\nprocess-pane 1 64\nclose-pane 1\nsave "
+                          << dir.file("p.stavio") << "\nquit\n";
+    std::string out;
+    EXPECT_EQ(runTool({"--modules", modules, "--plugins", testStage() + "/QPX3", "--script", script, "--pool",
+                       dir.file("pool.txt"), "--headless"},
+                      out),
+              0)
+        << out;
+    EXPECT_NE(out.find("pane 1 QPX Test Gain"), std::string::npos) << out;
+    EXPECT_NE(out.find("service Stavio Test Service initialised"), std::string::npos) << out;
+    EXPECT_NE(out.find("project saved to"), std::string::npos) << out;
+
+    std::string bad = dir.file("bad.txt");
+    std::ofstream(bad) << "set Nowhere x 1\n";
+    out.clear();
+    EXPECT_EQ(runTool({"--modules", modules, "--script", bad, "--pool", dir.file("pool.txt"), "--headless"}, out), 1);
+    EXPECT_NE(out.find("script failed at line 1"), std::string::npos) << out;
+
+    out.clear();
+    EXPECT_EQ(runTool({"--script", bad}, out), 2);
+}
+
+} // namespace stavio_test
