@@ -30,7 +30,7 @@ using namespace Ostrel;
 
 struct HostOptions {
     std::string name = "Stavio";
-    std::string version = "6.0.2";
+    std::string version = "Version 6.0.2";  // the extensions read the number after the last blank
     bool noVersion = false;     // the version text is null
     std::string poolPath;       // the default pool's file; empty: in memory
     std::vector<AudioDriver> drivers = defaultAudioDrivers();

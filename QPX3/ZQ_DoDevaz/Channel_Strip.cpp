@@ -1,0 +1,659 @@
+#include "Channel_Strip.h"
+
+#include "FILTER2PEQ.h"
+
+#include "framework/dsp/filter.h"
+#include "framework/dsp/vumeter.h"
+#include "framework/model/YEffect.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+namespace {
+
+constexpr double kShelfSlope = 0.32;
+constexpr double kBandwidth = 0.70;
+constexpr double kGainScale = 18.0;
+constexpr double kSlew = 1.2e-7;
+constexpr double kThresholdFloor = -54.0;
+
+// Plain value -> table index; false for NaN and absurd values.
+bool plainIndex(float value, long& n)
+{
+    if (!(std::fabs(value) < 1e9f))
+        return false;
+    n = long(value);
+    return true;
+}
+
+double smoothingCoefficient(double fs)
+{
+    return 1.0 - std::exp(-1.0 / fs / 0.01);
+}
+
+}  // namespace
+
+Channel_Strip::Channel_Strip(YEffect* owner)
+    : YOldPluginCore(owner), sampleRate(44100.0), lowL(nullptr), lowR(nullptr), midL(nullptr), midR(nullptr),
+      highL(nullptr), highR(nullptr), eqLeft(nullptr), eqRight(nullptr), lowGain(0), lowFreq(100),
+      lowSlope(kShelfSlope), lowScale(kGainScale), midGain(0), midFreq(200), midQ(1.0), midBandwidth(kBandwidth),
+      midScale(kGainScale), highGain(0), highFreq(200), highSlope(kShelfSlope), highScale(kGainScale),
+      outputGainTarget(1.0), outputGainCurrent(1.0), scHpfL(nullptr), scHpfR(nullptr), scL(nullptr), scR(nullptr),
+      bypassTarget(0.0), bypassCurrent(0.0), smoothCoef(0.0), meterReduction(nullptr), meterLeft(nullptr),
+      meterRight(nullptr), knee(1), attackBase(0), attackCoef(0), releaseBase(0), releaseCoef(0),
+      driveThreshold(0), effThreshold(0), slopeTarget(0), scHpfFreq(10), thresholdOffset(0), makeupTarget(1.0),
+      makeupCurrent(0.0), makeupRatio(0.5), scGain(0), scFreq(200), scQ(1.0), scBandwidth(kBandwidth),
+      scScale(kGainScale), slopeCurrent(0), eqBypass(0), compBypass(0), envelope(-1.5), compressedLeft(0),
+      compressedRight(0), gain(1.0), blockInvThreshold(1.0), blockAttackK(0), blockRoot(0), blockFallLimit(0),
+      blockSmoothCoef(0)
+{
+    lowL = new FILTER2PEQ;
+    lowR = new FILTER2PEQ;
+    midL = new FILTER2PEQ;
+    midR = new FILTER2PEQ;
+    highL = new FILTER2PEQ;
+    highR = new FILTER2PEQ;
+    eqLeft = new CEqAll{lowL, midL, highL};
+    eqRight = new CEqAll{lowR, midR, highR};
+    scHpfL = new FILTER;
+    scHpfR = new FILTER;
+    scL = new FILTER2PEQ;
+    scR = new FILTER2PEQ;
+    smoothCoef = smoothingCoefficient(44100.0);
+    attackBase = 1.0 / (AttackTable[221] * 0.001 * 44100.0);
+    releaseBase = 1.0 / (ReleaseTable[164] * 0.001 * 44100.0);
+    setSampleRate(44100.0);
+    meterReduction = new MyVuMater(44100.0);
+    meterLeft = new MyVuMater(44100.0);
+    if (kDD_NumChannels == 2)
+        meterRight = new MyVuMater(44100.0);
+    knee = 1;
+    driveThreshold = 0;
+    effThreshold = 0;
+    slopeTarget = 1.0 - 1.0 / RatioTable[120];
+    scHpfFreq = 10;
+    thresholdOffset = 0;
+    makeupTarget = 1.0;
+    makeupCurrent = 0.0;
+    makeupRatio = 0.5;
+}
+
+Channel_Strip::~Channel_Strip()
+{
+    delete lowL;
+    delete lowR;
+    delete midL;
+    delete midR;
+    delete highL;
+    delete highR;
+    delete eqLeft;
+    delete eqRight;
+    delete scHpfL;
+    delete scHpfR;
+    delete scL;
+    delete scR;
+    delete meterReduction;
+    delete meterLeft;
+    delete meterRight;
+}
+
+// ---- settings ----------------------------------------------------------------
+
+void Channel_Strip::RecalcCoefficients()
+{
+    const double fs = sampleRate.load(std::memory_order_relaxed);
+    attackCoef = std::isfinite(attackBase) ? std::min(1.0, attackBase * 44100.0 / fs) : 1.0;
+    releaseCoef = std::isfinite(releaseBase) ? std::min(1.0, releaseBase * 44100.0 / fs) : 1.0;
+}
+
+void Channel_Strip::RecalcThreshold()
+{
+    const double o = thresholdOffset;
+    const double d = driveThreshold;
+    double t;
+    if (o >= 0)
+        t = o + d;
+    else if (d >= -6.2)
+        t = (o + d) * d / -6.2;
+    else
+        t = o + d;
+    effThreshold = std::max(kThresholdFloor, t);
+}
+
+void Channel_Strip::RecalcMakeup()
+{
+    const double t = std::min(0.0, std::max(kThresholdFloor, effThreshold.load(std::memory_order_relaxed)));
+    effThreshold = t;
+    const double dB = -t * slopeTarget.load(std::memory_order_relaxed) * makeupRatio;
+    makeupTarget = std::pow(10.0, dB / 20.0);
+}
+
+void Channel_Strip::DesignLow()
+{
+    const double fs = sampleRate.load(std::memory_order_relaxed);
+    lowL->setCoefLowShelf_C(fs, lowFreq, lowGain, lowSlope, lowScale);
+    lowR->setCoefLowShelf_C(fs, lowFreq, lowGain, lowSlope, lowScale);
+}
+
+void Channel_Strip::DesignMiddle()
+{
+    const double fs = sampleRate.load(std::memory_order_relaxed);
+    midL->setCoefPEQ_C(fs, midFreq, midGain, midQ, midBandwidth, midScale);
+    midR->setCoefPEQ_C(fs, midFreq, midGain, midQ, midBandwidth, midScale);
+}
+
+void Channel_Strip::DesignHigh()
+{
+    const double fs = sampleRate.load(std::memory_order_relaxed);
+    highL->setCoefHiShelf_C(fs, highFreq, highGain, highSlope, highScale);
+    highR->setCoefHiShelf_C(fs, highFreq, highGain, highSlope, highScale);
+}
+
+void Channel_Strip::DesignSideChain(double g)
+{
+    const double fs = sampleRate.load(std::memory_order_relaxed);
+    scL->setCoefPEQ_C(fs, scFreq, g, scQ, scBandwidth, scScale);
+    scR->setCoefPEQ_C(fs, scFreq, g, scQ, scBandwidth, scScale);
+}
+
+void Channel_Strip::SetSCGainByDrive()
+{
+    DesignSideChain(driveThreshold != 0 ? scGain : 0.0);
+}
+
+void Channel_Strip::setSampleRate(double fs)
+{
+    if (!(fs > 0) || !std::isfinite(fs))
+        return;
+    sampleRate = fs;
+    RecalcCoefficients();
+    scHpfFreq = 10;
+    scHpfL->setCoefHPF(1, scHpfFreq, fs);
+    scHpfR->setCoefHPF(1, scHpfFreq, fs);
+    smoothCoef = smoothingCoefficient(fs);
+    DesignLow();
+    DesignMiddle();
+    DesignHigh();
+    DesignSideChain(scGain);
+    // The meters follow the rate too, so their ballistics keep their times.
+    for (MyVuMater* m : {meterReduction, meterLeft, meterRight}) {
+        if (m)
+            m->setSampleRate(fs);
+    }
+}
+
+void Channel_Strip::setParameter(long index, float value)
+{
+    long n = 0;
+    if (!plainIndex(value, n))
+        return;
+    switch (index) {
+    case kDD_Drive:
+        driveThreshold = Table2Threshold(n);
+        RecalcThreshold();
+        RecalcMakeup();
+        break;
+    case kDD_Attack:
+        // A value outside the table would give no time at all; keep the last.
+        if (Table2Attack(n) > 0) {
+            attackBase = 1.0 / (Table2Attack(n) * 0.001 * 44100.0);
+            RecalcCoefficients();
+        }
+        break;
+    case kDD_Release:
+        if (Table2Release(n) > 0) {
+            releaseBase = 1.0 / (Table2Release(n) * 0.001 * 44100.0);
+            RecalcCoefficients();
+        }
+        break;
+    case kDD_Ratio:
+        if (Table2Ratio(n) > 0) {
+            slopeTarget = 1.0 - 1.0 / Table2Ratio(n);
+            RecalcMakeup();
+        }
+        break;
+    case kDD_Knee:
+        knee = short(n);
+        break;
+    case kDD_ThresholdOffset:
+        thresholdOffset = Table2ThresholdOffset(n);
+        RecalcThreshold();
+        RecalcMakeup();
+        break;
+    case kDD_MakeupRatio:
+        makeupRatio = Table2MakeupRatio(n);
+        RecalcMakeup();
+        break;
+    case kDD_SideChainFreq:
+        if (Table2Freq(n) > 0) {
+            scFreq = Table2Freq(n);
+            DesignSideChain(scGain);
+        }
+        break;
+    case kDD_SideChainGain:
+        scGain = Table2Gain(n);
+        DesignSideChain(scGain);
+        break;
+    case kDD_SideChainQ:
+        if (Table2Q(n) > 0) {
+            scQ = Table2Q(n);
+            DesignSideChain(scGain);
+        }
+        break;
+    case kDD_HighFreq:
+        if (Table2Freq(n) > 0) {
+            highFreq = Table2Freq(n);
+            DesignHigh();
+        }
+        break;
+    case kDD_HighGain:
+        highGain = Table2Gain(n);
+        DesignHigh();
+        break;
+    case kDD_MidFreq:
+        if (Table2Freq(n) > 0) {
+            midFreq = Table2Freq(n);
+            DesignMiddle();
+        }
+        break;
+    case kDD_MidGain:
+        midGain = Table2Gain(n);
+        DesignMiddle();
+        break;
+    case kDD_MidQ:
+        if (Table2Q(n) > 0) {
+            midQ = Table2Q(n);
+            DesignMiddle();
+        }
+        break;
+    case kDD_LowFreq:
+        if (Table2Freq(n) > 0) {
+            lowFreq = Table2Freq(n);
+            DesignLow();
+        }
+        break;
+    case kDD_LowGain:
+        lowGain = Table2Gain(n);
+        DesignLow();
+        break;
+    case kDD_TotalGain:
+        outputGainTarget = std::pow(10.0, Table2Gain(n) / 20.0);
+        break;
+    case kDD_EqBypass:
+        eqBypass = short(n);
+        break;
+    case kDD_CompBypass:
+        compBypass = short(n);
+        break;
+    case kDD_Morph:
+        break;
+    case kDD_Bypass:
+        bypassTarget = value != 0.0f ? 1.0 : 0.0;
+        break;
+    default:
+        break;
+    }
+}
+
+void Channel_Strip::resume() {}
+
+void Channel_Strip::suspend()
+{
+    for (MyVuMater* m : {meterReduction, meterLeft, meterRight}) {
+        if (m)
+            m->clearVu();
+    }
+    if (oldEffect) {
+        for (long c = 0; c < kDD_NumVuChannels; ++c)
+            oldEffect->resetVuValue(c, 0);
+    }
+}
+
+// ---- read-outs -------------------------------------------------------------------
+
+double Channel_Strip::filterPower(double f, short band)
+{
+    const double fs = sampleRate.load(std::memory_order_relaxed);
+    f = std::min(f, 0.48 * fs);
+    switch (band) {
+    case 1: return lowL->power(f, fs);
+    case 2: return midL->power(f, fs);
+    case 3: return highL->power(f, fs);
+    default: return lowL->power(f, fs) + midL->power(f, fs) + highL->power(f, fs);
+    }
+}
+
+namespace {
+
+inline double tenToThe(double x)
+{
+    return std::exp(x * 2.302585092994046);
+}
+
+}  // namespace
+
+double Channel_Strip::KneeGain(double e, double S) const
+{
+    const short k = effThreshold.load(std::memory_order_relaxed) == 0.0 ? short(2) : knee.load(std::memory_order_relaxed);
+    switch (k) {
+    case 0:
+        if (e > 1.3)
+            return tenToThe(-S * e);
+        if (e > -1.3)
+            return tenToThe(-S * 0.19231 * (e + 1.3) * (e + 1.3));
+        return 1.0;
+    case 1:
+        if (e > 0.5)
+            return tenToThe(-S * e);
+        if (e > -0.5)
+            return tenToThe(-S * 0.5 * (e + 0.5) * (e + 0.5));
+        return 1.0;
+    default:
+        return e > 0 ? tenToThe(-S * e) : 1.0;
+    }
+}
+
+double Channel_Strip::GetCompCurve(double x) const
+{
+    const double e = std::max(-30.0, x - effThreshold.load(std::memory_order_relaxed)) / 20.0;
+    const double g = KneeGain(e, slopeTarget.load(std::memory_order_relaxed));
+    return x + 20.0 * std::log10(g);
+}
+
+double Channel_Strip::GetEqFreqValue(short band) const
+{
+    switch (band) {
+    case 1: return lowFreq;
+    case 2: return midFreq;
+    case 3: return highFreq;
+    default: return -1;
+    }
+}
+
+double Channel_Strip::GetEqLevValue(short band) const
+{
+    switch (band) {
+    case 1: return lowGain;
+    case 2: return midGain;
+    case 3: return highGain;
+    default: return -1;
+    }
+}
+
+double Channel_Strip::GetBandYLibValue(short index) const
+{
+    switch (index) {
+    case kDD_HighFreq: return highFreq;
+    case kDD_HighGain: return highGain;
+    case kDD_MidFreq: return midFreq;
+    case kDD_MidGain: return midGain;
+    case kDD_MidQ: return midQ;
+    case kDD_LowFreq: return lowFreq;
+    case kDD_LowGain: return lowGain;
+    default: return -1;
+    }
+}
+
+long Channel_Strip::ConvParameterValToTableIndex(short index, double x) const
+{
+    if (index < 0 || index >= 18 || !CONV_PARAM::prm[index].table)
+        return 0;
+    const CONV_PARAM::Range& r = CONV_PARAM::prm[index];
+    long best = r.first;
+    double bestDistance = INFINITY;
+    for (long i = r.first; i <= r.last; ++i) {
+        if (r.table[i] == x)
+            return i;
+        const double d = std::fabs(r.table[i] - x);
+        if (d < bestDistance) {
+            bestDistance = d;
+            best = i;
+        }
+    }
+    return std::min<long>(r.last, std::max<long>(r.first, best));
+}
+
+float Channel_Strip::ConvertInValue2TabIndex(long index, double x) const
+{
+    if (index == kDD_Drive) {
+        if (!(x > 0))
+            return 0;
+        return std::min(200.0f, std::max(0.0f, float(x * 20.0)));
+    }
+    if (index == kDD_Ratio && x > RatioTable[119])
+        x = RatioTable[120];
+    if ((index >= 1 && index <= 3) || (index >= 7 && index <= 17))
+        return float(ConvParameterValToTableIndex(short(index), x));
+    return 0;
+}
+
+double Channel_Strip::GrToImgIdxCalc(double reading)
+{
+    double v = reading > 0 ? 1.0 / reading : 1.0;
+    v = std::min(1.0, std::max(0.0, v));
+    if (v < 1.0)
+        v += 0.001;
+    long k;
+    if (v <= GrVuValueTable[0])
+        k = 0;
+    else if (v >= 1.0)
+        k = 36;
+    else {
+        k = 0;
+        for (long i = 0; i < kGrVuValueTableSize; ++i) {
+            if (v >= GrVuValueTable[i])
+                k = i;
+        }
+    }
+    return double(k) / 36.0;
+}
+
+double Channel_Strip::PeakToImgIdxCalc(double reading)
+{
+    const double v = reading + 0.0001;
+    long k;
+    if (!(v >= EqVuValueTable[0]))
+        k = 0;
+    else if (v > 0.9999999999)
+        k = 34;
+    else {
+        k = 0;
+        for (long i = 0; i < kEqVuValueTableSize; ++i) {
+            if (v >= EqVuValueTable[i])
+                k = i + 1;
+        }
+    }
+    return double(k) / 34.0;
+}
+
+namespace {
+
+// Position on a 20-step scale of 3 dB with 0 dBFS at 19; INT16_MIN below
+// any meaningful level.
+long dbAnimPosition(double x)
+{
+    if (!(x > 0))
+        return INT16_MIN;
+    const double p = 20.0 * std::log10(x) / 3.0 + 19.0 + 0.025;
+    if (p >= 32767.0)
+        return 32767;
+    if (p <= -32768.0)
+        return INT16_MIN;
+    return long(int16_t(p));
+}
+
+}  // namespace
+
+double Channel_Strip::PeakToDbAnim(double level)
+{
+    const long n = dbAnimPosition(level);
+    if (n > 19)
+        return 1.0;
+    if (n < 0)
+        return 0.0;
+    return double(n) / 19.0;
+}
+
+double Channel_Strip::GrToDbAnim(double g)
+{
+    const long n = dbAnimPosition(g);
+    if (n > 19)
+        return 0.0;
+    if (n < 0)
+        return 1.0;
+    return double(19 - n) / 19.0;
+}
+
+// ---- processing ------------------------------------------------------------------
+
+double Channel_Strip::Smooth(double current, double target) const
+{
+    const double step = (target - current) * blockSmoothCoef;
+    if (step > 0)
+        return std::min(target, current + step + kSlew);
+    return std::max(target, current + step - kSlew);
+}
+
+void Channel_Strip::PrepareBlock()
+{
+    blockInvThreshold = 1.0 / std::pow(10.0, effThreshold.load(std::memory_order_relaxed) / 20.0);
+    blockAttackK = 6.25 * attackCoef.load(std::memory_order_relaxed);
+    blockRoot = std::sqrt(0.00018 / blockAttackK);
+    blockFallLimit = -0.4 * releaseCoef.load(std::memory_order_relaxed);
+    blockSmoothCoef = smoothCoef.load(std::memory_order_relaxed);
+}
+
+double Channel_Strip::EnvFollowDBX(double a, double b)
+{
+    const double v = std::max(std::fabs(a), std::fabs(b));
+    const double L = v >= 0.0316 ? std::log10(v) : -1.5;
+    const double d = L - envelope;
+    const double k = blockAttackK;
+    const double c = 0.00018;
+    const double root = blockRoot;
+    double step;
+    if (d > 0) {
+        const double t = std::max(0.0, root + d);
+        step = k * t * t - c;
+        if (step > 0 && step >= 0.925 * d)
+            step = 0.925 * d;
+    } else {
+        const double t = d * 0.125 + root;
+        const double tp = std::max(t, 0.0);
+        step = 8.0 * (k * tp * tp - c);
+        step = std::max(step, blockFallLimit);
+    }
+    envelope += step;
+    return envelope;
+}
+
+void Channel_Strip::CompDBX(double left, double right)
+{
+    const double fs = sampleRate.load(std::memory_order_relaxed);
+    const double sl = scL->cal(fs, scHpfL->cal(left));
+    double sr = 0;
+    if (kDD_NumChannels == 2)
+        sr = scR->cal(fs, scHpfR->cal(right));
+    const double env = EnvFollowDBX(sl * blockInvThreshold, sr * blockInvThreshold);
+    slopeCurrent = Smooth(slopeCurrent, slopeTarget.load(std::memory_order_relaxed));
+    const double g = KneeGain(env, slopeCurrent);
+    compressedLeft = left * g;
+    compressedRight = kDD_NumChannels == 2 ? right * g : 0.0;
+    gain = g;
+}
+
+double Channel_Strip::PEQCalc(double x, CEqAll* s)
+{
+    const double fs = sampleRate.load(std::memory_order_relaxed);
+    x = s->lowShelf->cal(fs, x);
+    x = s->middleBand->cal(fs, x);
+    return s->highShelf->cal(fs, x);
+}
+
+void Channel_Strip::ProcessBlock(float* const* in, float* const* out, long channels, long frames)
+{
+    const bool two = channels >= 2 && kDD_NumChannels == 2;
+    PrepareBlock();
+    meterReduction->setSampleframes(frames);
+    meterLeft->setSampleframes(frames);
+    if (two)
+        meterRight->setSampleframes(frames);
+
+    const bool compOn = compBypass.load(std::memory_order_relaxed) == 0;
+    const bool eqOn = eqBypass.load(std::memory_order_relaxed) == 0;
+    const double makeupT = makeupTarget.load(std::memory_order_relaxed);
+    const double outputT = outputGainTarget.load(std::memory_order_relaxed);
+    const double bypassT = bypassTarget.load(std::memory_order_relaxed);
+
+    for (long i = 0; i < frames; ++i) {
+        const double dryL = in[0][i];
+        const double dryR = two ? double(in[1][i]) : 0.0;
+        double wetL, wetR;
+        if (compOn) {
+            makeupCurrent = Smooth(makeupCurrent, makeupT);
+            CompDBX(dryL, dryR);
+            meterReduction->setValue(gain > 0 ? 1.0 / gain : 1e30);
+            wetL = makeupCurrent * compressedLeft;
+            wetR = makeupCurrent * compressedRight;
+        } else {
+            meterReduction->setValue(1.0);
+            wetL = dryL;
+            wetR = dryR;
+        }
+        outputGainCurrent = Smooth(outputGainCurrent, outputT);
+        wetL *= outputGainCurrent;
+        wetR *= outputGainCurrent;
+        if (eqOn) {
+            wetL = PEQCalc(wetL, eqLeft);
+            if (two)
+                wetR = PEQCalc(wetR, eqRight);
+        }
+        bypassCurrent = Smooth(bypassCurrent, bypassT);
+        const double m = bypassCurrent;
+        const float outL = float(dryL * m + wetL * (1.0 - m));
+        out[0][i] = outL;
+        meterLeft->setValue(outL);
+        if (two) {
+            const float outR = float(dryR * m + wetR * (1.0 - m));
+            out[1][i] = outR;
+            meterRight->setValue(outR);
+        }
+    }
+
+    if (!oldEffect)
+        return;
+    oldEffect->setVuValue(0, float(1.0 - GrToImgIdxCalc(meterReduction->getPeak())));
+    oldEffect->setVuValue(1, float(PeakToImgIdxCalc(meterLeft->getPeak())));
+    if (two)
+        oldEffect->setVuValue(2, float(PeakToImgIdxCalc(meterRight->getPeak())));
+}
+
+void Channel_Strip::DoProcess(float** inputs, float** outputs, long frames)
+{
+    if (!inputs || !outputs || frames <= 0)
+        return;
+    ProcessBlock(inputs, outputs, kDD_NumChannels, frames);
+}
+
+long Channel_Strip::DoProcessEx(YProcessData* data)
+{
+    if (!data)
+        return kQRP_Result_OK;
+    if (data->sampleSize != kQRP_SampleSize_32)
+        return kQRP_Result_NotSupported;
+    if (data->processMode == kQRP_ProcessMode_Offline && data->parameterList)
+        SetParameterAtOneGo(data->parameterList);
+    if (data->inputs && data->outputs && data->frames > 0 && data->inputChannels > 0 && data->outputChannels > 0) {
+        // Two channels only when both sides have them.
+        const long channels = data->inputChannels == 2 && data->outputChannels >= 2 ? 2 : 1;
+        ProcessBlock(data->inputs, data->outputs, channels, data->frames);
+    }
+    data->silenceFlags = 0;
+    return kQRP_Result_OK;
+}
+
+long Channel_Strip::DoProcessBypassEx(YProcessData* data)
+{
+    return DoProcessEx(data);
+}

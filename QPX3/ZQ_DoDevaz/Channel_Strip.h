@@ -1,0 +1,137 @@
+// Channel_Strip: the channel strip's signal-processing core. A
+// stereo-linked compressor (side-chain high-pass and peaking section, a
+// log-domain envelope follower, soft/middle/hard knee, automatic make-up),
+// an output gain, a three-band equaliser and a click-free bypass, with
+// meters quantised at the end of every block into the editor's steps.
+//
+// Threads: setParameter and setSampleRate run on the control thread, the
+// block entries on the audio thread. Every value the audio thread reads
+// from a parameter is an atomic word; section designs cross through
+// FILTER2PEQ's lock-free handover. Nothing allocates, locks or calls the
+// system inside the block entries.
+#pragma once
+
+#include "DoDevazTables.h"
+
+#include "framework/model/YPluginCore.h"
+
+#include <atomic>
+
+class FILTER;
+class FILTER2PEQ;
+class MyVuMater;
+struct YProcessData;
+
+struct CEqAll {
+    FILTER2PEQ* lowShelf;
+    FILTER2PEQ* middleBand;
+    FILTER2PEQ* highShelf;
+};
+
+class Channel_Strip : public YOldPluginCore {
+public:
+    explicit Channel_Strip(YEffect* effect);
+    ~Channel_Strip() override;
+
+    void DoProcess(float** inputs, float** outputs, long frames) override;
+    long DoProcessEx(YProcessData* data) override;
+    long DoProcessBypassEx(YProcessData* data) override;
+    void setParameter(long index, float value) override;
+    void setSampleRate(double fs) override;
+    void resume() override;
+    void suspend() override;
+    virtual double filterPower(double f, short band);
+
+    double GetCompCurve(double x) const;
+    double GetEqFreqValue(short band) const;
+    double GetEqLevValue(short band) const;
+    double GetBandYLibValue(short index) const;
+    double PEQCalc(double x, CEqAll* sections);
+    void SetSCGainByDrive();
+    long ConvParameterValToTableIndex(short index, double x) const;
+    float ConvertInValue2TabIndex(long index, double x) const;
+
+    // Meter step fractions: k / 36 of a reduction reading, k / 34 of a level.
+    static double GrToImgIdxCalc(double reading);
+    static double PeakToImgIdxCalc(double reading);
+    static double GrToDbAnim(double gain);
+    static double PeakToDbAnim(double level);
+
+    // [control thread] Read-outs for graphs and tests.
+    double GetEffectiveThreshold() const { return effThreshold.load(std::memory_order_relaxed); }
+    double GetMakeupTarget() const { return makeupTarget.load(std::memory_order_relaxed); }
+    double GetSlopeTarget() const { return slopeTarget.load(std::memory_order_relaxed); }
+    double GetSampleRate() const { return sampleRate.load(std::memory_order_relaxed); }
+    // [audio thread, or after it stopped] The bypass crossfade weight.
+    double GetBypassCurrent() const { return bypassCurrent; }
+    double GetEnvelope() const { return envelope; }
+
+protected:
+    double EnvFollowDBX(double a, double b);
+    void CompDBX(double left, double right);
+    // Gain of the static curve for an envelope e with slope S.
+    double KneeGain(double env, double slope) const;
+    void RecalcCoefficients();
+    void RecalcThreshold();
+    void RecalcMakeup();
+    void DesignLow();
+    void DesignMiddle();
+    void DesignHigh();
+    void DesignSideChain(double gain);
+    void ProcessBlock(float* const* inputs, float* const* outputs, long channels, long frames);
+    double Smooth(double current, double target) const;
+
+    using AtomicDouble = std::atomic<double>;
+
+    AtomicDouble sampleRate;
+    FILTER2PEQ* lowL;
+    FILTER2PEQ* lowR;
+    FILTER2PEQ* midL;
+    FILTER2PEQ* midR;
+    FILTER2PEQ* highL;
+    FILTER2PEQ* highR;
+    CEqAll* eqLeft;
+    CEqAll* eqRight;
+    double lowGain, lowFreq, lowSlope, lowScale;
+    double midGain, midFreq, midQ, midBandwidth, midScale;
+    double highGain, highFreq, highSlope, highScale;
+    AtomicDouble outputGainTarget;
+    double outputGainCurrent;
+    FILTER* scHpfL;
+    FILTER* scHpfR;
+    FILTER2PEQ* scL;
+    FILTER2PEQ* scR;
+    AtomicDouble bypassTarget;
+    double bypassCurrent;
+    AtomicDouble smoothCoef;
+    MyVuMater* meterReduction;
+    MyVuMater* meterLeft;
+    MyVuMater* meterRight;
+    std::atomic<short> knee;
+    double attackBase;
+    AtomicDouble attackCoef;
+    double releaseBase;
+    AtomicDouble releaseCoef;
+    double driveThreshold;
+    AtomicDouble effThreshold;
+    AtomicDouble slopeTarget;
+    double scHpfFreq;
+    double thresholdOffset;
+    AtomicDouble makeupTarget;
+    double makeupCurrent;
+    double makeupRatio;
+    double scGain, scFreq, scQ, scBandwidth, scScale;
+    double slopeCurrent;
+    std::atomic<short> eqBypass;
+    std::atomic<short> compBypass;
+    double envelope;
+    double compressedLeft, compressedRight, gain;
+
+    // Per block on the audio thread: values that stay for the block.
+    double blockInvThreshold;  // 1 / 10^(threshold / 20)
+    double blockAttackK;       // 6.25 A
+    double blockRoot;          // sqrt(c / k)
+    double blockFallLimit;     // -0.4 R
+    double blockSmoothCoef;
+    void PrepareBlock();
+};

@@ -1,0 +1,295 @@
+#include "FILTER2PEQ.h"
+
+#include "framework/dsp/numeric.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+// -100 dB is silence, everything else 10^(L / 20).
+double level(double dB)
+{
+    return dB == -100.0 ? 0.0 : std::pow(10.0, dB / 20.0);
+}
+
+double* allocate(long n)
+{
+    double* p = static_cast<double*>(GetMem(sizeof(double) * static_cast<unsigned long>(n)));
+    std::memset(p, 0, sizeof(double) * static_cast<size_t>(n));
+    return p;
+}
+
+}  // namespace
+
+FILTER2PEQ::FILTER2PEQ()
+    : curState(nullptr), newCoef(nullptr), runCoef(nullptr), oldState(nullptr), oldCoef(nullptr), order(2),
+      counter(0), fadeTerm(0), fadeStep(0), slots{}, middle(1u | kFresh), back(2), front(0)
+{
+    try {
+        curState = allocate(4);
+        newCoef = allocate(5);
+        runCoef = allocate(5);
+        oldState = allocate(4);
+        oldCoef = allocate(5);
+    } catch (...) {
+        ReleaseMem(curState);
+        ReleaseMem(newCoef);
+        ReleaseMem(runCoef);
+        ReleaseMem(oldState);
+        ReleaseMem(oldCoef);
+        throw;
+    }
+    _setOrder(2);
+}
+
+FILTER2PEQ::~FILTER2PEQ()
+{
+    ReleaseMem(curState);
+    ReleaseMem(newCoef);
+    ReleaseMem(runCoef);
+    ReleaseMem(oldState);
+    ReleaseMem(oldCoef);
+}
+
+void FILTER2PEQ::_setOrder(long)
+{
+    // One biquad, whatever is asked.
+    order = 2;
+}
+
+void FILTER2PEQ::publish(const double c[5])
+{
+    std::memcpy(newCoef, c, sizeof(double) * 5);
+    std::memcpy(slots[back], c, sizeof(double) * 5);
+    back = middle.exchange(back | kFresh, std::memory_order_acq_rel) & kSlotMask;
+}
+
+bool FILTER2PEQ::nyquistGuard(double fs, double f)
+{
+    if (fs < 44100.0 && f > fs / 2.0 - 10.0) {
+        const double pass[5] = {1, 0, 0, 0, 0};
+        publish(pass);
+        return true;
+    }
+    return false;
+}
+
+double FILTER2PEQ::CorrectedQ(double fs, double f, double Q)
+{
+    const double q = std::log2(Q);
+    double k = 2.0;
+    if (fs < 48000.0) {
+        if (f > 2000.0)
+            k = 1.25513 - 0.0301 * q - 4.817e-5 * f;
+    } else if (fs < 88200.0) {
+        if (f > 2000.0)
+            k = 1.25686 - 0.02143 * q - 4.103e-5 * f;
+    } else if (fs < 96000.0) {
+        if (f > 4000.0)
+            k = 1.29486 - 0.0317 * q - 2.462e-5 * f;
+    } else if (f > 4000.0) {
+        k = 1.21531 - 0.02382 * q - 2.004e-5 * f;
+    }
+    if (k <= 1.0) {
+        Q *= k;
+        if (Q < 0.1)
+            Q = 0.1;
+    }
+    return Q;
+}
+
+void FILTER2PEQ::setCoefPEQ_C(double fs, double f, double g, double Q, double p, double m)
+{
+    if (nyquistGuard(fs, f))
+        return;
+    Q = CorrectedQ(fs, f, Q);
+    const double A = level(std::fabs(g));
+    const double B = level(std::fabs(g) - m);
+    const double w = 1.0 / (Q * std::pow(B, p));
+    const double t = std::tan(M_PI * f / fs);
+    const double t2 = t * t;
+    double c[5];
+    if (g >= 0) {
+        const double D = 1.0 + w * t + t2;
+        c[0] = (1.0 + A * w * t + t2) / D;
+        c[1] = 2.0 * (t2 - 1.0) / D;
+        c[2] = (1.0 - A * w * t + t2) / D;
+        c[3] = -2.0 * (t2 - 1.0) / D;
+        c[4] = (w * t - 1.0 - t2) / D;
+    } else {
+        const double D = 1.0 + A * w * t + t2;
+        c[0] = (1.0 + w * t + t2) / D;
+        c[1] = 2.0 * (t2 - 1.0) / D;
+        c[2] = (1.0 - w * t + t2) / D;
+        c[3] = -2.0 * (t2 - 1.0) / D;
+        c[4] = (A * w * t - 1.0 - t2) / D;
+    }
+    publish(c);
+}
+
+void FILTER2PEQ::setCoefLowShelf_C(double fs, double f, double g, double p, double m)
+{
+    if (nyquistGuard(fs, f))
+        return;
+    const double A = level(std::fabs(g));
+    const double M = level(m);
+    const double w = std::pow(A, 1.0 - p) * std::pow(M, p) * std::tan(M_PI * f / fs);
+    double c[5] = {0, 0, 0, 0, 0};
+    if (g >= 0) {
+        const double D = A + w;
+        c[0] = A * (1.0 + w) / D;
+        c[1] = -A * (1.0 - w) / D;
+        c[3] = (A - w) / D;
+    } else {
+        const double v = w / A;
+        const double D = 1.0 + w;
+        c[0] = (1.0 + v) / D;
+        c[1] = -(1.0 - v) / D;
+        c[3] = (1.0 - w) / D;
+    }
+    publish(c);
+}
+
+void FILTER2PEQ::setCoefHiShelf_C(double fs, double f, double g, double p, double m)
+{
+    if (nyquistGuard(fs, f))
+        return;
+    const double A = level(g);
+    const double M = level(m);
+    const double t0 = std::tan(M_PI * f / fs);
+    double c[5] = {0, 0, 0, 0, 0};
+    if (g >= 0) {
+        const double w = std::pow(A, p - 1.0) * std::pow(M, -p) * t0;
+        const double D = 1.0 + A * w;
+        c[0] = A * (1.0 + w) / D;
+        c[1] = -A * (1.0 - w) / D;
+        c[3] = (1.0 - A * w) / D;
+    } else {
+        const double w = std::pow(A, 1.0 - p) * std::pow(M, -p) * t0;
+        const double D = 1.0 + w;
+        c[0] = (A + w) / D;
+        c[1] = (w - A) / D;
+        c[3] = (1.0 - w) / D;
+    }
+    publish(c);
+}
+
+void FILTER2PEQ::setCoefLowShelf_2C(double fs, double f, double g, double p, double m)
+{
+    if (nyquistGuard(fs, f))
+        return;
+    const double A = level(std::fabs(g));
+    const double M = level(m);
+    const double P = std::tan(M_PI * f / fs) * std::pow(std::sqrt(M), p) * std::pow(std::sqrt(A), 1.0 - p);
+    const double s = std::sqrt(2.0) * P;
+    const double P2 = P * P;
+    const double o = 1.0 + s + P2;
+    const double r = s / std::sqrt(A);
+    const double t = P2 / A;
+    const double u = 1.0 + r + t;
+    double c[5];
+    if (g >= 0) {
+        c[0] = o / u;
+        c[1] = -2.0 * (1.0 - P2) / u;
+        c[2] = (1.0 - s + P2) / u;
+        c[3] = 2.0 * (1.0 - t) / u;
+        c[4] = (r - 1.0 - t) / u;
+    } else {
+        c[0] = u / o;
+        c[1] = -2.0 * (1.0 - t) / o;
+        c[2] = (1.0 - r + t) / o;
+        c[3] = 2.0 * (1.0 - P2) / o;
+        c[4] = (s - 1.0 - P2) / o;
+    }
+    publish(c);
+}
+
+void FILTER2PEQ::setCoefHiShelf_2C(double fs, double f, double g, double p, double m)
+{
+    if (nyquistGuard(fs, f))
+        return;
+    const double A = level(std::fabs(g));
+    const double M = level(m);
+    const double l = std::tan(M_PI * f / fs) * std::pow(1.0 / std::sqrt(M), p) / std::pow(std::sqrt(A), 1.0 - p);
+    const double s = std::sqrt(2.0) * l;
+    const double o = l * l;
+    const double r = 1.0 + s + o;
+    const double t = std::sqrt(2.0 * A) * l;
+    const double L = A * l * l;
+    const double u = 1.0 + t + L;
+    double c[5];
+    if (g >= 0) {
+        c[0] = A * r / u;
+        c[1] = -2.0 * A * (1.0 - o) / u;
+        c[2] = A * (1.0 - s + o) / u;
+        c[3] = 2.0 * (1.0 - L) / u;
+        c[4] = (t - 1.0 - L) / u;
+    } else {
+        c[0] = u / (A * r);
+        c[1] = -2.0 * (1.0 - L) / (A * r);
+        c[2] = (1.0 - t + L) / (A * r);
+        c[3] = 2.0 * (1.0 - o) / r;
+        c[4] = (s - 1.0 - o) / r;
+    }
+    publish(c);
+}
+
+void FILTER2PEQ::setCoefByCopy(const FILTER2PEQ* other)
+{
+    if (!other || other == this)
+        return;
+    order = other->order;
+    std::memcpy(newCoef, other->newCoef, sizeof(double) * 5);
+}
+
+double FILTER2PEQ::power(double f, double fs) const
+{
+    const double* c = newCoef;
+    const double w = 2.0 * M_PI * f / fs;
+    const double c1 = std::cos(w), s1 = std::sin(w);
+    const double c2 = std::cos(2.0 * w), s2 = std::sin(2.0 * w);
+    // H = (b0 + b1 z^-1 + b2 z^-2) / (1 - a1 z^-1 - a2 z^-2), z^-k = cos kw - j sin kw
+    const double nr = c[0] + c[1] * c1 + c[2] * c2;
+    const double ni = -(c[1] * s1 + c[2] * s2);
+    const double dr = 1.0 - c[3] * c1 - c[4] * c2;
+    const double di = c[3] * s1 + c[4] * s2;
+    const double den = dr * dr + di * di;
+    if (!(den > 0.0))
+        return -100.0;
+    const double h2 = (nr * nr + ni * ni) / den;
+    if (!(h2 > 0.0))
+        return -100.0;
+    return 10.0 * std::log10(h2);
+}
+
+void FILTER2PEQ::changeCoef()
+{
+    std::memcpy(oldCoef, runCoef, sizeof(double) * 5);
+    front = middle.exchange(front, std::memory_order_acq_rel) & kSlotMask;
+    std::memcpy(runCoef, slots[front], sizeof(double) * 5);
+    std::memcpy(oldState, curState, sizeof(double) * 4);
+    std::memset(curState, 0, sizeof(double) * 4);
+    counter = 0;
+}
+
+double FILTER2PEQ::calFade(double fs, double x)
+{
+    const double N = fs * 10.0 / 1000.0;
+    if (double(counter) >= N && pending())
+        changeCoef();
+    if (double(counter) < N) {
+        if (counter == 0) {
+            // The logistic weight's exponential, stepped by one factor per sample.
+            fadeTerm = std::exp(5.0);
+            fadeStep = std::exp(-10.0 / N);
+        }
+        const double y1 = run(runCoef, curState, x);
+        const double y2 = run(oldCoef, oldState, x);
+        const double w = 1.0 / (1.0 + fadeTerm);
+        fadeTerm *= fadeStep;
+        ++counter;
+        return w * y1 + (1.0 - w) * y2;
+    }
+    return run(runCoef, curState, x);
+}

@@ -1,0 +1,159 @@
+// 60 s of 48 kHz stereo through one channel strip with a parameter change
+// every 256-frame block, against sox running a comparable chain (compand
+// and three equalizer bands) on the same file. Allocations inside the
+// processing are counted through a replaced operator new.
+#include "ZQ_DoDevaz/Channel_Strip.h"
+#include "ZQ_DoDevaz/YChannel_StripEffect.h"
+
+#include "WavFile.h"
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+#include <string>
+#include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+std::atomic<bool> gCounting{false};
+std::atomic<long> gAllocations{0};
+
+constexpr double kRate = 48000;
+constexpr long kFrames = long(kRate * 60);
+constexpr long kBlock = 256;
+
+qpx3host::WavAudio& programme()
+{
+    static qpx3host::WavAudio audio = [] {
+        qpx3host::WavAudio a;
+        a.sampleRate = kRate;
+        a.channels.assign(2, std::vector<float>(size_t(kFrames)));
+        uint32_t noise = 12345;
+        for (long i = 0; i < kFrames; ++i) {
+            noise = noise * 1664525u + 1013904223u;
+            const double t = double(i) / kRate;
+            const double env = 0.5 + 0.45 * std::sin(2 * M_PI * 0.5 * t);
+            const double x = env * (0.4 * std::sin(2 * M_PI * 220 * t) + 0.2 * std::sin(2 * M_PI * 3100 * t)) +
+                             0.05 * (double(noise >> 8) / double(1 << 24) - 0.5);
+            a.channels[0][size_t(i)] = float(x);
+            a.channels[1][size_t(i)] = float(0.8 * x);
+        }
+        return a;
+    }();
+    return audio;
+}
+
+char gFolder[] = "/tmp/dodevaz-bench-XXXXXX";
+
+std::string programmeFile()
+{
+    static const std::string path = [] {
+        const std::string dir = ::mkdtemp(gFolder);
+        const std::string file = dir + "/programme.wav";
+        std::string error;
+        if (!qpx3host::writeWav(file, programme(), error))
+            std::fprintf(stderr, "cannot write %s: %s\n", file.c_str(), error.c_str());
+        std::atexit([] {
+            const std::string dir = gFolder;
+            ::unlink((dir + "/programme.wav").c_str());
+            ::unlink((dir + "/sox-out.wav").c_str());
+            ::rmdir(gFolder);
+        });
+        return file;
+    }();
+    return path;
+}
+
+void StripSixtySeconds(benchmark::State& state)
+{
+    YChannel_StripEffect* effect = CreateChannelStripEffect(nullptr);
+    effect->SetSampleRate(kRate);
+    Channel_Strip* core = static_cast<Channel_Strip*>(effect->GetPluginCore());
+    core->setParameter(kDD_Ratio, 60);
+    core->setParameter(kDD_Knee, 0);
+    std::vector<float> left(static_cast<size_t>(kBlock)), right(static_cast<size_t>(kBlock));
+    const qpx3host::WavAudio& in = programme();
+    long allocations = 0;
+    for (auto _ : state) {
+        gAllocations = 0;
+        for (long pos = 0; pos + kBlock <= kFrames; pos += kBlock) {
+            // The control side: one change per block, a new design each time.
+            core->setParameter(kDD_MidGain, float(150 + (pos / kBlock) % 60));
+            std::copy_n(in.channels[0].data() + pos, kBlock, left.data());
+            std::copy_n(in.channels[1].data() + pos, kBlock, right.data());
+            float* io[2] = {left.data(), right.data()};
+            gCounting = true;
+            core->DoProcess(io, io, kBlock);
+            gCounting = false;
+            benchmark::DoNotOptimize(left.data());
+        }
+        allocations = gAllocations;
+    }
+    state.counters["allocations_in_processing"] = double(allocations);
+    state.counters["audio_seconds"] = double(kFrames) / kRate;
+    state.counters["x_realtime"] =
+        benchmark::Counter(double(kFrames) / kRate * double(state.iterations()), benchmark::Counter::kIsRate);
+    effect->DoDispose();
+    delete effect;
+}
+BENCHMARK(StripSixtySeconds)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// sox: compressor with a soft knee at -20 dB, 4:1, and three bands.
+void SoxChainSixtySeconds(benchmark::State& state)
+{
+    const std::string in = programmeFile();
+    const std::string out = in.substr(0, in.rfind('/')) + "/sox-out.wav";
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::execlp("sox", "sox", "-q", in.c_str(), out.c_str(), "compand", "0.0125,0.1", "6:-70,-70,-20,-20,0,-15",
+                     "0", "-90", "0.0125", "equalizer", "100", "0.7q", "0", "equalizer", "2000", "1.59q", "0",
+                     "equalizer", "10000", "0.7q", "0", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        const auto end = std::chrono::steady_clock::now();
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            state.SkipWithError("sox did not run (Debian package sox)");
+            break;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+    }
+    state.counters["x_realtime"] =
+        benchmark::Counter(double(kFrames) / kRate * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(SoxChainSixtySeconds)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+}  // namespace
+
+// The replaced pair allocates with malloc and frees with free.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+void* operator new(std::size_t size)
+{
+    if (gCounting.load(std::memory_order_relaxed))
+        ++gAllocations;
+    if (void* p = std::malloc(size ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+
+void operator delete(void* p) noexcept
+{
+    std::free(p);
+}
+
+void operator delete(void* p, std::size_t) noexcept
+{
+    std::free(p);
+}

@@ -1,0 +1,138 @@
+// Spot-data collection over a folder the test writes.
+#include "ZQ_DoDevaz/FBLD.h"
+
+#include "SpotFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> selectNames(const FBLD_Manager& m)
+{
+    std::vector<std::string> names;
+    for (const FBLD_Select* s : m.GetSelectList())
+        names.push_back(std::string(s->GetLayerNo(), '>') + s->GetData()->GetName());
+    return names;
+}
+
+}  // namespace
+
+TEST(SpotData, StrCmpIgnore)
+{
+    const struct {
+        const char *a, *b;
+        int result;
+    } kCases[] = {
+        {"abc", "ABC", 0},   {"a", "b", -1},          {"B", "a", 1},        {"ab", "abc", -1},
+        {"abc", "ab", 1},    {"", "", 0},             {"", "a", -1},        {"\xC3\xA9", "z", -1},  // UTF-8 first
+        {"Z", "\xC3\xA9", 1}, {"01 Basic", "01 basic", 0}, {"a_", "A[", 1},   {"[", "a", -1},
+    };
+    for (const auto& c : kCases)
+        EXPECT_EQ(c.result, StrCmpIgnore(c.a, c.b)) << '"' << c.a << "\" vs \"" << c.b << '"';
+}
+
+TEST(SpotData, CollectsSortsAndLayersTheFolder)
+{
+    SpotFolder f;
+    f.write("b.ZBD", SpotFolder::block(100));
+    f.write("A.zbd", SpotFolder::block(200));
+    f.mkdir("x");
+    f.write("x/c.zbd", SpotFolder::block(300));
+    f.mkdir("x/deeper");
+    f.write("x/deeper/d.zbd", SpotFolder::block(400));
+    f.mkdir("empty");
+    f.write("notes.zbd.txt", SpotFolder::block(1));
+    f.write("zbd", SpotFolder::block(1));
+    f.write("zero.zbd", {});
+    f.write("short.zbd", std::vector<unsigned char>(100, 7));
+
+    FBLD_Manager m(nullptr);
+    m.Collection();
+    EXPECT_EQ((std::vector<std::string>{"empty", "x", "A", "b", "short"}), selectNames(m));
+
+    for (FBLD_Select* s : m.GetSelectList()) {
+        if (std::string(s->GetData()->GetName()) == "x")
+            s->GetData()->SetFolderOpen(true);
+    }
+    m.MakeSelectList();
+    EXPECT_EQ((std::vector<std::string>{"empty", "x", ">c", "A", "b", "short"}), selectNames(m))
+        << "folders two levels down are not collected";
+    m.AllFolderClose();
+    m.MakeSelectList();
+    EXPECT_EQ(5u, m.GetSelectList().size());
+
+    FBLD_Data* a = m.SearchData("A");
+    ASSERT_NE(nullptr, a);
+    EXPECT_EQ(512u, a->GetDataSize());
+    EXPECT_EQ(200, a->GetDataBuffer()[33]);
+    EXPECT_EQ(nullptr, m.SearchData("a")) << "exact, case-sensitive";
+    ASSERT_NE(nullptr, m.SearchData("c")) << "inside a folder";
+    EXPECT_EQ(nullptr, m.SearchData("d"));
+    EXPECT_EQ(100u, m.SearchData("short")->GetDataSize()) << "kept; readers refuse its block";
+}
+
+TEST(SpotData, DeviceNameMatchesWholeNameAndUniqueId)
+{
+    SpotFolder f;
+    const unsigned char id1[4] = {9, 9, 9, 1};
+    const unsigned char id2[4] = {9, 9, 9, 2};
+    f.write("01 Basic 2.zbd", SpotFolder::block(1, id1));
+    f.mkdir("more");
+    f.write("more/01 Basic.zbd", SpotFolder::block(2, id2));
+    FBLD_Manager m(nullptr);
+    m.Collection();
+
+    const char name[] = "01 Basic";
+    FBLD_Data* found = m.ChangeSelectData(name, 8, id2, m.GetDataList());
+    ASSERT_NE(nullptr, found);
+    EXPECT_STREQ("01 Basic", found->GetName()) << "not the file whose name only begins with it";
+    EXPECT_EQ(nullptr, m.ChangeSelectData(name, 8, id1, m.GetDataList())) << "same name, other id";
+    EXPECT_EQ(nullptr, m.ChangeSelectData("", 0, id1, m.GetDataList())) << "an empty name matches no file";
+    EXPECT_EQ(nullptr, m.ChangeSelectData()) << "no storage";
+    unsigned char id[4] = {};
+    found->GetUniqueID(id);
+    EXPECT_EQ(2, id[3]);
+}
+
+TEST(SpotData, FolderComesFromTheDataDirectoriesAndNamesAreComposed)
+{
+    SpotFolder f(false);
+    EXPECT_EQ("", FbldCollectionEngine::GetFbldFolder());
+    const std::string shared = f.root() + "/dirs/Korvane/FBLD";
+    ::mkdir((f.root() + "/dirs/Korvane").c_str(), 0700);
+    ::mkdir(shared.c_str(), 0700);
+    EXPECT_EQ(shared, FbldCollectionEngine::GetFbldFolder());
+
+    const std::vector<unsigned char> b = SpotFolder::block(5);
+    FILE* out = std::fopen((shared + "/Caf" "e\xCC\x81" ".zbd").c_str(), "wb");  // decomposed e + accent
+    std::fwrite(b.data(), 1, b.size(), out);
+    std::fclose(out);
+    const std::string longName(300, 'n');
+    out = std::fopen((shared + "/" + longName.substr(0, 240) + ".zbd").c_str(), "wb");
+    std::fwrite(b.data(), 1, b.size(), out);
+    std::fclose(out);
+
+    FBLD_Manager m(nullptr);
+    m.Collection();
+    EXPECT_NE(nullptr, m.SearchData("Caf\xC3\xA9")) << "stored composed (NFC)";
+    EXPECT_NE(nullptr, m.SearchData(longName.substr(0, 240).c_str()));
+}
+
+TEST(SpotData, NodeNamesAreCutOnACharacterBoundary)
+{
+    FBLD_Data node;
+    std::string name(254, 'a');
+    name += "\xC3\xA9\xC3\xA9";  // two-byte characters across the 255-byte limit
+    node.SetFolderName(name.c_str());
+    EXPECT_EQ(std::string(254, 'a'), node.GetName());
+    EXPECT_TRUE(node.IsFolder());
+    unsigned char* data = node.SetFileData("f", 3);
+    ASSERT_NE(nullptr, data);
+    EXPECT_FALSE(node.IsFolder());
+    unsigned char id[4] = {7, 7, 7, 7};
+    node.GetUniqueID(id);
+    EXPECT_EQ(7, id[0]) << "a buffer too short for an id leaves it";
+}

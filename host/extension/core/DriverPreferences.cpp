@@ -1,0 +1,46 @@
+#include "DriverPreferences.h"
+
+#include "Folders.h"
+#include "ZQ640Device.h"
+
+#include <fstream>
+
+namespace Ostrel {
+
+std::string usbDriverPreferenceDomain()
+{
+    return std::string(ZQ640Device::kMakerPrefix) + ".Extensions.USB";
+}
+
+namespace {
+std::string trim(const std::string& s)
+{
+    const size_t a = s.find_first_not_of(" \t\r");
+    if (a == std::string::npos)
+        return std::string();
+    const size_t b = s.find_last_not_of(" \t\r");
+    return s.substr(a, b - a + 1);
+}
+} // namespace
+
+bool readPreference(const std::string& domain, const std::string& key, std::string& value)
+{
+    std::string folder;
+    if (domain.empty() || domain.find('/') != std::string::npos ||
+        FSFindFolder(kUserDomain, kPreferencesFolderType, false, folder) != noErr)
+        return false;
+    std::ifstream in(folder + "/" + domain);
+    std::string line;
+    while (std::getline(in, line)) {
+        const size_t eq = line.find('=');
+        if (eq == std::string::npos || line[0] == '#')
+            continue;
+        if (trim(line.substr(0, eq)) == key) {
+            value = trim(line.substr(eq + 1));
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace Ostrel

@@ -1,0 +1,93 @@
+#include "DriverSetupDialog.h"
+
+#include "Text16.h"
+
+namespace Ostrel {
+
+const char8* const k_baseText_Setup = "Do you want to select %s as TAVR driver?";
+const char8* const k_baseText_Error = "%s driver could not be selected.";
+const char8* const k_resourceID_Setup = "Korvane Ostrel TAVR Driver Setup";
+const char8* const k_resourceID_Error = "Korvane Ostrel TAVR Driver Error";
+
+namespace {
+
+template <class I>
+I* hostObject(IHostClasses* classes)
+{
+    void* obj = nullptr;
+    if (!classes || classes->createHostObject(I::iid, &obj) != resultOk)
+        return nullptr;
+    return static_cast<I*>(obj);
+}
+
+// The first "%s" becomes the argument; nothing else is interpreted.
+std::u16string format(const std::u16string& text, const std::u16string& arg)
+{
+    const size_t at = text.find(u"%s");
+    if (at == std::u16string::npos)
+        return text;
+    return text.substr(0, at) + arg + text.substr(at + 2);
+}
+
+struct Services {
+    explicit Services(IHostClasses* classes)
+        : translator(hostObject<ITranslator2>(classes)), alert(hostObject<IAlert>(classes))
+    {
+    }
+    ~Services()
+    {
+        if (translator)
+            translator->release();
+        if (alert)
+            alert->release();
+    }
+    ITranslator2* translator;
+    IAlert* alert;
+};
+
+} // namespace
+
+CDriverSetupDialog::CDriverSetupDialog(CFBundleRef module, IHostClasses* hostClasses, const char16* file)
+    : module(module), hostClasses(hostClasses), resourceFile(fromC16(file)), hasResourceFile(file != nullptr)
+{
+}
+
+bool CDriverSetupDialog::Show(const char16* driverName, bool* select, bool* dontAskAgain)
+{
+    if (!module || !hasResourceFile || !driverName || !select || !dontAskAgain)
+        return false;
+    Services s(hostClasses);
+    if (!s.translator || !s.alert)
+        return false;
+    if (s.translator->loadTable(module, c16(resourceFile), k_resourceID_Setup) != resultOk)
+        return false;
+    const char16* question = s.translator->translate(c16(u16(k_baseText_Setup)));
+    const char16* yes = s.translator->translate(c16(u16("Yes")));
+    const char16* no = s.translator->translate(c16(u16("No")));
+    if (!question || !yes || !no)
+        return false;
+    const std::u16string text = format(fromC16(question), fromC16(driverName));
+    const std::u16string yesText = fromC16(yes), noText = fromC16(no);
+    const int32 answer = s.alert->askQuestion(c16(text), c16(yesText), c16(noText), nullptr, dontAskAgain);
+    *select = answer == 1;
+    return true;
+}
+
+bool CDriverSetupDialog::ShowError(const char16* driverName)
+{
+    if (!module || !hasResourceFile || !driverName)
+        return false;
+    Services s(hostClasses);
+    if (!s.translator || !s.alert)
+        return false;
+    if (s.translator->loadTable(module, c16(resourceFile), k_resourceID_Error) != resultOk)
+        return false;
+    const char16* message = s.translator->translate(c16(u16(k_baseText_Error)));
+    if (!message)
+        return false;
+    const std::u16string text = format(fromC16(message), fromC16(driverName));
+    s.alert->showMessage(c16(text), nullptr, 0, 0);
+    return true;
+}
+
+} // namespace Ostrel

@@ -1,0 +1,371 @@
+// The extension's main loop (the host's idle call), the project
+// notifications and the dependency messages. [host UI thread]
+#include "ExtensionService.h"
+
+#include <chrono>
+
+namespace Ostrel {
+
+int32 XQF_ZVM::idle()
+{
+    if (inert || terminated)
+        return 0;
+    applyDeviceValues();
+    if (onIdleCheckDeviceInfo())
+        return 1;
+    if (!IsComplateGetAllData())
+        return 0;
+    if (onIdleFirst() || onIdleProjectActivated() || onIdleProjectRecall() || parts->onIdleCheckChangeBus())
+        return 1;
+    if (parts->hasComponent() && reopenSetupWindow) {
+        parts->openHWSetup();
+        reopenSetupWindow = false;
+    }
+    if (parts->onIdleOpenCustomAurelX())
+        return 1;
+    CRedrawInfo4HWSetupMatrix request{nullptr, 0, 0};
+    {
+        FGuard guard(&redrawHWSetupMtrixLock());
+        if (redrawRequests.empty())
+            return onIdleCheckEditedProject() ? 1 : 0;
+        request = redrawRequests.front();
+        redrawRequests.erase(redrawRequests.begin());
+    }
+    if (request.controller)
+        request.controller->RedrawMatrix(request.tag, request.row);
+    return 0;
+}
+
+void XQF_ZVM::queueMatrixRedraw(const CRedrawInfo4HWSetupMatrix& r)
+{
+    FGuard guard(&redrawHWSetupMtrixLock());
+    redrawRequests.push_back(r);
+}
+
+void XQF_ZVM::queueDeviceValue(bool toSetup, uint16 id, uint16 channel, uint32 value)
+{
+    std::lock_guard<std::mutex> g(deviceValuesMutex);
+    deviceValues.push_back(DeviceValue{toSetup, id, channel, value});
+}
+
+void XQF_ZVM::applyDeviceValues()
+{
+    std::deque<DeviceValue> values;
+    {
+        std::lock_guard<std::mutex> g(deviceValuesMutex);
+        values.swap(deviceValues);
+    }
+    if (values.empty())
+        return;
+    FGuard guard(trackParamLock);
+    for (const DeviceValue& v : values) {
+        if (v.toSetup)
+            parts->SetMemAPIToHWSetup(0, v.id, v.channel, v.value);
+        else
+            parts->SetMemAPIToCustomPane(0, v.id, v.channel, v.value);
+    }
+}
+
+bool XQF_ZVM::onIdleCheckDeviceInfo()
+{
+    if (deviceListChanged.exchange(0)) {
+        if (deviceLib) {
+            const uint32 before = deviceLib->getDriverCount();
+            if (deviceLib->refreshDeviceList() == 1) {
+                ChangeActiveDevice();
+                if (before == 0 && deviceLib->getDriverCount() != 0) {
+                    inputPortsChanged = true;
+                    FGuard guard(portHandlerLock);
+                    busChanged = true;
+                }
+                return true;
+            }
+            if (!firstIdleDone)
+                sendGetAllDataParam();
+        }
+    }
+    if (!deviceInfoChanged.exchange(0) || !deviceLib)
+        return false;
+    switch (deviceLib->checkDevInfo()) {
+    case 2:
+        if (!getZQDevice(true))
+            return true;
+        if (parts->hasComponent() && parts->isSetupWindowOpen()) {
+            parts->hideSetupWindow();
+            reopenSetupWindow = true;
+        }
+        return true;
+    case 3:
+        ChangeActiveDevice();
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The full dump is acted on once it has settled for a second of host time.
+// The host's thread is never put to sleep for it: the idle calls in between
+// end with 0, as they do while the dump is still coming.
+bool XQF_ZVM::IsComplateGetAllData()
+{
+    CkNetDevInfo* dev = getZQDevice(true);
+    if (!dev || !dev->allDataReceived)
+        return false;
+    if (dev->allDataProcessed)
+        return true;
+    const int64 now = hostTime();
+    if (dumpSettledAt < 0) {
+        dumpSettledAt = now + kDumpSettleMs;
+        return false;
+    }
+    if (now < dumpSettledAt)
+        return false;
+    dumpSettledAt = -1;
+    dev->allDataProcessed = 1;
+    InitMR();
+    parts->SetDefaultHDPhoneAssign(0, dev);
+    parts->SetDefaultHDPhoneAssign(1, dev);
+    return true;
+}
+
+void XQF_ZVM::InitMR()
+{
+    if (CkNetDevInfo* dev = getZQDevice(true))
+        dev->InitMR();
+    parts->InitMRPages();
+}
+
+void XQF_ZVM::SetCompleteGetAllData()
+{
+    if (deviceListChanged)
+        return;
+    if (CkNetDevInfo* dev = getZQDevice(true))
+        dev->allDataReceived = 1;
+}
+
+bool XQF_ZVM::onIdleFirst()
+{
+    if (firstIdleDone)
+        return false;
+    firstIdleDone = true;
+    parts->removeInputChannelArray();
+    parts->makeInputChannelArray(true, false);
+    parts->makeQPXMixerDependency();
+    return true;
+}
+
+bool XQF_ZVM::onIdleProjectActivated()
+{
+    if (!activationPending)
+        return false;
+    if (projectInformation) {
+        parts->removeInputChannelArray();
+        parts->removeCustomCStripPlugin();
+        parts->makeInputChannelArray(true, false);
+        activationPending = false;
+        if (!recallPending) {
+            if (IProject* project = projectInformation->getCurrentProject()) {
+                if (parts->hasProjectFile())
+                    parts->SaveHWSetupCash(project);
+            }
+            cacheValid = true;
+        }
+    }
+    return true;
+}
+
+bool XQF_ZVM::onIdleProjectRecall()
+{
+    if (!recallPending)
+        return false;
+    if (!projectInformation || !parts->hasProjectFile())
+        return true;
+    IProject* project = projectInformation->getCurrentProject();
+    if (!project)
+        return true;
+    // An activation that starts a recall gives the interface a second first.
+    if (hostTime() < recallNotBefore)
+        return true;
+    parts->RecallHWSetupCash(project, false);
+    parts->CheckChangedIOmode(project);
+    parts->removeInputChannelArray();
+    parts->makeInputChannelArray(true, false);
+    recallPending = false;
+    parts->RecallHWSetupCash(project, false);
+    parts->CheckChangedIOmode(project);
+    parts->RecallHardwareSetup();
+    if (recallPending)
+        return true;
+    cacheValid = true;
+    if (hpfState != 5) {
+        parts->hpfChanged(hpfState);
+        hpfState = 5;
+    }
+    return true;
+}
+
+bool XQF_ZVM::onIdleCheckEditedProject()
+{
+    if (isProjectDirty())
+        return false;
+    IPlatform* platform = hostObject<IPlatform>();
+    if (lastEditCheck == 0) {
+        if (platform) {
+            lastEditCheck = platform->getTimeMs();
+            platform->release();
+        }
+        return false;
+    }
+    int64 now = 0;
+    if (platform) {
+        now = platform->getTimeMs();
+        platform->release();
+        if (now < lastEditCheck + kEditCheckMs)
+            return false;
+    }
+    lastEditCheck = now;
+    CheckEditedProject();
+    return true;
+}
+
+bool XQF_ZVM::isProjectDirty()
+{
+    if (!projectInformation)
+        return false;
+    IProject* project = projectInformation->getCurrentProject();
+    if (!project)
+        return false;
+    FUnknownPtr<IProject2> p2(project);
+    return p2 && p2->isDirty();
+}
+
+void XQF_ZVM::CheckEditedProject()
+{
+    if (!projectInformation || !parts->hasProjectFile() || recallPending || !getZQDevice(true))
+        return;
+    IProject* project = projectInformation->getCurrentProject();
+    if (!project)
+        return;
+    if (parts->HWSetupDiffersFromCash(project)) {
+        FUnknownPtr<IProject2> p2(project);
+        if (p2)
+            p2->setDirty(true);
+    }
+}
+
+// ---- project notifications --------------------------------------------------------
+
+void XQF_ZVM::projectAdded(IProject* project)
+{
+    if (!project)
+        return;
+    project->addStorageNotification(this);
+    projectsSeen[project] = false;
+}
+
+void XQF_ZVM::beforeProjectActivation(IProject* project)
+{
+    if (!isClaimed()) {
+        recallOnActivation = false;
+        storedSettingsLoaded = false;
+        return;
+    }
+    activeProject = project;
+    recallPending = false;
+    cacheValid = false;
+    auto seen = projectsSeen.find(project);
+    if (seen == projectsSeen.end())
+        return;
+    if (seen->second) {
+        recallOnActivation = true;
+        parts->getChHpfFreq();
+        return;
+    }
+    parts->removeCustomCStripPlugin();
+    parts->clearAurelXPluginArray();
+    parts->closeCustomPanePlugin();
+    if (project->isLoadedFromFile() == 0)
+        InitMR();
+    else
+        parts->getChHpfFreq();
+    seen->second = true;
+    if (parts->hasProjectFile() && parts->LoadHWSetupCash(project)) {
+        recallOnActivation = true;
+        storedSettingsLoaded = true;
+    }
+}
+
+void XQF_ZVM::projectActivated(IProject*)
+{
+    if (!isClaimed()) {
+        recallOnActivation = false;
+        storedSettingsLoaded = false;
+        return;
+    }
+    activationPending = true;
+    if (!recallOnActivation)
+        return;
+    IProject* current = projectInformation ? projectInformation->getCurrentProject() : nullptr;
+    if (current && parts->hasProjectFile()) {
+        if (parts->isSetupWindowOpen())
+            parts->closeSetupWindow();
+        parts->RecallHWSetupCash(current, true);
+    }
+    recallOnActivation = false;
+    recallPending = true;
+    // In place of a second's sleep here: the recall step waits for it.
+    recallNotBefore = hostTime() + kRecallSettleMs;
+}
+
+void XQF_ZVM::projectDeactivated(IProject* project)
+{
+    if (!project || project != activeProject)
+        return;
+    activeProject = nullptr;
+    if (cacheValid && parts->hasProjectFile() && isClaimed())
+        parts->SaveHWSetupCash(project);
+    parts->closeCustomPanePlugin();
+    storedSettingsLoaded = false;
+}
+
+void XQF_ZVM::beforeProjectSaved(IProject* project)
+{
+    if (!parts->hasProjectFile() || !project || project != activeProject)
+        return;
+    parts->StoreHWSetupCash(project);
+    recallPending = false;
+    storedSettingsLoaded = false;
+    cacheValid = true;
+}
+
+void XQF_ZVM::projectRemoved(IProject* project)
+{
+    if (project && project == activeProject) {
+        project->removeStorageNotification(this);
+        parts->RemoveHWSetupCash(project);
+        activeProject = nullptr;
+        parts->closeCustomPanePlugin();
+        recallPending = false;
+        cacheValid = false;
+        storedSettingsLoaded = false;
+    }
+    // A project that was never active still goes from the map.
+    projectsSeen.erase(project);
+}
+
+void XQF_ZVM::update(FUnknown* changed, int32 message)
+{
+    if (!changed || !portRegistry)
+        return;
+    FUnknownPtr<IPortRegistry2> registry(changed);
+    if (!registry || registry.get() != portRegistry)
+        return;
+    if (message == kPortsAdded)
+        CheckSelectFWDriver();
+    else if (message != kPortsRemoved && message != kPortsChanged)
+        return;
+    FGuard guard(portHandlerLock);
+    busChanged = true;
+}
+
+} // namespace Ostrel

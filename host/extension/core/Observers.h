@@ -1,0 +1,54 @@
+// The COM observers the extension hands to the parameter memory and to the
+// driver's bulk plug-in. They run on other threads (the memory's receive
+// thread, the driver's callback threads) and only queue or flag work for the
+// extension's idle loop; with no extension service they do nothing.
+#pragma once
+
+#include "ComponentObject.h"
+#include "MemAPI.h"
+#include "ModelService.h"
+#include "UsbBulk.h"
+
+namespace Ostrel {
+
+class CmyMemObserver : public ComponentObject<IMemObserver> {
+public:
+    CmyMemObserver(IUnknown* outer, const Y_GUID& factoryId, bool registerFactory)
+        : ComponentObject(outer, factoryId, registerFactory, IID_IMemObserver)
+    {
+    }
+    // [receive thread] Queues the change for the idle loop.
+    HRESULT Update(uint16_t id, uint16_t channel, uint32_t value, const uint16_t* text) override;
+};
+
+class CmyStatusObserver : public ComponentObject<IStatusObserver> {
+public:
+    CmyStatusObserver(IUnknown* outer, const Y_GUID& factoryId, bool registerFactory)
+        : ComponentObject(outer, factoryId, registerFactory, IID_IStatusObserver)
+    {
+    }
+    // [receive thread] The version answer ends the full dump.
+    HRESULT Notify(STATUS_TYPE type, const void* data, unsigned int size) override;
+};
+
+class IMyUsbBulkObserver : public ComponentObject<IUsbBulkObserver> {
+public:
+    IMyUsbBulkObserver(IUnknown* outer, const Y_GUID& factoryId, bool registerFactory)
+        : ComponentObject(outer, factoryId, registerFactory, IID_IUsbBulkObserver)
+    {
+    }
+    // [driver thread] Flags a changed device list.
+    HRESULT Event(_USBBULK_EVENT event) override;
+};
+
+class IMyUsbBulkDevObserver : public ComponentObject<IUsbBulkDevObserver> {
+public:
+    IMyUsbBulkDevObserver(IUnknown* outer, const Y_GUID& factoryId, bool registerFactory)
+        : ComponentObject(outer, factoryId, registerFactory, IID_IUsbBulkDevObserver)
+    {
+    }
+    // [driver thread] Flags a changed device record.
+    HRESULT Event(_USBBULKDEV_EVENT event) override;
+};
+
+} // namespace Ostrel

@@ -1,0 +1,146 @@
+// The hand-over against a real low side (the application's side, run as
+// `zq640-handover low`): the extension takes the interface from it, and it
+// gets the interface back when the extension terminates or its host
+// process dies.
+#include "ExtensionFixture.h"
+
+#include <atomic>
+#include <csignal>
+#include <fstream>
+#include <mutex>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace exttest {
+
+namespace {
+
+// A program with its output collected; killed at the end if still running.
+class Child {
+public:
+    explicit Child(const std::vector<std::string>& argv)
+    {
+        int out[2];
+        int in[2];
+        if (pipe(out) != 0 || pipe(in) != 0)
+            return;
+        pid = fork();
+        if (pid == 0) {
+            dup2(in[0], STDIN_FILENO);
+            dup2(out[1], STDOUT_FILENO);
+            dup2(out[1], STDERR_FILENO);
+            close(out[0]);
+            close(in[1]);
+            std::vector<char*> args;
+            for (const std::string& a : argv)
+                args.push_back(const_cast<char*>(a.c_str()));
+            args.push_back(nullptr);
+            execv(args[0], args.data());
+            _exit(127);
+        }
+        close(out[1]);
+        close(in[0]);
+        input = in[1];
+        reader = std::thread([this, fd = out[0]] {
+            char buf[512];
+            ssize_t n;
+            while ((n = read(fd, buf, sizeof buf)) > 0) {
+                std::lock_guard<std::mutex> g(m);
+                text.append(buf, size_t(n));
+            }
+            close(fd);
+        });
+    }
+    ~Child()
+    {
+        if (pid > 0) {
+            ::kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+        if (input >= 0)
+            close(input);
+        if (reader.joinable())
+            reader.join();
+    }
+    std::string output()
+    {
+        std::lock_guard<std::mutex> g(m);
+        return text;
+    }
+    size_t count(const std::string& line)
+    {
+        const std::string t = output();
+        size_t n = 0;
+        for (size_t at = t.find(line); at != std::string::npos; at = t.find(line, at + 1))
+            ++n;
+        return n;
+    }
+    bool waitFor(const std::string& line, size_t times = 1, int timeoutMs = 15000)
+    {
+        return devsim::waitUntil([&] { return count(line) >= times; }, timeoutMs);
+    }
+    void kill()
+    {
+        ::kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        pid = -1;
+    }
+
+private:
+    pid_t pid = -1;
+    int input = -1;
+    std::thread reader;
+    std::mutex m;
+    std::string text;
+};
+
+std::string bin(const char* name)
+{
+    return stageDir() + "/bin/" + name;
+}
+
+} // namespace
+
+TEST_F(ExtensionTest, TakesTheInterfaceFromTheLowSideAndGivesItBackAtTerminate)
+{
+    startDevice();
+    Child low({bin("zq640-handover"), "low"});
+    ASSERT_TRUE(low.waitFor("low: device granted")) << low.output();
+
+    start();
+    EXPECT_TRUE(service->isClaimed());
+    ASSERT_NE(device(), nullptr);
+    EXPECT_TRUE(device()->IsOpenPort());
+    EXPECT_TRUE(low.waitFor("low: device given up")) << low.output();  // the port is in use
+
+    // At terminate already, before the host lets the module go.
+    ASSERT_EQ(service->terminate(), resultOk);
+    EXPECT_TRUE(low.waitFor("low: device granted", 2)) << low.output();
+}
+
+TEST_F(ExtensionTest, TheLowSideGetsTheInterfaceBackWhenTheHostProcessDies)
+{
+    startDevice();
+    Child low({bin("zq640-handover"), "low"});
+    ASSERT_TRUE(low.waitFor("low: device granted")) << low.output();
+
+    // The staged host with only the extension, its driver selected.
+    const std::string modules = dir.file("modules");
+    ASSERT_EQ(::mkdir(modules.c_str(), 0755), 0);
+    ASSERT_EQ(::symlink(stagedExtensionPath().c_str(), (modules + "/zq640_extension.bundle").c_str()), 0);
+    {
+        std::ofstream script(dir.file("claim.txt"));
+        script << "select-audio-device \"Ostrel ZQ640\"\nidle 5\n";
+    }
+    Child hostProcess({bin("stavio-host"), "--modules", modules, "--headless", "--stay", "--version", "Stavio 6.0.2", "--pool",
+                       dir.file("host-pool.txt"), "--script", dir.file("claim.txt")});
+    ASSERT_TRUE(low.waitFor("low: device given up")) << low.output() << hostProcess.output();
+
+    hostProcess.kill();
+    EXPECT_TRUE(low.waitFor("low: device granted", 2)) << low.output();
+}
+
+} // namespace exttest

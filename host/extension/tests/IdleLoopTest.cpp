@@ -1,0 +1,208 @@
+// The idle loop: the full-dump gate (a check on later calls, never a sleep),
+// the order of its steps, project notifications waiting for the dump,
+// matrix redraws one per call, the dirty check at most once a second and
+// the device checks.
+#include "ExtensionFixture.h"
+
+namespace exttest {
+
+namespace {
+
+class RedrawTarget : public IRedrawMatrixTarget {
+public:
+    std::vector<std::pair<int32, int32>> redrawn;
+    void RedrawMatrix(int32 tag, int32 row) override { redrawn.emplace_back(tag, row); }
+};
+
+} // namespace
+
+class IdleLoopTest : public ExtensionTest {
+protected:
+    // Claimed, with the dump seen and then taken back, so that the test
+    // decides when the version answer "arrives".
+    void startWaitingForDump()
+    {
+        startDevice();
+        start();
+        ASSERT_TRUE(service->isClaimed());
+        ASSERT_TRUE(waitForDump());
+        device()->allDataReceived = 0;
+        calls.clear();
+    }
+    // Through the gate: the answer, a second of host time, the defaults.
+    void passGate()
+    {
+        service->SetCompleteGetAllData();
+        EXPECT_EQ(service->idle(), 0);  // the second starts now
+        now += 1000;
+    }
+};
+
+TEST_F(IdleLoopTest, NothingRunsBeforeTheDumpAndTheSecondAfterItIsHostTime)
+{
+    startWaitingForDump();
+    host->newProject("A");  // activation notifications arrive meanwhile
+    calls.clear();
+    for (int i = 0; i < 5; ++i) {
+        now += 5000;
+        EXPECT_EQ(service->idle(), 0);
+    }
+    EXPECT_TRUE(calls.empty());
+    EXPECT_TRUE(service->activationPending);
+
+    service->SetCompleteGetAllData();
+    EXPECT_EQ(service->idle(), 0);
+    now += 999;
+    EXPECT_EQ(service->idle(), 0);
+    EXPECT_EQ(find(calls, "InitMR"), std::string::npos);
+    now += 1;
+    EXPECT_EQ(service->idle(), 1);  // defaults, then the first-idle step
+    EXPECT_EQ(calls, (std::vector<std::string>{"InitMR", "headphone 0", "headphone 1", "removeInputChannelArray",
+                                               "makeInputChannelArray", "makeQPXMixerDependency"}));
+    calls.clear();
+    EXPECT_EQ(service->idle(), 1);  // the activation that waited
+    EXPECT_EQ(calls, (std::vector<std::string>{"removeInputChannelArray", "removeCustomCStripPlugin",
+                                               "makeInputChannelArray"}));
+    EXPECT_FALSE(service->activationPending);
+    EXPECT_TRUE(service->cacheValid);
+    calls.clear();
+    service->idle();
+    EXPECT_EQ(calls.front(), "checkChangeBus");  // the bus step comes next
+}
+
+TEST_F(IdleLoopTest, ARecallWaitsASecondOfHostTimeAfterTheActivation)
+{
+    startWaitingForDump();
+    parts->projectFile = true;
+    passGate();
+    EXPECT_EQ(service->idle(), 1);  // first idle
+    host->newProject("A");          // stored settings: recall on activation
+    ASSERT_TRUE(service->recallPending);
+    calls.clear();
+    EXPECT_EQ(service->idle(), 1);  // activation, nothing saved while a recall waits
+    EXPECT_EQ(find(calls, "SaveHWSetupCash"), std::string::npos);
+    calls.clear();
+    now += 500;
+    EXPECT_EQ(service->idle(), 1);
+    EXPECT_TRUE(calls.empty());
+    now += 500;
+    EXPECT_EQ(service->idle(), 1);
+    EXPECT_EQ(calls, (std::vector<std::string>{"RecallHWSetupCash", "removeInputChannelArray", "makeInputChannelArray",
+                                               "RecallHWSetupCash", "RecallHardwareSetup"}));
+    EXPECT_FALSE(service->recallPending);
+    EXPECT_TRUE(service->cacheValid);
+}
+
+TEST_F(IdleLoopTest, RedrawsAreHandledOnePerIdleCall)
+{
+    startWaitingForDump();
+    passGate();
+    service->idle();  // first idle
+    RedrawTarget target;
+    service->queueMatrixRedraw({&target, 3, 1});
+    service->queueMatrixRedraw({&target, 3, 2});
+    EXPECT_EQ(service->idle(), 0);
+    EXPECT_EQ(target.redrawn.size(), 1u);
+    EXPECT_EQ(service->idle(), 0);
+    EXPECT_EQ(target.redrawn, (std::vector<std::pair<int32, int32>>{{3, 1}, {3, 2}}));
+}
+
+TEST_F(IdleLoopTest, TheDirtyCheckRunsAtMostOnceASecondAndNotOnADirtyProject)
+{
+    startWaitingForDump();
+    passGate();
+    service->idle();  // first idle
+    auto project = host->newProject("A");
+    service->idle();  // its activation
+    parts->projectFile = true;
+    parts->differs = true;
+    calls.clear();
+    EXPECT_EQ(service->idle(), 0);  // the first only notes the time
+    EXPECT_EQ(find(calls, "compare"), std::string::npos);
+    now += 999;
+    EXPECT_EQ(service->idle(), 0);
+    EXPECT_EQ(find(calls, "compare"), std::string::npos);
+    now += 1;
+    EXPECT_EQ(service->idle(), 1);
+    EXPECT_NE(find(calls, "compare"), std::string::npos);
+    FUnknownPtr<IProject2> p2(static_cast<IProject*>(project.get()));
+    ASSERT_TRUE(p2);
+    EXPECT_TRUE(p2->isDirty());
+    calls.clear();
+    now += 5000;
+    EXPECT_EQ(service->idle(), 0);  // already dirty: no check
+    EXPECT_EQ(find(calls, "compare"), std::string::npos);
+}
+
+TEST_F(IdleLoopTest, ARateChangeWithThePortOpenHidesAndReopensTheSetupWindow)
+{
+    startWaitingForDump();
+    passGate();
+    service->idle();
+    parts->component = true;
+    parts->windowOpen = true;
+    ASSERT_TRUE(dev->ctl("rate 96000").ok);
+    ASSERT_TRUE(idleUntil([&] { return find(calls, "hideSetupWindow") != std::string::npos; }));
+    ASSERT_TRUE(idleUntil([&] { return find(calls, "openHWSetup") != std::string::npos; }));
+    EXPECT_LT(find(calls, "hideSetupWindow"), find(calls, "openHWSetup"));
+    EXPECT_TRUE(service->isClaimed());
+}
+
+TEST_F(IdleLoopTest, UnplugDropsTheClaimAndPlugClaimsAgain)
+{
+    startWaitingForDump();
+    passGate();
+    service->idle();
+    ASSERT_TRUE(dev->ctl("unplug").ok);
+    ASSERT_TRUE(idleUntil([&] { return !service->isClaimed(); }));
+    EXPECT_EQ(device(), nullptr);
+    ASSERT_TRUE(dev->ctl("plug").ok);
+    ASSERT_TRUE(idleUntil([&] { return service->isClaimed() && device() && device()->IsOpenPort(); }));
+    // A new claim waits for a new dump.
+    ASSERT_TRUE(waitForDump());
+}
+
+TEST_F(IdleLoopTest, UpdateFromThePortRegistryFlagsBusChangesOnlyForItsMessages)
+{
+    startDevice();
+    start();
+    void* obj = nullptr;
+    ASSERT_EQ(host->context()->queryInterface(IHostClasses::iid, &obj), resultOk);
+    IHostClasses* classes = static_cast<IHostClasses*>(obj);
+    void* reg = nullptr;
+    ASSERT_EQ(classes->createHostObject(IPortRegistry2::iid, &reg), resultOk);
+    IPortRegistry2* registry = static_cast<IPortRegistry2*>(reg);
+    struct Case {
+        int32 message;
+        bool flagged;
+    } cases[] = {{kPortActivityChanged, false}, {kPortsRemoved, true}, {kPortsChanged, true}, {kPortsAdded, true}};
+    for (const Case& c : cases) {
+        service->busChanged = false;
+        service->update(registry, c.message);
+        EXPECT_EQ(service->busChanged, c.flagged) << c.message;
+    }
+    service->busChanged = false;
+    service->update(classes, kPortsRemoved);  // not the registry
+    service->update(nullptr, kPortsRemoved);
+    EXPECT_FALSE(service->busChanged);
+    registry->release();
+    classes->release();
+}
+
+TEST_F(IdleLoopTest, SwitchingTheHostsDriverClaimsAndReleasesTheInterface)
+{
+    startDevice();
+    alertAnswers.push_back({2, false});  // "No" to the driver prompt
+    start(false);
+    EXPECT_FALSE(service->isClaimed());
+    EXPECT_TRUE(host->deviceMenu().empty());
+    host->getAudioDevices()->select(kZQDriverName);
+    service->CheckSelectFWDriver();  // what message 100 does
+    EXPECT_TRUE(service->isClaimed());
+    EXPECT_TRUE(device()->IsOpenPort());
+    host->getAudioDevices()->select("Built-in Audio");
+    service->CheckSelectFWDriver();
+    EXPECT_FALSE(service->isClaimed());
+}
+
+} // namespace exttest
