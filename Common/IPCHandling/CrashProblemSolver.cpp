@@ -4,6 +4,8 @@
 #include "XJMutex.h"
 #include "XJNames.h"
 
+#include <cstdio>
+#include <cstring>
 #include <optional>
 
 #include <unistd.h>
@@ -31,18 +33,23 @@ public:
 
 ShmMutex sShmMutex;
 
-// Holds the guard for one step. The guard is held for microseconds, so a
-// signal that interrupts the wait (a thread being stopped) does not give up:
-// releasing a guard it never took would let two processes in.
+// Holds the guard for one step. A guard held past its time was left by a
+// process killed inside a step: it is freed once and waited for again, so a
+// dead holder never wedges the hand-over. A signal does not cut the wait
+// short: releasing a guard it never took would let two processes in.
 class GuardLock {
 public:
     GuardLock()
     {
         CXJMutex* guard = sShmMutex.mMutex;
         CMutexImp* imp = guard ? guard->GetMutexImp() : nullptr;
-        if (!imp || !imp->GetHandle())
+        void* handle = imp ? imp->GetHandle() : nullptr;
+        if (!handle)
             return;
-        while (guard->WaitForSingleObject(kXJInfinite) != kXJWaitObject0) {
+        if (!XJCrashMark::TakeWithin(handle, CCrashProblemSolver::kGuardWaitMs)) {
+            guard->Release();  // posts only while it reads as taken
+            if (!XJCrashMark::TakeWithin(handle, CCrashProblemSolver::kGuardWaitMs))
+                return;
         }
         mRelease.emplace(*guard);
     }
@@ -72,6 +79,39 @@ void CCrashProblemSolver::Check(CXJMutex* mutex)
     XJCrashMark::Remove(segment);
 }
 
+void CCrashProblemSolver::CheckWhileWaiting(CXJMutex* mutex)
+{
+    if (!mutex || !mutex->GetMutexImp())
+        return;
+    GuardLock lock;
+    if (!lock.held())
+        return;
+    const std::string segment = XJNames::CrashMarkSegment();
+    int32_t id = 0;
+    switch (XJCrashMark::Read(segment, &id)) {
+    case XJCrashMark::Recorded::kId:
+        mUnmarkedSeen = 0;
+        if (id != getpid() && !XJCrashMark::IsProcessRunning(id)) {
+            mutex->Release();
+            XJCrashMark::Remove(segment);
+        }
+        return;
+    case XJCrashMark::Recorded::kNone:
+        if (XJCrashMark::Count(mutex->GetMutexImp()->GetHandle()) != 0) {
+            mUnmarkedSeen = 0;
+            return;
+        }
+        if (++mUnmarkedSeen >= kUnmarkedChecks) {
+            mUnmarkedSeen = 0;
+            mutex->Release();
+        }
+        return;
+    case XJCrashMark::Recorded::kUnknown:
+        mUnmarkedSeen = 0;
+        return;
+    }
+}
+
 void CCrashProblemSolver::WriteMark()
 {
     GuardLock lock;
@@ -80,7 +120,10 @@ void CCrashProblemSolver::WriteMark()
     if (XJCrashMark::Read(segment, &id) == XJCrashMark::Recorded::kId && id != getpid() &&
         XJCrashMark::IsProcessRunning(id))
         return;
-    XJCrashMark::Write(segment, getpid());
+    const int error = XJCrashMark::Write(segment, getpid());
+    if (error)
+        std::fprintf(stderr, "zq640 hand-over: cannot record the device's holder in \"%s\": %s\n", segment.c_str(),
+                     std::strerror(error));
 }
 
 void CCrashProblemSolver::DeleteMark()

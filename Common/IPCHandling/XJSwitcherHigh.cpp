@@ -4,6 +4,8 @@
 #include "XJMutex.h"
 #include "XJNames.h"
 
+#include <chrono>
+
 namespace {
 constexpr unsigned long kBeginWaitMs = 3000;
 }
@@ -28,6 +30,12 @@ CXJSwitcherHigh::~CXJSwitcherHigh()
     delete mEvent;
 }
 
+bool CXJSwitcherHigh::IsUsable() const
+{
+    CMutexImp* imp = mMutex ? mMutex->GetMutexImp() : nullptr;
+    return imp && imp->GetHandle();
+}
+
 int CXJSwitcherHigh::Begin()
 {
     if (!mMutex)
@@ -35,9 +43,15 @@ int CXJSwitcherHigh::Begin()
     // Waiting again for a mutex we hold would time out and then forget it.
     if (mTaken)
         return 0;
+    const auto start = std::chrono::steady_clock::now();
     mCrash.Check(mMutex);
     mEvent->Set();
-    if (mMutex->WaitForSingleObject(kBeginWaitMs) != kXJWaitObject0)
+    // The check may have waited for a guard left by a dead process: the
+    // answer still comes within about three seconds.
+    const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    const long left = static_cast<long>(kBeginWaitMs) - static_cast<long>(spent.count());
+    const unsigned long waitMs = left > 1500 ? static_cast<unsigned long>((left + 400) / 1000 * 1000) : 1000;
+    if (mMutex->WaitForSingleObject(waitMs) != kXJWaitObject0)
         return 1;  // the request stays set; the low side drains it when it wakes
     mTaken = 1;
     mCrash.WriteMark();

@@ -22,6 +22,8 @@ public:
     int Begin();
 
     bool IsTaken() const { return mTaken != 0; }
+    // False when the hand-over mutex could not be made or opened.
+    bool IsUsable() const;
 
 private:
     CCrashProblemSolver mCrash;

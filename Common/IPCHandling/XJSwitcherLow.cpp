@@ -18,6 +18,8 @@ void sleepFor(long ns)
 
 constexpr long kPauseNs = 200L * 1000 * 1000;
 constexpr long kResendNs = 10L * 1000 * 1000;
+// Between two looks for a holder that died with the device.
+constexpr unsigned long kMutexWaitMs = 1000;
 
 }  // namespace
 
@@ -120,13 +122,21 @@ void CXJSwitcherLow::Run()
 bool CXJSwitcherLow::WaitForMutex()
 {
     for (;;) {
-        if (mMutex->WaitForSingleObject(kXJInfinite) == kXJWaitObject0) {
+        const long r = mMutex->WaitForSingleObject(kMutexWaitMs);
+        if (r == kXJWaitObject0) {
             mCrash.WriteMark();
             return true;
         }
-        // Stopping, a stray signal, or a mutex that could not be made: the
-        // device is not ours, so never go on as if it were.
-        if (mStop || !Pause())
+        if (mStop)
+            return false;
+        // Still taken: its holder may have died holding it.
+        if (r == kXJWaitTimeout) {
+            mCrash.CheckWhileWaiting(mMutex);
+            continue;
+        }
+        // A stray signal, or a mutex that could not be made: the device is
+        // not ours, so never go on as if it were.
+        if (!Pause())
             return false;
     }
 }
@@ -143,6 +153,12 @@ void CXJSwitcherLow::GiveBack()
 {
     mCrash.DeleteMark();
     mMutex->Release();
+}
+
+bool CXJSwitcherLow::IsUsable() const
+{
+    CMutexImp* imp = mMutex->GetMutexImp();
+    return imp && imp->GetHandle();
 }
 
 bool CXJSwitcherLow::Pause()

@@ -31,11 +31,15 @@ public:
     void TermThread();
 
     bool IsRunning() const { return mRunning; }
+    // False when the hand-over mutex could not be made or opened (left by
+    // another user, for one): the device never comes to this side.
+    bool IsUsable() const;
 
 private:
     static void* ThreadFunc(void* self);
     void Run();
     // Step 1: true once the mutex is taken and marked; false when stopping.
+    // Looks for a dead holder each time its timed wait runs out.
     bool WaitForMutex();
     // Step 4: returns when asked for the device or when stopping.
     void WaitForEvent();

@@ -6,6 +6,7 @@
 #include "QuitRequest.h"
 #include "Resources.h"
 
+#include <QFileInfo>
 #include <QFileOpenEvent>
 #include <QLocale>
 #include <QStringList>
@@ -15,13 +16,15 @@
 
 namespace {
 
-// The files to open: every argument left after Qt took its own options.
+// The files to open: every argument left after Qt took its own options,
+// made absolute as the desktop hands them over (they open later, once the
+// device has answered).
 QStringList filesToOpen(const QStringList& arguments)
 {
     QStringList files;
     for (int i = 1; i < arguments.size(); ++i)
         if (!arguments[i].startsWith('-'))
-            files.append(arguments[i]);
+            files.append(QFileInfo(arguments[i]).absoluteFilePath());
     return files;
 }
 

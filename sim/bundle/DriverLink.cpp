@@ -238,7 +238,7 @@ void DriverLink::applyState(bool plugged, uint8_t stateByte, uint32_t rate, uint
         events_.push_back(Event{Event::kList, {}, nullptr, nullptr, 0});
         if (plugged)
             events_.push_back(Event{Event::kDevice, {}, nullptr, nullptr, 0});
-    } else if (plugged && rate != oldRate) {
+    } else if (plugged && rate != oldRate && !initial) {
         events_.push_back(Event{Event::kDevice, {}, nullptr, nullptr, 0});
     }
     eventCv_.notify_one();

@@ -173,8 +173,9 @@ ControlReply log(ControlTarget& t, const std::vector<std::string>& w)
     }
     if (w.size() != 1)
         return fail("usage: log [clear]");
+    // The newest lines that fit in one answer.
     std::string text;
-    for (const std::string& l : t.trafficLog().lines())
+    for (const std::string& l : t.trafficLog().lines(kMaxRecord - 64))
         text += l + "\n";
     if (!text.empty())
         text.pop_back();

@@ -126,7 +126,10 @@ int Server::run()
     std::vector<pollfd> fds;
     while (!stop_) {
         fds.clear();
-        fds.push_back({listenFd_, POLLIN, 0});
+        // At the limit, or out of file handles, new clients wait in the
+        // queue: a listener polled then would be readable for ever.
+        const bool accepting = clients_.size() < kMaxClients && now() >= acceptPausedUntil_;
+        fds.push_back({listenFd_, static_cast<short>(accepting ? POLLIN : 0), 0});
         fds.push_back({wakePipe_[0], POLLIN, 0});
         for (Client& c : clients_) {
             short events = POLLIN;
@@ -135,7 +138,9 @@ int Server::run()
             fds.push_back({c.fd, events, 0});
         }
         int timeout = -1;
-        const int64_t due = device_.meterDue();
+        int64_t due = device_.meterDue();
+        if (!accepting && clients_.size() < kMaxClients)
+            due = due >= 0 ? std::min(due, acceptPausedUntil_) : acceptPausedUntil_;
         if (due >= 0)
             timeout = static_cast<int>(std::max<int64_t>(0, due - now()));
         const int n = poll(fds.data(), fds.size(), timeout);
@@ -178,15 +183,23 @@ int Server::run()
 
 void Server::accept()
 {
-    for (;;) {
+    while (clients_.size() < kMaxClients) {
         int fd = accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-        if (fd < 0)
+        if (fd < 0) {
+            if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+                if (acceptPausedUntil_ == 0)  // once for each run of refusals
+                    log_.add(now(), TrafficLog::kEvent,
+                             std::string("cannot take a new client: ") + std::strerror(errno));
+                acceptPausedUntil_ = now() + kAcceptPauseMs;
+            }
             return;
+        }
         if (!peerIsSameUser(fd)) {
             log_.add(now(), TrafficLog::kEvent, "refused a client of another user");
             close(fd);
             continue;
         }
+        acceptPausedUntil_ = 0;
         Client c;
         c.fd = fd;
         c.id = nextClientId_++;

@@ -27,6 +27,13 @@ struct ServerOptions {
 
 class Server : public DeviceOutput, public ControlTarget {
 public:
+    // Clients served at once; more wait in the socket's queue until one
+    // leaves.
+    static constexpr size_t kMaxClients = 64;
+    // Pause of accepting after the system refused a new client (out of file
+    // handles): the waiting connection stays queued.
+    static constexpr int64_t kAcceptPauseMs = 200;
+
     explicit Server(const ServerOptions& options);
     ~Server() override;
     Server(const Server&) = delete;
@@ -90,6 +97,7 @@ private:
     std::list<Client> clients_;
     int nextClientId_ = 1;
     int holderId_ = 0;  // 0: nobody holds the port
+    int64_t acceptPausedUntil_ = 0;
     bool plugged_;
     uint32_t generation_ = 1;
     volatile bool stop_ = false;

@@ -123,6 +123,11 @@ void Device::handle(const HostMessage& m, int64_t ms)
         answerRequest(m.prmId, m.channel, ms);
         break;
     case HostMsg::Store: {
+        // The device has stores 1 and 2 only: any other number keeps nothing.
+        if (m.number != 1 && m.number != 2) {
+            log_.add(ms, TrafficLog::kEvent, "store " + std::to_string(m.number) + " refused: no such store");
+            break;
+        }
         std::vector<uint8_t> scene;
         if (writeImage(*memory_, kScene, scene))
             storedScenes_[m.number] = std::move(scene);

@@ -23,7 +23,10 @@ std::string hexBytes(const uint8_t* p, size_t n, size_t keep)
 
 void TrafficLog::add(int64_t ms, Dir dir, const std::string& what, const uint8_t* bytes, size_t n)
 {
-    push(Line{ms, dir, what, bytes && n ? hexBytes(bytes, n) : std::string(), 0});
+    std::string text = what;
+    if (text.size() > kMaxText)
+        text = text.substr(0, kMaxText - 40) + "... (" + std::to_string(what.size()) + " characters)";
+    push(Line{ms, dir, std::move(text), bytes && n ? hexBytes(bytes, n) : std::string(), 0});
 }
 
 void TrafficLog::addMeterBlock(int64_t ms, size_t words)
@@ -37,28 +40,40 @@ void TrafficLog::addMeterBlock(int64_t ms, size_t words)
 
 void TrafficLog::push(Line line)
 {
+    bytes_ += cost(line);
     lines_.push_back(std::move(line));
-    while (lines_.size() > limit_)
+    while (lines_.size() > 1 && (lines_.size() > limit_ || bytes_ > maxBytes_)) {
+        bytes_ -= cost(lines_.front());
         lines_.pop_front();
+    }
 }
 
-std::vector<std::string> TrafficLog::lines() const
+std::string TrafficLog::format(const Line& l)
 {
     static const char* const kDir[] = {"in ", "out", "evt"};
-    std::vector<std::string> out;
-    out.reserve(lines_.size());
     char head[48];
-    for (const Line& l : lines_) {
-        std::snprintf(head, sizeof head, "%8lld.%03lld %s ", static_cast<long long>(l.ms / 1000),
-                      static_cast<long long>(l.ms % 1000), kDir[l.dir]);
-        std::string s = head + l.what;
-        if (l.meterBlocks > 1)
-            s += " (x" + std::to_string(l.meterBlocks) + ")";
-        if (!l.hex.empty())
-            s += ": " + l.hex;
+    std::snprintf(head, sizeof head, "%8lld.%03lld %s ", static_cast<long long>(l.ms / 1000),
+                  static_cast<long long>(l.ms % 1000), kDir[l.dir]);
+    std::string s = head + l.what;
+    if (l.meterBlocks > 1)
+        s += " (x" + std::to_string(l.meterBlocks) + ")";
+    if (!l.hex.empty())
+        s += ": " + l.hex;
+    return s;
+}
+
+std::vector<std::string> TrafficLog::lines(size_t maxBytes) const
+{
+    std::vector<std::string> out;
+    size_t used = 0;
+    for (auto it = lines_.rbegin(); it != lines_.rend(); ++it) {
+        std::string s = format(*it);
+        if (s.size() + 1 > maxBytes - used)
+            break;
+        used += s.size() + 1;
         out.push_back(std::move(s));
     }
-    return out;
+    return std::vector<std::string>(out.rbegin(), out.rend());
 }
 
 }  // namespace devsim

@@ -1,10 +1,12 @@
 // What crossed the wire, for `zq640-devsim ctl log`: one line per message
-// or event, the oldest dropped beyond a limit. Runs of meter blocks fold
-// into one line with a count.
+// or event, the oldest dropped beyond a count of lines or of bytes. Long
+// texts and payloads are shortened. Runs of meter blocks fold into one line
+// with a count.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <deque>
 #include <string>
 #include <vector>
@@ -15,14 +17,26 @@ class TrafficLog {
 public:
     enum Dir { kIn, kOut, kEvent };
 
-    explicit TrafficLog(size_t limit = 4000) : limit_(limit) {}
+    static constexpr size_t kMaxBytes = 512u << 10;
+    // Longer descriptions keep their start and say how long they were.
+    static constexpr size_t kMaxText = 160;
+
+    explicit TrafficLog(size_t limit = 4000, size_t maxBytes = kMaxBytes) : limit_(limit), maxBytes_(maxBytes) {}
 
     // ms: time on the daemon's clock; bytes may be empty (events).
     void add(int64_t ms, Dir dir, const std::string& what, const uint8_t* bytes = nullptr, size_t n = 0);
     // A meter block: folded with the one before when that was one too.
     void addMeterBlock(int64_t ms, size_t words);
-    void clear() { lines_.clear(); }
-    std::vector<std::string> lines() const;
+    void clear()
+    {
+        lines_.clear();
+        bytes_ = 0;
+    }
+    // Oldest first; with maxBytes, only the newest lines whose text (and a
+    // line break each) fits in it.
+    std::vector<std::string> lines(size_t maxBytes = SIZE_MAX) const;
+    // What the kept lines take, roughly their text.
+    size_t bytes() const { return bytes_; }
 
 private:
     struct Line {
@@ -33,8 +47,12 @@ private:
         int meterBlocks = 0;
     };
     void push(Line line);
+    static size_t cost(const Line& l) { return l.what.size() + l.hex.size() + 32; }
+    static std::string format(const Line& l);
 
     size_t limit_;
+    size_t maxBytes_;
+    size_t bytes_ = 0;
     std::deque<Line> lines_;
 };
 

@@ -160,11 +160,17 @@ TEST_F(DriverBundleTest, ReportsListAndDeviceChangesFromItsOwnThread)
     DevRecorder changes;
     Ref<IUsbBulkDev> device;
     ASSERT_GE(bulk->OpenDevice(0, device.out()), 0);
+    changes.ask(device.p);
     ASSERT_EQ(S_OK, bulk->SetObserver(kUsbObserverAdd, &lists));
     ASSERT_EQ(S_OK, device->SetObserver(kUsbObserverAdd, &changes));
 
     ASSERT_TRUE(dev.ctl("rate 48000").ok);
-    ASSERT_TRUE(changes.waitFor(1));
+    // The call that tells the new rate: the device reports it from within.
+    ASSERT_TRUE(waitUntil([&] {
+        const std::vector<uint32_t> rates = changes.rates();
+        return !rates.empty() && rates.back() == 48000;
+    }));
+    EXPECT_EQ(std::vector<uint32_t>{48000}, changes.rates()) << "the state found at the start is no change";
     tagUBDEVINFO info{};
     ASSERT_EQ(S_OK, device->GetDeviceInfo(&info));
     EXPECT_EQ(48000u, info.sampleRate);

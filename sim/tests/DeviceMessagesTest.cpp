@@ -262,6 +262,27 @@ TEST(SysExFramer, JoinsSplitMessagesAndDropsWhatLiesBetween)
     framer.feed(endless.data(), endless.size(), [&](const uint8_t* p, size_t n) { got.emplace_back(p, p + n); });
     EXPECT_EQ(std::vector<Bytes>{Bytes({0xF0, 4, 0xF7})}, got);
 
+    // The longest message the protocol allows comes through whole; one
+    // byte more and all of it is dropped and counted. The next still comes.
+    const Bytes next{0xF0, 5, 0xF7};
+    for (const size_t length : {size_t{SysEx::kMaxMessageLength}, size_t{SysEx::kMaxMessageLength} + 1}) {
+        Bytes stream(length, 0x22);
+        stream.front() = 0xF0;
+        stream.back() = 0xF7;
+        const Bytes msg = stream;
+        stream.insert(stream.end(), next.begin(), next.end());
+        SysExFramer edge;
+        std::vector<Bytes> came;
+        edge.feed(stream.data(), stream.size(), [&](const uint8_t* p, size_t n) { came.emplace_back(p, p + n); });
+        if (length == size_t{SysEx::kMaxMessageLength}) {
+            EXPECT_EQ((std::vector<Bytes>{msg, next}), came) << length;
+            EXPECT_EQ(0u, edge.takeDropped()) << length;
+        } else {
+            EXPECT_EQ(std::vector<Bytes>{next}, came) << length;
+            EXPECT_EQ(length, edge.takeDropped()) << length;
+        }
+    }
+
     // Reset forgets a message in progress.
     framer.feed(endless.data(), 5, [&](const uint8_t*, size_t) { ADD_FAILURE(); });
     framer.reset();

@@ -111,18 +111,25 @@ TEST_F(DeviceTest, AnswersParameterRequestsWithTheStoredValue)
         const char* name;
         uint16_t id, ch;
         size_t answers;
+        bool refused;  // the log says it was not answered
     };
     const Case cases[] = {
-        {"one value", ChSendMixBus1Pan, 3, 1},
-        {"every head amp", HaP48VOnf, SMD_ALL_CH, 4},
-        {"an array: each element, indexed", MorphSystemId, 2, 4},
-        {"no such parameter", 200, 0, 0},
-        {"a channel the item lacks", MasterMixBus1Level, 1, 0},
+        {"one value", ChSendMixBus1Pan, 3, 1, false},
+        {"every head amp", HaP48VOnf, SMD_ALL_CH, 4, false},
+        {"every input channel", ChSendMixBus1Pan, SMD_ALL_CH, 28, false},
+        {"an array: each element, indexed", MorphSystemId, 2, 4, false},
+        {"no such parameter", 200, 0, 0, true},
+        {"a channel the item lacks", MasterMixBus1Level, 1, 0, true},
     };
     for (const Case& c : cases) {
+        log.clear();
         const PRM_INFO req{c.id, c.ch, 0, 0};
         host(IModelService::XJ_REQUEST_PRM, &req);
         EXPECT_EQ(c.answers, out.sent.size()) << c.name;
+        bool refused = false;
+        for (const std::string& line : log.lines())
+            refused = refused || line.find("not answered") != std::string::npos;
+        EXPECT_EQ(c.refused, refused) << c.name;
         out.take();
     }
     const PRM_INFO req{ChSendMixBus1Pan, 3, 0, 0};

@@ -107,6 +107,27 @@ TEST_F(EndToEnd, FrontPanelEditsReachTheLibrarysObservers)
     EXPECT_TRUE(waitUntil([&] { return dev.text("log").find("device reset") != std::string::npos; }));
 }
 
+TEST_F(EndToEnd, NewMorphPointsRecomputeTheStripInTheDeviceToo)
+{
+    open();
+    const uint16_t strip = 2;
+    ASSERT_EQ(S_OK, lib->memory->SetPrm(FxMorphValue, strip, 15, 0, 0, true));  // on point 1
+    ASSERT_TRUE(deviceHas(FxMorphValue, strip, 15));
+    const uint32_t before = lib->get(FxCompAttack, strip);
+
+    // The strip's points as an editor hands them over: the morph value is
+    // unchanged, so only the forced write makes the device work it out.
+    std::vector<T_SMD_PRMINFO> points{{MorphSystemName, 0, 'M', strip}};
+    for (uint16_t p = 0; p < SMD_MORPH_POINT_NUM; ++p)
+        points.push_back({MorphCompAttack, 0, 100u + p, static_cast<uint16_t>(strip * SMD_MORPH_POINT_NUM + p)});
+    points.push_back({SMD_PRMINFO_END, 0, 0, 0});
+    ASSERT_EQ(S_OK, lib->memory->SetMorphData(points.data()));
+    ASSERT_EQ(101u, lib->get(FxCompAttack, strip));
+    ASSERT_NE(before, 101u);
+    EXPECT_TRUE(deviceHas(FxCompAttack, strip, 101)) << dev.text("log");
+    EXPECT_TRUE(inStep());
+}
+
 TEST_F(EndToEnd, SceneDumpsLeaveDeviceAndLibraryEqualBothWays)
 {
     open();

@@ -9,7 +9,7 @@ namespace devsim {
 bool sendControl(const std::string& socketPath, const std::string& command, ControlReply& reply,
                  std::string* error, int timeoutMs)
 {
-    int fd = connectTo(socketPath, error);
+    int fd = connectTo(socketPath, error, timeoutMs);
     if (fd < 0)
         return false;
     bool done = false;

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -162,7 +163,7 @@ bool peerIsSameUser(int fd)
     return cred.uid == getuid();
 }
 
-int connectTo(const std::string& path, std::string* error)
+int connectTo(const std::string& path, std::string* error, int timeoutMs)
 {
     sockaddr_un addr{};
     if (path.empty() || path.size() >= sizeof addr.sun_path) {
@@ -178,15 +179,28 @@ int connectTo(const std::string& path, std::string* error)
             *error = std::string("socket: ") + std::strerror(errno);
         return -1;
     }
+    // A local connect waits for room in the daemon's queue as long as a
+    // send would: the send time-out bounds it.
+    if (timeoutMs >= 0) {
+        timeval tv{timeoutMs / 1000, (timeoutMs % 1000) * 1000};
+        setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+    }
     int r;
     do {
         r = connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
     } while (r != 0 && errno == EINTR);
     if (r != 0) {
-        if (error)
-            *error = "cannot connect to " + path + ": " + std::strerror(errno);
+        if (error) {
+            *error = errno == EAGAIN && timeoutMs >= 0
+                         ? "the simulator at " + path + " did not take the connection in time (too many clients?)"
+                         : "cannot connect to " + path + ": " + std::strerror(errno);
+        }
         close(fd);
         return -1;
+    }
+    if (timeoutMs >= 0) {
+        timeval none{0, 0};
+        setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &none, sizeof none);
     }
     // Someone else's socket in a shared folder is not our device.
     if (!peerIsSameUser(fd)) {

@@ -101,8 +101,10 @@ std::string defaultSocketPath();
 std::string clientSocketPath();
 
 // Connects to the daemon's socket (close-on-exec, blocking). Refuses a peer
-// that runs as another user. -1 with a reason when it cannot.
-int connectTo(const std::string& path, std::string* error);
+// that runs as another user. -1 with a reason when it cannot. With
+// timeoutMs >= 0 a daemon that does not take the connection (its queue is
+// full) is given up after that long.
+int connectTo(const std::string& path, std::string* error, int timeoutMs = -1);
 // Whether the process at the other end of a Unix socket runs as this user.
 bool peerIsSameUser(int fd);
 // Writes all bytes (blocking; no SIGPIPE). False when the peer is gone.

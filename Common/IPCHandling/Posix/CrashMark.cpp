@@ -4,7 +4,9 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
+#include <semaphore.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,7 +14,8 @@
 namespace XJCrashMark {
 
 namespace {
-constexpr mode_t kMode = 0664;
+// Only the user who runs the hand-over reads or writes the mark.
+constexpr mode_t kMode = 0600;
 }
 
 Recorded Read(const std::string& segment, int32_t* id)
@@ -82,6 +85,35 @@ bool IsProcessRunning(int32_t pid)
         return true;
     const char state = close[2];
     return state != 'Z' && state != 'X' && state != 'x';
+}
+
+bool TakeWithin(void* semaphore, unsigned ms)
+{
+    sem_t* h = static_cast<sem_t*>(semaphore);
+    if (!h)
+        return false;
+    timespec deadline{};
+    clock_gettime(CLOCK_MONOTONIC, &deadline);
+    deadline.tv_sec += ms / 1000;
+    deadline.tv_nsec += static_cast<long>(ms % 1000) * 1000000L;
+    if (deadline.tv_nsec >= 1000000000L) {
+        deadline.tv_sec += 1;
+        deadline.tv_nsec -= 1000000000L;
+    }
+    for (;;) {
+        if (sem_clockwait(h, CLOCK_MONOTONIC, &deadline) == 0)
+            return true;
+        if (errno != EINTR)
+            return false;
+    }
+}
+
+int Count(void* semaphore)
+{
+    int value = -1;
+    if (!semaphore || sem_getvalue(static_cast<sem_t*>(semaphore), &value) != 0)
+        return -1;
+    return value;
 }
 
 }  // namespace XJCrashMark

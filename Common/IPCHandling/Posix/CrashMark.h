@@ -24,4 +24,10 @@ int Remove(const std::string& segment);
 // True while the process exists and has not ended (a zombie has ended).
 bool IsProcessRunning(int32_t pid);
 
+// Takes a named mutex's semaphore (a sem_t*), waiting at most ms
+// milliseconds; a signal does not cut the wait short. True when taken.
+bool TakeWithin(void* semaphore, unsigned ms);
+// The count of a named mutex's semaphore (1: free), or -1.
+int Count(void* semaphore);
+
 }  // namespace XJCrashMark

@@ -3,12 +3,28 @@
 #include "XJTypes.h"
 
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <mutex>
+#include <sys/stat.h>
 
 namespace {
+
 std::mutex gPostLock;
+
+// Only the user who runs the hand-over may take part in it.
+constexpr mode_t kMode = 0600;
+
+// A name this process cannot use would otherwise just never answer.
+void reportUnusable(const char* name, int error)
+{
+    std::fprintf(stderr, "zq640 hand-over: cannot use the semaphore \"%s\": %s%s\n", name, std::strerror(error),
+                 error == EACCES || error == EPERM ? " (it belongs to another user; remove it or run as that user)"
+                                                   : "");
 }
+
+}  // namespace
 
 int CNamedSemaphore::Create(const char* name, unsigned initial, int* error)
 {
@@ -20,19 +36,27 @@ int CNamedSemaphore::Create(const char* name, unsigned initial, int* error)
             *error = EINVAL;
         return 0;
     }
-    sem_t* h = sem_open(name, O_CREAT | O_EXCL, 0666, initial);
+    sem_t* h = sem_open(name, O_CREAT | O_EXCL, kMode, initial);
     if (h != SEM_FAILED) {
         Keep(h, kCreated, name);
         return 1;
     }
     if (errno != EEXIST) {
+        const int e = errno;
+        reportUnusable(name, e);
         if (error)
-            *error = errno;
+            *error = e;
         return 0;
     }
     h = sem_open(name, 0);
-    if (h != SEM_FAILED)
+    if (h != SEM_FAILED) {
         Keep(h, kOpened, name);
+        return 0;
+    }
+    const int e = errno;
+    reportUnusable(name, e);
+    if (error)
+        *error = e;
     return 0;
 }
 

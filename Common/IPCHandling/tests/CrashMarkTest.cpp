@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using ipctest::Peer;
@@ -87,6 +88,21 @@ TEST_F(CrashMark, CheckFreesADeadHoldersMutexOnceAndDropsItsMark)
     ASSERT_EQ(mutex.WaitForSingleObject(kXJInfinite), kXJWaitObject0);
     solver.Check(&mutex);
     EXPECT_EQ(mutexCount(), 0);
+}
+
+TEST_F(CrashMark, CheckFreesTheMutexOfAHolderKilledButNotYetReaped)
+{
+    takeHandoverMutex();
+    Peer holder(IPC_PEER, {});
+    ASSERT_EQ(holder.ask("writemark", "done"), "done");
+    ASSERT_EQ(::kill(holder.pid(), SIGKILL), 0);
+    // Waits for its end but leaves it a zombie: it still has a /proc entry.
+    siginfo_t info{};
+    ASSERT_EQ(waitid(P_PID, static_cast<id_t>(holder.pid()), &info, WEXITED | WNOWAIT), 0);
+    ASSERT_EQ(info.si_pid, holder.pid());
+    solver.Check(&mutex);
+    EXPECT_EQ(mutexCount(), 1) << "a zombie has ended";
+    EXPECT_EQ(RecordedHolder(), std::nullopt);
 }
 
 TEST_F(CrashMark, CheckLeavesAMutexWhoseHolderMayStillRun)

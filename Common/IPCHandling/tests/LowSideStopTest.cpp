@@ -61,6 +61,19 @@ TEST_F(LowSideStop, WhileHoldingTheDeviceGivesItBack)
     EXPECT_EQ(RecordedHolder(), std::nullopt);
 }
 
+TEST_F(LowSideStop, GrantedAfterTheStopGivesTheDeviceBack)
+{
+    // The stop lands before the wait for the free mutex, which then grants
+    // it at once: the loop sees the stop with the device in hand.
+    log.holdGet = true;  // WillGetMutex returns only on Term
+    start();
+    ASSERT_TRUE(log.waitFor("WillGetMutex"));
+    stopPromptly();
+    EXPECT_EQ(log.count("DidGetMutex"), 0);
+    EXPECT_EQ(mutexCount(), 1);
+    EXPECT_EQ(RecordedHolder(), std::nullopt);
+}
+
 TEST_F(LowSideStop, WhileTheHandlerIsGivingTheDeviceUp)
 {
     log.holdRelease = true;  // WillReleaseMutex returns only on Term

@@ -1,5 +1,5 @@
 // A hand-over handler for the low side inside the test process: it records
-// its callbacks and can hold WillReleaseMutex until Term().
+// its callbacks and can hold WillGetMutex or WillReleaseMutex until Term().
 #pragma once
 
 #include "XJSwitcherHandler.h"
@@ -19,6 +19,7 @@ public:
         std::mutex m;
         std::condition_variable cv;
         std::vector<std::string> calls;
+        bool holdGet = false;
         bool holdRelease = false;
 
         void add(const std::string& call)
@@ -58,11 +59,17 @@ public:
     void Term() override
     {
         std::lock_guard<std::mutex> l(log_.m);
+        log_.holdGet = false;
         log_.holdRelease = false;
         log_.calls.push_back("Term");
         log_.cv.notify_all();
     }
-    void WillGetMutex() override { log_.add("WillGetMutex"); }
+    void WillGetMutex() override
+    {
+        log_.add("WillGetMutex");
+        std::unique_lock<std::mutex> l(log_.m);
+        log_.cv.wait(l, [this] { return !log_.holdGet; });
+    }
     void DidGetMutex() override { log_.add("DidGetMutex"); }
     void WillReleaseMutex() override
     {

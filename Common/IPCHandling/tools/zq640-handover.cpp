@@ -86,6 +86,10 @@ public:
 int runLow()
 {
     CXJSwitcherLow low;
+    if (!low.IsUsable()) {
+        say("low: the hand-over cannot be used (see the message above)");
+        return 1;
+    }
     low.Start(new PrintingHandler);
     waitForQuit(-1);
     low.TermThread();
@@ -96,6 +100,10 @@ int runLow()
 int runHigh(long long holdMs)
 {
     CXJSwitcherHigh high;
+    if (!high.IsUsable()) {
+        say("high: the hand-over cannot be used (see the message above)");
+        return 1;
+    }
     const long long start = nowMs();
     const int r = high.Begin();
     say("high: Begin answered " + std::to_string(r) + " after " + std::to_string(nowMs() - start) + " ms");

@@ -3,6 +3,7 @@
 #include "SceneData.h"
 
 #include <algorithm>
+#include <climits>
 
 namespace {
 
@@ -34,18 +35,28 @@ char byteAt(const QByteArray& decoded, qint64 pos)
 // give, so huge counts cost nothing.
 int decodeLimit(qint64 wanted, const QStringRef& text)
 {
-    const qint64 available = (static_cast<qint64>(text.size()) * 3) / 4 + 3;
-    return static_cast<int>(std::min(wanted, available));
+    return static_cast<int>(std::min(wanted, NS_SceneCodec::decodedSizeBound(text.size())));
 }
 
 }  // namespace
 
 namespace NS_SceneCodec {
 
+qint64 decodedSizeBound(qint64 chars)
+{
+    return chars < 0 ? 0 : chars / 4 * 3 + 3;
+}
+
+qint64 encodedLength(qint64 bytes)
+{
+    return bytes <= 0 ? 0 : (bytes * 4 + 2) / 3;
+}
+
 QByteArray decodeBase64(const QStringRef& text, int limit)
 {
     QByteArray out;
-    out.reserve(limit >= 0 ? std::min(limit, (text.size() * 3) / 4 + 3) : (text.size() * 3) / 4 + 3);
+    const qint64 bound = decodedSizeBound(text.size());
+    out.reserve(static_cast<int>(limit >= 0 ? std::min<qint64>(limit, bound) : std::min<qint64>(bound, INT_MAX)));
     unsigned int bits = 0;
     int count = 0;
     for (const QChar c : text) {

@@ -14,6 +14,10 @@ namespace NS_SceneCodec {
 // three characters gives one or two bytes. Stops after `limit` bytes
 // (negative: no limit).
 QByteArray decodeBase64(const QStringRef& text, int limit = -1);
+// At most how many bytes `chars` characters of base64 give (a bound).
+qint64 decodedSizeBound(qint64 chars);
+// How many base64 characters (padding left out) hold `bytes` bytes.
+qint64 encodedLength(qint64 bytes);
 inline QByteArray decodeBase64(const QString& text, int limit = -1) { return decodeBase64(QStringRef(&text), limit); }
 // Standard alphabet with "=" padding, one line.
 QString encodeBase64(const QByteArray& bytes);

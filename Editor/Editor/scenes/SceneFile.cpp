@@ -7,6 +7,8 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+#include <algorithm>
+
 namespace NS_SceneMemory {
 
 namespace {
@@ -61,6 +63,57 @@ void writeOptional(QXmlStreamWriter& w, const char* attribute, int value)
 }
 
 bool is(const QXmlStreamReader& r, const char* name) { return r.name() == QLatin1String(name); }
+
+bool isBase64(QChar c)
+{
+    const ushort u = c.unicode();
+    return (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '+' || u == '/';
+}
+
+// The scene file as the XML reader sees it, with every run of text cut
+// after kMaxTextRun bytes: the reader keeps a whole text in memory, so a
+// file of one huge text would cost as much.
+class TextRunLimit : public QIODevice {
+public:
+    explicit TextRunLimit(QIODevice* source) : source_(source) { open(QIODevice::ReadOnly); }
+    bool isSequential() const override { return true; }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override
+    {
+        if (maxSize <= 0)
+            return 0;
+        buffer_.resize(static_cast<int>(std::min<qint64>(maxSize, 64 * 1024)));
+        for (;;) {
+            const qint64 n = source_->read(buffer_.data(), buffer_.size());
+            if (n <= 0)
+                return n;
+            qint64 kept = 0;
+            for (qint64 i = 0; i < n; ++i) {
+                const unsigned char b = static_cast<unsigned char>(buffer_[static_cast<int>(i)]);
+                if (b == '<') {
+                    run_ = 0;
+                    dropping_ = false;
+                } else if (b == '>') {
+                    run_ = 0;
+                } else if (!dropping_ && ++run_ > kMaxTextRun && (b & 0xC0) != 0x80) {
+                    dropping_ = true;  // from a character's first byte on
+                }
+                if (!dropping_)
+                    data[kept++] = static_cast<char>(b);
+            }
+            if (kept > 0)
+                return kept;
+        }
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QIODevice* source_;
+    QByteArray buffer_;
+    qint64 run_ = 0;
+    bool dropping_ = false;
+};
 
 // A count as read: negative counts are refused.
 int readCount(const QXmlStreamAttributes& a, const char* attribute)
@@ -150,7 +203,9 @@ bool SceneReader::readScene(SceneData& out)
     out.doDevazPatch = readOptional(a, ATTRIBUTE_DODEVAZPATCH);
     out.extFx = readOptional(a, ATTRIBUTE_EXTFX);
     const int size = readNumber(a.value(QLatin1String(ATTRIBUTE_SZ)));
-    const bool placeable = isSlot(out.number) && size >= 0 && size <= kMaxSceneDataSize;
+    // The file's scenes are the user's: the initial data and the current
+    // scene have elements of their own (or none).
+    const bool placeable = isUserSlot(out.number) && size >= 0 && size <= kMaxSceneDataSize;
     // Read through to the end tag even when the record has no place.
     const bool complete = readSceneContent(out, placeable ? size : 0);
     return placeable && complete;
@@ -172,14 +227,24 @@ bool SceneReader::readCurrentData(SceneData& out)
 
 bool SceneReader::readSceneContent(SceneData& out, int size)
 {
+    // Only the base64 characters are kept, and no more than the declared
+    // size needs: text beyond it is never decoded.
+    const int wanted = static_cast<int>(NS_SceneCodec::encodedLength(size));
     QString text;
+    text.reserve(wanted);
     int child = 0;
     for (;;) {
         const QXmlStreamReader::TokenType token = r_.readNext();
         if (token == QXmlStreamReader::Characters) {
             // Only the text before the first child is the data.
-            if (child == 0)
-                text += r_.text();
+            if (child == 0) {
+                for (const QChar c : r_.text()) {
+                    if (text.size() >= wanted)
+                        break;
+                    if (isBase64(c))
+                        text += c;
+                }
+            }
             continue;
         }
         if (token == QXmlStreamReader::EndElement)
@@ -290,7 +355,8 @@ ReadResult readSceneFile(QIODevice* device, bool forImport, SceneList& scenes)
         result.ok = false;
         return result;
     }
-    QXmlStreamReader r(device);
+    TextRunLimit limited(device);
+    QXmlStreamReader r(&limited);
     while (!r.atEnd()) {
         if (r.readNext() != QXmlStreamReader::StartElement)
             continue;

@@ -14,9 +14,10 @@
 //
 // Reading and writing are pure: they fill or write scene lists and never
 // touch the parameter memory. Files are the user's and may be damaged or
-// hostile: a record for a slot outside 0..21, a negative or oversized "sz"
-// is skipped, negative counts give no status block, and a reader error
-// leaves what the caller had.
+// hostile: a "Scene" record for a slot outside the user scenes 1..20, a
+// negative or oversized "sz" is skipped, a scene's text beyond its size is
+// not kept (nor any text run beyond the largest scene's), negative counts
+// give no status block, and a reader error leaves what the caller had.
 #pragma once
 
 #include "SceneData.h"
@@ -54,6 +55,11 @@ inline constexpr char ATTRIBUTE_EXTFX[] = "ExtFX";
 inline constexpr char ATTRIBUTE_CHSZ[] = "ChSz";
 inline constexpr char ATTRIBUTE_OUTCHSZ[] = "OutChSz";
 
+// No text of a scene file is useful beyond the largest scene's base64, with
+// room for line breaks: the reader cuts every run of text after this many
+// bytes (never inside a character).
+inline constexpr qint64 kMaxTextRun = 2 * ((static_cast<qint64>(kMaxSceneDataSize) * 4 + 2) / 3) + 4096;
+
 // --- writing ---
 
 // One "Scene" element for a stored scene (empty scenes are not written).
@@ -77,7 +83,8 @@ class SceneReader {
 public:
     explicit SceneReader(QXmlStreamReader& reader) : r_(reader) {}
 
-    // "SceneData": every acceptable "Scene" goes to its slot of `target`.
+    // "SceneData": every acceptable "Scene" (user slots 1..20) goes to its
+    // slot of `target`.
     void readSceneData(SceneList& target);
     // One "Scene"; false when it has no place (slot, size) or was cut off.
     bool readScene(SceneData& out);

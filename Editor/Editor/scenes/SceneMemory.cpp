@@ -182,6 +182,10 @@ bool SceneMemory::recall(int n, bool)
     if (isEmpty(n, false))
         return false;
     pendingRecall_ = n;
+    // Sent now, it would be lost with the closed port or overwritten by the
+    // device's memory on its way in.
+    if (!deviceReady_)
+        return true;
     return performRecall(n);
 }
 
@@ -189,6 +193,20 @@ void SceneMemory::updateSceneData()
 {
     if (pendingRecall_ >= 0)
         performRecall(pendingRecall_);
+}
+
+bool SceneMemory::setDeviceReady(bool ready)
+{
+    const bool wasReady = deviceReady_;
+    deviceReady_ = ready;
+    if (!ready || wasReady || pendingRecall_ < 0)
+        return true;
+    // A slot emptied while its recall waited has nothing left to send.
+    if (isEmpty(pendingRecall_, false)) {
+        pendingRecall_ = -1;
+        return true;
+    }
+    return performRecall(pendingRecall_);
 }
 
 bool SceneMemory::performRecall(int n)
@@ -262,7 +280,9 @@ void SceneMemory::initializeUserScene()
 
 void SceneMemory::copyImportSourceSceneToTemporaryScene(int source, int target)
 {
-    if (!isSlot(source) || !isUserSlot(target))
+    // Only user scenes move: the initial data and the current scene are
+    // never imported.
+    if (!isUserSlot(source) || !isUserSlot(target))
         return;
     SceneData copy = importScenes_[source];
     copy.number = target;

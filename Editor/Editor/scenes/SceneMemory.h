@@ -74,17 +74,30 @@ public:
     // store command), its mute and effect status into the shell, then
     // emits sceneRecall(). false, sending nothing, for an empty slot or one
     // outside 0..21, and false, with the shell's status put back, when the
-    // parameter memory refuses the image. The flag has no effect.
+    // parameter memory refuses the image. While the device cannot take a
+    // recall (setDeviceReady) it waits and true is returned. The flag has
+    // no effect.
     bool recall(int n, bool flag = false);
     // Performs the recall chosen before (none: nothing).
     void updateSceneData();
+
+    // Whether the device takes recalls now: its port is open and its memory
+    // has been loaded into the parameter memory, which a recall sent
+    // earlier would not survive. Off, a recall waits (a later one replaces
+    // it); turned on, the waiting one is performed. On after construction;
+    // the page manager, which runs the device connection, switches it.
+    // false when the waiting recall was refused by the parameter memory.
+    bool setDeviceReady(bool ready);
+    bool isDeviceReady() const { return deviceReady_; }
+    // The slot whose recall waits for the device, -1 when none.
+    int waitingRecall() const { return deviceReady_ ? -1 : pendingRecall_; }
     // Empties slots 1..20 (a modification when any held something).
     void initializeUserScene();
 
     // --- import: the import list holds a file's scenes; copies pend until
     // import() ---
-    // Pends a copy of import slot `source` (0..21) for user slot `target`
-    // (1..20), replacing an earlier one. Anything else is refused.
+    // Pends a copy of import slot `source` for user slot `target` (both
+    // 1..20), replacing an earlier one. Anything else is refused.
     void copyImportSourceSceneToTemporaryScene(int source, int target);
     bool hasPendingImport(int target) const;
     // A pending copy targets the current scene while the parameter memory
@@ -180,6 +193,7 @@ private:
     NS_SceneMemory::SceneList importScenes_;
     QVector<std::optional<SceneData>> pending_;
     int pendingRecall_ = -1;
+    bool deviceReady_ = true;
     bool modified_ = false;
     bool importing_ = false;
     SettingData setting_;

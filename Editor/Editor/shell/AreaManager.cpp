@@ -10,6 +10,7 @@
 #include "MeterArea.h"
 #include "MixerArea.h"
 #include "MuteSolo.h"
+#include "MyMessageBox.h"
 #include "NotificationController.h"
 #include "SceneMemory.h"
 #include "ScrollArea.h"
@@ -94,6 +95,11 @@ void AreaManager::init()
     setupUi();
     connect(doc_, &SetupData::viewTypeChanged, this, &AreaManager::slotViewTypeChanged);
     updateView(doc_->viewType());
+
+    // Until the device has answered, a recall would be lost with the port
+    // or overwritten by the device's memory.
+    if (expectsDevice())
+        setRecallsReady(false);
 
     if (IModelService* service = doc_->modelService()) {
         statusObserver_ = new StatusObserver(this);
@@ -338,6 +344,17 @@ void AreaManager::loadSceneFile(const QString& path)
     QMessageBox::warning(this, tr("mixDeck ZQ640"), tr("Invalid file."), QMessageBox::Ok);
 }
 
+void AreaManager::loadSceneFileWhenAnswered(const QString& path)
+{
+    if (path.isEmpty())
+        return;
+    if (startSceneLoaded_ || !expectsDevice() || !QFileInfo::exists(path) || !isSceneFileName(path)) {
+        loadSceneFile(path);
+        return;
+    }
+    waitingFiles_.append(path);
+}
+
 QString AreaManager::checkDropFile(QDropEvent* event) const
 {
     const QMimeData* data = event->mimeData();
@@ -515,6 +532,7 @@ bool AreaManager::openAsyncPort()
         // The dump answers the request above after these writes and carries
         // the patches the device had: the mix goes again once it is in.
         mixAfterDump_ = true;
+        setRecallsReady(false);
         service->StartMeter();
     }
     if (mask_) {
@@ -530,6 +548,8 @@ bool AreaManager::closeAsyncPort()
     showDisable(false);
     IZQMemAPI* mem = doc_->memApi();
     mixAfterDump_ = false;
+    if (expectsDevice())
+        setRecallsReady(false);
     if (!mem || mem->IsOpenPort() != 0)
         return false;
     return mem->ClosePort() == 0;
@@ -565,11 +585,29 @@ void AreaManager::onVersionsArrived()
         mixAfterDump_ = false;
         writeOutputMix();
     }
-    if (startSceneLoaded_)
-        return;
-    startSceneLoaded_ = true;
-    if (mainWindow_)
-        loadSceneFile(mainWindow_->startFile());
+    if (!startSceneLoaded_) {
+        startSceneLoaded_ = true;
+        if (mainWindow_)
+            loadSceneFile(mainWindow_->startFile());
+        const QStringList files = waitingFiles_;
+        waitingFiles_.clear();
+        for (const QString& file : files)
+            loadSceneFile(file);
+    }
+    // The device's memory is in (the report follows the dump): a recall
+    // that waited, the last file's or the settings' current data, goes now.
+    IZQMemAPI* mem = doc_->memApi();
+    if (mem && mem->IsOpenPort() == 0)
+        setRecallsReady(true);
+}
+
+bool AreaManager::expectsDevice() const { return doc_->modelService() && !NS_ZQUtilities::isDebugMode(); }
+
+void AreaManager::setRecallsReady(bool ready)
+{
+    SceneMemory* memory = doc_->sceneMemory();
+    if (memory && !memory->setDeviceReady(ready))
+        MyMessageBox::warning(this, SceneMemory::tr("Failed to recall scene"), QMessageBox::Ok, QMessageBox::NoButton);
 }
 
 void AreaManager::onDevicePresence(bool present)

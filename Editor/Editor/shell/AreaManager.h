@@ -15,6 +15,7 @@
 
 #include <QColor>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 class AboutView;
@@ -97,6 +98,11 @@ public:
     // Opens a scene file; warns "Invalid file." for a missing file or one
     // without the scene extension. An empty path does nothing.
     void loadSceneFile(const QString& path);
+    // A scene file the desktop or the command line hands over: until the
+    // device has first answered it waits, and opens after the start file,
+    // so that its current data reaches the device and is not overwritten by
+    // the device's memory. A name that is no scene file warns at once.
+    void loadSceneFileWhenAnswered(const QString& path);
     // The local scene file a drop carries, or an empty string.
     QString checkDropFile(QDropEvent* event) const;
 
@@ -158,6 +164,11 @@ private:
     QRect maskRect() const;
     void onVersionsArrived();
     void onDevicePresence(bool present);
+    // Whether a device answer can come: a model service, not debug mode.
+    bool expectsDevice() const;
+    // The scene memory's recalls go to the device only while `ready`; false
+    // when a recall that waited was refused.
+    void setRecallsReady(bool ready);
 
     MainWindow* mainWindow_;
     AboutView* aboutView_ = nullptr;
@@ -173,6 +184,8 @@ private:
     StatusObserver* statusObserver_ = nullptr;
     bool noDevice_ = true;
     bool startSceneLoaded_ = false;
+    // Scene files handed over before the device first answered.
+    QStringList waitingFiles_;
     // The port was opened and the device's all-data dump, which carries the
     // meter patches it had before, has not been seen yet.
     bool mixAfterDump_ = false;

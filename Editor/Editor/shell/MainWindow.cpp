@@ -143,7 +143,7 @@ bool MainWindow::saveSetting()
 void MainWindow::slotLoadScene(const QString& path)
 {
     if (areaManager_)
-        areaManager_->loadSceneFile(path);
+        areaManager_->loadSceneFileWhenAnswered(path);
 }
 
 void MainWindow::closeMain()

@@ -81,7 +81,8 @@ public:
     static void createFont(QWidget* widget);
 
 public slots:
-    // Opens a scene file through the page manager.
+    // Opens a scene file through the page manager, once the device has
+    // first answered.
     void slotLoadScene(const QString& path);
     // Tells the user, once per period without the device, that another
     // program holds it.

@@ -7,6 +7,11 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+#include <cerrno>
+#include <cstring>
+
+#include <unistd.h>
+
 QString NS_MainWindow::settingFilePath() { return MySettings::getAppDataDirectory() + SETTING_FILE_NAME; }
 
 bool NS_MainWindow::writeSettingFile(const QString& path, const std::function<void(QXmlStreamWriter&)>& writeDev,
@@ -18,7 +23,8 @@ bool NS_MainWindow::writeSettingFile(const QString& path, const std::function<vo
             *error = file.errorString();
         return false;
     }
-    QXmlStreamWriter writer(&file);
+    QByteArray bytes;
+    QXmlStreamWriter writer(&bytes);
     writer.setAutoFormatting(true);
     writer.writeStartDocument();
     writer.writeStartElement(TAG_ALL);
@@ -31,11 +37,20 @@ bool NS_MainWindow::writeSettingFile(const QString& path, const std::function<vo
     writer.writeEndElement();
     writer.writeEndDocument();
     // A write that failed on the way (a full disk) must not replace the
-    // file we have. The flush is checked here: commit() reports success
-    // after a short final write.
-    if (writer.hasError() || !file.flush()) {
+    // file we have. Written here rather than through the file's buffer, so
+    // the system's reason is kept: a short write leaves Qt without one.
+    const int fd = file.handle();
+    qint64 done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
+        if (n > 0) {
+            done += n;
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
         if (error)
-            *error = file.errorString();
+            *error = n < 0 ? QString::fromLocal8Bit(std::strerror(errno)) : file.errorString();
         file.cancelWriting();
         file.commit();
         return false;

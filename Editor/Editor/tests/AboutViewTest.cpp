@@ -319,6 +319,7 @@ TEST_F(AboutViewTest, AnUpdateRunBlocksThePageAndHandsTheInstalledVersionsOn)
     DescriptionServer server("<ZQ640/>");
     ASSERT_TRUE(server.isListening());
     setenv("ZQ640_UPDATE_HOST", ("127.0.0.1:" + std::to_string(server.serverPort())).c_str(), 1);
+    zqtest::MessageBoxWatcher boxes(QMessageBox::Ok);  // "Your software is the latest version."
 
     make();
     report(VersionReport(u"V1.00", u"V1.02", u"V2.10"));
@@ -354,6 +355,7 @@ TEST_F(AboutViewTest, AnUnreachableServerEndsTheRunAndALostPortKeepsTheBlind)
     const quint16 port = closed.serverPort();
     closed.close();
     setenv("ZQ640_UPDATE_HOST", ("127.0.0.1:" + std::to_string(port)).c_str(), 1);
+    zqtest::MessageBoxWatcher boxes(QMessageBox::Ok);  // the connection warning
 
     make();
     report(VersionReport(u"V1.00", u"V1.02", u"V1.00"));

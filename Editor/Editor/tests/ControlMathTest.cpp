@@ -197,6 +197,59 @@ TEST(MeterSegmentsTest, ThresholdsOfEachType)
     EXPECT_EQ(NS_MeterSegments::topCount(2), 52);
 }
 
+// Thresholds where a table's dB step changes, by number: the oracle above
+// reads the same tables, so only numbers written out catch a wrong one.
+TEST(MeterSegmentsTest, ThresholdsAreTheirNumbers)
+{
+    struct Case {
+        int type;
+        int index;
+        uint16_t threshold;
+    };
+    const Case cases[] = {
+        {0, 0, 2026}, {0, 6, 4483}, {0, 12, 6326}, {0, 14, 6736}, {0, 18, 7145}, {0, 28, 8169}, {0, 29, 32768},
+        {1, 3, 3255}, {1, 4, 3562}, {1, 7, 4483}, {1, 13, 5712}, {1, 14, 5865}, {1, 17, 6326}, {1, 35, 8169},
+        {1, 36, 32768},
+        {2, 2, 2845}, {2, 3, 3050}, {2, 7, 3869}, {2, 8, 4022}, {2, 23, 6326}, {2, 31, 7145}, {2, 32, 7196},
+        {2, 51, 8169}, {2, 52, 32768},
+    };
+    for (const Case& c : cases) {
+        unsigned short below = 99, at = 99;
+        dsp_GetMeterSegNum(c.type, c.threshold - 1, &below);
+        dsp_GetMeterSegNum(c.type, c.threshold, &at);
+        EXPECT_EQ(below, c.index) << "type " << c.type << " threshold " << c.threshold;
+        EXPECT_EQ(at, c.index + 1) << "type " << c.type << " threshold " << c.threshold;
+    }
+}
+
+// Every threshold below over on the meters' scale: 102.4 per dB, 0 dB at
+// 8169, in the steps each type shows. The tables round within 1.2.
+TEST(MeterSegmentsTest, ThresholdsLieOnTheDecibelScale)
+{
+    struct Steps {
+        double step;
+        double upTo;
+    };
+    const std::vector<Steps> types[kMeterTypeCount] = {
+        {{4, -36}, {3, -18}, {2, -14}, {1, 0}},
+        {{4, -48}, {3, -36}, {2, -24}, {1.5, -18}, {1, 0}},
+        {{4, -52}, {2, -42}, {1.5, -18}, {1, -10}, {0.5, 0}},
+    };
+    for (int type = 0; type < kMeterTypeCount; ++type) {
+        std::vector<double> dbs{-60};
+        for (const Steps& s : types[type]) {
+            while (dbs.back() < s.upTo - 1e-9)
+                dbs.push_back(dbs.back() + s.step);
+        }
+        int size = 0;
+        const uint16_t* table = NS_MeterSegments::table(type, &size);
+        ASSERT_EQ(static_cast<int>(dbs.size()), size - 1) << "type " << type;
+        for (int i = 0; i + 1 < size; ++i)
+            EXPECT_NEAR(table[i], 8169 + dbs[i] * 102.4, 1.25) << "type " << type << " index " << i;
+        EXPECT_EQ(table[size - 1], 32768) << "type " << type;
+    }
+}
+
 TEST(MeterSegmentsTest, AnUnknownTypeCountsNothing)
 {
     unsigned short count = 7;

@@ -2,13 +2,15 @@
 // port, the mix written again after the device's dump, the covers for a
 // failed open and for a device that is gone, the start scene, the window
 // sizes per strip count, the about page and scene files dropped on the
-// window.
+// window or handed over before the device answered.
 #include "AboutView.h"
 #include "AreaManager.h"
 #include "FakeMemAPI.h"
 #include "MainWindow.h"
 #include "MaskWidget.h"
 #include "MySettings.h"
+#include "SceneFile.h"
+#include "SceneMemory.h"
 #include "SetupData.h"
 #include "TestApp.h"
 #include "TestDirs.h"
@@ -28,6 +30,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
+#include <QXmlStreamWriter>
 
 #include <memory>
 #include <string>
@@ -454,6 +457,77 @@ TEST_F(SceneDropTest, DroppingAnotherFileSaysNothingWhileOpeningItWarns)
     pages->loadSceneFile(other);
     ASSERT_EQ(watcher.seen().size(), 1u);
     EXPECT_EQ(watcher.seen()[0].text, "Invalid file.");
+}
+
+// A scene file with two named scenes and current data.
+QString writeSceneFile(const QString& path)
+{
+    using namespace NS_SceneMemory;
+    QFile file(path);
+    file.open(QIODevice::WriteOnly | QIODevice::Text);
+    QXmlStreamWriter w(&file);
+    w.writeStartDocument();
+    w.writeDTD(DTD_DOCTYPEXJ);
+    w.writeStartElement(ELEMENT_XJFILE);
+    w.writeStartElement(ELEMENT_SCENEDATA);
+    SceneData verse(1);
+    verse.name = "Verse";
+    verse.data = QByteArray("the verse's image");
+    writeScene(w, verse);
+    w.writeEndElement();
+    SceneData current(kCurrentSceneSlot);
+    current.data = QByteArray("the current image");
+    writeCurrentData(w, 1, current);
+    w.writeEndDocument();
+    return path;
+}
+
+TEST_F(SceneDropTest, AFileHandedOverBeforeTheDeviceAnsweredOpensOnceItsMemoryIsIn)
+{
+    make();
+    SceneMemory* scenes = doc()->sceneMemory();
+    const QString path = writeSceneFile(QString::fromStdString(dir / "live.ZQ640"));
+    // The recording memory refuses scene images: a recall that reaches it
+    // is warned about, which counts the recalls here too.
+    MessageBoxWatcher watcher(QMessageBox::Ok);
+    auto recalls = [&] {
+        int n = 0;
+        for (const MemCall& c : mem.calls())
+            n += c.op == "SetSceneData" ? 1 : 0;
+        return n;
+    };
+
+    pages->loadSceneFileWhenAnswered(path);
+    EXPECT_EQ(scenes->getSceneName(1), "---") << "the device has not answered";
+    ASSERT_TRUE(pages->openAsyncPort());
+    zqtest::processPosted();
+    EXPECT_EQ(scenes->getSceneName(1), "---") << "its memory is still on the way";
+    VersionReport report;
+    mem.pushStatus(IStatusObserver::STATUS_VERSION, report.texts, sizeof report.texts);
+    zqtest::processPosted();
+    EXPECT_EQ(scenes->getSceneName(1), "Verse");
+    EXPECT_EQ(recalls(), 1) << "the current data went to the device";
+
+    // Taken by another program: a file dropped now opens, and its current
+    // data waits for the device to come back and answer.
+    pages->closeAsyncPort();
+    QFile::remove(path);
+    writeSceneFile(path);
+    auto data = urls(path);
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    static_cast<QObject*>(pages)->event(&drop);
+    zqtest::processPosted();
+    EXPECT_EQ(recalls(), 1);
+    EXPECT_EQ(scenes->waitingRecall(), NS_SceneMemory::kCurrentSceneSlot);
+    ASSERT_TRUE(pages->openAsyncPort());
+    mem.pushStatus(IStatusObserver::STATUS_VERSION, report.texts, sizeof report.texts);
+    zqtest::processPosted();
+    EXPECT_EQ(recalls(), 2);
+    EXPECT_EQ(scenes->waitingRecall(), -1);
+    int refused = 0;
+    for (const auto& seen : watcher.seen())
+        refused += seen.text == "Failed to recall scene" ? 1 : 0;
+    EXPECT_EQ(refused, 2) << "a recall the memory refuses is said, also one that waited";
 }
 
 TEST_F(PageManagerTest, AStoreDialogClosesUnlessAFileDialogIsOpenOnIt)

@@ -14,6 +14,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QTemporaryDir>
+#include <QXmlStreamWriter>
 
 namespace {
 
@@ -211,6 +212,40 @@ TEST(SceneFileReaderTest, AChildlessSceneDoesNotSwallowWhatFollows)
     ASSERT_TRUE(readBytes(shifted, false, other).ok);
     EXPECT_TRUE(other[3].muteStatus.isEmpty());
     EXPECT_EQ(other[3].fxInsPosStatus, QByteArray(28, 1));
+}
+
+TEST(SceneFileWriterTest, WritesASceneAndTheCurrentDataExactly)
+{
+    SceneData scene(4);
+    scene.name = "Keys & Bass";
+    scene.data = "ABCD";
+    scene.io = 3;
+    scene.extFx = -7;  // DoDevazPatch absent
+    scene.muteChCount = 2;
+    scene.muteMixCount = 1;
+    scene.muteStatus = bytesOf({1, 0});
+    scene.fxInsPosCount = 1;
+    scene.fxInsPosStatus = bytesOf({1});
+    SceneData live(NS_SceneMemory::kCurrentSceneSlot);
+    live.data = "Z";
+    live.io = 5;  // the current data always says 0
+
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QXmlStreamWriter writer(&buffer);
+    NS_SceneMemory::writeScene(writer, scene);
+    NS_SceneMemory::writeScene(writer, SceneData(5));  // empty: not written
+    NS_SceneMemory::writeCurrentData(writer, 4, live);
+    EXPECT_EQ(QString::fromUtf8(buffer.data()).toStdString(),
+              "<Scene No=\"4\" name=\"Keys &amp; Bass\" sz=\"4\" cvtSz=\"8\" IO=\"3\" ExtFX=\"-7\">QUJDRA=="
+              "<MuteStatus ChSz=\"2\" OutChSz=\"1\">AQA=</MuteStatus>"
+              "<FxInsPosStatus ChSz=\"1\">AQ==</FxInsPosStatus>"
+              "<ChFxTypeStatus ChSz=\"0\"></ChFxTypeStatus></Scene>"
+              "<CurrentScene>4</CurrentScene>"
+              "<CurrentData sz=\"1\" cvtSz=\"4\" IO=\"0\" DoDevazPatch=\"0\" ExtFX=\"0\">Wg=="
+              "<MuteStatus ChSz=\"0\" OutChSz=\"0\"></MuteStatus>"
+              "<FxInsPosStatus ChSz=\"0\"></FxInsPosStatus>"
+              "<ChFxTypeStatus ChSz=\"0\"></ChFxTypeStatus></CurrentData>");
 }
 
 TEST_F(SceneTest, TwentyScenesAndTheLiveStateRoundTripExactly)

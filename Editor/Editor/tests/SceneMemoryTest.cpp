@@ -1,7 +1,7 @@
 // The scene memory: slot names, editable slots, store with the modified
 // rule, recall (slot 0 resetting the strips' effect status, a refused image
 // putting the shell's status back), initialising, import through the
-// pending list, and the working folder.
+// pending list, recalls waiting for the device, and the working folder.
 #include "SceneTestSupport.h"
 
 #include "MySettings.h"
@@ -190,6 +190,49 @@ TEST_F(SceneTest, ARecallTheMemoryRefusesFailsAndPutsTheStatusBack)
     EXPECT_EQ(mutes(), before[0]);
     EXPECT_EQ(insPos(), before[1]);
     EXPECT_EQ(fxTypes(), before[2]);
+}
+
+TEST_F(SceneTest, ARecallWhileTheDeviceCannotTakeItWaitsForIt)
+{
+    ASSERT_TRUE(scenes->store(3, "Three"));
+    ASSERT_TRUE(scenes->store(5, "Five"));
+    QSignalSpy recalled(scenes, &SceneMemory::sceneRecall);
+    scenes->setDeviceReady(false);
+
+    // Taken, nothing sent; a later recall replaces the waiting one.
+    EXPECT_TRUE(scenes->recall(3));
+    EXPECT_TRUE(scenes->recall(5));
+    EXPECT_FALSE(scenes->recall(7)) << "an empty slot is still refused";
+    EXPECT_TRUE(mem.recalls.empty());
+    EXPECT_EQ(recalled.count(), 0);
+    EXPECT_EQ(scenes->waitingRecall(), 5);
+
+    EXPECT_TRUE(scenes->setDeviceReady(true));
+    ASSERT_EQ(mem.recalls.size(), 1u) << "only the last one goes";
+    EXPECT_EQ(mem.recalls[0].image, scenes->scene(5).data);
+    EXPECT_EQ(mem.recalls[0].mode, IZQMemAPI::SEND_STORE);
+    EXPECT_EQ(recalled.count(), 1);
+    EXPECT_EQ(scenes->waitingRecall(), -1);
+    EXPECT_TRUE(scenes->setDeviceReady(true)) << "nothing waits any more";
+    EXPECT_EQ(mem.recalls.size(), 1u);
+}
+
+TEST_F(SceneTest, AWaitingRecallOfAnEmptiedSlotIsDroppedAndARefusedOneSaysSo)
+{
+    ASSERT_TRUE(scenes->store(4, "Four"));
+    scenes->setDeviceReady(false);
+    ASSERT_TRUE(scenes->recall(4));
+    scenes->initializeUserScene();
+    EXPECT_TRUE(scenes->setDeviceReady(true));
+    EXPECT_TRUE(mem.recalls.empty());
+
+    ASSERT_TRUE(scenes->store(4, "Four"));
+    scenes->setDeviceReady(false);
+    ASSERT_TRUE(scenes->recall(4));
+    mem.refuseRecall = true;
+    EXPECT_FALSE(scenes->setDeviceReady(true));
+    EXPECT_EQ(mem.recalls.size(), 1u);
+    EXPECT_EQ(scenes->waitingRecall(), -1) << "tried once";
 }
 
 TEST_F(SceneTest, InitializingEmptiesTheUserScenesAndMarksAChange)

@@ -1,9 +1,32 @@
 #include "ConfirmUpdate.h"
 
+#include "AppConstants.h"
+#include "BaseArea.h"
+#include "ConfirmUpdateDlg.h"
+#include "DownloadPrg.h"
+#include "HostCheck.h"
+#include "SetupData.h"
+#include "UnzipAction.h"
+#include "UpdaterTexts.h"
+
+#include <QCoreApplication>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QProgressDialog>
 #include <QWidget>
+
+namespace {
+
+QString tx(const char* text) { return QCoreApplication::translate("ConfirmUpdate", text); }
+
+QString connectionErrorText()
+{
+    return tx("Internet connection error. Check that your computer is correctly connected to the Internet, or try "
+              "again after a while.");
+}
+
+}  // namespace
 
 QUrl NS_ConfirmUpdate::updateUrl()
 {
@@ -16,8 +39,19 @@ QUrl NS_ConfirmUpdate::updateUrl()
 }
 
 ConfirmUpdate::ConfirmUpdate(QWidget* parent)
-    : QObject(parent), network_(new QNetworkAccessManager(this))
+    : QObject(parent),
+      parentWidget_(parent),
+      network_(new QNetworkAccessManager(this)),
+      hostCheck_(new HostCheck(this)),
+      progress_(new QProgressDialog(tx("Checking new software..."), tx("Cancel"), 0, 0, parent))
 {
+    progress_->setWindowTitle(STR_APP_TITLE);
+    progress_->setWindowModality(Qt::ApplicationModal);
+    progress_->setWindowFlags(progress_->windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    progress_->setAutoClose(false);
+    progress_->setAutoReset(false);
+    progress_->cancel();  // not shown until a run starts
+    progress_->hide();
 }
 
 ConfirmUpdate::~ConfirmUpdate()
@@ -28,6 +62,9 @@ ConfirmUpdate::~ConfirmUpdate()
         reply_->deleteLater();
         reply_ = nullptr;
     }
+    actions_.clear();
+    downloaded_.clear();
+    delete progress_.data();
 }
 
 void ConfirmUpdate::start(const UpdateXmlReader::VERSIONS& installed)
@@ -36,11 +73,18 @@ void ConfirmUpdate::start(const UpdateXmlReader::VERSIONS& installed)
         return;
     installed_ = installed;
     description_.clear();
+    actions_.clear();
+    downloaded_.clear();
+    started_ = reported_ = failed_ = 0;
     QNetworkRequest request(NS_ConfirmUpdate::updateUrl());
     // A server that never answers still ends the run.
     request.setTransferTimeout(NS_ConfirmUpdate::kRequestTimeoutMs);
     reply_ = network_->get(request);
     connect(reply_, &QNetworkReply::finished, this, &ConfirmUpdate::replyFinished);
+    if (progress_) {
+        connect(progress_, &QProgressDialog::canceled, this, &ConfirmUpdate::canceled);
+        progress_->show();
+    }
 }
 
 void ConfirmUpdate::replyFinished()
@@ -48,9 +92,148 @@ void ConfirmUpdate::replyFinished()
     QNetworkReply* reply = reply_;
     if (!reply)
         return;
+    // Not pending any more once the answer is in, whatever the dialogs do.
     reply_ = nullptr;
-    if (reply->error() == QNetworkReply::NoError)
-        description_ = reply->readAll();
+    analyze(reply);
     reply->deleteLater();
+}
+
+void ConfirmUpdate::closeProgress()
+{
+    if (!progress_)
+        return;
+    disconnect(progress_, &QProgressDialog::canceled, this, nullptr);
+    progress_->close();
+}
+
+void ConfirmUpdate::analyze(QNetworkReply* reply)
+{
+    closeProgress();
+    const QNetworkReply::NetworkError error = reply->error();
+    if (error != QNetworkReply::NoError && error != QNetworkReply::ContentNotFoundError) {
+        NS_UpdaterTexts::warning(parentWidget_, connectionErrorText());
+        emit finish();
+        return;
+    }
+    if (error == QNetworkReply::NoError) {
+        description_ = reply->readAll();
+        items_ = std::make_unique<UpdateXmlReader>(description_, installed_);
+        if (!items_->empty()) {
+            connect(hostCheck_, &HostCheck::finished, this, &ConfirmUpdate::hostCheckFinished);
+            QUrl url(items_->front()->file);
+            url.setPort(NS_ConfirmUpdate::kHostCheckPort);
+            hostCheck_->start(url);
+            return;
+        }
+    }
+    NS_UpdaterTexts::information(parentWidget_, tx("Your software is the latest version."));
+    emit finish();
+}
+
+bool ConfirmUpdate::isPortOpen() const
+{
+    auto* page = dynamic_cast<BaseArea*>(parentWidget_.data());
+    if (!page)
+        return true;
+    IZQMemAPI* mem = page->doc() ? page->doc()->memApi() : nullptr;
+    return mem && mem->IsOpenPort() == 0;
+}
+
+void ConfirmUpdate::hostCheckFinished(bool hostFound)
+{
+    hostCheck_->disconnect(this);
+    if (!hostFound) {
+        NS_UpdaterTexts::warning(parentWidget_, connectionErrorText());
+        emit finish();
+        return;
+    }
+    {
+        ConfirmUpdateDlg dlg(parentWidget_);
+        for (const UpdateItem* item : *items_)
+            dlg.append(item);
+        if (dlg.exec() != QDialog::Accepted) {
+            emit finish();
+            return;
+        }
+        if (!isPortOpen()) {
+            emit finish();
+            return;
+        }
+        dlg.getActionList(actions_);
+    }
+    started_ = actions_.size();
+    // The download steps are deleted as each reports.
+    const QList<UpdateAction*> downloads = actions_;
+    actions_.release();
+    if (downloads.isEmpty()) {
+        emit finish();
+        return;
+    }
+    for (UpdateAction* action : downloads) {
+        action->setParent(this);  // an abandoned run still frees them
+        connect(action, &UpdateAction::finished, this, &ConfirmUpdate::downloadFinished);
+        action->exec();
+    }
+}
+
+void ConfirmUpdate::downloadFinished(bool ok)
+{
+    auto* download = qobject_cast<DownloadPrg*>(sender());
+    if (!download)
+        return;
+    download->disconnect(this);
+    if (ok && download->isInstall())
+        downloaded_.append(new DownloadedItem{download->downloadedPath(), download->itemData()});
+    if (!ok)
+        ++failed_;
+    download->deleteLater();
+    if (++reported_ != started_)
+        return;
+    // Every download decides: one failure ends the run, so that items
+    // meant to be installed together are never installed in part.
+    if (failed_ > 0) {
+        emit finish();
+    } else if (!downloaded_.isEmpty()) {
+        actions_.append(new UnzipAction(parentWidget_, &downloaded_, &actions_));
+        onAction();
+    } else {
+        NS_UpdaterTexts::information(parentWidget_, tx("Download completed."));
+        emit finish();
+    }
+}
+
+void ConfirmUpdate::onAction()
+{
+    if (actions_.isEmpty()) {
+        emit finish();
+        return;
+    }
+    UpdateAction* action = actions_.first();
+    connect(action, &UpdateAction::finished, this, &ConfirmUpdate::finished, Qt::UniqueConnection);
+    action->exec();
+}
+
+void ConfirmUpdate::finished(bool ok)
+{
+    auto* action = qobject_cast<UpdateAction*>(sender());
+    if (!ok) {
+        emit finish();
+        return;
+    }
+    if (action && actions_.removeOne(action))
+        action->deleteLater();
+    onAction();
+}
+
+void ConfirmUpdate::canceled()
+{
+    if (!reply_)
+        return;
+    QNetworkReply* reply = reply_;
+    reply_ = nullptr;
+    reply->disconnect(this);
+    reply->abort();
+    reply->deleteLater();
+    closeProgress();
     emit finish();
 }

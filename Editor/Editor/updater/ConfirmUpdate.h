@@ -1,16 +1,24 @@
-// The update check the about page starts: fetches the update description
-// from the maker's web endpoint and reports the end of the run with finish().
-// GUI thread only.
+// One update run from the about page: fetches the update description,
+// reads it against the installed versions, checks the download host, lets
+// the user choose, runs the chosen downloads side by side and then the
+// remaining steps one after another (unpacking, firmware updater,
+// installers). Every way a run ends emits finish(). GUI thread only.
 #pragma once
 
+#include "UpdateAction.h"
 #include "UpdateXmlReader.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QUrl>
 
+#include <memory>
+
+class HostCheck;
 class QNetworkAccessManager;
 class QNetworkReply;
+#include <QProgressDialog>
 class QWidget;
 
 namespace NS_ConfirmUpdate {
@@ -20,6 +28,7 @@ QUrl updateUrl();
 inline constexpr char UPDATE_PATH[] = "/shared/xml/ZQ640.xml";
 inline constexpr char DEFAULT_HOST[] = "www.korvane.com";
 inline constexpr int kRequestTimeoutMs = 30000;
+inline constexpr int kHostCheckPort = 21;
 }  // namespace NS_ConfirmUpdate
 
 class ConfirmUpdate : public QObject {
@@ -31,14 +40,18 @@ public:
     ConfirmUpdate(const ConfirmUpdate&) = delete;
     ConfirmUpdate& operator=(const ConfirmUpdate&) = delete;
 
-    // Begins a run with the installed versions; nothing while a request is
-    // still pending.
+    // Begins a run with the installed versions; nothing while the
+    // description request is still pending.
     void start(const UpdateXmlReader::VERSIONS& installed);
 
     bool isPending() const { return reply_ != nullptr; }
     const UpdateXmlReader::VERSIONS& installedVersions() const { return installed_; }
     // The description of the last run that answered; empty after an error.
     const QByteArray& description() const { return description_; }
+    QProgressDialog* progressDialog() const { return progress_; }
+    HostCheck* hostCheck() const { return hostCheck_; }
+    const UpdateActionList& actionList() const { return actions_; }
+    const DownloadedList& downloadedList() const { return downloaded_; }
 
 signals:
     // The run has ended, whatever the outcome; start may be called again.
@@ -46,10 +59,28 @@ signals:
 
 private slots:
     void replyFinished();
+    void canceled();
+    void hostCheckFinished(bool hostFound);
+    void downloadFinished(bool ok);
+    void finished(bool ok);
+    void onAction();
 
 private:
+    void analyze(QNetworkReply* reply);
+    void closeProgress();
+    bool isPortOpen() const;
+
+    QPointer<QWidget> parentWidget_;
     QNetworkAccessManager* network_;
     QNetworkReply* reply_ = nullptr;
     UpdateXmlReader::VERSIONS installed_;
     QByteArray description_;
+    std::unique_ptr<UpdateXmlReader> items_;
+    HostCheck* hostCheck_;
+    QPointer<QProgressDialog> progress_;
+    UpdateActionList actions_;
+    DownloadedList downloaded_;
+    int started_ = 0;
+    int reported_ = 0;
+    int failed_ = 0;
 };

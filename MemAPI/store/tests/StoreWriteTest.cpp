@@ -138,6 +138,10 @@ const WriteCase kWrites[] = {
      kMinus(-56), true},
     {"name byte above 255", MorphSystemName, 1, false, 0, 300, C, 5, SMD_CLIPPED_MAX, kMinus(-1), 255, true},
     {"name byte far below 0", MorphSystemName, 1, false, 0, kMinus(-200), C, 5, SMD_CLIPPED_MIN, 0, 0, true},
+    // The edge of the signed byte: -128 is byte 0x80, -129 no byte at all.
+    {"name byte -128 is byte 128", MorphSystemName, 1, false, 0, kMinus(-128), C, 5, SMD_OK, kMinus(-128),
+     kMinus(-128), true},
+    {"name byte -129 clipped to min", MorphSystemName, 1, false, 0, kMinus(-129), C, 5, SMD_CLIPPED_MIN, 0, 0, true},
 };
 
 void PrintTo(const WriteCase& c, std::ostream* os) { *os << c.name; }

@@ -82,14 +82,32 @@ public:
     }
 };
 
+// Given a device to ask (before it is registered), each call also records
+// the sample rate the device reports from within the call (0: no record).
 class DevRecorder : public CountedObserver<IUsbBulkDevObserver> {
 public:
     DevRecorder() : CountedObserver(IID_IUsbBulkDevObserver) {}
+    void ask(IUsbBulkDev* device) { device_ = device; }
     HRESULT Event(_USBBULKDEV_EVENT) override
     {
+        tagUBDEVINFO info{};
+        const uint32_t rate = device_ && device_->GetDeviceInfo(&info) >= 0 ? info.sampleRate : 0;
+        {
+            std::lock_guard<std::mutex> g(m_);
+            rates_.push_back(rate);
+        }
         called();
         return S_OK;
     }
+    std::vector<uint32_t> rates() const
+    {
+        std::lock_guard<std::mutex> g(m_);
+        return rates_;
+    }
+
+private:
+    IUsbBulkDev* device_ = nullptr;
+    std::vector<uint32_t> rates_;
 };
 
 class PortRecorder : public CountedObserver<IUsbBulkPortObserver> {

@@ -3,20 +3,13 @@
 // that a hand drags, follows a front-panel change, shows the meters, and
 // covers its pages when the device is unplugged. A screenshot of the mixer
 // page is kept among the test artifacts.
-#include "DevSimProcess.h"
-#include "TestApp.h"
-#include "TestDirs.h"
-#include "XSession.h"
+#include "AppFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QTest>
 
-#include <functional>
-#include <memory>
 #include <string>
 
 #ifndef E2E_ARTIFACT_DIR
@@ -35,58 +28,7 @@ const QRect kMeter(2 + 10, 29 + 17 + 21, 10, 78);
 // Mix 1 level of input 1, 0..127.
 constexpr uint16_t kLevel = 16;
 
-class MixerEndToEnd : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        zqtest::ensureApp();
-        x = std::make_unique<e2e::XSession>();
-        ASSERT_TRUE(x->running()) << "Xvfb did not start";
-        sim = std::make_unique<devsim::DevSimProcess>();
-        ASSERT_TRUE(sim->running());
-    }
-    void TearDown() override
-    {
-        if (app.state() != QProcess::NotRunning) {
-            app.terminate();
-            if (!app.waitForFinished(15000)) {
-                app.kill();
-                app.waitForFinished(5000);
-            }
-        }
-        sim.reset();
-        x.reset();
-    }
-
-    void startApplication()
-    {
-        const QString home = QString::fromStdString(dir.path());
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("HOME", home);
-        env.insert("XDG_CONFIG_HOME", home + "/.config");
-        env.insert("XDG_DATA_HOME", home + "/.local/share");
-        env.insert("XDG_RUNTIME_DIR", home);
-        env.insert("DISPLAY", x->name());
-        env.insert("QT_QPA_PLATFORM", "xcb");
-        env.insert("ZQ640_DEVSIM_SOCKET", QString::fromStdString(sim->socket()));
-        // Qt's and the X libraries' own allocations are not ours to report.
-        env.insert("ASAN_OPTIONS", "detect_leaks=0");
-        app.setProcessEnvironment(env);
-        app.setProcessChannelMode(QProcess::ForwardedChannels);
-        app.start(qEnvironmentVariable("ZQ640_APP_DIR") + "/" + kTitle, QStringList());
-        ASSERT_TRUE(app.waitForStarted(10000));
-    }
-    // Waits until cond() holds, up to ms; whether it held.
-    static bool within(int ms, const std::function<bool()>& cond) { return QTest::qWaitFor(cond, ms); }
-    QRect onScreen(const QRect& inWindow) const { return inWindow.translated(window.topLeft()); }
-    QImage shot(const QRect& inWindow) const { return x->grab(onScreen(inWindow)); }
-
-    TempDir dir;
-    std::unique_ptr<e2e::XSession> x;
-    std::unique_ptr<devsim::DevSimProcess> sim;
-    QProcess app;
-    QRect window;
-};
+using MixerEndToEnd = e2e::AppFixture;
 
 TEST_F(MixerEndToEnd, TheMixerPageWorksTheDevice)
 {
@@ -97,10 +39,7 @@ TEST_F(MixerEndToEnd, TheMixerPageWorksTheDevice)
     ASSERT_TRUE(sim->ctl("meter all 0 steady").ok);
     startApplication();
 
-    ASSERT_TRUE(within(60000, [&] {
-        window = x->findWindow(kTitle);
-        return !window.isEmpty();
-    })) << "no window";
+    ASSERT_TRUE(waitForWindow()) << "no window";
     // Identified itself, asked for all data and laid out the 12 strips the
     // device's memory names.
     ASSERT_TRUE(within(20000, [&] { return sim->status()["identification"] == "EDITOR\\n1.0.4"; }))

@@ -1,0 +1,207 @@
+// The hand-over after a side died at any point, and with objects another
+// user left: the device must come back, and nothing may wait for ever.
+#include "IpcTestSupport.h"
+#include "Peer.h"
+#include "XJNames.h"
+#include "XJSwitcherHigh.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <memory>
+#include <random>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using ipctest::Peer;
+using ipctest::RecordedHolder;
+using ipctest::SemValue;
+using ipctest::Stopwatch;
+
+namespace {
+
+const char kGranted[] = "low: device granted";
+
+class Recovery : public ipctest::HandoverFixture {
+protected:
+    std::optional<int> mutexCount() { return SemValue(XJNames::HandoverMutex()); }
+
+    // The tool's low side, holding the device.
+    std::unique_ptr<Peer> startLow()
+    {
+        auto low = std::make_unique<Peer>(HANDOVER_TOOL, std::vector<std::string>{"low"});
+        EXPECT_EQ(low->expect(kGranted), kGranted);
+        return low;
+    }
+
+    // A program that took a named mutex and was killed holding it, before
+    // it could write anything else.
+    static void killedWhileHolding(const std::string& name)
+    {
+        Peer p(IPC_PEER, {});
+        ASSERT_EQ(p.ask("mutex-hold " + name, "held"), "held 0");
+        p.kill(SIGKILL);
+        ASSERT_EQ(SemValue(name), 0);
+    }
+};
+
+TEST_F(Recovery, LowSideTakesTheDeviceBackWhenTheHighSideIsKilledHoldingIt)
+{
+    auto low = startLow();
+    Peer high(HANDOVER_TOOL, {"high", "--hold", "60000"});
+    ASSERT_EQ(high.expect("high: device taken over"), "high: device taken over");
+    ASSERT_EQ(low.get()->expect("low: device given up"), "low: device given up");
+    ASSERT_EQ(RecordedHolder(), high.pid());
+
+    high.kill(SIGKILL);
+    const Stopwatch w;
+    EXPECT_EQ(low->expect(kGranted, 10), kGranted);
+    EXPECT_LT(w.seconds(), 5.0);
+    EXPECT_EQ(RecordedHolder(), low->pid());
+    EXPECT_EQ(mutexCount(), 0);
+}
+
+// Killed after taking the mutex but before recording itself (or after
+// removing its record but before releasing): nothing names the holder.
+TEST_F(Recovery, LowSideTakesBackAMutexLeftTakenWithoutAHolderRecorded)
+{
+    auto low = startLow();
+    low->kill(SIGKILL);
+    ipctest::ResetHandoverNames();
+    killedWhileHolding(XJNames::HandoverMutex());
+    ASSERT_EQ(RecordedHolder(), std::nullopt);
+
+    const Stopwatch w;
+    auto next = startLow();
+    EXPECT_LT(w.seconds(), 8.0);
+    EXPECT_EQ(RecordedHolder(), next->pid());
+}
+
+TEST_F(Recovery, AGuardLeftByAKilledProcessDelaysBeginButNeverWedgesIt)
+{
+    killedWhileHolding(XJNames::CrashMarkGuard());
+    {
+        CXJSwitcherHigh high;
+        const Stopwatch w;
+        EXPECT_EQ(high.Begin(), 0);
+        EXPECT_LT(w.seconds(), 3.5);
+    }
+    EXPECT_EQ(mutexCount(), 1);
+    EXPECT_EQ(SemValue(XJNames::CrashMarkGuard()), 1);
+
+    // With a low side holding the device, and the guard left again while
+    // it holds it: the high side still gets it, and both programs stop
+    // when asked.
+    auto low = startLow();
+    killedWhileHolding(XJNames::CrashMarkGuard());
+    Peer high(HANDOVER_TOOL, {"high"});
+    const std::string answer = high.expect("high: Begin answered", 10);
+    ASSERT_EQ(answer.substr(0, 22), "high: Begin answered 0");
+    const size_t after = answer.find("after ");
+    ASSERT_NE(after, std::string::npos) << answer;
+    EXPECT_LT(std::stoi(answer.substr(after + 6)), 3500) << answer;
+    EXPECT_EQ(low->expect("low: device given up"), "low: device given up");
+    EXPECT_EQ(high.kill(SIGTERM), 0);
+    EXPECT_EQ(low->expect(kGranted), kGranted);
+    EXPECT_EQ(low->kill(SIGTERM), 0);
+    EXPECT_EQ(mutexCount(), 1);
+}
+
+TEST_F(Recovery, ObjectsAreMadeForTheirOwnerOnly)
+{
+    const mode_t saved = umask(0);  // the mode must not depend on the umask
+    {
+        CXJSwitcherHigh high;
+        ASSERT_EQ(high.Begin(), 0);
+        const std::vector<std::string> paths = {"/dev/shm/sem." + XJNames::HandoverMutex(),
+                                                "/dev/shm/sem." + XJNames::HandoverEvent(),
+                                                "/dev/shm/sem." + XJNames::CrashMarkGuard().substr(1),
+                                                "/dev/shm" + XJNames::CrashMarkSegment()};
+        for (const auto& p : paths) {
+            struct stat st {};
+            ASSERT_EQ(stat(p.c_str(), &st), 0) << p;
+            EXPECT_EQ(st.st_mode & 0777, 0600u) << p;
+        }
+    }
+    umask(saved);
+}
+
+// Another user's program meets objects it may not use: it says so and
+// ends instead of answering wrongly or waiting for ever.
+TEST_F(Recovery, AnotherUsersProgramSaysTheHandoverCannotBeUsed)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to run a program as another user";
+    const std::vector<std::string> asNobody = {"--reuid=65534", "--regid=65534", "--clear-groups", "/bin/sh", "-c"};
+    {
+        auto args = asNobody;
+        args.insert(args.end(), {"test -x \"$0\"", HANDOVER_TOOL});
+        Peer probe("/usr/bin/setpriv", args);
+        if (probe.wait(10) != 0)
+            GTEST_SKIP() << "another user cannot run " << HANDOVER_TOOL;
+    }
+    {
+        CXJSwitcherHigh high;
+        ASSERT_EQ(high.Begin(), 0);
+    }
+    for (const char* side : {"low", "high"}) {
+        auto args = asNobody;
+        args.insert(args.end(), {"exec \"$0\" \"$1\" 2>&1", HANDOVER_TOOL, side});
+        Peer other("/usr/bin/setpriv", args);
+        const std::string said = other.expect("zq640 hand-over: cannot use the semaphore", 10);
+        EXPECT_NE(said.find("belongs to another user"), std::string::npos) << side << ": " << said;
+        EXPECT_NE(other.expect(std::string(side) + ": the hand-over cannot be used", 10), "") << side;
+        EXPECT_EQ(other.wait(10), 1) << side;
+    }
+    EXPECT_EQ(mutexCount(), 1);
+}
+
+// Kills either side at a random point of its work, again and again: each
+// time the device must come to a new high side and back to the low side.
+TEST_F(Recovery, RandomKillsOfEitherSideNeverLeaveTheDeviceUnusable)
+{
+    constexpr int kRounds = 200;
+    const unsigned seed = std::random_device{}();
+    std::mt19937 rng(seed);
+    SCOPED_TRACE("seed " + std::to_string(seed));
+
+    auto low = startLow();
+    int lowKills = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const int holdMs = std::uniform_int_distribution<int>(0, 30)(rng);
+        Peer high(HANDOVER_TOOL, {"high", "--hold", std::to_string(holdMs)});
+        usleep(std::uniform_int_distribution<useconds_t>(0, 120000)(rng));
+        if (rng() % 3 == 0) {
+            low->kill(SIGKILL);
+            ++lowKills;
+            // The high side may be waiting for a device the dead side held.
+            if (high.wait(5) < 0)
+                high.kill(SIGKILL);
+            low = std::make_unique<Peer>(HANDOVER_TOOL, std::vector<std::string>{"low"});
+        } else {
+            high.kill(SIGKILL);
+        }
+
+        // Usable: a new high side gets the device, and once it gives it
+        // back the low side has it again.
+        int answer = 1;
+        {
+            CXJSwitcherHigh check;
+            const Stopwatch w;
+            while ((answer = check.Begin()) != 0 && w.seconds() < 12) {
+            }
+            ASSERT_EQ(answer, 0) << "the device stayed taken";
+            // Grants the low side reported before it gave the device up.
+            low->drain(0.02);
+            while (!low->expect(kGranted, 0).empty()) {
+            }
+        }
+        ASSERT_EQ(low->expect(kGranted, 10), kGranted) << "the low side never got the device back";
+    }
+    EXPECT_GT(lowKills, 0);
+    EXPECT_EQ(low->kill(SIGTERM), 0);
+    EXPECT_EQ(mutexCount(), 1);
+}
+
+}  // namespace

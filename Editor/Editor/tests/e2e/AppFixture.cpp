@@ -1,0 +1,86 @@
+#include "AppFixture.h"
+
+#include "TestApp.h"
+
+#include <QDirIterator>
+#include <QProcessEnvironment>
+#include <QTest>
+
+namespace e2e {
+
+namespace {
+
+const QString kTitle = "mixDeck ZQ640";
+
+}  // namespace
+
+void AppFixture::SetUp()
+{
+    zqtest::ensureApp();
+    x = std::make_unique<XSession>();
+    ASSERT_TRUE(x->running()) << "Xvfb did not start";
+    sim = std::make_unique<devsim::DevSimProcess>();
+    ASSERT_TRUE(sim->running());
+}
+
+void AppFixture::TearDown()
+{
+    if (app.state() != QProcess::NotRunning) {
+        app.terminate();
+        if (!app.waitForFinished(15000)) {
+            app.kill();
+            app.waitForFinished(5000);
+        }
+    }
+    sim.reset();
+    x.reset();
+}
+
+void AppFixture::startApplication(const QStringList& arguments)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", home());
+    env.insert("XDG_CONFIG_HOME", home() + "/.config");
+    env.insert("XDG_DATA_HOME", home() + "/.local/share");
+    env.insert("XDG_RUNTIME_DIR", home());
+    env.insert("DISPLAY", x->name());
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.insert("ZQ640_DEVSIM_SOCKET", QString::fromStdString(sim->socket()));
+    // Qt's and the X libraries' own allocations are not ours to report.
+    env.insert("ASAN_OPTIONS", "detect_leaks=0");
+    app.setProcessEnvironment(env);
+    app.setProcessChannelMode(QProcess::ForwardedChannels);
+    app.start(qEnvironmentVariable("ZQ640_APP_DIR") + "/" + kTitle, arguments);
+    ASSERT_TRUE(app.waitForStarted(10000));
+}
+
+int AppFixture::quitApplication()
+{
+    if (app.state() == QProcess::NotRunning)
+        return -1;
+    app.terminate();
+    if (!app.waitForFinished(30000)) {
+        app.kill();
+        app.waitForFinished(5000);
+        return -1;
+    }
+    return app.exitStatus() == QProcess::NormalExit ? app.exitCode() : -1;
+}
+
+bool AppFixture::waitForWindow(int ms)
+{
+    return within(ms, [&] {
+        window = x->findWindow(kTitle);
+        return !window.isEmpty();
+    });
+}
+
+QString AppFixture::settingFile() const
+{
+    QDirIterator it(home(), QStringList{"zq640_setting.xml"}, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    return it.hasNext() ? it.next() : QString();
+}
+
+bool AppFixture::within(int ms, const std::function<bool()>& cond) { return QTest::qWaitFor(cond, ms); }
+
+}  // namespace e2e

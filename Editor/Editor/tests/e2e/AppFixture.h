@@ -1,0 +1,56 @@
+// What every end-to-end test stands on: an Xvfb display and a simulated
+// ZQ640 of the test's own, and the staged application started on them with
+// a private home, as a user starts it.
+#pragma once
+
+#include "DevSimProcess.h"
+#include "TestDirs.h"
+#include "XSession.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QProcess>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+namespace e2e {
+
+class AppFixture : public ::testing::Test {
+protected:
+    void SetUp() override;
+    // Ends the application (killed when it does not end) and the rest.
+    void TearDown() override;
+
+    // Starts the staged application with `arguments`; fails the test when
+    // it does not start.
+    void startApplication(const QStringList& arguments = QStringList());
+    // Ends the application as the desktop does at logout: its windows
+    // close, saving the settings. Its exit code; -1 when it had to be
+    // killed.
+    int quitApplication();
+    // Waits until the application's window is on the screen and `window`
+    // holds its place; false on time-out.
+    bool waitForWindow(int ms = 60000);
+    // The application's settings file under the private home; empty when
+    // it has none.
+    QString settingFile() const;
+    QString home() const { return QString::fromStdString(dir.path()); }
+
+    // Waits until cond() holds, up to ms; whether it held.
+    static bool within(int ms, const std::function<bool()>& cond);
+    QRect onScreen(const QRect& inWindow) const { return inWindow.translated(window.topLeft()); }
+    QImage shot(const QRect& inWindow) const { return x->grab(onScreen(inWindow)); }
+
+    TempDir dir;
+    std::unique_ptr<XSession> x;
+    std::unique_ptr<devsim::DevSimProcess> sim;
+    QProcess app;
+    QRect window;
+};
+
+}  // namespace e2e

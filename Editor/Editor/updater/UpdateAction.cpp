@@ -1,0 +1,5 @@
+#include "UpdateAction.h"
+
+#include <QWidget>
+
+UpdateAction::UpdateAction(QWidget* parentWidget) : parentWidget_(parentWidget) {}

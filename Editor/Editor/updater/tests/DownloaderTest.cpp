@@ -1,0 +1,279 @@
+// Downloads against real local servers: the shared progress dialog, FTP on
+// port 21, the inactivity time-out, write errors and a full disk.
+#include "Downloader.h"
+
+#include "DownloadPrg.h"
+#include "TestApp.h"
+#include "UpdaterTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QHostAddress>
+#include <QNetworkProxy>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <sys/mount.h>
+#include <sys/resource.h>
+
+namespace {
+
+using updtest::DialogDriver;
+using updtest::LocalServer;
+
+const char kNetworkError[] =
+    "Network error.\nCheck that your computer is correctly connected to the Internet, or try again after a while.";
+
+class DownloaderTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        zqtest::ensureApp();
+        QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
+        ASSERT_TRUE(served.isValid() && target.isValid());
+    }
+
+    // Runs one download to its end; the reported files.
+    QStringList run(Downloader& d, const QUrl& url, const QString& folder)
+    {
+        QSignalSpy spy(&d, &Downloader::finished);
+        d.download(url, folder);
+        if (!spy.wait(20000) && spy.isEmpty())
+            return {"<no report>"};
+        return spy.first().first().toStringList();
+    }
+
+    updtest::AppFirst app_;
+    QTemporaryDir served;
+    QTemporaryDir target;
+    QWidget parent;
+};
+
+TEST_F(DownloaderTest, TwoDownloadsShareOneDialogUntilBothAreGone)
+{
+    const QByteArray a(300000, 'a'), b(200000, 'b');
+    ASSERT_TRUE(updtest::writeFile(served.filePath("a.zip"), a));
+    ASSERT_TRUE(updtest::writeFile(served.filePath("b.zip"), b));
+    LocalServer http;
+    ASSERT_TRUE(http.startHttp(served.path()));
+
+    auto first = std::make_unique<DownloadPrg>(&parent, http.url("a.zip"), target.path() + "/", true);
+    auto second = std::make_unique<DownloadPrg>(&parent, http.url("b.zip"), target.path(), false);
+    QSignalSpy s1(first.get(), &UpdateAction::finished), s2(second.get(), &UpdateAction::finished);
+    first->exec();
+    QPointer<QProgressDialog> dlg = Downloader::progressDialog();
+    ASSERT_TRUE(dlg);
+    second->exec();
+    EXPECT_EQ(Downloader::progressDialog(), dlg.data()) << "one dialog for both";
+    EXPECT_TRUE(dlg->isVisible());
+    EXPECT_EQ(dlg->windowTitle(), "mixDeck ZQ640");
+    EXPECT_EQ(dlg->labelText(), "Downloading...");
+    ASSERT_TRUE(zqtest::waitOnGui([&] { return !s1.isEmpty() && !s2.isEmpty(); }, 20000));
+    EXPECT_TRUE(s1.first().first().toBool());
+    EXPECT_TRUE(s2.first().first().toBool());
+    EXPECT_EQ(first->downloadedPath(), target.path() + "/a.zip") << "no second \"/\"";
+    EXPECT_EQ(updtest::readFile(second->downloadedPath()), b);
+    EXPECT_EQ(updtest::readFile(first->downloadedPath()), a);
+    EXPECT_EQ(dlg->maximum(), 1 + a.size() + b.size());
+
+    first.reset();
+    EXPECT_TRUE(dlg) << "still used by the second download";
+    second.reset();
+    EXPECT_FALSE(dlg);
+    EXPECT_EQ(Downloader::progressDialog(), nullptr);
+}
+
+TEST_F(DownloaderTest, FtpAlwaysUsesPort21)
+{
+    if (!updtest::canListen(21))
+        GTEST_SKIP() << "port 21 cannot be bound here (needs root and a free port)";
+    const QByteArray body(50000, 'f');
+    ASSERT_TRUE(updtest::writeFile(served.filePath("fw.zip"), body));
+    LocalServer ftp;
+    ASSERT_TRUE(ftp.startFtp(served.path(), 21));
+
+    EXPECT_EQ(Downloader::requestUrl(QUrl("FTP://127.0.0.1:2121/x")).port(), 21);
+    EXPECT_EQ(Downloader::requestUrl(QUrl("http://127.0.0.1:8080/x")).port(), 8080);
+
+    Downloader d(&parent, true);
+    const QStringList files = run(d, QUrl(QString("ftp://127.0.0.1:%1/fw.zip").arg(updtest::freePort())), target.path());
+    ASSERT_EQ(files.size(), 1) << files.join(",").toStdString();
+    EXPECT_EQ(updtest::readFile(files[0]), body);
+}
+
+// Sends a response body slowly, or not at all after the headers.
+class SlowServer : public QTcpServer {
+public:
+    SlowServer(int chunks, int intervalMs) : chunks_(chunks)
+    {
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            socket_ = nextPendingConnection();
+            connect(socket_, &QTcpSocket::readyRead, this, [this] {
+                socket_->readAll();
+                socket_->write("HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(chunks_) +
+                               "\r\nConnection: close\r\n\r\n");
+                timer_.start();
+            });
+        });
+        connect(&timer_, &QTimer::timeout, this, [this] {
+            if (sent_ < chunks_ && stalled_ == false) {
+                socket_->write("x");
+                ++sent_;
+            }
+        });
+        timer_.setInterval(intervalMs);
+        listen(QHostAddress::LocalHost, 0);
+    }
+    void stall() { stalled_ = true; }
+
+private:
+    int chunks_;
+    int sent_ = 0;
+    bool stalled_ = false;
+    QTcpSocket* socket_ = nullptr;
+    QTimer timer_;
+};
+
+TEST_F(DownloaderTest, OnlyATransferWithoutProgressTimesOut)
+{
+    // 20 bytes, one every 40 ms: 800 ms in all, never 300 ms without progress.
+    SlowServer steady(20, 40);
+    Downloader d(&parent, true);
+    d.setTransferTimeout(300);
+    DialogDriver driver;
+    const QUrl url(QString("http://127.0.0.1:%1/steady.bin").arg(steady.serverPort()));
+    const QStringList files = run(d, url, target.path());
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_EQ(updtest::readFile(files[0]), QByteArray(20, 'x'));
+    EXPECT_TRUE(driver.texts.isEmpty());
+
+    SlowServer stalled(20, 40);
+    stalled.stall();
+    Downloader late(&parent, true);
+    late.setTransferTimeout(300);
+    const QUrl url2(QString("http://127.0.0.1:%1/stalled.bin").arg(stalled.serverPort()));
+    EXPECT_TRUE(run(late, url2, target.path()).isEmpty());
+    ASSERT_TRUE(zqtest::waitOnGui([&] { return !driver.texts.isEmpty(); }, 5000));
+    EXPECT_EQ(driver.texts, QStringList{kNetworkError});
+    EXPECT_FALSE(QFile::exists(target.filePath("stalled.bin")));
+}
+
+TEST_F(DownloaderTest, AFailedRequestWritesNothingAndWarns)
+{
+    LocalServer http;
+    ASSERT_TRUE(http.startHttp(served.path()));
+    DialogDriver driver;
+    Downloader d(&parent, true);
+    EXPECT_TRUE(run(d, QUrl(http.url("missing.zip")), target.path()).isEmpty());
+    EXPECT_EQ(driver.texts, QStringList{kNetworkError});
+    EXPECT_TRUE(QDir(target.path()).isEmpty());
+}
+
+TEST_F(DownloaderTest, AWriteErrorRemovesThePartialFile)
+{
+    ASSERT_TRUE(updtest::writeFile(served.filePath("big.zip"), QByteArray(400000, 'b')));
+    LocalServer http;
+    ASSERT_TRUE(http.startHttp(served.path()));
+    DialogDriver driver;
+    Downloader d(&parent, true);
+
+    // Files of this process may not grow past 64 KiB: writes fail with EFBIG.
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    rlimit small = old;
+    small.rlim_cur = 65536;
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const QStringList files = run(d, QUrl(http.url("big.zip")), target.path());
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_TRUE(files.isEmpty());
+    ASSERT_EQ(driver.texts.size(), 1);
+    EXPECT_EQ(driver.texts[0], "Failed to write file (" + target.path() + "/big.zip).");
+    EXPECT_EQ(driver.icons[0], QMessageBox::Critical);
+    EXPECT_FALSE(QFile::exists(target.filePath("big.zip")));
+}
+
+TEST_F(DownloaderTest, AFullDiskSaysSoAndLeavesNoFile)
+{
+    QTemporaryDir mountPoint;
+    // A real filesystem of 64 KiB; mounting needs root.
+    const QByteArray where = QFile::encodeName(mountPoint.path());
+    if (::mount("tmpfs", where.constData(), "tmpfs", 0, "size=64k,mode=0700") != 0)
+        GTEST_SKIP() << "cannot mount a small tmpfs here: " << std::strerror(errno);
+    struct Unmount {
+        QByteArray path;
+        ~Unmount() { ::umount2(path.constData(), MNT_DETACH); }
+    } unmount{where};
+    ASSERT_TRUE(updtest::writeFile(served.filePath("big.zip"), QByteArray(400000, 'b')));
+    {
+        LocalServer http;
+        ASSERT_TRUE(http.startHttp(served.path()));
+        DialogDriver driver;
+        Downloader d(&parent, true);
+        EXPECT_TRUE(run(d, QUrl(http.url("big.zip")), mountPoint.path()).isEmpty());
+        EXPECT_EQ(driver.texts, QStringList{"Disk is full."});
+        EXPECT_FALSE(QFile::exists(mountPoint.filePath("big.zip")));
+    }
+}
+
+TEST_F(DownloaderTest, AnExistingFileIsNumberedOrAskedAbout)
+{
+    const QByteArray body("new");
+    ASSERT_TRUE(updtest::writeFile(served.filePath("notes.pdf"), body));
+    ASSERT_TRUE(updtest::writeFile(target.filePath("notes.pdf"), "old"));
+    LocalServer http;
+    ASSERT_TRUE(http.startHttp(served.path()));
+
+    Downloader numbered(&parent, true);
+    numbered.setAutoNumber(true);
+    EXPECT_EQ(run(numbered, QUrl(http.url("notes.pdf")), target.path()), QStringList{target.filePath("notes1.pdf")});
+
+    for (auto answer : {QMessageBox::Cancel, QMessageBox::Yes}) {
+        DialogDriver driver;
+        driver.answer = [answer](const QString&) { return answer; };
+        Downloader asked(&parent, true);
+        const QStringList files = run(asked, QUrl(http.url("notes.pdf")), target.path());
+        ASSERT_EQ(driver.texts.size(), 1);
+        EXPECT_EQ(driver.texts[0], "notes.pdf already exists.\nDo you want to overwrite it?");
+        if (answer == QMessageBox::Cancel) {
+            EXPECT_TRUE(files.isEmpty());
+            EXPECT_EQ(updtest::readFile(target.filePath("notes.pdf")), "old");
+        } else {
+            EXPECT_EQ(files, QStringList{target.filePath("notes.pdf")});
+            EXPECT_EQ(updtest::readFile(target.filePath("notes.pdf")), body);
+        }
+    }
+}
+
+TEST(DownloaderNames, TheRemoteNameIsAPlainFileName)
+{
+    const struct {
+        const char* url;
+        const char* name;
+    } cases[] = {
+        {"http://h/a/b/Tools.zip", "Tools.zip"},
+        {"http://h/a/..", "download"},
+        {"http://h/", "download"},
+        {"http://h", "download"},
+        {"http://h/a/%2E%2E", "download"},
+        {"http://h/a/x%2F..%2F..%2Fy.zip", "y.zip"},
+        {"http://h/a/x%5C..%5Cy.zip", "x_.._y.zip"},
+        {"ftp://h/pub/fw.zip?x=1", "fw.zip"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Downloader::remoteFileName(QUrl(c.url)).toStdString(), c.name) << c.url;
+}
+
+}  // namespace

@@ -1,0 +1,239 @@
+// Unpacking downloaded archives and the launchers it plans: target folders,
+// entry names, permissions, hostile archives, the program picked and the
+// order of the launchers.
+#include "Decompress.h"
+
+#include "Launcher.h"
+#include "TestApp.h"
+#include "UnzipAction.h"
+#include "UpdaterTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <sys/stat.h>
+
+namespace {
+
+using updtest::ZipEntry;
+
+class UnpackTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        zqtest::ensureApp();
+        ASSERT_TRUE(dir.isValid());
+    }
+
+    // Unpacks on a thread of its own, as the step does.
+    std::unique_ptr<DecompressThread> unpack(const QString& archive)
+    {
+        auto thread = std::make_unique<DecompressThread>(archive);
+        thread->start();
+        EXPECT_TRUE(thread->wait(30000));
+        return thread;
+    }
+    // Every path below the temporary folder.
+    QStringList everything() const
+    {
+        QStringList out;
+        QDirIterator it(dir.path(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext())
+            out << it.next().mid(dir.path().size() + 1);
+        out.sort();
+        return out;
+    }
+    static unsigned mode(const QString& path)
+    {
+        struct stat st{};
+        lstat(QFile::encodeName(path).constData(), &st);
+        return st.st_mode & 07777;
+    }
+
+    QTemporaryDir dir;
+};
+
+TEST_F(UnpackTest, EachRunGetsAFreshPrivateFolder)
+{
+    const QString zip = dir.filePath("Tools.zip");
+    ASSERT_TRUE(updtest::writeZip(zip, {{"a.txt", "A"}}));
+    for (const char* expected : {"Tools/", "Tools1/", "Tools2/"}) {
+        auto t = unpack(zip);
+        EXPECT_EQ(t->target(), dir.filePath(expected));
+        EXPECT_EQ(t->extracted(), QStringList{dir.filePath(expected) + "a.txt"});
+        EXPECT_EQ(mode(dir.filePath(expected)), 0700u) << expected;
+    }
+}
+
+TEST_F(UnpackTest, BackslashNamesBecomeFoldersAndOnlyMarkedFilesExecute)
+{
+    const QString zip = dir.filePath("Firm.zip");
+    ASSERT_TRUE(updtest::writeZip(zip, {{"Updater.app/", "", 040755},
+                                        {"Updater.app\\Contents\\MacOS\\Updater", "#!/bin/sh\n", 0100755},
+                                        {"docs\\readme.txt", "read me", 0100777},
+                                        {"docs\\data.bin", "data", 0100666}}));
+    auto t = unpack(zip);
+    const QString root = dir.filePath("Firm/");
+    EXPECT_EQ(t->errorMessage(), "");
+    EXPECT_EQ(t->extracted(), (QStringList{root + "Updater.app", root + "Updater.app/Contents/MacOS/Updater",
+                                           root + "docs/readme.txt", root + "docs/data.bin"}));
+    EXPECT_EQ(updtest::readFile(root + "docs/readme.txt"), "read me");
+    EXPECT_EQ(mode(root + "Updater.app/Contents/MacOS/Updater"), 0700u);
+    EXPECT_EQ(mode(root + "docs/readme.txt"), 0700u) << "marked executable; never group or world writable";
+    EXPECT_EQ(mode(root + "docs/data.bin"), 0600u);
+    EXPECT_EQ(mode(root + "docs"), 0700u);
+    EXPECT_EQ(UnzipAction::getProgram(t->extracted()), root + "Updater.app") << "the bundle, not the file in it";
+}
+
+TEST_F(UnpackTest, HostileArchivesStayInsideTheirFolder)
+{
+    const struct {
+        const char* why;
+        std::vector<ZipEntry> entries;
+        bool fails;
+    } cases[] = {
+        {"zip slip", {{"ok.txt", "1"}, {"../../evil.txt", "x"}}, true},
+        {"zip slip with backslashes", {{"..\\evil.txt", "x"}}, true},
+        {"absolute name", {{"/tmp/evil.txt", "x"}}, true},
+        {"symbolic link", {{"link", "/etc/passwd", 0120777}, {"link/evil.txt", "x"}}, true},
+        {"huge declared size", {{"small.bin", "tiny", 0100644, 0xFFFFFFF0ul}}, false},
+    };
+    for (const auto& c : cases) {
+        QTemporaryDir scratch;
+        const QString zip = scratch.filePath("Hostile.zip");
+        ASSERT_TRUE(updtest::writeZip(zip, c.entries)) << c.why;
+        auto t = std::make_unique<DecompressThread>(zip);
+        t->start();
+        ASSERT_TRUE(t->wait(30000));
+        QStringList found;
+        QDirIterator it(scratch.path(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext())
+            found << it.next().mid(scratch.path().size() + 1);
+        found.sort();
+        if (c.fails) {
+            EXPECT_TRUE(t->extracted().isEmpty()) << c.why;
+            EXPECT_TRUE(t->errorMessage().startsWith("Failed to extract.")) << c.why;
+            for (const QString& f : found)
+                EXPECT_TRUE(f == "Hostile.zip" || f == "Hostile" || f.startsWith("Hostile/"))
+                    << c.why << ": " << f.toStdString();
+            EXPECT_FALSE(QFileInfo(scratch.filePath("Hostile/link")).isSymLink()) << c.why;
+        } else {
+            EXPECT_EQ(found, (QStringList{"Hostile", "Hostile.zip", "Hostile/small.bin"})) << c.why;
+            EXPECT_EQ(updtest::readFile(scratch.filePath("Hostile/small.bin")), "tiny");
+        }
+        EXPECT_FALSE(QFile::exists(dir.filePath("evil.txt")));
+    }
+    EXPECT_FALSE(QFile::exists("/tmp/evil.txt"));
+}
+
+TEST_F(UnpackTest, ACorruptArchiveFailsWithItsMessage)
+{
+    ASSERT_TRUE(updtest::writeFile(dir.filePath("Bad.zip"), "PK\x03\x04 not really"));
+    auto t = unpack(dir.filePath("Bad.zip"));
+    EXPECT_EQ(t->errorMessage(),
+              "Failed to extract.\nThe file " + dir.filePath("Bad.zip") + " is corrupted. Try to download again.");
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("Bad"))) << "an empty target goes";
+}
+
+TEST(UnpackProgram, TheShortestProgramWins)
+{
+    const struct {
+        QStringList paths;
+        const char* program;
+    } cases[] = {
+        {{"/d/a/Setup.pkg", "/d/Inst.app", "/d/Inst.app/Contents/MacOS/Inst"}, "/d/Inst.app"},
+        {{"/d/B.pkg", "/d/A.app"}, "/d/B.pkg"},
+        {{"/d/readme.txt", "/d/x.EXE"}, "/d/x.EXE"},
+        {{"/d/readme.txt"}, ""},
+        {{}, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(UnzipAction::getProgram(c.paths).toStdString(), c.program);
+}
+
+class UnzipActionTest : public UnpackTest {
+protected:
+    DownloadedItem* add(const QString& name, bool firmware, QMap<int, int> groups, std::vector<ZipEntry> entries)
+    {
+        auto* item = new DownloadedItem;
+        item->path = dir.filePath(name);
+        item->data.name = name;
+        item->data.isFirmware = firmware;
+        item->data.group = groups;
+        item->data.flags = groups.isEmpty() ? 0u : quint32(ItemData::FLAG_GROUP);
+        if (!entries.empty())
+            EXPECT_TRUE(updtest::writeZip(item->path, entries));
+        else
+            EXPECT_TRUE(updtest::writeFile(item->path, "not a zip"));
+        downloaded.append(item);
+        return item;
+    }
+    // Runs the step as the first of the list; its report.
+    bool run()
+    {
+        auto* step = new UnzipAction(&parent, &downloaded, &actions);
+        actions.append(step);
+        QSignalSpy spy(step, &UpdateAction::finished);
+        step->exec();
+        EXPECT_TRUE(spy.wait(30000) || !spy.isEmpty());
+        return !spy.isEmpty() && spy.first().first().toBool();
+    }
+    updtest::AppFirst app_;
+    QWidget parent;
+    DownloadedList downloaded;
+    UpdateActionList actions;
+};
+
+TEST_F(UnzipActionTest, LaunchersFollowTheOrderOfTheirGroup)
+{
+    add("Second.zip", true, {{1, 2}}, {{"Second.app/", "", 040755}});
+    add("First.zip", true, {{1, 1}}, {{"First.app/", "", 040755}});
+    add("Tools.zip", false, {}, {{"Tools.pkg", "pkg"}});
+    add("readme.txt", false, {}, {});
+    EXPECT_TRUE(run());
+    ASSERT_EQ(actions.size(), 4);
+    QStringList order;
+    for (int i = 1; i < actions.size(); ++i)
+        order << QFileInfo(static_cast<Launcher*>(actions[i])->program()).fileName();
+    // The ungrouped installer lands where its thread ended.
+    EXPECT_TRUE(order.removeOne("Tools.pkg"));
+    EXPECT_EQ(order, (QStringList{"First.app", "Second.app"}));
+    int tools = 0, firm = 0;
+    for (int i = 1; i < actions.size(); ++i) {
+        firm += qobject_cast<FirmUpdater*>(actions[i]) ? 1 : 0;
+        if (auto* t = qobject_cast<ToolsUpdater*>(actions[i])) {
+            ++tools;
+            EXPECT_EQ(t->name(), "Tools.zip");
+        }
+    }
+    EXPECT_EQ(tools, 1);
+    EXPECT_EQ(firm, 2);
+}
+
+TEST_F(UnzipActionTest, ACorruptArchiveIsReportedAndPlansNoLauncher)
+{
+    add("Bad.zip", true, {}, {});
+    updtest::DialogDriver driver;
+    EXPECT_TRUE(run()) << "the last thread was not aborted";
+    EXPECT_EQ(actions.size(), 1);
+    ASSERT_EQ(driver.texts.size(), 1);
+    EXPECT_TRUE(driver.texts[0].startsWith("Failed to extract."));
+}
+
+TEST_F(UnzipActionTest, WithoutAnyArchiveTheStepStillEnds)
+{
+    add("notes.pdf", false, {}, {});
+    updtest::DialogDriver driver;
+    EXPECT_TRUE(run());
+    EXPECT_EQ(actions.size(), 1);
+    EXPECT_EQ(driver.texts, QStringList{"Download completed."});
+}
+
+}  // namespace

@@ -1,0 +1,274 @@
+// Whole update runs against local servers: from the controller with a plain
+// parent, and from the about page's "CHECK FOR UPDATES" to the firmware
+// updater started with "-r".
+#include "ConfirmUpdate.h"
+
+#include "AboutView.h"
+#include "ConfirmUpdateDlg.h"
+#include "HostCheck.h"
+#include "IgnoreMouseWidget.h"
+#include "MySettings.h"
+#include "PageFixture.h"
+#include "ToggleButtonController.h"
+#include "UnzipAction.h"
+#include "UpdaterTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QNetworkProxy>
+#include <QSignalSpy>
+#include <QHostAddress>
+#include <QProgressDialog>
+#include <QTcpServer>
+#include <QTemporaryDir>
+
+namespace {
+
+using updtest::DialogDriver;
+using updtest::LocalServer;
+
+const char kLatest[] = "Your software is the latest version.";
+const char kConnection[] =
+    "Internet connection error. Check that your computer is correctly connected to the Internet, or try again "
+    "after a while.";
+
+// The served folder with the description at its fixed path.
+class ServedUpdates {
+public:
+    ServedUpdates() { QDir().mkpath(root.filePath("shared/xml")); }
+    bool start() { return http.startHttp(root.path()); }
+    void describe(const QString& updaters)
+    {
+        updtest::writeFile(root.filePath("shared/xml/ZQ640.xml"),
+                           ("<ZQ640><os type=\"mac\">" + updaters + "</os></ZQ640>").toUtf8());
+    }
+    QString firmware(const QString& key, const QString& ver, const QString& file, const QString& extra = {}) const
+    {
+        return QString("<updater type=\"firmware\" key=\"%1\" ver=\"%2\"><file>%3</file>%4</updater>")
+            .arg(key, ver, http.url(file), extra);
+    }
+    void hostHere() const
+    {
+        setenv("ZQ640_UPDATE_HOST", QString("127.0.0.1:%1").arg(http.port()).toUtf8().constData(), 1);
+    }
+    QTemporaryDir root;
+    LocalServer http;
+};
+
+class UpdateRunTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        zqtest::ensureApp();
+        QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
+        ASSERT_TRUE(downloads.isValid());
+        MySettings().setValue(NS_MySettings::KEY_DOWNLOAD, downloads.path());
+        ASSERT_TRUE(served.start());
+        served.hostHere();
+    }
+    void TearDown() override
+    {
+        MySettings().remove(NS_MySettings::KEY_DOWNLOAD);
+        unsetenv("ZQ640_UPDATE_HOST");
+    }
+    // Starts a run and waits for its end; the number of finish() reports.
+    int run(ConfirmUpdate& controller)
+    {
+        QSignalSpy spy(&controller, &ConfirmUpdate::finish);
+        controller.start(UpdateXmlReader::VERSIONS());
+        EXPECT_TRUE(zqtest::waitOnGui([&] { return !spy.isEmpty(); }, 30000));
+        zqtest::processPosted();  // a second report would come now
+        return spy.size();
+    }
+
+    updtest::AppFirst app_;
+    QTemporaryDir downloads;
+    ServedUpdates served;
+    QWidget parent;
+};
+
+TEST_F(UpdateRunTest, NothingNewerOrNoDescriptionMeansUpToDate)
+{
+    for (bool present : {true, false}) {
+        if (present)
+            served.describe(served.firmware("Main", "00000000", "m.zip"));
+        else
+            QFile::remove(served.root.filePath("shared/xml/ZQ640.xml"));
+        ConfirmUpdate controller(&parent);
+        DialogDriver driver;
+        EXPECT_EQ(run(controller), 1);
+        EXPECT_EQ(driver.texts, QStringList{kLatest}) << "content not found is no connection error";
+        EXPECT_EQ(driver.dialogs, 0);
+    }
+}
+
+TEST_F(UpdateRunTest, ASecondStartWhileCheckingChangesNothing)
+{
+    served.describe("");
+    ConfirmUpdate controller(&parent);
+    DialogDriver driver;
+    QSignalSpy spy(&controller, &ConfirmUpdate::finish);
+    UpdateXmlReader::VERSIONS first;
+    first.version[1] = 7;
+    controller.start(first);
+    controller.start(UpdateXmlReader::VERSIONS());
+    EXPECT_EQ(controller.installedVersions().version[1], 7u);
+    ASSERT_TRUE(zqtest::waitOnGui([&] { return !spy.isEmpty(); }, 30000));
+    EXPECT_EQ(driver.texts.size(), 1);
+}
+
+TEST_F(UpdateRunTest, OneFailedDownloadEndsTheRunWhicheverReportsLast)
+{
+    ASSERT_TRUE(updtest::writeZip(served.root.filePath("a.zip"), {{"a.txt", "a"}}));
+    ASSERT_TRUE(updtest::writeZip(served.root.filePath("b.zip"), {{"b.txt", "b"}}));
+    served.describe(served.firmware("Boot", "01000000", "missing.zip") + served.firmware("Main", "01000000", "a.zip") +
+                    served.firmware("Sub", "01000000", "b.zip"));
+    ConfirmUpdate controller(&parent);
+    DialogDriver driver;
+    EXPECT_EQ(run(controller), 1);
+    EXPECT_EQ(driver.dialogs, 1);
+    ASSERT_EQ(driver.texts.size(), 1) << driver.texts.join("|").toStdString();
+    EXPECT_TRUE(driver.texts[0].startsWith("Network error."));
+    EXPECT_FALSE(QFileInfo::exists(downloads.filePath("a"))) << "nothing unpacked";
+    EXPECT_FALSE(QFileInfo::exists(downloads.filePath("b")));
+}
+
+TEST_F(UpdateRunTest, DownloadsNotMarkedForInstallOnlyDownload)
+{
+    ASSERT_TRUE(updtest::writeZip(served.root.filePath("a.zip"), {{"a.txt", "a"}}));
+    served.describe(served.firmware("Main", "01000000", "a.zip", "<flag><manual/></flag>"));
+    ConfirmUpdate controller(&parent);
+    DialogDriver driver;
+    EXPECT_EQ(run(controller), 1);
+    EXPECT_EQ(driver.texts, QStringList{"Download completed."});
+    EXPECT_TRUE(QFileInfo::exists(downloads.filePath("a.zip")));
+    EXPECT_FALSE(QFileInfo::exists(downloads.filePath("a")));
+}
+
+TEST_F(UpdateRunTest, CancellingTheDialogEndsTheRunOnceWithoutDownloads)
+{
+    served.describe(served.firmware("Main", "01000000", "a.zip"));
+    ConfirmUpdate controller(&parent);
+    DialogDriver driver;
+    driver.onDialog = [](ConfirmUpdateDlg* dlg) { dlg->pushButton_cancel->click(); };
+    EXPECT_EQ(run(controller), 1);
+    EXPECT_EQ(driver.dialogs, 1);
+    EXPECT_TRUE(driver.texts.isEmpty());
+    EXPECT_TRUE(QDir(downloads.path()).isEmpty());
+}
+
+TEST_F(UpdateRunTest, CancellingTheCheckEndsTheRunQuietly)
+{
+    // A server that takes the request and never answers.
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+    setenv("ZQ640_UPDATE_HOST", QString("127.0.0.1:%1").arg(silent.serverPort()).toUtf8().constData(), 1);
+    ConfirmUpdate controller(&parent);
+    DialogDriver driver;
+    QSignalSpy spy(&controller, &ConfirmUpdate::finish);
+    controller.start(UpdateXmlReader::VERSIONS());
+    QProgressDialog* checking = controller.progressDialog();
+    ASSERT_TRUE(checking && checking->isVisible());
+    EXPECT_EQ(checking->labelText(), "Checking new software...");
+    EXPECT_EQ(checking->windowTitle(), "mixDeck ZQ640");
+    ASSERT_TRUE(zqtest::waitOnGui([&] { return silent.hasPendingConnections(); }, 10000));
+    emit checking->canceled();
+    EXPECT_EQ(spy.size(), 1);
+    EXPECT_FALSE(controller.isPending());
+    EXPECT_FALSE(checking->isVisible());
+    zqtest::processPosted();
+    EXPECT_EQ(spy.size(), 1);
+    EXPECT_TRUE(driver.texts.isEmpty());
+}
+
+TEST(HostCheckTest, AnUnknownHostIsNotFoundAndAKnownOneIs)
+{
+    zqtest::ensureApp();
+    for (const auto& [host, found] : {std::pair<const char*, bool>{"no-such-host.invalid", false}, {"127.0.0.1", true}}) {
+        HostCheck check;
+        QSignalSpy spy(&check, &HostCheck::finished);
+        QUrl url(QString("http://%1/x.zip").arg(host));
+        url.setPort(21);
+        check.start(url);
+        ASSERT_TRUE(spy.wait(30000) || !spy.isEmpty()) << host;
+        EXPECT_EQ(spy.first().first().toBool(), found) << host;
+    }
+}
+
+// ---- from the about page ----
+
+class AboutPageUpdateTest : public zqtest::PageTest {
+protected:
+    void SetUp() override
+    {
+        PageTest::SetUp();
+        QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
+        MySettings().setValue(NS_MySettings::KEY_DOWNLOAD, downloads.path());
+        ASSERT_TRUE(served.start());
+        served.hostHere();
+        mem.OpenPort();
+        about = std::make_unique<AboutView>(page.get(), doc.get(), nullptr);
+    }
+    void TearDown() override
+    {
+        about.reset();
+        MySettings().remove(NS_MySettings::KEY_DOWNLOAD);
+        unsetenv("ZQ640_UPDATE_HOST");
+        PageTest::TearDown();
+    }
+    // Clicks "CHECK FOR UPDATES" and waits for the page to be released.
+    bool checkForUpdates()
+    {
+        about->updateButton()->setEnabled(true);
+        zqtest::click(about->updateButton(), about->updateButton()->rect().center());
+        EXPECT_TRUE(doc->isUpdateApp());
+        return zqtest::waitOnGui([&] { return !doc->isUpdateApp(); }, 60000);
+    }
+
+    QTemporaryDir downloads;
+    ServedUpdates served;
+    std::unique_ptr<AboutView> about;
+};
+
+TEST_F(AboutPageUpdateTest, UpToDateGivesOneMessage)
+{
+    served.describe(served.firmware("Main", "00000000", "m.zip"));
+    DialogDriver driver;
+    ASSERT_TRUE(checkForUpdates());
+    EXPECT_EQ(driver.texts, QStringList{kLatest});
+    EXPECT_TRUE(about->clickBlocker()->isHidden());
+    EXPECT_FALSE(about->updateButton()->isOn());
+}
+
+TEST_F(AboutPageUpdateTest, AServerThatIsDownGivesTheConnectionWarning)
+{
+    served.http.stop();
+    DialogDriver driver;
+    ASSERT_TRUE(checkForUpdates());
+    EXPECT_EQ(driver.texts, QStringList{kConnection});
+    EXPECT_EQ(driver.dialogs, 0);
+}
+
+TEST_F(AboutPageUpdateTest, ANewerFirmwareIsDownloadedUnpackedAndItsUpdaterStarted)
+{
+    const QString log = downloads.filePath("updater-args.log");
+    const std::string updater = "#!/bin/sh\necho \"$@\" >> '" + log.toStdString() + "'\nexit 1\n";
+    ASSERT_TRUE(updtest::writeZip(served.root.filePath("ZQ640Firm.zip"),
+                                  {{"ZQ640 Updater.app/", "", 040755},
+                                   {"ZQ640 Updater.app/Contents/", "", 040755},
+                                   {"ZQ640 Updater.app/Contents/MacOS/", "", 040755},
+                                   {"ZQ640 Updater.app/Contents/MacOS/ZQ640 Updater", updater, 0100644},
+                                   {"readme.txt", "read me"}}));
+    served.describe(served.firmware("Main", "01050000", "ZQ640Firm.zip"));
+    DialogDriver driver;
+    ASSERT_TRUE(checkForUpdates());
+    EXPECT_EQ(driver.dialogs, 1);
+    ASSERT_EQ(driver.texts.size(), 1) << driver.texts.join("|").toStdString();
+    EXPECT_TRUE(driver.texts[0].startsWith("The system starts the ZQ640 firmware update."));
+    EXPECT_EQ(QString::fromUtf8(updtest::readFile(log)).trimmed(), "-r");
+    EXPECT_TRUE(QFileInfo(downloads.filePath("ZQ640Firm/ZQ640 Updater.app")).isDir());
+    EXPECT_TRUE(about->clickBlocker()->isHidden());
+}
+
+}  // namespace

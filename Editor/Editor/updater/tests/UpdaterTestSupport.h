@@ -1,0 +1,86 @@
+// What the updater's tests share: real local servers (python3's http.server
+// and pyftpdlib on 127.0.0.1), ZIP archives made on the spot, a private
+// folder, and a driver that answers the run's dialogs and message boxes.
+#pragma once
+
+#include <QMessageBox>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QTimer;
+class QWidget;
+class ConfirmUpdateDlg;
+
+namespace updtest {
+
+// The first member of a fixture that holds widgets: the application exists
+// before them.
+struct AppFirst {
+    AppFirst();
+};
+
+// A server process of our own; stopped when the object goes.
+class LocalServer {
+public:
+    ~LocalServer();
+    // python3 -m http.server on a free port, serving `folder`.
+    bool startHttp(const QString& folder);
+    // python3 -m pyftpdlib (anonymous, read-only) on `port`.
+    bool startFtp(const QString& folder, quint16 port);
+    void stop();
+    quint16 port() const { return port_; }
+    QString url(const QString& path) const;
+
+private:
+    bool waitListening();
+    QProcess process_;
+    quint16 port_ = 0;
+};
+
+quint16 freePort();
+// Whether this process may listen on 127.0.0.1:port (21 needs root).
+bool canListen(quint16 port);
+
+struct ZipEntry {
+    std::string name;
+    std::string data;
+    unsigned mode = 0100644;  // Unix mode; S_IFDIR for folders, S_IFLNK for links
+    // A declared size other than the data's (0: the real one); stored raw.
+    unsigned long declaredSize = 0;
+};
+// Writes a ZIP made on a Unix system; false when minizip fails.
+bool writeZip(const QString& path, const std::vector<ZipEntry>& entries);
+
+bool writeFile(const QString& path, const QByteArray& data, bool executable = false);
+QByteArray readFile(const QString& path);
+
+// Answers, while it lives, every message box (by `answer`, Ok by default,
+// which is also "Continue") and every confirm dialog (by `onDialog`, Start
+// by default); records what it saw.
+class DialogDriver {
+public:
+    DialogDriver();
+    ~DialogDriver();
+    DialogDriver(const DialogDriver&) = delete;
+    DialogDriver& operator=(const DialogDriver&) = delete;
+
+    std::function<QMessageBox::StandardButton(const QString& text)> answer;
+    std::function<void(ConfirmUpdateDlg*)> onDialog;
+
+    QStringList texts;  // every message box's text, in order
+    std::vector<QMessageBox::Icon> icons;
+    int dialogs = 0;
+
+private:
+    void poll();
+    QTimer* timer_;
+};
+
+}  // namespace updtest

@@ -1,0 +1,187 @@
+// zq640-devsim under clients that take every place it has: it rests
+// instead of spinning, the control command gives up instead of hanging, and
+// everything works again once the crowd leaves. Also what the traffic log
+// answers after very long messages.
+#include "DevSimProcess.h"
+#include "DevSimWire.h"
+#include "SysExCodec.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+using namespace devsim;
+
+// Clients the daemon serves at once.
+constexpr size_t kDaemonClientLimit = 64;
+
+int daemonPid(const std::string& socket)
+{
+    const int fd = connectTo(socket, nullptr, 5000);
+    if (fd < 0)
+        return -1;
+    ucred cred{};
+    socklen_t len = sizeof cred;
+    const int r = getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len);
+    close(fd);
+    return r == 0 ? cred.pid : -1;
+}
+
+// User and system time the process has used, in seconds.
+double cpuSeconds(int pid)
+{
+    std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
+    std::string all((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    const size_t close = all.rfind(')');
+    if (close == std::string::npos)
+        return -1;
+    std::istringstream in(all.substr(close + 2));
+    std::string field;
+    unsigned long long utime = 0, stime = 0;
+    // state is field 3; utime and stime are fields 14 and 15.
+    for (int i = 3; i <= 13 && in >> field; ++i) {
+    }
+    in >> utime >> stime;
+    return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+class Crowd {
+public:
+    ~Crowd() { leave(fds.size()); }
+    void leave(size_t n)
+    {
+        for (size_t i = 0; i < n && !fds.empty(); ++i) {
+            close(fds.front());
+            fds.erase(fds.begin());
+        }
+    }
+    std::vector<int> fds;
+};
+
+bool getsState(int fd, int timeoutMs)
+{
+    RecordParser parser;
+    Record rec;
+    return readRecord(fd, parser, rec, timeoutMs) && rec.type == Rec::State;
+}
+
+TEST(DevSimHostileClients, OutOfFileHandlesTheDaemonRestsAndServesAgainLater)
+{
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+    rlimit few = saved;
+    few.rlim_cur = 40;  // the daemon inherits it
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &few), 0);
+    DevSimProcess dev;
+    setrlimit(RLIMIT_NOFILE, &saved);
+    ASSERT_TRUE(dev.running()) << dev.output();
+    const int pid = daemonPid(dev.socket());
+    ASSERT_GT(pid, 0);
+
+    // More clients than it has file handles for, and a full queue behind:
+    // until a connection is not taken within half a second.
+    Crowd crowd;
+    for (int fd; crowd.fds.size() < 200 && (fd = connectTo(dev.socket(), nullptr, 500)) >= 0;)
+        crowd.fds.push_back(fd);
+    ASSERT_LT(crowd.fds.size(), 200u);
+
+    const double cpuBefore = cpuSeconds(pid);
+    const auto start = std::chrono::steady_clock::now();
+    ControlReply reply;
+    std::string error;
+    EXPECT_FALSE(sendControl(dev.socket(), "status", reply, &error, 1500));
+    EXPECT_NE(error.find("did not take the connection in time"), std::string::npos) << error;
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(wall, 10.0);
+    EXPECT_LT(cpuSeconds(pid) - cpuBefore, 0.5 * wall) << "the daemon spins while it cannot take clients";
+
+    crowd.leave(crowd.fds.size());
+    EXPECT_TRUE(waitUntil([&] { return dev.ctl("status").ok; }, 10000));
+    EXPECT_NE(dev.text("log").find("cannot take a new client"), std::string::npos) << dev.text("log");
+    EXPECT_EQ(0, dev.stop());
+}
+
+TEST(DevSimHostileClients, ClientsBeyondTheLimitWaitUntilOthersLeave)
+{
+    DevSimProcess dev;
+    ASSERT_TRUE(dev.running()) << dev.output();
+    const std::vector<uint8_t> hello = RecordWriter().u32(kProtocolVersion).frame(Rec::Hello);
+    Crowd crowd;
+    for (size_t i = 0; i < kDaemonClientLimit + 8; ++i) {
+        const int fd = connectTo(dev.socket(), nullptr, 5000);
+        ASSERT_GE(fd, 0) << i;
+        crowd.fds.push_back(fd);
+        ASSERT_TRUE(sendAll(fd, hello));
+    }
+    for (size_t i = 0; i < kDaemonClientLimit; ++i)
+        ASSERT_TRUE(getsState(crowd.fds[i], 5000)) << "client " << i << " is served";
+
+    // A control command waits in the queue too, and gives up in time.
+    ControlReply reply;
+    EXPECT_FALSE(sendControl(dev.socket(), "status", reply, nullptr, 500));
+    EXPECT_FALSE(getsState(crowd.fds[kDaemonClientLimit], 0)) << "a client past the limit was served";
+
+    crowd.leave(8);
+    for (size_t i = kDaemonClientLimit - 8; i < crowd.fds.size(); ++i)
+        EXPECT_TRUE(getsState(crowd.fds[i], 5000)) << "waiting client " << i << " is served once others left";
+    crowd.leave(crowd.fds.size());
+    EXPECT_TRUE(waitUntil([&] { return dev.ctl("status").ok; }, 10000));
+    EXPECT_EQ(0, dev.stop());
+}
+
+// Long identification messages: the log stays small, shortens them, and
+// `log` always answers with the newest lines.
+TEST(DevSimTrafficLog, LongMessagesAreShortenedAndLogAlwaysAnswers)
+{
+    DevSimProcess dev;
+    ASSERT_TRUE(dev.running()) << dev.output();
+    const int fd = connectTo(dev.socket(), nullptr, 5000);
+    ASSERT_GE(fd, 0);
+    ASSERT_TRUE(sendAll(fd, RecordWriter().u32(kProtocolVersion).frame(Rec::Hello)));
+    ASSERT_TRUE(sendAll(fd, RecordWriter().u32(1).frame(Rec::OpenPort)));
+    RecordParser parser;
+    Record rec;
+    auto waitFor = [&](Rec type) {
+        while (readRecord(fd, parser, rec, 5000))
+            if (rec.type == type)
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(waitFor(Rec::OpenReply));
+
+    // Each fits one message; together far more than one answer can hold.
+    constexpr int kMessages = 100;
+    for (int i = 0; i < kMessages; ++i) {
+        std::string text = "message-" + std::to_string(i) + " ";
+        text.resize(15000, 'x');
+        std::vector<uint8_t> msg;
+        ASSERT_TRUE(SysEx::encodeCommand(IModelService::XJ_SEND_VERSION, text.data(), static_cast<int>(text.size()),
+                                         msg, nullptr));
+        ASSERT_TRUE(sendAll(
+            fd, RecordWriter().u32(2 + i).u8(0).bytes(msg.data(), msg.size()).frame(Rec::Write)));
+        ASSERT_TRUE(waitFor(Rec::WriteDone)) << i;
+    }
+    const ControlReply log = dev.ctl("log");
+    ASSERT_TRUE(log.ok) << log.text;
+    EXPECT_LT(log.text.size(), 64u << 10) << "long payloads are shortened";
+    const std::string last = "message-" + std::to_string(kMessages - 1) + " ";
+    const size_t at = log.text.rfind("identification");
+    ASSERT_NE(at, std::string::npos) << log.text.substr(0, 3000);
+    EXPECT_NE(log.text.find(last, at), std::string::npos) << "the newest message is in the answer";
+    EXPECT_NE(log.text.find("characters)", at), std::string::npos);
+    close(fd);
+    EXPECT_EQ(0, dev.stop());
+}
+
+}  // namespace
