@@ -1,0 +1,85 @@
+// CEmuSReverb: the reverb's register and delay-memory machine. A fixed
+// per-sample program (input filters, diffusion all-passes, early-reflection
+// lines, two recirculating tank lines, nested late all-passes, output
+// filters, dry/wet) over 184 float registers, 74 address registers and a
+// circular delay memory of 2^20 words whose write pointer steps down by one
+// per sample pair, so a word written through a_w is read through a_r
+// exactly a_r - a_w pairs later.
+//
+// Threads: register transfers, Reinit and SetSampleRate on the parameter
+// thread; ProcessFx on the audio thread. Registers cross through a triple
+// buffer (no lock, no torn values): the writer publishes a whole register
+// set, the audio thread takes the newest at the start of a block, so every
+// register change takes effect with the next block. Reinit only raises a
+// flag; the audio thread clears memory and state at its next block.
+#pragma once
+
+#include "sfxbase/LogicalRegs.h"
+
+#include <atomic>
+#include <cstdint>
+
+enum {
+    kEmuStateWords = 64,
+    kEmuFloatRegs = 184,
+    kEmuCoefRegs = 184,
+    kEmuAddrRegs = 74,
+    kEmuMemBits = 20,
+    kEmuMemSize = 1 << kEmuMemBits,
+    kEmuMemMask = kEmuMemSize - 1,
+    kEmuNoiseCount = 128,
+    kEmuNoiseSteps = 127,
+};
+
+class CEmuSReverb : public CLogicalRegs {
+public:
+    CEmuSReverb();
+    ~CEmuSReverb() override;
+
+    void Reinit() override;
+    void SetSendOff(bool off) override;
+    bool IsFloatReg(uint16_t reg) const override;
+    void ProcessFx(const double* input, double* output, long frames) override;
+    using CLogicalRegs::ProcessFx;
+    uint32_t ExtMemSize() const override;
+
+    // [parameter thread] The writer's registers (register 0 beyond the end).
+    virtual double Getfreg(uint16_t n) const;
+    virtual uint32_t Getareg(uint16_t n) const;
+
+    // [audio thread, or while it is stopped] For tests.
+    uint32_t GetWritePointer() const { return writePointer; }
+    double GetStateWord(int k) const { return state[k & (kEmuStateWords - 1)]; }
+
+    // The anti-denormal noise: 128 values below 4.6e-13 in magnitude and
+    // 128 step bytes 0..127.
+    static const float kNoise[kEmuNoiseCount];
+    static const uint8_t kNoiseStep[kEmuNoiseCount];
+
+protected:
+    void Publish() override;
+
+private:
+    struct Regs {
+        double f[kEmuFloatRegs];
+        int16_t c[kEmuCoefRegs];
+        uint32_t a[kEmuAddrRegs];
+    };
+
+    void Clear();
+    double NextNoise();
+
+    Regs staging;      // the writer's copy
+    Regs sets[3];      // triple buffer
+    int writerSet;     // parameter thread only
+    int readerSet;     // audio thread only
+    std::atomic<int> middleSet; // index, plus kFresh when newer than the reader's
+    std::atomic<bool> reinitPending;
+
+    double state[kEmuStateWords];
+    uint32_t writePointer;
+    double* memory;
+    // Noise counters of this machine.
+    int noiseCount;
+    int noiseStep;
+};

@@ -1,0 +1,157 @@
+#include "LogicalRegs.h"
+
+#include <cstring>
+
+CLogicalRegs::CLogicalRegs()
+    : fregs(nullptr), cregs(nullptr), aregs(nullptr), fregCount(0), cregCount(0), aregCount(0), sampleRate(44100),
+      sendOff(false), updateDepth(0)
+{
+}
+
+CLogicalRegs::~CLogicalRegs() {}
+
+void CLogicalRegs::Reinit() {}
+
+long CLogicalRegs::SetSampleRate(uint32_t rate)
+{
+    sampleRate = rate;
+    Reinit();
+    return 0;
+}
+
+uint32_t CLogicalRegs::GetSampleRate() const
+{
+    return sampleRate;
+}
+
+void CLogicalRegs::SetSendOff(bool off)
+{
+    sendOff = off;
+}
+
+bool CLogicalRegs::GetSendOff() const
+{
+    return sendOff;
+}
+
+void CLogicalRegs::up_SendAdrs(uint16_t count, const uint32_t* values, const uint16_t* registers)
+{
+    if (!registers || !values)
+        return;
+    for (uint16_t i = 0; i < count; ++i) {
+        const uint16_t r = registers[i];
+        if (aregs && r < aregCount)
+            aregs[r] = values[i];
+        if (GetSendOff())
+            up_WriteAdrs1OnSendOff(r, values[i]);
+        else
+            up_WriteAdrs1(r, values[i]);
+    }
+    Changed();
+}
+
+void CLogicalRegs::up_SendCoef(uint16_t count, const int16_t* values, const uint16_t* registers)
+{
+    if (!registers || !values)
+        return;
+    for (uint16_t i = 0; i < count; ++i) {
+        const uint16_t r = registers[i];
+        if (cregs && r < cregCount)
+            cregs[r] = values[i];
+        if (GetSendOff())
+            up_WriteCoef1OnSendOff(r, values[i]);
+        else
+            up_WriteCoef1(r, values[i]);
+    }
+    Changed();
+}
+
+void CLogicalRegs::up_SendFCoef(uint16_t count, const float* values, const uint16_t* registers)
+{
+    if (!registers || !values)
+        return;
+    for (uint16_t i = 0; i < count; ++i) {
+        const uint16_t r = registers[i];
+        if (fregs && r < fregCount)
+            fregs[r] = double(values[i]);
+    }
+    Changed();
+}
+
+void CLogicalRegs::up_SendDualCoef(uint16_t count, const int16_t* words, const float* values, const uint16_t* registers)
+{
+    if (!registers || !words || !values)
+        return;
+    for (uint16_t i = 0; i < count; ++i) {
+        const uint16_t r = registers[i];
+        if (IsFloatReg(r)) {
+            if (fregs && r < fregCount)
+                fregs[r] = double(values[i]);
+        } else {
+            if (cregs && r < cregCount)
+                cregs[r] = words[i];
+            if (GetSendOff())
+                up_WriteCoef1OnSendOff(r, words[i]);
+            else
+                up_WriteCoef1(r, words[i]);
+        }
+    }
+    Changed();
+}
+
+void CLogicalRegs::up_WriteCoef1(uint16_t, int16_t) {}
+void CLogicalRegs::up_WriteAdrs1(uint16_t, uint32_t) {}
+void CLogicalRegs::up_WriteCoef1OnSendOff(uint16_t, int16_t) {}
+void CLogicalRegs::up_WriteAdrs1OnSendOff(uint16_t, uint32_t) {}
+
+bool CLogicalRegs::IsFloatReg(uint16_t) const
+{
+    return false;
+}
+
+void CLogicalRegs::ProcessFx(const float* input, float* output, long frames, long channels)
+{
+    if (!input || !output || frames <= 0 || channels <= 0 || input == output)
+        return;
+    std::memmove(output, input, size_t(frames) * size_t(channels) * sizeof(float));
+}
+
+void CLogicalRegs::ProcessFx(const double* input, double* output, long frames)
+{
+    if (!input || !output || frames <= 0 || input == output)
+        return;
+    std::memmove(output, input, size_t(frames) * 2 * sizeof(double));
+}
+
+uint32_t CLogicalRegs::ExtMemSize() const
+{
+    return 0;
+}
+
+void CLogicalRegs::GetLevelCnt(uint16_t* count) const
+{
+    if (count)
+        *count = 0;
+}
+
+void CLogicalRegs::GetSignalLevel(uint16_t, float*) const {}
+void CLogicalRegs::up_SendLfo(uint16_t, uint16_t, const void*) {}
+
+void CLogicalRegs::BeginUpdate()
+{
+    ++updateDepth;
+}
+
+void CLogicalRegs::EndUpdate()
+{
+    if (updateDepth > 0 && --updateDepth == 0)
+        Publish();
+}
+
+void CLogicalRegs::Publish() {}
+
+void CLogicalRegs::Changed()
+{
+    if (updateDepth == 0)
+        Publish();
+}

@@ -1,0 +1,243 @@
+// The register and delay-memory machine: its program's addressing, the
+// register handover to the audio thread and the behaviour of its memory.
+#include "Source/DMO/EmuSReverb.h"
+#include "Source/DMO/FxSReverb.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace {
+
+void setF(CLogicalRegs& m, uint16_t reg, float value)
+{
+    m.up_SendFCoef(1, &value, &reg);
+}
+
+void setA(CLogicalRegs& m, uint16_t reg, uint32_t value)
+{
+    m.up_SendAdrs(1, &value, &reg);
+}
+
+// Left input straight into the early line (a36) and tap 3 of that line
+// (a39) straight to the left output: yL = M[a39].
+void wireEarlyLine(CEmuSReverb& m, uint32_t write, uint32_t read)
+{
+    CRegsUpdate update(&m);
+    // Every other line far away: a read sees the nearest write below it.
+    for (uint16_t k = 0; k < kEmuAddrRegs; ++k)
+        setA(m, k, 700000);
+    setF(m, 0, 1.0f);    // input gain
+    setF(m, 4, 1.0f);    // filter f0 passes
+    setF(m, 7, 1.0f);    // filter f1 passes
+    setF(m, 120, 1.0f);  // direct left into the early line
+    setF(m, 126, 1.0f);  // tap 3
+    setF(m, 172, 0.5f);  // tap 3 and 4 into the late output, doubled
+    setF(m, 2, 0.25f);   // output gain, times 4
+    setF(m, 181, 1.0f);  // wet
+    setF(m, 177, 1.0f);  // unfiltered late output
+    setA(m, 36, write);
+    setA(m, 39, read);
+}
+
+std::vector<double> run(CEmuSReverb& m, const std::vector<double>& in)
+{
+    std::vector<double> out(in.size());
+    m.ProcessFx(in.data(), out.data(), long(in.size() / 2));
+    return out;
+}
+
+std::vector<double> impulse(long frames, double left = 1.0, double right = 0.0)
+{
+    std::vector<double> in(size_t(frames) * 2, 0.0);
+    in[0] = left;
+    in[1] = right;
+    return in;
+}
+
+long peakFrame(const std::vector<double>& out, int channel)
+{
+    long best = -1;
+    double peak = 0;
+    for (size_t i = 0; i < out.size() / 2; ++i)
+        if (std::fabs(out[2 * i + channel]) > peak) {
+            peak = std::fabs(out[2 * i + channel]);
+            best = long(i);
+        }
+    return best;
+}
+
+// The reverb program of a type, as the core sets it.
+void applyProgram(CFxSReverb& calc, const uint16_t (&v)[11])
+{
+    for (uint8_t i = 0; i < 11; ++i)
+        calc.up_SetUsrParam(i, v[i]);
+    calc.up_SetType(0);
+    calc.up_SyncType();
+}
+
+const uint16_t kLargeHall[11] = {23, 2, 27, 29, 10, 4, 50, 8, 12, 32, 127};
+
+} // namespace
+
+TEST(Machine, AllZeroRegistersGiveExactlyZero)
+{
+    auto m = std::make_unique<CEmuSReverb>();
+    std::vector<double> in(2 * 4096);
+    for (size_t i = 0; i < in.size(); ++i)
+        in[i] = std::sin(double(i) * 0.37) * (i % 7 == 0 ? 1.0 : -0.8);
+    const auto out = run(*m, in);
+    for (double y : out)
+        ASSERT_EQ(0.0, y);
+}
+
+TEST(Machine, DelayLineLengthIsReadMinusWriteRegisterAcrossTheWrap)
+{
+    struct Case {
+        const char* what;
+        uint32_t write, read;
+        long delay;
+    };
+    const Case cases[] = {
+        {"early line region", 326400, 326400 + 1000, 1000},
+        {"one sample", 0, 1, 1},
+        {"offsets wrap at the memory end", kEmuMemSize - 3, 5, 8},
+        {"read register beyond the memory", 100, kEmuMemSize + 150, 50},
+        {"same register: the same pair's write", 500, 500, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto m = std::make_unique<CEmuSReverb>();
+        wireEarlyLine(*m, c.write, c.read);
+        const auto out = run(*m, impulse(2048));
+        EXPECT_EQ(c.delay, peakFrame(out, 0));
+        EXPECT_NEAR(1.0, out[2 * size_t(c.delay)], 1e-9);
+    }
+}
+
+TEST(Machine, WritePointerStepsDownOncePerPairAndZeroFramesChangeNothing)
+{
+    auto m = std::make_unique<CEmuSReverb>();
+    EXPECT_EQ(0u, m->GetWritePointer());
+    run(*m, std::vector<double>(2 * 3));
+    EXPECT_EQ(uint32_t(kEmuMemSize - 3), m->GetWritePointer());
+    double none = 0;
+    m->ProcessFx(&none, &none, 0);
+    EXPECT_EQ(uint32_t(kEmuMemSize - 3), m->GetWritePointer());
+}
+
+TEST(Machine, RegistersReachTheAudioThreadOnlyWhenAnUpdateEnds)
+{
+    auto m = std::make_unique<CEmuSReverb>();
+    wireEarlyLine(*m, 1000, 1000);
+    const std::vector<double> ones(2 * 64, 1.0);
+    EXPECT_NEAR(1.0, run(*m, ones)[0], 1e-9);
+
+    m->BeginUpdate();
+    setF(*m, 4, 0.5f); // filter f0 b0
+    setF(*m, 2, 1.0f); // output gain
+    EXPECT_EQ(1.0, m->Getfreg(2)) << "the writer sees its own registers at once";
+    auto out = run(*m, ones);
+    EXPECT_NEAR(1.0, out[0], 1e-9) << "half an update is never seen";
+    EXPECT_NEAR(1.0, out[2 * 63], 1e-9);
+    m->EndUpdate();
+    out = run(*m, ones);
+    EXPECT_NEAR(2.0, out[0], 1e-9) << "filter 0.5 and gain 4x, both from the first pair of the block";
+    EXPECT_NEAR(2.0, out[2 * 63], 1e-9);
+}
+
+TEST(Machine, FilterTriplesAreLatchedForTheWholeBlock)
+{
+    auto m = std::make_unique<CEmuSReverb>();
+    wireEarlyLine(*m, 1000, 1000);
+    const std::vector<double> ones(2 * 32, 1.0);
+    run(*m, ones);
+    setF(*m, 4, 0.25f);
+    const auto out = run(*m, ones);
+    for (size_t i = 0; i < 32; ++i)
+        ASSERT_NEAR(0.25, out[2 * i], 1e-9) << i;
+}
+
+TEST(Machine, RegisterReadsBeyondTheFileReadRegisterZero)
+{
+    auto m = std::make_unique<CEmuSReverb>();
+    setF(*m, 0, 0.75f);
+    setA(*m, 0, 1234);
+    EXPECT_EQ(0.75, m->Getfreg(184));
+    EXPECT_EQ(0.75, m->Getfreg(0xFFFF));
+    EXPECT_EQ(1234u, m->Getareg(74));
+    m->up_SendAdrs(1, nullptr, nullptr); // a null list does nothing
+    EXPECT_EQ(1234u, m->Getareg(0));
+}
+
+TEST(Machine, BaseRegisterFileCopiesItsInput)
+{
+    CLogicalRegs base;
+    const double in[4] = {0.1, -0.2, 0.3, -0.4};
+    double out[4] = {};
+    base.ProcessFx(in, out, 2);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(in[i], out[i]);
+    EXPECT_EQ(0u, base.ExtMemSize());
+    uint16_t levels = 7;
+    base.GetLevelCnt(&levels);
+    EXPECT_EQ(0, levels);
+}
+
+TEST(Machine, LeftInputReachesTheRightOutput)
+{
+    auto m = std::make_unique<CEmuSReverb>();
+    CFxSReverb calc(m.get(), 0);
+    calc.SetSampleRate(44100);
+    applyProgram(calc, kLargeHall);
+    const auto out = run(*m, impulse(44100, 1.0, 0.0));
+    double left = 0, right = 0;
+    for (size_t i = 1; i < out.size() / 2; ++i) {
+        left += out[2 * i] * out[2 * i];
+        right += out[2 * i + 1] * out[2 * i + 1];
+    }
+    EXPECT_GT(right, 0.2 * left) << "the tanks cross-feed the two sides";
+}
+
+TEST(Machine, SilenceDecaysToNoiseAndReinitCutsTheTail)
+{
+    auto m = std::make_unique<CEmuSReverb>();
+    CFxSReverb calc(m.get(), 0);
+    calc.SetSampleRate(44100);
+    applyProgram(calc, kLargeHall);
+
+    std::vector<double> noise(2 * 22050);
+    uint32_t seed = 1;
+    for (double& x : noise) {
+        seed = seed * 1664525u + 1013904223u;
+        x = (double(seed >> 8) / double(1 << 24)) * 2.0 - 1.0;
+    }
+    const auto loud = run(*m, noise);
+    double peak = 0;
+    for (double y : loud)
+        peak = std::max(peak, std::fabs(y));
+    EXPECT_GT(peak, 0.01);
+
+    // Large Hall: 2.6 s; 30 s of silence is far below -200 dB.
+    const std::vector<double> silence(2 * 44100, 0.0);
+    double tail = 0;
+    for (int s = 0; s < 30; ++s) {
+        const auto out = run(*m, silence);
+        tail = 0;
+        for (double y : out)
+            tail = std::max(tail, std::fabs(y));
+    }
+    EXPECT_LE(tail, 1e-10);
+    EXPECT_GT(std::fabs(m->GetStateWord(0)), 0.0) << "the noise keeps running in silence";
+    EXPECT_LT(std::fabs(m->GetStateWord(0)), 1e-12);
+
+    run(*m, noise);
+    m->Reinit();
+    const auto after = run(*m, std::vector<double>(2 * 4410, 0.0));
+    double cut = 0;
+    for (double y : after)
+        cut = std::max(cut, std::fabs(y));
+    EXPECT_LE(cut, 1e-10) << "the memory and state were cleared";
+}
