@@ -1,0 +1,82 @@
+// CXJSystemMac: the driver system over the stream driver's user client.
+#pragma once
+
+#include "FWStreamDriver.h"
+#include "XJSystem.h"
+
+#include <atomic>
+#include <vector>
+
+namespace Ostrel {
+
+// Offsets of the driver's records (little-endian).
+namespace XJRecord {
+constexpr size_t kDevId = 4, kDevWord24 = 24, kDevWord28 = 28, kDevBytes32 = 32, kDevBytes83 = 83, kDevName = 96;
+constexpr size_t kClockWord0 = 132, kClockWord1 = 136, kClockNames = 140, kClockValues = 396;
+constexpr size_t kModeWord0 = 432, kModeCount = 436, kModeNames = 440;
+constexpr size_t kSeqCount[2] = {696, 2752}, kSeqNames[2] = {700, 2756};
+constexpr size_t kSysWord4 = 4, kSysWord8 = 8, kSysWord20 = 20, kSysBytes24 = 24, kSysDeviceCount = 56,
+                 kSysDevices = 60;
+} // namespace XJRecord
+
+// Reads a device record into the program's copy: names terminated, counts
+// clamped to the tables.
+void ReadXJDeviceRecord(const uint8_t* record, XJSYS_DEVICE_INFO& out);
+// Reads a system record (device count clamped to three).
+void ReadXJSystemRecord(const uint8_t* record, XJSYS_SYSTEM_INFO& out);
+
+class CXJSystemMac final : public CXJSystem {
+public:
+    CXJSystemMac() = default;
+    ~CXJSystemMac() override;
+
+    int32_t Init() override;
+    int32_t SelectInterface() override;
+    int32_t GetSystemInfo(XJSYS_SYSTEM_INFO* info) override;
+    int32_t GetSampleRate(uint32_t* rate) override;
+    int32_t GetAvailableSampleRates(uint32_t* a, uint32_t* b) override;
+    int32_t GetMasterClock(uint64_t* deviceId) override;
+    int32_t GetClockSource(uint64_t deviceId, uint32_t* source) override;
+    int32_t GetClockStatus(uint64_t deviceId, uint32_t* a, uint32_t* b) override;
+    int32_t GetIOMode(uint64_t deviceId, uint32_t* mode) override;
+    int32_t GetNumberOfAudioSequences(uint64_t deviceId, bool direction, uint32_t* count) override;
+    int32_t GetAudioSequenceNames(uint64_t deviceId, bool direction, char (*names)[kXJNameSize],
+                                  uint32_t count) override;
+    int32_t RequestChangeSampleRate(uint32_t rate) override;
+    int32_t RequestChangeMasterClock(uint64_t deviceId) override;
+    int32_t RequestChangeClockSource(uint64_t deviceId, uint32_t source) override;
+    int32_t RequestChangeIOMode(uint64_t deviceId, uint32_t mode) override;
+    int32_t SetNotification(XJNotificationProc proc, void* context) override;
+    int32_t RequestIdentifyDevice(uint64_t deviceId) override;
+    int32_t RequestClearDeviceOrder() override;
+    int32_t OpenURLForLatestFirmware(uint32_t modelCode) override;
+    int32_t GetClockSourceInfo(uint64_t deviceId, XJSYS_CLOCK_SOURCES* out) override;
+    int32_t GetIOModeInfo(uint64_t deviceId, XJSYS_IO_MODE* out) override;
+
+    XJNotificationProc GetCallbackPtr() const { return notifyProc; }
+    void* GetParameter() const { return notifyContext; }
+    int32_t GetSelectInterfaceIndex() const { return selected.load(); }
+    int32_t countInterfaces() const { return int32_t(devices.size()); }
+
+    // The first of the user's preferred languages ("ja", "en", ...); empty
+    // when none is known.
+    static std::string GetCurrentLanguage();
+    // The firmware page of a model code; empty when there is none.
+    static std::string FirmwarePageFor(uint32_t modelCode, const std::string& language);
+
+private:
+    XJDeviceInterfaceRef current() const;
+    int32_t readDevice(uint64_t deviceId, XJSYS_DEVICE_INFO& out);
+    static int32_t driverNotification(void* context, uint32_t kind, uint32_t high, uint32_t low, uint32_t a,
+                                      uint32_t b);
+
+    std::atomic<int32_t> selected{-1};
+    XJNotificationProc notifyProc = nullptr;
+    void* notifyContext = nullptr;
+    IFWServiceMatching* matching = nullptr;
+    CFPlugInRef driverPlugIn = nullptr;
+    std::vector<IOCFPlugInInterfaceRef> plugIns;
+    std::vector<XJDeviceInterfaceRef> devices;
+};
+
+} // namespace Ostrel

@@ -1,0 +1,262 @@
+// FireWire driver access over the staged stream-driver stand-in: interface
+// selection, the device table, IO modes, port numbering with skipped
+// devices, and records that break their own tables.
+#include "DriverSetupFixture.h"
+
+#include "FWStreamDriver.h"
+#include "XJDriverLib.h"
+#include "XJSystemMac.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <sys/stat.h>
+
+using namespace Ostrel;
+
+namespace drvtest {
+namespace {
+
+class FWDriverAccessTest : public DriverSetupTest {
+protected:
+    CXJSystemMac* system(CXJDriverLib& lib) { return static_cast<CXJSystemMac*>(lib.GetSystem()); }
+};
+
+const char* kThreeDevices = R"(
+service active
+device 0x100 "PX512 A"
+  in "In 1" "In 2"
+  out "Out 1"
+device 0x200 "PX512 B"
+  skip
+  in "In 1" "In 2" "In 3"
+device 0x300 "PX512 C"
+  in "In 1" "In 2"
+  out "Out 1" "Out 2"
+  modes 0 "Normal" "ADAT" "S/MUX"
+)";
+
+TEST_F(FWDriverAccessTest, SelectsTheServiceThatIsActive)
+{
+    describeFW(R"(
+service
+device 1 "First"
+  in "In 1"
+service active
+device 2 "Second"
+  in "In 1" "In 2"
+)");
+    CXJDriverLib lib;
+    ASSERT_TRUE(lib.GetDeviceInfo());
+    EXPECT_EQ(system(lib)->countInterfaces(), 2);
+    EXPECT_EQ(system(lib)->GetSelectInterfaceIndex(), 1);
+    ASSERT_EQ(lib.GetDeviceCount(), 1u);
+    EXPECT_STREQ(lib.GetAt(0)->name, "Second");
+    EXPECT_EQ(lib.GetAt(0)->deviceId, 2u);
+    EXPECT_EQ(lib.GetAt(1), nullptr);
+    EXPECT_EQ(lib.GetTotalSequences(false), 2u);
+    EXPECT_EQ(lib.GetPortNameToPortNo(false, "Second In 2"), 1);
+}
+
+TEST_F(FWDriverAccessTest, TheExampleDescriptionPresentsTwoInterfaces)
+{
+    const char* source = std::getenv("ZQ640_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    const std::string text = readFile(std::string(source) + "/host/driversetup/fwdriver/example.desc");
+    ASSERT_FALSE(text.empty());
+    describeFW(text);
+    CXJDriverLib lib;
+    ASSERT_TRUE(lib.GetDeviceInfo());
+    EXPECT_EQ(system(lib)->countInterfaces(), 2);
+    EXPECT_STREQ(lib.GetAt(0)->name, "PX512 Stage");
+    std::string mode;
+    lib.GetIOModeName("PX512 Stage", mode);
+    EXPECT_EQ(mode, "ADAT");
+}
+
+TEST_F(FWDriverAccessTest, NoDriverOrNoDeviceMeansAbsent)
+{
+    {
+        CXJDriverLib lib;  // no description: no service
+        EXPECT_FALSE(lib.GetDeviceInfo());
+        EXPECT_EQ(lib.GetDeviceCount(), 0u);
+    }
+    describeFW("service active\n");
+    {
+        CXJDriverLib lib;
+        EXPECT_FALSE(lib.GetDeviceInfo());
+        EXPECT_EQ(lib.GetDeviceCount(), 0u);
+        EXPECT_EQ(lib.GetTotalSequences(true), 0u);
+        EXPECT_EQ(lib.GetTotalSequences(false), 0u);
+    }
+    describeFW("service\ndevice 1 \"Idle\"\n");  // nothing in use
+    {
+        CXJDriverLib lib;
+        EXPECT_EQ(system(lib)->GetSelectInterfaceIndex(), -1);
+        EXPECT_FALSE(lib.GetDeviceInfo());
+        uint32_t rate = 0;
+        EXPECT_EQ(lib.GetSystem()->GetSampleRate(&rate), -1);
+    }
+}
+
+TEST_F(FWDriverAccessTest, AFailingDriverReportsNoDevices)
+{
+    describeFW("service active\nfail 6 5\ndevice 7 \"PX512\"\n");
+    CXJDriverLib lib;
+    EXPECT_FALSE(lib.GetDeviceInfo());
+    EXPECT_EQ(lib.GetDeviceCount(), 0u);
+    XJSYS_SYSTEM_INFO info;
+    EXPECT_FALSE(lib.GetDeviceInfo(&info));
+}
+
+TEST_F(FWDriverAccessTest, SkippedDevicesCountInNumbersButNotInOrdinals)
+{
+    describeFW(kThreeDevices);
+    CXJDriverLib lib;
+    ASSERT_TRUE(lib.GetDeviceInfo());
+    ASSERT_EQ(lib.GetDeviceCount(), 3u);
+    EXPECT_TRUE(lib.GetAt(1)->isSkipped());
+    // Totals leave the skipped device out.
+    EXPECT_EQ(lib.GetTotalSequences(false), 4u);
+    EXPECT_EQ(lib.GetTotalSequences(true), 3u);
+
+    EXPECT_EQ(lib.GetPortNameToPortNo(false, "PX512 C In 2"), 2 + 3 + 1);
+    EXPECT_EQ(lib.GetPortNameToPortNo(false, "PX512 B In 1"), 2);
+    EXPECT_EQ(lib.GetPortNameToPortNo(false, "PX512 C In 9"), -1);
+
+    int device = -1;
+    EXPECT_EQ(lib.GetPartNameToWinkNo(false, "PX512 C In 2", &device), 1);
+    EXPECT_EQ(device, 1);
+    EXPECT_EQ(lib.GetPartNameToWinkNo(false, "PX512 B In 1", &device), -1);
+    EXPECT_EQ(lib.GetPartNameToWinkNo2(false, "PX512 C In 2", &device), 1);
+    EXPECT_EQ(device, 2);
+
+    std::string name;
+    int drvPort = -1;
+    EXPECT_TRUE(lib.GetTAVRPortNoToDrvPortNo(false, 6, &drvPort, name, &device));
+    EXPECT_EQ(drvPort, 1);
+    EXPECT_EQ(device, 1);
+    EXPECT_EQ(name, "In 2");
+    EXPECT_FALSE(lib.GetTAVRPortNoToDrvPortNo(false, 3, &drvPort, name, &device));  // on the skipped device
+    EXPECT_FALSE(lib.GetTAVRPortNoToDrvPortNo(false, 7, &drvPort, name, &device));  // past the last port
+
+    EXPECT_TRUE(lib.GetPortName(false, 5, name, &device));
+    EXPECT_EQ(name, "PX512 C In 1");
+    EXPECT_EQ(device, 1);
+    EXPECT_TRUE(lib.GetPortName(true, 2, name, &device));
+    EXPECT_EQ(name, "PX512 C Out 2");
+
+    uint32_t tavr = 0;
+    EXPECT_TRUE(lib.WinkNoToTAVRPortNo(false, 1, 1, &tavr));
+    EXPECT_EQ(tavr, 6u);
+    EXPECT_TRUE(lib.WinkNoToTAVRPortNo(false, 0, 0, &tavr));
+    EXPECT_EQ(tavr, 0u);
+    EXPECT_FALSE(lib.WinkNoToTAVRPortNo(false, 1, 2, &tavr));  // the device has two ports
+    EXPECT_FALSE(lib.WinkNoToTAVRPortNo(false, 2, 0, &tavr));
+
+    EXPECT_EQ(lib.GetPortNameToZVMPortNo(false, 1, "PX512 C In 2"), 1);
+    EXPECT_EQ(lib.GetPortNameToZVMPortNo(false, 0, "PX512 C In 2"), -1);
+}
+
+TEST_F(FWDriverAccessTest, ChangesTheIOModeOnlyWhenItDiffers)
+{
+    describeFW(kThreeDevices);
+    CXJDriverLib lib;
+    ASSERT_TRUE(lib.GetDeviceInfo());
+    std::string mode;
+    lib.GetIOModeName("PX512 C", mode);
+    EXPECT_EQ(mode, "Normal");
+    lib.GetIOModeName("PX512 Z", mode);
+    EXPECT_EQ(mode, "");
+
+    EXPECT_EQ(lib.SetIOModeName(0x300, "Normal"), 0);
+    EXPECT_EQ(fwRequests(), "");  // nothing asked of the driver
+    EXPECT_EQ(lib.SetIOModeName(0x300, "S/MUX"), 0);
+    EXPECT_EQ(fwRequests(), "io-mode 768 2\n");
+    lib.GetIOModeName("PX512 C", mode);
+    EXPECT_EQ(mode, "S/MUX");
+
+    EXPECT_EQ(lib.SetIOModeName(0x300, "Unknown"), kIOReturnBadArgument);
+    EXPECT_EQ(lib.SetIOModeName(0x300, nullptr), kIOReturnBadArgument);
+    EXPECT_EQ(lib.SetIOModeName(0x999, "ADAT"), 0);  // not a device of the table
+    EXPECT_EQ(lib.SetIOModeName(0x100, "ADAT"), kIOReturnBadArgument);  // no modes at all
+}
+
+TEST_F(FWDriverAccessTest, APendingIOModeChangeCountsAsDone)
+{
+    describeFW(std::string(kThreeDevices) + "fail 27 4810\n");
+    CXJDriverLib lib;
+    ASSERT_TRUE(lib.GetDeviceInfo());
+    EXPECT_EQ(lib.SetIOModeName(0x300, "ADAT"), 0);
+    EXPECT_EQ(fwRequests(), "io-mode 768 1\n");
+}
+
+TEST_F(FWDriverAccessTest, RecordsBeyondTheirTablesAreClamped)
+{
+    std::string names;
+    for (int i = 0; i < 70; ++i)
+        names += " \"In " + std::to_string(i + 1) + "\"";
+    describeFW("service active\n"
+               "sysset 56 50\n"  // device count far beyond the three the record holds
+               "device 1 \"A name that is much longer than thirty-one bytes\"\n"
+               "  in" + names + "\n"
+               "  modes 200 m1 m2 m3 m4 m5 m6 m7 m8 m9 m10 m11\n"
+               "  clock 0 c1 c2 c3 c4 c5 c6 c7 c8 c9\n"
+               "  set 2752 4294967295\n"  // direction 1 count
+               "device 2 \"Second\"\n"
+               "  in \"" + std::string(40, 'x') + "\"\n");
+    CXJDriverLib lib;
+    ASSERT_TRUE(lib.GetDeviceInfo());
+    ASSERT_EQ(lib.GetDeviceCount(), 3u);
+    EXPECT_EQ(std::strlen(lib.GetAt(0)->name), 31u);
+    EXPECT_EQ(lib.GetAt(0)->ioMode.count, 8u);
+    EXPECT_EQ(lib.GetAt(2)->name[0], 0);  // the third record is empty
+    EXPECT_EQ(lib.GetTotalSequences(false), 64u + 1u);
+    EXPECT_EQ(lib.GetTotalSequences(true), 64u);
+
+    // The current mode lies outside the names: no name, no request.
+    std::string mode = "old";
+    lib.GetIOModeName(lib.GetAt(0)->name, mode);
+    EXPECT_EQ(mode, "");
+    EXPECT_EQ(lib.SetIOModeName(1, "m2"), kIOReturnBadArgument);
+    EXPECT_EQ(fwRequests(), "");
+
+    // Unterminated sequence names are cut; numbering ends with the table.
+    const std::string second = std::string("Second ") + std::string(31, 'x');
+    EXPECT_EQ(lib.GetPortNameToPortNo(false, second.c_str()), 64);
+    EXPECT_EQ(lib.GetPortNameToPortNo(false, (std::string(lib.GetAt(0)->name) + " In 65").c_str()), -1);
+    std::string name;
+    int device = 0;
+    EXPECT_TRUE(lib.GetPortName(false, 64, name, &device));
+    EXPECT_EQ(name, second);
+    EXPECT_FALSE(lib.GetPortName(false, 65, name, &device));
+
+    XJSYS_IO_MODE modes;
+    ASSERT_EQ(lib.GetSystem()->GetIOModeInfo(1, &modes), 0);
+    EXPECT_EQ(modes.count, 8u);
+    XJSYS_CLOCK_SOURCES clocks;
+    ASSERT_EQ(lib.GetSystem()->GetClockSourceInfo(1, &clocks), 0);
+    EXPECT_STREQ(clocks.names[7], "c8");
+    char seq[64][32];
+    ASSERT_EQ(lib.GetSystem()->GetAudioSequenceNames(1, false, seq, 1000), 0);
+    EXPECT_STREQ(seq[63], "In 64");
+}
+
+TEST_F(FWDriverAccessTest, OpensTheFirmwarePageOfKnownModelsOnly)
+{
+    const std::string record = dir.file("opened.txt");
+    const std::string opener = dir.file("opener.sh");
+    writeFile(opener, "#!/bin/sh\necho \"$1\" >> '" + record + "'\n");
+    ::chmod(opener.c_str(), 0755);
+    EnvVar useOpener("ZQ640_OPENER", opener);
+    EnvVar language("LANGUAGE", "ja_JP.UTF-8");
+    CXJSystemMac system;
+    EXPECT_EQ(system.OpenURLForLatestFirmware(0x7777), -1);
+    EXPECT_EQ(readFile(record), "");
+    EXPECT_EQ(system.OpenURLForLatestFirmware(0x0512), 0);
+    EXPECT_EQ(readFile(record), CXJSystemMac::FirmwarePageFor(0x0512, "ja") + "\n");
+    EXPECT_NE(CXJSystemMac::FirmwarePageFor(0x0512, "ja"), CXJSystemMac::FirmwarePageFor(0x0512, "en"));
+    EXPECT_EQ(CXJSystemMac::GetCurrentLanguage(), "ja");
+}
+
+} // namespace
+} // namespace drvtest
