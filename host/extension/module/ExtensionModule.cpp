@@ -1,11 +1,22 @@
 // The module's entry: its factory with the four classes the host creates.
 #include "ExtensionService.h"
+#include "HWSetupParts.h"
+#include "PanesParts.h"
 #include "ServiceClasses.h"
 
 #include "sdk/base/factory/moduleentry.h"
 #include "sdk/base/factory/pluginfactory.h"
 
 using namespace Ostrel;
+
+// The service with its hardware-setup part and, behind it, the panes.
+static FUnknown* newService(void* context)
+{
+    FUnknown* object = XQF_ZVM::newInstance(context);
+    auto* service = static_cast<XQF_ZVM*>(static_cast<IPluginBase*>(object));
+    service->setParts(new HWSetupParts(service, new PanesParts(service)));
+    return object;
+}
 
 bool InitModule()
 {
@@ -33,11 +44,9 @@ QPX_EXPORT IPluginFactory* GetPluginFactory()
     static const PClassInfo detector(HWRemoteZVMdetectCID, 1, "Device Detection", "");
     static const PClassInfo getter(KorvaneServiceGetterCID, 1, "--------", "Korvane Stagelink");
     static const PClassInfo device(KorvaneDeviceCID, 1, "Private", "Audio Hardware Setup ");
-    gPluginFactory->registerClass(&service, XQF_ZVM::newInstance);
+    gPluginFactory->registerClass(&service, newService);
     gPluginFactory->registerClass(&detector, HWRemoteZVMdetect::createInstance);
     gPluginFactory->registerClass(&getter, KorvaneServiceGetter::newInstance);
-    // The hardware-setup window component (KorvaneDevice) comes with the
-    // window; until then the device-menu entry cannot be made.
-    (void)device;
+    gPluginFactory->registerClass(&device, KorvaneDevice::newInstance);
     return gPluginFactory;
 }

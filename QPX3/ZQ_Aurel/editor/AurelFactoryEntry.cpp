@@ -1,0 +1,10 @@
+// The build's factory; the type comes from the build identity the module
+// links (zq_aurel_hall, zq_aurel_room or zq_aurel_plate).
+#include "YQrpPluginFactory.h"
+
+#include "ZQ_Aurel/AurelIdentity.h"
+
+YQrpFactory* CreateQrpFactoryInstance()
+{
+    return new YQrpPluginFactory(Get_AurelReverbType());
+}

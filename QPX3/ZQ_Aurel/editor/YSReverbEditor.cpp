@@ -1,0 +1,268 @@
+#include "YSReverbEditor.h"
+
+#include "YSReverbGraph.h"
+#include "YSReverbKnob.h"
+
+#include "ZQ_Aurel/YSReverbStorage.h"
+
+#include <cmath>
+
+const char* const ZOOM_TEXT[9] = {"500ms", "1s", "2s", "3s", "4s", "5s", "10s", "25s", "50s"};
+
+namespace {
+
+const char* const kBackHall = "Back_Hall.png";
+const char* const kBackRoom = "Back_Room.png";
+const char* const kBackPlate = "Back_Plate.png";
+const char* const kFontChars = "0123456789 .,=/*-+[]mskHz";
+const YRect kGraphRect = {13, 30, 517, 402};
+// The zoom menu's resolution: one step per range.
+const float kZoomResolution = 1.0f / 9.0f;
+
+struct KnobRow {
+    long tag;
+    const char* strip;
+    long frames, frameHeight;
+    YRect handle;
+    YPoint cursor, trackStart, trackEnd;
+    YRect text;
+};
+
+const KnobRow kKnobs[] = {
+    {0, "ReverbTime.png", 2, 11, {0, 0, 129, 11}, {3, 1}, {36, 317}, {316, 317}, {89, 0, 125, 9}},
+    {4, "Diffusion.png", 2, 10, {0, 0, 87, 10}, {3, 7}, {126, 122}, {406, 122}, {71, 0, 83, 9}},
+    {1, "InitialDelay.png", 2, 11, {0, 0, 129, 11}, {3, 1}, {36, 331}, {316, 331}, {83, 0, 125, 9}},
+    {5, "HPF.png", 2, 30, {0, 0, 44, 30}, {3, 28}, {36, 125}, {126, 35}, {4, 10, 40, 19}},
+    {6, "LPF.png", 2, 30, {0, 0, 44, 30}, {39, 28}, {0, 90}, {90, 0}, {4, 10, 40, 19}},
+    {3, "RoomSize.png", 3, 11, {0, 0, 91, 11}, {3, 1}, {36, 359}, {316, 359}, {75, 0, 87, 9}},
+    {7, "HiRatio.png", 3, 10, {0, 0, 83, 10}, {3, 7}, {126, 94}, {406, 94}, {61, 0, 79, 9}},
+    {8, "LowRatio.png", 3, 10, {0, 0, 95, 10}, {3, 7}, {126, 108}, {406, 108}, {73, 0, 91, 9}},
+    {2, "Decay.png", 2, 11, {0, 0, 70, 11}, {3, 1}, {36, 345}, {316, 345}, {54, 0, 66, 9}},
+    {9, "LowFreq.png", 2, 20, {0, 0, 76, 20}, {0, 0}, {319, 293}, {409, 203}, {30, 10, 66, 19}},
+};
+
+} // namespace
+
+YSReverbEditor::YSReverbEditor(YEditorWrapper* wrapper, long type) : YGuiEditor(wrapper), mBuildType(type)
+{
+    SetSize(kRevEditorWidth, kRevEditorHeight);
+}
+
+YSReverbEditor::~YSReverbEditor() = default;
+
+long YSReverbEditor::SetMonoStereoInfo()
+{
+    mBackNames[0] = kBackHall;
+    mBackNames[1] = kBackRoom;
+    mBackNames[2] = kBackPlate;
+    return 0;
+}
+
+YBitmap* YSReverbEditor::Picture(const char* name, bool magentaKey)
+{
+    YBitmap* bitmap = GetBitmap(name);
+    if (bitmap && magentaKey) {
+        bitmap->SetTransparentColor(kQRP_MagentaColor);
+        bitmap->SetTransparentMode(true);
+    }
+    return bitmap;
+}
+
+void YSReverbEditor::Open()
+{
+    mStorage = dynamic_cast<YSReverbStorage*>(GetParameterStorage());
+    if (!mStorage) {
+        // Without the reverb storage there is no value conversion and no
+        // view state: build nothing rather than dereference it.
+        mOpenError = "the reverb editor needs the reverb parameter storage";
+        return;
+    }
+    mOpenError = "";
+    SetMonoStereoInfo();
+    mBackground = new YSReverbBackground(this, YRect{0, 0, kRevEditorWidth, kRevEditorHeight});
+    mBackground->SetBackBitmap(Picture(kBackHall), YPoint{0, 0});
+    AddControl(mBackground);
+    mBackgroundName = kBackHall;
+    for (const char* name : mBackNames)
+        Picture(name);
+
+    CreateSReverbGraph();
+    CreateSReverbKnob();
+    CreateSReverbSlider();
+    CreateSReverbVuMeter();
+    CreateSReverbZoomButton();
+    CreateSReverbMatrixMenu();
+    CreateSReverbParaBox();
+    CreateSReverbAboutDisp();
+
+    ChangeType(mBuildType);
+    ChangeZoom(mStorage->GetZoom());
+    ChangeAutozoom(mStorage->IsAutozoom());
+    ChangeParaBoxOpen(mStorage->IsParaBoxOpen());
+}
+
+void YSReverbEditor::Close()
+{
+    if (mStorage && mGraph && mBox) {
+        mStorage->SetZoom(mGraph->GetZoom());
+        mStorage->SetAutozoom(mGraph->IsAutozoom());
+        mStorage->SetParaBoxOpen(mBox->IsOpen());
+    }
+    mStorage = nullptr;
+    mGraph = nullptr;
+    mBox = nullptr;
+    mBackground = nullptr;
+    for (YSReverbKnob*& k : mKnobs)
+        k = nullptr;
+    mTypeList.clear();
+}
+
+void YSReverbEditor::CreateSReverbGraph()
+{
+    mGraph = YSReverbGraph::Create(this, kGraphRect, kQRP_DefaultTag, mShape, mBuildType, Picture("Grid.png"), 9, 372,
+                                   YPoint{0, 0});
+    AddControl(mGraph);
+}
+
+void YSReverbEditor::CreateSReverbKnob()
+{
+    YBitmap* font = Picture("Font_edit.png", true);
+    for (const KnobRow& k : kKnobs) {
+        YSReverbKnob* knob = YSReverbKnob::Create(this, kGraphRect, k.tag, mShape, mGraph, k.handle, k.cursor,
+                                                  k.trackStart, k.trackEnd, k.text, Picture(k.strip, true), k.frames,
+                                                  k.frameHeight, YPoint{0, 0}, font, kFontChars, 6, 9, 18,
+                                                  YPoint{0, 0});
+        AddControl(knob);
+        mKnobs[k.tag] = knob;
+    }
+}
+
+void YSReverbEditor::CreateSReverbZoomButton()
+{
+    struct Row {
+        long tag;
+        YRect rect;
+        const char* strip;
+    };
+    const Row rows[] = {{kRevTag_ZoomOut, {484, 387, 501, 402}, "ZoomOut.png"},
+                        {kRevTag_ZoomIn, {501, 387, 518, 402}, "ZoomIn.png"}};
+    for (const Row& r : rows) {
+        YSReverbZoomButton* b = YSReverbZoomButton::Create(this, r.rect, r.tag, Picture(r.strip), 2, 15, YPoint{0, 0});
+        AddControl(b);
+        mTypeList.push_back(b);
+        mGraph->AddOverlapControl(b);
+    }
+}
+
+void YSReverbEditor::CreateSReverbParaBox()
+{
+    mBox = YSReverbParaBox::Create(this, YRect{0, 0, kRevEditorWidth, kRevEditorHeight}, kQRP_DefaultTag,
+                                   YRect{215, 25, 511, 117}, Picture("ParaBox_open.png"), Picture("ParaBox_close.png"),
+                                   Picture("ParaBox_move.png"), YRect{215, 2, 511, 25}, Picture("Type_open.png"),
+                                   Picture("Type_close.png"), YRect{513, 2, 528, 25}, Picture("Dial.png"), 2, 23);
+    AddControl(mBox);
+    mTypeList.push_back(mBox);
+}
+
+void YSReverbEditor::ChangeType(long type)
+{
+    for (YSReverbType* t : mTypeList)
+        t->ChangeType(type);
+    if (type >= 0 && type <= 2 && mBackground && mBackNames[type]) {
+        mBackground->SetBackBitmap(GetBitmap(mBackNames[type]), YPoint{0, 0});
+        mBackgroundName = mBackNames[type];
+        WantUpdate(true);
+    }
+}
+
+void YSReverbEditor::ChangeZoom(long index)
+{
+    index = index < 0 ? 0 : index > 8 ? 8 : index;
+    if (mGraph)
+        mGraph->SetZoom(index);
+}
+
+void YSReverbEditor::ChangeAutozoom(bool on)
+{
+    if (mGraph)
+        mGraph->SetAutozoom(on);
+}
+
+void YSReverbEditor::ChangeParaBoxOpen(bool open)
+{
+    if (mBox)
+        mBox->SetOpen(open);
+}
+
+void YSReverbEditor::SetParameter(long index, float value)
+{
+    YGuiEditor::SetParameter(index, value);
+    switch (index) {
+    case 3:
+        WantUpdateByTag(0, true);
+        break;
+    case kRevTag_ZoomMenu: {
+        const float r = kZoomResolution;
+        long zoom = 0;
+        const long n = r > 0 ? static_cast<long>(1.0f / r + 0.5f) : 0;
+        if (n > 1) {
+            zoom = static_cast<long>(n * value);
+            zoom = zoom < 0 ? 0 : zoom > n - 1 ? n - 1 : zoom;
+        }
+        ChangeZoom(zoom);
+        break;
+    }
+    case kRevTag_ZoomOut:
+        if (mGraph)
+            ChangeZoom(mGraph->GetZoom() + 1);
+        break;
+    case kRevTag_ZoomIn:
+        if (mGraph)
+            ChangeZoom(mGraph->GetZoom() - 1);
+        break;
+    case kRevTag_Autozoom:
+        ChangeAutozoom(value >= 0.5f);
+        break;
+    default:
+        break;
+    }
+}
+
+void YSReverbEditor::ListenToValueChanged(long tag, float value)
+{
+    YGuiEditor::ListenToValueChanged(tag, value);
+    if (tag == kRevTag_AboutButton) {
+        ShowByTag(kRevTag_AboutClose);
+        ShowByTag(kRevTag_AboutPicture);
+        WantUpdate(true);
+    } else if (tag == kRevTag_AboutClose) {
+        HideByTag(kRevTag_AboutClose);
+        HideByTag(kRevTag_AboutPicture);
+        WantUpdate(true);
+    }
+}
+
+void YSReverbEditor::QueueDeviceParameter(long index, float value)
+{
+    std::lock_guard<std::mutex> lock(mQueueLock);
+    mQueue.emplace_back(index, value);
+}
+
+void YSReverbEditor::DoIdle(YEvent* event, const YPoint& point, long buttons, long modifiers, unsigned long time)
+{
+    std::vector<std::pair<long, float>> pending;
+    {
+        std::lock_guard<std::mutex> lock(mQueueLock);
+        pending.swap(mQueue);
+    }
+    YParameterStorageBase* storage = GetParameterStorage();
+    for (const auto& p : pending) {
+        // The storage keeps the device's value, so the idle's comparison
+        // with the storage does not undo it.
+        if (storage && p.first >= 0 && p.first < storage->GetNumParameters())
+            storage->SetNormalizedValue(p.first, p.second);
+        if (IsOpen())
+            SetParameter(p.first, p.second);
+    }
+    YGuiEditor::DoIdle(event, point, buttons, modifiers, time);
+}

@@ -1,0 +1,98 @@
+// The reverb editor: a 530 x 450 panel with the reverb graph and its ten
+// handles, the collapsible parameter box and the zoom buttons. The zoom
+// range, autozoom flag and parameter-box state live in the reverb storage
+// between openings.
+//
+// Threads: everything on the editor's GUI thread, except
+// QueueDeviceParameter, which any thread may call (the parameter memory
+// notifies on its own threads); queued values reach the controls at the
+// next idle, on the GUI thread.
+#pragma once
+
+#include "RevShape.h"
+#include "YSReverbControls.h"
+
+#include "framework/gui/YGuiEditor.h"
+
+#include <mutex>
+#include <utility>
+#include <vector>
+
+class YSReverbStorage;
+class YSReverbGraph;
+class YSReverbKnob;
+
+enum : long {
+    kRevTag_ZoomMenu = 1000,
+    kRevTag_ZoomOut = 1001,
+    kRevTag_ZoomIn = 1002,
+    kRevTag_Autozoom = 1003,
+    kRevTag_AboutPicture = 1004,
+    kRevTag_AboutClose = 30000,
+    kRevTag_AboutButton = 30001,
+    kRevEditorWidth = 530,
+    kRevEditorHeight = 450,
+};
+
+// The zoom menu's item texts, one per graph zoom range.
+extern const char* const ZOOM_TEXT[9];
+
+class YSReverbEditor : public YGuiEditor {
+public:
+    // type: the build's reverb type (0 hall, 1 room, 2 plate).
+    YSReverbEditor(YEditorWrapper* wrapper, long type);
+    ~YSReverbEditor() override;
+
+    void ListenToValueChanged(long tag, float value) override;
+    void SetParameter(long index, float value) override;
+    void Open() override;
+    void Close() override;
+    void Idle(YEvent*, const YPoint&, long, long, unsigned long) override {}
+    void DoIdle(YEvent* event, const YPoint& point, long buttons, long modifiers, unsigned long time) override;
+
+    virtual void CreateSReverbSlider() {}
+    virtual void CreateSReverbVuMeter() {}
+    virtual void CreateSReverbZoomButton();
+    virtual void CreateSReverbOnOffButton() {}
+    virtual void CreateSReverbMatrixMenu() {}
+    virtual void CreateSReverbParaBox();
+    virtual void CreateSReverbGraph();
+    virtual void CreateSReverbKnob();
+    virtual void CreateSReverbAboutDisp() {}
+    virtual void ChangeType(long type);
+    virtual void ChangeZoom(long index);
+    virtual void ChangeAutozoom(bool on);
+    virtual void ChangeParaBoxOpen(bool open);
+    long SetMonoStereoInfo();
+
+    // [any thread] A value from the device; applied at the next idle.
+    void QueueDeviceParameter(long index, float value);
+
+    // Why the last Open built nothing (empty when it built the panel).
+    const char* GetOpenError() const { return mOpenError; }
+    long GetBuildType() const { return mBuildType; }
+    RevShape& GetShape() { return mShape; }
+    YSReverbGraph* GetGraph() const { return mGraph; }
+    YSReverbParaBox* GetParaBox() const { return mBox; }
+    const char* GetBackgroundName() const { return mBackgroundName; }
+    // The handle of a parameter (0..9), or null while closed.
+    YSReverbKnob* GetKnob(long tag) const { return tag >= 0 && tag < 10 ? mKnobs[tag] : nullptr; }
+
+private:
+    YBitmap* Picture(const char* name, bool magentaKey = false);
+
+    RevShape mShape;
+    std::vector<YSReverbType*> mTypeList;
+    YSReverbStorage* mStorage = nullptr;
+    YSReverbGraph* mGraph = nullptr;
+    YSReverbParaBox* mBox = nullptr;
+    YSReverbBackground* mBackground = nullptr;
+    YSReverbKnob* mKnobs[10] = {};
+    const char* mBackNames[3] = {nullptr, nullptr, nullptr};
+    const char* mBackgroundName = "";
+    const char* mOpenError = "";
+    long mBuildType;
+
+    std::mutex mQueueLock;
+    std::vector<std::pair<long, float>> mQueue; // guarded by mQueueLock
+};

@@ -1,0 +1,57 @@
+// The generated pictures: every build has every picture, in the sizes the
+// editor's strips and offsets assume.
+#include <cairo.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+namespace {
+
+struct Size {
+    const char* name;
+    int width, height;
+    bool magentaKey;
+};
+
+// Frame strips are frames x frame height; type-following ones three times
+// that; fonts hold 25 glyphs of 6 x 9 in three sets.
+const Size kSizes[] = {
+    {"Back_Hall.png", 530, 450, false},   {"Back_Room.png", 530, 450, false},
+    {"Back_Plate.png", 530, 450, false},  {"Grid.png", 504, 9 * 372, false},
+    {"ReverbTime.png", 129, 22, true},    {"Diffusion.png", 87, 20, true},
+    {"InitialDelay.png", 129, 22, true},  {"HPF.png", 44, 60, true},
+    {"LPF.png", 44, 60, true},            {"RoomSize.png", 91, 33, true},
+    {"HiRatio.png", 83, 30, true},        {"LowRatio.png", 95, 30, true},
+    {"Decay.png", 70, 22, true},          {"LowFreq.png", 76, 40, true},
+    {"Font_edit.png", 6, 25 * 9 * 3, true}, {"Font_para.png", 6, 25 * 9 * 3, true},
+    {"ZoomOut.png", 17, 2 * 15 * 3, false}, {"ZoomIn.png", 17, 2 * 15 * 3, false},
+    {"Zoom_text.png", 50, 9 * 15 * 3, false}, {"AutozoomSW.png", 84, 2 * 14 * 3, false},
+    {"Dial.png", 15, 2 * 23 * 3, false},  {"Type_close.png", 296, 23 * 3, false},
+    {"Type_open.png", 296, 23 * 3, false}, {"ParaBox_move.png", 296, 92 * 3, false},
+    {"ParaBox_close.png", 296, 92 * 3, false}, {"ParaBox_open.png", 296, 92 * 3, false},
+    {"saur_bak_vr.png", 530, 450, false},
+};
+
+class BitmapTest : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(BitmapTest, EveryPictureHasItsSize)
+{
+    for (const Size& s : kSizes) {
+        const std::string path = std::string(ZQ_AUREL_BITMAP_DIR) + "/" + GetParam() + "/" + s.name;
+        cairo_surface_t* image = cairo_image_surface_create_from_png(path.c_str());
+        ASSERT_EQ(cairo_surface_status(image), CAIRO_STATUS_SUCCESS) << path;
+        EXPECT_EQ(cairo_image_surface_get_width(image), s.width) << s.name;
+        EXPECT_EQ(cairo_image_surface_get_height(image), s.height) << s.name;
+        if (s.magentaKey) {
+            // The top-left pixel is background: the transparent key.
+            const uint32_t pixel = *reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(image));
+            EXPECT_EQ(pixel, 0xFFFF00FFu) << s.name;
+        }
+        cairo_surface_destroy(image);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Builds, BitmapTest, ::testing::Values("hall", "room", "plate"));
+
+} // namespace

@@ -1,0 +1,292 @@
+#include "HWSetupCash.h"
+
+#include "PAttributes.h"
+#include "stavio/iproject.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace Ostrel {
+
+static const char8* const kReverbKeys[11] = {"RTIME",    "RVDIFF",   "RVDELAY", "RVHPF",   "RVLPF", "RVRSIZE",
+                                             "RVHRATIO", "LVHRATIO", "RVDECAY", "RVLBAL", "LWFREQ"};
+static const char8* const kBusKeys[9] = {"CSTRIP", "PNUMS", "IPHASE", "HPF", "DRIVE",
+                                         "MORPH",  "IPOINT", "RSEND", "FXLINK"};
+static const char8* const kStripKeys[19] = {"FXBYPASS", "FXATTACK",  "FXRELEASE", "FXRATIO",   "FXKNEE",
+                                            "FXTHOFST", "FXMKOFST",  "FXSCFREQ",  "FXSCGAIN",  "FXSCQUAL",
+                                            "FXEQBYPS", "FXHSVFREQ", "FXHSVGAIN", "FXMIDFREQ", "FXMIDGAIN",
+                                            "FXMIDQUAL", "FXLSVFREQ", "FXLSVGAIN", "FXPEQGAIN"};
+
+void HWSetupCash::clearInputBuses()
+{
+    for (tagCustomPaneCash* b : dev.inputBuses)
+        delete b;
+    dev.inputBuses.clear();
+}
+
+void HWSetupCash::clear()
+{
+    clearInputBuses();
+    project = nullptr;
+    portCheckDone = 0;
+    std::memset(setupName, 0, sizeof setupName);
+    setupTab = 0;
+    dev = tagHWSetupDev{};
+}
+
+bool copyCashText(char8* field, size_t size, const char8* text)
+{
+    if (!field || size == 0)
+        return false;
+    const size_t length = text ? std::strlen(text) : 0;
+    if (length >= size) {
+        field[0] = 0;
+        return false;
+    }
+    std::memcpy(field, text ? text : "", length);
+    std::memset(field + length, 0, size - length);
+    return true;
+}
+
+namespace {
+
+// Key formats of the set.
+std::string key(const char8* base, int32 d)
+{
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%s%d", base, d);
+    return buf;
+}
+std::string keySub(const char8* base, int32 d, int32 sub)
+{
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%s%d-%d", base, d, sub);
+    return buf;
+}
+std::string keyIdx(const char8* base, int32 d, int32 i)
+{
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%s%d%d", base, d, i);
+    return buf;
+}
+std::string keyPort(const char8* base, int32 d, int32 n, int32 k)
+{
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%s%d%d %d", base, d, n, k);
+    return buf;
+}
+
+class Writer {
+public:
+    explicit Writer(IAttributes* a) : a(a) {}
+    void integer(const std::string& k, int64 v) { ok = PAttributes::set(a, k.c_str(), v) && ok; }
+    void text(const std::string& k, const char8* t) { ok = PAttributes::set(a, k.c_str(), t) && ok; }
+    void binary(const std::string& k, const uint8* data, uint32 size)
+    {
+        ok = a->setBinaryData(k.c_str(), const_cast<uint8*>(data), size, true) == resultOk && ok;
+    }
+    bool ok = true;
+
+private:
+    IAttributes* a;
+};
+
+class Reader {
+public:
+    Reader(IAttributes* a, const CashLog& log) : a(a), log(log) {}
+
+    // Missing: false, value untouched. Of another kind or out of range:
+    // skipped and said.
+    bool integer(const std::string& k, int64 min, int64 max, int32& out)
+    {
+        FVariant v;
+        if (a->get(k.c_str(), v) != resultOk)
+            return false;
+        if (!(v.getType() & FVariant::kInteger)) {
+            say("\"" + k + "\" is not an integer; skipped");
+            return false;
+        }
+        const int64 x = v.getInt();
+        if (x < min || x > max) {
+            say("\"" + k + "\" = " + std::to_string(x) + " is out of range; skipped");
+            return false;
+        }
+        out = int32(x);
+        return true;
+    }
+    void text(const std::string& k, char8* field, size_t size)
+    {
+        std::string t;
+        if (!PAttributes::getString8(a, k.c_str(), t))
+            return;
+        if (t.size() >= size || std::memchr(t.data(), 0, t.size())) {
+            say("\"" + k + "\" does not fit its field of " + std::to_string(size) + " bytes; skipped");
+            return;
+        }
+        copyCashText(field, size, t.c_str());
+    }
+    void binary(const std::string& k, uint8* out, uint32 size)
+    {
+        IAttributes2* a2 = nullptr;
+        if (a->queryInterface(IAttributes2::iid, reinterpret_cast<void**>(&a2)) != resultOk || !a2)
+            return;
+        uint8 buffer[kMorphPresetSize] = {};
+        uint32 bytes = 0;
+        const ResultCode r = a2->getBinaryData(k.c_str(), buffer, sizeof buffer, &bytes);
+        a2->release();
+        if (r != resultOk) {
+            FVariant v;
+            if (a->get(k.c_str(), v) == resultOk)
+                say("\"" + k + "\" is not binary; skipped");
+            return;
+        }
+        if (bytes != size || size > sizeof buffer) {
+            say("\"" + k + "\" is not " + std::to_string(size) + " bytes; skipped");
+            return;
+        }
+        std::memcpy(out, buffer, size);
+    }
+    void say(const std::string& s)
+    {
+        if (log)
+            log("project settings: " + s);
+    }
+
+private:
+    IAttributes* a;
+    const CashLog& log;
+};
+
+constexpr int64 kI32Min = -2147483647LL - 1;
+constexpr int64 kI32Max = 2147483647LL;
+
+} // namespace
+
+bool writeCashAttributes(IAttributes* attributes, const HWSetupCash& cash)
+{
+    if (!attributes)
+        return false;
+    Writer w(attributes);
+    const tagHWSetupDev& s = cash.dev;
+    const int32 d = 0;
+    w.integer("NUMS", 1);
+    w.text("HWSETNAME", cash.setupName);
+    w.integer("HWSETTAB", cash.setupTab);
+    if (!s.deviceName[0])
+        return w.ok;
+    w.text(key("Name", d), s.deviceName);
+    for (int32 k = 0; k < 2; ++k) {
+        w.integer(keySub("HWPHONE", d, k), s.headphoneIndex[k]);
+        w.text(keyIdx("HPASSIGN", d, k), s.headphoneAssign[k]);
+    }
+    w.integer(key("AURELX", d), s.reverbEditorOpen);
+    w.integer(key("RTYPE", d), s.reverbType);
+    for (int32 i = 0; i < 11; ++i)
+        w.integer(key(kReverbKeys[i], d), s.reverbParams[i]);
+    for (int32 m = 0; m < 4; ++m) {
+        w.integer(keySub("RTNLVL", d, m), s.mixReturn[m].level);
+        w.integer(keySub("REVSND", d, m), s.mixReturn[m].send ? 1 : 0);
+        w.integer(keySub("MSTLVL", d, m), 0);
+        w.text(keyIdx("OBSNAME", d, m), s.mixBusName[m]);
+    }
+    w.text(key("SENDBUS", d), s.sendBusName);
+    w.integer(key("PNNUMS", d), int64(s.inputBuses.size()));
+    for (size_t i = 0; i < s.inputBuses.size(); ++i) {
+        const tagCustomPaneCash& b = *s.inputBuses[i];
+        const int32 n = int32(i);
+        w.text(keyIdx("IBSNAME", d, n), b.busName);
+        for (int32 k = 0; k < b.portCount && k < 2; ++k)
+            w.text(keyPort("PNAME", d, n, k), b.portNames[k]);
+        const int32 busValues[9] = {b.editInsert, b.portCount, b.phaseInvert, b.highPassFilter, b.drive,
+                                    b.morph,      b.insertMode, b.reverbSend, 0};
+        for (int32 j = 0; j < 9; ++j)
+            w.integer(keySub(kBusKeys[j], d, n), busValues[j]);
+        for (int32 j = 0; j < 19; ++j)
+            w.integer(keySub(kStripKeys[j], d, n), b.stripValues[j]);
+        w.text(keyIdx("MORPHTBL", d, n), b.morphTableName);
+        w.binary(keyIdx("MORPHPRST", d, n), b.morphPresets, kMorphPresetSize);
+    }
+    return w.ok;
+}
+
+bool readCashAttributes(IAttributes* attributes, HWSetupCash& cash, const CashLog& log)
+{
+    if (!attributes)
+        return false;
+    Reader r(attributes, log);
+    int32 nums = 0;
+    if (!r.integer("NUMS", 1, kI32Max, nums) || nums <= 0)
+        return false;
+    if (nums > 1)
+        r.say("only the first of " + std::to_string(nums) + " device sections is read");
+
+    IProject* project = cash.project;
+    cash.clear();
+    cash.project = project;
+    tagHWSetupDev& s = cash.dev;
+    const int32 d = 0;
+
+    r.text("HWSETNAME", cash.setupName, sizeof cash.setupName);
+    int32 tab = 0;
+    if (r.integer("HWSETTAB", kI32Min, kI32Max, tab)) {
+        if (tab == 0 || tab == 1)
+            tab += 2001;
+        if (tab < 2001 || tab > 2005) {
+            r.say("\"HWSETTAB\" = " + std::to_string(tab) + " names no page; skipped");
+            tab = 2001;
+        }
+    }
+    cash.setupTab = tab;
+
+    r.text(key("Name", d).c_str(), s.deviceName, sizeof s.deviceName);
+    for (int32 k = 0; k < 2; ++k) {
+        r.integer(keySub("HWPHONE", d, k), 0, 3, s.headphoneIndex[k]);
+        r.text(keyIdx("HPASSIGN", d, k), s.headphoneAssign[k], sizeof s.headphoneAssign[k]);
+    }
+    int32 v = 0;
+    if (r.integer(key("AURELX", d), kI32Min, kI32Max, v))
+        s.reverbEditorOpen = int16(v);
+    v = 0;
+    if (r.integer(key("RTYPE", d), 0, 2, v))
+        s.reverbType = int16(v);
+    for (int32 i = 0; i < 11; ++i)
+        r.integer(key(kReverbKeys[i], d), kI32Min, kI32Max, s.reverbParams[i]);
+    for (int32 m = 0; m < 4; ++m) {
+        r.text(keyIdx("OBSNAME", d, m), s.mixBusName[m], sizeof s.mixBusName[m]);
+        r.integer(keySub("RTNLVL", d, m), kI32Min, kI32Max, s.mixReturn[m].level);
+        int32 send = 0;
+        r.integer(keySub("REVSND", d, m), kI32Min, kI32Max, send);
+        s.mixReturn[m].send = send != 0;
+    }
+    r.text(key("SENDBUS", d), s.sendBusName, sizeof s.sendBusName);
+    int32 buses = 0;
+    r.integer(key("PNNUMS", d), 0, kMaxCashInputBuses, buses);
+    for (int32 n = 0; n < buses; ++n) {
+        auto* b = new tagCustomPaneCash{};
+        r.text(keyIdx("IBSNAME", d, n), b->busName, sizeof b->busName);
+        int32 ports = 0;
+        FVariant probe;
+        const bool hasPorts = attributes->get(keySub("PNUMS", d, n).c_str(), probe) == resultOk;
+        if (hasPorts && !r.integer(keySub("PNUMS", d, n), 0, 2, ports)) {
+            r.say("input bus " + std::to_string(n) + " skipped");
+            delete b;
+            continue;
+        }
+        b->portCount = ports;
+        for (int32 k = 0; k < ports; ++k)
+            r.text(keyPort("PNAME", d, n, k), b->portNames[k], sizeof b->portNames[k]);
+        int32* busFields[9] = {&b->editInsert, nullptr,       &b->phaseInvert, &b->highPassFilter, &b->drive,
+                               &b->morph,      &b->insertMode, &b->reverbSend,  &b->stereoLink};
+        for (int32 j = 0; j < 9; ++j)
+            if (busFields[j])
+                r.integer(keySub(kBusKeys[j], d, n), kI32Min, kI32Max, *busFields[j]);
+        for (int32 j = 0; j < 19; ++j)
+            r.integer(keySub(kStripKeys[j], d, n), kI32Min, kI32Max, b->stripValues[j]);
+        r.text(keyIdx("MORPHTBL", d, n), b->morphTableName, sizeof b->morphTableName);
+        r.binary(keyIdx("MORPHPRST", d, n), b->morphPresets, kMorphPresetSize);
+        s.inputBuses.push_back(b);
+    }
+    return true;
+}
+
+} // namespace Ostrel

@@ -1,0 +1,89 @@
+// The per-project cache of the interface's hardware settings, and its
+// attribute set "Z640" in the host project. Texts are zero-terminated 8-bit
+// strings bounded by their fields.
+#pragma once
+
+#include "sdk/base/core/ftypes.h"
+#include "sdk/base/objects/iattributes.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace Ostrel {
+
+class IProject;
+
+constexpr int32 kCashTextSize = 260;
+constexpr int32 kMorphTableNameSize = 256;
+constexpr int32 kMorphPresetSize = 512;
+// More input buses than any host has input channels.
+constexpr int32 kMaxCashInputBuses = 256;
+
+struct tagCustomPaneCash {
+    char8 busName[kCashTextSize];
+    char8 portNames[2][kCashTextSize];
+    int32 portCount;
+    int32 editInsert;
+    int32 phaseInvert;
+    int32 highPassFilter;
+    int32 insertMode;
+    int32 reverbSend;
+    int32 drive;
+    int32 morph;
+    int32 stereoLink;
+    int32 stripValues[19];
+    char8 morphTableName[kMorphTableNameSize];
+    uint8 morphPresets[kMorphPresetSize];
+};
+
+struct tagMixReturn {
+    int32 level;
+    uint8 send;
+};
+
+struct tagHWSetupDev {
+    tagMixReturn mixReturn[4];
+    char8 deviceName[kCashTextSize];
+    int32 headphoneIndex[2];
+    char8 mixBusName[4][kCashTextSize];
+    char8 headphoneAssign[2][kCashTextSize];
+    char8 sendBusName[kCashTextSize];
+    int32 reverbEditorOpen;
+    int16 reverbType;
+    int32 reverbParams[11];
+    int32 masterLevel[4];
+    std::vector<tagCustomPaneCash*> inputBuses;  // owned
+};
+
+struct HWSetupCash {
+    HWSetupCash() = default;
+    ~HWSetupCash() { clearInputBuses(); }
+    HWSetupCash(const HWSetupCash&) = delete;
+    HWSetupCash& operator=(const HWSetupCash&) = delete;
+    // All fields zero, no input buses.
+    void clear();
+    void clearInputBuses();
+
+    IProject* project = nullptr;
+    uint8 portCheckDone = 0;
+    char8 setupName[kCashTextSize] = {};
+    int32 setupTab = 0;
+    tagHWSetupDev dev = {};
+};
+
+// Copies text into a field of size bytes; false (field emptied) when it does
+// not fit with its terminator.
+bool copyCashText(char8* field, size_t size, const char8* text);
+
+// Where the reader says what it skipped.
+using CashLog = std::function<void(const std::string&)>;
+
+// Writes the keys of the set in their order. False when a host call failed.
+bool writeCashAttributes(IAttributes* attributes, const HWSetupCash& cash);
+// Reads a set into cash (cleared first; its project kept). False, cash
+// unchanged, when "NUMS" is missing or not above 0. Every entry that does
+// not fit its field or range is skipped and reported through log.
+bool readCashAttributes(IAttributes* attributes, HWSetupCash& cash, const CashLog& log);
+
+} // namespace Ostrel

@@ -1,0 +1,473 @@
+#include "HWSetupParts.h"
+
+#include "DeviceInfo.h"
+#include "ExtensionService.h"
+#include "ItemTable.h"
+#include "Observers.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace Ostrel {
+
+HWSetupParts::HWSetupParts(XQF_ZVM* service, ExtensionParts* next) : service(service), next(next)
+{
+}
+
+HWSetupParts::~HWSetupParts()
+{
+    terminateComponent();
+}
+
+void HWSetupParts::create(FUnknown* context, IHostClasses* hostClasses)
+{
+    if (next)
+        next->create(context, hostClasses);
+    hwSetup.reset(new CHWSetup(this));
+    if (!component) {
+        component = new KorvaneXJComponent(this);
+        if (component->initialize(context) != resultOk)
+            logLine("hardware setup: the window description \"zq640.srf\" could not be loaded");
+    }
+    projectFile.reset(new CProjectFile(this, hostClasses));
+}
+
+void HWSetupParts::terminateComponent()
+{
+    if (next)
+        next->terminateComponent();
+    if (!component)
+        return;
+    component->terminate();
+    component->release();
+    component = nullptr;
+}
+
+CkNetDevInfo* HWSetupParts::getZQDevice()
+{
+    return service ? service->getZQDevice(true) : nullptr;
+}
+
+IZQMemAPI* HWSetupParts::memory()
+{
+    CkNetDevInfo* dev = getZQDevice();
+    return dev ? dev->getMemAPI() : nullptr;
+}
+
+void HWSetupParts::openHWSetup()
+{
+    if (component)
+        component->openHWSetup();
+}
+
+void HWSetupParts::hideSetupWindow()
+{
+    if (component)
+        component->HideWindow();
+}
+
+void HWSetupParts::closeSetupWindow()
+{
+    if (component)
+        component->CloseWindow();
+}
+
+void HWSetupParts::closeReverbEditor()
+{
+    if (component)
+        component->CloseAurelX();
+}
+
+bool HWSetupParts::onIdleOpenCustomAurelX()
+{
+    PendingAurelX p;
+    if (!hwSetup || !hwSetup->takePendingAurelX(p)) {
+        return next ? next->onIdleOpenCustomAurelX() : false;
+    }
+    KorvaneXJHardwareInstanceController* c = component ? component->GetHardwareController(p.key) : nullptr;
+    if (!c)
+        return true;
+    c->removeAurelXPlugin();
+    component->createAurelXPlugin(c);
+    if (p.editorWasOpen) {
+        c->openAurelXEditor();
+        hwSetup->OnOffReverbButton(p.key, true);
+    }
+    return true;
+}
+
+IHWSetupPage* HWSetupParts::getHardwareController(uint64 key)
+{
+    return component ? component->GetHardwareController(key) : nullptr;
+}
+
+bool HWSetupParts::GetHWSetupInfo(char8* name, size_t size, int32& tab)
+{
+    return component && component->GetHWSetupInfo(name, size, &tab) == 1;
+}
+
+bool HWSetupParts::isReverbEditorOpen(uint64 key)
+{
+    KorvaneXJHardwareInstanceController* c = component ? component->GetHardwareController(key) : nullptr;
+    return c && c->isEditorOpen();
+}
+
+void HWSetupParts::logLine(const std::string& line)
+{
+    std::fprintf(stderr, "zq640_extension: %s\n", line.c_str());
+}
+
+int32 HWSetupParts::CreateTempMemAPI(IZQMemAPI** out)
+{
+    return service ? service->CreateTempMemAPI(out) : 1;
+}
+
+int32 HWSetupParts::DeleteTempMemAPI(IZQMemAPI* api)
+{
+    return service ? service->DeleteTempMemAPI(api) : 1;
+}
+
+void HWSetupParts::addRedrawInfo(int32 tag, int32 row, IRedrawMatrixTarget* controller)
+{
+    if (service && controller)
+        service->queueMatrixRedraw({controller, tag, row});
+}
+
+CFBundleRef HWSetupParts::getModule()
+{
+    return gExtensionModule;
+}
+
+// ---- observers and page values ---------------------------------------------
+
+void HWSetupParts::RegstHardwareSetupControllers(bool install, int32 which)
+{
+    if (next)
+        next->RegstHardwareSetupControllers(install, which);
+    CkNetDevInfo* dev = getZQDevice();
+    IZQMemAPI* mem = dev ? dev->getMemAPI() : nullptr;
+    IMemObserver* observer = dev ? dev->getMemObserver() : nullptr;
+    if (!mem || !observer || !component)
+        return;
+    if (!install) {
+        if (!observersRegistered)
+            return;
+        mem->UnregisterObserver(FxRevRoomSize, 0, observer);
+        mem->UnregisterObserver(FxRevTime, 0, observer);
+        for (uint16 c = 0; c < 4; ++c)
+            mem->UnregisterObserver(HaP48VOnf, c, observer);
+        for (uint16 m = 0; m < 4; ++m)
+            mem->UnregisterObserver(uint16(SysLineOut1Level + m), 0, observer);
+        observersRegistered = false;
+        return;
+    }
+    const uint64 key = dev->GetGuid();
+    const bool recall = service && service->recallPending;
+    mem->RegisterObserver(FxRevTime, 0, observer);
+    mem->RegisterObserver(FxRevRoomSize, 0, observer);
+    if (!recall) {
+        uint32 time = 0;
+        mem->GetPrm(FxRevTime, 0, &time, 0);
+        dev->reverbParams[0] = time;
+        mem->SetPrm(FxRevTime, 0, time, 0, 0, true);
+        SetMemAPIToHWSetup(0, FxRevTime, 0, time);
+    }
+    for (uint16 c = 0; c < 4; ++c)
+        mem->RegisterObserver(HaP48VOnf, c, observer);
+    bool sendSet = false;
+    for (int32 m = 0; m < 4; ++m) {
+        dev->mixSetup[m].prmId = uint16(FxRevBus1Level + m);
+        if (!recall)
+            dev->mixSetup[m].level = dev->GetCashParam(uint16(FxRevBus1Level + m), 0);
+        SetMemAPIToHWSetup(0, uint16(FxRevBus1Level + m), 0, dev->mixSetup[m].level);
+        mem->RegisterObserver(uint16(SysLineOut1Level + m), 0, observer);
+        if (!recall)
+            dev->masterLevel[m] = dev->GetCashParam(uint16(SysLineOut1Level + m), 0);
+        SetMemAPIToHWSetup(0, uint16(SysLineOut1Level + m), 0, dev->masterLevel[m]);
+        // The send goes to the mix that carries the flag.
+        if (dev->mixSetup[m].isDest && !sendSet) {
+            mem->SetPrm(PatchFxSend, 0, uint32(m), 0, 0, true);
+            sendSet = true;
+        }
+    }
+    // Without a page, or without a flagged mix, the device keeps its own
+    // routing: it takes the out-of-table 4 as mix 4.
+    if (component->GetHardwareController(key)) {
+        SetDefaultHDPhoneAssign(0, dev);
+        SetDefaultHDPhoneAssign(1, dev);
+    }
+    observersRegistered = true;
+}
+
+void HWSetupParts::SetMemAPIToHWSetup(int32 devIndex, uint16 id, uint16 channel, uint32 value)
+{
+    if (next)
+        next->SetMemAPIToHWSetup(devIndex, id, channel, value);
+    if (!component || (service && service->activationPending))
+        return;
+    CkNetDevInfo* dev = getZQDevice();
+    if (!dev)
+        return;
+    if (KorvaneXJHardwareInstanceController* c = component->GetHardwareController(dev->GetGuid()))
+        c->setParam2HWSetupByID(id, int32(value), dev->GetGuid());
+}
+
+void HWSetupParts::SetDefaultHDPhoneAssign(int32 phone, CkNetDevInfo* dev)
+{
+    if (next)
+        next->SetDefaultHDPhoneAssign(phone, dev);
+    IZQMemAPI* mem = dev ? dev->getMemAPI() : nullptr;
+    if (!mem)
+        return;
+    uint32 v = 0;
+    mem->GetPrm(phone == 1 ? PatchHeadPhone2Output : PatchHeadPhone1Output, 0, &v, 0);
+    dev->SetHPhonePopupIndex(HeadPhoneNo(phone == 1 ? 1 : 0), int32(v));
+}
+
+void HWSetupParts::getChHpfFreq()
+{
+    if (next)
+        next->getChHpfFreq();
+    IZQMemAPI* mem = memory();
+    if (!mem || !service)
+        return;
+    uint32 v = 0;
+    mem->GetPrm(ChHpfFreq, 0, &v, 0);
+    service->hpfState = int32(v);
+}
+
+void HWSetupParts::hpfChanged(int32 index)
+{
+    if (next)
+        next->hpfChanged(index);
+    if (IZQMemAPI* mem = memory())
+        for (uint16 c = 0; c < 8; ++c)
+            mem->SetPrm(ChHpfFreq, c, uint32(index), 0, 0, true);
+}
+
+// ---- defaults and recall ---------------------------------------------------
+
+void HWSetupParts::InitMRPages()
+{
+    if (next)
+        next->InitMRPages();
+    FGuard trackGuard(service ? service->getTrackParamLock() : nullptr);
+    CkNetDevInfo* dev = getZQDevice();
+    FGuard deviceGuard(dev ? dev->getLock() : nullptr);
+    getHWSetupParameter();
+}
+
+void HWSetupParts::getHWSetupParameter()
+{
+    CkNetDevInfo* dev = getZQDevice();
+    IZQMemAPI* mem = dev ? dev->getMemAPI() : nullptr;
+    if (!mem)
+        return;
+    uint32 type = 0;
+    if (mem->GetPrm(FxRevType, 0, &type, 0) < 0)
+        return;
+    dev->reverbType = type;
+    dev->reverbParams[0] = dev->GetCashParam(FxRevTime, 0);
+    for (int32 m = 0; m < 4; ++m) {
+        dev->mixSetup[m].prmId = uint16(FxRevBus1Level + m);
+        dev->mixSetup[m].level = dev->GetCashParam(uint16(FxRevBus1Level + m), 0);
+        dev->mixSetup[m].isDest = m == 0 ? 1 : 0;
+        if (m == 0)
+            mem->SetPrm(PatchFxSend, 0, 0, 0, 0, true);
+        dev->masterLevel[m] = dev->GetCashParam(uint16(SysLineOut1Level + m), 0);
+    }
+    SetDefaultHDPhoneAssign(0, dev);
+    SetDefaultHDPhoneAssign(1, dev);
+    hpfChanged(2);
+    KorvaneXJHardwareInstanceController* c = component ? component->GetHardwareController(dev->GetGuid()) : nullptr;
+    if (c) {
+        c->setParam2HWSetupByID(FxRevType, int32(type), dev->GetGuid());
+        c->removeAurelXPlugin();
+        component->createAurelXPlugin(c);
+        c->updateHWSetup();
+        c->reverbTypeChanged(int32(type));
+    }
+}
+
+void HWSetupParts::SetHWSetupParams2MemAPI()
+{
+    CkNetDevInfo* dev = getZQDevice();
+    IZQMemAPI* mem = dev ? dev->getMemAPI() : nullptr;
+    if (!mem)
+        return;
+    const uint64 key = dev->GetGuid();
+    // The recalled headphone sources go to the device before they are read
+    // back; otherwise the device's current ones would overwrite them.
+    for (int32 k = 0; k < 2; ++k) {
+        const int32 index = dev->GetHPhonePopupIndex(HeadPhoneNo(k));
+        if (index >= 0 && index <= 3)
+            mem->SetPrm(uint16(PatchHeadPhone1Output + k), 0, uint32(index), 0, 0, true);
+    }
+    SetDefaultHDPhoneAssign(0, dev);
+    SetDefaultHDPhoneAssign(1, dev);
+    if (hwSetup)
+        hwSetup->SetReverbType(int32(dev->reverbType), key);
+    SetMemAPIToHWSetup(0, FxRevType, 0, dev->reverbType);
+    mem->SetPrm(FxRevTime, 0, dev->reverbParams[0], 0, 0, true);
+    SetMemAPIToHWSetup(0, FxRevTime, 0, dev->reverbParams[0]);
+    for (int32 i = 1; i < 11; ++i)
+        mem->SetPrm(uint16(FxRevTime + i), 0, dev->reverbParams[i], 0, 0, true);
+    for (int32 m = 0; m < 4; ++m) {
+        dev->mixSetup[m].prmId = uint16(FxRevBus1Level + m);
+        mem->SetPrm(uint16(FxRevBus1Level + m), 0, dev->mixSetup[m].level, 0, 0, true);
+        SetMemAPIToHWSetup(0, uint16(FxRevBus1Level + m), 0, dev->mixSetup[m].level);
+        if (dev->mixSetup[m].isDest)
+            mem->SetPrm(PatchFxSend, 0, uint32(m), 0, 0, true);
+    }
+}
+
+void HWSetupParts::RecallHardwareSetup()
+{
+    if (next)
+        next->RecallHardwareSetup();
+    CkNetDevInfo* dev = getZQDevice();
+    if (IZQMemAPI* mem = dev ? dev->getMemAPI() : nullptr)
+        for (uint16 c = 0; c < 28; ++c)
+            mem->ResetFxPatch(SMD_FX_TYPE_CHANNEL_STRIP, c);
+    SetHWSetupParams2MemAPI();
+    if (!projectFile || !service || service->recallPending || !component)
+        return;
+    // The active project's entry decides about the window.
+    IProjectInformation* info = nullptr;
+    IHostClasses* hc = service->getHostClasses();
+    void* obj = nullptr;
+    if (hc && hc->createHostObject(IProjectInformation::iid, &obj) == resultOk && obj)
+        info = static_cast<IProjectInformation*>(obj);
+    IProject* project = info ? info->getCurrentProject() : nullptr;
+    HWSetupCash* e = project ? projectFile->find(project) : nullptr;
+    if (e) {
+        if (!e->setupName[0]) {
+            if (component->isWindowOpen())
+                component->CloseWindow();
+        } else if (dev) {
+            char8 name[256] = {};
+            dev->GetDeviceName(name, sizeof name);
+            if (std::strcmp(name, e->setupName) == 0) {
+                if (component->isWindowOpen())
+                    component->HideWindow();
+                service->reopenSetupWindow = true;
+                component->setTabToOpen(e->setupTab);
+            }
+        } else if (!component->isWindowOpen()) {
+            component->CloseWindow();
+            service->reopenSetupWindow = true;
+        }
+    }
+    if (info)
+        info->release();
+    service->storedSettingsLoaded = false;
+}
+
+// ---- project storage -------------------------------------------------------
+
+void HWSetupParts::SaveHWSetupCash(IProject* project)
+{
+    if (projectFile)
+        projectFile->SaveHWSetupCash(project);
+}
+
+void HWSetupParts::RecallHWSetupCash(IProject* project, bool toDevice)
+{
+    if (projectFile)
+        projectFile->RecallHWSetupCash(project, toDevice);
+}
+
+void HWSetupParts::CheckChangedIOmode(IProject* project)
+{
+    if (projectFile)
+        projectFile->CheckChangedIOmode(project);
+}
+
+bool HWSetupParts::LoadHWSetupCash(IProject* project)
+{
+    return projectFile && projectFile->LoadHWSetupCash(project);
+}
+
+void HWSetupParts::StoreHWSetupCash(IProject* project)
+{
+    if (projectFile)
+        projectFile->StoreHWSetupCash(project);
+}
+
+void HWSetupParts::RemoveHWSetupCash(IProject* project)
+{
+    if (projectFile)
+        projectFile->RemoveHWSetupCash(project);
+}
+
+bool HWSetupParts::HWSetupDiffersFromCash(IProject* project)
+{
+    HWSetupCash* e = projectFile ? projectFile->find(project) : nullptr;
+    if (!e)
+        return false;
+    HWSetupCash now;
+    projectFile->SetHWSetupCash(now);
+    const tagHWSetupDev& a = e->dev;
+    const tagHWSetupDev& b = now.dev;
+    if (a.reverbType != b.reverbType || std::memcmp(a.reverbParams, b.reverbParams, sizeof a.reverbParams) != 0 ||
+        std::memcmp(a.headphoneIndex, b.headphoneIndex, sizeof a.headphoneIndex) != 0)
+        return true;
+    for (int32 m = 0; m < 4; ++m)
+        if (a.mixReturn[m].level != b.mixReturn[m].level || a.mixReturn[m].send != b.mixReturn[m].send)
+            return true;
+    return false;
+}
+
+// ---- passed on -------------------------------------------------------------
+
+void HWSetupParts::makeInputChannelArray(bool withPanes, bool keep)
+{
+    if (next)
+        next->makeInputChannelArray(withPanes, keep);
+}
+void HWSetupParts::removeInputChannelArray()
+{
+    if (next)
+        next->removeInputChannelArray();
+}
+void HWSetupParts::removeCustomCStripPlugin()
+{
+    if (next)
+        next->removeCustomCStripPlugin();
+}
+void HWSetupParts::clearAurelXPluginArray()
+{
+    if (next)
+        next->clearAurelXPluginArray();
+}
+void HWSetupParts::closeCustomPanePlugin()
+{
+    if (next)
+        next->closeCustomPanePlugin();
+}
+void HWSetupParts::makeQPXMixerDependency()
+{
+    if (next)
+        next->makeQPXMixerDependency();
+}
+void HWSetupParts::removeQPXMixerDependency()
+{
+    if (next)
+        next->removeQPXMixerDependency();
+}
+bool HWSetupParts::onIdleCheckChangeBus()
+{
+    return next && next->onIdleCheckChangeBus();
+}
+void HWSetupParts::onPortChange(IPort* port, int32 change)
+{
+    if (next)
+        next->onPortChange(port, change);
+}
+void HWSetupParts::SetMemAPIToCustomPane(int32 dev, uint16 id, uint16 channel, uint32 value)
+{
+    if (next)
+        next->SetMemAPIToCustomPane(dev, id, channel, value);
+}
+
+} // namespace Ostrel

@@ -1,0 +1,101 @@
+// The hardware-setup part of the extension service: the window component,
+// CHWSetup and the project storage, and the transfer of the hardware
+// settings between device, pages and project. Hooks it does not serve go to
+// the next part (the panes and the host mixer), when one is given.
+// [host UI thread]
+#pragma once
+
+#include "HWSetup.h"
+#include "ProjectFile.h"
+#include "XJComponent.h"
+
+#include "ExtensionParts.h"
+
+#include <memory>
+
+namespace Ostrel {
+
+class XQF_ZVM;
+
+class HWSetupParts : public ExtensionParts,
+                     public IHWSetupOwner,
+                     public IProjectFileOwner,
+                     public IXJComponentOwner {
+public:
+    // next: owned; null serves nothing more.
+    HWSetupParts(XQF_ZVM* service, ExtensionParts* next = nullptr);
+    ~HWSetupParts() override;
+
+    // ExtensionParts
+    void create(FUnknown* context, IHostClasses* hostClasses) override;
+    void terminateComponent() override;
+    bool hasComponent() override { return component != nullptr; }
+    bool isSetupWindowOpen() override { return component && component->isWindowOpen(); }
+    void openHWSetup() override;
+    void hideSetupWindow() override;
+    void closeSetupWindow() override;
+    void closeReverbEditor() override;
+    bool onIdleOpenCustomAurelX() override;
+    void RegstHardwareSetupControllers(bool install, int32 which) override;
+    void SetMemAPIToHWSetup(int32 dev, uint16 id, uint16 channel, uint32 value) override;
+    void SetDefaultHDPhoneAssign(int32 phone, CkNetDevInfo* dev) override;
+    void getChHpfFreq() override;
+    void hpfChanged(int32 index) override;
+    void RecallHardwareSetup() override;
+    void InitMRPages() override;
+    bool hasProjectFile() override { return projectFile != nullptr; }
+    void SaveHWSetupCash(IProject* project) override;
+    void RecallHWSetupCash(IProject* project, bool toDevice) override;
+    void CheckChangedIOmode(IProject* project) override;
+    bool LoadHWSetupCash(IProject* project) override;
+    void StoreHWSetupCash(IProject* project) override;
+    void RemoveHWSetupCash(IProject* project) override;
+    bool HWSetupDiffersFromCash(IProject* project) override;
+
+    // Passed on to the next part.
+    void makeInputChannelArray(bool withPanes, bool keep) override;
+    void removeInputChannelArray() override;
+    void removeCustomCStripPlugin() override;
+    void clearAurelXPluginArray() override;
+    void closeCustomPanePlugin() override;
+    void makeQPXMixerDependency() override;
+    void removeQPXMixerDependency() override;
+    bool onIdleCheckChangeBus() override;
+    void onPortChange(IPort* port, int32 change) override;
+    void SetMemAPIToCustomPane(int32 dev, uint16 id, uint16 channel, uint32 value) override;
+
+    // Shared owner queries.
+    CkNetDevInfo* getZQDevice() override;
+    // IHWSetupOwner
+    bool hasSetupComponent() override { return component != nullptr; }
+    IHWSetupPage* getHardwareController(uint64 key) override;
+    // IProjectFileOwner
+    bool GetHWSetupInfo(char8* name, size_t size, int32& tab) override;
+    bool isReverbEditorOpen(uint64 key) override;
+    void logLine(const std::string& line) override;
+    // IXJComponentOwner
+    CHWSetup* getHWSetup() override { return hwSetup.get(); }
+    int32 CreateTempMemAPI(IZQMemAPI** out) override;
+    int32 DeleteTempMemAPI(IZQMemAPI* api) override;
+    void addRedrawInfo(int32 tag, int32 row, IRedrawMatrixTarget* controller) override;
+    CFBundleRef getModule() override;
+
+    // The transfer operations.
+    void getHWSetupParameter();
+    void SetHWSetupParams2MemAPI();
+
+    KorvaneXJComponent* getComponent() const { return component; }
+    CProjectFile* getProjectFile() const { return projectFile.get(); }
+
+private:
+    IZQMemAPI* memory();
+
+    XQF_ZVM* service;
+    std::unique_ptr<ExtensionParts> next;
+    std::unique_ptr<CHWSetup> hwSetup;
+    std::unique_ptr<CProjectFile> projectFile;
+    KorvaneXJComponent* component = nullptr;
+    bool observersRegistered = false;
+};
+
+} // namespace Ostrel

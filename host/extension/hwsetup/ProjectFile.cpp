@@ -1,0 +1,306 @@
+#include "ProjectFile.h"
+
+#include "DeviceInfo.h"
+#include "ItemTable.h"
+#include "PAttributes.h"
+#include "RoutingTables.h"
+#include "Text16.h"
+
+#include <cstring>
+
+namespace Ostrel {
+
+static const uint16 kStripIds[19] = {FxCompBypass, FxCompAttack, FxCompRelease, FxCompRatio, FxCompKnee,
+                                     FxCompThreshOfst, FxCompMakeupOfst, FxCompScFreq, FxCompScGain,
+                                     FxCompScQual, FxEqBypass, FxEqHsvFreq, FxEqHsvGain, FxEqMidFreq,
+                                     FxEqMidGain, FxEqMidQual, FxEqLsvFreq, FxEqLsvGain, FxEqPeqGain};
+
+std::string mixBusNameOf(CkNetDevInfo* device, int32 m)
+{
+    if (m < 0 || m > 3)
+        return std::string();
+    std::string name;
+    if (device) {
+        const char16* n = device->mixSetup[m].name;
+        size_t length = 0;
+        while (length < 64 && n[length])
+            ++length;
+        name = utf8Of(reinterpret_cast<const char16_t*>(n), length);
+    }
+    // Without names from the host the headphone assignment still has to
+    // find its mix again at a recall.
+    return name.empty() ? std::string(k_mixOutNames[m]) : name;
+}
+
+void SetMorphParams2Cash(CkNetDevInfo* device, int32 strip, tagCustomPaneCash& record)
+{
+    IZQMemAPI* mem = device ? device->getMemAPI() : nullptr;
+    if (!mem || strip < 0)
+        return;
+    const uint16 s = uint16(strip);
+    auto get = [mem](uint16 id, uint16 channel, uint16 index = 0) {
+        uint32 v = 0;
+        mem->GetPrm(id, channel, &v, index);
+        return v;
+    };
+    record.drive = int32(get(FxCompDrive, s));
+    record.morph = int32(get(FxMorphValue, s));
+    for (int32 j = 0; j < 19; ++j)
+        record.stripValues[j] = int32(get(kStripIds[j], s));
+    record.stereoLink = 0;
+    std::memset(record.morphTableName, 0, sizeof record.morphTableName);
+    for (int32 i = 0; i < kMorphTableNameSize - 1; ++i) {
+        const uint32 c = get(MorphSystemName, s, uint16(i));
+        if ((c & 0xFF) == 0)
+            break;
+        record.morphTableName[i] = char8(c & 0xFF);
+    }
+    uint8* p = record.morphPresets;
+    std::memset(p, 0, kMorphPresetSize);
+    std::memcpy(p, "FBLD", 4);
+    p[8] = 1;
+    for (int32 i = 0; i < 4; ++i)
+        p[16 + i] = uint8(get(MorphSystemId, s, uint16(i)));
+    for (int32 spot = 0; spot < 9; ++spot)
+        for (int32 j = 0; j < 17; ++j) {
+            const uint32 v = get(uint16(127 + j), uint16(strip * 9 + spot));
+            const int32 at = 32 + 40 * spot + 2 * j;
+            p[at] = uint8(v >> 8);
+            p[at + 1] = uint8(v);
+        }
+}
+
+CProjectFile::CProjectFile(IProjectFileOwner* owner, IHostClasses* hostClasses)
+    : owner(owner), hostClasses(hostClasses)
+{
+    entries.reserve(10);
+}
+
+CProjectFile::~CProjectFile()
+{
+    for (HWSetupCash* e : entries)
+        delete e;
+}
+
+HWSetupCash* CProjectFile::find(IProject* project) const
+{
+    for (HWSetupCash* e : entries)
+        if (e && e->project == project)
+            return e;
+    return nullptr;
+}
+
+size_t CProjectFile::countEntries() const
+{
+    return entries.size();
+}
+
+void CProjectFile::SetHWSetupCash(HWSetupCash& entry)
+{
+    if (!owner)
+        return;
+    if (owner->hasSetupComponent()) {
+        char8 name[kCashTextSize] = {};
+        int32 tab = 0;
+        if (owner->GetHWSetupInfo(name, sizeof name, tab)) {
+            copyCashText(entry.setupName, sizeof entry.setupName, name);
+            entry.setupTab = tab;
+        } else {
+            std::memset(entry.setupName, 0, sizeof entry.setupName);
+            entry.setupTab = 0;
+        }
+    }
+    CkNetDevInfo* dev = owner->getZQDevice();
+    if (!dev)
+        return;
+    tagHWSetupDev& s = entry.dev;
+    entry.clearInputBuses();
+    for (int32 k = 0; k < 2; ++k) {
+        const int32 index = dev->GetHPhonePopupIndex(HeadPhoneNo(k));
+        s.headphoneIndex[k] = index;
+        copyCashText(s.headphoneAssign[k], sizeof s.headphoneAssign[k], mixBusNameOf(dev, index).c_str());
+    }
+    s.reverbEditorOpen = owner->isReverbEditorOpen(dev->GetGuid()) ? 1 : 0;
+    char8 name[256] = {};
+    dev->GetDeviceName(name, sizeof name);
+    copyCashText(s.deviceName, sizeof s.deviceName, name);
+    s.reverbType = int16(dev->reverbType);
+    if (IZQMemAPI* mem = dev->getMemAPI())
+        for (int32 i = 0; i < 11; ++i) {
+            uint32 v = 0;
+            mem->GetPrm(uint16(FxRevTime + i), 0, &v, 0);
+            s.reverbParams[i] = int32(v);
+        }
+    std::memset(s.sendBusName, 0, sizeof s.sendBusName);
+    for (int32 m = 0; m < 4; ++m) {
+        const std::string busName = mixBusNameOf(dev, m);
+        copyCashText(s.mixBusName[m], sizeof s.mixBusName[m], busName.c_str());
+        s.mixReturn[m].level = int32(dev->mixSetup[m].level);
+        s.mixReturn[m].send = dev->mixSetup[m].isDest ? 1 : 0;
+        if (s.mixReturn[m].send)
+            copyCashText(s.sendBusName, sizeof s.sendBusName, busName.c_str());
+    }
+    owner->captureInputBuses(dev, s.inputBuses);
+}
+
+void CProjectFile::SaveHWSetupCash(IProject* project)
+{
+    if (!project || (owner && !owner->getZQDevice()))
+        return;
+    if (HWSetupCash* e = find(project)) {
+        SetHWSetupCash(*e);
+        return;
+    }
+    auto* e = new HWSetupCash;
+    SetHWSetupCash(*e);
+    e->project = project;
+    entries.push_back(e);
+}
+
+void CProjectFile::StoreHWSetupCash(IProject* project)
+{
+    if (!project || !owner || !hostClasses || !owner->getZQDevice())
+        return;
+    SaveHWSetupCash(project);
+    IProjectObject* object = nullptr;
+    if (project->queryInterface(IProjectObject::iid, reinterpret_cast<void**>(&object)) != resultOk || !object)
+        return;
+    IAttributes* attributes = nullptr;
+    hostClasses->createHostObject(IAttributes::iid, reinterpret_cast<void**>(&attributes));
+    HWSetupCash* e = find(project);
+    if (attributes && e && writeCashAttributes(attributes, *e)) {
+        FVariant v(static_cast<FUnknown*>(attributes), false);
+        object->setProjectAttribute("Z640", v, 1);
+    } else if (attributes && e) {
+        owner->logLine("project settings: the host refused an entry; \"Z640\" not stored");
+    }
+    if (attributes)
+        attributes->release();
+    object->release();
+}
+
+bool CProjectFile::LoadHWSetupCash(IProject* project)
+{
+    if (!project)
+        return false;
+    IProjectObject* object = nullptr;
+    if (project->queryInterface(IProjectObject::iid, reinterpret_cast<void**>(&object)) != resultOk || !object)
+        return false;
+    FVariant value;
+    const bool got = object->getProjectAttribute("Z640", value) == resultOk;
+    object->release();
+    if (!got)
+        return false;
+    IAttributes* attributes = nullptr;
+    if (value.getType() & FVariant::kObject) {
+        if (FUnknown* o = value.getObject())
+            o->queryInterface(IAttributes::iid, reinterpret_cast<void**>(&attributes));
+    }
+    if (!attributes)
+        return false;
+    HWSetupCash* existing = find(project);
+    HWSetupCash* e = existing ? existing : new HWSetupCash;
+    // Read into a scratch entry, so that a refused set leaves the cache.
+    HWSetupCash scratch;
+    scratch.project = project;
+    const bool ok = readCashAttributes(attributes, scratch, [this](const std::string& l) {
+        if (owner)
+            owner->logLine(l);
+    });
+    attributes->release();
+    if (!ok) {
+        if (!existing)
+            delete e;
+        return false;
+    }
+    e->clear();
+    std::memcpy(e->setupName, scratch.setupName, sizeof e->setupName);
+    e->setupTab = scratch.setupTab;
+    std::vector<tagCustomPaneCash*> buses;
+    buses.swap(scratch.dev.inputBuses);
+    e->dev = scratch.dev;
+    e->dev.inputBuses = std::move(buses);
+    e->project = project;
+    if (!existing)
+        entries.push_back(e);
+    return true;
+}
+
+void CProjectFile::RemoveHWSetupCash(IProject* project)
+{
+    for (auto it = entries.begin(); it != entries.end(); ++it)
+        if (*it && (*it)->project == project) {
+            delete *it;
+            entries.erase(it);
+            return;
+        }
+}
+
+bool CProjectFile::RecallHWSetupCash(IProject* project, bool resetPortCheck)
+{
+    if (!owner || !project || !owner->hasSetupComponent())
+        return false;
+    HWSetupCash* e = find(project);
+    if (!e)
+        return false;
+    if (resetPortCheck)
+        e->portCheckDone = 0;
+    CkNetDevInfo* dev = owner->getZQDevice();
+    return dev && SetParamsFromCash(dev, &e->dev) == 0;
+}
+
+int32 CProjectFile::SetParamsFromCash(CkNetDevInfo* device, const tagHWSetupDev* section)
+{
+    if (!device || !section || !owner)
+        return 1;
+    for (int32 k = 0; k < 2; ++k)
+        device->SetHPhonePopupIndex(HeadPhoneNo(k), section->headphoneIndex[k]);
+    device->reverbType = uint32(uint16(section->reverbType));
+    for (int32 i = 0; i < 11; ++i)
+        device->reverbParams[i] = uint32(section->reverbParams[i]);
+    for (int32 m = 0; m < 4; ++m) {
+        device->mixSetup[m].prmId = uint16(FxRevBus1Level + m);
+        device->mixSetup[m].level = uint32(section->mixReturn[m].level);
+        device->mixSetup[m].isDest = section->mixReturn[m].send ? 1 : 0;
+    }
+    for (int32 k = 0; k < 2; ++k) {
+        device->SetHPhonePopupIndex(HeadPhoneNo(k), 0);
+        for (int32 m = 0; m < 4; ++m)
+            if (mixBusNameOf(device, m) == section->headphoneAssign[k]) {
+                device->SetHPhonePopupIndex(HeadPhoneNo(k), m);
+                break;
+            }
+    }
+    // One send destination: the first flagged mix, else mix 1.
+    int32 dest = 0;
+    for (int32 m = 0; m < 4; ++m)
+        if (section->mixReturn[m].send) {
+            dest = m;
+            break;
+        }
+    for (int32 m = 0; m < 4; ++m)
+        device->mixSetup[m].isDest = m == dest ? 1 : 0;
+    return 0;
+}
+
+bool CProjectFile::CheckChangedIOmode(IProject* project)
+{
+    HWSetupCash* e = find(project);
+    if (!e || e->portCheckDone)
+        return true;
+    if (owner && owner->getZQDevice()) {
+        auto& buses = e->dev.inputBuses;
+        for (auto it = buses.begin(); it != buses.end();) {
+            if (!owner->FindPort((*it)->portNames[0])) {
+                delete *it;
+                it = buses.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    e->portCheckDone = 1;
+    return true;
+}
+
+} // namespace Ostrel

@@ -1,0 +1,67 @@
+// CProjectFile: one cache entry of the hardware settings per host project;
+// captured from the device record, stored as the project attribute set
+// "Z640", read back before activation and copied into the device record at
+// a recall. [host UI thread]
+#pragma once
+
+#include "HWSetupCash.h"
+
+#include "stavio/StavioInterfaces.h"
+
+#include <string>
+#include <vector>
+
+namespace Ostrel {
+
+class CkNetDevInfo;
+
+// What the project storage needs of the extension.
+class IProjectFileOwner {
+public:
+    virtual ~IProjectFileOwner() = default;
+    virtual CkNetDevInfo* getZQDevice() = 0;
+    virtual bool hasSetupComponent() = 0;
+    // The window state: false (name empty, tab 0) when the window is closed.
+    virtual bool GetHWSetupInfo(char8* /*name*/, size_t /*size*/, int32& /*tab*/) { return false; }
+    virtual bool isReverbEditorOpen(uint64 /*key*/) { return false; }
+    // The input-channel panes of the device, in the order of the pane list.
+    virtual void captureInputBuses(CkNetDevInfo* /*device*/, std::vector<tagCustomPaneCash*>& /*out*/) {}
+    // Whether the host still has an input port of that name.
+    virtual bool FindPort(const char8* /*name*/) { return true; }
+    // Said in the host's log.
+    virtual void logLine(const std::string& /*line*/) {}
+};
+
+// The name of mix m in the device record (8-bit); the page's name when the
+// record holds none.
+std::string mixBusNameOf(CkNetDevInfo* device, int32 m);
+
+// Channel-strip values, morph table name and Focus Blend spots of strip s.
+void SetMorphParams2Cash(CkNetDevInfo* device, int32 strip, tagCustomPaneCash& record);
+
+class CProjectFile {
+public:
+    CProjectFile(IProjectFileOwner* owner, IHostClasses* hostClasses);
+    virtual ~CProjectFile();
+    CProjectFile(const CProjectFile&) = delete;
+    CProjectFile& operator=(const CProjectFile&) = delete;
+
+    bool LoadHWSetupCash(IProject* project);
+    bool RecallHWSetupCash(IProject* project, bool resetPortCheck);
+    bool CheckChangedIOmode(IProject* project);
+    void SaveHWSetupCash(IProject* project);
+    void SetHWSetupCash(HWSetupCash& entry);
+    void StoreHWSetupCash(IProject* project);
+    void RemoveHWSetupCash(IProject* project);
+    int32 SetParamsFromCash(CkNetDevInfo* device, const tagHWSetupDev* section);
+
+    HWSetupCash* find(IProject* project) const;
+    size_t countEntries() const;
+
+private:
+    IProjectFileOwner* owner;
+    IHostClasses* hostClasses;
+    std::vector<HWSetupCash*> entries;
+};
+
+} // namespace Ostrel

@@ -1,0 +1,242 @@
+// The page controller and its sub-controllers inside the host, on the
+// interface's real parameter memory and a simulated ZQ640.
+#include "HWSetupFixture.h"
+
+#include "DeviceInfo.h"
+#include "ItemTable.h"
+#include "PageValues.h"
+#include "RoutingTables.h"
+#include "Text16.h"
+
+namespace hwtest {
+namespace {
+
+TEST_F(HWSetupTest, RoutingChoicesWriteTheirPatchParameters)
+{
+    startReady();
+    struct Case {
+        const char* list;
+        int32 entry;
+        uint16 parameter;
+        uint32 source;
+    } cases[] = {
+        {"adat_A_Out1_2", 13, PatchDigital1Output, 13},
+        {"spdif_A_Out", 2, PatchDigital1Output, 2},
+        {"adat_A_Out3_4", 5, PatchDigital2Output, 5},
+        {"adat_B_Out1_2", 12, PatchDigital5Output, 12},
+        {"spdif_B_Out", 3, PatchDigital5Output, 3},
+        {"lineOut5_6", 17, PatchLineOut3Output, 17},
+        {"phonesSource1", 2, PatchHeadPhone2Output, 2},
+    };
+    for (const Case& c : cases) {
+        choose(c.list, c.entry);
+        EXPECT_TRUE(deviceHas(c.parameter, 0, c.source)) << c.list << " -> " << dev->get(c.parameter, 0);
+    }
+    EXPECT_EQ(device()->GetHPhonePopupIndex(kHeadPhone2), 2);
+}
+
+TEST_F(HWSetupTest, AnInvalidRoutingEntryWritesNothingAndAValidOneDropsIt)
+{
+    startReady();
+    // DAW Out 11/12 on line out 1/2, then 96 kHz: the list cannot show it.
+    ASSERT_TRUE(dev->ctl("set " + std::to_string(PatchLineOut1Output) + " 0 9").ok);
+    ASSERT_TRUE(deviceHas(PatchLineOut1Output, 0, 9));
+    ASSERT_TRUE(idleUntil([&] { return device()->GetCashParam(PatchLineOut1Output, 0) == 9; }));
+    device()->record().sampleRate = 96000;
+    page()->updateHWSetup();
+    IValue* list = value("lineOut1_2");
+    ASSERT_EQ(listItem(list, countListItems(list) - 1), " ---");
+    EXPECT_EQ(list->getInt(), countListItems(list) - 1);
+
+    dev->ctl("log clear");
+    choose("lineOut1_2", countListItems(list) - 1);
+    for (int i = 0; i < 20; ++i)
+        service->idle();
+    EXPECT_EQ(dev->get(PatchLineOut1Output, 0), 9u);
+    EXPECT_EQ(listItem(list, countListItems(list) - 1), " ---");
+
+    choose("lineOut1_2", 5);
+    EXPECT_TRUE(deviceHas(PatchLineOut1Output, 0, 5));
+    EXPECT_NE(listItem(list, countListItems(list) - 1), " ---");
+    EXPECT_EQ(itemOf("lineOut1_2"), " DAW Out 3/4");
+}
+
+TEST_F(HWSetupTest, OpticalModesFollowAndWriteTheDigitalMode)
+{
+    startReady();
+    choose("optical_A", 1);
+    EXPECT_TRUE(deviceHas(SysDigitalMode, 0, 2));
+    EXPECT_EQ(value("digital_A")->getInt(), 1);
+    // Port A in S/PDIF mode: the line-out lists lose its ADAT inputs.
+    EXPECT_EQ(countListItems(value("lineOut1_2")), 17);
+    choose("optical_B", 1);
+    EXPECT_TRUE(deviceHas(SysDigitalMode, 0, 3));
+
+    // From the device: both optical values follow, nothing is written back.
+    ASSERT_TRUE(dev->ctl("set " + std::to_string(SysDigitalMode) + " 0 1").ok);
+    ASSERT_TRUE(idleUntil([&] { return device()->GetCashParam(SysDigitalMode, 0) == 1; }));
+    dev->ctl("log clear");
+    page()->updateHWSetup();
+    EXPECT_EQ(value("optical_A")->getInt(), 0);
+    EXPECT_EQ(value("optical_B")->getInt(), 1);
+    for (int i = 0; i < 10; ++i)
+        service->idle();
+    EXPECT_EQ(dev->get(SysDigitalMode, 0), 1u);
+}
+
+TEST_F(HWSetupTest, HighPassGoesToAllEightInputs)
+{
+    startReady();
+    IValue* hpf = value("hpf");
+    ASSERT_EQ(countListItems(hpf), 5);
+    EXPECT_EQ(listItem(hpf, 0), " 40Hz");
+    EXPECT_EQ(listItem(hpf, 4), " 120Hz");
+    choose("hpf", 4);
+    for (uint16 c = 0; c < 8; ++c)
+        EXPECT_TRUE(deviceHas(ChHpfFreq, c, 4)) << c;
+}
+
+TEST_F(HWSetupTest, KnobMaskAndMasterLevels)
+{
+    startReady();
+    ASSERT_TRUE(dev->ctl("set " + std::to_string(SysOutputLevelKnob) + " 0 5").ok);
+    ASSERT_TRUE(idleUntil([&] { return device()->GetCashParam(SysOutputLevelKnob, 0) == 5; }));
+    page()->updateHWSetup();
+    EXPECT_EQ(value("knobControl1")->getInt(), 1);
+    EXPECT_EQ(value("knobControl2")->getInt(), 0);
+    EXPECT_EQ(value("knobControl3")->getInt(), 1);
+    EXPECT_EQ(value("knobVisibility2")->getInt(), 1);
+
+    // A knob-controlled row ignores the page; the others write the level.
+    const uint32 before = dev->get(SysLineOut1Level, 0);
+    choose("masterLevel0", int32(before == 50 ? 51 : 50));
+    choose("masterLevel1", 60);
+    EXPECT_TRUE(deviceHas(SysLineOut2Level, 0, 60));
+    EXPECT_EQ(dev->get(SysLineOut1Level, 0), before);
+
+    // The matrix refuses a knob row and parses texts of others.
+    IMatrixDef* matrix = nullptr;
+    IMatrix* m = nullptr;
+    ASSERT_EQ(value("masterLevel")->queryInterface(IMatrix::iid, reinterpret_cast<void**>(&m)), resultOk);
+    matrix = m->getDefinition();
+    m->release();
+    const char16* text = nullptr;
+    ASSERT_EQ(matrix->getString(1, "value", &text), resultOk);
+    EXPECT_EQ(utf8Of(text), itemOf("masterLevel1"));
+    EXPECT_EQ(matrix->setString(0, "value", text), resultFalse);
+    EXPECT_EQ(matrix->setString(1, "value", c16(u16("not a level"))), resultFalse);
+    EXPECT_EQ(matrix->getString(4, "name", &text), resultFalse);
+
+    // Turning knob 4 on writes the mask with bit 3.
+    choose("knobControl4", 1);
+    EXPECT_TRUE(deviceHas(SysOutputLevelKnob, 0, 13));
+
+    // Reset: rows off the knob go to the default, knob rows stay.
+    choose("resetMasterLevel", 1);
+    uint32 def = 0;
+    bool isSigned = false;
+    memory()->GetPrmDef(SysLineOut1Level, &def, &isSigned, 0);
+    EXPECT_TRUE(deviceHas(SysLineOut2Level, 0, def));
+    EXPECT_EQ(dev->get(SysLineOut1Level, 0), before);
+}
+
+TEST_F(HWSetupTest, ReverbTimeTextsFollowTypeAndRoomSize)
+{
+    startReady();
+    IValue* time = value("reverbTime");
+    ASSERT_EQ(countListItems(time), 70);
+    auto texts = [&] {
+        std::vector<std::string> t;
+        for (int32 i = 0; i < countListItems(time); ++i)
+            t.push_back(listItem(time, i));
+        return t;
+    };
+    const auto hall = texts();
+    choose("reverbType", 1);
+    EXPECT_TRUE(deviceHas(FxRevType, 0, 1));
+    time = value("reverbTime");
+    ASSERT_EQ(countListItems(time), 70);
+    const auto room = texts();
+    ASSERT_TRUE(dev->ctl("set " + std::to_string(FxRevRoomSize) + " 0 0").ok);
+    ASSERT_TRUE(idleUntil([&] { return texts() != room; }, 0, 5000));
+    EXPECT_NE(hall, room);
+
+    // The text representation renders and parses through the memory.
+    IValue* probe = value("reverbTime");
+    const std::string shown = itemOf("reverbTime");
+    EXPECT_EQ(utf8Of(c16(valueText(probe))), shown);
+}
+
+TEST_F(HWSetupTest, ValueTextRepresentation)
+{
+    startReady();
+    auto* rep = new CMyValStrRep(memory(), FxRevTime);
+    PValueContainer scratch(static_cast<IHostClasses*>(host), nullptr);
+    IValue* time = scratch.addFloatValue(1, "t", 0, 100, 23.9);
+    ASSERT_NE(time, nullptr);
+    struct Text : public IString {
+        ResultCode queryInterface(const TUID, void**) override { return noInterface; }
+        uint32 addRef() override { return 1; }
+        uint32 release() override { return 1; }
+        void setText8(const char8* t) override { s = u16(t); }
+        void setText16(const char16* t) override { s = fromC16(t); }
+        const char8* getText8() override { return nullptr; }
+        const char16* getText16() override { return c16(s); }
+        void take(void*, bool) override {}
+        bool isWideString() const override { return true; }
+        std::u16string s;
+    } out;
+    ASSERT_EQ(rep->toString(time, out), resultOk);
+    uint16_t* t23 = nullptr;
+    ASSERT_EQ(memory()->GetStringFromValue(FxRevTime, 0, 23, &t23), S_OK);
+    EXPECT_EQ(out.s, fromC16(reinterpret_cast<const char16*>(t23)));
+    std::free(t23);
+    EXPECT_EQ(rep->fromString(time, c16(u16("nonsense"))), resultFalse);
+    EXPECT_DOUBLE_EQ(time->getFloat(), 23.9);
+    EXPECT_EQ(rep->fromString(time, c16(out.s)), resultOk);
+    EXPECT_EQ(time->getInt(), 23);
+    EXPECT_EQ(rep->toString(nullptr, out), resultFalse);
+    rep->release();
+}
+
+TEST_F(HWSetupTest, ParameterChangedAnswers)
+{
+    startReady();
+    KorvaneXJHardwareInstanceController* p = page();
+    EXPECT_EQ(p->parameterChanged(nullptr, kTagHpf), resultFalse);
+    EXPECT_EQ(p->parameterChanged(value("masterLevel"), kTagMasterMatrix), resultFalse);
+    EXPECT_EQ(p->parameterChanged(value("hpf"), 12345), resultOk);
+    IParameter* out = nullptr;
+    EXPECT_EQ(p->getParameter("nope", &out), resultFalse);
+    EXPECT_EQ(p->getParameter("reverbMatrix", &out), resultOk);
+}
+
+TEST_F(HWSetupTest, ReverbDestinationMovesTheSendAndTheRows)
+{
+    startReady();
+    choose("reverbDestination", 2);
+    EXPECT_TRUE(deviceHas(PatchFxSend, 0, 2));
+    for (int32 m = 0; m < 4; ++m)
+        EXPECT_EQ(device()->mixSetup[m].isDest, m == 2 ? 1 : 0) << m;
+    IMatrix* m = nullptr;
+    ASSERT_EQ(value("reverbMatrix")->queryInterface(IMatrix::iid, reinterpret_cast<void**>(&m)), resultOk);
+    IMatrixDef* def = m->getDefinition();
+    m->release();
+    bool state = false;
+    def->getState(2, "state", &state);
+    EXPECT_TRUE(state);
+    // The matrix never clears a destination.
+    EXPECT_EQ(def->setState(2, "state", false), resultOk);
+    def->getState(2, "state", &state);
+    EXPECT_TRUE(state);
+    EXPECT_EQ(def->setState(3, "state", true), resultOk);
+    EXPECT_TRUE(deviceHas(PatchFxSend, 0, 3));
+
+    // A return-level change writes the level and queues one redraw.
+    choose("reverbLevel1", 77);
+    EXPECT_TRUE(deviceHas(FxRevBus2Level, 0, 77));
+    EXPECT_EQ(device()->mixSetup[1].level, 77u);
+}
+
+} // namespace
+} // namespace hwtest

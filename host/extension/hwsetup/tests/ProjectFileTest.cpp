@@ -1,0 +1,301 @@
+// Project storage of the hardware settings: the attribute set "Z640", what
+// a load accepts, the send-flag and headphone rules of a recall and the
+// I/O-mode check.
+#include "HWSetupCash.h"
+#include "ProjectFile.h"
+
+#include "DeviceInfo.h"
+#include "HostAttributes.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+using namespace Ostrel;
+
+struct Attributes {
+    Attributes() : a(new stavio::HostAttributes) {}
+    ~Attributes() { a->release(); }
+    std::vector<std::string> keys() const
+    {
+        std::vector<std::string> k;
+        for (int32 i = 0; i < a->countAttributes(); ++i)
+            k.push_back(a->getAttributeKey(i));
+        return k;
+    }
+    stavio::HostAttributes* a;
+};
+
+tagCustomPaneCash* bus(const char* name, std::vector<const char*> ports)
+{
+    auto* b = new tagCustomPaneCash{};
+    copyCashText(b->busName, sizeof b->busName, name);
+    for (size_t k = 0; k < ports.size(); ++k)
+        copyCashText(b->portNames[k], sizeof b->portNames[k], ports[k]);
+    b->portCount = int32(ports.size());
+    b->editInsert = 1;
+    b->insertMode = 2;
+    b->drive = 40;
+    for (int32 j = 0; j < 19; ++j)
+        b->stripValues[j] = j * 3;
+    copyCashText(b->morphTableName, sizeof b->morphTableName, "Vocal");
+    for (int32 i = 0; i < kMorphPresetSize; ++i)
+        b->morphPresets[i] = uint8(i * 7);
+    return b;
+}
+
+void fill(HWSetupCash& c, int32 buses)
+{
+    copyCashText(c.setupName, sizeof c.setupName, "ZQ640");
+    c.setupTab = 2003;
+    copyCashText(c.dev.deviceName, sizeof c.dev.deviceName, "ZQ640");
+    c.dev.headphoneIndex[0] = 1;
+    c.dev.headphoneIndex[1] = 3;
+    copyCashText(c.dev.headphoneAssign[0], kCashTextSize, " Mix 2 L/R");
+    copyCashText(c.dev.headphoneAssign[1], kCashTextSize, " Mix 4 L/R");
+    c.dev.reverbEditorOpen = 1;
+    c.dev.reverbType = 2;
+    for (int32 i = 0; i < 11; ++i)
+        c.dev.reverbParams[i] = 10 + i;
+    for (int32 m = 0; m < 4; ++m) {
+        c.dev.mixReturn[m] = {20 * m, uint8(m == 2)};
+        copyCashText(c.dev.mixBusName[m], kCashTextSize, ("Mix " + std::to_string(m + 1)).c_str());
+    }
+    copyCashText(c.dev.sendBusName, kCashTextSize, "Mix 3");
+    for (int32 n = 0; n < buses; ++n)
+        c.dev.inputBuses.push_back(bus(("In " + std::to_string(n)).c_str(), {"ZQ640 In 1", "ZQ640 In 2"}));
+}
+
+bool sameSection(const HWSetupCash& a, const HWSetupCash& b)
+{
+    const tagHWSetupDev& x = a.dev;
+    const tagHWSetupDev& y = b.dev;
+    if (std::strcmp(a.setupName, b.setupName) || a.setupTab != b.setupTab || std::strcmp(x.deviceName, y.deviceName) ||
+        std::memcmp(x.headphoneIndex, y.headphoneIndex, sizeof x.headphoneIndex) ||
+        std::memcmp(x.headphoneAssign, y.headphoneAssign, sizeof x.headphoneAssign) ||
+        x.reverbEditorOpen != y.reverbEditorOpen || x.reverbType != y.reverbType ||
+        std::memcmp(x.reverbParams, y.reverbParams, sizeof x.reverbParams) ||
+        std::memcmp(x.mixBusName, y.mixBusName, sizeof x.mixBusName) || std::strcmp(x.sendBusName, y.sendBusName) ||
+        x.inputBuses.size() != y.inputBuses.size())
+        return false;
+    for (int32 m = 0; m < 4; ++m)
+        if (x.mixReturn[m].level != y.mixReturn[m].level || x.mixReturn[m].send != y.mixReturn[m].send)
+            return false;
+    for (size_t i = 0; i < x.inputBuses.size(); ++i)
+        if (std::memcmp(x.inputBuses[i], y.inputBuses[i], sizeof(tagCustomPaneCash)) != 0)
+            return false;
+    return true;
+}
+
+TEST(CashAttributes, KeysInTheirOrderAndFormats)
+{
+    HWSetupCash c;
+    fill(c, 11);
+    Attributes at;
+    ASSERT_TRUE(writeCashAttributes(at.a, c));
+    const auto k = at.keys();
+    const std::vector<std::string> head = {"NUMS",     "HWSETNAME", "HWSETTAB", "Name0",   "HWPHONE0-0", "HPASSIGN00",
+                                           "HWPHONE0-1", "HPASSIGN01", "AURELX0", "RTYPE0", "RTIME0",     "RVDIFF0",
+                                           "RVDELAY0", "RVHPF0",    "RVLPF0",   "RVRSIZE0", "RVHRATIO0", "LVHRATIO0",
+                                           "RVDECAY0", "RVLBAL0",   "LWFREQ0",  "RTNLVL0-0", "REVSND0-0", "MSTLVL0-0",
+                                           "OBSNAME00"};
+    ASSERT_GE(k.size(), head.size());
+    EXPECT_EQ(std::vector<std::string>(k.begin(), k.begin() + long(head.size())), head);
+    for (const char* key : {"OBSNAME03", "SENDBUS0", "PNNUMS0", "IBSNAME010", "PNAME010 0", "PNAME010 1",
+                            "CSTRIP0-10", "FXLINK0-10", "FXPEQGAIN0-10", "MORPHTBL010", "MORPHPRST010"})
+        EXPECT_NE(std::find(k.begin(), k.end(), key), k.end()) << key;
+    FVariant v;
+    ASSERT_EQ(at.a->get("MSTLVL0-3", v), resultOk);
+    EXPECT_EQ(v.getInt(), 0);
+    ASSERT_EQ(at.a->get("FXLINK0-0", v), resultOk);
+    EXPECT_EQ(v.getInt(), 0);
+    ASSERT_EQ(at.a->get("PNNUMS0", v), resultOk);
+    EXPECT_EQ(v.getInt(), 11);
+}
+
+TEST(CashAttributes, ReadGivesBackWhatWasWritten)
+{
+    HWSetupCash c;
+    fill(c, 3);
+    c.dev.inputBuses[1]->portCount = 1;
+    std::memset(c.dev.inputBuses[1]->portNames[1], 0, kCashTextSize);
+    Attributes at;
+    ASSERT_TRUE(writeCashAttributes(at.a, c));
+    HWSetupCash back;
+    std::vector<std::string> log;
+    ASSERT_TRUE(readCashAttributes(at.a, back, [&](const std::string& l) { log.push_back(l); }));
+    EXPECT_TRUE(sameSection(c, back));
+    EXPECT_TRUE(log.empty());
+}
+
+TEST(CashAttributes, AnEmptyDeviceNameStoresTheWindowOnly)
+{
+    HWSetupCash c;
+    fill(c, 2);
+    c.dev.deviceName[0] = 0;
+    std::memset(c.setupName, 0, sizeof c.setupName);
+    c.setupTab = 0;
+    Attributes at;
+    ASSERT_TRUE(writeCashAttributes(at.a, c));
+    EXPECT_EQ(at.keys(), (std::vector<std::string>{"NUMS", "HWSETNAME", "HWSETTAB"}));
+    HWSetupCash back;
+    ASSERT_TRUE(readCashAttributes(at.a, back, nullptr));
+    EXPECT_EQ(back.setupTab, 2001);
+    EXPECT_STREQ(back.setupName, "");
+    EXPECT_EQ(back.dev.reverbType, 0);
+    EXPECT_TRUE(back.dev.inputBuses.empty());
+}
+
+TEST(CashAttributes, TabsLoadAsPageTags)
+{
+    const struct {
+        int64 stored;
+        int32 loaded;
+    } cases[] = {{0, 2001}, {1, 2002}, {2003, 2003}, {2005, 2005}, {2006, 2001}, {-7, 2001}};
+    for (const auto& t : cases) {
+        Attributes at;
+        at.a->set("NUMS", FVariant(int64(1)));
+        at.a->set("HWSETTAB", FVariant(t.stored));
+        HWSetupCash back;
+        ASSERT_TRUE(readCashAttributes(at.a, back, nullptr));
+        EXPECT_EQ(back.setupTab, t.loaded) << t.stored;
+    }
+}
+
+TEST(CashAttributes, AHostileSetLoadsWithoutHarm)
+{
+    HWSetupCash good;
+    fill(good, 2);
+    Attributes at;
+    ASSERT_TRUE(writeCashAttributes(at.a, good));
+    const std::string longText(300, 'x');
+    at.a->set("Name0", FVariant(longText.c_str()));
+    at.a->set("HPASSIGN00", FVariant(int64(5)));           // not a text
+    at.a->set("RTYPE0", FVariant("Hall"));                  // not an integer
+    at.a->set("HWPHONE0-1", FVariant(int64(77)));          // no such mix
+    at.a->set("PNUMS0-1", FVariant(int64(3)));             // more ports than a bus has
+    at.a->setBinaryData("MORPHPRST00", const_cast<char*>("short"), 5, true);
+    at.a->set("MORPHTBL00", FVariant(std::string(256, 'm').c_str()));
+    HWSetupCash back;
+    std::vector<std::string> log;
+    ASSERT_TRUE(readCashAttributes(at.a, back, [&](const std::string& l) { log.push_back(l); }));
+    EXPECT_STREQ(back.dev.deviceName, "");
+    EXPECT_STREQ(back.dev.headphoneAssign[0], "");
+    EXPECT_EQ(back.dev.reverbType, 0);
+    EXPECT_EQ(back.dev.headphoneIndex[1], 0);
+    ASSERT_EQ(back.dev.inputBuses.size(), 1u);  // bus 1 refused
+    const tagCustomPaneCash& b0 = *back.dev.inputBuses[0];
+    EXPECT_STREQ(b0.morphTableName, "");
+    for (uint8 x : b0.morphPresets)
+        ASSERT_EQ(x, 0);
+    EXPECT_EQ(log.size(), 7u);
+    for (const std::string& l : log)
+        EXPECT_EQ(l.rfind("project settings: ", 0), 0u) << l;
+
+    // Counts the reader must not trust.
+    Attributes huge;
+    huge.a->set("NUMS", FVariant(int64(1)));
+    huge.a->set("Name0", FVariant("ZQ640"));
+    huge.a->set("PNNUMS0", FVariant(int64(1) << 40));
+    HWSetupCash none;
+    ASSERT_TRUE(readCashAttributes(huge.a, none, nullptr));
+    EXPECT_TRUE(none.dev.inputBuses.empty());
+
+    // No "NUMS", or 0: refused, the entry untouched.
+    for (int64 nums : {int64(0), int64(-1)}) {
+        Attributes zero;
+        zero.a->set("NUMS", FVariant(nums));
+        EXPECT_FALSE(readCashAttributes(zero.a, good, nullptr));
+    }
+    Attributes empty;
+    EXPECT_FALSE(readCashAttributes(empty.a, good, nullptr));
+    EXPECT_STREQ(good.dev.deviceName, "ZQ640");
+}
+
+// An owner without device: only the section rules of a recall.
+class Owner : public IProjectFileOwner {
+public:
+    CkNetDevInfo* getZQDevice() override { return nullptr; }
+    bool hasSetupComponent() override { return true; }
+    bool FindPort(const char8* name) override { return std::string(name) != "Gone"; }
+};
+
+TEST(ProjectFile, EntriesPerProjectAndRemoval)
+{
+    Owner owner;
+    CProjectFile file(&owner, nullptr);
+    auto* project = reinterpret_cast<IProject*>(0x10);
+    file.SaveHWSetupCash(project);  // no device: nothing captured
+    EXPECT_EQ(file.countEntries(), 0u);
+    EXPECT_FALSE(file.LoadHWSetupCash(nullptr));
+    file.RemoveHWSetupCash(project);
+    EXPECT_EQ(file.SetParamsFromCash(nullptr, nullptr), 1);
+}
+
+} // namespace
+
+namespace {
+
+class DeviceOwner : public IProjectFileOwner {
+public:
+    DeviceOwner() : dev(0, nullptr) {}
+    CkNetDevInfo* getZQDevice() override { return &dev; }
+    bool hasSetupComponent() override { return true; }
+    bool FindPort(const char8* name) override { return std::string(name) != "Gone"; }
+    void captureInputBuses(CkNetDevInfo*, std::vector<tagCustomPaneCash*>& out) override
+    {
+        out.push_back(bus("Vox", {"Gone", "ZQ640 In 2"}));
+        out.push_back(bus("Gtr", {"ZQ640 In 3"}));
+        out.push_back(bus("Keys", {"Gone"}));
+    }
+    CkNetDevInfo dev;
+};
+
+TEST(ProjectFile, RecallKeepsOneSendAndFindsHeadphonesByName)
+{
+    DeviceOwner owner;
+    CProjectFile file(&owner, nullptr);
+    const struct {
+        uint8 flags[4];
+        int32 dest;
+    } cases[] = {{{0, 1, 1, 0}, 1}, {{0, 0, 0, 0}, 0}, {{0, 0, 0, 1}, 3}, {{1, 1, 1, 1}, 0}};
+    for (const auto& c : cases) {
+        HWSetupCash e;
+        fill(e, 0);
+        for (int32 m = 0; m < 4; ++m)
+            e.dev.mixReturn[m].send = c.flags[m];
+        copyCashText(e.dev.headphoneAssign[1], kCashTextSize, "No such mix");
+        ASSERT_EQ(file.SetParamsFromCash(&owner.dev, &e.dev), 0);
+        for (int32 m = 0; m < 4; ++m)
+            EXPECT_EQ(owner.dev.mixSetup[m].isDest, m == c.dest ? 1 : 0) << c.dest << " mix " << m;
+        EXPECT_EQ(owner.dev.GetHPhonePopupIndex(kHeadPhone1), 1);  // " Mix 2 L/R"
+        EXPECT_EQ(owner.dev.GetHPhonePopupIndex(kHeadPhone2), 0);  // stored 3, name unknown
+        EXPECT_EQ(owner.dev.reverbType, 2u);
+        EXPECT_EQ(owner.dev.mixSetup[3].level, 60u);
+    }
+}
+
+TEST(ProjectFile, InputBusesWhoseFirstPortIsGoneAreDroppedOnce)
+{
+    DeviceOwner owner;
+    CProjectFile file(&owner, nullptr);
+    auto* project = reinterpret_cast<IProject*>(0x20);
+    file.SaveHWSetupCash(project);
+    HWSetupCash* e = file.find(project);
+    ASSERT_NE(e, nullptr);
+    ASSERT_EQ(e->dev.inputBuses.size(), 3u);
+    EXPECT_STREQ(e->dev.headphoneAssign[0], " Mix 1 L/R");
+    EXPECT_TRUE(file.CheckChangedIOmode(project));
+    ASSERT_EQ(e->dev.inputBuses.size(), 1u);
+    EXPECT_STREQ(e->dev.inputBuses[0]->busName, "Gtr");
+    EXPECT_EQ(e->portCheckDone, 1);
+    // Captured again: the same project keeps one entry.
+    file.SaveHWSetupCash(project);
+    EXPECT_EQ(file.countEntries(), 1u);
+    file.RemoveHWSetupCash(project);
+    EXPECT_EQ(file.countEntries(), 0u);
+}
+
+} // namespace

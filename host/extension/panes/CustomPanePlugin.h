@@ -1,0 +1,162 @@
+// The extension's private plug-in host: has the DAW host create an effect's
+// processor and controller by class id, wires them, carries the controller's
+// edits to the processor from the host's idle call (a zero-sample process
+// call, never audio), builds its editor in a host pane and snapshots its
+// state. [host UI thread]
+#pragma once
+
+#include "FLock.h"
+#include "ParameterChanges.h"
+
+#include "sdk/base/factory/ipluginfactory.h"
+#include "sdk/base/qpx/icomponent.h"
+#include "sdk/base/qpx/ieditcontroller.h"
+#include "sdk/component/interfaces/iaudioprocessor.h"
+#include "sdk/component/interfaces/iplugview.h"
+#include "sdk/component/interfaces/icomponenthandler.h"
+#include "sdk/component/interfaces/imessage.h"
+#include "sdk/component/interfaces/iprocesscontext.h"
+#include "stavio/StavioInterfaces.h"
+
+namespace Ostrel {
+
+// A host class created through the host's component factory by attribute.
+template <class I>
+class FComponentPtr {
+public:
+    FComponentPtr() = default;
+    ~FComponentPtr() { terminate(true); }
+    FComponentPtr(const FComponentPtr&) = delete;
+    FComponentPtr& operator=(const FComponentPtr&) = delete;
+
+    bool initialize(FUnknown* context, const char8* attributeName, const char8* attributeValue);
+    bool terminate(bool force);
+    I* get() const { return object; }
+
+private:
+    IComponentFactory* factory = nullptr;
+    I* object = nullptr;
+    // What the factory handed out: it takes back exactly that pointer, with
+    // the creation reference.
+    FUnknown* created = nullptr;
+};
+
+class CustomPaneQpxPlugin : public FUnknown {
+public:
+    class Handler;
+
+    CustomPaneQpxPlugin();
+    CustomPaneQpxPlugin(const CustomPaneQpxPlugin&) = delete;
+    CustomPaneQpxPlugin& operator=(const CustomPaneQpxPlugin&) = delete;
+
+    ResultCode queryInterface(const TUID _iid, void** obj) override;
+    QPX_PLAIN_REFCOUNT(refCount)
+
+    // False only when the component cannot be created.
+    bool setupPlugin(const FUID& componentClassId, const FUID& presetClassId, FUnknown* hostContext);
+    bool setFs(double sampleRate);
+    // The host view of the editor template, or null.
+    FUnknown* createEditor(IGuiDescription* gui);
+    // The host GUI template for this host and version, or null.
+    const char* getTemplateName();
+    // The same for a host name and version text.
+    static const char* templateNameFor(const char16* appName, const char16* versionText);
+    // In-memory snapshot for the preset browser (component class id).
+    bool storeState();
+    bool restoreState();
+
+    void setNames(const char* vendor, const char* name)
+    {
+        vendorText = vendor;
+        pluginName = name;
+    }
+    const char* getVendorText() const { return vendorText; }
+    const char* getPluginName() const { return pluginName; }
+
+    Qpx::IComponent* getComponent() const { return component.get(); }
+    Qpx::IEditController* getController() const { return controller.get(); }
+    Qpx::IAudioProcessor* getProcessor() const { return processor; }
+    FUnknown* getHostContext() const { return hostContext; }
+    const FUID& getComponentClassId() const { return componentClassId; }
+    const FUID& getPresetClassId() const { return presetClassId; }
+
+private:
+    friend class Handler;
+    virtual ~CustomPaneQpxPlugin();
+    template <class I>
+    IPtr<I> hostObject();
+
+    int32 refCount = 1;
+    FUnknown* hostContext = nullptr;
+    FComponentPtr<Qpx::IComponent> component;
+    FComponentPtr<Qpx::IEditController> controller;
+    Qpx::IAudioProcessor* processor = nullptr;
+    Qpx::IConnectionPoint* componentPoint = nullptr;
+    Qpx::IConnectionPoint* controllerPoint = nullptr;
+    FUID componentClassId;
+    FUID presetClassId;
+    IBStream* storedState = nullptr;
+    // Counted: the hosted controller may keep it past this object; it is
+    // detached here before this object goes.
+    Handler* handler = nullptr;
+    const char* vendorText = nullptr;
+    const char* pluginName = nullptr;
+};
+
+// The component handler the hosted controller talks to.
+class CustomPaneQpxPlugin::Handler : public Qpx::IComponentHandler, public IIdleHandler {
+public:
+    explicit Handler(CustomPaneQpxPlugin* owner);
+
+    ResultCode queryInterface(const TUID _iid, void** obj) override;
+    uint32 addRef() override { return uint32(FUnknown::atomicAdd(refCount, 1)); }
+    uint32 release() override;
+
+    ResultCode beginEdit(Qpx::ParamID) override { return resultOk; }
+    ResultCode performEdit(Qpx::ParamID id, Qpx::ParamValue value) override;
+    ResultCode endEdit(Qpx::ParamID) override { return resultOk; }
+    ResultCode restartComponent(int32) override { return resultOk; }
+    // Delivers the queued edits to the processor and its output changes to
+    // the controller.
+    void onIdle() override;
+
+    // The owner goes: nothing is delivered from now on.
+    void detach();
+
+private:
+    virtual ~Handler();
+    IPtr<IPlatform> platform();
+
+    int32 refCount = 1;
+    CustomPaneQpxPlugin* owner;
+    FUnknown* hostContext;  // one reference, for the idle registration
+    Qpx::ParameterChanges* inputChanges;
+    Qpx::ParameterChanges* outputChanges;
+    Qpx::ProcessData processData{};
+    Qpx::ProcessContext processContext{};
+    FLock lock{"parameterChangesLock"};
+};
+
+// The pane's controller in the host: builds the editor view of the hosted
+// plug-in.
+class CustomPanePluginEditController : public IPlugController, public IViewBuilder {
+public:
+    CustomPanePluginEditController(CustomPaneQpxPlugin* plugin, FUnknown* hostContext);
+
+    ResultCode queryInterface(const TUID _iid, void** obj) override;
+    uint32 addRef() override { return uint32(FUnknown::atomicAdd(refCount, 1)); }
+    uint32 release() override;
+
+    ResultCode getParameter(const char8*, IParameter** out) override;
+    ResultCode parameterChanged(IParameter*, int32) override { return resultFalse; }
+    // "editor": the hosted controller's view; anything else: 1.
+    ResultCode createView(const char8* name, void* rect, FUnknown** view) override;
+
+private:
+    virtual ~CustomPanePluginEditController();
+    int32 refCount = 1;
+    FUnknown* hostContext;
+    CustomPaneQpxPlugin* plugin;  // counted: the host view may outlive the pane
+};
+
+} // namespace Ostrel

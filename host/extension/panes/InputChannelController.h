@@ -1,0 +1,90 @@
+// The controller of the interface's pane in the host's editor of one input
+// channel: its values, the writes of the user's changes to the interface,
+// the device values pushed to it, and the channel strip hosted for the
+// channel with its editor window. [host UI thread; SetMemAPIToCustomPane is
+// applied from the idle call]
+#pragma once
+
+#include "CustomPanePlugin.h"
+#include "PValueContainer.h"
+#include "PaneRecords.h"
+
+#include "stavio/StavioInterfaces.h"
+
+#include <string>
+
+namespace Ostrel {
+
+class KorvaneXJInputChannelController;
+
+// What the controller asks of its creator (the window component) and the
+// extension.
+class IChannelControllerOwner {
+public:
+    virtual ~IChannelControllerOwner() = default;
+    virtual IZQMemAPI* GetTempMemAPI() = 0;
+    virtual IGuiDescription* getGuiDescription() = 0;  // borrowed
+    virtual PaneValues* getPaneValues() = 0;
+    virtual CCustomPanData* GetCCustomPanData(KorvaneXJInputChannelController* c) = 0;
+    virtual void openAurelX(int32 on, IIOChannel* channel) = 0;
+    virtual void openHWSetupDialogByTagOfTab(int32 tag) = 0;
+    virtual void removeChannelController(KorvaneXJInputChannelController* c) = 0;
+};
+
+class KorvaneXJInputChannelController : public IPluginBase,
+                                        public IPlugController,
+                                        public IPlugController2,
+                                        public ICloseWindowNotification,
+                                        public IInputChannelPane {
+public:
+    KorvaneXJInputChannelController(IChannelControllerOwner* owner, IIOChannel* channel);
+
+    ResultCode queryInterface(const TUID _iid, void** obj) override;
+    uint32 addRef() override { return uint32(FUnknown::atomicAdd(refCount, 1)); }
+    uint32 release() override;
+
+    ResultCode initialize(FUnknown* context) override;
+    ResultCode terminate() override;
+    ResultCode getParameter(const char8* name, IParameter** out) override;
+    ResultCode parameterChanged(IParameter* value, int32 tag) override;
+    ResultCode testCondition(const char8* name) override;
+    void windowClosed(IWindow* window) override;
+
+    // IInputChannelPane
+    void SetMemAPIToCustomPane(int32 tag, uint32 value) override;
+    void SetFxBlockID() override;
+    void OnOffReverbButton(bool on) override;
+
+    int32 GetControlValue(int32 tag);
+    void addCSPlugin(CustomPaneQpxPlugin* plugin);
+    void removeCSPlugin();
+    void setFsToCustomPlugin(uint32 rate);
+    void openCSEditor();
+    void closeCSEditor(bool flag);
+    void SetMemAPItoCS(bool on);
+
+    // The editor window's title for a device name and port triple; without
+    // a device name "ZQ Channel Strip".
+    static std::string channelStripTitle(const char* deviceName, const uint32 triple[3]);
+
+    IIOChannel* getChannel() const { return channel; }
+    IWindow* getEditorWindow() const { return editorWindow; }
+    CustomPaneQpxPlugin* getCSPlugin() const { return csPlugin; }
+    PValueContainer* getValues() const { return values; }
+    // The owner goes first: the controller asks nothing more of it.
+    void detachOwner() { owner = nullptr; }
+
+private:
+    virtual ~KorvaneXJInputChannelController();
+    void addStringListValue(uint16 id, int32 tag, const char8* name, IZQMemAPI* memory);
+
+    int32 refCount = 1;
+    FUnknown* hostContext = nullptr;
+    IWindow* editorWindow = nullptr;
+    IChannelControllerOwner* owner;
+    IIOChannel* channel;
+    PValueContainer* values = nullptr;
+    CustomPaneQpxPlugin* csPlugin = nullptr;
+};
+
+} // namespace Ostrel

@@ -1,0 +1,244 @@
+#include "PanesParts.h"
+
+#include "ExtensionService.h"
+
+#include "ItemTable.h"
+#include "MemAPITypes.h"
+#include "PaneClassIds.h"
+
+namespace Ostrel {
+
+PanesParts::PanesParts(XQF_ZVM* service)
+    : service(service), values(records, [this] {
+          return mixer ? mixer->getChannels(true) : std::vector<IDevice*>();
+      })
+{
+}
+
+PanesParts::~PanesParts()
+{
+    for (CCustomPanData* r : records) {
+        if (auto* c = static_cast<KorvaneXJInputChannelController*>(r->controller)) {
+            c->detachOwner();
+            c->release();
+        }
+        delete r;
+    }
+}
+
+void PanesParts::create(FUnknown* context, IHostClasses*)
+{
+    hostContext = context;
+    getMixer();
+}
+
+void PanesParts::terminateComponent()
+{
+    removeInputChannelArray();
+}
+
+HostMixer* PanesParts::getMixer()
+{
+    if (!mixer && service && service->getHostClasses()) {
+        XQF_ZVM* s = service;
+        mixer = std::make_unique<HostMixer>(s->getHostClasses(), [s] { return s->getZQDevice(true); });
+    }
+    return mixer.get();
+}
+
+PortFlags PanesParts::flags()
+{
+    return PortFlags{service->getPortHandlerLock(), service->busChanged, service->outputPortsChanged,
+                     service->inputPortsChanged};
+}
+
+void PanesParts::makeInputChannelArray(bool build, bool)
+{
+    HostMixer* m = getMixer();
+    if (!m || !build)
+        return;
+    FGuard guard(service->getTrackParamLock());
+    for (IDevice* channel : m->getChannels(true)) {
+        auto* rec = new CCustomPanData;
+        rec->channel = channel;
+        records.push_back(rec);
+    }
+    installChannelControllers();
+}
+
+CCustomPanData* PanesParts::GetCCustomPanData(KorvaneXJInputChannelController* c)
+{
+    for (CCustomPanData* r : records)
+        if (r->controller == c && c && r->device && r->device->getMemAPI())
+            return r;
+    return nullptr;
+}
+
+bool PanesParts::installChannelControllers()
+{
+    HostMixer* m = getMixer();
+    if (!m)
+        return false;
+    FGuard guard(service->getTrackParamLock());
+    bool changed = false;
+    const std::vector<IDevice*> inputs = m->getChannels(true);
+    CkNetDevInfo* dev = service->getZQDevice(true);
+    for (CCustomPanData* rec : records) {
+        if (!rec->channel)
+            continue;
+        if (!HostMixer::IsUseBus(rec->channel, inputs)) {
+            changed |= UninstallChannelControllers(rec, true);
+            rec->channel = nullptr;
+            continue;
+        }
+        if (!service->isDriverOurs() || m->checkBus(true, rec->channel) != 0) {
+            changed |= UninstallChannelControllers(rec, false);
+            continue;
+        }
+        FUnknownPtr<IIOChannel> io(rec->channel);
+        FUnknownPtr<ISubControllerHandler> handler(rec->channel);
+        uint32 triple[3] = {0, 0, 0};
+        IZQMemAPI* mem = io ? m->GetMemAPI(io, triple) : nullptr;
+        if (rec->device) {
+            const bool moved = triple[0] != rec->portCount || triple[1] != rec->firstChannel ||
+                               (triple[0] == 2 && triple[2] != rec->secondChannel);
+            if (mem != rec->device->getMemAPI() || moved)
+                changed |= UninstallChannelControllers(rec, false);
+            else
+                continue;
+        }
+        if (!dev || !dev->IsOpenPort() || !mem || !handler || handler->getSubController())
+            continue;
+        FUnknown* context = hostContext ? hostContext : service->getHostClasses();
+        auto* controller = new KorvaneXJInputChannelController(this, io);
+        controller->initialize(context);
+        const bool accepted = handler->setSubController(controller) == resultOk;
+        if (accepted) {
+            rec->device = dev;
+            rec->controller = controller;
+            rec->portCount = triple[0];
+            rec->firstChannel = triple[1];
+            rec->secondChannel = triple[2];
+            uint32 mode = 0;
+            if (mem->GetPrm(SysDigitalMode, 0, &mode, 0) == 0)
+                rec->digitalMode = mode;
+            // A digital input gets fader link, a two-port channel the pair.
+            const uint16 first = uint16(rec->firstChannel);
+            mem->SetPrm(ChFaderLinkOnf, first, rec->firstChannel >= 8 ? 1 : 0, 0, 0, true);
+            mem->SetPrm(ChPairOnf, first, rec->portCount == 2 ? 1 : 0, 0, 0, true);
+            values.SetRequestToMemAPI(rec);
+            values.refreshFX(ChFxInsPostPatch, rec);
+            values.refreshFX(ChFxInsPrePatch, rec);
+            // The channel strip hosted for the channel.
+            auto* strip = new CustomPaneQpxPlugin;
+            const bool stereo = rec->portCount == 2;
+            if (strip->setupPlugin(FUID(stereo ? kCustomPaneChannelStripStereoComponentId
+                                               : kCustomPaneChannelStripMonoComponentId),
+                                   FUID(stereo ? kChannelStripStereoComponentId : kChannelStripMonoComponentId),
+                                   context)) {
+                strip->setNames(nullptr, stereo ? kChannelStripStereoName : kChannelStripMonoName);
+                controller->addCSPlugin(strip);
+            }
+            strip->release();
+            changed = true;
+        } else {
+            controller->detachOwner();
+            controller->release();
+        }
+        // An accepted controller keeps the creation reference in its record:
+        // the host may drop its own at any time (a removed track).
+    }
+    return changed;
+}
+
+bool PanesParts::UninstallChannelControllers(CCustomPanData* rec, bool channelGone)
+{
+    if (!rec || !rec->controller)
+        return false;
+    IZQMemAPI* mem = rec->device ? rec->device->getMemAPI() : nullptr;
+    if (mem && rec->fxBlock != 0) {
+        values.regstFXController(false, rec);
+        mem->ResetFxPatch(SMD_FX_TYPE_CHANNEL_STRIP, uint16(rec->firstChannel));
+    }
+    rec->fxBlock = 0;
+    // Every controller of these records is an input-channel controller.
+    auto* c = static_cast<KorvaneXJInputChannelController*>(rec->controller);
+    rec->controller = nullptr;
+    rec->device = nullptr;
+    c->detachOwner();
+    if (!channelGone && rec->channel) {
+        FUnknownPtr<ISubControllerHandler> handler(rec->channel);
+        if (handler && handler->getSubController() == static_cast<IPlugController*>(c))
+            handler->removeSubController();
+    }
+    c->release();
+    return true;
+}
+
+void PanesParts::removeInputChannelArray()
+{
+    // Also reached from the service's destruction (through the parts before
+    // this one), when its lock is gone: with nothing left, touch nothing.
+    if (records.empty())
+        return;
+    FGuard guard(service ? service->getTrackParamLock() : nullptr);
+    const std::vector<IDevice*> inputs = mixer ? mixer->getChannels(true) : std::vector<IDevice*>();
+    for (CCustomPanData* r : records) {
+        UninstallChannelControllers(r, !HostMixer::IsUseBus(r->channel, inputs));
+        delete r;
+    }
+    records.clear();
+}
+
+void PanesParts::SetMemAPIToCustomPane(int32, uint16 id, uint16 channel, uint32 value)
+{
+    FGuard guard(service ? service->getTrackParamLock() : nullptr);
+    values.SetMemAPIToCustomPane(id, channel, value);
+}
+
+void PanesParts::makeQPXMixerDependency()
+{
+    if (HostMixer* m = getMixer())
+        m->makeQPXMixerDependency(static_cast<IDependent*>(service));
+}
+
+void PanesParts::removeQPXMixerDependency()
+{
+    if (mixer)
+        mixer->removeQPXMixerDependency();
+}
+
+bool PanesParts::onIdleCheckChangeBus()
+{
+    HostMixer* m = getMixer();
+    return m && m->onIdleCheckChangeBus(flags(), this) == 1;
+}
+
+void PanesParts::onPortChange(IPort* port, int32 change)
+{
+    if (service)
+        HostMixer::onPortChange(flags(), port, change);
+}
+
+IDevice* PanesParts::recordBus(int32 index)
+{
+    return index >= 0 && size_t(index) < records.size() ? records[size_t(index)]->channel : nullptr;
+}
+
+void PanesParts::rebuildRecords()
+{
+    removeInputChannelArray();
+    makeInputChannelArray(true, true);
+}
+
+void PanesParts::reinstallControllers()
+{
+    FGuard guard(service->getTrackParamLock());
+    const std::vector<IDevice*> inputs = mixer ? mixer->getChannels(true) : std::vector<IDevice*>();
+    for (CCustomPanData* r : records)
+        if (HostMixer::IsUseBus(r->channel, inputs))
+            UninstallChannelControllers(r, false);
+    installChannelControllers();
+}
+
+} // namespace Ostrel

@@ -1,0 +1,512 @@
+// The panes' part inside the extension service: host port changes reach its
+// flags through the service, and a bus change rebuilds the records.
+#include "PaneHostFixture.h"
+
+#include "ExtensionService.h"
+#include "ItemTable.h"
+#include "MemAPITypes.h"
+#include "PanesParts.h"
+#include "InputChannelController.h"
+#include "PaneRecords.h"
+#include "PortNames.h"
+
+#include "DevSimProcess.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <unistd.h>
+
+namespace panetest {
+
+namespace {
+const int kIpcSuffixSet = [] {
+    const std::string suffix = "extpanes" + std::to_string(getpid());
+    setenv("ZQ640_IPC_SUFFIX", suffix.c_str(), 1);
+    return 0;
+}();
+} // namespace
+
+// The staged extension bundle, loaded as the host would (once), so that the
+// service finds the parameter memory inside it.
+CFBundleRef loadExtensionBundle()
+{
+    static CFBundleRef bundle = [] {
+        const char* stage = std::getenv("ZQ640_STAGE_DIR");
+        const std::string path = std::string(stage ? stage : "") + "/HostExtensions/zq640_extension.bundle";
+        CFURLRef url = CFURLCreateFromFileSystemRepresentation(
+            kCFAllocatorDefault, reinterpret_cast<const uint8_t*>(path.c_str()), CFIndex(path.size()), true);
+        CFBundleRef b = url ? CFBundleCreate(kCFAllocatorDefault, url) : nullptr;
+        if (url)
+            CFRelease(url);
+        return b;
+    }();
+    gExtensionModule = bundle;
+    return bundle;
+}
+
+class PanesPartsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char tmpl[] = "/tmp/extpanes-XXXXXX";
+        dir = mkdtemp(tmpl) ? tmpl : "/tmp";
+        setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
+        ASSERT_NE(loadExtensionBundle(), nullptr);
+        dev = std::make_unique<devsim::DevSimProcess>();
+        ASSERT_TRUE(dev->running()) << dev->output();
+        options.poolPath = dir + "/pool.txt";
+        options.version = "Stavio 6.0.2";
+        host = new StavioHost(options);
+        host->getAudioDevices()->select(kZQDriverName);
+        host->newProject("A");
+        service = static_cast<XQF_ZVM*>(static_cast<IPluginBase*>(XQF_ZVM::newInstance(nullptr)));
+        parts = new PanesParts(service);
+        service->setParts(parts);
+        service->initialize(host->context());
+    }
+    void TearDown() override
+    {
+        if (service) {
+            service->terminate();
+            service->release();
+        }
+        if (host) {
+            host->shutdown();
+            host->release();
+        }
+        dev.reset();
+        std::system(("rm -rf '" + dir + "'").c_str());
+    }
+
+    std::string dir;
+    HostOptions options;
+    StavioHost* host = nullptr;
+    XQF_ZVM* service = nullptr;
+    PanesParts* parts = nullptr;
+    std::unique_ptr<devsim::DevSimProcess> dev;
+};
+
+TEST_F(PanesPartsTest, PortChangesReachTheFlagsAndRebuildTheRecords)
+{
+    ASSERT_NE(parts->getMixer(), nullptr);
+    parts->makeQPXMixerDependency();
+    EXPECT_EQ(host->getUpdateHandler()->countDependents(host->getMixerDevice()), 1u);
+
+    parts->makeInputChannelArray(true, true);
+    ASSERT_EQ(parts->getRecords().size(), 1u);
+    ASSERT_TRUE(host->addTrack({"Mic", true, {"ZQ640 Analog In 3"}}));
+    service->busChanged = service->inputPortsChanged = service->outputPortsChanged = false;
+
+    host->getAudioDevices()->setDigitalMode(2);  // ADAT A goes: ports removed, registry told
+    EXPECT_TRUE(service->inputPortsChanged);
+    EXPECT_TRUE(service->busChanged);
+    // Outputs first, then the inputs: the new track is in the records.
+    for (int i = 0; i < 3 && (service->inputPortsChanged || service->outputPortsChanged); ++i)
+        EXPECT_TRUE(parts->onIdleCheckChangeBus());
+    EXPECT_FALSE(service->inputPortsChanged || service->outputPortsChanged || service->busChanged);
+    ASSERT_EQ(parts->getRecords().size(), 2u);
+    EXPECT_FALSE(parts->onIdleCheckChangeBus());
+    const CCustomPanData* audio1 = parts->getRecords()[0];
+    const CCustomPanData* mic = parts->getRecords()[1];
+    EXPECT_NE(audio1->device, nullptr);
+    EXPECT_EQ(audio1->portCount, 2u);
+    EXPECT_EQ(audio1->firstChannel, 0u);
+    EXPECT_EQ(audio1->secondChannel, 1u);
+    uint32 mode = 99;
+    ASSERT_EQ(audio1->device->getMemAPI()->GetPrm(SysDigitalMode, 0, &mode, 0), 0);
+    EXPECT_EQ(audio1->digitalMode, mode);
+    EXPECT_NE(mic->device, nullptr);
+    EXPECT_EQ(mic->firstChannel, 2u);
+
+    // A second owner of a port gets no device.
+    ASSERT_TRUE(host->addTrack({"Dup", true, {"ZQ640 Analog In 1"}}));
+    parts->removeInputChannelArray();
+    parts->makeInputChannelArray(true, true);
+    ASSERT_EQ(parts->getRecords().size(), 3u);
+    EXPECT_EQ(parts->getRecords()[2]->device, nullptr);
+
+    // The interface's own input buses, by the device's own name.
+    HostMixer* m = parts->getMixer();
+    EXPECT_EQ(m->checkBus(true, host->findChannel("Audio 1", true)), 0);
+    EXPECT_EQ(m->checkBus(true, host->findChannel("Mic", true)), 0);
+
+    parts->removeQPXMixerDependency();
+    EXPECT_EQ(host->getUpdateHandler()->countDependents(host->getMixerDevice()), 0u);
+}
+
+TEST_F(PanesPartsTest, ControllersFollowTheChannelsAndTheDriver)
+{
+    ASSERT_TRUE(devsim::waitUntil([this] {
+        CkNetDevInfo* d = service->getZQDevice(true);
+        return d && d->IsOpenPort() && d->allDataReceived.load() != 0;
+    }, 10000));
+    const char* stage = std::getenv("ZQ640_TEST_STAGE_DIR");
+    ASSERT_TRUE(host->loadModule(std::string(stage ? stage : "") + "/PaneTest/PaneStripTest.bundle"));
+    ASSERT_TRUE(host->addTrack({"Mic", true, {"ZQ640 Analog In 3"}}));
+    ASSERT_TRUE(host->addTrack({"Dup", true, {"ZQ640 Analog In 1"}}));
+    parts->makeInputChannelArray(true, true);
+    Channel* audio1 = host->findChannel("Audio 1", true);
+    Channel* mic = host->findChannel("Mic", true);
+    Channel* dup = host->findChannel("Dup", true);
+    ASSERT_NE(audio1->getSubController(), nullptr);
+    ASSERT_NE(mic->getSubController(), nullptr);
+    EXPECT_EQ(dup->getSubController(), nullptr) << "the first owner of a port wins";
+
+    IZQMemAPI* mem = service->getZQDevice(true)->getMemAPI();
+    uint32 v = 9;
+    mem->GetPrm(ChPairOnf, 0, &v, 0);
+    EXPECT_EQ(v, 1u) << "a two-port channel is a pair";
+    mem->GetPrm(ChPairOnf, 2, &v, 0);
+    EXPECT_EQ(v, 0u);
+
+    // The mono channel hosts the channel strip (the test module offers the mono class only).
+    auto* micPane = static_cast<KorvaneXJInputChannelController*>(mic->getSubController());
+    EXPECT_NE(micPane->getCSPlugin(), nullptr);
+    // A pane edit reaches the device.
+    IParameter* p = nullptr;
+    ASSERT_EQ(micPane->getParameter("reverbSend", &p), resultOk);
+    FUnknownPtr<IValue> send(p);
+    send->setInt(99, false);
+    micPane->parameterChanged(p, send->getTag());
+    mem->GetPrm(ChSendFxBusLevel, 2, &v, 0);
+    EXPECT_EQ(v, 99u);
+    // A device change reaches the pane through the service's idle call.
+    service->queueDeviceValue(false, ChSendFxBusLevel, 2, 40);
+    service->idle();
+    EXPECT_EQ(micPane->GetControlValue(kTagReverbSend), 40);
+
+    // Another driver: every controller goes, the records stay.
+    service->busChanged = service->inputPortsChanged = service->outputPortsChanged = false;
+    ASSERT_TRUE(host->getAudioDevices()->select("Built-in Audio"));
+    for (int i = 0; i < 4 && (service->inputPortsChanged || service->outputPortsChanged); ++i)
+        parts->onIdleCheckChangeBus();
+    EXPECT_EQ(audio1->getSubController(), nullptr);
+    EXPECT_EQ(mic->getSubController(), nullptr);
+    EXPECT_EQ(parts->getRecords().size(), 3u);
+    // Back again: installed anew.
+    ASSERT_TRUE(host->getAudioDevices()->select(kZQDriverName));
+    for (int i = 0; i < 4 && (service->inputPortsChanged || service->outputPortsChanged); ++i)
+        parts->onIdleCheckChangeBus();
+    EXPECT_NE(audio1->getSubController(), nullptr);
+    EXPECT_NE(mic->getSubController(), nullptr);
+
+    // A removed track: the records are rebuilt without it.
+    ASSERT_TRUE(host->removeTrack("Mic", true));
+    service->inputPortsChanged = service->busChanged = true;
+    parts->onIdleCheckChangeBus();
+    EXPECT_EQ(parts->getRecords().size(), 2u);
+    parts->removeInputChannelArray();
+    EXPECT_EQ(audio1->getSubController(), nullptr);
+}
+
+TEST_F(PanesPartsTest, PortBNumbersFollowTheDevicesDigitalMode)
+{
+    ASSERT_TRUE(devsim::waitUntil([this] {
+        CkNetDevInfo* d = service->getZQDevice(true);
+        return d && d->allDataReceived.load() != 0;
+    }, 10000));
+    CkNetDevInfo* d = service->getZQDevice(true);
+    ASSERT_NE(d->getMemAPI(), nullptr);
+    IPtr<IPort> b3(new Port(toText16("ZQ640 ADAT B In 3"), true, "audio", "system"), false);
+    const uint32 rate = d->record().sampleRate;
+    struct Case {
+        uint32 mode;
+        int32 expected;
+    } cases[] = {{2, 12}, {3, 12}, {0, rate <= 48000 ? 18 : 14}, {1, rate <= 48000 ? 18 : 14}};
+    for (const Case& c : cases) {
+        ASSERT_EQ(d->getMemAPI()->SetPrm(SysDigitalMode, 0, c.mode, 0, 0, false), 0);
+        EXPECT_EQ(getPortNoZQ640(false, b3, d), c.expected) << "mode " << c.mode;
+    }
+    EXPECT_EQ(getPortNoZQ640(true, b3, d), 20);
+}
+
+struct RecordingPane : IInputChannelPane {
+    std::vector<std::string> log;
+    void SetMemAPIToCustomPane(int32 tag, uint32 value) override
+    {
+        log.push_back(std::to_string(tag) + "=" + std::to_string(value));
+    }
+    void SetFxBlockID() override { log.push_back("block"); }
+    void OnOffReverbButton(bool on) override { log.push_back(on ? "reverb on" : "reverb off"); }
+};
+
+class PaneValuesTest : public PanesPartsTest {
+protected:
+    void SetUp() override
+    {
+        PanesPartsTest::SetUp();
+        ASSERT_TRUE(devsim::waitUntil([this] {
+            CkNetDevInfo* d = service->getZQDevice(true);
+            return d && d->allDataReceived.load() != 0;
+        }, 10000));
+        d = service->getZQDevice(true);
+        mem = d->getMemAPI();
+        ASSERT_NE(mem, nullptr);
+        rec.channel = host->findChannel("Audio 1", true);
+        rec.portCount = 2;
+        rec.firstChannel = 0;
+        rec.secondChannel = 1;
+        rec.device = d;
+        rec.controller = &pane;
+        records.push_back(&rec);
+    }
+    uint32 get(uint16 id, uint16 ch)
+    {
+        uint32 v = 0;
+        EXPECT_EQ(mem->GetPrm(id, ch, &v, 0), 0);
+        return v;
+    }
+    void set(uint16 id, uint16 ch, uint32 v) { ASSERT_EQ(mem->SetPrm(id, ch, v, 0, 0, false), 0); }
+
+    CkNetDevInfo* d = nullptr;
+    IZQMemAPI* mem = nullptr;
+    CCustomPanData rec;
+    RecordingPane pane;
+    std::vector<CCustomPanData*> records;
+    PaneValues values{records, [this] { return parts->getMixer()->getChannels(true); }};
+};
+
+TEST_F(PaneValuesTest, InsertFollowsTheBlockAndDriveLandsOneShort)
+{
+    uint16 ch = 0;
+    EXPECT_EQ(PaneValues::GetFxBlockID(&rec, &ch), mem);
+    EXPECT_EQ(ch, 65535);
+    values.SetCustomPaneValueToMemAPI(&rec, kTagInsertMode, 0);  // no block: nothing
+    EXPECT_TRUE(pane.log.empty());
+
+    values.SetCustomPaneValueToMemAPI(&rec, kTagInsertMode, 1);  // post
+    ASSERT_NE(rec.fxBlock, 0u);
+    EXPECT_EQ(get(ChFxInsPostPatch, 0), rec.fxBlock);
+    EXPECT_EQ(PaneValues::getInsertPointPosition(&rec), 2);
+    EXPECT_EQ(pane.log.back(), "block");
+    PaneValues::GetFxBlockID(&rec, &ch);
+    EXPECT_EQ(ch, rec.fxBlock - 1);
+
+    struct Case {
+        uint32 current, pane, written;
+    } cases[] = {{100, 102, 101}, {102, 100, 101}, {100, 101, 101}, {100, 103, 103}, {100, 100, 100}};
+    for (const Case& c : cases) {
+        set(FxCompDrive, ch, c.current);
+        values.SetCustomPaneValueToMemAPI(&rec, kTagDriveAmount, c.pane);
+        EXPECT_EQ(get(FxCompDrive, ch), c.written) << c.current << " -> " << c.pane;
+    }
+    values.SetCustomPaneValueToMemAPI(&rec, kTagMorphFactor, 60);
+    EXPECT_EQ(get(FxMorphValue, ch), 60u);
+
+    values.SetCustomPaneValueToMemAPI(&rec, kTagInsertMode, 0);
+    EXPECT_EQ(rec.fxBlock, 0u);
+    EXPECT_EQ(get(ChFxInsPostPatch, 0), 0u);
+    EXPECT_EQ(PaneValues::getInsertPointPosition(&rec), 0);
+}
+
+TEST_F(PaneValuesTest, NoFreeBlockBindsNothing)
+{
+    // Every strip taken by other channels.
+    for (uint16 c = 8; c < 16; ++c)
+        mem->SetFxPatch(SMD_FX_TYPE_CHANNEL_STRIP, c, SMD_FX_INSERT_POST);
+    EXPECT_FALSE(PaneValues::checkInsertEffect(&rec));
+    pane.log.clear();
+    values.SetCustomPaneValueToMemAPI(&rec, kTagInsertMode, 1);
+    EXPECT_EQ(rec.fxBlock, 0u);
+    EXPECT_TRUE(pane.log.empty()) << "no strip bound";
+    uint16 ch = 0;
+    PaneValues::GetFxBlockID(&rec, &ch);
+    EXPECT_EQ(ch, 65535);
+}
+
+TEST_F(PaneValuesTest, PhaseAndSendWrites)
+{
+    set(ChPhaseOnf, 0, 0);
+    set(ChPhaseOnf, 1, 0);
+    set(ChSendFxBusLevel, 0, 10);
+    set(ChSendFxBusLevel, 1, 10);
+    values.SetCustomPaneValueToMemAPI(&rec, kTagPhaseInvert, 1);
+    EXPECT_EQ(get(ChPhaseOnf, 0), 1u);
+    EXPECT_EQ(get(ChPhaseOnf, 1), 1u);
+    values.SetCustomPaneValueToMemAPI(&rec, kTagReverbSend, 90);
+    EXPECT_EQ(get(ChSendFxBusLevel, 0), 90u);
+    EXPECT_EQ(get(ChSendFxBusLevel, 1), 10u);
+    rec.portCount = 1;
+    values.SetCustomPaneValueToMemAPI(&rec, kTagHighPassFilter, 1);
+    EXPECT_EQ(get(ChHpfOnf, 0), 1u);
+}
+
+TEST_F(PaneValuesTest, DeviceValuesReachTheControllerThatShowsThem)
+{
+    struct Case {
+        uint16 id, channel;
+        uint32 value;
+        const char* expected;  // empty: nothing
+    } cases[] = {
+        {ChSendFxBusLevel, 0, 77, "2005=77"},
+        {ChSendFxBusLevel, 1, 77, ""},
+        {ChPhaseOnf, 0, 1, "2001=1"},
+        {ChHpfOnf, 0, 1, "2002=1"},
+        {HaP48VOnf, 0, 1, "2011=1"},
+        {HaP48VOnf, 1, 1, ""},
+        {HaP48VOnf, 4, 1, ""},
+        {ChPairOnf, 0, 1, ""},
+    };
+    for (const Case& c : cases) {
+        pane.log.clear();
+        values.SetMemAPIToCustomPane(c.id, c.channel, c.value);
+        EXPECT_EQ(pane.log.empty() ? std::string() : pane.log[0], c.expected) << c.id << "/" << c.channel;
+    }
+    // A channel no longer in the mixer hears nothing.
+    rec.channel = host->findChannel("Main", false);
+    pane.log.clear();
+    values.SetMemAPIToCustomPane(ChSendFxBusLevel, 0, 5);
+    EXPECT_TRUE(pane.log.empty());
+}
+
+TEST_F(PaneValuesTest, ANewControllerIsFilledFromTheDevice)
+{
+    set(ChSendFxBusLevel, 0, 33);
+    values.SetRequestToMemAPI(&rec);
+    ASSERT_FALSE(pane.log.empty());
+    EXPECT_EQ(pane.log[0], "2000=0");
+    EXPECT_NE(std::find(pane.log.begin(), pane.log.end(), "2005=33"), pane.log.end());
+}
+
+// The controller's creator as the controller sees it.
+struct Owner : IChannelControllerOwner {
+    IZQMemAPI* temp = nullptr;
+    PaneValues* values = nullptr;
+    CCustomPanData* rec = nullptr;
+    std::vector<std::string> log;
+    IZQMemAPI* GetTempMemAPI() override { return temp; }
+    IGuiDescription* getGuiDescription() override { return nullptr; }
+    PaneValues* getPaneValues() override { return values; }
+    CCustomPanData* GetCCustomPanData(KorvaneXJInputChannelController*) override { return rec; }
+    void openAurelX(int32 on, IIOChannel*) override { log.push_back("reverb " + std::to_string(on)); }
+    void openHWSetupDialogByTagOfTab(int32 tag) override { log.push_back("tab " + std::to_string(tag)); }
+    void removeChannelController(KorvaneXJInputChannelController*) override { log.push_back("removed"); }
+};
+
+class ChannelControllerTest : public PaneValuesTest {
+protected:
+    void SetUp() override
+    {
+        PaneValuesTest::SetUp();
+        owner.values = &values;
+        owner.rec = &rec;
+        FUnknownPtr<IIOChannel> io(rec.channel);
+        controller = new KorvaneXJInputChannelController(&owner, io);
+        controller->initialize(host->context());
+        rec.controller = controller;
+    }
+    void TearDown() override
+    {
+        if (controller) {
+            controller->terminate();
+            controller->release();
+        }
+        PaneValuesTest::TearDown();
+    }
+    // The user sets a pane value: the host tells the controller.
+    void user(const char* name, int32 v)
+    {
+        IParameter* p = nullptr;
+        ASSERT_EQ(controller->getParameter(name, &p), resultOk) << name;
+        FUnknownPtr<IValue> value(p);
+        value->setInt(v, false);
+        controller->parameterChanged(p, value->getTag());
+    }
+
+    Owner owner;
+    KorvaneXJInputChannelController* controller = nullptr;
+};
+
+TEST_F(ChannelControllerTest, PaneEditsReachTheDevice)
+{
+    EXPECT_EQ(controller->GetControlValue(kTagInsertMode), 1) << "no temporary memory: post by default";
+    user("insertMode", 1);
+    ASSERT_NE(rec.fxBlock, 0u);
+    const uint16 ch = uint16(rec.fxBlock - 1);
+    set(FxCompDrive, ch, 100);
+    user("driveAmount", 102);
+    EXPECT_EQ(get(FxCompDrive, ch), 101u);
+    user("phaseInvert", 1);
+    EXPECT_EQ(get(ChPhaseOnf, 0), 1u);
+    EXPECT_EQ(get(ChPhaseOnf, 1), 1u);
+    user("reverbSend", 64);
+    EXPECT_EQ(get(ChSendFxBusLevel, 0), 64u);
+
+    // From the device back to the pane.
+    values.SetMemAPIToCustomPane(ChSendFxBusLevel, 0, 12);
+    EXPECT_EQ(controller->GetControlValue(kTagReverbSend), 12);
+    EXPECT_EQ(get(ChSendFxBusLevel, 0), 64u) << "no echo to the device";
+
+    user("insertMode", 0);
+    EXPECT_EQ(rec.fxBlock, 0u);
+    user("editReverb", 1);
+    user("pagePhones", 1);
+    user("pageReverb", 0);
+    EXPECT_EQ(owner.log, (std::vector<std::string>{"reverb 1", "tab 2001"}));
+}
+
+TEST_F(ChannelControllerTest, NoFreeBlockTurnsTheInsertBackOff)
+{
+    for (uint16 c = 8; c < 16; ++c)
+        mem->SetFxPatch(SMD_FX_TYPE_CHANNEL_STRIP, c, SMD_FX_INSERT_POST);
+    user("insertMode", 1);
+    EXPECT_EQ(controller->GetControlValue(kTagInsertMode), 0);
+    EXPECT_EQ(rec.fxBlock, 0u);
+    EXPECT_EQ(get(ChFxInsPostPatch, 0), 0u);
+}
+
+TEST_F(ChannelControllerTest, ConditionsAndTitles)
+{
+    struct Case {
+        const char* name;
+        uint32 first;
+        int32 expected;
+    } cases[] = {{"hasInserts", 0, 0},        {"showSetupPhones", 9, 0},   {"showInserts", 9, 0},
+                 {"showReverb", 9, 0},        {"showPhantomPower", 0, 0},  {"showPhantomPower", 9, 1},
+                 {"showPhaseInvert", 9, 1},   {"showHighPassFilter", 3, 0}, {"showInputPad", 0, 1},
+                 {"somethingElse", 0, 1}};
+    for (const Case& c : cases) {
+        rec.firstChannel = c.first;
+        EXPECT_EQ(controller->testCondition(c.name), c.expected) << c.name << " " << c.first;
+    }
+    const uint32 pair[3] = {2, 2, 3}, mono[3] = {1, 4, 0};
+    EXPECT_EQ(KorvaneXJInputChannelController::channelStripTitle("ZQ640", pair), "ZQ640 Channel Strip 3-4");
+    EXPECT_EQ(KorvaneXJInputChannelController::channelStripTitle("ZQ640", mono), "ZQ640 Channel Strip 5");
+    EXPECT_EQ(KorvaneXJInputChannelController::channelStripTitle(nullptr, mono), "ZQ Channel Strip");
+}
+
+TEST_F(ChannelControllerTest, TextListsFromTheTemporaryMemory)
+{
+    owner.temp = mem;
+    auto* c = new KorvaneXJInputChannelController(&owner, nullptr);
+    c->initialize(host->context());
+    IParameter* p = nullptr;
+    ASSERT_EQ(c->getParameter("driveAmount", &p), resultOk);
+    FUnknownPtr<IValue> drive(p);
+    EXPECT_EQ(drive->getKind(), kValueText);
+    EXPECT_EQ(c->GetControlValue(kTagInsertMode), 0);
+    EXPECT_EQ(c->getParameter("nothing", &p), resultFalse);
+    c->release();
+    EXPECT_EQ(owner.log.back(), "removed");
+}
+
+TEST(PaneConditions, AnalogAndDigitalChannels)
+{
+    CCustomPanData analog, digital;
+    analog.firstChannel = 7;
+    digital.firstChannel = 8;
+    struct Case {
+        int32 tag, analog, digital;
+    } cases[] = {{2000, 0, 0}, {2001, 0, 1}, {2002, 0, 1}, {2003, 1, 1}, {2005, 0, 0},
+                 {2008, 0, 0}, {2009, 0, 0}, {2011, 0, 1}, {1999, 1, 1}, {2012, 1, 1}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(PaneValues::testConditionPane(&analog, c.tag), c.analog) << c.tag;
+        EXPECT_EQ(PaneValues::testConditionPane(&digital, c.tag), c.digital) << c.tag;
+    }
+    EXPECT_EQ(PaneValues::testConditionPane(nullptr, 2000), 1);
+    uint32 triple[3] = {9, 9, 9};
+    PaneValues::changePortNoToChannelNo(nullptr, triple);
+    EXPECT_EQ(triple[0] + triple[1] + triple[2], 0u);
+}
+
+} // namespace panetest
