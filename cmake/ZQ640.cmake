@@ -134,13 +134,18 @@ endfunction()
 # zq_add_test(<target> LABEL <component> SOURCES ... [LIBRARIES ...]
 #             [DEPENDS <targets the test needs on the stage>] [ENVIRONMENT ...]
 #             [TIMEOUT seconds] [RUN_SERIAL])
-# A GoogleTest program; every test case becomes a CTest test labelled with the
-# component, so `ctest -L memapi` runs one component alone.
+# A GoogleTest program, one CTest test labelled with the component, so
+# `ctest -L memapi` runs one component alone. Its cases run in one process:
+# a process per case costs a sanitizer start and a leak scan each, more than
+# most cases themselves. With ZQ_TEST_PER_CASE (or PER_CASE for one program)
+# every case becomes a CTest test of its own instead (`ctest -R Suite.Case`);
+# TIMEOUT is then per case, else for the whole program (at least 1800 s).
+option(ZQ_TEST_PER_CASE "Register every test case as a CTest test of its own" OFF)
 function(zq_add_test target)
   if(NOT ZQ_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(T "RUN_SERIAL" "LABEL;TIMEOUT" "SOURCES;LIBRARIES;DEPENDS;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(T "RUN_SERIAL;PER_CASE" "LABEL;TIMEOUT" "SOURCES;LIBRARIES;DEPENDS;ENVIRONMENT" ${ARGN})
   if(NOT T_LABEL)
     message(FATAL_ERROR "zq_add_test(${target}): LABEL is required")
   endif()
@@ -161,14 +166,23 @@ function(zq_add_test target)
   if("tsan" IN_LIST T_LABEL)
     add_dependencies(zq_tsan_tests ${target})
   endif()
-  set(props LABELS "${T_LABEL}" TIMEOUT ${T_TIMEOUT})
+  set(props LABELS "${T_LABEL}")
   if(T_RUN_SERIAL)
     list(APPEND props RUN_SERIAL TRUE)
   endif()
-  gtest_discover_tests(${target}
-    DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 120
-    PROPERTIES ${props})
+  if(ZQ_TEST_PER_CASE OR T_PER_CASE)
+    gtest_discover_tests(${target}
+      DISCOVERY_MODE PRE_TEST
+      DISCOVERY_TIMEOUT 120
+      PROPERTIES ${props} TIMEOUT ${T_TIMEOUT})
+  else()
+    if(T_TIMEOUT LESS 1800)
+      set(T_TIMEOUT 1800)
+    endif()
+    add_test(NAME ${target} COMMAND ${target})
+    set_tests_properties(${target} PROPERTIES ${props} TIMEOUT ${T_TIMEOUT}
+      ENVIRONMENT "${ZQ_TEST_ENVIRONMENT};${T_ENVIRONMENT}")
+  endif()
 endfunction()
 
 # Test code compiles for speed: GoogleTest's macros at -O2 under the

@@ -45,7 +45,9 @@ ReadResult readFile(const QByteArray& bytes, bool forImport, SceneList& scenes)
     return readSceneFile(&buffer, forImport, scenes);
 }
 
-// The stored user scenes written as a file and read again.
+// The stored user scenes written as a file and read again. Only slots 1-20
+// go into a file; the initial data and the current scene never come back
+// from one as scenes.
 void checkRoundTrip(const SceneList& scenes)
 {
     QByteArray bytes;
@@ -57,8 +59,10 @@ void checkRoundTrip(const SceneList& scenes)
         w.writeStartDocument();
         w.writeStartElement(ELEMENT_XJFILE);
         w.writeStartElement(ELEMENT_SCENEDATA);
-        for (const SceneData& s : scenes)
-            writeScene(w, s);
+        for (const SceneData& s : scenes) {
+            if (isUserSlot(s.number))
+                writeScene(w, s);
+        }
         w.writeEndElement();
         w.writeEndElement();
         w.writeEndDocument();
@@ -68,6 +72,10 @@ void checkRoundTrip(const SceneList& scenes)
     for (int n = 0; n < kSceneCount; ++n) {
         const SceneData& a = scenes[n];
         const SceneData& b = back[n];
+        if (!isUserSlot(n)) {
+            check(b.isEmpty());
+            continue;
+        }
         if (a.isEmpty()) {
             check(b.isEmpty());
             continue;

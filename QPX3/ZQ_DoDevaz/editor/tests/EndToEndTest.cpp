@@ -1,0 +1,63 @@
+// The editor bound to the staged parameter-memory library and a simulated
+// ZQ640 of the test's own: a dial turned in the editor reaches the device's
+// memory; a front-panel change reaches the memory and, handed to the storage
+// as the plug-in's observer does, moves the dial.
+#include "CSEditorFixture.h"
+
+#include "DevSimProcess.h"
+#include "DeviceSession.h"
+
+namespace {
+
+class EditorOnDevice : public CSEditorTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dev.running()) << dev.output();
+        ASSERT_TRUE(mem.ok()) << "staged MemAPI_ZQ640.bundle not usable";
+        ASSERT_EQ(S_OK, mem.openLikeTheApplication()) << dev.text("log");
+        effect->GetChannelStripStorage()->SetMemAPI(mem.memory, kChannel, false);
+    }
+    void TearDown() override
+    {
+        effect->GetChannelStripStorage()->SetMemAPI(nullptr, 0, false);
+        if (mem.memory)
+            mem.memory->ClosePort();
+    }
+    static constexpr uint16_t kChannel = 0;
+    devsim::DevSimProcess dev;
+    devsim::StagedMemory mem;
+};
+
+}  // namespace
+
+TEST_F(EditorOnDevice, DialEditsReachTheDeviceAndPanelEditsMoveTheDial)
+{
+    YChannel_StripStorage* storage = effect->GetChannelStripStorage();
+    const uint16_t id = storage->QRPIndexToM7QIndex(kDD_Attack);
+    ASSERT_NE(0xFFFF, id);
+    const uint32_t before = dev.get(id, kChannel);
+
+    // The wheel on the small attack dial: the first notch opens the guide,
+    // the next ones step the value.
+    Wheel(YPoint{89, 71}, 1);
+    Wheel(YPoint{89, 71}, 5);
+    ASSERT_TRUE(devsim::waitUntil([&] { return dev.get(id, kChannel) != before; })) << dev.text("log");
+
+    // The front panel sets another value: the storage hears it from the
+    // memory and the dial follows on an idle tick.
+    const uint32_t now_ = dev.get(id, kChannel);
+    const uint32_t panel = now_ > 10 ? now_ - 10 : now_ + 10;
+    const float shown = editor->FindDial(kDD_Attack)->GetValue();
+    ASSERT_TRUE(dev.ctl("set " + std::to_string(id) + " " + std::to_string(kChannel) + " " + std::to_string(panel)).ok);
+    // The memory hears the device; the plug-in's observer hands the value to
+    // the storage (done here as the module does), the idle tick to the dial.
+    ASSERT_TRUE(devsim::waitUntil([&] { return storage->GetPrmFromMemAPI(id) == panel; })) << dev.text("log");
+    storage->SetYLibValue(kDD_Attack, float(panel));
+    YHMX_EditDialImp* dial = editor->FindDial(kDD_Attack);
+    EXPECT_TRUE(devsim::waitUntil([&] {
+        Idle(now + 30);
+        return dial->GetValue() != shown && dial->GetValue() == storage->GetNormalizedValue(kDD_Attack);
+    })) << dial->GetValue() << " shown before " << shown;
+    EXPECT_EQ(panel, dev.get(id, kChannel));
+}
