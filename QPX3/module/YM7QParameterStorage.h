@@ -105,8 +105,10 @@ public:
     virtual void SetPrmToMemAPI(uint16_t id, uint32_t value);
     virtual uint32_t GetPrmFromMemAPI(uint16_t id);
     virtual uint32_t GetPrmDefFromMemAPI(uint16_t id);
-    // First entry of the index list; null when empty.
+    // First entry of the index list (indexInfoCount entries, no end mark);
+    // null when empty.
     virtual const QRP_M7QIndexInfo* indexInfoList() const;
+    size_t indexInfoCount() const { return indexList.size(); }
     // 16-bit text -> ASCII of at most size - 1 characters, terminated. The
     // one-character text U+221E (infinity) gives "INF"; other non-ASCII
     // characters become '?'. A null text gives "".

@@ -3,6 +3,8 @@
 #include "HostAttributeList.h"
 #include "HostMessage.h"
 
+#include "CrossModuleFactory.h"
+
 #include "sdk/base/strings/ustring.h"
 
 namespace qpx3host {
@@ -13,8 +15,40 @@ ResultCode HostApplication::queryInterface(const TUID _iid, void** obj)
 {
     if (queryInterfaceAs<Qpx::IHostApplication>(_iid, obj, this) || queryInterfaceAs<FUnknown>(_iid, obj, this))
         return resultOk;
+    if (_iid && obj && FUID(_iid) == IHostClasses::iid) {
+        *obj = static_cast<IHostClasses*>(new HostClasses);
+        return resultOk;
+    }
     *obj = nullptr;
     return noInterface;
+}
+
+stavio::CrossModuleFactory* hostComponentFactory()
+{
+    // Kept for the life of the process; modules come and go in it.
+    static stavio::CrossModuleFactory* factory = new stavio::CrossModuleFactory;
+    return factory;
+}
+
+ResultCode HostClasses::queryInterface(const TUID _iid, void** obj)
+{
+    if (queryInterfaceAs<IHostClasses>(_iid, obj, this) || queryInterfaceAs<FUnknown>(_iid, obj, this))
+        return resultOk;
+    *obj = nullptr;
+    return noInterface;
+}
+
+ResultCode HostClasses::createHostObject(const TUID _iid, void** obj)
+{
+    if (!obj)
+        return invalidArgument;
+    *obj = nullptr;
+    if (!_iid || FUID(_iid) != IComponentFactory::iid)
+        return resultFalse;
+    IComponentFactory* factory = hostComponentFactory();
+    factory->addRef();
+    *obj = factory;
+    return resultOk;
 }
 
 ResultCode HostApplication::getName(Qpx::String128 name)

@@ -4,9 +4,35 @@
 
 #include "sdk/component/interfaces/ihostapplication.h"
 
+#include "stavio/ihostbase.h"
+
+namespace stavio {
+class CrossModuleFactory;
+}
+
 namespace qpx3host {
 
 using namespace Ostrel;
+
+// The host's component factory: creates classes by id across every module
+// loaded in this process (modules add and remove their factories).
+stavio::CrossModuleFactory* hostComponentFactory();
+
+// The host's class service: hands out the host's component factory.
+class HostClasses : public IHostClasses {
+public:
+    HostClasses() = default;
+    // IComponentFactory: the host's component factory; nothing else.
+    ResultCode createHostObject(const TUID _iid, void** obj) override;
+    ResultCode queryInterface(const TUID _iid, void** obj) override;
+    QPX_PLAIN_REFCOUNT(refCount)
+
+protected:
+    virtual ~HostClasses() = default;
+
+private:
+    int32 refCount = 1;
+};
 
 class HostApplication : public Qpx::IHostApplication {
 public:
@@ -16,6 +42,7 @@ public:
     // IMessage and IAttributeList; resultFalse (null) for other classes.
     ResultCode createInstance(TUID cid, TUID _iid, void** obj) override;
 
+    // Also answers IHostClasses (a new host-classes object each time).
     ResultCode queryInterface(const TUID _iid, void** obj) override;
     QPX_PLAIN_REFCOUNT(refCount)
 

@@ -1,5 +1,8 @@
 #include "Module.h"
 
+#include "CrossModuleFactory.h"
+#include "HostApplication.h"
+
 #include "sdk/base/strings/fstring.h"
 
 #include <dlfcn.h>
@@ -86,13 +89,16 @@ std::unique_ptr<Module> Module::load(const std::string& modulePath, std::string&
         return nullptr;
     }
     module->readClasses();
+    hostComponentFactory()->addFactory(module->factory);
     return module;
 }
 
 Module::~Module()
 {
-    if (factory)
+    if (factory) {
+        hostComponentFactory()->removeFactory(factory);
         factory->release();
+    }
     if (exitFunction)
         exitFunction();
     if (handle)

@@ -1,0 +1,60 @@
+// Module entry and the module's class factory. The build identity texts
+// come from the effect library the module links.
+#include "module/YXJQpx3ControllerWrapper.h"
+#include "module/YXJQpx3EffectWrapper.h"
+
+#include "sdk/base/factory/moduleentry.h"
+#include "sdk/base/factory/pluginfactory.h"
+
+#include <cstdio>
+
+const char* Get_QRP_PLUGIN_NAME();
+const char* Get_QRP_SHORT_VERSION_STRING_TMP();
+const char* Get_QRP_QPX_SUBCATEGORY();
+const char* Get_QRP_QPX_VENDOR_STRING();
+const char* Get_QRP_QPX_VENDOR_URL();
+const char* Get_QRP_QPX_VENDOR_MAILTO();
+
+CFBundleRef hInstance = nullptr;
+
+bool InitModule()
+{
+    hInstance = moduleHandle;
+    return true;
+}
+
+bool DeinitModule()
+{
+    return true;
+}
+
+Ostrel::IPluginFactory* GetPluginFactory()
+{
+    using namespace Ostrel;
+    if (gPluginFactory) {
+        gPluginFactory->addRef();
+        return gPluginFactory;
+    }
+    static PFactoryInfo factoryInfo("", "", "", PFactoryInfo::kUnicode);
+    std::snprintf(factoryInfo.vendor, sizeof factoryInfo.vendor, "%s", Get_QRP_QPX_VENDOR_STRING());
+    std::snprintf(factoryInfo.url, sizeof factoryInfo.url, "%s", Get_QRP_QPX_VENDOR_URL());
+    std::snprintf(factoryInfo.email, sizeof factoryInfo.email, "%s", Get_QRP_QPX_VENDOR_MAILTO());
+    gPluginFactory = new CPluginFactory(factoryInfo);
+
+    TUID processorId;
+    YXJQpx3EffectWrapper::iid.toTUID(processorId);
+    static PClassInfo2 processor(processorId, PClassInfo::kManyInstances, "Private",
+                                 Get_QRP_PLUGIN_NAME(), 1, Get_QRP_QPX_SUBCATEGORY(), "",
+                                 Get_QRP_SHORT_VERSION_STRING_TMP(), "QPX 3.1.0");
+    gPluginFactory->registerClass(&processor, YXJQpx3EffectWrapper::createInstance);
+
+    TUID controllerId;
+    gQpx3ControllerClassId.toTUID(controllerId);
+    static char controllerName[PClassInfo::kNameSize];
+    std::snprintf(controllerName, sizeof controllerName, "%s Controller", Get_QRP_PLUGIN_NAME());
+    static PClassInfo2 controller(controllerId, PClassInfo::kManyInstances, "Component Controller Class",
+                                  controllerName, 0, Get_QRP_QPX_SUBCATEGORY(), "",
+                                  Get_QRP_SHORT_VERSION_STRING_TMP(), "QPX 3.1.0");
+    gPluginFactory->registerClass(&controller, YXJQpx3ControllerWrapper::createInstance);
+    return gPluginFactory;
+}

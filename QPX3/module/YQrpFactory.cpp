@@ -1,0 +1,29 @@
+#include "module/YQrpFactory.h"
+
+YQrpFactory* YQrpFactory::sQrpFactory = nullptr;
+
+YQrpFactory::~YQrpFactory()
+{
+    if (sQrpFactory == this)
+        sQrpFactory = nullptr;
+}
+
+YQrpFactory* YQrpFactory::CreateFactory()
+{
+    if (sQrpFactory) {
+        sQrpFactory->AddRef();
+        return sQrpFactory;
+    }
+    sQrpFactory = CreateQrpFactoryInstance();
+    return sQrpFactory;
+}
+
+long YQrpFactory::Release()
+{
+    if (refCount == 1) {
+        refCount = 0;
+        delete this;
+        return 0;
+    }
+    return --refCount;
+}

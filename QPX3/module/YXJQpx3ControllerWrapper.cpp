@@ -1,0 +1,353 @@
+#include "module/YXJQpx3ControllerWrapper.h"
+
+#include "module/KorvaneServiceAccess.h"
+#include "module/QRPParameters.h"
+#include "module/YM7QParameterStorage.h"
+#include "module/YQpx3EffectWrapper.h"
+#include "module/YQrpFactory.h"
+
+#include "framework/model/YVuBuffer.h"
+
+#include "gui/cqpxguitimer.h"
+
+#include "ItemTable.h"
+
+#include <cstring>
+#include <vector>
+
+using namespace Ostrel;
+using namespace Ostrel::Qpx;
+
+namespace {
+// Device ids of the morph position's dependants, in the order they are edited.
+const uint16_t kMorphLinked[] = {85, 86, 87, 88, 89, 90, 91, 92, 93, 96, 97, 98, 99, 100, 101, 102, 103};
+
+struct DeviceChangeRecord {
+    uint16_t id;
+    uint16_t channel;
+    uint32_t value;
+    const uint16_t* text;
+};
+} // namespace
+
+YXJQpx3ControllerWrapper::YXJQpx3ControllerWrapper() = default;
+YXJQpx3ControllerWrapper::~YXJQpx3ControllerWrapper() = default;
+
+FUnknown* YXJQpx3ControllerWrapper::createInstance(void*)
+{
+    return static_cast<IEditController*>(new YXJQpx3ControllerWrapper);
+}
+
+ResultCode YXJQpx3ControllerWrapper::queryInterface(const TUID _iid, void** obj)
+{
+    if (queryInterfaceAs<IExternalEffectUsingXQF>(_iid, obj, this) ||
+        queryInterfaceAs<IKorvanePluginController>(_iid, obj, this))
+        return resultOk;
+    return YQpx3ControllerWrapper::queryInterface(_iid, obj);
+}
+
+ResultCode YXJQpx3ControllerWrapper::initialize(FUnknown* context)
+{
+    ResultCode result = YQpx3ControllerWrapper::initialize(context);
+    if (result != resultOk)
+        return result;
+    memObserver = new YXJMemObserver;
+    memObserver->SetMemHandler(this);
+    return resultOk;
+}
+
+ResultCode YXJQpx3ControllerWrapper::terminate()
+{
+    if (memObserver) {
+        if (storage)
+            storage->RemoveMemObserver(memObserver);
+        memObserver->SetMemHandler(nullptr);
+        memObserver->Release();
+        memObserver = nullptr;
+    }
+    {
+        std::lock_guard<std::mutex> hold(queueLock);
+        queue.clear();
+    }
+    return YQpx3ControllerWrapper::terminate();
+}
+
+void YXJQpx3ControllerWrapper::SetParameterStorage(YM7QParameterStorage* s)
+{
+    if (storage && memObserver)
+        storage->RemoveMemObserver(memObserver);
+    YQpx3ControllerWrapper::SetParameterStorage(s);
+    if (storage && memObserver)
+        storage->AddMemObserver(memObserver);
+}
+
+void YXJQpx3ControllerWrapper::buildQpx3ParameterInfo(YM7QParameterStorage* s)
+{
+    parameters.removeAll();
+    units.removeAll();
+    if (!s)
+        return;
+    const QRP_M7QIndexInfo* list = s->indexInfoList();
+    for (size_t k = 0; list && k < s->indexInfoCount(); ++k) {
+        if (list[k].id != kM7Q_NoDeviceId)
+            parameters.addParameter(new QRPXJParameter(list[k].index, s));
+    }
+    for (long m = 0; m < long(s->ConstGetMeterParameterList().size()); ++m)
+        parameters.addParameter(new QRPXJMeterParameter(m, s));
+}
+
+ResultCode YXJQpx3ControllerWrapper::connect(IConnectionPoint* other)
+{
+    ResultCode result = YQpx3ControllerWrapper::connect(other);
+    if (result != resultOk)
+        return result;
+    void* self = nullptr;
+    if (queryInterface(IKorvanePluginController::iid, &self) == resultOk)
+        sendPointer(QpxMsg::kPluginController, self);
+    return resultOk;
+}
+
+ResultCode YXJQpx3ControllerWrapper::disconnect(IConnectionPoint* other)
+{
+    if (plugin) {
+        plugin->release();
+        plugin = nullptr;
+    }
+    return YQpx3ControllerWrapper::disconnect(other);
+}
+
+ResultCode YXJQpx3ControllerWrapper::notify(IMessage* message)
+{
+    return YQpx3ControllerWrapper::notify(message);
+}
+
+bool YXJQpx3ControllerWrapper::isPointerMessage(const char* id) const
+{
+    return std::strcmp(id, QpxMsg::kPlugin) == 0 || YQpx3ControllerWrapper::isPointerMessage(id);
+}
+
+ResultCode YXJQpx3ControllerWrapper::applyPointer(const std::string& id, void* pointer)
+{
+    if (id != QpxMsg::kPlugin)
+        return YQpx3ControllerWrapper::applyPointer(id, pointer);
+    // Only the interface of the peer this controller is connected to.
+    IKorvanePlugin* expected = nullptr;
+    if (!pointer || !peerConnection ||
+        peerConnection->queryInterface(IKorvanePlugin::iid, reinterpret_cast<void**>(&expected)) != resultOk ||
+        !expected)
+        return resultFalse;
+    expected->release();
+    if (expected != pointer)
+        return resultFalse;
+    // The sender's reference travels with the pointer; a repeated message
+    // does not keep a second one.
+    if (plugin == expected)
+        expected->release();
+    else if (plugin)
+        plugin->release();
+    plugin = expected;
+    return resultOk;
+}
+
+IPlugView* YXJQpx3ControllerWrapper::createView(const char8*)
+{
+    // The editor view is not part of this build yet.
+    return nullptr;
+}
+
+ParamValue YXJQpx3ControllerWrapper::getParamNormalized(ParamID id)
+{
+    if (id <= 0x0FFFFFFF)
+        return storage ? storage->GetNormalizedValue(long(id)) : 0.;
+    return YQpx3ControllerWrapper::getParamNormalized(id);
+}
+
+ResultCode YXJQpx3ControllerWrapper::setParamNormalized(ParamID id, ParamValue value)
+{
+    const float old = storage && id <= 0x0FFFFFFF ? storage->GetNormalizedValue(long(id)) : 0.f;
+    const float v = float(value);
+    std::vector<float> before;
+    if (storage && id <= 0x0FFFFFFF)
+        storage->GetNormalizedValueList(before);
+    ResultCode result = YQpx3ControllerWrapper::setParamNormalized(id, value);
+    // Parameters the effect changed along with this one reach the device
+    // too (the strip's overall bypass switches both section bypasses).
+    for (size_t i = 0; storage && i < before.size() && long(i) < storage->GetNumParameters(); ++i) {
+        if (ParamID(i) == id || storage->GetNormalizedValue(long(i)) == before[i])
+            continue;
+        const uint16_t di = storage->QRPIndexToM7QIndex(long(i));
+        if (di < kM7Q_DeviceIdLimit)
+            storage->SetPrmToMemAPI(di, uint32_t(storage->GetYLibValue(long(i)) + 0.5f));
+    }
+    if (id > 0x0FFFFFFF) {
+        YVuBuffer* vu = nullptr;
+        if (id < kQpx3MidiIdBase && effect && effect->GetEffectProperty(kQRP_EffectProperty_VuBuffer, &vu) && vu &&
+            long(id - kQpx3MeterIdBase) < vu->GetNumVuChannels()) {
+            vu->SetValue(long(id - kQpx3MeterIdBase), v, 0);
+            vu->Update();
+        }
+        return result;
+    }
+    if (!storage)
+        return result;
+    const uint16_t d = storage->QRPIndexToM7QIndex(long(id));
+    if (d < kM7Q_DeviceIdLimit)
+        storage->SetPrmToMemAPI(d, uint32_t(storage->NormalizedToYLib(long(id), v) + 0.5f));
+    if (old == v || (d != kM7Q_BypassDeviceId && d != FxCompBypass && d != FxEqBypass))
+        return result;
+
+    const long bi = storage->M7QIndexToQRPIndex(kM7Q_BypassDeviceId);
+    const long ci = storage->M7QIndexToQRPIndex(FxCompBypass);
+    const long ei = storage->M7QIndexToQRPIndex(FxEqBypass);
+    if (bi < 0 || ci < 0 || ei < 0)
+        return result;
+    const uint32_t B = uint32_t(storage->GetYLibValue(bi) + 0.5f);
+    const uint32_t C = uint32_t(storage->GetYLibValue(ci) + 0.5f);
+    const uint32_t E = uint32_t(storage->GetYLibValue(ei) + 0.5f);
+    if (B == (C & E))
+        return result;
+    if (d == kM7Q_BypassDeviceId) {
+        if (B != C) {
+            BeginEditSub(ParamID(ci));
+            PerformLinkValue(ci, storage->YLibToNormalized(ci, float(B)));
+            storage->SetPrmToMemAPI(FxCompBypass, B);
+        }
+        if (B != E) {
+            BeginEditSub(ParamID(ei));
+            PerformLinkValue(ei, storage->YLibToNormalized(ei, float(B)));
+            storage->SetPrmToMemAPI(FxEqBypass, B);
+        }
+    } else {
+        BeginEditSub(ParamID(bi));
+        PerformLinkValue(bi, storage->YLibToNormalized(bi, float(C & E)));
+        // 145 lives only in the plug-in: SetPrmToMemAPI skips ids of 144 and above.
+        storage->SetPrmToMemAPI(kM7Q_BypassDeviceId, C & E);
+    }
+    return result;
+}
+
+ResultCode YXJQpx3ControllerWrapper::PerformEditValue(long index, float value)
+{
+    setParamNormalized(ParamID(index), value);
+    return performEdit(ParamID(index), value);
+}
+
+ResultCode YXJQpx3ControllerWrapper::PerformLinkValue(long index, float value)
+{
+    YQpx3ControllerWrapper::setParamNormalized(ParamID(index), value);
+    return performEdit(ParamID(index), value);
+}
+
+void YXJQpx3ControllerWrapper::forLinked(ParamID id, bool main)
+{
+    if (!storage)
+        return;
+    auto run = [&](uint16_t device) {
+        const long q = storage->M7QIndexToQRPIndex(device);
+        // The base operation: linked ids do not link further.
+        if (q >= 0 && main)
+            YQpx3ControllerWrapper::BeginEditMain(ParamID(q));
+        else if (q >= 0)
+            YQpx3ControllerWrapper::BeginEditSub(ParamID(q));
+    };
+    const uint16_t d = storage->QRPIndexToM7QIndex(long(id));
+    if (d == FxCompBypass || d == FxEqBypass) {
+        run(kM7Q_BypassDeviceId);
+    } else if (d == kM7Q_BypassDeviceId) {
+        run(FxCompBypass);
+        run(FxEqBypass);
+    } else if (d == FxMorphValue) {
+        for (uint16_t linked : kMorphLinked)
+            run(linked);
+    }
+}
+
+void YXJQpx3ControllerWrapper::BeginEditMain(ParamID id)
+{
+    YQpx3ControllerWrapper::BeginEditMain(id);
+    forLinked(id, true);
+}
+
+void YXJQpx3ControllerWrapper::BeginEditSub(ParamID id)
+{
+    YQpx3ControllerWrapper::BeginEditSub(id);
+    forLinked(id, false);
+}
+
+long YXJQpx3ControllerWrapper::MemUpdate(uint16_t id, uint16_t channel, uint32_t value, const uint16_t* text)
+{
+    Change change{id, channel, value, text != nullptr, {}};
+    for (const uint16_t* p = text; p && *p; ++p)
+        change.text.push_back(char16_t(*p));
+    std::lock_guard<std::mutex> hold(queueLock);
+    queue.push_back(std::move(change));
+    return 0;
+}
+
+void YXJQpx3ControllerWrapper::DeliverMemUpdates()
+{
+    // What arrived so far; changes that delivering causes wait for the next tick.
+    std::deque<Change> ready;
+    {
+        std::lock_guard<std::mutex> hold(queueLock);
+        ready.swap(queue);
+    }
+    for (const Change& change : ready)
+        applyMemUpdate(change);
+}
+
+void YXJQpx3ControllerWrapper::applyMemUpdate(const Change& change)
+{
+    if (storage && !storage->CheckMemAPIState())
+        return;
+    const DeviceChangeRecord record{change.id, change.channel, change.value,
+                                    change.hasText ? reinterpret_cast<const uint16_t*>(change.text.c_str())
+                                                   : nullptr};
+    for (YQpx3DependentView* view : std::vector<YQpx3DependentView*>(dependentViews))
+        view->DeviceParameterChanged(&record);
+    if (!storage)
+        return;
+    const long q = storage->M7QIndexToQRPIndex(change.id);
+    if (q < 0)
+        return;
+    if (change.value != uint32_t(long(storage->GetYLibValue(q)))) {
+        BeginEditSub(ParamID(q));
+        PerformEditValue(q, storage->YLibToNormalized(q, float(change.value)));
+    }
+}
+
+int32_t YXJQpx3ControllerWrapper::notify(QPXGUI::CBaseObject* sender, const char* message)
+{
+    if (message == QPXGUI::CQPXGUITimer::kMsgTimer)
+        DeliverMemUpdates();
+    return YQpx3ControllerWrapper::notify(sender, message);
+}
+
+ResultCode YXJQpx3ControllerWrapper::setComponentState(IBStream*)
+{
+    if (!storage)
+        return resultOk;
+    const long morph = storage->M7QIndexToQRPIndex(FxMorphValue);
+    if (morph >= 0)
+        storage->SetPrmToMemAPI(FxMorphValue, uint32_t(storage->GetYLibValue(morph) + 0.5f));
+    const QRP_M7QIndexInfo* list = storage->indexInfoList();
+    for (size_t k = 0; list && k < storage->indexInfoCount(); ++k) {
+        if (list[k].id < kM7Q_DeviceIdLimit && list[k].id != FxMorphValue)
+            storage->SetPrmToMemAPI(list[k].id, uint32_t(storage->GetYLibValue(list[k].index) + 0.5f));
+    }
+    return resultOk;
+}
+
+int32 YXJQpx3ControllerWrapper::hostReadyForSetPortConnections()
+{
+    KorvaneServiceAccess access(hostContext);
+    if (!access.service() || !plugin)
+        return 1;
+    return access.service()->HostReadyForSetPortConnections(plugin);
+}
+
+int32 YXJQpx3ControllerWrapper::getReturnGain(float& gain)
+{
+    gain = 1.0f;
+    return 0;
+}
