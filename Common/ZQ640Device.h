@@ -15,17 +15,25 @@ constexpr uint8_t kModel2 = 0x40;
 constexpr uint16_t kUsbVendorId = 0x3B7A;
 constexpr uint16_t kUsbProductId = 0x0640;
 
-// The device's sample-rate code (SysFsCode, and the application's rate
-// index) of a rate in Hz; -1 for a rate the device does not run at.
+// The rates the device runs at, in Hz, by sample-rate code (SysFsCode, and
+// the application's rate index).
+constexpr uint32_t kSampleRates[] = {44100, 48000, 88200, 96000};
+constexpr int kSampleRateCount = 4;
+
+// The code of a rate in Hz; -1 for a rate the device does not run at.
 constexpr int sampleRateCode(uint32_t hz)
 {
-    switch (hz) {
-    case 44100: return 0;
-    case 48000: return 1;
-    case 88200: return 2;
-    case 96000: return 3;
-    default: return -1;
+    for (int code = 0; code < kSampleRateCount; ++code) {
+        if (kSampleRates[code] == hz)
+            return code;
     }
+    return -1;
+}
+
+// The rate of a code in Hz; a code out of range is held to the nearest.
+constexpr uint32_t sampleRateOfCode(int code)
+{
+    return kSampleRates[code < 0 ? 0 : code >= kSampleRateCount ? kSampleRateCount - 1 : code];
 }
 
 // Reverse-domain prefix of the maker's names (bundles, named semaphores).

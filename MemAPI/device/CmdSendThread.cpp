@@ -2,13 +2,12 @@
 
 #include "CmdTranslator.h"
 #include "CommandData.h"
+#include "ItemIds.h"
 
 #include <unistd.h>
 
 namespace {
 
-constexpr uint16_t kChPairOnf = 0;
-constexpr uint16_t kFxRevType = 105;
 constexpr uint16_t kAllChannels = 0xFFFF;
 
 bool isDump(IModelService::XJ_COMMAND cmd)
@@ -55,8 +54,10 @@ bool CmdSendThread::enqueue(IModelService::XJ_COMMAND cmd, const void* data, int
         if (isNeededEnqueueData(queue_, cmd, data))
             queue_.push_back(new CommandData(cmd, data, size));
     }
-    if (more)
+    if (more) {
+        retime();
         return true;
+    }
     wake();
     if (hold_) {
         waitIdle();
@@ -123,7 +124,7 @@ bool CmdSendThread::isNeededEnqueueData(std::deque<CommandData*>& queue, IModelS
     if (cmd != IModelService::XJ_SET_PRM || !data)
         return true;
     const auto* info = static_cast<const IModelService::PRM_INFO*>(data);
-    if (info->prmId == kChPairOnf)
+    if (info->prmId == ChPairOnf)
         return true;
     for (auto it = queue.rbegin(); it != queue.rend(); ++it) {
         CommandData* c = *it;
@@ -138,7 +139,7 @@ bool CmdSendThread::isNeededEnqueueData(std::deque<CommandData*>& queue, IModelS
                 return true;
             continue;
         }
-        if (q->prmId == kChPairOnf || q->prmId == kFxRevType)
+        if (q->prmId == ChPairOnf || q->prmId == FxRevType)
             return true;
         if (q->prmId == info->prmId) {
             c->replacePrmInfo(info);
@@ -146,6 +147,12 @@ bool CmdSendThread::isNeededEnqueueData(std::deque<CommandData*>& queue, IModelS
         }
     }
     return true;
+}
+
+bool CmdSendThread::hasWork()
+{
+    MyLocker g(&lock_);
+    return !queue_.empty();
 }
 
 bool CmdSendThread::waitIdle()

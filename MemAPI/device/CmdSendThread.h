@@ -45,6 +45,9 @@ public:
 
 protected:
     void run() override;
+    // Commands queued with `more` wait for the interval, so that later
+    // settings of the same parameter still merge into them.
+    bool hasWork() override;
 
 private:
     // Queue empty and no command being written; false when stopped first.

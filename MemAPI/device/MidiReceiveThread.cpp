@@ -70,3 +70,9 @@ void MidiReceiveThread::run()
         delete d;
     }
 }
+
+bool MidiReceiveThread::hasWork()
+{
+    MyLocker g(&lock_);
+    return !queue_.empty();
+}

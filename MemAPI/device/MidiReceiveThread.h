@@ -30,6 +30,8 @@ public:
 
 protected:
     void run() override;
+    // Every delivery wakes the thread: nothing is left for the interval.
+    bool hasWork() override;
 
 private:
     SysExTranslator* translator_;

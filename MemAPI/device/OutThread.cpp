@@ -47,10 +47,12 @@ bool OutThread::sendSysEx(const std::vector<unsigned char>& msg, bool async)
         return false;
     if (async) {
         bool wakeUp;
+        bool first;
         {
             MyLocker g(&outLock_);
             if (!port_)
                 return false;
+            first = pending_ == 0;
             try {
                 buffers_.push_back(msg);
             } catch (const std::bad_alloc&) {
@@ -61,6 +63,8 @@ bool OutThread::sendSysEx(const std::vector<unsigned char>& msg, bool async)
         }
         if (wakeUp)
             wake();
+        else if (first)
+            retime();  // a write is in flight: its completion or the interval lets it go
         return true;
     }
 
@@ -116,6 +120,12 @@ void OutThread::output()
         writeInFlight_ = true;
         pending_ -= size;
     }
+}
+
+bool OutThread::hasWork()
+{
+    MyLocker g(&outLock_);
+    return pending_ != 0 && port_;
 }
 
 void OutThread::ready()

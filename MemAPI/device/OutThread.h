@@ -51,6 +51,8 @@ public:
 
 protected:
     void run() override { output(); }
+    // Output waiting (held, or for the port): tried again each interval.
+    bool hasWork() override;
 
 private:
     void detachPort();  // outLock_ held

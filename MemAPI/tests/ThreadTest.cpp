@@ -76,6 +76,39 @@ TEST(IntervalThread, WithoutIntervalRunsOnceThenOnlyWhenWoken)
     EXPECT_FALSE(c.isRunning());
 }
 
+// A thread whose run() leaves work behind only while `work` is set.
+class IdleCounter : public Counter {
+public:
+    using Counter::Counter;
+    std::atomic<bool> work{false};
+
+protected:
+    bool hasWork() override { return work; }
+};
+
+TEST(IntervalThread, WithNothingLeftItSleepsUntilWokenOrRetimed)
+{
+    IdleCounter c(20);
+    c.start();
+    ASSERT_TRUE(eventually([&] { return c.runs == 1; }));
+    std::this_thread::sleep_for(150ms);
+    EXPECT_EQ(c.runs, 1) << "no run on the interval without work";
+    c.wake();
+    ASSERT_TRUE(eventually([&] { return c.runs == 2; }));
+
+    // Work for the interval: runs every interval until none is left.
+    c.work = true;
+    c.retime();
+    EXPECT_TRUE(eventually([&] { return c.runs >= 5; }));
+    c.work = false;
+    ASSERT_TRUE(eventually([&] { return c.runs >= 6; }));
+    const int settled = c.runs;
+    std::this_thread::sleep_for(150ms);
+    EXPECT_LE(c.runs, settled + 1) << "at most the run that saw the work gone";
+    c.stop();
+    EXPECT_FALSE(c.isRunning());
+}
+
 TEST(IntervalThread, RunsAgainAfterEachInterval)
 {
     Counter c(10);

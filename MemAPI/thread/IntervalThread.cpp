@@ -74,6 +74,14 @@ bool IntervalThread::isStop()
     return stop_;
 }
 
+void IntervalThread::retime()
+{
+    pthread_mutex_lock(&waitMutex_);
+    retime_ = true;
+    pthread_cond_signal(&waitCond_);
+    pthread_mutex_unlock(&waitMutex_);
+}
+
 void* IntervalThread::thread_loop(void* self)
 {
     auto* t = static_cast<IntervalThread*>(self);
@@ -81,27 +89,40 @@ void* IntervalThread::thread_loop(void* self)
         pthread_setname_np(pthread_self(), t->name_.substr(0, 15).c_str());
     while (!t->isStop()) {
         t->run();
-        pthread_mutex_lock(&t->waitMutex_);
-        if (t->interval_ == -1) {
-            while (!t->pending_)
-                pthread_cond_wait(&t->waitCond_, &t->waitMutex_);
-        } else {
-            timespec deadline;
-            clock_gettime(CLOCK_MONOTONIC, &deadline);
-            long ms = t->interval_ < 0 ? 0 : t->interval_;
-            deadline.tv_sec += ms / 1000;
-            deadline.tv_nsec += (ms % 1000) * 1000000L;
-            if (deadline.tv_nsec >= 1000000000L) {
-                deadline.tv_sec += 1;
-                deadline.tv_nsec -= 1000000000L;
+        for (;;) {
+            // Cleared before asking: a retime after the answer is seen below.
+            pthread_mutex_lock(&t->waitMutex_);
+            t->retime_ = false;
+            pthread_mutex_unlock(&t->waitMutex_);
+            const bool timed = t->interval_ != -1 && t->hasWork();
+            pthread_mutex_lock(&t->waitMutex_);
+            if (!timed) {
+                while (!t->pending_ && !t->retime_)
+                    pthread_cond_wait(&t->waitCond_, &t->waitMutex_);
+                if (!t->pending_) {
+                    // Work for the interval arrived: wait again, timed.
+                    pthread_mutex_unlock(&t->waitMutex_);
+                    continue;
+                }
+            } else {
+                timespec deadline;
+                clock_gettime(CLOCK_MONOTONIC, &deadline);
+                const long ms = t->interval_ < 0 ? 0 : t->interval_;
+                deadline.tv_sec += ms / 1000;
+                deadline.tv_nsec += (ms % 1000) * 1000000L;
+                if (deadline.tv_nsec >= 1000000000L) {
+                    deadline.tv_sec += 1;
+                    deadline.tv_nsec -= 1000000000L;
+                }
+                while (!t->pending_) {
+                    if (pthread_cond_timedwait(&t->waitCond_, &t->waitMutex_, &deadline) != 0)
+                        break;  // timed out
+                }
             }
-            while (!t->pending_) {
-                if (pthread_cond_timedwait(&t->waitCond_, &t->waitMutex_, &deadline) != 0)
-                    break;  // timed out
-            }
+            t->pending_ = false;
+            pthread_mutex_unlock(&t->waitMutex_);
+            break;
         }
-        t->pending_ = false;
-        pthread_mutex_unlock(&t->waitMutex_);
     }
     return nullptr;
 }

@@ -7,6 +7,7 @@
 // Run from the build tree: bench/sim_roundtrip_bench (it starts its own
 // simulator from the stage).
 #include "DeviceSession.h"
+#include "ItemIds.h"
 
 #include <benchmark/benchmark.h>
 
@@ -20,7 +21,6 @@ namespace {
 using namespace devsim;
 using Clock = std::chrono::steady_clock;
 
-constexpr uint16_t kLevel = 48;  // MasterMixBus1Level
 constexpr double kSendPeriodMs = 200;
 constexpr double kOutputPeriodMs = 20;
 
@@ -66,16 +66,16 @@ void BM_SetPrmToDeviceAndBack(benchmark::State& state)
         return;
     }
     ValueWatch watch;
-    lib.memory->RegisterObserver(kLevel, 0, &watch);
+    lib.memory->RegisterObserver(MasterMixBus1Level, 0, &watch);
     uint32_t v = 0;
     double worst = 0;
     for (auto _ : state) {
         v = (v + 7) % 100 + 10;
         const uint32_t local = 127 - v;  // never v: the answer must change it back
-        const IModelService::PRM_INFO request{kLevel, 0, 0, 0};
+        const IModelService::PRM_INFO request{MasterMixBus1Level, 0, 0, 0};
         const auto t0 = Clock::now();
-        lib.memory->SetPrm(kLevel, 0, v, 0, 0, true);
-        lib.memory->SetPrm(kLevel, 0, local, 0, 0, false);
+        lib.memory->SetPrm(MasterMixBus1Level, 0, v, 0, 0, true);
+        lib.memory->SetPrm(MasterMixBus1Level, 0, local, 0, 0, false);
         lib.service->SendCommand(IModelService::XJ_REQUEST_PRM, &request, sizeof request);
         if (!watch.waitFor(v)) {
             state.SkipWithError("no answer within 5 s");
@@ -85,7 +85,7 @@ void BM_SetPrmToDeviceAndBack(benchmark::State& state)
         worst = std::max(worst, s * 1000);
         state.SetIterationTime(s);
     }
-    lib.memory->UnregisterObserver(kLevel, 0, &watch);
+    lib.memory->UnregisterObserver(MasterMixBus1Level, 0, &watch);
     state.counters["worst_ms"] = worst;
     state.counters["bound_ms"] = kSendPeriodMs + kOutputPeriodMs;
     state.counters["send_period_ms"] = kSendPeriodMs;

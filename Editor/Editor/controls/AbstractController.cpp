@@ -7,8 +7,6 @@
 
 #include <cstdlib>
 
-HRESULT MemObserver::QueryInterface(REFIID, LPVOID*) { return E_FAIL; }
-
 HRESULT MemObserver::Update(uint16_t, uint16_t, uint32_t value, const uint16_t* text)
 {
     AbstractController* owner = owner_.load();

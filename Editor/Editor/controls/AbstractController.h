@@ -7,6 +7,7 @@
 
 #include "MemAPI.h"
 #include "ParamChangeEvent.h"
+#include "UncountedObserver.h"
 
 #include <QWidget>
 
@@ -17,15 +18,10 @@ class AbstractController;
 
 // The control's observer. Not reference counted: the control alone decides
 // its lifetime, and unregisters it before deleting it.
-class MemObserver : public IMemObserver {
+class MemObserver : public UncountedObserver<IMemObserver> {
 public:
     explicit MemObserver(AbstractController* owner) : owner_(owner) {}
-    virtual ~MemObserver() = default;
 
-    // Never hands out an interface.
-    HRESULT QueryInterface(REFIID iid, LPVOID* out) override;
-    ULONG AddRef() override { return 0; }
-    ULONG Release() override { return 0; }
     // [memory's thread] Posts the change to the owner; E_FAIL without one.
     HRESULT Update(uint16_t prmId, uint16_t channel, uint32_t value, const uint16_t* text) override;
 

@@ -5,10 +5,79 @@
 
 #include <QCoreApplication>
 #include <QPainter>
+#include <QPointer>
 
 #include <algorithm>
+#include <mutex>
+#include <vector>
 
-HRESULT MeterObserver::QueryInterface(REFIID, LPVOID*) { return E_FAIL; }
+// Collects the pairs the delivery thread hands over and brings them to the
+// GUI thread with one posted event, whatever the number of meters.
+class MeterHub : public QObject {
+public:
+    // [GUI thread] The hub of the running application, made with it.
+    static MeterHub* instance()
+    {
+        static QPointer<MeterHub> hub;
+        if (!hub && QCoreApplication::instance())
+            hub = new MeterHub(QCoreApplication::instance());
+        return hub.data();
+    }
+
+    // [meter delivery thread] Keeps the newest pair of `meter`; posts the
+    // event unless one is on its way.
+    void hand(MeterController* meter, int first, int second)
+    {
+        std::lock_guard<std::mutex> g(mutex_);
+        auto it = std::find_if(pending_.begin(), pending_.end(), [meter](const Pair& p) { return p.meter == meter; });
+        if (it != pending_.end()) {
+            it->first = first;
+            it->second = second;
+        } else {
+            pending_.push_back({meter, first, second});
+        }
+        if (!posted_) {
+            posted_ = true;
+            QCoreApplication::postEvent(this, new MeterEvent);
+        }
+    }
+
+    // [GUI thread] A meter on its way out.
+    void forget(MeterController* meter)
+    {
+        std::lock_guard<std::mutex> g(mutex_);
+        pending_.erase(std::remove_if(pending_.begin(), pending_.end(),
+                                      [meter](const Pair& p) { return p.meter == meter; }),
+                       pending_.end());
+    }
+
+protected:
+    void customEvent(QEvent* event) override
+    {
+        if (event->type() != MeterEvent::kType)
+            return;
+        std::vector<Pair> pairs;
+        {
+            std::lock_guard<std::mutex> g(mutex_);
+            pairs.swap(pending_);
+            posted_ = false;
+        }
+        for (const Pair& p : pairs)
+            p.meter->setValue(p.first, p.second);
+    }
+
+private:
+    explicit MeterHub(QObject* parent) : QObject(parent) {}
+
+    struct Pair {
+        MeterController* meter;
+        int first;
+        int second;
+    };
+    std::mutex mutex_;
+    std::vector<Pair> pending_;
+    bool posted_ = false;
+};
 
 HRESULT MeterObserver::Update(const unsigned int* values, unsigned int count)
 {
@@ -24,7 +93,8 @@ MeterController::MeterController(QWidget* parent, const QPoint& pos, const QStri
       parentWidget_(parent),
       background_(NS_ImageStrip::load(backgroundImage)),
       lit_(NS_ImageStrip::load(litImage)),
-      type_(type & 0xFFFF)
+      type_(type & 0xFFFF),
+      hub_(MeterHub::instance())
 {
     setGeometry(QRect(pos, lit_.size()));
 }
@@ -36,11 +106,15 @@ MeterController::~MeterController()
     delete observer_;
     if (service_)
         service_->Release();
+    if (hub_)
+        hub_->forget(this);
 }
 
 void MeterController::setMeterObserver(unsigned short index, IModelService* service)
 {
     index_.store(index);
+    // The new index's first pair is handed over whatever its counts.
+    delivered_.store(kNone);
     if (!service)
         return;
     if (observer_) {
@@ -68,15 +142,16 @@ void MeterController::notifyMeter(const unsigned int* block, unsigned int count)
     // Only the words the block has.
     if (offset + 1 >= count)
         return;
-    QCoreApplication::postEvent(this, new MeterEvent(block[offset], block[offset + 1]));
-}
-
-void MeterController::customEvent(QEvent* event)
-{
-    if (event->type() != MeterEvent::kType)
+    const unsigned int first = block[offset];
+    const unsigned int second = block[offset + 1];
+    unsigned short a = 0;
+    unsigned short b = 0;
+    dsp_GetMeterSegNum(static_cast<unsigned short>(type_), static_cast<unsigned short>(first & 0xFFFF), &a);
+    dsp_GetMeterSegNum(static_cast<unsigned short>(type_), static_cast<unsigned short>(second & 0xFFFF), &b);
+    const uint32_t counts = static_cast<uint32_t>(a) << 16 | b;
+    if (delivered_.exchange(counts) == counts || !hub_)
         return;
-    if (const auto* meter = dynamic_cast<MeterEvent*>(event))
-        setValue(static_cast<int>(meter->first()), static_cast<int>(meter->second()));
+    hub_->hand(this, static_cast<int>(first), static_cast<int>(second));
 }
 
 void MeterController::setValue(int first, int second)

@@ -1,12 +1,14 @@
 // The application's segment level meter: one value pair of the device's
 // meter blocks shown as a lit bar (first value) and a single lit mark
 // (second value), cut out of a lit image over a background. The library
-// pushes whole blocks to the meter's observer on its own thread; the pair
-// reaches the meter as a posted MeterEvent, and only a changed segment
-// count repaints.
+// pushes whole blocks to the meter's observer on its own thread; there the
+// pair is turned into segment counts, and only a changed count is handed to
+// the GUI thread: one posted MeterEvent carries every meter changed by a block.
 #pragma once
 
+#include "AppEvents.h"
 #include "ModelService.h"
+#include "UncountedObserver.h"
 
 #include <QEvent>
 #include <QImage>
@@ -17,32 +19,22 @@
 
 class MeterController;
 
-// One value pair for one meter.
+class MeterHub;
+
+// The meters changed since the last one: their pairs wait at the hub.
 class MeterEvent : public QEvent {
 public:
-    static constexpr QEvent::Type kType = static_cast<QEvent::Type>(1006);
+    static constexpr QEvent::Type kType = NS_AppEvents::kMeter;
 
-    MeterEvent(uint32_t first, uint32_t second) : QEvent(kType), first_(first), second_(second) {}
-
-    uint32_t first() const { return first_; }
-    uint32_t second() const { return second_; }
-
-private:
-    uint32_t first_;
-    uint32_t second_;
+    MeterEvent() : QEvent(kType) {}
 };
 
 // The meter's observer. Not reference counted: its meter owns it, and
 // cancels it before deleting it.
-class MeterObserver : public IMeterObserver {
+class MeterObserver : public UncountedObserver<IMeterObserver> {
 public:
     explicit MeterObserver(MeterController* meter) : meter_(meter) {}
-    virtual ~MeterObserver() = default;
 
-    // Never hands out an interface.
-    HRESULT QueryInterface(REFIID iid, LPVOID* out) override;
-    ULONG AddRef() override { return 0; }
-    ULONG Release() override { return 0; }
     // [meter delivery thread] Passes the block to the meter; E_FAIL without one.
     HRESULT Update(const unsigned int* values, unsigned int count) override;
 
@@ -64,8 +56,9 @@ public:
     // null service only the index changes. The stream itself is started
     // by the page manager.
     void setMeterObserver(unsigned short index, IModelService* service);
-    // [meter delivery thread] Posts the meter's pair of a block to the
-    // meter. A block too short to hold the pair shows nothing.
+    // [meter delivery thread] Hands the meter's pair of a block to the GUI
+    // thread when its segment counts differ from the last pair handed over.
+    // A block too short to hold the pair shows nothing.
     void notifyMeter(const unsigned int* block, unsigned int count);
     // [GUI thread] Stores the pair; repaints when a segment count changed.
     void setValue(int first, int second);
@@ -75,7 +68,6 @@ public:
     unsigned short meterIndex() const { return index_.load(); }
 
 protected:
-    void customEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
@@ -89,6 +81,11 @@ private:
     // Read on the delivery thread.
     std::atomic<unsigned short> index_{0};
     int type_;
+    // Counts of the last pair handed over (first << 16 | second); only the
+    // delivery thread compares, kNone after a change of index.
+    static constexpr uint32_t kNone = 0xFFFFFFFFu;
+    std::atomic<uint32_t> delivered_{0};
+    MeterHub* hub_;
     unsigned short firstCount_ = 0;
     unsigned short secondCount_ = 0;
 };

@@ -2,6 +2,8 @@
 // control's observer to the control on the GUI thread.
 #pragma once
 
+#include "AppEvents.h"
+
 #include <QEvent>
 #include <QString>
 
@@ -9,7 +11,7 @@
 
 class ParamChangeEvent : public QEvent {
 public:
-    static constexpr QEvent::Type kType = static_cast<QEvent::Type>(1005);
+    static constexpr QEvent::Type kType = NS_AppEvents::kParamChange;
 
     ParamChangeEvent(uint32_t value, const QString& text)
         : QEvent(kType), value_(value), text_(text)

@@ -4,14 +4,13 @@
 #include "MemAPI.h"
 #include "MyMessageBox.h"
 #include "SetupData.h"
+#include "ItemIds.h"
 
 #include <QSignalBlocker>
 #include <QWidget>
 
 namespace {
 
-constexpr uint16_t kChFxInsPrePatch = 5;
-constexpr uint16_t kChFxInsPostPatch = 6;
 // Patches 1..8 name the channel-strip DSP units.
 constexpr int kLastUnitPatch = 8;
 // One window slot per effect type; only the channel strip exists.
@@ -94,11 +93,11 @@ int EffectManager::chFxInsPatch(int strip) const
     if (!mem || !validStrip(strip))
         return 0;
     uint32_t post = 0;
-    mem->GetPrm(kChFxInsPostPatch, channelOf(strip), &post, 0);
+    mem->GetPrm(ChFxInsPostPatch, channelOf(strip), &post, 0);
     if (post != 0)
         return static_cast<int>(post);
     uint32_t pre = 0;
-    mem->GetPrm(kChFxInsPrePatch, channelOf(strip), &pre, 0);
+    mem->GetPrm(ChFxInsPrePatch, channelOf(strip), &pre, 0);
     return static_cast<int>(pre);
 }
 
@@ -176,8 +175,8 @@ void EffectManager::changeFxInsPatch(int strip)
         return;
     uint32_t pre = 0;
     uint32_t post = 0;
-    mem->GetPrm(kChFxInsPrePatch, channelOf(strip), &pre, 0);
-    mem->GetPrm(kChFxInsPostPatch, channelOf(strip), &post, 0);
+    mem->GetPrm(ChFxInsPrePatch, channelOf(strip), &pre, 0);
+    mem->GetPrm(ChFxInsPostPatch, channelOf(strip), &post, 0);
     uint32_t patch = 0;
     if (pre != 0) {
         doc_->setFxInsPosStatus(strip, SMD_FX_INSERT_PRE);

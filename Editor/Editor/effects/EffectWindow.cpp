@@ -11,7 +11,9 @@
 #include "PushButtonController.h"
 #include "SceneMemory.h"
 #include "SetupData.h"
+#include "ZQ640Device.h"
 #include "ZQUtilities.h"
+#include "ItemIds.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -31,10 +33,6 @@ using namespace NS_EffectWindow;
 
 namespace {
 
-constexpr uint16_t kChPairOnf = 0;
-constexpr uint16_t kChFxInsPrePatch = 5;
-constexpr uint16_t kChFxInsPostPatch = 6;
-constexpr uint16_t kFxRevType = 105;
 constexpr int kStrips = 28;
 constexpr int kLayoutPositions = 28;
 constexpr int kInitialWidth = 421;
@@ -62,8 +60,7 @@ void styleBox(ComboBoxController* box)
 // The rate the sample-rate index of the document stands for.
 int rateOfIndex(int index)
 {
-    static const int rates[] = {44100, 48000, 88200, 96000};
-    return rates[std::clamp(index, 0, 3)];
+    return static_cast<int>(ZQ640Device::sampleRateOfCode(index));
 }
 
 }  // namespace
@@ -99,7 +96,7 @@ EffectWindow::EffectWindow(SetupData* doc, IZQMemAPI* mem, EffectGroup group, SM
         if (mem_) {
             registerObserver(true);
             uint32_t type = revType_;
-            mem_->GetPrm(kFxRevType, 0, &type, 0);
+            mem_->GetPrm(FxRevType, 0, &type, 0);
             changeRevType(static_cast<int>(type));
         }
         chCombo_->addItem(QString(), false, ch);
@@ -202,13 +199,13 @@ void EffectWindow::registerObserver(bool on)
             mem_->UnregisterObserver(prm, ch, observer_);
     };
     if (group_ == EFFECT_GROUP_AUREL_X) {
-        apply(kFxRevType, 0);
+        apply(FxRevType, 0);
         return;
     }
     for (uint16_t ch = 0; ch < kStrips; ++ch) {
-        apply(kChPairOnf, ch);
-        apply(kChFxInsPrePatch, ch);
-        apply(kChFxInsPostPatch, ch);
+        apply(ChPairOnf, ch);
+        apply(ChFxInsPrePatch, ch);
+        apply(ChFxInsPostPatch, ch);
     }
 }
 
@@ -392,12 +389,12 @@ void EffectWindow::customEvent(QEvent* event)
         return;
     const auto* change = static_cast<FxEvent*>(event);
     switch (change->prmId()) {
-    case kChPairOnf:
-    case kChFxInsPrePatch:
-    case kChFxInsPostPatch:
+    case ChPairOnf:
+    case ChFxInsPrePatch:
+    case ChFxInsPostPatch:
         setCh(currentCh_);
         break;
-    case kFxRevType:
+    case FxRevType:
         changeRevType(static_cast<int>(change->value()));
         break;
     default:

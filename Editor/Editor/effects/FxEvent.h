@@ -2,13 +2,15 @@
 // observer on the parameter memory's thread, handled on the GUI thread.
 #pragma once
 
+#include "AppEvents.h"
+
 #include <QEvent>
 
 #include <cstdint>
 
 class FxEvent : public QEvent {
 public:
-    static constexpr QEvent::Type kType = static_cast<QEvent::Type>(1001);
+    static constexpr QEvent::Type kType = NS_AppEvents::kFxParamChange;
 
     FxEvent(uint16_t prmId, uint16_t channel, uint32_t value)
         : QEvent(kType), prmId_(prmId), channel_(channel), value_(value)

@@ -4,13 +4,6 @@
 
 #include <QCoreApplication>
 
-HRESULT FxMemObserver::QueryInterface(REFIID, LPVOID* out)
-{
-    if (out)
-        *out = nullptr;
-    return E_FAIL;
-}
-
 HRESULT FxMemObserver::Update(uint16_t prmId, uint16_t channel, uint32_t value, const uint16_t*)
 {
     QObject* window = window_.load();

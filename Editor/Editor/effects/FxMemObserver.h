@@ -3,20 +3,16 @@
 #pragma once
 
 #include "MemAPI.h"
+#include "UncountedObserver.h"
 
 #include <atomic>
 
 class QObject;
 
-class FxMemObserver : public IMemObserver {
+class FxMemObserver : public UncountedObserver<IMemObserver> {
 public:
     explicit FxMemObserver(QObject* window) : window_(window) {}
-    virtual ~FxMemObserver() = default;
 
-    // Hands out no interface.
-    HRESULT QueryInterface(REFIID iid, LPVOID* out) override;
-    ULONG AddRef() override { return 0; }
-    ULONG Release() override { return 0; }
     // [memory's thread, its lock held] Posts an FxEvent to the window;
     // E_FAIL once detached. The text is not used.
     HRESULT Update(uint16_t prmId, uint16_t channel, uint32_t value, const uint16_t* text) override;

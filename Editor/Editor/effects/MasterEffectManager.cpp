@@ -3,13 +3,13 @@
 #include "EffectWindow.h"
 #include "MemAPI.h"
 #include "SetupData.h"
+#include "ItemIds.h"
 
 #include <QSignalBlocker>
 #include <QWidget>
 
 namespace {
 
-constexpr uint16_t kFxRevType = 105;
 constexpr int kMasterStrip = 30;
 
 }  // namespace
@@ -35,7 +35,7 @@ void MasterEffectManager::masterEffectEditOnOff(int strip, int state)
         IZQMemAPI* mem = doc_ ? doc_->memApi() : nullptr;
         uint32_t type = 0;
         if (mem)
-            mem->GetPrm(kFxRevType, 0, &type, 0);
+            mem->GetPrm(FxRevType, 0, &type, 0);
         // Without a reference the window keeps the position Qt gives it.
         window_ = new EffectWindow(doc_, mem, EffectWindow::EFFECT_GROUP_AUREL_X, SMD_FX_TYPE_CHANNEL_STRIP,
                                    static_cast<MIXER_FX_TYPE_CATEGORY>(type), strip,

@@ -14,6 +14,7 @@
 #include "PushButtonController.h"
 #include "SetupData.h"
 #include "ToggleButtonController.h"
+#include "ItemIds.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -24,10 +25,6 @@ using namespace NS_SetupView;
 
 namespace {
 
-constexpr uint16_t kChHpfFreq = 4;
-constexpr uint16_t kSysLineOut1Level = 73;
-constexpr uint16_t kSysDigitalMode = 77;
-constexpr uint16_t kSysOutputLevelKnob = 78;
 constexpr int kLinearMouse = 2;
 
 const QSize kBoxSize(143, 20);
@@ -163,7 +160,7 @@ SetupView::SetupView(QWidget* parent, SetupData* doc, AreaManager* manager)
     const int knobMode = doc_ ? doc_->knobMouseControl() : 0;
     for (int row = 0; row < kLevelRows; ++row) {
         const LevelRow& r = kLevelRowsTable[row];
-        const uint16_t prm = static_cast<uint16_t>(kSysLineOut1Level + row);
+        const uint16_t prm = static_cast<uint16_t>(SysLineOut1Level + row);
         toggles_.append(new ToggleButtonController(this, r.toggle, SQUARE_BUTTON_IMAGE, true));
         auto* level = new LabelController(this, QRect(r.label, QSize(49, 13)));
         level->alignment = Qt::AlignCenter;
@@ -190,7 +187,7 @@ SetupView::SetupView(QWidget* parent, SetupData* doc, AreaManager* manager)
         combos_[kSliderMouseBox]->setValue(doc_->sliderMouseControl(), false);
     }
     rebuildRouting();
-    combos_[kHpfBox]->setIDs(kChHpfFreq, 0, mem);
+    combos_[kHpfBox]->setIDs(ChHpfFreq, 0, mem);
 
     for (int i = kLineOutBox; i < kBoxCount; ++i)
         connect(combos_[i], &ComboBoxController::selected, this, &SetupView::slotOutputRoutingSelected);
@@ -214,8 +211,8 @@ SetupView::SetupView(QWidget* parent, SetupData* doc, AreaManager* manager)
         const char* slot;
     };
     const Notification notifications[] = {
-        {kSysDigitalMode, SLOT(slotDigitalModeChanged(UINT32))},
-        {kSysOutputLevelKnob, SLOT(slotOutputLevelKnobChanged(UINT32))},
+        {SysDigitalMode, SLOT(slotDigitalModeChanged(UINT32))},
+        {SysOutputLevelKnob, SLOT(slotOutputLevelKnobChanged(UINT32))},
         {56, SLOT(slotUpdateOutputRoutingLine12(UINT32))},
         {57, SLOT(slotUpdateOutputRoutingLine34(UINT32))},
         {58, SLOT(slotUpdateOutputRoutingLine56(UINT32))},

@@ -1,6 +1,7 @@
 #include "AboutView.h"
 
 #include "AppConstants.h"
+#include "AppEvents.h"
 #include "AreaManager.h"
 #include "COleUtility.h"
 #include "ConfirmUpdate.h"
@@ -25,7 +26,7 @@
 
 namespace {
 
-constexpr QEvent::Type kVersionsEvent = static_cast<QEvent::Type>(1010);
+constexpr QEvent::Type kVersionsEvent = NS_AppEvents::kAboutVersions;
 constexpr int kTimeOutFirmwareVersion = 0;
 constexpr int kRows = 3;
 
@@ -42,13 +43,6 @@ QLabel* makeLabel(QWidget* parent, const QRect& rect)
 }
 
 }  // namespace
-
-HRESULT FirmVersionObserver::QueryInterface(REFIID, LPVOID* out)
-{
-    if (out)
-        *out = nullptr;
-    return E_FAIL;
-}
 
 HRESULT FirmVersionObserver::Notify(STATUS_TYPE status, const void* data, unsigned int length)
 {

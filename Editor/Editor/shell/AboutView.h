@@ -9,6 +9,7 @@
 
 #include "BaseArea.h"
 #include "ModelService.h"
+#include "UncountedObserver.h"
 
 #include <QList>
 #include <QMutex>
@@ -41,15 +42,10 @@ inline const QRect kCreditsHotSpot(QPoint(866, 394), QPoint(879, 409));
 }  // namespace NS_AboutView
 
 // Receives the device's version report for the about page.
-class FirmVersionObserver : public IStatusObserver {
+class FirmVersionObserver : public UncountedObserver<IStatusObserver> {
 public:
     explicit FirmVersionObserver(AboutView* page) : page_(page) {}
-    virtual ~FirmVersionObserver() = default;
 
-    // Never hands out an interface; not reference counted.
-    HRESULT QueryInterface(REFIID iid, LPVOID* out) override;
-    ULONG AddRef() override { return 0; }
-    ULONG Release() override { return 0; }
     // [receive thread] Hands a version report to the page.
     HRESULT Notify(STATUS_TYPE status, const void* data, unsigned int length) override;
 

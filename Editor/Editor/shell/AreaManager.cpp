@@ -21,6 +21,7 @@
 #include "StatusObserver.h"
 #include "ToolArea.h"
 #include "ZQUtilities.h"
+#include "ItemIds.h"
 
 #include <QBoxLayout>
 #include <QCloseEvent>
@@ -39,9 +40,6 @@
 
 namespace {
 
-constexpr uint16_t kSysDigitalMode = 77;
-constexpr uint16_t kPatchDawMeter = 70;
-constexpr uint16_t kPatchMasterMeter = 71;
 constexpr int kMixCount = 4;
 // The tool area's row stays uncovered by the masks.
 constexpr int kMaskTop = 29;
@@ -64,6 +62,14 @@ int NS_AreaManager::sampleRateIndex(unsigned int hz)
 {
     const int index = StatusObserver::rateIndex(hz);
     return index < 0 ? 3 : index;
+}
+
+void NS_AreaManager::sendOpenCommands(IModelService* service)
+{
+    service->SendCommand(IModelService::XJ_MONITOR_MATRIX_MODE, nullptr, 0);
+    service->SendCommand(IModelService::XJ_SEND_VERSION, STR_EDITOR_IDENTIFICATION, sizeof STR_EDITOR_IDENTIFICATION);
+    service->SendCommand(IModelService::XJ_REQUEST_ALL, nullptr, 0);
+    service->SendCommand(IModelService::XJ_REQUEST_VERSION, nullptr, 0);
 }
 
 const QColor AreaManager::MASK_WIDGET_NO_DEVICE_COLOR(17, 17, 17, 255);
@@ -192,7 +198,7 @@ void AreaManager::setupUi()
     connect(scrollBarArea_->scrollBar(), &QScrollBar::sliderReleased, this, &AreaManager::slotSliderReleased);
     connect(meterArea_->selectBar(), &QScrollBar::valueChanged, this, &AreaManager::slotMeterAreaScrollChanged);
     connect(doc_, &SetupData::digitalLayoutChanged, this, &AreaManager::slotDigitalLayoutChanged);
-    new NotificationController(doc_->memApi(), this, kSysDigitalMode, 0, SLOT(slotDigitalModeChanged(UINT32)),
+    new NotificationController(doc_->memApi(), this, SysDigitalMode, 0, SLOT(slotDigitalModeChanged(UINT32)),
                                Qt::BlockingQueuedConnection);
 }
 
@@ -500,8 +506,8 @@ void AreaManager::writeOutputMix()
     const int mix = doc_->outputChannel();
     if (!mem || mix < 0 || mix >= kMixCount)
         return;
-    mem->SetPrm(kPatchMasterMeter, 0, static_cast<uint32_t>(mix), 0, 0, true);
-    mem->SetPrm(kPatchDawMeter, 0, static_cast<uint32_t>(mix), 0, 0, true);
+    mem->SetPrm(PatchMasterMeter, 0, static_cast<uint32_t>(mix), 0, 0, true);
+    mem->SetPrm(PatchDawMeter, 0, static_cast<uint32_t>(mix), 0, 0, true);
 }
 
 bool AreaManager::openAsyncPort()
@@ -523,11 +529,7 @@ bool AreaManager::openAsyncPort()
             if (MuteSolo* muteSolo = doc_->muteSolo())
                 muteSolo->updateMuteSolo(MuteSolo::UPDATE_REFRESH, true);
         }
-        service->SendCommand(IModelService::XJ_MONITOR_MATRIX_MODE, nullptr, 0);
-        service->SendCommand(IModelService::XJ_SEND_VERSION, NS_AreaManager::STR_EDITOR_IDENTIFICATION,
-                             sizeof NS_AreaManager::STR_EDITOR_IDENTIFICATION);
-        service->SendCommand(IModelService::XJ_REQUEST_ALL, nullptr, 0);
-        service->SendCommand(IModelService::XJ_REQUEST_VERSION, nullptr, 0);
+        NS_AreaManager::sendOpenCommands(service);
         writeOutputMix();
         // The dump answers the request above after these writes and carries
         // the patches the device had: the mix goes again once it is in.

@@ -13,6 +13,8 @@
 // GUI thread only.
 #pragma once
 
+#include "AppConstants.h"
+
 #include <QColor>
 #include <QString>
 #include <QStringList>
@@ -20,6 +22,7 @@
 
 class AboutView;
 class DawMasterArea;
+class IModelService;
 class IUnknown;
 class MainWindow;
 class MaskWidget;
@@ -43,7 +46,7 @@ inline constexpr char SCENE_FILE_EXTENSION[] = ".ZQ640";
 inline constexpr int kStripWidth = 51;
 // The application's identification, sent when the port opens: 12
 // characters and the closing zero.
-inline constexpr char STR_EDITOR_IDENTIFICATION[] = "EDITOR\n1.0.4";
+inline constexpr char STR_EDITOR_IDENTIFICATION[] = "EDITOR\n" MIXDECK_VERSION;
 inline constexpr char STR_DEVICE_NAME[] = "ZQ640";
 inline constexpr char STR_NO_DEVICE[] = "No device found.";
 // A failed open is reported after this delay.
@@ -54,6 +57,9 @@ int amountOfScrollToPosition(int pixels);
 // The sample-rate index of a rate in Hz: 44100 -> 0, 48000 -> 1,
 // 88200 -> 2, any other -> 3.
 int sampleRateIndex(unsigned int hz);
+// [GUI thread] What greets the device once the port is open: the monitor
+// matrix mode, the identification, and requests for all data and versions.
+void sendOpenCommands(IModelService* service);
 }  // namespace NS_AreaManager
 
 class AreaManager : public QWidget {

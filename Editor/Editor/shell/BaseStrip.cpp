@@ -2,18 +2,7 @@
 
 #include "SetupData.h"
 #include "ZQUtilities.h"
-
-namespace {
-
-// First mix of the level and pan items of inputs, DAW return and master.
-constexpr int kChSendMixBus1Level = 16;
-constexpr int kChSendMixBus1Pan = 21;
-constexpr int kDawSendMixBus1Level = 33;
-constexpr int kDawSendMixBus1Bal = 37;
-constexpr int kMasterMixBus1Level = 48;
-constexpr int kMasterMixBus1Bal = 52;
-
-}  // namespace
+#include "ItemIds.h"
 
 BaseStrip::BaseStrip(QWidget* parent, int position, SetupData* doc)
     : QWidget(parent), doc_(doc), position_(position), strip_(-1), channel_(0)
@@ -52,12 +41,12 @@ bool BaseStrip::allBus(int inputId, int dawId, int masterId, int channel, int va
 
 bool BaseStrip::allOutputChannelLevelChange(int channel, int value)
 {
-    return allBus(kChSendMixBus1Level, kDawSendMixBus1Level, kMasterMixBus1Level, channel, value);
+    return allBus(ChSendMixBus1Level, DawSendMixBus1Level, MasterMixBus1Level, channel, value);
 }
 
 bool BaseStrip::allOutputChannelPanChange(int channel, int value)
 {
-    return allBus(kChSendMixBus1Pan, kDawSendMixBus1Bal, kMasterMixBus1Bal, channel, value);
+    return allBus(ChSendMixBus1Pan, DawSendMixBus1Bal, MasterMixBus1Bal, channel, value);
 }
 
 bool BaseStrip::linkedControls(ControlType type, int strip, int value, int mix)
@@ -66,6 +55,6 @@ bool BaseStrip::linkedControls(ControlType type, int strip, int value, int mix)
     if (type != CONTROL_FADER || strip < 0 || strip > 27 || mix < 0 || mix > 3 || !mem ||
         NS_ZQUtilities::getKeyboardState() != (Qt::ShiftModifier | Qt::ControlModifier))
         return false;
-    mem->SetPrmAllCh(static_cast<uint16_t>(kChSendMixBus1Level + mix), static_cast<uint32_t>(value), true);
+    mem->SetPrmAllCh(static_cast<uint16_t>(ChSendMixBus1Level + mix), static_cast<uint32_t>(value), true);
     return true;
 }

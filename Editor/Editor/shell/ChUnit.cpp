@@ -6,12 +6,12 @@
 #include "SetupData.h"
 #include "StripStyle.h"
 #include "ToggleButtonController.h"
+#include "ItemIds.h"
 
 #include <QPainter>
 #include <QSignalBlocker>
 
 namespace {
-constexpr uint16_t kChPairOnf = 0;
 }
 
 ChUnit::ChUnit(QWidget* parent, int position, SetupData* doc, const QRect& rect, const QString& background)
@@ -40,7 +40,7 @@ void ChUnit::watchPair()
     IZQMemAPI* mem = doc_ ? doc_->memApi() : nullptr;
     if (!mem || strip_ < 0)
         return;
-    pair_ = new NotificationController(mem, this, kChPairOnf, static_cast<uint16_t>(SetupData::prmChFromChNum(strip_)),
+    pair_ = new NotificationController(mem, this, ChPairOnf, static_cast<uint16_t>(SetupData::prmChFromChNum(strip_)),
                                        SLOT(slotChPair(UINT32)), Qt::AutoConnection);
 }
 
@@ -56,7 +56,7 @@ void ChUnit::slotLinkBtnClicked(bool on)
     if (em)
         em->linkChanged(strip_, on);
     if (IZQMemAPI* mem = doc_->memApi())
-        mem->SetPrm(kChPairOnf, static_cast<uint16_t>(SetupData::prmChFromChNum(strip_)), on ? 1 : 0, 0, 0, true);
+        mem->SetPrm(ChPairOnf, static_cast<uint16_t>(SetupData::prmChFromChNum(strip_)), on ? 1 : 0, 0, 0, true);
 }
 
 void ChUnit::slotChPair(UINT32 value)
@@ -77,7 +77,7 @@ void ChUnit::slotReassignPrmCh()
     strip_ = doc_->getDoDevazNumber(position_);
     if (strip_ < 8 || strip_ > 27)
         return;
-    link_->setIDs(kChPairOnf, static_cast<uint16_t>(SetupData::prmChFromChNum(strip_)), doc_->memApi());
+    link_->setIDs(ChPairOnf, static_cast<uint16_t>(SetupData::prmChFromChNum(strip_)), doc_->memApi());
     watchPair();
 }
 

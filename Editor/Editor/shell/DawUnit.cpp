@@ -8,11 +8,11 @@
 #include "SetupData.h"
 #include "SimpleToggleButtonController.h"
 #include "TextSliderController.h"
+#include "ItemIds.h"
 
 namespace {
 
 constexpr int kDawStrip = 28;
-constexpr uint16_t kPatchDawMeter = 70;
 
 // Where the lower controls sit in each view.
 struct ViewLayout {
@@ -52,7 +52,7 @@ void DawUnit::slotOutputChannelChanged(int mix)
         return;
     bindControls(mix);
     if (IZQMemAPI* mem = doc_ ? doc_->memApi() : nullptr)
-        mem->SetPrm(kPatchDawMeter, 0, static_cast<uint32_t>(mix), 0, 0, true);
+        mem->SetPrm(PatchDawMeter, 0, static_cast<uint32_t>(mix), 0, 0, true);
 }
 
 void DawUnit::slotViewTypeChanged(int view)

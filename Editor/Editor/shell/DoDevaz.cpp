@@ -11,17 +11,7 @@
 #include "SetupData.h"
 #include "SimpleToggleButtonController.h"
 #include "StripStyle.h"
-
-namespace {
-
-constexpr uint16_t kChPhaseOnf = 2;
-constexpr uint16_t kChHpfOnf = 3;
-constexpr uint16_t kChFxInsPrePatch = 5;
-constexpr uint16_t kChFxInsPostPatch = 6;
-constexpr uint16_t kChSendFxBusLevel = 20;
-constexpr uint16_t kPatchFxSend = 72;
-
-}  // namespace
+#include "ItemIds.h"
 
 const char DoDevaz::ICON_ANALOG_IMAGE[] = ":/images/zq_icon_analog.png";
 const char DoDevaz::ICON_LINE_IMAGE[] = ":/images/zq_icon_line.png";
@@ -44,10 +34,10 @@ DoDevaz::DoDevaz(QWidget* parent, int position, SetupData* doc) : DoDevazBase(pa
     if (SetupData::isMicCh(strip_)) {
         hpf_ = new SimpleToggleButtonController(this, QPoint(25, 53), ":/images/zq_btn_hpf.png", false);
         hpf_->setToolTip("HPF");
-        hpf_->setIDs(kChHpfOnf, static_cast<uint16_t>(channel_), mem);
+        hpf_->setIDs(ChHpfOnf, static_cast<uint16_t>(channel_), mem);
         phase_ = new SimpleToggleButtonController(this, QPoint(25, 79), ":/images/zq_btn_phase.png", false);
         phase_->setToolTip("Phase");
-        phase_->setIDs(kChPhaseOnf, static_cast<uint16_t>(channel_), mem);
+        phase_->setIDs(ChPhaseOnf, static_cast<uint16_t>(channel_), mem);
     }
     insertPoint_ = new PopupMenuBoxController2(this, QRect(QPoint(3, 107), QPoint(45, 117)), 15, 1, false);
     NS_StripStyle::stylePopup(insertPoint_);
@@ -64,7 +54,7 @@ DoDevaz::DoDevaz(QWidget* parent, int position, SetupData* doc) : DoDevazBase(pa
         p48v_ = new P48VModule(this, group, doc_);
         p48v_->move(8, 372);
     }
-    new NotificationController(mem, this, kPatchFxSend, 0, SLOT(slotUpdateReverbSend()), Qt::AutoConnection);
+    new NotificationController(mem, this, PatchFxSend, 0, SLOT(slotUpdateReverbSend()), Qt::AutoConnection);
 
     connect(insertPoint_, &PopupMenuBoxController2::selected, this, &DoDevaz::slotEffectInsertPointChanged);
     if (doc_) {
@@ -85,9 +75,9 @@ void DoDevaz::watchPatches()
     if (!mem || strip_ < 0)
         return;
     const auto channel = static_cast<uint16_t>(channel_);
-    prePatch_ = new NotificationController(mem, this, kChFxInsPrePatch, channel,
+    prePatch_ = new NotificationController(mem, this, ChFxInsPrePatch, channel,
                                            SLOT(slotChFxInsPrePatchChanged(UINT32)), Qt::AutoConnection);
-    postPatch_ = new NotificationController(mem, this, kChFxInsPostPatch, channel,
+    postPatch_ = new NotificationController(mem, this, ChFxInsPostPatch, channel,
                                             SLOT(slotChFxInsPostPatchChanged(UINT32)), Qt::AutoConnection);
 }
 
@@ -106,7 +96,7 @@ void DoDevaz::slotUpdateReverbSend()
         return;
     // The send is live only on the mix that feeds the reverb.
     uint32_t feeding = 0;
-    mem->GetPrm(kPatchFxSend, 0, &feeding, 0);
+    mem->GetPrm(PatchFxSend, 0, &feeding, 0);
     send_->setSendEnabled(static_cast<int>(feeding) == doc_->outputChannel());
 }
 
@@ -117,7 +107,7 @@ void DoDevaz::slotReassignPrmCh()
         return;
     meter_->setMeterObserver(static_cast<unsigned short>(strip_), doc_->modelService());
     bindControls(doc_->outputChannel());
-    send_->setIDs(kChSendFxBusLevel, static_cast<unsigned short>(channel_));
+    send_->setIDs(ChSendFxBusLevel, static_cast<unsigned short>(channel_));
     watchPatches();
 }
 

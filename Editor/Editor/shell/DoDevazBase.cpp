@@ -11,6 +11,7 @@
 #include "SimpleToggleButtonController.h"
 #include "StripStyle.h"
 #include "TextSliderController.h"
+#include "ItemIds.h"
 
 namespace {
 
@@ -20,7 +21,6 @@ struct MixIds {
 };
 constexpr MixIds kInputIds{11, 7, 21, 16};
 constexpr MixIds kDawIds{29, 25, 37, 33};
-constexpr int kChSendFxBusLevel = 20;
 
 }  // namespace
 
@@ -45,7 +45,7 @@ void DoDevazBase::setupUi()
         send_ = new SendModule(this, 0, doc_);
         send_->move(1, 188);
         if (strip_ >= 0)
-            send_->setIDs(kChSendFxBusLevel, static_cast<unsigned short>(channel_));
+            send_->setIDs(ChSendFxBusLevel, static_cast<unsigned short>(channel_));
     }
     panShield_ = new IgnoreMouseWidget(this, QRect(QPoint(6, 242), QPoint(45, 281)), QColor());
     panDial_ = new DialController(this, QRect(QPoint(12, 248), QPoint(39, 275)), ":/images/zq_knob_wh.png");

@@ -4,11 +4,10 @@
 #include "NotificationController.h"
 #include "SetupData.h"
 #include "ToggleButtonController.h"
+#include "ItemIds.h"
 
 namespace {
 
-constexpr uint16_t kPatchHeadPhone1Output = 68;
-constexpr uint16_t kPatchHeadPhone2Output = 69;
 const char kImage[] = ":/images/zq_btn_hp.png";
 
 }  // namespace
@@ -30,35 +29,35 @@ HeadPhoneUnit::HeadPhoneUnit(QWidget* parent, SetupData* doc)
     }
     // Their first reports light the buttons once the page is up.
     IZQMemAPI* mem = doc_ ? doc_->memApi() : nullptr;
-    new NotificationController(mem, this, kPatchHeadPhone1Output, 0, SLOT(updateHeadPhone1Button()),
+    new NotificationController(mem, this, PatchHeadPhone1Output, 0, SLOT(updateHeadPhone1Button()),
                                Qt::BlockingQueuedConnection);
-    new NotificationController(mem, this, kPatchHeadPhone2Output, 0, SLOT(updateHeadPhone2Button()),
+    new NotificationController(mem, this, PatchHeadPhone2Output, 0, SLOT(updateHeadPhone2Button()),
                                Qt::BlockingQueuedConnection);
 }
 
 void HeadPhoneUnit::slotHeadPhone1Changed(bool isOn)
 {
-    NS_MixPatchButton::route(doc_ ? doc_->memApi() : nullptr, kPatchHeadPhone1Output, mix_);
+    NS_MixPatchButton::route(doc_ ? doc_->memApi() : nullptr, PatchHeadPhone1Output, mix_);
     if (!isOn)
         updateHeadPhone1Button();
 }
 
 void HeadPhoneUnit::slotHeadPhone2Changed(bool isOn)
 {
-    NS_MixPatchButton::route(doc_ ? doc_->memApi() : nullptr, kPatchHeadPhone2Output, mix_);
+    NS_MixPatchButton::route(doc_ ? doc_->memApi() : nullptr, PatchHeadPhone2Output, mix_);
     if (!isOn)
         updateHeadPhone2Button();
 }
 
 void HeadPhoneUnit::updateHeadPhone1Button()
 {
-    NS_MixPatchButton::show(headPhone1_, doc_ ? doc_->memApi() : nullptr, kPatchHeadPhone1Output, mix_);
+    NS_MixPatchButton::show(headPhone1_, doc_ ? doc_->memApi() : nullptr, PatchHeadPhone1Output, mix_);
     update();
 }
 
 void HeadPhoneUnit::updateHeadPhone2Button()
 {
-    NS_MixPatchButton::show(headPhone2_, doc_ ? doc_->memApi() : nullptr, kPatchHeadPhone2Output, mix_);
+    NS_MixPatchButton::show(headPhone2_, doc_ ? doc_->memApi() : nullptr, PatchHeadPhone2Output, mix_);
     update();
 }
 

@@ -110,9 +110,9 @@ void MainWindow::switcherCallback(long phase, void* window)
     auto* w = static_cast<MainWindow*>(window);
     if (!w)
         return;
-    if (phase == kDidGetMutex)
+    if (phase == CMySwitchHandler::kDidGetMutex)
         QCoreApplication::postEvent(w, new QEvent(kDeviceGranted));
-    else if (phase == kWillReleaseMutex)
+    else if (phase == CMySwitchHandler::kWillReleaseMutex)
         QCoreApplication::postEvent(w, new QEvent(kDeviceTaken));
 }
 

@@ -6,6 +6,8 @@
 // GUI thread only, except switcherCallback (hand-over thread; posts only).
 #pragma once
 
+#include "AppEvents.h"
+
 #include <QEvent>
 #include <QFont>
 #include <QFrame>
@@ -28,11 +30,9 @@ class MainWindow : public QFrame {
     Q_OBJECT
 public:
     // Hand-over events posted to the window.
-    static constexpr QEvent::Type kDeviceGranted = static_cast<QEvent::Type>(1003);
-    static constexpr QEvent::Type kDeviceTaken = static_cast<QEvent::Type>(1004);
-    static constexpr QEvent::Type kDeviceNotGranted = static_cast<QEvent::Type>(1008);
-    // Phases of the hand-over thread's callback.
-    enum SwitcherPhase { kDidGetMutex = 2, kWillReleaseMutex = 3, kDidReleaseMutex = 4 };
+    static constexpr QEvent::Type kDeviceGranted = NS_AppEvents::kDeviceGranted;
+    static constexpr QEvent::Type kDeviceTaken = NS_AppEvents::kDeviceTaken;
+    static constexpr QEvent::Type kDeviceNotGranted = NS_AppEvents::kDeviceNotGranted;
 
     // The fonts of every page and control, made by the first window.
     static QFont FONT_KORVANE_EBM7_BOLD;

@@ -15,19 +15,11 @@
 #include "StripStyle.h"
 #include "TextSliderController.h"
 #include "ZQUtilities.h"
+#include "ItemIds.h"
 
 #include <QSignalBlocker>
 
 namespace {
-
-constexpr uint16_t kMasterMixBus1Onf = 44;
-constexpr uint16_t kMasterMixBus1Level = 48;
-constexpr uint16_t kMasterMixBus1Bal = 52;
-constexpr uint16_t kPatchMasterMeter = 71;
-constexpr uint16_t kPatchFxSend = 72;
-constexpr uint16_t kFxRevType = 105;
-constexpr uint16_t kFxRevTime = 106;
-constexpr uint16_t kFxRevBus1Level = 121;
 
 const char kSmallMeter[] = ":/images/zq_640_meter_led_s_on.png";
 const char kLargeMeter[] = ":/images/zq_640_meter_led_l_on.png";
@@ -85,7 +77,7 @@ MasterUnit::MasterUnit(QWidget* parent, SetupData* doc) : BaseStrip(parent, 0, k
     NS_StripStyle::stylePopup(reverbType_);
     for (const char* type : NS_MasterUnit::effectTypeTable)
         reverbType_->addItem(type);
-    reverbType_->setIDs(kFxRevType, 0, mem());
+    reverbType_->setIDs(FxRevType, 0, mem());
     // Shows "HALL" until the device's own type arrives through the binding;
     // writing it here would switch the device's reverb on every start.
     reverbType_->setValue(0, false);
@@ -94,8 +86,8 @@ MasterUnit::MasterUnit(QWidget* parent, SetupData* doc) : BaseStrip(parent, 0, k
     timeDial_ = makeDial(this, QRect(QPoint(6, 196), QPoint(30, 220)), ":/images/zq_knob_s_wh.png", 0, 69, 150,
                          "Reverb Time");
     timeField_ = makeField(this, QRect(QPoint(1, 227), QPoint(32, 236)), kReverbFieldColor, 0, 69);
-    timeDial_->setIDs(kFxRevTime, 0, mem());
-    timeField_->setIDs(kFxRevTime, 0, mem());
+    timeDial_->setIDs(FxRevTime, 0, mem());
+    timeField_->setIDs(FxRevTime, 0, mem());
 
     returnShield_ = makeShield(this, QRect(QPoint(34, 191), QPoint(68, 225)));
     returnDial_ = makeDial(this, QRect(QPoint(39, 196), QPoint(63, 220)), ":/images/zq_knob_s_wh.png", 0, 127, 150,
@@ -123,7 +115,7 @@ MasterUnit::MasterUnit(QWidget* parent, SetupData* doc) : BaseStrip(parent, 0, k
     bindMix(editedMix());
 
     // Its first report lights the send button once the page is up.
-    sendNotification_ = new NotificationController(mem(), this, kPatchFxSend, 0, SLOT(updateReverbSendButton()),
+    sendNotification_ = new NotificationController(mem(), this, PatchFxSend, 0, SLOT(updateReverbSendButton()),
                                                    Qt::BlockingQueuedConnection);
 
     if (doc_) {
@@ -173,13 +165,13 @@ void MasterUnit::bindMix(int mix)
 {
     IZQMemAPI* api = mem();
     auto id = [mix](uint16_t first) { return static_cast<uint16_t>(first + mix); };
-    fader_->setIDs(id(kMasterMixBus1Level), 0, api);
-    faderField_->setIDs(id(kMasterMixBus1Level), 0, api);
-    returnDial_->setIDs(id(kFxRevBus1Level), 0, api);
-    returnField_->setIDs(id(kFxRevBus1Level), 0, api);
-    mute_->setIDs(id(kMasterMixBus1Onf), 0, api);
-    panDial_->setIDs(id(kMasterMixBus1Bal), 0, api);
-    panField_->setIDs(id(kMasterMixBus1Bal), 0, api);
+    fader_->setIDs(id(MasterMixBus1Level), 0, api);
+    faderField_->setIDs(id(MasterMixBus1Level), 0, api);
+    returnDial_->setIDs(id(FxRevBus1Level), 0, api);
+    returnField_->setIDs(id(FxRevBus1Level), 0, api);
+    mute_->setIDs(id(MasterMixBus1Onf), 0, api);
+    panDial_->setIDs(id(MasterMixBus1Bal), 0, api);
+    panField_->setIDs(id(MasterMixBus1Bal), 0, api);
 }
 
 void MasterUnit::slotViewTypeChanged(int viewType)
@@ -212,25 +204,25 @@ void MasterUnit::slotOutputChannelChanged(int index)
     bindMix(index);
     updateReverbSendButton();
     if (IZQMemAPI* api = mem())
-        api->SetPrm(kPatchMasterMeter, 0, static_cast<uint32_t>(index), 0, 0, true);
+        api->SetPrm(PatchMasterMeter, 0, static_cast<uint32_t>(index), 0, 0, true);
 }
 
 void MasterUnit::slotReverbSendButtonClicked(bool isOn)
 {
-    NS_MixPatchButton::route(mem(), kPatchFxSend, editedMix());
+    NS_MixPatchButton::route(mem(), PatchFxSend, editedMix());
     // The send cannot be switched off by clicking: another mix must be sent.
     if (!isOn)
         updateReverbSendButton();
 }
 
-void MasterUnit::updateReverbSendButton() { NS_MixPatchButton::show(sendButton_, mem(), kPatchFxSend, editedMix()); }
+void MasterUnit::updateReverbSendButton() { NS_MixPatchButton::show(sendButton_, mem(), PatchFxSend, editedMix()); }
 
 void MasterUnit::slotMuteButtonClicked(bool toggle)
 {
     IZQMemAPI* api = mem();
     if (!api || NS_ZQUtilities::getKeyboardState() != Qt::AltModifier)
         return;
-    api->SetPrmAllBus(kMasterMixBus1Onf, mute_->channel(), toggle ? 0 : 1, true);
+    api->SetPrmAllBus(MasterMixBus1Onf, mute_->channel(), toggle ? 0 : 1, true);
 }
 
 void MasterUnit::slotFaderValueChanged(int val) { allOutputChannelLevelChange(fader_->channel(), val); }
@@ -244,7 +236,7 @@ void MasterUnit::slotReverbReturnValueChanged(int val)
     IZQMemAPI* api = mem();
     if (!api || NS_ZQUtilities::getKeyboardState() != Qt::AltModifier)
         return;
-    api->SetPrmAllBus(kFxRevBus1Level, 0, static_cast<uint32_t>(val), true);
+    api->SetPrmAllBus(FxRevBus1Level, 0, static_cast<uint32_t>(val), true);
 }
 
 void MasterUnit::slotEffectButtonClicked(bool toggle)

@@ -3,17 +3,11 @@
 #include "SetupData.h"
 #include "ToggleButtonController.h"
 #include "ZQUtilities.h"
+#include "ItemIds.h"
 
 #include <algorithm>
 
 namespace {
-
-// Per-mix switch ids (mix 1; add the row).
-constexpr uint16_t kChSendMixBus1SoloOnf = 7;
-constexpr uint16_t kChSendMixBus1Onf = 11;
-constexpr uint16_t kDawSendMixBus1SoloOnf = 25;
-constexpr uint16_t kDawSendMixBus1Onf = 29;
-constexpr uint16_t kChPairOnf = 0;
 
 constexpr int kFirstDawStrip = 28;
 
@@ -60,25 +54,25 @@ std::pair<uint16_t, uint16_t> switchOf(uint16_t chBase, uint16_t dawBase, int st
 
 uint32_t MuteSolo::muteParam(int strip, int row) const
 {
-    const auto s = switchOf(kChSendMixBus1Onf, kDawSendMixBus1Onf, strip, row);
+    const auto s = switchOf(ChSendMixBus1Onf, DawSendMixBus1Onf, strip, row);
     return readSwitch(s.first, s.second);
 }
 
 uint32_t MuteSolo::soloParam(int strip, int row) const
 {
-    const auto s = switchOf(kChSendMixBus1SoloOnf, kDawSendMixBus1SoloOnf, strip, row);
+    const auto s = switchOf(ChSendMixBus1SoloOnf, DawSendMixBus1SoloOnf, strip, row);
     return readSwitch(s.first, s.second);
 }
 
 void MuteSolo::setMuteParam(int strip, int row, uint32_t value, bool force)
 {
-    const auto s = switchOf(kChSendMixBus1Onf, kDawSendMixBus1Onf, strip, row);
+    const auto s = switchOf(ChSendMixBus1Onf, DawSendMixBus1Onf, strip, row);
     writeSwitch(s.first, s.second, value, force);
 }
 
 void MuteSolo::setSoloParam(int strip, int row, uint32_t value)
 {
-    const auto s = switchOf(kChSendMixBus1SoloOnf, kDawSendMixBus1SoloOnf, strip, row);
+    const auto s = switchOf(ChSendMixBus1SoloOnf, DawSendMixBus1SoloOnf, strip, row);
     writeSwitch(s.first, s.second, value, false);
 }
 
@@ -100,7 +94,7 @@ bool MuteSolo::isLinkChannel(int strip) const
 {
     if (strip >= kFirstDawStrip)
         return true;
-    return readSwitch(kChPairOnf, static_cast<uint16_t>(SetupData::prmChFromChNum(strip))) != 0;
+    return readSwitch(ChPairOnf, static_cast<uint16_t>(SetupData::prmChFromChNum(strip))) != 0;
 }
 
 int MuteSolo::pairChannel(int strip) const
@@ -298,10 +292,10 @@ bool MuteSolo::linkedControls(ControlType type, int, int on, int row)
     if (!memApi_ || row < 0 || row >= kRows || !isGesture(Qt::ShiftModifier | Qt::ControlModifier))
         return false;
     const auto value = static_cast<uint32_t>(on);
-    const auto soloId = static_cast<uint16_t>(kChSendMixBus1SoloOnf + row);
-    const auto dawSoloId = static_cast<uint16_t>(kDawSendMixBus1SoloOnf + row);
-    const auto muteId = static_cast<uint16_t>(kChSendMixBus1Onf + row);
-    const auto dawMuteId = static_cast<uint16_t>(kDawSendMixBus1Onf + row);
+    const auto soloId = static_cast<uint16_t>(ChSendMixBus1SoloOnf + row);
+    const auto dawSoloId = static_cast<uint16_t>(DawSendMixBus1SoloOnf + row);
+    const auto muteId = static_cast<uint16_t>(ChSendMixBus1Onf + row);
+    const auto dawMuteId = static_cast<uint16_t>(DawSendMixBus1Onf + row);
     if (type == CONTROL_MUTE) {
         if (on != 1) {
             // Muting everything ends every solo.

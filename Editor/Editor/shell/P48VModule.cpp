@@ -4,9 +4,9 @@
 #include "NotificationController.h"
 #include "SetupData.h"
 #include "StripStyle.h"
+#include "ItemIds.h"
 
 namespace {
-constexpr uint16_t kHaP48VOnf = 81;
 }
 
 P48VModule::P48VModule(QWidget* parent, int group, SetupData* doc) : QWidget(parent)
@@ -15,7 +15,7 @@ P48VModule::P48VModule(QWidget* parent, int group, SetupData* doc) : QWidget(par
     NS_StripStyle::setBackground(this, ":/images/zq_back_48v.png");
     led_ = new LabelController(this, QPoint(3, 10), QString(":/images/zq_led_48v_on.png"), false);
     led_->hide();
-    new NotificationController(doc ? doc->memApi() : nullptr, this, kHaP48VOnf, static_cast<uint16_t>(group),
+    new NotificationController(doc ? doc->memApi() : nullptr, this, HaP48VOnf, static_cast<uint16_t>(group),
                                SLOT(slotParamChanged(UINT32)), Qt::AutoConnection);
 }
 

@@ -4,20 +4,13 @@
 #include "MasterEffectManager.h"
 #include "MuteSolo.h"
 #include "SceneMemory.h"
+#include "ItemIds.h"
 
 namespace {
 
 constexpr int kStripCount = 32;
 constexpr int kPositionCount = 24;
 constexpr int kLayoutKinds = 8;
-
-// Parameter ids of the device settings read and written here.
-constexpr uint16_t kChPairOnf = 0;
-constexpr uint16_t kChHpfFreq = 4;
-constexpr uint16_t kPatchDawMeter = 70;
-constexpr uint16_t kPatchMasterMeter = 71;
-constexpr uint16_t kSysDigitalMode = 77;
-constexpr uint16_t kSysOutputLevelKnob = 78;
 
 // The device orders its channels analog 1-8, ADAT A 1-8, S/PDIF A, ADAT B
 // 1-8, S/PDIF B; strips keep the user's order.
@@ -242,7 +235,7 @@ bool SetupData::isStereo(int strip) const
     if (strip < 0 || strip > 27 || !memApi_)
         return false;
     uint32_t value = 0;
-    memApi_->GetPrm(kChPairOnf, static_cast<uint16_t>(prmChFromChNum(strip)), &value, 0);
+    memApi_->GetPrm(ChPairOnf, static_cast<uint16_t>(prmChFromChNum(strip)), &value, 0);
     return value != 0;
 }
 
@@ -268,24 +261,24 @@ uint32_t SetupData::readSystemPrm(uint16_t prmId) const
     return value;
 }
 
-int SetupData::digitalMode() const { return static_cast<int>(readSystemPrm(kSysDigitalMode)); }
+int SetupData::digitalMode() const { return static_cast<int>(readSystemPrm(SysDigitalMode)); }
 
 void SetupData::setDigitalMode(int mode, bool flag)
 {
     if (memApi_)
-        memApi_->SetPrm(kSysDigitalMode, 0, static_cast<uint32_t>(mode), flag ? 1 : 0, 0, true);
+        memApi_->SetPrm(SysDigitalMode, 0, static_cast<uint32_t>(mode), flag ? 1 : 0, 0, true);
 }
 
 void SetupData::setDigitalModeA(int a, bool flag) { setDigitalMode((digitalMode() & ~2) | a * 2, flag); }
 
 void SetupData::setDigitalModeB(int b, bool flag) { setDigitalMode(b | (digitalMode() & ~1), flag); }
 
-int SetupData::outputLevelKnob() const { return static_cast<int>(readSystemPrm(kSysOutputLevelKnob)); }
+int SetupData::outputLevelKnob() const { return static_cast<int>(readSystemPrm(SysOutputLevelKnob)); }
 
 void SetupData::setOutputLevelKnob(int mask, bool flag)
 {
     if (memApi_)
-        memApi_->SetPrm(kSysOutputLevelKnob, 0, static_cast<uint32_t>(mask), flag ? 1 : 0, 0, true);
+        memApi_->SetPrm(SysOutputLevelKnob, 0, static_cast<uint32_t>(mask), flag ? 1 : 0, 0, true);
 }
 
 int SetupData::setOutputLevelKnob(int pair, int on, bool flag)
@@ -303,7 +296,7 @@ void SetupData::setHpf(int frequency)
     if (!memApi_)
         return;
     for (uint16_t ch = 0; ch < 24; ++ch)
-        memApi_->SetPrm(kChHpfFreq, ch, static_cast<uint32_t>(frequency), 0, 0, true);
+        memApi_->SetPrm(ChHpfFreq, ch, static_cast<uint32_t>(frequency), 0, 0, true);
 }
 
 void SetupData::CopyChannelParams(int fromMix, int toMix)
@@ -369,8 +362,8 @@ void SetupData::setOutputChannel(int mix)
     outputMix_ = mix;
     if (memApi_) {
         // The device's master and DAW meters show the edited mix.
-        memApi_->SetPrm(kPatchMasterMeter, 0, static_cast<uint32_t>(mix), 0, 0, true);
-        memApi_->SetPrm(kPatchDawMeter, 0, static_cast<uint32_t>(mix), 0, 0, true);
+        memApi_->SetPrm(PatchMasterMeter, 0, static_cast<uint32_t>(mix), 0, 0, true);
+        memApi_->SetPrm(PatchDawMeter, 0, static_cast<uint32_t>(mix), 0, 0, true);
     }
     emit outputChannelChanged(mix);
 }

@@ -7,6 +7,7 @@
 // GUI thread only.
 #pragma once
 
+#include "AppConstants.h"
 #include "MemAPI.h"
 #include "ModelService.h"
 
@@ -168,7 +169,7 @@ private:
     MuteSolo* muteSolo_ = nullptr;
     EffectManager* effectManager_ = nullptr;
     MasterEffectManager* masterEffectManager_ = nullptr;
-    QString version_ = QStringLiteral("1.0.4");
+    QString version_ = QStringLiteral(MIXDECK_VERSION);
     QVector<SMD_FX_INSERT_POINT_CATEGORY> fxInsPos_ =
         QVector<SMD_FX_INSERT_POINT_CATEGORY>(kFxStatusSize, SMD_FX_INSERT_PRE);
     QVector<SMD_FX_TYPE_CATEGORY> chFxType_ = QVector<SMD_FX_TYPE_CATEGORY>(kFxStatusSize, SMD_FX_TYPE_CHANNEL_STRIP);

@@ -7,8 +7,6 @@
 
 StatusObserver::StatusObserver(QWidget* target) : target_(target) {}
 
-HRESULT StatusObserver::QueryInterface(REFIID, LPVOID*) { return E_FAIL; }
-
 int StatusObserver::rateIndex(unsigned int hz)
 {
     return ZQ640Device::sampleRateCode(hz);

@@ -3,7 +3,9 @@
 // on the GUI thread.
 #pragma once
 
+#include "AppEvents.h"
 #include "ModelService.h"
+#include "UncountedObserver.h"
 
 #include <QEvent>
 
@@ -14,10 +16,10 @@ class QWidget;
 class StatusObserverEvent : public QEvent {
 public:
     // Event types by status.
-    static constexpr QEvent::Type kFunction = static_cast<QEvent::Type>(1007);       // value reported
-    static constexpr QEvent::Type kVersion = static_cast<QEvent::Type>(1010);        // versions arrived
-    static constexpr QEvent::Type kDevicePresent = static_cast<QEvent::Type>(1012);  // 1 present, 0 gone
-    static constexpr QEvent::Type kSampleRate = static_cast<QEvent::Type>(1013);     // rate index 0..3
+    static constexpr QEvent::Type kFunction = NS_AppEvents::kStatusFunction;       // value reported
+    static constexpr QEvent::Type kVersion = NS_AppEvents::kStatusVersion;        // versions arrived
+    static constexpr QEvent::Type kDevicePresent = NS_AppEvents::kDevicePresent;  // 1 present, 0 gone
+    static constexpr QEvent::Type kSampleRate = NS_AppEvents::kSampleRate;     // rate index 0..3
 
     StatusObserverEvent(QEvent::Type type, int value) : QEvent(type), value_(value) {}
 
@@ -29,15 +31,10 @@ private:
 
 // Owned by its maker, which unregisters it before deleting it; not
 // reference counted.
-class StatusObserver : public IStatusObserver {
+class StatusObserver : public UncountedObserver<IStatusObserver> {
 public:
     explicit StatusObserver(QWidget* target);
-    virtual ~StatusObserver() = default;
 
-    // Never hands out an interface.
-    HRESULT QueryInterface(REFIID iid, LPVOID* out) override;
-    ULONG AddRef() override { return 0; }
-    ULONG Release() override { return 0; }
     // [receive thread or driver callback thread] Posts the status to the
     // target; touches nothing else.
     HRESULT Notify(STATUS_TYPE status, const void* data, unsigned int length) override;

@@ -4,6 +4,7 @@
 #include "CDial.h"
 #include "DialController.h"
 #include "WidgetTestBase.h"
+#include "ItemIds.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -11,8 +12,8 @@
 namespace {
 
 const QString kKnob = ":/images/zq_knob_wh.png";  // 28 x 28, 121 frames
-constexpr uint16_t kPan = 21;                      // ChSendMixBus1Pan, -16..16, default 0
-constexpr uint16_t kLevel = 48;                    // MasterMixBus1Level, 0..127, default 103
+// ChSendMixBus1Pan: -16..16, default 0
+// MasterMixBus1Level: 0..127, default 103
 
 class DialTest : public zqtest::WidgetTest {
 protected:
@@ -59,12 +60,12 @@ protected:
 TEST_F(DialTest, TheFrameFollowsTheValue)
 {
     DialController* pan = makePan();
-    bind(pan, kPan, 2, 0);
+    bind(pan, ChSendMixBus1Pan, 2, 0);
     EXPECT_EQ(zqtest::painted(pan), frame(60)) << "the centre of -16..16";
-    mem.deviceChange(kPan, 2, 16);
+    mem.deviceChange(ChSendMixBus1Pan, 2, 16);
     zqtest::processPosted();
     EXPECT_EQ(zqtest::painted(pan), frame(120));
-    mem.deviceChange(kPan, 2, static_cast<uint32_t>(-16));
+    mem.deviceChange(ChSendMixBus1Pan, 2, static_cast<uint32_t>(-16));
     zqtest::processPosted();
     EXPECT_EQ(zqtest::painted(pan), frame(0));
 
@@ -91,7 +92,7 @@ TEST_F(DialTest, CircularClicksSetTheValueUnderThePointer)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
         DialController* d = c.pan ? makePan() : makeLevel();
-        bind(d, c.pan ? kPan : kLevel, 2, 5);
+        bind(d, c.pan ? ChSendMixBus1Pan : MasterMixBus1Level, 2, 5);
         click(d->dial(), c.at);
         EXPECT_EQ(lastWrite(), c.value);
         EXPECT_EQ(d->getValue(), c.value);
@@ -102,7 +103,7 @@ TEST_F(DialTest, CircularClicksSetTheValueUnderThePointer)
 TEST_F(DialTest, DraggingPastTheEndDoesNotWrap)
 {
     DialController* d = makeLevel();
-    bind(d, kLevel, 0, 0);
+    bind(d, MasterMixBus1Level, 0, 0);
     zqtest::mousePress(d->dial(), {27, 14});
     EXPECT_EQ(d->getValue(), 102);
     for (const QPoint& p : {QPoint(20, 26), QPoint(8, 26), QPoint(0, 14)}) {
@@ -116,7 +117,7 @@ TEST_F(DialTest, DraggingPastTheEndDoesNotWrap)
 TEST_F(DialTest, LinearModeCountsPixelsWithThePointerHiddenAtTheCentre)
 {
     DialController* d = makeLevel(CDial::kLinear);
-    bind(d, kLevel, 0, 50);
+    bind(d, MasterMixBus1Level, 0, 50);
     CDial* dial = d->dial();
     const QPoint centre = dial->mapToGlobal(QPoint(14, 14));
     const QPoint press = dial->mapToGlobal(QPoint(20, 20));
@@ -150,7 +151,7 @@ TEST_F(DialTest, LinearModeCountsPixelsWithThePointerHiddenAtTheCentre)
 TEST_F(DialTest, RelativeModeTurnsFromWhereItWasGrabbed)
 {
     DialController* d = makeLevel(CDial::kCircularRelative);
-    bind(d, kLevel, 0, 50);
+    bind(d, MasterMixBus1Level, 0, 50);
     zqtest::mousePress(d->dial(), {27, 14});
     EXPECT_EQ(d->getValue(), 50) << "no jump to the pointer";
     zqtest::mouseMove(d->dial(), {25, 20});  // about 29 degrees on
@@ -161,7 +162,7 @@ TEST_F(DialTest, RelativeModeTurnsFromWhereItWasGrabbed)
 TEST_F(DialTest, ShiftTurnsAQuarterAsFar)
 {
     DialController* d = makeLevel();
-    bind(d, kLevel, 0, 50);
+    bind(d, MasterMixBus1Level, 0, 50);
     input.setModifiers(Qt::ShiftModifier);
     zqtest::mousePress(d->dial(), {27, 14});
     EXPECT_EQ(d->getValue(), 50) << "a fine press does not jump";
@@ -176,17 +177,17 @@ TEST_F(DialTest, ShiftTurnsAQuarterAsFar)
 TEST_F(DialTest, ControlClickResetsToTheDefault)
 {
     DialController* pan = makePan();
-    bind(pan, kPan, 2, 5);
+    bind(pan, ChSendMixBus1Pan, 2, 5);
     DialController* level = makeLevel();
-    bind(level, kLevel, 0, 20);
+    bind(level, MasterMixBus1Level, 0, 20);
     input.setModifiers(Qt::ControlModifier);
     click(pan->dial(), {27, 14});
     click(level->dial(), {0, 14});
     const auto w = mem.writes();
     ASSERT_EQ(w.size(), 2u);
-    EXPECT_EQ(w[0].prmId, kPan);
+    EXPECT_EQ(w[0].prmId, ChSendMixBus1Pan);
     EXPECT_EQ(w[0].value, 0u);
-    EXPECT_EQ(w[1].prmId, kLevel);
+    EXPECT_EQ(w[1].prmId, MasterMixBus1Level);
     EXPECT_EQ(w[1].value, 103u);
     EXPECT_EQ(pan->dial()->value(), 0);
     EXPECT_EQ(level->dial()->value(), 103);
@@ -199,7 +200,7 @@ TEST_F(DialTest, ControlClickResetsToTheDefault)
 TEST_F(DialTest, WheelRemaindersAndKeys)
 {
     DialController* d = makeLevel();
-    bind(d, kLevel, 0, 50);
+    bind(d, MasterMixBus1Level, 0, 50);
     CDial* dial = d->dial();
     const std::pair<int, int> steps[] = {{120, 51}, {60, 51}, {60, 52}, {-60, 52}, {-60, 51}, {-240, 49}};
     for (const auto& [delta, value] : steps) {
@@ -223,9 +224,9 @@ TEST_F(DialTest, WheelRemaindersAndKeys)
 TEST_F(DialTest, AReportedChangeTurnsTheDialWithoutWriting)
 {
     DialController* pan = makePan();
-    bind(pan, kPan, 2, 0);
+    bind(pan, ChSendMixBus1Pan, 2, 0);
     QSignalSpy changed(pan, &DialController::valueChanged);
-    mem.deviceChange(kPan, 2, static_cast<uint32_t>(-5));
+    mem.deviceChange(ChSendMixBus1Pan, 2, static_cast<uint32_t>(-5));
     zqtest::processPosted();
     EXPECT_EQ(pan->getValue(), -5);
     EXPECT_EQ(pan->dial()->value(), -5);
@@ -233,7 +234,7 @@ TEST_F(DialTest, AReportedChangeTurnsTheDialWithoutWriting)
     EXPECT_TRUE(changed.isEmpty());
 
     pan->dial()->setRange(-8, 8);
-    mem.deviceChange(kPan, 2, 16);
+    mem.deviceChange(ChSendMixBus1Pan, 2, 16);
     zqtest::processPosted();
     EXPECT_EQ(pan->dial()->value(), 8);
     EXPECT_TRUE(mem.writes().empty()) << "a report the dial cannot show is not written back clamped";

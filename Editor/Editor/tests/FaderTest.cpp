@@ -5,6 +5,7 @@
 #include "FaderController.h"
 #include "TextSliderController.h"
 #include "WidgetTestBase.h"
+#include "ItemIds.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -15,10 +16,8 @@ using zqtest::MemCall;
 using zqtest::wheel;
 
 const QString kKnob = ":/images/zq_fdr_silver.png";  // 16 x 28
-constexpr uint16_t kFaderLink = 1;                    // ChFaderLinkOnf
-constexpr uint16_t kSendLevel = 16;                   // ChSendMixBus1Level..4: 16..19, default 103
-constexpr uint16_t kMasterLevel = 48;                 // 0..127, default 103
-constexpr uint16_t kRevTime = 106;                    // 0..69
+// ChSendMixBus1Level..4 are 16..19, default 103; MasterMixBus1Level 0..127,
+// default 103; FxRevTime 0..69.
 
 class FaderTest : public zqtest::WidgetTest {
 protected:
@@ -44,7 +43,7 @@ using Writes = std::vector<std::pair<uint16_t, uint32_t>>;
 TEST_F(FaderTest, TopShowsTheMaximum)
 {
     FaderController* f = makeFader();
-    bind(f, kSendLevel, 0, 103);
+    bind(f, ChSendMixBus1Level, 0, 103);
     ASSERT_EQ(f->travel(), 127);
     EXPECT_EQ(f->knobPosition(), 24);
     const std::pair<int, int> cases[] = {{0, 127}, {127, 0}, {64, 63}, {24, 103}};
@@ -61,11 +60,11 @@ TEST_F(FaderTest, TopShowsTheMaximum)
 TEST_F(FaderTest, DraggingTheKnob)
 {
     FaderController* f = makeFader();
-    bind(f, kMasterLevel, 0, 103);
+    bind(f, MasterMixBus1Level, 0, 103);
     zqtest::mousePress(f, {8, 29});
     EXPECT_TRUE(written().empty()) << "a press on the knob moves nothing";
     zqtest::mouseMove(f, {8, 49});
-    EXPECT_EQ(written(), (Writes{{kMasterLevel, 83}}));
+    EXPECT_EQ(written(), (Writes{{MasterMixBus1Level, 83}}));
     EXPECT_EQ(f->knobPosition(), 24) << "bound: the knob waits for the report";
     zqtest::processPosted();
     EXPECT_EQ(f->knobPosition(), 44);
@@ -93,14 +92,14 @@ TEST_F(FaderTest, APressBesideTheKnobByMouseMode)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
         FaderController* f = makeFader();
-        bind(f, kMasterLevel, 0, 103);
+        bind(f, MasterMixBus1Level, 0, 103);
         f->setMouseControlMode(c.mode);
         zqtest::mousePress(f, c.at);
         zqtest::mouseRelease(f, c.at);
         if (c.value < 0)
             EXPECT_TRUE(written().empty());
         else
-            EXPECT_EQ(written(), (Writes{{kMasterLevel, uint32_t(c.value)}}));
+            EXPECT_EQ(written(), (Writes{{MasterMixBus1Level, uint32_t(c.value)}}));
         delete f;
     }
 }
@@ -108,7 +107,7 @@ TEST_F(FaderTest, APressBesideTheKnobByMouseMode)
 TEST_F(FaderTest, ShiftDragsAtHalfSpeed)
 {
     FaderController* f = makeFader();
-    bind(f, kMasterLevel, 0, 103);
+    bind(f, MasterMixBus1Level, 0, 103);
     input.setModifiers(Qt::ShiftModifier);
     zqtest::mousePress(f, {8, 30});
     zqtest::mouseMove(f, {8, 50});
@@ -122,7 +121,7 @@ TEST_F(FaderTest, ShiftDragsAtHalfSpeed)
 TEST_F(FaderTest, ShiftAtTheTopWaitsForThePointerToComeBack)
 {
     FaderController* f = makeFader();
-    bind(f, kMasterLevel, 0, 127);
+    bind(f, MasterMixBus1Level, 0, 127);
     input.setModifiers(Qt::ShiftModifier);
     zqtest::mousePress(f, {8, 5});
     zqtest::mouseMove(f, {8, -5});
@@ -139,38 +138,38 @@ TEST_F(FaderTest, ShiftAtTheTopWaitsForThePointerToComeBack)
 TEST_F(FaderTest, TheSendLevelsSwitchTheFaderLinkOnFirst)
 {
     FaderController* f = makeFader();
-    bind(f, kSendLevel + 1, 3, 127);
-    mem.preset(kFaderLink, 3, 0);
+    bind(f, ChSendMixBus1Level + 1, 3, 127);
+    mem.preset(ChFaderLinkOnf, 3, 0);
     f->setFocus();
     QTest::keyClick(f, Qt::Key_Up);
-    EXPECT_EQ(written(), (Writes{{kFaderLink, 1}})) << "even when the level does not change";
+    EXPECT_EQ(written(), (Writes{{ChFaderLinkOnf, 1}})) << "even when the level does not change";
     QTest::keyClick(f, Qt::Key_Down);
-    EXPECT_EQ(written(), (Writes{{kFaderLink, 1}, {kSendLevel + 1, 126}})) << "once the link is on, only the level";
+    EXPECT_EQ(written(), (Writes{{ChFaderLinkOnf, 1}, {ChSendMixBus1Level + 1, 126}})) << "once the link is on, only the level";
 
     FaderController* master = makeFader();
-    bind(master, kMasterLevel, 3, 100);
-    mem.preset(kFaderLink, 3, 0);
+    bind(master, MasterMixBus1Level, 3, 100);
+    mem.preset(ChFaderLinkOnf, 3, 0);
     QTest::keyClick(master, Qt::Key_Up);
-    EXPECT_EQ(written(), (Writes{{kMasterLevel, 101}})) << "other levels leave the link alone";
+    EXPECT_EQ(written(), (Writes{{MasterMixBus1Level, 101}})) << "other levels leave the link alone";
 }
 
 TEST_F(FaderTest, ControlClickSetsTheDefault)
 {
     FaderController* f = makeFader();
-    bind(f, kMasterLevel, 0, 127);
+    bind(f, MasterMixBus1Level, 0, 127);
     input.setModifiers(Qt::ControlModifier);
     zqtest::mousePress(f, {8, 100});
     EXPECT_TRUE(written().empty()) << "mode 0: beside the knob nothing, whatever the keys";
     zqtest::mousePress(f, {8, 5});
     zqtest::mouseMove(f, {8, 50});
     zqtest::mouseRelease(f, {8, 50});
-    EXPECT_EQ(written(), (Writes{{kMasterLevel, 103}})) << "and the reset ends the drag";
+    EXPECT_EQ(written(), (Writes{{MasterMixBus1Level, 103}})) << "and the reset ends the drag";
 }
 
 TEST_F(FaderTest, DoubleClickOnTheKnob)
 {
     FaderController* f = makeFader();
-    bind(f, kMasterLevel, 0, 103);
+    bind(f, MasterMixBus1Level, 0, 103);
     QSignalSpy doubled(f, &FaderController::doubleClicked);
     zqtest::mousePress(f, {8, 30});
     zqtest::mouseRelease(f, {8, 30});
@@ -191,7 +190,7 @@ TEST_F(FaderTest, DoubleClickOnTheKnob)
 TEST_F(FaderTest, WheelRemaindersAndKeys)
 {
     FaderController* f = makeFader();
-    bind(f, kMasterLevel, 0, 50);
+    bind(f, MasterMixBus1Level, 0, 50);
     QApplication::setActiveWindow(page.get());
     const std::pair<int, int> steps[] = {{60, 50}, {60, 51}, {-120, 50}, {-60, 50}, {360, 52}};
     for (const auto& [delta, value] : steps) {
@@ -216,10 +215,10 @@ TEST_F(FaderTest, WheelRemaindersAndKeys)
 TEST_F(FaderTest, AReportedChangeMovesTheKnobWithoutWriting)
 {
     FaderController* f = makeFader();
-    bind(f, kSendLevel, 0, 103);
-    mem.preset(kFaderLink, 0, 0);
+    bind(f, ChSendMixBus1Level, 0, 103);
+    mem.preset(ChFaderLinkOnf, 0, 0);
     QSignalSpy changed(f, &FaderController::valueChanged);
-    mem.deviceChange(kSendLevel, 0, 0);
+    mem.deviceChange(ChSendMixBus1Level, 0, 0);
     zqtest::processPosted();
     EXPECT_EQ(f->knobPosition(), 127);
     EXPECT_EQ(f->getValue(), 0);
@@ -256,7 +255,7 @@ protected:
 TEST_F(TextSliderTest, DraggingUpRaisesOneUnitAPixelWithThePointerHeld)
 {
     TextSliderController* t = makeField();
-    bind(t, kMasterLevel, 0, 100);
+    bind(t, MasterMixBus1Level, 0, 100);
     EXPECT_EQ(t->text(), "100");
     const QPoint press = t->mapToGlobal(QPoint(10, 5));
     zqtest::mousePress(t, {10, 5});
@@ -274,7 +273,7 @@ TEST_F(TextSliderTest, DraggingUpRaisesOneUnitAPixelWithThePointerHeld)
     EXPECT_EQ(input.hiddenCount(), 0);
     zqtest::processPosted();
     EXPECT_EQ(t->text(), "124") << "the memory's text";
-    EXPECT_EQ(written().back(), std::make_pair(kMasterLevel, 124u));
+    EXPECT_EQ(written().back(), std::make_pair(uint16_t{MasterMixBus1Level}, 124u));
 
     input.setModifiers(Qt::ShiftModifier);
     zqtest::mousePress(t, {10, 5});
@@ -286,18 +285,18 @@ TEST_F(TextSliderTest, DraggingUpRaisesOneUnitAPixelWithThePointerHeld)
 TEST_F(TextSliderTest, ControlClickSetsTheDefault)
 {
     TextSliderController* t = makeField();
-    bind(t, kMasterLevel, 0, 20);
+    bind(t, MasterMixBus1Level, 0, 20);
     input.setModifiers(Qt::ControlModifier);
     zqtest::mousePress(t, {10, 5});
     zqtest::mouseRelease(t, {10, 5});
-    EXPECT_EQ(written(), (Writes{{kMasterLevel, 103}}));
+    EXPECT_EQ(written(), (Writes{{MasterMixBus1Level, 103}}));
     EXPECT_EQ(input.hiddenCount(), 0) << "no drag";
 }
 
 TEST_F(TextSliderTest, EditingInPlaceTakesOnlyWhatTheMemoryConverts)
 {
     TextSliderController* t = makeField();
-    bind(t, kRevTime, 0, 23);
+    bind(t, FxRevTime, 0, 23);
     auto edit = [this, t](const QString& text) {
         zqtest::mouseDoubleClick(t, {10, 5});
         NS_ZQUtilities::CustomLineEdit* e = t->editor();
@@ -318,7 +317,7 @@ TEST_F(TextSliderTest, EditingInPlaceTakesOnlyWhatTheMemoryConverts)
     EXPECT_TRUE(written().empty()) << "the same text: nothing to write";
 
     ASSERT_TRUE(edit("64"));
-    EXPECT_EQ(written(), (Writes{{kRevTime, 64}}));
+    EXPECT_EQ(written(), (Writes{{FxRevTime, 64}}));
     EXPECT_EQ(t->text(), "64");
     for (const char* bad : {"99", "abc", "-3", ""}) {
         ASSERT_TRUE(edit(bad)) << bad;
@@ -331,10 +330,10 @@ TEST_F(TextSliderTest, EditingInPlaceTakesOnlyWhatTheMemoryConverts)
 TEST_F(TextSliderTest, TheSendLevelsSwitchTheFaderLinkOnFirst)
 {
     TextSliderController* t = makeField();
-    bind(t, kSendLevel + 2, 5, 50);
-    mem.preset(kFaderLink, 5, 0);
+    bind(t, ChSendMixBus1Level + 2, 5, 50);
+    mem.preset(ChFaderLinkOnf, 5, 0);
     QTest::keyClick(t, Qt::Key_PageUp);
-    EXPECT_EQ(written(), (Writes{{kFaderLink, 1}, {kSendLevel + 2, 60}}));
+    EXPECT_EQ(written(), (Writes{{ChFaderLinkOnf, 1}, {ChSendMixBus1Level + 2, 60}}));
 }
 
 TEST_F(TextSliderTest, WithoutAMemoryItShowsTheNumber)
@@ -374,7 +373,7 @@ TEST_F(TextSliderTest, DrawsTheTextOnItsBackground)
     t->backgroundColor = QColor(60, 60, 60);
     const QImage empty = zqtest::painted(t);
     EXPECT_EQ(QColor(empty.pixel(60, 2)), QColor(60, 60, 60));
-    bind(t, kMasterLevel, 0, 100);
+    bind(t, MasterMixBus1Level, 0, 100);
     EXPECT_NE(zqtest::painted(t), empty) << "the text \"100\" shows";
 }
 

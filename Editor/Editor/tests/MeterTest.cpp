@@ -4,8 +4,10 @@
 #include "MeterController.h"
 #include "WidgetTestBase.h"
 
+#include <QCoreApplication>
 #include <QPainter>
 
+#include <memory>
 #include <vector>
 
 namespace {
@@ -125,6 +127,71 @@ TEST_F(MeterTest, EachIndexReadsItsOwnPairFromTheDeliveryThread)
         EXPECT_EQ(meter.firstCount(), 37);
         EXPECT_EQ(meter.secondCount(), 36);
     }
+}
+
+// Counts the meter events the GUI thread handles.
+class MeterEventCounter : public QObject {
+public:
+    MeterEventCounter() { QCoreApplication::instance()->installEventFilter(this); }
+    int events = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == MeterEvent::kType)
+            ++events;
+        return false;
+    }
+};
+
+TEST_F(MeterTest, ABlockPostsOneEventAndOnlyForChangedCounts)
+{
+    std::vector<std::unique_ptr<MeterController>> meters;
+    for (unsigned short i = 0; i < 4; ++i) {
+        meters.push_back(std::make_unique<MeterController>(page.get(), QPoint(0, 0), kSmall, "", 1));
+        meters.back()->setMeterObserver(i, &mem);  // words 2i and 2i+1
+    }
+    MeterEventCounter counter;
+    const auto all = block({{0, 2100}, {2, 2100}, {4, 2100}, {6, 8169}, {7, 2026}});
+    mem.pushMeter(all);
+    zqtest::processPosted();
+    EXPECT_EQ(counter.events, 1) << "four meters changed by one block: one event";
+    EXPECT_EQ(meters[3]->firstCount(), 36);
+    EXPECT_EQ(meters[3]->secondCount(), 1);
+
+    struct Case {
+        std::vector<unsigned int> block;
+        int events;
+        const char* why;
+    };
+    const Case cases[] = {
+        {all, 0, "the same block again"},
+        {block({{0, 2200}, {2, 2200}, {4, 2200}, {6, 8169}, {7, 2026}}), 0, "other values, the same segments"},
+        {block({{0, 2200}, {2, 2200}, {4, 2200}, {6, 8169}, {7, 5098}}), 1, "one mark moved"},
+        {block({{0, 2200}, {2, 2200}, {4, 2200}, {6, 8169}, {7, 5098}}), 0, "held"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        counter.events = 0;
+        mem.pushMeter(c.block);
+        zqtest::processPosted();
+        EXPECT_EQ(counter.events, c.events);
+    }
+    EXPECT_EQ(meters[3]->secondCount(), 11);
+
+    // A new index shows its pair even when the counts match the old one's.
+    counter.events = 0;
+    meters[0]->setMeterObserver(1, &mem);
+    mem.pushMeter(block({{0, 2200}, {2, 2200}, {4, 2200}, {6, 8169}, {7, 5098}}));
+    zqtest::processPosted();
+    EXPECT_EQ(counter.events, 1);
+    EXPECT_EQ(meters[0]->meterIndex(), 1);
+    EXPECT_EQ(meters[0]->firstCount(), 1);
+
+    // A meter deleted with its pair still waiting is not touched.
+    mem.pushMeter(block({{0, 32768}}));
+    meters.clear();
+    zqtest::processPosted();
 }
 
 TEST_F(MeterTest, AShortBlockShowsNothing)

@@ -3,10 +3,12 @@
 // changed from the application and from the front panel, the scene
 // recalled: the device, the library and a strip on screen agree on the
 // stored mix again. A scene file carries the library's real image.
+#include "AreaManager.h"
 #include "DoDevaz.h"
 #include "FaderController.h"
 #include "SceneMemory.h"
 #include "StagedDocumentTest.h"
+#include "ItemIds.h"
 
 #include <gtest/gtest.h>
 
@@ -20,8 +22,7 @@
 
 namespace {
 
-constexpr uint16_t kLevelMix1 = 16;  // ChSendMixBus1Level
-constexpr uint16_t kPan = 21;        // ChSendMixBus1Pan, signed
+// ChSendMixBus1Pan: signed
 
 class SceneEndToEnd : public StagedDocumentTest {
 protected:
@@ -32,10 +33,7 @@ protected:
         ASSERT_NE(scenes, nullptr);
         IModelService* service = doc->modelService();
         ASSERT_EQ(doc->memApi()->OpenPort(), S_OK) << dev.text("log");
-        static const char kIdentification[] = "EDITOR\n1.0.4";
-        service->SendCommand(IModelService::XJ_MONITOR_MATRIX_MODE, nullptr, 0);
-        service->SendCommand(IModelService::XJ_SEND_VERSION, kIdentification, sizeof kIdentification);
-        service->SendCommand(IModelService::XJ_REQUEST_ALL, nullptr, 0);
+        NS_AreaManager::sendOpenCommands(service);
         ASSERT_TRUE(dumpSent()) << dev.text("log");
     }
     // Device and library hold `value`.
@@ -49,10 +47,10 @@ protected:
 
 TEST_F(SceneEndToEnd, StoreChangeTheMixRecallAndEverythingAgreesAgain)
 {
-    ASSERT_TRUE(dev.ctl("set " + std::to_string(kLevelMix1) + " 2 30").ok);
-    ASSERT_TRUE(dev.ctl("set " + std::to_string(kPan) + " 5 3").ok);
-    ASSERT_TRUE(agree(kLevelMix1, 2, 30));
-    ASSERT_TRUE(agree(kPan, 5, 3));
+    ASSERT_TRUE(dev.ctl("set " + std::to_string(ChSendMixBus1Level) + " 2 30").ok);
+    ASSERT_TRUE(dev.ctl("set " + std::to_string(ChSendMixBus1Pan) + " 5 3").ok);
+    ASSERT_TRUE(agree(ChSendMixBus1Level, 2, 30));
+    ASSERT_TRUE(agree(ChSendMixBus1Pan, 5, 3));
     page = std::make_unique<QWidget>();
     auto* strip = new DoDevaz(page.get(), 2, doc.get());
     strip->setGeometry(0, 0, 51, 497);
@@ -65,39 +63,39 @@ TEST_F(SceneEndToEnd, StoreChangeTheMixRecallAndEverythingAgreesAgain)
     EXPECT_GT(scenes->scene(1).size(), 1000u) << "the library's real image";
 
     // The mix changes: from the application and from the front panel.
-    doc->memApi()->SetPrm(kLevelMix1, 2, 90, 0, 0, true);
-    ASSERT_TRUE(agree(kLevelMix1, 2, 90));
-    ASSERT_TRUE(dev.ctl("set " + std::to_string(kPan) + " 5 -7").ok);
-    ASSERT_TRUE(agree(kPan, 5, static_cast<uint32_t>(-7)));
+    doc->memApi()->SetPrm(ChSendMixBus1Level, 2, 90, 0, 0, true);
+    ASSERT_TRUE(agree(ChSendMixBus1Level, 2, 90));
+    ASSERT_TRUE(dev.ctl("set " + std::to_string(ChSendMixBus1Pan) + " 5 -7").ok);
+    ASSERT_TRUE(agree(ChSendMixBus1Pan, 5, static_cast<uint32_t>(-7)));
     ASSERT_TRUE(zqtest::waitOnGui([&] { return strip->fader()->getValue() == 90; }));
 
     const int loaded = count("dumps-loaded");
     ASSERT_TRUE(scenes->recall(1));
     EXPECT_TRUE(devsim::waitUntil([&] { return count("dumps-loaded") > loaded; })) << dev.text("log");
-    EXPECT_TRUE(agree(kLevelMix1, 2, 30)) << "device " << dev.get(kLevelMix1, 2) << ", library "
-                                          << libraryValue(kLevelMix1, 2);
-    EXPECT_TRUE(agree(kPan, 5, 3)) << "device " << dev.get(kPan, 5);
+    EXPECT_TRUE(agree(ChSendMixBus1Level, 2, 30)) << "device " << dev.get(ChSendMixBus1Level, 2) << ", library "
+                                          << libraryValue(ChSendMixBus1Level, 2);
+    EXPECT_TRUE(agree(ChSendMixBus1Pan, 5, 3)) << "device " << dev.get(ChSendMixBus1Pan, 5);
     EXPECT_TRUE(zqtest::waitOnGui([&] { return strip->fader()->getValue() == 30; })) << "the strip follows";
 }
 
 TEST_F(SceneEndToEnd, AScenesFileCarriesTheLibrarysImageToAnotherRun)
 {
-    ASSERT_TRUE(dev.ctl("set " + std::to_string(kLevelMix1) + " 7 55").ok);
-    ASSERT_TRUE(agree(kLevelMix1, 7, 55));
+    ASSERT_TRUE(dev.ctl("set " + std::to_string(ChSendMixBus1Level) + " 7 55").ok);
+    ASSERT_TRUE(agree(ChSendMixBus1Level, 7, 55));
     ASSERT_TRUE(scenes->store(3, "Fifty-five"));
     QTemporaryDir dir;
     const QString path = dir.filePath("run.ZQ640");
     QString error;
     ASSERT_TRUE(scenes->writeSceneFile(path, &error)) << error.toStdString();
 
-    doc->memApi()->SetPrm(kLevelMix1, 7, 12, 0, 0, true);
-    ASSERT_TRUE(agree(kLevelMix1, 7, 12));
+    doc->memApi()->SetPrm(ChSendMixBus1Level, 7, 12, 0, 0, true);
+    ASSERT_TRUE(agree(ChSendMixBus1Level, 7, 12));
     scenes->initializeUserScene();
 
     // Opening recalls the file's current data: the mix of when it was saved.
     ASSERT_TRUE(scenes->openSceneFile(nullptr, path, false));
     EXPECT_EQ(scenes->getSceneName(3), "Fifty-five");
-    EXPECT_TRUE(agree(kLevelMix1, 7, 55));
+    EXPECT_TRUE(agree(ChSendMixBus1Level, 7, 55));
     EXPECT_FALSE(scenes->isDirty());
 }
 

@@ -10,6 +10,7 @@
 #include "MenuBox.h"
 #include "PopupMenuBoxController2.h"
 #include "WidgetTestBase.h"
+#include "ItemIds.h"
 
 #include <QGuiApplication>
 #include <QPainter>
@@ -24,8 +25,6 @@ namespace {
 const QString kPulldown = ":/images/zq_btn_pulldown.png";  // 20 x 80, four frames
 const QString kRows = ":/images/zvm_bak_textbox_pulldown.png";  // 175 x 30, two frames
 const QString kArrow = ":/images/zq_btn_ch_select_l.png";  // 16 x 32, two frames
-constexpr uint16_t kPatchFxSend = 72;                      // 0..3
-constexpr uint16_t kFxRevType = 105;                       // 0..2
 
 class SelectorTest : public zqtest::WidgetTest {
 protected:
@@ -66,7 +65,7 @@ protected:
 TEST_F(SelectorTest, ChoosingWritesTheIndexOnceAndReChoosingWritesNothing)
 {
     ComboBoxController* box = makeCombo({"Mix 1", "Mix 2", "Mix 3", "Mix 4"});
-    bind(box, kPatchFxSend, 0, 0);
+    bind(box, PatchFxSend, 0, 0);
     ASSERT_EQ(box->currentIndex(), 0);
     QSignalSpy chosen(box, &SelectorController::selected);
 
@@ -81,7 +80,7 @@ TEST_F(SelectorTest, ChoosingWritesTheIndexOnceAndReChoosingWritesNothing)
     EXPECT_EQ(box->popup(), nullptr);
     EXPECT_FALSE(box->popupIsOpen());
     ASSERT_EQ(writes().size(), 1u);
-    EXPECT_EQ(writes()[0].prmId, kPatchFxSend);
+    EXPECT_EQ(writes()[0].prmId, PatchFxSend);
     EXPECT_EQ(writes()[0].value, 2u);
     EXPECT_TRUE(writes()[0].send);
     EXPECT_EQ(box->currentIndex(), 2);
@@ -102,13 +101,13 @@ TEST_F(SelectorTest, ChoosingWritesTheIndexOnceAndReChoosingWritesNothing)
 TEST_F(SelectorTest, AReportedChangeSelectsWithoutWriting)
 {
     ComboBoxController* box = makeCombo({"A", "B", "C"});
-    bind(box, kPatchFxSend, 0, 0);
+    bind(box, PatchFxSend, 0, 0);
     QSignalSpy chosen(box, &SelectorController::selected);
 
-    mem.deviceChange(kPatchFxSend, 0, 2);
+    mem.deviceChange(PatchFxSend, 0, 2);
     zqtest::processPosted();
     EXPECT_EQ(box->currentIndex(), 2);
-    mem.deviceChange(kPatchFxSend, 0, 3);  // no such entry
+    mem.deviceChange(PatchFxSend, 0, 3);  // no such entry
     zqtest::processPosted();
     EXPECT_EQ(box->currentIndex(), 2) << "an index beyond the list leaves the selection";
     EXPECT_TRUE(writes().empty());
@@ -176,7 +175,7 @@ TEST_F(SelectorTest, TheBackgroundLiesUnderTheButton)
 TEST_F(SelectorTest, EditableBoxRenamesTheCurrentEntryInPlace)
 {
     ComboBoxController* box = makeCombo({"Scene 1", "Scene 2", "Scene 3"});
-    bind(box, kPatchFxSend, 0, 1);
+    bind(box, PatchFxSend, 0, 1);
     box->editable = true;
     box->maxLength = 16;
     zqtest::painted(box);
@@ -260,7 +259,7 @@ TEST_F(SelectorTest, ThePopupIsKeptOnTheScreen)
 TEST_F(SelectorTest, KeyboardInThePopup)
 {
     ComboBoxController* box = makeCombo({"A", "B", "C", "D"});
-    bind(box, kPatchFxSend, 0, 0);
+    bind(box, PatchFxSend, 0, 0);
 
     box->openPopup();
     QTest::keyClick(box->popup(), Qt::Key_Down);
@@ -285,7 +284,7 @@ TEST_F(SelectorTest, KeyboardInThePopup)
 TEST_F(SelectorTest, APressOutsideThePopupClosesItWithoutChoosing)
 {
     ComboBoxController* box = makeCombo({"A", "B"});
-    bind(box, kPatchFxSend, 0, 0);
+    bind(box, PatchFxSend, 0, 0);
     QSignalSpy chosen(box, &SelectorController::selected);
     box->openPopup();
     QPointer<MenuBox> list = box->popup();
@@ -420,7 +419,7 @@ TEST_F(CustomComboTest, AListThatFitsHidesTheScrollBarAndItsHeight)
 TEST_F(CustomComboTest, ChoosingClosesTheFrameAndWrites)
 {
     CustomComboBoxController* box = makeCustom(4);
-    bind(box, kPatchFxSend, 0, 0);
+    bind(box, PatchFxSend, 0, 0);
     box->openPopup();
     QPointer<ComboBoxListFrame> frame = frameOf(box);
     chooseRow(box->popup(), 3);
@@ -463,7 +462,7 @@ TEST_F(SelectorTest, PopupMenuSelectorShowsNothingUntilChosenAndAlignsRowsLeft)
         for (int x = 0; x < blank.width(); ++x)
             ASSERT_EQ(blank.pixel(x, y), qRgb(0, 0, 0)) << "no text while nothing is selected";
 
-    bind(menu, kFxRevType, 0, 0);
+    bind(menu, FxRevType, 0, 0);
     EXPECT_EQ(menu->currentIndex(), 0);
     EXPECT_NE(zqtest::painted(menu), blank);
 
@@ -474,7 +473,7 @@ TEST_F(SelectorTest, PopupMenuSelectorShowsNothingUntilChosenAndAlignsRowsLeft)
     chooseRow(list, 2);
     settle();
     ASSERT_EQ(writes().size(), 1u);
-    EXPECT_EQ(writes()[0].prmId, kFxRevType);
+    EXPECT_EQ(writes()[0].prmId, FxRevType);
     EXPECT_EQ(writes()[0].value, 2u);
 }
 

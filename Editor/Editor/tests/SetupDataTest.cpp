@@ -10,6 +10,7 @@
 #include "SetupData.h"
 #include "TestApp.h"
 #include "TestDirs.h"
+#include "ItemIds.h"
 
 #include <gtest/gtest.h>
 
@@ -23,8 +24,6 @@ namespace {
 
 using zqtest::FakeMemAPI;
 using zqtest::MemCall;
-
-constexpr uint16_t kDigitalMode = 77;
 
 // Every signal of the document, by name, in order.
 struct SignalLog {
@@ -60,7 +59,7 @@ protected:
     // The rate index and the digital modes (bit 1 port A, bit 0 port B).
     void layout(int fs, int mode)
     {
-        mem.preset(kDigitalMode, 0, static_cast<uint32_t>(mode));
+        mem.preset(SysDigitalMode, 0, static_cast<uint32_t>(mode));
         doc->setSamplingFrequency(fs);
         doc->calcLayout();
     }
@@ -100,7 +99,7 @@ TEST_F(SetupDataTest, LayoutFollowsTheRateAndTheDigitalModes)
         FakeMemAPI m;
         SetupData d(nullptr, static_cast<IZQMemAPI*>(&m));
         SignalLog log(&d);
-        m.preset(kDigitalMode, 0, static_cast<uint32_t>(c.mode));
+        m.preset(SysDigitalMode, 0, static_cast<uint32_t>(c.mode));
         d.setSamplingFrequency(c.fs);
         EXPECT_EQ(d.calcChannelStripNums(), c.strips) << "computed before anything is stored";
         EXPECT_EQ(d.channelStripNums(), 24) << "nothing stored before calcLayout";
@@ -242,7 +241,7 @@ TEST_F(SetupDataTest, CopyingAMixCopiesEveryShownStripTheMasterAndTheSavedMutes)
 {
     UnreadableMem m;
     SetupData d(nullptr, static_cast<IZQMemAPI*>(&m));
-    m.preset(kDigitalMode, 0, 3);
+    m.preset(SysDigitalMode, 0, 3);
     d.calcLayout();  // strips 0-7 and the four S/PDIF strips
     for (int strip : {0, 7, 24, 27})
         m.preset(16, static_cast<uint16_t>(SetupData::prmChFromChNum(strip)), static_cast<uint32_t>(40 + strip));
@@ -280,12 +279,12 @@ TEST_F(SetupDataTest, CopyingAMixCopiesEveryShownStripTheMasterAndTheSavedMutes)
 
 TEST_F(SetupDataTest, DeviceSettingsKeepTheOtherBits)
 {
-    mem.preset(kDigitalMode, 0, 1);
+    mem.preset(SysDigitalMode, 0, 1);
     doc->setDigitalModeA(1, true);
-    EXPECT_EQ(mem.value(kDigitalMode, 0), 3u);
+    EXPECT_EQ(mem.value(SysDigitalMode, 0), 3u);
     EXPECT_EQ(mem.writes().back().index, 1) << "the flag travels in the element";
     doc->setDigitalModeB(0, false);
-    EXPECT_EQ(mem.value(kDigitalMode, 0), 2u);
+    EXPECT_EQ(mem.value(SysDigitalMode, 0), 2u);
     EXPECT_EQ(doc->digitalModeA(), 1);
     EXPECT_EQ(doc->digitalModeB(), 0);
 

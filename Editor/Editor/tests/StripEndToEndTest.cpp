@@ -2,10 +2,12 @@
 // application's plug-ins folder, the library talks to a simulated ZQ640 of
 // the test's own. A fader drag reaches the device's memory; a front-panel
 // edit on the device moves the fader and its number.
+#include "AreaManager.h"
 #include "DoDevaz.h"
 #include "FaderController.h"
 #include "StagedDocumentTest.h"
 #include "TextSliderController.h"
+#include "ItemIds.h"
 
 #include <gtest/gtest.h>
 
@@ -17,9 +19,6 @@
 #include <string>
 
 namespace {
-
-constexpr uint16_t kLevelMix1 = 16;  // ChSendMixBus1Level
-constexpr uint16_t kLevelMix3 = 18;
 
 class StripEndToEnd : public StagedDocumentTest {
 protected:
@@ -35,11 +34,7 @@ protected:
     {
         IModelService* service = doc->modelService();
         ASSERT_EQ(doc->memApi()->OpenPort(), S_OK) << dev.text("log");
-        static const char kIdentification[] = "EDITOR\n1.0.4";
-        service->SendCommand(IModelService::XJ_MONITOR_MATRIX_MODE, nullptr, 0);
-        service->SendCommand(IModelService::XJ_SEND_VERSION, kIdentification, sizeof kIdentification);
-        service->SendCommand(IModelService::XJ_REQUEST_ALL, nullptr, 0);
-        service->SendCommand(IModelService::XJ_REQUEST_VERSION, nullptr, 0);
+        NS_AreaManager::sendOpenCommands(service);
         service->StartMeter();
         metersStarted = true;
         ASSERT_TRUE(dumpSent()) << dev.text("log");
@@ -57,8 +52,8 @@ protected:
 
 TEST_F(StripEndToEnd, FaderDragReachesTheDeviceAndTheFrontPanelMovesTheFader)
 {
-    ASSERT_EQ(dev.ctl("set " + std::to_string(kLevelMix1) + " 2 30").ok, true);
-    ASSERT_TRUE(devsim::waitUntil([&] { return libraryValue(kLevelMix1, 2) == 30; }));
+    ASSERT_EQ(dev.ctl("set " + std::to_string(ChSendMixBus1Level) + " 2 30").ok, true);
+    ASSERT_TRUE(devsim::waitUntil([&] { return libraryValue(ChSendMixBus1Level, 2) == 30; }));
     page = std::make_unique<QWidget>();
     auto* strip = new DoDevaz(page.get(), 2, doc.get());
     strip->setGeometry(0, 0, 51, 497);
@@ -68,23 +63,23 @@ TEST_F(StripEndToEnd, FaderDragReachesTheDeviceAndTheFrontPanelMovesTheFader)
     drag(fader, -40);
     const int dragged = fader->getValue();
     EXPECT_GT(dragged, 30);
-    EXPECT_TRUE(devsim::waitUntil([&] { return dev.get(kLevelMix1, 2) == static_cast<uint32_t>(dragged); }))
-        << "device has " << dev.get(kLevelMix1, 2) << ", the fader " << dragged;
+    EXPECT_TRUE(devsim::waitUntil([&] { return dev.get(ChSendMixBus1Level, 2) == static_cast<uint32_t>(dragged); }))
+        << "device has " << dev.get(ChSendMixBus1Level, 2) << ", the fader " << dragged;
 
-    ASSERT_EQ(dev.ctl("set " + std::to_string(kLevelMix1) + " 2 77").ok, true);
+    ASSERT_EQ(dev.ctl("set " + std::to_string(ChSendMixBus1Level) + " 2 77").ok, true);
     EXPECT_TRUE(zqtest::waitOnGui([&] { return fader->getValue() == 77 && strip->levelField()->getValue() == 77; }))
         << "fader " << fader->getValue();
     EXPECT_EQ(fader->knobPosition(), fader->positionFromValue(77));
 
     // On another mix the strip edits that mix's level on the device.
-    ASSERT_EQ(dev.ctl("set " + std::to_string(kLevelMix3) + " 2 60").ok, true);
+    ASSERT_EQ(dev.ctl("set " + std::to_string(ChSendMixBus3Level) + " 2 60").ok, true);
     doc->setOutputChannel(2);
-    ASSERT_TRUE(zqtest::waitOnGui([&] { return fader->prmId() == kLevelMix3 && fader->getValue() == 60; }));
+    ASSERT_TRUE(zqtest::waitOnGui([&] { return fader->prmId() == ChSendMixBus3Level && fader->getValue() == 60; }));
     drag(fader, 20);
     const int mix3 = fader->getValue();
     EXPECT_LT(mix3, 60);
-    EXPECT_TRUE(devsim::waitUntil([&] { return dev.get(kLevelMix3, 2) == static_cast<uint32_t>(mix3); }));
-    EXPECT_EQ(dev.get(kLevelMix1, 2), 77u) << "mix 1 untouched";
+    EXPECT_TRUE(devsim::waitUntil([&] { return dev.get(ChSendMixBus3Level, 2) == static_cast<uint32_t>(mix3); }));
+    EXPECT_EQ(dev.get(ChSendMixBus1Level, 2), 77u) << "mix 1 untouched";
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "PopupMenuBoxController2.h"
 #include "SimpleToggleButtonController.h"
 #include "TextSliderController.h"
+#include "ItemIds.h"
 
 #include <algorithm>
 #include <functional>
@@ -19,11 +20,6 @@
 namespace {
 
 using zqtest::Writes;
-
-constexpr uint16_t kPatchHeadPhone1Output = 68;
-constexpr uint16_t kPatchHeadPhone2Output = 69;
-constexpr uint16_t kPatchFxSend = 72;
-constexpr uint16_t kFxRevType = 105;
 
 class UnitsTest : public zqtest::PageTest {
 public:
@@ -64,13 +60,13 @@ protected:
 
 TEST_F(UnitsTest, BuildingTheUnitsWritesNothingAndShowsTheDevicesReverbType)
 {
-    mem.preset(kFxRevType, 0, 2);
-    mem.preset(kPatchFxSend, 0, 1);
+    mem.preset(FxRevType, 0, 2);
+    mem.preset(PatchFxSend, 0, 1);
     MasterUnit* unit = master();
     headPhones();
     EXPECT_EQ(writes(), Writes{}) << "no reverb type, send or routing written at start";
     EXPECT_EQ(unit->reverbType()->currentIndex(), 2) << "PLATE, the device's own";
-    EXPECT_EQ(mem.value(kFxRevType, 0), 2u);
+    EXPECT_EQ(mem.value(FxRevType, 0), 2u);
     EXPECT_EQ(unit->reverbType()->itemText(0), "HALL");
 }
 
@@ -84,9 +80,9 @@ struct RouteCase {
 class MixRouteTest : public UnitsTest, public ::testing::WithParamInterface<int> {};
 
 const RouteCase kRoutes[] = {
-    {"reverb send", kPatchFxSend, [](UnitsTest& t) { return t.master()->reverbSendButton(); }},
-    {"headphone 1", kPatchHeadPhone1Output, [](UnitsTest& t) { return t.headPhones()->headPhone1Button(); }},
-    {"headphone 2", kPatchHeadPhone2Output, [](UnitsTest& t) { return t.headPhones()->headPhone2Button(); }},
+    {"reverb send", PatchFxSend, [](UnitsTest& t) { return t.master()->reverbSendButton(); }},
+    {"headphone 1", PatchHeadPhone1Output, [](UnitsTest& t) { return t.headPhones()->headPhone1Button(); }},
+    {"headphone 2", PatchHeadPhone2Output, [](UnitsTest& t) { return t.headPhones()->headPhone2Button(); }},
 };
 
 TEST_P(MixRouteTest, TheLitButtonStaysLitAndRewritesTheEditedMix)
@@ -152,7 +148,7 @@ TEST_F(UnitsTest, MasterControlsFollowTheEditedMix)
     };
     expectMix(0);
     EXPECT_EQ(unit->reverbTimeDial()->prmId(), 106);
-    EXPECT_EQ(unit->reverbType()->prmId(), kFxRevType);
+    EXPECT_EQ(unit->reverbType()->prmId(), FxRevType);
 
     mem.clearCalls();
     doc->setOutputChannel(3);

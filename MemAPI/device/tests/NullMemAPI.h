@@ -26,7 +26,7 @@ private:
     volatile uint32_t sink_ = 0;
 };
 
-class NullMeterObserver : public Uncounted<IMeterObserver> {
+class NullMeterObserver : public UncountedObserver<IMeterObserver> {
 public:
     HRESULT Update(const unsigned int* values, unsigned int count) override
     {
@@ -39,7 +39,7 @@ private:
     volatile uint32_t sink_ = 0;
 };
 
-class NullStatusObserver : public Uncounted<IStatusObserver> {
+class NullStatusObserver : public UncountedObserver<IStatusObserver> {
 public:
     HRESULT Notify(STATUS_TYPE type, const void* data, unsigned int length) override
     {

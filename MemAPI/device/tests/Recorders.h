@@ -2,6 +2,7 @@
 #pragma once
 
 #include "ModelService.h"
+#include "UncountedObserver.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -10,21 +11,7 @@
 #include <string>
 #include <vector>
 
-// Not reference counted: owned by the test, as clients' observers are.
-template <class I>
-class Uncounted : public I {
-public:
-    HRESULT QueryInterface(REFIID, LPVOID* out) override
-    {
-        if (out)
-            *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return 1; }
-    ULONG Release() override { return 1; }
-};
-
-class RecordingMeterObserver : public Uncounted<IMeterObserver> {
+class RecordingMeterObserver : public UncountedObserver<IMeterObserver> {
 public:
     HRESULT Update(const unsigned int* values, unsigned int count) override
     {
@@ -53,7 +40,7 @@ private:
     std::vector<std::vector<unsigned int>> blocks_;
 };
 
-class RecordingStatusObserver : public Uncounted<IStatusObserver> {
+class RecordingStatusObserver : public UncountedObserver<IStatusObserver> {
 public:
     struct Note {
         STATUS_TYPE type;

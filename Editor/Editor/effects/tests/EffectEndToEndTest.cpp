@@ -14,6 +14,7 @@
 #include "SetupData.h"
 #include "TestApp.h"
 #include "ToggleButtonController.h"
+#include "ItemIds.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +28,6 @@
 
 namespace {
 
-constexpr uint16_t kChFxInsPrePatch = 5;
 constexpr int kStrip = 3;
 
 class EffectEndToEnd : public ::testing::Test {
@@ -76,8 +76,8 @@ TEST_F(EffectEndToEnd, TheStripsButtonsAssignAnEffectAndOpenItsEditor)
     ASSERT_TRUE(zqtest::waitOnGui([&] { return !module->onOffButton()->isOn(); }));
 
     module->onOffButton()->setOn(true);
-    ASSERT_TRUE(devsim::waitUntil([&] { return dev.get(kChFxInsPrePatch, kStrip) != 0; })) << dev.text("log");
-    const uint32_t unit = dev.get(kChFxInsPrePatch, kStrip) - 1;
+    ASSERT_TRUE(devsim::waitUntil([&] { return dev.get(ChFxInsPrePatch, kStrip) != 0; })) << dev.text("log");
+    const uint32_t unit = dev.get(ChFxInsPrePatch, kStrip) - 1;
     ASSERT_TRUE(zqtest::waitOnGui([&] { return module->editButton()->isEnabled(); }));
 
     module->editButton()->setOn(true);
@@ -92,7 +92,7 @@ TEST_F(EffectEndToEnd, TheStripsButtonsAssignAnEffectAndOpenItsEditor)
     EXPECT_EQ(window->chCombo()->count(), 1);
 
     // The effect goes at the device: the window closes, the button follows.
-    ASSERT_TRUE(dev.ctl("set " + std::to_string(kChFxInsPrePatch) + " " + std::to_string(kStrip) + " 0").ok);
+    ASSERT_TRUE(dev.ctl("set " + std::to_string(ChFxInsPrePatch) + " " + std::to_string(kStrip) + " 0").ok);
     EXPECT_TRUE(zqtest::waitOnGui([&] { return doc->effectManager()->chEffectWindow(kStrip) == nullptr; }));
     EXPECT_TRUE(zqtest::waitOnGui([&] { return !module->editButton()->isOn() && !module->onOffButton()->isOn(); }));
 }

@@ -1,6 +1,7 @@
 #include "EffectFixture.h"
 
 #include "MySettings.h"
+#include "ItemIds.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -10,9 +11,6 @@ namespace zqtest {
 
 namespace {
 
-constexpr uint16_t kChPairOnf = 0;
-constexpr uint16_t kPre = 5;
-constexpr uint16_t kPost = 6;
 constexpr int kUnits = 8;
 
 }  // namespace
@@ -36,8 +34,8 @@ int FxMem::freeUnits() const
 void FxMem::writePatch(uint16_t channel, int unit, bool post)
 {
     const uint32_t patch = unit < 0 ? 0 : static_cast<uint32_t>(unit + 1);
-    FakeMemAPI::SetPrm(kPre, channel, post ? 0 : patch, 0, 0, false);
-    FakeMemAPI::SetPrm(kPost, channel, post ? patch : 0, 0, 0, false);
+    FakeMemAPI::SetPrm(ChFxInsPrePatch, channel, post ? 0 : patch, 0, 0, false);
+    FakeMemAPI::SetPrm(ChFxInsPostPatch, channel, post ? patch : 0, 0, 0, false);
 }
 
 HRESULT FxMem::ChkFxPatch(SMD_FX_TYPE_CATEGORY type, uint16_t channel)
@@ -104,8 +102,8 @@ HRESULT FxMem::GetSampleRate(unsigned int* rate)
 void FxMem::setPair(uint16_t channel, bool on)
 {
     const uint16_t first = channel & ~1;
-    FakeMemAPI::SetPrm(kChPairOnf, first, on ? 1 : 0, 0, 0, false);
-    FakeMemAPI::SetPrm(kChPairOnf, first + 1, on ? 1 : 0, 0, 0, false);
+    FakeMemAPI::SetPrm(ChPairOnf, first, on ? 1 : 0, 0, 0, false);
+    FakeMemAPI::SetPrm(ChPairOnf, first + 1, on ? 1 : 0, 0, 0, false);
 }
 
 void EffectTest::SetUp()

@@ -4,6 +4,7 @@
 #include "EffectFixture.h"
 #include "EffectModule.h"
 #include "ToggleButtonController.h"
+#include "ItemIds.h"
 
 #include <QMessageBox>
 
@@ -11,9 +12,6 @@ using zqtest::EffectTest;
 using Edits = std::vector<std::string>;
 
 namespace {
-
-constexpr uint16_t kPre = 5;
-constexpr uint16_t kPost = 6;
 
 class EffectManagerTest : public EffectTest {};
 
@@ -36,8 +34,8 @@ TEST_F(EffectManagerTest, PrePatchWinsTheInsertPointWhilePostPatchNamesTheUnit)
     const int strip = 3;
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "pre " << c.pre << " post " << c.post);
-        mem.preset(kPre, strip, c.pre);
-        mem.preset(kPost, strip, c.post);
+        mem.preset(ChFxInsPrePatch, strip, c.pre);
+        mem.preset(ChFxInsPostPatch, strip, c.post);
         doc->setFxInsPosStatus(strip, 1);
         int pointSignals = 0;
         const auto connection = QObject::connect(doc.get(), &SetupData::fxInsPointChanged,
@@ -59,7 +57,7 @@ TEST_F(EffectManagerTest, PatchesBeyondTheUnitsStayWithinTheWindowSlots)
         EXPECT_EQ(EffectManager::fxInsPatchToFxType(patch), 0) << patch;
 
     // A damaged patch from the device and a type from an old scene file.
-    mem.preset(kPre, 4, 200);
+    mem.preset(ChFxInsPrePatch, 4, 200);
     manager()->changeFxInsPatch(4);
     EXPECT_EQ(doc->chFxTypeStatus(4), 0);
     edit(4, true);
@@ -82,13 +80,13 @@ TEST_F(EffectManagerTest, AssigningTakesAUnitAtTheStripsInsertPoint)
     doc->setFxInsPosStatus(2, 1);
     assign(2, true);
     EXPECT_EQ(mem.fxCalls(), (std::vector<std::string>{"Chk 2", "Set 2 post"}));
-    EXPECT_EQ(mem.value(kPost, 2), 1u);
+    EXPECT_EQ(mem.value(ChFxInsPostPatch, 2), 1u);
     EXPECT_TRUE(manager()->isEffectAssigned(2));
     EXPECT_EQ(doc->fxInsPosStatus(2), 1);
 
     mem.clearFxCalls();
     EXPECT_EQ(manager()->changeEffectInsertPoint(2, 0), S_OK);
-    EXPECT_EQ(mem.value(kPre, 2), 1u);
+    EXPECT_EQ(mem.value(ChFxInsPrePatch, 2), 1u);
     assign(2, false);
     EXPECT_EQ(mem.fxCalls(), (std::vector<std::string>{"Set 2 pre", "Reset 2"}));
     EXPECT_FALSE(manager()->isEffectAssigned(2));
@@ -318,7 +316,7 @@ TEST_F(EffectManagerTest, WithoutAMainWindowNoWindowOpensButTheButtonsFollow)
 {
     zqtest::FxMem other;
     SetupData orphan(nullptr, static_cast<IZQMemAPI*>(&other));
-    other.preset(kPre, 3, 2);
+    other.preset(ChFxInsPrePatch, 3, 2);
     EffectManager* em = orphan.effectManager();
     em->chEffectEditOnOff(3, 2, -1);
     EXPECT_EQ(em->chEffectWindow(3), nullptr);

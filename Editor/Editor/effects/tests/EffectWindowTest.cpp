@@ -6,6 +6,7 @@
 #include "MySettings.h"
 #include "SceneMemory.h"
 #include "TestEffectIds.h"
+#include "ItemIds.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -16,9 +17,6 @@
 using zqtest::EffectTest;
 
 namespace {
-
-constexpr uint16_t kPre = 5;
-constexpr uint16_t kFxRevType = 105;
 
 // The root objects of the fx folder's libraries that answer the group.
 std::vector<QObject*> libraries(bool reverb)
@@ -54,7 +52,7 @@ protected:
     }
     EffectWindow* openReverb(int type)
     {
-        mem.preset(kFxRevType, 0, static_cast<uint32_t>(type));
+        mem.preset(FxRevType, 0, static_cast<uint32_t>(type));
         master()->masterEffectEditOnOff(30, 2);
         settle();
         return master()->window();
@@ -177,7 +175,7 @@ TEST_F(EffectWindowTest, ChangingTheReverbTypeSwapsTheEditorAndKeepsTheOthers)
     ASSERT_NE(hall, nullptr);
     const int made = createsOf(reverbs);
 
-    mem.deviceChange(kFxRevType, 0, 1);
+    mem.deviceChange(FxRevType, 0, 1);
     settle();
     QWidget* room = w->currentEditor();
     ASSERT_NE(room, nullptr);
@@ -187,7 +185,7 @@ TEST_F(EffectWindowTest, ChangingTheReverbTypeSwapsTheEditorAndKeepsTheOthers)
     EXPECT_EQ(w->size(), zqtest_fx::reverbSize(1) + QSize(4, 36));
     EXPECT_EQ(createsOf(reverbs), made + 1);
 
-    mem.deviceChange(kFxRevType, 0, 0);
+    mem.deviceChange(FxRevType, 0, 0);
     settle();
     EXPECT_EQ(w->currentEditor(), hall) << "the first editor is shown again";
     EXPECT_TRUE(hall->isVisible());
@@ -195,7 +193,7 @@ TEST_F(EffectWindowTest, ChangingTheReverbTypeSwapsTheEditorAndKeepsTheOthers)
     EXPECT_EQ(w->size(), QSize(421, 336));
 
     // No library for the plate: no editor, and nothing of the others.
-    mem.deviceChange(kFxRevType, 0, 2);
+    mem.deviceChange(FxRevType, 0, 2);
     settle();
     EXPECT_EQ(w->currentEditor(), nullptr);
     EXPECT_FALSE(hall->isVisible());
@@ -278,7 +276,7 @@ TEST_F(EffectWindowTest, AParameterChangeOnAnyChannelRefreshesTheEditedOne)
     QWidget* editor = editorOf(w);
     const int calls = editor->property("setChCalls").toInt();
     mem.deviceChange(0, 20, 1);
-    mem.deviceChange(kPre, 27, 3);
+    mem.deviceChange(ChFxInsPrePatch, 27, 3);
     settle();
     EXPECT_EQ(editor->property("setChCalls").toInt(), calls + 2);
     EXPECT_EQ(editor->property("ch").toInt(), 0);

@@ -4,6 +4,7 @@
 // covers its pages when the device is unplugged. A screenshot of the mixer
 // page is kept among the test artifacts.
 #include "AppFixture.h"
+#include "ItemIds.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +27,6 @@ const QString kTitle = "mixDeck ZQ640";
 const QRect kFader(2 + 32, 29 + 17 + 300, 16, 163);
 const QRect kMeter(2 + 10, 29 + 17 + 21, 10, 78);
 // Mix 1 level of input 1, 0..127.
-constexpr uint16_t kLevel = 16;
 
 using MixerEndToEnd = e2e::AppFixture;
 
@@ -73,8 +73,8 @@ TEST_F(MixerEndToEnd, TheMixerPageWorksTheDevice)
 
     // A hand drags it down: the device's level follows.
     x->drag(knob, knob + QPoint(0, 60));
-    ASSERT_TRUE(within(5000, [&] { return sim->get(kLevel, 0) < 127; })) << "the drag did not reach the device";
-    const uint32_t dragged = sim->get(kLevel, 0);
+    ASSERT_TRUE(within(5000, [&] { return sim->get(ChSendMixBus1Level, 0) < 127; })) << "the drag did not reach the device";
+    const uint32_t dragged = sim->get(ChSendMixBus1Level, 0);
     EXPECT_GT(dragged, 0u);
 
     // Meters light up with a signal.
@@ -102,7 +102,7 @@ TEST_F(MixerEndToEnd, TheMixerPageWorksTheDevice)
             text += qGray(covered.pixel(xx, yy)) > 128 ? 1 : 0;
     EXPECT_GT(text, 20) << "\"No device found.\" is written on the cover";
     covered.save(QString(E2E_ARTIFACT_DIR) + "/no-device.png");
-    EXPECT_EQ(sim->get(kLevel, 0), dragged);
+    EXPECT_EQ(sim->get(ChSendMixBus1Level, 0), dragged);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // sizes and the parameter each component's state holds.
 #pragma once
 
+#include "ItemIds.h"
+
 #include "sdk/base/core/funknown.h"
 
 #include <QSize>
@@ -16,8 +18,8 @@ inline Ostrel::FUID chStripStereoId() { return Ostrel::FUID(0x5A515443, 0x485354
 inline Ostrel::FUID reverbId(int type) { return Ostrel::FUID(0x5A515452, 0x45564552, 0x42000000, 0x10u + type); }
 
 // FxCompDrive on the DSP unit, FxRevTime on channel 0.
-constexpr uint16_t kChStripStatePrm = 84;
-constexpr uint16_t kReverbStatePrm = 106;
+constexpr uint16_t kChStripStatePrm = FxCompDrive;
+constexpr uint16_t kReverbStatePrm = FxRevTime;
 
 // Channel strip "A" and "B" (two libraries of one type); hall and room
 // reverbs. There is no plate library.

@@ -1,0 +1,85 @@
+#!/usr/bin/env bash
+# The staged mixDeck ZQ640 at rest against a simulated ZQ640: the
+# application's CPU time per second of wall time (from /proc), 10 s in each
+# state: steady meters, every meter moving, no device.
+#   bash Editor/Editor/bench/idle_cpu.sh [BUILD_DIR] [SECONDS]
+# BUILD_DIR defaults to build/ (a build without sanitizers gives the figures
+# that count). Without a display it runs itself under xvfb-run.
+set -euo pipefail
+
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../../.." && pwd)"
+BUILD="$(cd "${1:-$ROOT/build}" && pwd)"
+SECONDS_PER_STATE="${2:-10}"
+STAGE="$BUILD/stage"
+DEVSIM="$STAGE/bin/zq640-devsim"
+APP="$STAGE/mixDeck ZQ640.app/mixDeck ZQ640"
+
+if [ -z "${DISPLAY:-}" ]; then
+  exec xvfb-run -a -s "-screen 0 1600x1200x24" bash "${BASH_SOURCE[0]}" "$BUILD" "$SECONDS_PER_STATE"
+fi
+for f in "$DEVSIM" "$APP"; do
+  [ -x "$f" ] || { echo "missing: $f (build the stage first)" >&2; exit 1; }
+done
+
+RUN_DIR="$(mktemp -d "${TMPDIR:-/tmp}/zq640-idle.XXXXXX")"
+export ZQ640_DEVSIM_SOCKET="$RUN_DIR/devsim.sock"
+# Settings and documents of this run only.
+export HOME="$RUN_DIR/home"
+mkdir -p "$HOME"
+"$DEVSIM" --socket "$ZQ640_DEVSIM_SOCKET" >"$RUN_DIR/devsim.log" 2>&1 &
+SIM_PID=$!
+APP_PID=""
+
+ctl() { "$DEVSIM" ctl --socket "$ZQ640_DEVSIM_SOCKET" "$@"; }
+
+finish() {
+  [ -n "$APP_PID" ] && kill "$APP_PID" 2>/dev/null && wait "$APP_PID" 2>/dev/null || true
+  ctl stop >/dev/null 2>&1 || kill "$SIM_PID" 2>/dev/null || true
+  wait "$SIM_PID" 2>/dev/null || true
+  rm -rf "$RUN_DIR"
+}
+trap finish EXIT
+
+wait_for() {  # wait_for <seconds> <command...>
+  local tries=$(( $1 * 10 ))
+  shift
+  for _ in $(seq 1 "$tries"); do
+    "$@" >/dev/null 2>&1 && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+wait_for 10 ctl status || { echo "the simulator did not start" >&2; cat "$RUN_DIR/devsim.log" >&2; exit 1; }
+"$APP" >"$RUN_DIR/app.log" 2>&1 &
+APP_PID=$!
+meters_on() { ctl status | grep -q '^meters=on'; }
+wait_for 60 meters_on || { echo "the application never started the meters" >&2; cat "$RUN_DIR/app.log" >&2; exit 1; }
+
+TICKS="$(getconf CLK_TCK)"
+cpu_ticks() {  # utime + stime of the application, in clock ticks
+  # Field 2 (the name) may hold spaces: count from after its closing ')'.
+  local rest
+  rest="$(sed 's/^.*) //' "/proc/$APP_PID/stat")"
+  set -- $rest
+  echo $(( ${12} + ${13} ))
+}
+
+measure() {  # measure <label>
+  sleep 2  # let the change settle
+  local t0 t1 w0 w1
+  t0="$(cpu_ticks)"
+  w0="$(date +%s%N)"
+  sleep "$SECONDS_PER_STATE"
+  t1="$(cpu_ticks)"
+  w1="$(date +%s%N)"
+  awk -v label="$1" -v ticks=$(( t1 - t0 )) -v hz="$TICKS" -v ns=$(( w1 - w0 )) \
+    'BEGIN { printf "%-16s %6.2f%% of a core (%.3f s CPU in %.1f s)\n", label, 100 * ticks / hz / (ns / 1e9), ticks / hz, ns / 1e9 }'
+}
+
+ctl meter all 4000 steady >/dev/null
+measure "steady meters"
+ctl meter all 4000 >/dev/null
+measure "moving meters"
+ctl unplug >/dev/null
+measure "no device"
