@@ -1,5 +1,5 @@
 // The platform factories and the file-system side of YFileSpec.
-#include "framework/linux/files/YLinuxFileSpecImp.h"
+#include "framework/linux/files/YLinuxPathImp.h"
 #include "framework/linux/files/YStdFileImp.h"
 #include "framework/model/QRP_Text.h"
 
@@ -15,7 +15,7 @@ YFileImp* YFile::CreateFileImp()
 
 YFileSpecImp* YFileSpec::CreateFileSpecImp()
 {
-    return new YLinuxFileSpecImp;
+    return new YLinuxPathImp;
 }
 
 YLibraryImp* YLibrary::CreateLibraryImp()

@@ -8,11 +8,11 @@
 
 #include <string>
 
-class YLinuxFileSpecImp : public YFileSpecImp {
+class YLinuxPathImp : public YFileSpecImp {
 public:
     enum { kFileInfoSize = kQRP_MaxPathLength + 1 };
 
-    YLinuxFileSpecImp();
+    YLinuxPathImp();
 
     void SetFileName(const char* name) override;
     void GetFileName(char* text, long length) const override;
@@ -20,7 +20,7 @@ public:
     void GetFullPath(char* text, long length) const override;
     void GetParentDirPath(char* text, long length) const override;
     bool IsValid() override;
-    // The other must be a YLinuxFileSpecImp; anything else is ignored.
+    // The other must be a YLinuxPathImp; anything else is ignored.
     void Copy(YFileSpecImp* other) override;
     void Clear() override;
     long GetFileInfoSize() override;

@@ -1,4 +1,4 @@
-#include "framework/linux/files/YLinuxFileSpecImp.h"
+#include "framework/linux/files/YLinuxPathImp.h"
 
 #include "framework/model/QRP_Text.h"
 
@@ -56,61 +56,61 @@ std::string AppendComponent(const std::string& path, const std::string& componen
 
 } // namespace QRP_Path
 
-YLinuxFileSpecImp::YLinuxFileSpecImp()
+YLinuxPathImp::YLinuxPathImp()
 {
     std::memset(path, 0, sizeof(path));
 }
 
-void YLinuxFileSpecImp::SetFullPath(const char* newPath)
+void YLinuxPathImp::SetFullPath(const char* newPath)
 {
     std::memset(path, 0, sizeof(path));
     QRP_CopyText(path, kQRP_MaxPathLength, newPath);
 }
 
-void YLinuxFileSpecImp::GetFullPath(char* text, long length) const
+void YLinuxPathImp::GetFullPath(char* text, long length) const
 {
     QRP_CopyText(text, length, path);
 }
 
-void YLinuxFileSpecImp::SetFileName(const char* name)
+void YLinuxPathImp::SetFileName(const char* name)
 {
     const std::string joined = QRP_Path::AppendComponent(QRP_Path::DeleteLastComponent(path), name ? name : "");
     SetFullPath(joined.c_str());
 }
 
-void YLinuxFileSpecImp::GetFileName(char* text, long length) const
+void YLinuxPathImp::GetFileName(char* text, long length) const
 {
     QRP_CopyText(text, length, QRP_Path::LastComponent(path).c_str());
 }
 
-void YLinuxFileSpecImp::GetParentDirPath(char* text, long length) const
+void YLinuxPathImp::GetParentDirPath(char* text, long length) const
 {
     QRP_CopyText(text, length, QRP_Path::DeleteLastComponent(path).c_str());
 }
 
-bool YLinuxFileSpecImp::IsValid()
+bool YLinuxPathImp::IsValid()
 {
     return path[0] != 0;
 }
 
-void YLinuxFileSpecImp::Copy(YFileSpecImp* other)
+void YLinuxPathImp::Copy(YFileSpecImp* other)
 {
-    const YLinuxFileSpecImp* spec = dynamic_cast<const YLinuxFileSpecImp*>(other);
+    const YLinuxPathImp* spec = dynamic_cast<const YLinuxPathImp*>(other);
     if (spec && spec != this)
         std::memcpy(path, spec->path, sizeof(path));
 }
 
-void YLinuxFileSpecImp::Clear()
+void YLinuxPathImp::Clear()
 {
     std::memset(path, 0, sizeof(path));
 }
 
-long YLinuxFileSpecImp::GetFileInfoSize()
+long YLinuxPathImp::GetFileInfoSize()
 {
     return kFileInfoSize;
 }
 
-bool YLinuxFileSpecImp::GetFileInfo(void* data, long size)
+bool YLinuxPathImp::GetFileInfo(void* data, long size)
 {
     if (!data || size != kFileInfoSize)
         return false;
@@ -118,7 +118,7 @@ bool YLinuxFileSpecImp::GetFileInfo(void* data, long size)
     return true;
 }
 
-bool YLinuxFileSpecImp::SetFileInfo(const void* data, long size)
+bool YLinuxPathImp::SetFileInfo(const void* data, long size)
 {
     if (!data || size != kFileInfoSize)
         return false;
