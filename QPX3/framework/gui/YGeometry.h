@@ -38,11 +38,13 @@ inline bool QRP_SameColor(const YColor& a, const YColor& b)
     return a.red == b.red && a.green == b.green && a.blue == b.blue;
 }
 
-static const YColor kQRP_MagentaColor = {255, 0, 255, 0};
-static const YColor kQRP_BlackColor = {0, 0, 0, 0};
-static const YColor kQRP_WhiteColor = {255, 255, 255, 0};
-static const YColor kQRP_GrayColor = {128, 128, 128, 0};
+// Compile-time constants: set before any canvas or bitmap exists, whatever
+// the order in which the module's files are initialised.
+constexpr YColor kQRP_MagentaColor = {255, 0, 255, 0};
+constexpr YColor kQRP_BlackColor = {0, 0, 0, 0};
+constexpr YColor kQRP_WhiteColor = {255, 255, 255, 0};
+constexpr YColor kQRP_GrayColor = {128, 128, 128, 0};
 // The key colour of see-through pixels in bitmap artwork.
-static const YColor kQRP_TransparentColor = kQRP_MagentaColor;
-static const YRect kQRP_Rect0000 = {0, 0, 0, 0};
-static const YPoint kQRP_Point00 = {0, 0};
+constexpr YColor kQRP_TransparentColor = kQRP_MagentaColor;
+constexpr YRect kQRP_Rect0000 = {0, 0, 0, 0};
+constexpr YPoint kQRP_Point00 = {0, 0};

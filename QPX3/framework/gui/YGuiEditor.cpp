@@ -10,9 +10,9 @@
 namespace {
 
 // Fraction of the remaining distance the meter coefficient moves per tick,
-// and the fixed step added to each move so that the fade ends.
-const float ITP_SPEED = static_cast<float>(1.0 - std::exp(-0.1));
-const float ITP_COEF_RATE = 1.2e-7f;
+// 1 - e^-0.1, and the fixed step added to each move so that the fade ends.
+constexpr float ITP_SPEED = 0.0951625819640405f;
+constexpr float ITP_COEF_RATE = 1.2e-7f;
 
 } // namespace
 
@@ -21,6 +21,8 @@ YGuiEditor::YGuiEditor(YEditorWrapper* wrapper) : mWrapper(wrapper) {}
 YGuiEditor::~YGuiEditor()
 {
     DoClose();
+    // Bitmaps asked for while closed (layout records made before opening).
+    mBitmaps.RemoveAllObjects(true);
     delete mTooltip;
     mTooltip = nullptr;
 }
@@ -506,11 +508,6 @@ void YGuiEditor::SetMouseEnabledByTag(long tag, bool enabled)
     for (long i = 0; i < mControls.GetNumObjects(); ++i)
         mControls.GetObjectByIndex(i)->SetMouseEnabledByTag(tag, enabled);
 }
-
-// Dials and sliders belong to the widget set; until it adds them no control
-// has an edit mode.
-void YGuiEditor::SetDialEditMode(long) {}
-void YGuiEditor::SetSliderEditMode(long) {}
 
 long YGuiEditor::GetNumChannels(long* channels) const
 {

@@ -10,6 +10,7 @@
 #include "framework/gui/YBroadcaster.h"
 #include "framework/gui/YCanvas.h"
 #include "framework/gui/YControl.h"
+#include "framework/gui/YCoordinate.h"
 #include "framework/gui/YEditorWrapper.h"
 #include "framework/gui/YPane.h"
 #include "framework/gui/YTemplateCollection.h"
@@ -17,7 +18,16 @@
 
 #include <vector>
 
+class YDial;
+class YDrawAnim;
+class YDrawAsciiFont;
+class YDrawBack;
+class YDrawKnob;
+class YDrawText;
 class YMidiEvent;
+class YSlider;
+class YTextEdit;
+class YToggleSwitch;
 class YTooltip;
 class YVuBuffer;
 
@@ -134,11 +144,53 @@ public:
     virtual void SetEditorProperty_ParameterInfoChanged(long index);
     virtual void SetEditorProperty_NumChannels(long channels) { mNumChannels = channels; }
 
+    // Layout records: one control per record, made by the factory of its
+    // kind, configured by the appliers and added by AddCoordinate.
+    virtual void CreateCoordinates(const QRP_Coordinate* records, long count);
+    // Null for a kind outside 0..17.
+    virtual YControl* CreateCoordinate(const QRP_Coordinate& record);
+    // A control that cannot be added is deleted, unless the editor holds it
+    // already (a radio group made by an earlier record).
+    virtual void AddCoordinate(const QRP_Coordinate& record, YControl* control);
+    virtual YControl* CreateCoordinateBackground(const QRP_Coordinate& record);
+    virtual YControl* CreateCoordinateBitmapDisplay(const QRP_Coordinate& record);
+    virtual YControl* CreateCoordinateAnimDisplay(const QRP_Coordinate& record);
+    virtual YControl* CreateCoordinatePushButton(const QRP_Coordinate& record);
+    virtual YControl* CreateCoordinateAnimPushButton(const QRP_Coordinate& record);
+    virtual YControl* CreateCoordinateAnimOnOffButton(const QRP_Coordinate& record);
+    virtual YControl* CreateCoordinateAnimDial(const QRP_Coordinate& record);
+    virtual YControl* CreateCoordinateAnimRotarySwitch(const QRP_Coordinate& record);
+    virtual YControl* CreateCoordinateKnobSlider(const QRP_Coordinate& record);
+    virtual YControl* CreateCoordinateAnimSlider(const QRP_Coordinate& record);
+    virtual YControl* CreateCoordinateAnimSlideSwitch(const QRP_Coordinate& record);
+    virtual YControl* CreateCoordinateAnimToggleSwitch(const QRP_Coordinate& record);
+    // Records with one tag share one radio group; the factory answers it.
+    virtual YControl* CreateCoordinateAnimRadioButton(const QRP_Coordinate& record);
+    virtual YControl* CreateCoordinateFontTextEdit(const QRP_Coordinate& record);
+    virtual YControl* CreateCoordinateDrawTextEdit(const QRP_Coordinate& record);
+    virtual YControl* CreateCoordinateAnimMatrixMenu(const QRP_Coordinate& record);
+    virtual YControl* CreateCoordinateDrawMatrixMenu(const QRP_Coordinate& record);
+    virtual YControl* CreateCoordinateCustomControl(const QRP_Coordinate& record);
+    virtual void SetCoordinateMouseEnableRect(const QRP_Coordinate& record, YControl* control);
+    virtual void SetCoordinateFrontBitmap(const QRP_Coordinate& record, YDrawBack* draw);
+    virtual void SetCoordinateFrontAnimBitmap(const QRP_Coordinate& record, YDrawAnim* draw);
+    virtual void SetCoordinateFrontKnobBitmap(const QRP_Coordinate& record, YDrawKnob* draw);
+    virtual void SetCoordinateFrontFontBitmap(const QRP_Coordinate& record, YDrawAsciiFont* draw);
+    virtual void SetCoordinateBackBitmap(const QRP_Coordinate& record, YDrawBack* draw);
+    virtual void SetCoordinateTextColor(const QRP_Coordinate& record, YDrawText* draw);
+    virtual void SetCoordinateBackColor(const QRP_Coordinate& record, YDrawBack* draw);
+    virtual void SetCoordinateDialInfo(const QRP_Coordinate& record, YDial* dial);
+    virtual void SetCoordinateSliderInfo(const QRP_Coordinate& record, YSlider* slider);
+    virtual void SetCoordinateToggleSwitchInfo(const QRP_Coordinate& record, YToggleSwitch* toggle);
+    virtual void SetCoordinateTextEditInfo(const QRP_Coordinate& record, YTextEdit* edit);
+
     YView* GetRootView() const { return mRootView; }
     YTooltip* GetTooltip() const { return mTooltip; }
 
 protected:
     YParameterStorageBase* GetParameterStorage() const { return mStorage; }
+    // Whether the editor owns the pane (it is in the pane tree).
+    bool HoldsPane(const YPane* pane) const { return mPanes.HasObject(pane); }
     YVuBuffer* GetVuBuffer() const { return mVuBuffer; }
 
 private:

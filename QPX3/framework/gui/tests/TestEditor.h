@@ -8,6 +8,7 @@
 #include "framework/model/YVuBuffer.h"
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -37,9 +38,14 @@ public:
     void QRP_NotifyParameterChange(long) override {}
     void QRP_SetSize(long w, long h) override { sizes.emplace_back(w, h); }
     void QRP_DoIdleStuff() override {}
+    // Sizes of named bitmaps; others are 10 x 10.
+    std::map<std::string, std::pair<long, long>> bitmapSizes;
     YBitmapImp* QRP_CreateBitmapImp(const char* name) override
     {
         bitmapsMade.push_back(name);
+        auto size = bitmapSizes.find(name);
+        if (size != bitmapSizes.end())
+            return new FakeBitmapImp(name, size->second.first, size->second.second);
         return new FakeBitmapImp(name);
     }
     YMatrixMenuImp* QRP_CreateMatrixMenuImp() override { return nullptr; }

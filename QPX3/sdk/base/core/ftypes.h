@@ -33,9 +33,9 @@ enum : ResultCode {
     notInitialized = 5,   // the object lacks what it needs
 };
 
-// Platform type the SDK's views report; every module of this system is built
-// for the Mac-compatible platform.
+// Platform type the SDK's views report: the platform the module was built for.
 inline constexpr const char8* kPlatformStringMac = "MAC";
-static const char8* const kPlatformString = kPlatformStringMac;
+inline constexpr const char8* kPlatformStringLinux = "LINUX";
+inline constexpr const char8* kPlatformString = kPlatformStringLinux;
 
 } // namespace Ostrel

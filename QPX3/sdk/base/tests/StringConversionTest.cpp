@@ -128,7 +128,7 @@ TEST(ConstStringPool, OneCopyPerAddress)
     EXPECT_EQ(u"", U(kEmptyString16));
     EXPECT_EQ(kEmptyString16, emptyString16());
     EXPECT_EQ(kEmptyString, kEmptyString16);
-    EXPECT_STREQ("MAC", kPlatformString);
+    EXPECT_STREQ("LINUX", kPlatformString);
 }
 
 TEST(UStringBuffer, AssignAppendCopyAndNumbers)

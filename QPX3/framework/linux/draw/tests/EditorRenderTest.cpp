@@ -1,4 +1,5 @@
 // A small editor drawn by the Cairo back-end into a PNG, checked pixel by pixel.
+#include "CairoTestWrapper.h"
 #include "PixelImage.h"
 #include "framework/gui/YDrawMixins.h"
 #include "framework/gui/YGuiEditor.h"
@@ -21,26 +22,9 @@ const YColor kRed = {255, 0, 0, 0};
 const YColor kBlue = {0, 0, 255, 0};
 const YColor kPanel = {60, 70, 80, 0};
 
-struct Wrapper : YEditorWrapper {
-    std::string folder;
-    YParameterStorageBase* storage = nullptr;
+struct Wrapper : CairoTestWrapper {
     YLinuxView view;
-    bool QRP_SetEffectProperty(long, const void*) override { return false; }
-    bool QRP_GetEffectProperty(long id, void* data) override
-    {
-        if (id != kQRP_EffectProperty_ParameterStorage || !storage)
-            return false;
-        *static_cast<YParameterStorageBase**>(data) = storage;
-        return true;
-    }
-    void QRP_SetEffectParameter(long i, float v) override { storage->SetNormalizedValue(i, v); }
-    void QRP_NotifyParameterChange(long) override {}
-    void QRP_SetSize(long, long) override {}
-    void QRP_DoIdleStuff() override {}
-    YBitmapImp* QRP_CreateBitmapImp(const char* name) override { return new YCairoBitmapImp(folder.c_str(), name); }
-    YMatrixMenuImp* QRP_CreateMatrixMenuImp() override { return nullptr; }
-    YTextEditImp* QRP_CreateTextEditImp() override { return nullptr; }
-    void* QRP_GetNSView() override { return &view; }
+    Wrapper() { nsView = &view; }
 };
 
 struct Panel : YPane, YDrawBack {
