@@ -21,6 +21,7 @@ long Get_kNumParams() { return kAurel_NumParams; }
 long Get_kNumPrograms() { return kAurel_NumPrograms; }
 long Get_kNumVuChannels() { return kAurel_NumVuChannels; }
 long Get_MonoStereo() { return 2; }
+long Get_UseMidi() { return 0; }
 const char* Get_QRP_PLUGIN_NAME() { return build().name; }
 const char* Get_QRP_QPX_EFFECT_NAME() { return build().name; }
 const char* Get_QRP_QPX_PRODUCT_STRING() { return build().name; }

@@ -1,14 +1,15 @@
 // The identity of one reverb build (hall, room or plate), read by the
 // plug-in module wrappers. Each build links exactly one of the libraries
 // zq_aurel_hall, zq_aurel_room, zq_aurel_plate (ZQ_AUREL_TYPE 0, 1, 2).
-// The identity the builds share with the stereo channel strip (inputs,
-// outputs, MIDI, chunk, vendor texts) is not repeated here.
+// The maker's texts are shared with the channel strip (module/QpxVendor.h).
 #pragma once
 
 long Get_kNumParams();
 long Get_kNumPrograms();
 long Get_kNumVuChannels();
 long Get_MonoStereo();
+// The reverb takes no MIDI.
+long Get_UseMidi();
 const char* Get_QRP_PLUGIN_NAME();
 const char* Get_QRP_QPX_EFFECT_NAME();
 const char* Get_QRP_QPX_PRODUCT_STRING();

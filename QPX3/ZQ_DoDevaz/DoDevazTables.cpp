@@ -476,10 +476,6 @@ long Get_QRP_AU_MANUFACTURER_ID() { return 0; }
 long Get_MonoStereo() { return DD_BUILD(1, 0); }
 long Get_UseMidi() { return 0; }
 long Get_UseChunk() { return 0; }
-const char* Get_QRP_QPX_VENDOR_STRING() { return "Korvane Audio Corporation"; }
-const char* Get_QRP_QPX_VENDOR_URL() { return "https://www.korvane.com"; }
-const char* Get_QRP_QPX_VENDOR_MAILTO() { return "mailto:support@korvane.com"; }
-const char* Get_QRP_COPYRIGHT_STRING() { return "(c) Korvane Audio Corporation. All rights reserved."; }
 
 const char* const kCustomPaneChannelStripStereoComponentId = "3814BC2B-A340-41D8-9A93-F91DD2121E57";
 const char* const kChannelStripStereoControllerId = "FE40759F-F50D-457C-AC7A-09519C654943";

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "framework/model/YParameterStorage.h"
+#include "module/QpxVendor.h"
 
 #include <cstdint>
 
@@ -173,10 +174,6 @@ long Get_QRP_AU_MANUFACTURER_ID();
 long Get_MonoStereo();
 long Get_UseMidi();
 long Get_UseChunk();
-const char* Get_QRP_QPX_VENDOR_STRING();
-const char* Get_QRP_QPX_VENDOR_URL();
-const char* Get_QRP_QPX_VENDOR_MAILTO();
-const char* Get_QRP_COPYRIGHT_STRING();
 
 // Processor and controller class ids of the builds, as text.
 extern const char* const kCustomPaneChannelStripStereoComponentId;

@@ -1,4 +1,5 @@
 #include "YSReverbControls.h"
+#include "DrawOffsets.h"
 
 #include "framework/gui/YEvent.h"
 
@@ -9,28 +10,6 @@ namespace {
 bool Inside(const YRect& r, const YPoint& p)
 {
     return p.h >= r.left && p.h < r.right && p.v >= r.top && p.v < r.bottom;
-}
-
-void SetBackOffset(YDrawBack& back, const YPoint& offset)
-{
-    YDrawBack::QRP_DrawBack_DrawInfo info;
-    back.GetBackDrawInfo(info);
-    info.offset = offset;
-    back.SetBackDrawInfo(info);
-    back.GetDisableBackDrawInfo(info);
-    info.offset = offset;
-    back.SetDisableBackDrawInfo(info);
-}
-
-void SetAnimOffset(YDrawAnim& anim, const YPoint& offset)
-{
-    YDrawAnim::QRP_DrawAnim_DrawInfo info;
-    anim.GetAnimDrawInfo(info);
-    info.offset = offset;
-    anim.SetAnimDrawInfo(info);
-    anim.GetDisableAnimDrawInfo(info);
-    info.offset = offset;
-    anim.SetDisableAnimDrawInfo(info);
 }
 
 } // namespace
@@ -288,13 +267,4 @@ void YSReverbZoomButton::DisableDraw(YCanvas* canvas, unsigned long time)
     YRect r;
     GetSize(r);
     DisableDraw_DrawAnim(canvas, time, r, mPressed ? 1 : 0);
-}
-
-// ---- YSReverbBackground ----
-
-void YSReverbBackground::Draw(YCanvas* canvas, unsigned long time)
-{
-    YRect r;
-    GetSize(r);
-    Draw_DrawBack(canvas, time, r);
 }

@@ -1,5 +1,5 @@
 // The reverb editor's own controls: the type-following interface, the
-// collapsible parameter box, the zoom buttons and the background picture.
+// collapsible parameter box and the zoom buttons.
 // GUI thread only; times are the framework's event times in ms.
 #pragma once
 
@@ -95,12 +95,4 @@ private:
     uint64_t mDelay = 0;
     long mFrames = 0, mFrameHeight = 0;
     YBitmap* mBitmap = nullptr;
-};
-
-// The editor's background picture (one of the three backgrounds).
-class YSReverbBackground : public YControl, public YDrawBack {
-public:
-    YSReverbBackground(YGuiEditor* editor, const YRect& rect) : YControl(editor, rect, kQRP_DefaultTag) {}
-    void Draw(YCanvas* canvas, unsigned long time) override;
-    bool HitTest(YEvent*, const YPoint&, long, long, unsigned long) override { return false; }
 };

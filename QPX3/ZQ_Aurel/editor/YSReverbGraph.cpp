@@ -92,6 +92,15 @@ void YSReverbGraph::SetParameterStorage(const YParameterStorageBase* storage)
     mStorage = dynamic_cast<const YSReverbStorage*>(storage);
 }
 
+void YSReverbGraph::SetReverbType(long type)
+{
+    mShape.SetReverbType(type);
+    DoAutozoom();
+    MarkTimeDirty();
+    mFilter.dirty = true;
+    WantUpdate(true);
+}
+
 void YSReverbGraph::MarkTimeDirty()
 {
     for (Layer& layer : mLayers)

@@ -95,6 +95,8 @@ public:
     virtual void DrawFilter(YCanvas* canvas);
     virtual void DrawEdit(YCanvas* canvas);
     virtual void DoAutozoom();
+    // Shows another reverb type's envelope (a type change on the device).
+    void SetReverbType(long type);
 
     RevShape& GetShape() const { return mShape; }
     const YSReverbStorage* GetReverbStorage() const { return mStorage; }

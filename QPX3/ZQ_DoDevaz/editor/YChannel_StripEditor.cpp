@@ -16,6 +16,8 @@
 namespace {
 
 const char kFontChars[] = "0123456789 .,=/F-+kIN";
+// Right-aligned, vertically centred.
+constexpr long kFontFlags = 20;
 const char kVersion[] = "1.0.1";
 const char kNotice[] = "Copyright (C) Korvane. All rights reserved.";
 
@@ -256,14 +258,21 @@ YHMX_GuideLowerDial* YChannel_StripEditor::CreateGuideLowerDial(long tag, long x
     auto* dial = new YHMX_GuideLowerDial(this, YRect{x, y, x + 13, y + 13}, tag,
                                          Bitmap(centred ? "fbcs_knb_cet.png" : "fbcs_knb.png"), 101, 13,
                                          Bitmap(mBackgroundName));
+    dial->SetDirection(kQRP_Dial_Clockwise);
+    dial->SetMinMaxDegree(30, 330);
+    dial->SetOrigin(7, 7);
     dial->SetDisplayIndex(0, 1);
     return dial;
 }
 
 YHMX_GuideUpperDial* YChannel_StripEditor::CreateGuideUpperDial(long tag, long x, long y, bool centred)
 {
-    return new YHMX_GuideUpperDial(this, YPoint{x, y}, YPoint{13, 13}, YPoint{107, 107}, tag,
-                                   Bitmap(centred ? "fbcs_knb_gid_cet.png" : "fbcs_knb_gid.png"), 101, 107);
+    auto* guide = new YHMX_GuideUpperDial(this, YPoint{x, y}, YPoint{13, 13}, YPoint{107, 107}, tag,
+                                          Bitmap(centred ? "fbcs_knb_gid_cet.png" : "fbcs_knb_gid.png"), 101, 107);
+    guide->SetDirection(kQRP_Dial_Clockwise);
+    guide->SetMinMaxDegree(30, 330);
+    guide->SetOrigin(54, 54);
+    return guide;
 }
 
 void YChannel_StripEditor::SetGuideDialPtr(YHMX_GuideUpperDial* guide)
@@ -285,6 +294,9 @@ void YChannel_StripEditor::CreateCompDial()
     }
     mDrive = new YHMX_DriveDial(this, YRect{174, 163, 230, 219}, kDD_Drive, Bitmap("fbcs_knb_drv.png"), 101, 56,
                                 Bitmap(mBackgroundName));
+    mDrive->SetDirection(kQRP_Dial_Clockwise);
+    mDrive->SetMinMaxDegree(30, 330);
+    mDrive->SetOrigin(28, 28);
     mCompDials.push_back(mDrive);
     Add(mDrive, false);
     for (size_t i = 0; i < 6; ++i) {
@@ -300,14 +312,17 @@ void YChannel_StripEditor::CreateEditText(long tag, long x, long y, long w, long
 {
     YBitmap* font = Bitmap("fbcs_fon.png");
     const YRect rect = {x, y, x + w, y + h};
-    auto* text = new YHMX_FontTextEdit(this, rect, tag, font, kFontChars, 5, 11, kQRP_Point00, 3, 0, 1, 2);
+    auto* text = YHMX_FontTextEdit::Create(this, rect, tag, font, kFontChars, 5, 11, kFontFlags, kQRP_Point00, 3, 0,
+                                           1, 2);
     text->SetBackBitmap(Bitmap(mBackgroundName), YPoint{x, y});
     text->SetDisableBackBitmap(Bitmap(mBackgroundName), YPoint{x, y});
+    text->SetTextAnalyzer(new YM7QTextAnalyzer(tag, Storage()));
     (comp ? mCompTexts : mEqTexts).push_back(text);
     Add(text, false);
     if (!editable)
         return;
-    auto* guide = new YHMX_FontTextEdit(this, rect, tag, font, kFontChars, 5, 11, YPoint{5, 0}, 0, 0, 0, 0);
+    auto* guide = YHMX_FontTextEdit::Create(this, rect, tag, font, kFontChars, 5, 11, kFontFlags, YPoint{5, 0}, 0, 1,
+                                            1, 2);
     guide->SetMouseEnabled(false);
     (comp ? mCompGuideTexts : mEqGuideTexts).push_back(guide);
     Add(guide, true);
@@ -405,6 +420,9 @@ void YChannel_StripEditor::CreateMorphDial()
 {
     mMorphDial = new YHMX_MorphDial(this, YRect{198, 214, 362, 306}, kDD_Morph, Bitmap("fbcs_knb_mrp.png"), 101, 92,
                                     Bitmap(mBackgroundName), 2, YRect{42, 0, 122, 80}, YRect{0, 90, 164, 92});
+    mMorphDial->SetDirection(kQRP_Dial_Clockwise);
+    mMorphDial->SetMinMaxDegree(60, 300);
+    mMorphDial->SetOrigin(82, 40);
     Add(mMorphDial, false);
 }
 
@@ -440,12 +458,23 @@ void YChannel_StripEditor::CreateFBLDTextButton()
 
 void YChannel_StripEditor::CreateFBLDFileDialog()
 {
-    mDialog = YHMX_FileDialog::Create(this, YRect{311, 37, 543, 306}, kCS_Tag_FileDialog, Bitmap("fbcs_bak_dlg.png"),
-                                      mManager, YRect{361, 279, 423, 298}, YRect{431, 280, 491, 297},
-                                      YRect{319, 45, 520, 272}, 12, Bitmap("fbcs_nsw_ok.png"),
-                                      Bitmap("fbcs_nsw_ccl.png"));
-    if (mDialog)  // none without a spot-data manager
-        Add(mDialog, true);
+    mDialog = YHMX_FileDialog::Create(this, YRect{311, 37, 543, 306}, kCS_Tag_FileDialog, Bitmap("fbcs_bak_dlg.png"));
+    mDialog->SetFBLDManager(mManager);
+    mDialog->SetFontPix(11);
+    mDialog->SetFontColor(0, 0, 0);
+    mDialog->SetSelectColor(113, 234, 255);
+    mDialog->SetPartsInfo(YHMX_FileDialog::kPartOk, Bitmap("fbcs_nsw_ok.png"), 3, YRect{361, 279, 423, 298});
+    mDialog->SetPartsInfo(YHMX_FileDialog::kPartCancel, Bitmap("fbcs_nsw_ccl.png"), 2, YRect{431, 280, 491, 297});
+    mDialog->SetPartsInfo(YHMX_FileDialog::kPartList, nullptr, 0, YRect{319, 45, 520, 272});
+    mDialog->SetPartsInfo(YHMX_FileDialog::kPartTop, Bitmap("fbcs_nsw_top.png"), 2, YRect{520, 45, 535, 59});
+    mDialog->SetPartsInfo(YHMX_FileDialog::kPartBottom, Bitmap("fbcs_nsw_btm.png"), 2, YRect{520, 258, 535, 272});
+    mDialog->SetPartsInfo(YHMX_FileDialog::kPartUp, Bitmap("fbcs_nsw_up.png"), 2, YRect{520, 60, 535, 74});
+    mDialog->SetPartsInfo(YHMX_FileDialog::kPartDown, Bitmap("fbcs_nsw_dwn.png"), 2, YRect{520, 243, 535, 257});
+    mDialog->SetPartsInfo(YHMX_FileDialog::kPartTrack, nullptr, 0, YRect{520, 75, 535, 242});
+    mDialog->SetMaxDispLine(12);
+    mDialog->SetKnobInfo(1, 1, 140, 152, 167);
+    mDialog->SetFolderInfo(Bitmap("fbcs_nsw_fld.png"), YRect{0, 0, 9, 8}, 2, 10);
+    Add(mDialog, true);
 }
 
 void YChannel_StripEditor::CreateAbout()
@@ -776,7 +805,7 @@ void YChannel_StripEditor::SetFBLDManager(FBLD_Manager* manager)
 {
     mManager = manager;
     if (mDialog)
-        mDialog->SetManager(manager);
+        mDialog->SetFBLDManager(manager);
 }
 
 void YChannel_StripEditor::ChangeMorphEditFlag()
@@ -793,15 +822,14 @@ void YChannel_StripEditor::SetEditMorphDial(bool edited)
 
 void YChannel_StripEditor::OpenFileDialog()
 {
-    if (!mDialog || mDialog->IsShow())
+    // Without a spot-data manager there is nothing to browse.
+    if (!mDialog || mDialog->IsShow() || !mDialog->IsUsable())
         return;
     ChangeAllControlMouseEnabled(false);
     if (mNameButton) {
         mNameButton->SetMouseEnabled(false);
         mNameButton->SetPressed(true);
     }
-    YChannel_StripEffect* effect = Effect();
-    mDialog->Begin(effect ? effect->GetTableName() : "");
     mDialog->Show();
     mDialog->SetMouseEnabled(true);
     Repaint();
@@ -946,7 +974,7 @@ bool YChannel_StripEditor::SetEditorProperty(long id, const void* data)
         if (mNameButton)
             mNameButton->WantUpdate(true);
         return true;
-    case kCS_EditorProperty_DeviceParameterChange:
+    case kQRP_EditorProperty_DeviceParameterChange:
         // May come on the parameter memory's thread: queue only.
         if (!data)
             return false;

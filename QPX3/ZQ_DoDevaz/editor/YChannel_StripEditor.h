@@ -17,6 +17,7 @@
 
 #include "ZQ_DoDevaz/DoDevazTables.h"
 
+#include "framework/gui/YDeviceParameterChange.h"
 #include "framework/gui/YGuiEditor.h"
 
 #include <mutex>
@@ -48,8 +49,6 @@ enum {
 };
 
 enum { kCS_EditorWidth = 560, kCS_EditorHeight = 315 };
-// Editor property: a parameter-memory change {parameter id, ...}.
-enum { kCS_EditorProperty_DeviceParameterChange = 20000 };
 
 class YChannel_StripEditor : public YGuiEditor {
 public:

@@ -31,7 +31,7 @@ void CopyText(char* to, const char* from)
 
 YHMX_BitmapPicture::YHMX_BitmapPicture(YGuiEditor* editor, const YRect& rect, long tag, YBitmap* bitmap,
                                        const YPoint& offset)
-    : YControl(editor, rect, tag)
+    : YBitmapPicture(editor, rect, tag)
 {
     SetBackBitmap(bitmap, offset);
 }
@@ -43,25 +43,11 @@ YBitmap* YHMX_BitmapPicture::GetBitmap() const
     return info.bitmap;
 }
 
-void YHMX_BitmapPicture::Draw(YCanvas* canvas, unsigned long time)
-{
-    YRect r;
-    GetSize(r);
-    Draw_DrawBack(canvas, time, r);
-}
-
 YHMX_AnimPicture::YHMX_AnimPicture(YGuiEditor* editor, const YRect& rect, long tag, YBitmap* strip, long frames,
                                    long frameHeight)
-    : YControl(editor, rect, tag), mFrames(frames)
+    : YAnimPicture(editor, rect, tag), mFrames(frames)
 {
     SetAnimBitmap(strip, frames, frameHeight, kQRP_Point00);
-}
-
-void YHMX_AnimPicture::Draw(YCanvas* canvas, unsigned long time)
-{
-    YRect r;
-    GetSize(r);
-    Draw_DrawAnim(canvas, time, r, GetFrame());
 }
 
 // ---- knee switch --------------------------------------------------------------------
@@ -185,19 +171,14 @@ bool YHMX_KneeSwitch::KeyDown(YEvent* event, char ch, long modifiers, long key, 
 
 YHMX_AnimOnOffButton::YHMX_AnimOnOffButton(YGuiEditor* editor, const YRect& rect, long tag, YBitmap* strip,
                                            long frames, long frameHeight, const YRect& clickArea)
-    : YControl(editor, rect, tag), mClickArea(clickArea)
+    : YAnimOnOffButton(editor, rect, tag), mClickArea(clickArea)
 {
+    SetBroadcastType(kQRP_OnOffButton_FollowOn | kQRP_OnOffButton_FollowOff);
+    SetAnimationType(2);
     SetAnimBitmap(strip, frames, frameHeight, kQRP_Point00);
 }
 
 bool YHMX_AnimOnOffButton::Inside(const YPoint& point) const { return Contains(mClickArea, point); }
-
-void YHMX_AnimOnOffButton::Draw(YCanvas* canvas, unsigned long time)
-{
-    YRect r;
-    GetSize(r);
-    Draw_DrawAnim(canvas, time, r, GetBoolValue() ? 1 : 0);
-}
 
 bool YHMX_AnimOnOffButton::MouseDown(YEvent*, const YPoint& point, long buttons, long, unsigned long)
 {
@@ -222,12 +203,10 @@ bool YHMX_AnimOnOffButton::MouseWheel(YEvent*, const YPoint& point, long distanc
 
 // ---- click button ------------------------------------------------------------------
 
-bool HMX_ClickButton::MouseDown(YEvent*, const YPoint&, long buttons, long, unsigned long)
+HMX_ClickButton::HMX_ClickButton(YGuiEditor* editor, const YRect& rect, long tag) : YClickButton(editor, rect, tag)
 {
-    if (!(buttons & kQRP_ButtonPrimary))
-        return false;
-    BroadcastValueChanged(GetTag(), 1.0f);
-    return true;
+    SetBroadcastType(kQRP_ClickButton_Press);
+    SetRepeatInterval(200);
 }
 
 // ---- spot-data name button ---------------------------------------------------------
@@ -235,23 +214,30 @@ bool HMX_ClickButton::MouseDown(YEvent*, const YPoint&, long buttons, long, unsi
 YHMX_FBLDTextButton::YHMX_FBLDTextButton(YGuiEditor* editor, const YRect& rect, long tag, YBitmap* plate,
                                          const YRect& textRect, long fontSize, const YColor& colour,
                                          YChannel_StripStorage* storage)
-    : YControl(editor, rect, tag), mPlate(plate), mTextRect(Moved(textRect, rect)), mFontSize(fontSize),
+    : YBitmapClickButton(editor, rect, tag), mTextRect(Moved(textRect, rect)), mFontSize(fontSize),
       mColour(colour), mStorage(storage)
 {
+    SetBroadcastType(kQRP_ClickButton_Press);
+    SetRepeatInterval(200);
+    SetBackBitmap(plate, kQRP_Point00);
 }
 
+// The pressed plate is the frame below the released one.
 void YHMX_FBLDTextButton::SetPressed(bool pressed)
 {
     mPressed = pressed;
+    QRP_DrawBack_DrawInfo info;
+    GetBackDrawInfo(info);
+    YRect r;
+    GetSize(r);
+    info.offset = YPoint{0, pressed ? r.bottom - r.top : 0};
+    SetBackDrawInfo(info);
     WantUpdate(true);
 }
 
-void YHMX_FBLDTextButton::Draw(YCanvas* canvas, unsigned long)
+void YHMX_FBLDTextButton::Draw(YCanvas* canvas, unsigned long time)
 {
-    YRect r;
-    GetSize(r);
-    if (mPlate)
-        canvas->DrawBitmap(mPlate, r, YPoint{0, mPressed ? r.bottom - r.top : 0});
+    YBitmapClickButton::Draw(canvas, time);
     if (!mStorage)
         return;
     char name[256] = {};
@@ -262,16 +248,9 @@ void YHMX_FBLDTextButton::Draw(YCanvas* canvas, unsigned long)
     canvas->SetFont("Arial", mFontSize, 0);
     canvas->SetColor(mColour, 255);
     const long width = canvas->GetTextWidth(name);
-    const long flags = (width < mTextRect.right - mTextRect.left ? 2 : 1) | 16;
+    const bool fits = width < mTextRect.right - mTextRect.left;
+    const long flags = (fits ? kQRP_AlignCenter : kQRP_AlignLeft) | kQRP_AlignMiddle;
     canvas->DrawText(name, mTextRect, flags);
-}
-
-bool YHMX_FBLDTextButton::MouseDown(YEvent*, const YPoint&, long buttons, long, unsigned long)
-{
-    if (!(buttons & kQRP_ButtonPrimary))
-        return false;
-    BroadcastValueChanged(GetTag(), 1.0f);
-    return true;
 }
 
 // ---- about picture ---------------------------------------------------------------
@@ -313,7 +292,7 @@ void HMX_AboutPicture::Draw(YCanvas* canvas, unsigned long time)
 
 YHMX_AnimVuMeter::YHMX_AnimVuMeter(YGuiEditor* editor, const YRect& rect, long tag, YBitmap* strip, long frames,
                                    long frameHeight, const YPoint& disabledOffset)
-    : YControl(editor, rect, tag), mFrames(frames)
+    : YAnimVuMeter(editor, rect, tag)
 {
     SetAnimBitmap(strip, frames, frameHeight, kQRP_Point00);
     SetDisableAnimBitmap(strip, frames, frameHeight, disabledOffset);
@@ -343,19 +322,26 @@ long YHMX_AnimVuMeter::GetDrawIndex()
 {
     if (mSegment)
         return mSegment(GetValue());
-    return static_cast<long>(mFrames * GetValue());
+    QRP_DrawAnim_DrawInfo info;
+    if (GetCanvasEnabled())
+        GetAnimDrawInfo(info);
+    else
+        GetDisableAnimDrawInfo(info);
+    return static_cast<long>(static_cast<float>(info.frames) * GetValue());
 }
 
 void YHMX_AnimVuMeter::Draw(YCanvas* canvas, unsigned long time)
 {
     YRect r;
-    GetSize(r);
+    GetCanvasEnableRect_SuperViewOrigin(r);
+    Draw_DrawBack(canvas, time, r);
     Draw_DrawAnim(canvas, time, r, GetDrawIndex());
 }
 
 void YHMX_AnimVuMeter::DisableDraw(YCanvas* canvas, unsigned long time)
 {
     YRect r;
-    GetSize(r);
+    GetCanvasEnableRect_SuperViewOrigin(r);
+    DisableDraw_DrawBack(canvas, time, r);
     DisableDraw_DrawAnim(canvas, time, r, GetDrawIndex());
 }

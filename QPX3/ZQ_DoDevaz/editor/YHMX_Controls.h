@@ -3,27 +3,29 @@
 // [editor thread] Every operation.
 #pragma once
 
+#include "framework/gui/YButton.h"
 #include "framework/gui/YControl.h"
 #include "framework/gui/YDrawMixins.h"
+#include "framework/gui/YPicture.h"
+#include "framework/gui/YVuMeter.h"
 
 #include <vector>
 
 class YChannel_StripStorage;
 
 // A picture from a bitmap at a source offset; no value.
-class YHMX_BitmapPicture : public YControl, public YDrawBack {
+class YHMX_BitmapPicture : public YBitmapPicture {
 public:
     YHMX_BitmapPicture(YGuiEditor* editor, const YRect& rect, long tag, YBitmap* bitmap, const YPoint& offset);
-    void Draw(YCanvas* canvas, unsigned long time) override;
-    void DisableDraw(YCanvas* canvas, unsigned long time) override { Draw(canvas, time); }
     YBitmap* GetBitmap() const;
+    // Covers and panels look the same when greyed.
+    void DisableDraw(YCanvas* canvas, unsigned long time) override { Draw(canvas, time); }
 };
 
 // A frame-strip picture whose frame follows the value (band LEDs).
-class YHMX_AnimPicture : public YControl, public YDrawAnim {
+class YHMX_AnimPicture : public YAnimPicture {
 public:
     YHMX_AnimPicture(YGuiEditor* editor, const YRect& rect, long tag, YBitmap* strip, long frames, long frameHeight);
-    void Draw(YCanvas* canvas, unsigned long time) override;
     long GetFrame() { return GetValue() >= 0.5f ? mFrames - 1 : 0; }
 
 private:
@@ -65,17 +67,17 @@ private:
 };
 
 // An on/off button that reacts only inside its click area (editor
-// coordinates). Frame 0 off, frame 1 on.
-class YHMX_AnimOnOffButton : public YControl, public YDrawAnim {
+// coordinates). Frame 0 off, frame 1 on (animation type 2).
+class YHMX_AnimOnOffButton : public YAnimOnOffButton {
 public:
     YHMX_AnimOnOffButton(YGuiEditor* editor, const YRect& rect, long tag, YBitmap* strip, long frames,
                          long frameHeight, const YRect& clickArea);
-    const YRect& GetClickArea() const { return mClickArea; }
-    void SetClickArea(const YRect& area) { mClickArea = area; }
+    virtual const YRect& GetClickArea() const { return mClickArea; }
+    virtual void SetClickArea(const YRect& area) { mClickArea = area; }
 
-    void Draw(YCanvas* canvas, unsigned long time) override;
-    void DisableDraw(YCanvas* canvas, unsigned long time) override { Draw(canvas, time); }
     bool MouseDown(YEvent* event, const YPoint& point, long buttons, long modifiers, unsigned long time) override;
+    bool MouseDragged(YEvent*, const YPoint&, long, long, unsigned long) override { return false; }
+    bool MouseUp(YEvent*, const YPoint&, long, long, unsigned long) override { return false; }
     bool MouseWheel(YEvent* event, const YPoint& point, long distance, unsigned long time) override;
 
 private:
@@ -84,10 +86,9 @@ private:
 };
 
 // An invisible click area: a press broadcasts 1; wheel and keys do nothing.
-class HMX_ClickButton : public YControl {
+class HMX_ClickButton : public YClickButton {
 public:
-    HMX_ClickButton(YGuiEditor* editor, const YRect& rect, long tag) : YControl(editor, rect, tag) {}
-    bool MouseDown(YEvent* event, const YPoint& point, long buttons, long modifiers, unsigned long time) override;
+    HMX_ClickButton(YGuiEditor* editor, const YRect& rect, long tag);
     bool MouseWheel(YEvent*, const YPoint&, long, unsigned long) override { return false; }
     bool KeyDown(YEvent*, char, long, long, unsigned long) override { return false; }
     bool KeyRepeat(YEvent*, char, long, long, unsigned long) override { return false; }
@@ -96,7 +97,7 @@ public:
 
 // The spot-data name plate: frame 0 released, frame 1 pressed; the name is
 // the storage's spot-data name, centred when it fits, else left-aligned.
-class YHMX_FBLDTextButton : public YControl, public YDrawBack {
+class YHMX_FBLDTextButton : public YBitmapClickButton {
 public:
     YHMX_FBLDTextButton(YGuiEditor* editor, const YRect& rect, long tag, YBitmap* plate, const YRect& textRect,
                         long fontSize, const YColor& colour, YChannel_StripStorage* storage);
@@ -106,10 +107,8 @@ public:
 
     void Draw(YCanvas* canvas, unsigned long time) override;
     void DisableDraw(YCanvas* canvas, unsigned long time) override { Draw(canvas, time); }
-    bool MouseDown(YEvent* event, const YPoint& point, long buttons, long modifiers, unsigned long time) override;
 
 private:
-    YBitmap* mPlate;
     YRect mTextRect;
     long mFontSize;
     YColor mColour;
@@ -145,11 +144,11 @@ private:
 };
 
 // A frame-strip meter; tag 0 the gain reduction, 1 and 2 the levels.
-class YHMX_AnimVuMeter : public YControl, public YDrawAnim {
+class YHMX_AnimVuMeter : public YAnimVuMeter {
 public:
     YHMX_AnimVuMeter(YGuiEditor* editor, const YRect& rect, long tag, YBitmap* strip, long frames, long frameHeight,
                      const YPoint& disabledOffset);
-    long GetDrawIndex();
+    virtual long GetDrawIndex();
     static long GetXjLevelMeterSegNum(float value);
     static long GetXjGrMeterSegNum(float value);
 
@@ -157,6 +156,5 @@ public:
     void DisableDraw(YCanvas* canvas, unsigned long time) override;
 
 private:
-    long mFrames;
     long (*mSegment)(float) = nullptr;
 };

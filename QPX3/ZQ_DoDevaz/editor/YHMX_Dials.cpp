@@ -28,35 +28,11 @@ long HMX_FrameForValue(float value, long frames)
     return static_cast<long>(static_cast<double>(frames - 1) * Limit01(value) + 0.5);
 }
 
-// ---- YHMX_DialGesture ----------------------------------------------------------
-
-bool YHMX_DialGesture::DialMouseDown(const YPoint& point, long buttons, long)
-{
-    if (!(buttons & kQRP_ButtonPrimary))
-        return false;
-    mDragging = true;
-    mStart = point;
-    mStartValue = GetValue();
-    return true;
-}
-
-bool YHMX_DialGesture::DialMouseDragged(const YPoint& point, long buttons, long modifiers)
-{
-    if (!mDragging || !(buttons & kQRP_ButtonPrimary))
-        return false;
-    const long pixels = (point.h - mStart.h) - (point.v - mStart.v);
-    const float speed = IsFineMode(modifiers) ? 0.25f : 1.0f;
-    const float next = Limit01(mStartValue + static_cast<float>(pixels) * speed * GetResolution());
-    if (next != GetValue())
-        BroadcastValueChanged(GetTag(), next);
-    return true;
-}
-
 // ---- YHMX_EditDialImp ------------------------------------------------------------
 
 YHMX_EditDialImp::YHMX_EditDialImp(YGuiEditor* editor, const YRect& rect, long tag, YBitmap* strip, long frames,
                                    long frameHeight, YBitmap* background)
-    : YHMX_DialGesture(editor, rect, tag), mFrames(frames)
+    : YAnimDial(editor, rect, tag), mFrames(frames)
 {
     SetAnimBitmap(strip, frames, frameHeight, kQRP_Point00);
     const long width = rect.right - rect.left;
@@ -129,21 +105,27 @@ void YHMX_EditDialImp::DisableDraw(YCanvas* canvas, unsigned long time)
     DisableDraw_DrawAnim(canvas, time, r, HMX_FrameForValue(GetValue(), mFrames));
 }
 
-bool YHMX_EditDialImp::MouseDown(YEvent*, const YPoint& point, long buttons, long modifiers, unsigned long time)
+bool YHMX_EditDialImp::MouseDown(YEvent* event, const YPoint& point, long buttons, long modifiers,
+                                 unsigned long time)
 {
     if (buttons & kQRP_ButtonPrimary)
         Refresh(time);
-    return DialMouseDown(point, buttons, modifiers);
+    return YDial::MouseDown(event, point, buttons, modifiers, time);
 }
 
-bool YHMX_EditDialImp::MouseDragged(YEvent*, const YPoint& point, long buttons, long modifiers, unsigned long time)
+bool YHMX_EditDialImp::MouseDragged(YEvent* event, const YPoint& point, long buttons, long modifiers,
+                                    unsigned long time)
 {
     if ((buttons & kQRP_ButtonPrimary) && mEditing)
         mLastEventTime = time;
-    return DialMouseDragged(point, buttons, modifiers);
+    return YDial::MouseDragged(event, point, buttons, modifiers, time);
 }
 
-bool YHMX_EditDialImp::MouseUp(YEvent*, const YPoint&, long, long, unsigned long) { return DialMouseUp(); }
+bool YHMX_EditDialImp::MouseUp(YEvent* event, const YPoint& point, long buttons, long modifiers,
+                               unsigned long time)
+{
+    return YDial::MouseUp(event, point, buttons, modifiers, time);
+}
 
 bool YHMX_EditDialImp::MouseWheel(YEvent* event, const YPoint& point, long distance, unsigned long time)
 {
@@ -246,7 +228,8 @@ void YHMX_MorphDial::Draw(YCanvas* canvas, unsigned long time)
     canvas->ResetClip();
 }
 
-bool YHMX_MorphDial::MouseDown(YEvent* event, const YPoint& point, long buttons, long modifiers, unsigned long time)
+bool YHMX_MorphDial::MouseDown(YEvent* event, const YPoint& point, long buttons, long modifiers,
+                               unsigned long time)
 {
     mLastMouse = point;
     return YHMX_EditDialImp::MouseDown(event, point, buttons, modifiers, time);
@@ -262,7 +245,8 @@ bool YHMX_MorphDial::MouseDragged(YEvent* event, const YPoint& point, long butto
     return YHMX_EditDialImp::MouseDragged(event, point, buttons, modifiers, time);
 }
 
-bool YHMX_MorphDial::MouseUp(YEvent* event, const YPoint& point, long buttons, long modifiers, unsigned long time)
+bool YHMX_MorphDial::MouseUp(YEvent* event, const YPoint& point, long buttons, long modifiers,
+                             unsigned long time)
 {
     mMoving = false;
     return YHMX_EditDialImp::MouseUp(event, point, buttons, modifiers, time);
@@ -291,7 +275,7 @@ bool YHMX_GuideLowerDial::MouseDown(YEvent* event, const YPoint& point, long but
     if (mGuide)
         return mGuide->MouseDown(event, point, buttons, modifiers, time);
     BroadcastMessage(kHMX_Msg_EditBegin, this);
-    return DialMouseDown(point, buttons, modifiers);
+    return YDial::MouseDown(event, point, buttons, modifiers, time);
 }
 
 bool YHMX_GuideLowerDial::MouseDragged(YEvent* event, const YPoint& point, long buttons, long modifiers,
@@ -299,7 +283,7 @@ bool YHMX_GuideLowerDial::MouseDragged(YEvent* event, const YPoint& point, long 
 {
     if (mGuide)
         return mGuide->MouseDragged(event, point, buttons, modifiers, time);
-    return DialMouseDragged(point, buttons, modifiers);
+    return YDial::MouseDragged(event, point, buttons, modifiers, time);
 }
 
 bool YHMX_GuideLowerDial::MouseUp(YEvent* event, const YPoint& point, long buttons, long modifiers,
@@ -308,7 +292,7 @@ bool YHMX_GuideLowerDial::MouseUp(YEvent* event, const YPoint& point, long butto
     if (mGuide)
         return mGuide->MouseUp(event, point, buttons, modifiers, time);
     BroadcastMessage(kHMX_Msg_EditEnd, this);
-    return DialMouseUp();
+    return YDial::MouseUp(event, point, buttons, modifiers, time);
 }
 
 bool YHMX_GuideLowerDial::MouseWheel(YEvent* event, const YPoint& point, long distance, unsigned long time)
@@ -485,7 +469,8 @@ void YHMX_GuideUpperDial::Draw(YCanvas* canvas, unsigned long)
     }
 }
 
-bool YHMX_GuideUpperDial::MouseDown(YEvent*, const YPoint& point, long buttons, long modifiers, unsigned long)
+bool YHMX_GuideUpperDial::MouseDown(YEvent* event, const YPoint& point, long buttons, long modifiers,
+                                    unsigned long time)
 {
     mPendingStart = false;
     if (!(buttons & kQRP_ButtonPrimary))
@@ -496,7 +481,7 @@ bool YHMX_GuideUpperDial::MouseDown(YEvent*, const YPoint& point, long buttons, 
         mPendingStart = true;
         return true;
     }
-    return DialMouseDown(point, buttons, modifiers);
+    return YDial::MouseDown(event, point, buttons, modifiers, time);
 }
 
 bool YHMX_GuideUpperDial::MouseDragged(YEvent* event, const YPoint& point, long buttons, long modifiers,
@@ -509,19 +494,40 @@ bool YHMX_GuideUpperDial::MouseDragged(YEvent* event, const YPoint& point, long 
         if (point == mPressPoint || GuidePointInside(mDeadZone, point))
             return true;
         mPendingStart = false;
-        return DialMouseDown(point, buttons, modifiers);
+        return YDial::MouseDown(event, point, buttons, modifiers, time);
     }
-    return DialMouseDragged(point, buttons, modifiers);
+    // The rectangle may have grown since the press.
+    CreateVectorToDegree(GetEditMode(), false, Converter());
+    return YDial::MouseDragged(event, point, buttons, modifiers, time);
 }
 
-bool YHMX_GuideUpperDial::MouseUp(YEvent*, const YPoint& point, long, long, unsigned long)
+bool YHMX_GuideUpperDial::HitTest(YEvent* event, const YPoint& point, long buttons, long modifiers,
+                                  unsigned long time)
+{
+    if (buttons == 0 && mState != kClosed) {
+        YRect r;
+        GetSize(r);
+        return GuidePointInside(r, point);
+    }
+    return YDial::HitTest(event, point, buttons, modifiers, time);
+}
+
+void YHMX_GuideUpperDial::EndMouseOver(YEvent*, const YPoint&, long, long, unsigned long)
+{
+    YGuiEditor* editor = GetGuiEditor();
+    if ((!editor || !editor->GetPaneByMouseDragged()) && (mState == kOpening || mState == kOpen))
+        CloseGuide(true);
+}
+
+bool YHMX_GuideUpperDial::MouseUp(YEvent* event, const YPoint& point, long buttons, long modifiers,
+                                  unsigned long time)
 {
     YRect r;
     GetSize(r);
     if (!GuidePointInside(r, point) || mState == kOpen)
         CloseGuide(true);
     mPendingStart = false;
-    return DialMouseUp();
+    return YDial::MouseUp(event, point, buttons, modifiers, time);
 }
 
 bool YHMX_GuideUpperDial::MouseWheel(YEvent* event, const YPoint& point, long distance, unsigned long time)

@@ -6,8 +6,7 @@
 // the idle tick, whatever its rate.
 #pragma once
 
-#include "framework/gui/YControl.h"
-#include "framework/gui/YDrawMixins.h"
+#include "framework/gui/YDial.h"
 
 enum {
     kHMX_Msg_EditEnd = 0,
@@ -22,22 +21,7 @@ enum class YHMX_DialType { Edit, Drive, Morph, GuideLower, GuideUpper };
 // Frame for a value: trunc((frames - 1) * v + 0.5).
 long HMX_FrameForValue(float value, long frames);
 
-// The plain dial gesture: every pixel right or up is one resolution step, a
-// quarter step with Shift.
-class YHMX_DialGesture : public YControl {
-public:
-    YHMX_DialGesture(YGuiEditor* editor, const YRect& rect, long tag) : YControl(editor, rect, tag) {}
-    bool DialMouseDown(const YPoint& point, long buttons, long modifiers);
-    bool DialMouseDragged(const YPoint& point, long buttons, long modifiers);
-    bool DialMouseUp() { mDragging = false; return true; }
-
-private:
-    bool mDragging = false;
-    YPoint mStart = {0, 0};
-    float mStartValue = 0.0f;
-};
-
-class YHMX_EditDialImp : public YHMX_DialGesture, public YDrawAnim, public YDrawBack {
+class YHMX_EditDialImp : public YAnimDial {
 public:
     enum { kTerminateMs = 2000 };
 
@@ -177,6 +161,8 @@ public:
     bool MouseWheel(YEvent* event, const YPoint& point, long distance, unsigned long time) override;
     bool KeyDown(YEvent* event, char ch, long modifiers, long key, unsigned long time) override;
     void Idle(YEvent* event, const YPoint& point, long buttons, long modifiers, unsigned long time) override;
+    bool HitTest(YEvent* event, const YPoint& point, long buttons, long modifiers, unsigned long time) override;
+    void EndMouseOver(YEvent* event, const YPoint& point, long buttons, long modifiers, unsigned long time) override;
 
 private:
     void StretchSize(unsigned long time);

@@ -1,6 +1,9 @@
 #include "YHMX_FontTextEdit.h"
 
 #include "framework/gui/YEvent.h"
+#include "module/YM7QParameterStorage.h"
+
+#include <cstring>
 
 namespace {
 
@@ -11,15 +14,26 @@ bool IsStepKey(long key)
 
 }  // namespace
 
-YHMX_FontTextEdit::YHMX_FontTextEdit(YGuiEditor* editor, const YRect& rect, long tag, YBitmap* font,
-                                     const char* characters, long cellWidth, long cellHeight,
-                                     const YPoint& fontOffset, long editMode, long normalColumn,
-                                     long highlightColumn, long disabledColumn)
-    : YControl(editor, rect, tag), mFont(font), mCharacters(characters ? characters : ""), mCellWidth(cellWidth),
-      mCellHeight(cellHeight), mFontOffset(fontOffset), mEditMode(editMode), mNormalColumn(normalColumn),
-      mHighColumn(highlightColumn), mDisabledColumn(disabledColumn)
+YHMX_FontTextEdit* YHMX_FontTextEdit::Create(YGuiEditor* editor, const YRect& rect, long tag, YBitmap* font,
+                                             const char* characters, long cellWidth, long cellHeight, long flags,
+                                             const YPoint& fontOffset, long editMode, long normalColumn,
+                                             long highlightColumn, long disabledColumn)
+{
+    auto* text = new YHMX_FontTextEdit(editor, rect, tag);
+    text->SetEditMode(editMode);
+    text->SetDisplayIndex(normalColumn, highlightColumn);
+    text->SetFontBitmap(font, characters, cellWidth, cellHeight, flags, fontOffset);
+    text->SetDisableFontBitmap(font, characters, cellWidth, cellHeight, flags,
+                               YPoint{disabledColumn * cellWidth, 0});
+    return text;
+}
+
+YHMX_FontTextEdit::YHMX_FontTextEdit(YGuiEditor* editor, const YRect& rect, long tag)
+    : YFontTextEdit(editor, rect, tag)
 {
 }
+
+YHMX_FontTextEdit::~YHMX_FontTextEdit() = default;
 
 void YHMX_FontTextEdit::SetFontOn()
 {
@@ -30,57 +44,51 @@ void YHMX_FontTextEdit::SetFontOn()
 void YHMX_FontTextEdit::SetHighLight(bool highlight, bool update)
 {
     mHighLight = highlight;
+    QRP_DrawFont_DrawInfo info;
+    GetFontDrawInfo(info);
+    info.offset = YPoint{(highlight ? mHighColumn : mNormalColumn) * info.width, 0};
+    SetFontDrawInfo(info);
     WantUpdate(update);
 }
 
+bool YHMX_FontTextEdit::IsEdit() const { return GetTextEditImp() && GetTextEditImp()->IsEdit(); }
+
 std::string YHMX_FontTextEdit::GetText()
 {
+    UpdateText();
     char text[256] = {};
-    NormalizedToDisplay(GetValue(), text, sizeof text - 1);
+    YFontTextEdit::GetText(text, 255);
     return text;
 }
 
-// Right-aligned, vertically centred; characters outside the font are skipped.
-void YHMX_FontTextEdit::DrawText(YCanvas* canvas, const YRect& r, long column)
+void YHMX_FontTextEdit::UpdateText()
 {
-    if (!mFont)
-        return;
-    std::string shown;
-    for (char c : GetText()) {
-        if (mCharacters.find(c) != std::string::npos)
-            shown += c;
+    char text[256] = {};
+    NormalizedToDisplay(GetValue(), text, 255);
+    QRP_DrawFont_DrawInfo info;
+    GetFontDrawInfo(info);
+    const size_t known = strnlen(info.chars, sizeof info.chars);
+    char shown[256] = {};
+    size_t n = 0;
+    for (size_t i = 0; text[i] && n < sizeof shown - 1; ++i) {
+        if (known == 0 || std::memchr(info.chars, text[i], known))
+            shown[n++] = text[i];
     }
-    const long width = static_cast<long>(shown.size()) * mCellWidth;
-    long x = r.right - width;
-    const long y = r.top + ((r.bottom - r.top) - mCellHeight) / 2;
-    for (char c : shown) {
-        const long index = static_cast<long>(mCharacters.find(c));
-        const YPoint source = {mFontOffset.h + column * mCellWidth, mFontOffset.v + index * mCellHeight};
-        canvas->DrawBitmap(mFont, YRect{x, y, x + mCellWidth, y + mCellHeight}, source);
-        x += mCellWidth;
-    }
+    SetText(shown);
 }
 
 void YHMX_FontTextEdit::Draw(YCanvas* canvas, unsigned long time)
 {
-    YRect r;
-    GetSize(r);
-    if (mEditMode & kEditModeText) {
-        Draw_DrawBack(canvas, time, r);
+    YRect back, text;
+    GetCanvasEnableRect_SuperViewOrigin(back);
+    GetTextRect(text);
+    if (GetEditMode() & kEditModeText) {
+        Draw_DrawBack(canvas, time, back);
         if (mFontOn)
-            DrawText(canvas, r, mHighLight ? mHighColumn : mNormalColumn);
+            Draw_DrawFont(canvas, time, text, GetDisplayText());
     } else {
-        DrawText(canvas, r, mHighLight ? mHighColumn : mNormalColumn);
+        Draw_DrawFont(canvas, time, text, GetDisplayText());
     }
-}
-
-void YHMX_FontTextEdit::DisableDraw(YCanvas* canvas, unsigned long time)
-{
-    YRect r;
-    GetSize(r);
-    DisableDraw_DrawBack(canvas, time, r);
-    if (mFontOn)
-        DrawText(canvas, r, mDisabledColumn);
 }
 
 void YHMX_FontTextEdit::Begin()
@@ -93,47 +101,40 @@ void YHMX_FontTextEdit::Begin()
     }
 }
 
-bool YHMX_FontTextEdit::MouseDown(YEvent*, const YPoint& point, long buttons, long, unsigned long time)
+bool YHMX_FontTextEdit::MouseDown(YEvent* event, const YPoint& point, long buttons, long modifiers,
+                                  unsigned long time)
 {
     mEventTime = time;
     if (!mEditFlag && buttons == kQRP_ButtonPrimary) {
         mEditFlag = true;
         BroadcastMessage(2, this);
     }
-    if (!(mEditMode & kEditModeDrag) || !(buttons & kQRP_ButtonPrimary))
-        return false;
-    mDragging = true;
-    mDragStart = point;
-    mDragValue = GetValue();
-    return true;
+    // The framework's press runs the drag handler once; that is no movement.
+    mInPress = true;
+    const bool result = YFontTextEdit::MouseDown(event, point, buttons, modifiers, time);
+    mInPress = false;
+    return result;
 }
 
-bool YHMX_FontTextEdit::MouseDragged(YEvent*, const YPoint& point, long, long modifiers, unsigned long time)
+bool YHMX_FontTextEdit::MouseDragged(YEvent* event, const YPoint& point, long buttons, long modifiers,
+                                     unsigned long time)
 {
-    if (mEditFlag) {
+    if (mEditFlag && !mInPress) {
         mEventTime = time;
         BroadcastMessage(3, this);
     }
-    if (!mDragging)
-        return false;
-    const long pixels = (point.h - mDragStart.h) - (point.v - mDragStart.v);
-    const float speed = IsFineMode(modifiers) ? 0.25f : 1.0f;
-    float next = mDragValue + static_cast<float>(pixels) * speed * GetResolution();
-    next = next < 0.0f ? 0.0f : (next > 1.0f ? 1.0f : next);
-    if (next != GetValue())
-        BroadcastValueChanged(GetTag(), next);
-    return true;
+    return YFontTextEdit::MouseDragged(event, point, buttons, modifiers, time);
 }
 
-bool YHMX_FontTextEdit::MouseUp(YEvent*, const YPoint&, long, long, unsigned long time)
+bool YHMX_FontTextEdit::MouseUp(YEvent* event, const YPoint& point, long buttons, long modifiers,
+                                unsigned long time)
 {
     mEventTime = time;
-    mDragging = false;
     if (mEditFlag) {
         mEditFlag = false;
         BroadcastMessage(4, this);
     }
-    return false;
+    return YFontTextEdit::MouseUp(event, point, buttons, modifiers, time);
 }
 
 bool YHMX_FontTextEdit::MouseWheel(YEvent* event, const YPoint& point, long distance, unsigned long time)
@@ -142,7 +143,7 @@ bool YHMX_FontTextEdit::MouseWheel(YEvent* event, const YPoint& point, long dist
         return false;
     mEventTime = time;
     Begin();
-    YControl::MouseWheel(event, point, distance, time);
+    YFontTextEdit::MouseWheel(event, point, distance, time);
     return true;
 }
 
@@ -152,13 +153,13 @@ bool YHMX_FontTextEdit::KeyDown(YEvent* event, char ch, long modifiers, long key
         mEventTime = time;
         Begin();
     }
-    return YControl::KeyDown(event, ch, modifiers, key, time);
+    return YFontTextEdit::KeyDown(event, ch, modifiers, key, time);
 }
 
 bool YHMX_FontTextEdit::KeyRepeat(YEvent* event, char ch, long modifiers, long key, unsigned long time)
 {
     mEventTime = time;
-    return YControl::KeyRepeat(event, ch, modifiers, key, time);
+    return YFontTextEdit::KeyRepeat(event, ch, modifiers, key, time);
 }
 
 bool YHMX_FontTextEdit::KeyUp(YEvent* event, char ch, long modifiers, long key, unsigned long time)
@@ -170,10 +171,26 @@ bool YHMX_FontTextEdit::KeyUp(YEvent* event, char ch, long modifiers, long key, 
             BroadcastMessage(4, this);
         }
     }
-    return YControl::KeyUp(event, ch, modifiers, key, time);
+    return YFontTextEdit::KeyUp(event, ch, modifiers, key, time);
 }
 
-void YHMX_FontTextEdit::EndMouseOver(YEvent*, const YPoint& point, long, long, unsigned long time)
+bool YHMX_FontTextEdit::TakeFocus(YEvent* event, const YPoint& point, long buttons, long modifiers,
+                                  unsigned long time)
+{
+    if (!(GetEditMode() & kEditModeText) || buttons != (kQRP_ButtonPrimary | kQRP_ButtonDoubleClick))
+        return false;
+    BroadcastMessage(2, this);
+    return YFontTextEdit::TakeFocus(event, point, buttons, modifiers, time);
+}
+
+bool YHMX_FontTextEdit::LooseFocus(bool commit)
+{
+    BroadcastMessage(4, this);
+    return YFontTextEdit::LooseFocus(commit);
+}
+
+void YHMX_FontTextEdit::EndMouseOver(YEvent* event, const YPoint& point, long buttons, long modifiers,
+                                     unsigned long time)
 {
     YRect r;
     GetSize(r);
@@ -183,4 +200,19 @@ void YHMX_FontTextEdit::EndMouseOver(YEvent*, const YPoint& point, long, long, u
         mEventTime = time;
         BroadcastMessage(4, this);
     }
+    YFontTextEdit::EndMouseOver(event, point, buttons, modifiers, time);
+}
+
+bool YM7QTextAnalyzer::Analysis(char* text)
+{
+    float value = 0.0f;
+    return mStorage && text && mStorage->DisplayToYLib(mIndex, text, value);
+}
+
+float YM7QTextAnalyzer::Convert(const char* text)
+{
+    float value = 0.0f;
+    if (mStorage && text)
+        mStorage->DisplayToYLib(mIndex, text, value);
+    return value;
 }

@@ -8,8 +8,13 @@
 
 #include "ZQ_Aurel/YSReverbStorage.h"
 #include "framework/gui/YEvent.h"
+#include "framework/gui/YMatrixMenu.h"
 #include "framework/linux/draw/YCairoBitmapImp.h"
+#include "framework/linux/draw/YCairoCanvasImp.h"
 
+#include <cairo.h>
+
+#include <deque>
 #include <memory>
 #include <string>
 #include <utility>
@@ -20,6 +25,29 @@ inline const char* BuildName(long type)
     return type == 1 ? "room" : type == 2 ? "plate" : "hall";
 }
 
+// A menu back-end that answers the pop-up with the next queued pick (none:
+// the menu is dismissed), and counts the pop-ups.
+class ScriptedMenuImp : public YMatrixMenuImp {
+public:
+    ScriptedMenuImp(std::deque<long>& picks, int& popups) : mPicks(picks), mPopups(popups) {}
+    bool TakeFocus(YEvent*, const YPoint&, long, long, unsigned long) override
+    {
+        ++mPopups;
+        const bool picked = !mPicks.empty();
+        if (picked) {
+            SetCurrentIndex(mPicks.front());
+            mPicks.pop_front();
+        }
+        GetMatrixMenu()->DoLooseFocus(picked);
+        return false;
+    }
+    bool LooseFocus(bool) override { return false; }
+
+private:
+    std::deque<long>& mPicks;
+    int& mPopups;
+};
+
 class RecordingWrapper : public YEditorWrapper {
 public:
     explicit RecordingWrapper(long type) : folder(std::string(ZQ_AUREL_BITMAP_DIR) + "/" + BuildName(type)) {}
@@ -27,6 +55,8 @@ public:
     YParameterStorageBase* storage = nullptr;
     std::vector<std::pair<long, float>> sent;
     std::string folder;
+    std::deque<long> menuPicks;
+    int menuPopups = 0;
 
     bool QRP_SetEffectProperty(long, const void*) override { return false; }
     bool QRP_GetEffectProperty(long id, void* data) override
@@ -51,7 +81,7 @@ public:
     {
         return new YCairoBitmapImp(folder.c_str(), name);
     }
-    YMatrixMenuImp* QRP_CreateMatrixMenuImp() override { return nullptr; }
+    YMatrixMenuImp* QRP_CreateMatrixMenuImp() override { return new ScriptedMenuImp(menuPicks, menuPopups); }
     YTextEditImp* QRP_CreateTextEditImp() override { return nullptr; }
     void* QRP_GetNSView() override { return nullptr; }
 };
@@ -101,3 +131,32 @@ struct EditorRig {
     YSReverbEditor editor;
     unsigned long now = 1000;
 };
+
+// The editor drawn whole into a new image (the caller destroys it).
+inline cairo_surface_t* Render(YSReverbEditor& editor, unsigned long now)
+{
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kRevEditorWidth, kRevEditorHeight);
+    cairo_t* cr = cairo_create(surface);
+    {
+        YCairoOnscreenCanvasImp imp(cr);
+        YOnscreenCanvas canvas(&imp);
+        editor.DoDraw(&canvas, now);
+    }
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    return surface;
+}
+
+// Whether two images agree in a rectangle.
+inline bool SamePixels(cairo_surface_t* a, cairo_surface_t* b, const YRect& r)
+{
+    const int stride = cairo_image_surface_get_stride(a);
+    const unsigned char* pa = cairo_image_surface_get_data(a);
+    const unsigned char* pb = cairo_image_surface_get_data(b);
+    for (long y = r.top; y < r.bottom; ++y)
+        for (long x = r.left; x < r.right; ++x)
+            if (*reinterpret_cast<const uint32_t*>(pa + y * stride + x * 4) !=
+                *reinterpret_cast<const uint32_t*>(pb + y * stride + x * 4))
+                return false;
+    return true;
+}

@@ -1,6 +1,7 @@
 // Value texts, the knee switch, the about picture, meters and buttons.
 #include "CSEditorFixture.h"
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -166,4 +167,66 @@ TEST_F(Controls, OnOffButtonReactsOnlyInsideItsClickArea)
     EXPECT_EQ(0.0f, rec.values.back().second);
     EXPECT_FALSE(button->MouseWheel(Event(), YPoint{8, 268}, 1, 5));
     button->RemoveListener(&rec);
+}
+
+TEST_F(Controls, TypedTextSetsTheValueThroughTheStorage)
+{
+    YHMX_FontTextEdit* text = editor->FindText(kDD_Attack);
+    auto* field = dynamic_cast<CSTextField*>(text->GetTextEditImp());
+    ASSERT_NE(nullptr, field);
+    // No parameter memory is bound: the storage falls back to reading the
+    // parameter's own units (the memory's parsing is in the end-to-end test).
+    Set(kDD_Attack, 0.5f);
+    const float halfValue = storage().GetNormalizedValue(kDD_Attack);
+    const std::string half = std::to_string(long(storage().NormalizedToYLib(kDD_Attack, halfValue) + 0.5f));
+    Set(kDD_Attack, 0.0f);
+    Recorder rec;
+    text->AddListener(&rec);
+
+    // A double-click opens the field with the shown text (message 2).
+    const YPoint p = {120, 70};
+    now = 2000;
+    Down(p);
+    Up(p);
+    now += 100;
+    Down(p);
+    ASSERT_TRUE(field->open) << "the second click within 500 ms opens the field";
+    EXPECT_TRUE(text->IsEdit());
+    EXPECT_NE(rec.messages.end(), std::find(rec.messages.begin(), rec.messages.end(), 2L));
+    EXPECT_FALSE(Wheel(p, 1)) << "the wheel is not taken while the field is open";
+
+    // The user types the value; Return commits.
+    rec.messages.clear();
+    field->typed = half;
+    text->DoLooseFocus(true);
+    EXPECT_EQ(std::vector<long>{4}, rec.messages);
+    EXPECT_FLOAT_EQ(halfValue, storage().GetNormalizedValue(kDD_Attack)) << half;
+
+    // Text the parameter cannot read changes nothing; losing the focus
+    // still ends the editing.
+    struct Case {
+        const char* typed;
+        bool commit;
+    } refused[] = {{"abc", true}, {"", true}, {"1", false}};
+    for (const Case& c : refused) {
+        rec.messages.clear();
+        rec.values.clear();
+        ASSERT_TRUE(text->TakeFocus(nullptr, p, kQRP_ButtonPrimary | kQRP_ButtonDoubleClick, 0, now)) << c.typed;
+        field->typed = c.typed;
+        text->LooseFocus(c.commit);
+        EXPECT_TRUE(rec.values.empty()) << c.typed;
+        EXPECT_EQ((std::vector<long>{2, 4}), rec.messages) << c.typed;
+        EXPECT_FLOAT_EQ(halfValue, storage().GetNormalizedValue(kDD_Attack)) << c.typed;
+    }
+    EXPECT_FALSE(text->TakeFocus(nullptr, p, kQRP_ButtonPrimary, 0, now)) << "a single click opens nothing";
+    EXPECT_FALSE(editor->FindText(kDD_Attack, true)->TakeFocus(nullptr, p, 9, 0, now)) << "display-only text";
+    text->RemoveListener(&rec);
+}
+
+TEST_F(Controls, AnalyzerWithoutStorageRefuses)
+{
+    YM7QTextAnalyzer analyzer(kDD_Attack, nullptr);
+    char text[] = "10";
+    EXPECT_FALSE(analyzer.Analysis(text));
+    EXPECT_EQ(0.0f, analyzer.Convert(text));
 }

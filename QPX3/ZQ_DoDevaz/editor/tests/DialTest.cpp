@@ -6,13 +6,16 @@ namespace {
 
 class Dials : public CSEditorTest {
 protected:
+    // The host's timer has ticked once before the user acts.
+    Dials() { Idle(now); }
     YHMX_GuideUpperDial* guide() { return editor->FindGuide(kDD_Attack); }
-    // Idle ticks every `step` ms until the guide leaves `state` (bounded).
+    // Idle ticks every `step` ms until the guide leaves `state` (bounded);
+    // the pointer stays on the small attack dial (leaving would close it).
     unsigned long RunUntilNot(YHMX_GuideUpperDial::State state, unsigned long step)
     {
         const unsigned long start = now;
         for (int i = 0; i < 1000 && guide()->GetState() == state; ++i)
-            Idle(now + step);
+            Idle(now + step, YPoint{89, 71});
         return now - start;
     }
     // Records the editor messages of one control.
@@ -77,12 +80,12 @@ TEST_F(Dials, AnimationLastsTwoHundredMillisecondsAtEitherTickRate)
     for (unsigned long step : {100ul, 30ul}) {
         SCOPED_TRACE(step);
         guide()->OpenGuide(YHMX_GuideUpperDial::kMouse);
-        Idle(now + step);  // the first tick starts the clock
+        Idle(now + step, kAttack);  // the first tick starts the clock
         const unsigned long opened = RunUntilNot(YHMX_GuideUpperDial::kOpening, step);
         EXPECT_GE(opened, 200u);
         EXPECT_LE(opened, 200u + 2 * step);
         guide()->CloseGuide(false);
-        Idle(now + step);
+        Idle(now + step, kAttack);
         const unsigned long closed = RunUntilNot(YHMX_GuideUpperDial::kClosing, step);
         EXPECT_GE(closed, 200u);
         EXPECT_LE(closed, 200u + 2 * step);
@@ -99,9 +102,9 @@ TEST_F(Dials, WheelOpensThenStepsAndClosesAfterTwoSecondsAlone)
     Wheel(kAttack, 2);
     EXPECT_GT(storage().GetNormalizedValue(kDD_Attack), before);
     const unsigned long last = now;
-    Idle(last + 1900);
+    Idle(last + 1900, kAttack);
     EXPECT_EQ(YHMX_GuideUpperDial::kOpen, guide()->GetState());
-    Idle(last + 2000);
+    Idle(last + 2000, kAttack);
     EXPECT_EQ(YHMX_GuideUpperDial::kClosing, guide()->GetState());
 }
 
@@ -170,4 +173,36 @@ TEST_F(Dials, MorphEditedMarkClearsWhenTheMorphValueMoves)
     EXPECT_TRUE(morph->IsEditedDisp()) << "an equal value changes nothing";
     editor->SetParameter(kDD_Morph, morph->GetValue() < 0.5f ? 0.9f : 0.1f);
     EXPECT_FALSE(morph->IsEditedDisp());
+}
+
+TEST_F(Dials, OpenGuideHitsInsideItsCircleAndClosesWhenLeft)
+{
+    guide()->OpenGuide(YHMX_GuideUpperDial::kWheel);
+    RunUntilNot(YHMX_GuideUpperDial::kOpening, 30);
+    ASSERT_EQ(YHMX_GuideUpperDial::kOpen, guide()->GetState());
+    const YRect open = guide()->GetOpenRect();
+    const YPoint corner = {open.left + 2, open.top + 2}, edge = {open.left + 1, (open.top + open.bottom) / 2};
+    EXPECT_FALSE(guide()->HitTest(nullptr, corner, 0, 0, now)) << "the corner is outside the circle";
+    EXPECT_TRUE(guide()->HitTest(nullptr, edge, 0, 0, now));
+    EXPECT_TRUE(guide()->HitTest(nullptr, corner, kQRP_ButtonPrimary, 0, now)) << "a held button: the rectangle";
+
+    // Hovering the guide keeps it; moving off closes it with message 0.
+    Recorder rec;
+    guide()->AddListener(&rec);
+    Idle(now + 30, edge);
+    EXPECT_EQ(YHMX_GuideUpperDial::kOpen, guide()->GetState());
+    Idle(now + 30, corner);
+    EXPECT_EQ(YHMX_GuideUpperDial::kClosing, guide()->GetState());
+    EXPECT_EQ(std::vector<long>{0}, rec.messages);
+    guide()->RemoveListener(&rec);
+
+    // While a drag is under way, leaving does not close it.
+    guide()->OpenGuide(YHMX_GuideUpperDial::kMouse);
+    RunUntilNot(YHMX_GuideUpperDial::kOpening, 30);
+    Down(kAttack);
+    Drag(YPoint{300, 300});
+    Idle(now + 30, YPoint{300, 300});
+    EXPECT_NE(YHMX_GuideUpperDial::kClosing, guide()->GetState());
+    Up(YPoint{300, 300});
+    EXPECT_EQ(YHMX_GuideUpperDial::kClosing, guide()->GetState()) << "a release outside closes";
 }

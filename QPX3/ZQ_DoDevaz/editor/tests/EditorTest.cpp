@@ -199,17 +199,37 @@ TEST_F(StereoEditor, MorphHighlightCoversEveryMorphedParameterButNotDrive)
 
 TEST_F(StereoEditor, DeviceChangeFromAnotherThreadWaitsForTheIdleTick)
 {
-    struct {
-        uint16_t id, channel;
-        uint32_t value;
-        const uint16_t* text;
-    } change{MorphSystemName, 0, 0, nullptr};
-    std::thread notifier([&] { EXPECT_TRUE(editor->SetEditorProperty(kCS_EditorProperty_DeviceParameterChange, &change)); });
+    const QRP_DeviceParameterChange change{MorphSystemName, 0, 0, nullptr};
+    std::thread notifier([&] { EXPECT_TRUE(editor->SetEditorProperty(kQRP_EditorProperty_DeviceParameterChange, &change)); });
     notifier.join();
     EXPECT_EQ(1u, editor->PendingDeviceChanges()) << "nothing of the editor's state is touched off its thread";
-    EXPECT_FALSE(editor->SetEditorProperty(kCS_EditorProperty_DeviceParameterChange, nullptr));
+    EXPECT_FALSE(editor->SetEditorProperty(kQRP_EditorProperty_DeviceParameterChange, nullptr));
     Idle(2000);
     EXPECT_EQ(0u, editor->PendingDeviceChanges());
+}
+
+TEST_F(StereoEditor, HeldKeyLocksOutTheMouseUntilReleased)
+{
+    const YPoint drive = {202, 191};
+    Down(drive);
+    Up(drive);
+    YLinuxEventImp imp(&wrapper.view);
+    YEvent e(&imp);
+    ASSERT_TRUE(editor->DoKeyDown(&e, 0, 0, kQRP_KeyUp, now)) << "the drive dial takes the step key";
+    EXPECT_TRUE(editor->IsKeyCaptured());
+    const float morph = storage().GetNormalizedValue(kDD_Morph);
+    const YPoint knob = {280, 254};
+    EXPECT_FALSE(Down(knob));
+    EXPECT_FALSE(Drag(YPoint{knob.h, knob.v - 30}));
+    EXPECT_EQ(morph, storage().GetNormalizedValue(kDD_Morph)) << "ignored while the key is held";
+    Up(knob);
+    editor->DoKeyUp(&e, 0, 0, kQRP_KeyUp, now);
+    EXPECT_FALSE(editor->IsKeyCaptured());
+    EXPECT_TRUE(Down(knob));
+    EXPECT_TRUE(editor->IsMouseCaptured());
+    EXPECT_FALSE(editor->DoKeyDown(&e, 0, 0, kQRP_KeyUp, now)) << "and keys wait for the mouse";
+    Up(knob);
+    EXPECT_FALSE(editor->IsMouseCaptured());
 }
 
 TEST_F(StereoEditor, AboutPictureLocksTheControlsUntilClosed)
@@ -295,7 +315,9 @@ TEST_F(SpotDataConfirm, RefusedFileLeavesTheSpotsAndNameUntouched)
 
 TEST_F(SpotDataConfirm, OkIsRefusedForTheCurrentFile)
 {
+    // Warm is the current spot data.
     effect->SetTableName("Warm");
+    manager->SetSelectData(manager->SearchData("Warm"));
     editor->ListenToValueChanged(kCS_Tag_FBLDButton, 1.0f);
     YHMX_FileDialog* dialog = editor->GetFileDialog();
     ASSERT_TRUE(dialog->PickRow(0));
@@ -309,6 +331,25 @@ TEST_F(SpotDataConfirm, OkIsRefusedForTheCurrentFile)
     EXPECT_TRUE(manager->sent.empty());
 }
 
+TEST_F(SpotDataConfirm, OpenDialogDrawsTheHighlightedRowAndTheKnob)
+{
+    manager->SetSelectData(manager->SearchData("Warm"));
+    editor->ListenToValueChanged(kCS_Tag_FBLDButton, 1.0f);
+    ASSERT_TRUE(editor->GetFileDialog()->IsShow());
+    auto img = Render();
+    // The current spot data is highlighted in the first row (18 px tall at y 45).
+    const Pixel row = img->At(500, 46);
+    EXPECT_EQ(113, row.r);
+    EXPECT_EQ(234, row.g);
+    EXPECT_EQ(255, row.b);
+    // One entry fits: the knob fills the track, inset by one pixel.
+    const Pixel knob = img->At(527, 150);
+    EXPECT_EQ(140, knob.r);
+    EXPECT_EQ(152, knob.g);
+    EXPECT_EQ(167, knob.b);
+    EXPECT_FALSE(img->At(520, 150) == knob) << "the inset leaves the track's edge";
+}
+
 TEST(SpotDataDialog, MissingManagerOrRowsAreRefused)
 {
     const YRect r = {0, 0, 10, 10}, list = {0, 0, 100, 120};
@@ -319,11 +360,25 @@ TEST(SpotDataDialog, MissingManagerOrRowsAreRefused)
     std::unique_ptr<YHMX_FileDialog> ok(
         YHMX_FileDialog::Create(nullptr, r, 1, nullptr, &manager, r, r, YRect{319, 45, 520, 272}, 12, nullptr, nullptr));
     ASSERT_NE(nullptr, ok);
-    EXPECT_EQ(18, ok->GetRowPitch());
-    EXPECT_EQ(0, ok->RowAt(YPoint{320, 45}));
-    EXPECT_EQ(11, ok->RowAt(YPoint{320, 45 + 11 * 18}));
-    EXPECT_EQ(-1, ok->RowAt(YPoint{320, 44}));
+    // 227 pixels for 12 rows: rows are drawn 18 + 1 apart, clicks use 19.
+    EXPECT_EQ(19, ok->GetRowPitch());
+    EXPECT_EQ(-1, ok->RowAt(YPoint{320, 45})) << "nothing listed";
     EXPECT_FALSE(ok->PickRow(0)) << "nothing listed";
+
+    // Built step by step without a manager or rows: refused everywhere,
+    // nothing dereferenced.
+    std::unique_ptr<YHMX_FileDialog> bare(YHMX_FileDialog::Create(nullptr, r, 1, nullptr));
+    bare->SetMaxDispLine(0);
+    EXPECT_EQ(0, bare->GetVisibleRows());
+    EXPECT_FALSE(bare->IsUsable());
+    EXPECT_FALSE(bare->MouseDown(nullptr, YPoint{1, 1}, kQRP_ButtonPrimary, 0, 0));
+    EXPECT_FALSE(bare->KeyDown(nullptr, 0, 0, kQRP_KeyDown, 0));
+    EXPECT_FALSE(bare->MouseWheel(nullptr, YPoint{1, 1}, 1, 0));
+    bare->Show();
+    bare->SetMaxDispLine(12);
+    EXPECT_FALSE(bare->IsUsable()) << "still no manager";
+    PixelImage img(20, 20);
+    bare->Draw(img.canvas.get(), 0);
 }
 
 TEST_F(StereoEditor, RendersTheWholeEditorToPng)

@@ -61,3 +61,30 @@ TEST_F(EditorOnDevice, DialEditsReachTheDeviceAndPanelEditsMoveTheDial)
     })) << dial->GetValue() << " shown before " << shown;
     EXPECT_EQ(panel, dev.get(id, kChannel));
 }
+
+TEST_F(EditorOnDevice, TypedValueTextIsReadByTheParameterMemory)
+{
+    YChannel_StripStorage* storage = effect->GetChannelStripStorage();
+    const uint16_t id = storage->QRPIndexToM7QIndex(kDD_Attack);
+    YHMX_FontTextEdit* text = editor->FindText(kDD_Attack);
+    auto* field = dynamic_cast<CSTextField*>(text->GetTextEditImp());
+    ASSERT_NE(nullptr, field);
+
+    auto onDevice = [&](float normalised) {
+        return uint32_t(storage->NormalizedToYLib(kDD_Attack, normalised) + 0.5f);
+    };
+    const uint32_t quarter = onDevice(0.25f);
+    ASSERT_NE(quarter, onDevice(0.75f));
+    Set(kDD_Attack, 0.25f);
+    ASSERT_TRUE(devsim::waitUntil([&] { return dev.get(id, kChannel) == quarter; })) << dev.text("log");
+    const std::string shown = text->GetText();
+    Set(kDD_Attack, 0.75f);
+    ASSERT_TRUE(devsim::waitUntil([&] { return dev.get(id, kChannel) == onDevice(0.75f); })) << dev.text("log");
+
+    // The text as the memory shows it goes back through the memory's parser.
+    ASSERT_TRUE(text->TakeFocus(nullptr, YPoint{120, 70}, kQRP_ButtonPrimary | kQRP_ButtonDoubleClick, 0, now));
+    field->typed = shown;
+    text->LooseFocus(true);
+    EXPECT_TRUE(devsim::waitUntil([&] { return dev.get(id, kChannel) == quarter; }))
+        << "typed '" << shown << "', device has " << dev.get(id, kChannel) << ", wanted " << quarter;
+}
