@@ -10,8 +10,6 @@ class IPluginBase;
 class IComponentFactory;
 }
 
-// Editor property: a device parameter change {id, channel, value, text}.
-enum { kQpx3EditorProperty_DeviceParameterChange = 20000 };
 
 class KorvaneServiceAccess {
 public:

@@ -1,5 +1,6 @@
 // Module entry and the module's class factory. The build identity texts
 // come from the effect library the module links.
+#include "module/QpxVendor.h"
 #include "module/YXJQpx3ControllerWrapper.h"
 #include "module/YXJQpx3EffectWrapper.h"
 
@@ -11,9 +12,6 @@
 const char* Get_QRP_PLUGIN_NAME();
 const char* Get_QRP_SHORT_VERSION_STRING_TMP();
 const char* Get_QRP_QPX_SUBCATEGORY();
-const char* Get_QRP_QPX_VENDOR_STRING();
-const char* Get_QRP_QPX_VENDOR_URL();
-const char* Get_QRP_QPX_VENDOR_MAILTO();
 
 CFBundleRef hInstance = nullptr;
 

@@ -1,14 +1,11 @@
 #include "module/MyQpxComponent.h"
 
+#include "module/QpxStateFloat.h"
 #include "module/YM7QParameterStorage.h"
 #include "module/YQpx3Stream.h"
 
 #include "framework/model/YEffect.h"
 
-namespace QpxState {
-void putFloat(float value, Ostrel::uint8 out[4]);
-float getFloat(const Ostrel::uint8 in[4]);
-} // namespace QpxState
 
 using namespace Ostrel;
 

@@ -245,6 +245,20 @@ void YM7QParameterStorage::UnregisterAllMemObserver()
         UnregisterMemObserver(memAPI, channel, o);
 }
 
+void YM7QParameterStorage::SetWatchedItems(const std::vector<uint16_t>& ids)
+{
+    UnregisterAllMemObserver();
+    watchedItems.clear();
+    for (uint16_t id : ids) {
+        // A parameter's id is heard already; each item once.
+        const bool parameter = std::any_of(indexList.begin(), indexList.end(),
+                                           [id](const QRP_M7QIndexInfo& e) { return e.id == id; });
+        if (!parameter && std::find(watchedItems.begin(), watchedItems.end(), id) == watchedItems.end())
+            watchedItems.push_back(id);
+    }
+    RegisterAllMemObserver();
+}
+
 void YM7QParameterStorage::RegisterMemObserver(IZQMemAPI* api, uint16_t ch, IMemObserver* o)
 {
     if (!api || !o)
@@ -253,6 +267,8 @@ void YM7QParameterStorage::RegisterMemObserver(IZQMemAPI* api, uint16_t ch, IMem
         if (e.id < kM7Q_DeviceIdLimit)
             api->RegisterObserver(e.id, ch, o);
     }
+    for (uint16_t id : watchedItems)
+        api->RegisterObserver(id, ch, o);
 }
 
 void YM7QParameterStorage::UnregisterMemObserver(IZQMemAPI* api, uint16_t ch, IMemObserver* o)
@@ -263,6 +279,8 @@ void YM7QParameterStorage::UnregisterMemObserver(IZQMemAPI* api, uint16_t ch, IM
         if (e.id < kM7Q_DeviceIdLimit)
             api->UnregisterObserver(e.id, ch, o);
     }
+    for (uint16_t id : watchedItems)
+        api->UnregisterObserver(id, ch, o);
 }
 
 IModelService* YM7QParameterStorage::QueryModelService() const

@@ -71,6 +71,12 @@ public:
     virtual void CopyMemAPI(IZQMemAPI* from, uint16_t fromChannel, IZQMemAPI* to, uint16_t toChannel, bool flag);
     virtual void AddMemObserver(IMemObserver* observer);
     virtual void RemoveMemObserver(IMemObserver* observer);
+    // The observers added (no references added).
+    std::vector<IMemObserver*> GetMemObservers() const { return memObservers; }
+    // Device items besides the parameters that the observers hear (on the
+    // storage's channel), such as an effect's type item.
+    virtual void SetWatchedItems(const std::vector<uint16_t>& ids);
+    const std::vector<uint16_t>& GetWatchedItems() const { return watchedItems; }
     virtual void AddMeterObserver(IMeterObserver* observer);
     virtual void RemoveMeterObserver(IMeterObserver* observer);
     // Not owned. A core given here receives every mapped value at once.
@@ -130,6 +136,7 @@ protected:
     IZQMemAPI* memAPI;
     IZQMemAPI* tempMemAPI;
     std::vector<IMemObserver*> memObservers;
+    std::vector<uint16_t> watchedItems;  // none of them a parameter's id
     std::vector<IMeterObserver*> meterObservers;
     YPluginCore* pluginCore;
     uint16_t channel;

@@ -144,7 +144,10 @@ ResultCode YQpx3ControllerWrapper::applyPointer(const std::string& id, void* poi
     }
     if (id == QpxMsg::kStereo || id == QpxMsg::kMono) {
         channelCount = id == QpxMsg::kStereo ? 2 : 1;
-        RebuildQpx3ParameterInfo(dynamic_cast<YM7QParameterStorage*>(base));
+        // A switchable build's processor has replaced the storage (and moved
+        // the observers to it): the old one is gone.
+        storage = dynamic_cast<YM7QParameterStorage*>(base);
+        RebuildQpx3ParameterInfo(storage);
         return resultOk;
     }
     return resultFalse;

@@ -1,5 +1,6 @@
 #include "module/YQpx3EffectWrapper.h"
 
+#include "module/QpxStateFloat.h"
 #include "module/YM7QParameterStorage.h"
 #include "module/YQpx3Stream.h"
 #include "module/YQrpFactory.h"
@@ -22,30 +23,8 @@ const char16* text16(const char16_t* s) { return reinterpret_cast<const char16*>
 
 signed char sc(long v) { return static_cast<signed char>(v); }
 
-void putBigEndianFloat(float value, uint8 out[4])
-{
-    uint32 bits;
-    std::memcpy(&bits, &value, 4);
-    out[0] = uint8(bits >> 24);
-    out[1] = uint8(bits >> 16);
-    out[2] = uint8(bits >> 8);
-    out[3] = uint8(bits);
-}
-
-float bigEndianFloat(const uint8 in[4])
-{
-    const uint32 bits = uint32(in[0]) << 24 | uint32(in[1]) << 16 | uint32(in[2]) << 8 | in[3];
-    float value;
-    std::memcpy(&value, &bits, 4);
-    return value;
-}
-
 } // namespace
 
-namespace QpxState {
-void putFloat(float value, uint8 out[4]) { putBigEndianFloat(value, out); }
-float getFloat(const uint8 in[4]) { return bigEndianFloat(in); }
-} // namespace QpxState
 
 YQpx3EffectWrapper::YQpx3EffectWrapper() : factory(YQrpFactory::CreateFactory()) {}
 
@@ -381,7 +360,7 @@ ResultCode YQpx3EffectWrapper::getState(IBStream* stream)
         return resultFalse;
     for (long i = 0; i < storage->GetNumParameters(); ++i) {
         uint8 bytes[4];
-        putBigEndianFloat(storage->GetNormalizedValue(i), bytes);
+        QpxState::putFloat(storage->GetNormalizedValue(i), bytes);
         int32 done = 0;
         result = stream->write(bytes, 4, &done);
         if (result != resultOk)
@@ -409,7 +388,7 @@ ResultCode YQpx3EffectWrapper::setState(IBStream* stream)
         uint8 bytes[4];
         if (stream->read(bytes, 4, &done) != resultOk || done != 4)
             continue;
-        effect->DoSetParameter(i, bigEndianFloat(bytes));
+        effect->DoSetParameter(i, QpxState::getFloat(bytes));
         CheckBypassState(i);
     }
     YQpx3Stream chunk(stream);

@@ -1,4 +1,7 @@
 #include "module/YXJQpx3ControllerWrapper.h"
+#include "module/YXJQpx3EditorViewWrapper.h"
+
+#include "framework/gui/YGuiEditor.h"
 
 #include "module/KorvaneServiceAccess.h"
 #include "module/QRPParameters.h"
@@ -11,6 +14,7 @@
 #include "gui/cqpxguitimer.h"
 
 #include "ItemTable.h"
+#include "framework/gui/YDeviceParameterChange.h"
 
 #include <cstring>
 #include <vector>
@@ -21,13 +25,6 @@ using namespace Ostrel::Qpx;
 namespace {
 // Device ids of the morph position's dependants, in the order they are edited.
 const uint16_t kMorphLinked[] = {85, 86, 87, 88, 89, 90, 91, 92, 93, 96, 97, 98, 99, 100, 101, 102, 103};
-
-struct DeviceChangeRecord {
-    uint16_t id;
-    uint16_t channel;
-    uint32_t value;
-    const uint16_t* text;
-};
 } // namespace
 
 YXJQpx3ControllerWrapper::YXJQpx3ControllerWrapper() = default;
@@ -77,6 +74,8 @@ void YXJQpx3ControllerWrapper::SetParameterStorage(YM7QParameterStorage* s)
     if (storage && memObserver)
         storage->RemoveMemObserver(memObserver);
     YQpx3ControllerWrapper::SetParameterStorage(s);
+    if (storage)
+        storage->SetWatchedItems(Get_WatchedDeviceItems());
     if (storage && memObserver)
         storage->AddMemObserver(memObserver);
 }
@@ -149,10 +148,22 @@ ResultCode YXJQpx3ControllerWrapper::applyPointer(const std::string& id, void* p
     return resultOk;
 }
 
-IPlugView* YXJQpx3ControllerWrapper::createView(const char8*)
+IPlugView* YXJQpx3ControllerWrapper::createView(const char8* name)
 {
-    // The editor view is not part of this build yet.
-    return nullptr;
+    if (!name || std::strcmp(name, "editor") != 0 || !factory)
+        return nullptr;
+    auto* view = new YXJQpx3EditorViewWrapper(this);
+    YGuiEditor* editor = factory->CreateGuiEditor(view);
+    if (!editor) {
+        // A build without an editor shows none.
+        view->release();
+        return nullptr;
+    }
+    view->SetGuiEditor(editor);
+    editor->SetEditorProperty(kQRP_EditorProperty_ParameterStorage, static_cast<YParameterStorageBase*>(storage));
+    if (storage)
+        storage->StartMeter();
+    return view;
 }
 
 ParamValue YXJQpx3ControllerWrapper::getParamNormalized(ParamID id)
@@ -300,7 +311,7 @@ void YXJQpx3ControllerWrapper::applyMemUpdate(const Change& change)
 {
     if (storage && !storage->CheckMemAPIState())
         return;
-    const DeviceChangeRecord record{change.id, change.channel, change.value,
+    const QRP_DeviceParameterChange record{change.id, change.channel, change.value,
                                     change.hasText ? reinterpret_cast<const uint16_t*>(change.text.c_str())
                                                    : nullptr};
     for (YQpx3DependentView* view : std::vector<YQpx3DependentView*>(dependentViews))

@@ -14,9 +14,15 @@
 #include "module/YQpx3ControllerWrapper.h"
 #include "module/YXJObservers.h"
 
+#include <cstdint>
 #include <deque>
 #include <mutex>
 #include <string>
+#include <vector>
+
+// The device items besides the parameters whose changes the build's editor
+// follows (editor property 20000); from the build the module links.
+std::vector<uint16_t> Get_WatchedDeviceItems();
 
 class YXJQpx3ControllerWrapper : public YQpx3ControllerWrapper,
                                  public Ostrel::IExternalEffectUsingXQF,

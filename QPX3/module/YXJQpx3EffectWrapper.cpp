@@ -7,6 +7,7 @@
 #include "framework/model/YPluginCore.h"
 
 #include "ItemTable.h"
+#include "framework/gui/YDeviceParameterChange.h"
 
 #include <cstring>
 
@@ -118,14 +119,24 @@ void YXJQpx3EffectWrapper::StorageReplacing(YM7QParameterStorage* old)
         old->RemoveMeterObserver(meterObserver);
     if (memObserver)
         old->RemoveMemObserver(memObserver);
+    // The controller's observer moves to the new storage too.
+    for (IMemObserver* o : old->GetMemObservers()) {
+        o->AddRef();
+        old->RemoveMemObserver(o);
+        binding.observers.push_back(o);
+    }
     old->SetMemAPI(nullptr, 0, false);
     old->SetTempMemAPI(nullptr);
 }
 
 void YXJQpx3EffectWrapper::StorageReplaced(YM7QParameterStorage* fresh)
 {
-    if (!fresh)
+    if (!fresh) {
+        for (IMemObserver* o : binding.observers)
+            o->Release();
+        binding = Binding{};
         return;
+    }
     YPluginCore* core = nullptr;
     if (effect)
         effect->GetEffectProperty(kQRP_EffectProperty_PluginCore, &core);
@@ -133,6 +144,10 @@ void YXJQpx3EffectWrapper::StorageReplaced(YM7QParameterStorage* fresh)
     fresh->SetMode(GetMode());
     if (memObserver)
         fresh->AddMemObserver(memObserver);
+    for (IMemObserver* o : binding.observers) {
+        fresh->AddMemObserver(o);
+        o->Release();
+    }
     if (meterObserver)
         fresh->AddMeterObserver(meterObserver);
     if (binding.temp)
@@ -170,13 +185,8 @@ int32 YXJQpx3EffectWrapper::SetMemAPI(IZQMemAPI* api, uint16 channel, bool flag)
     }
     for (long i = 0; i < count; ++i)
         QRP_SetEditorProperty(kQRP_EditorProperty_ParameterInfoChanged, &i);
-    struct {
-        uint16_t id;
-        uint16_t channel;
-        uint32_t value;
-        const uint16_t* text;
-    } change{MorphSystemName, channel, 0, nullptr};
-    QRP_SetEditorProperty(kQpx3EditorProperty_DeviceParameterChange, &change);
+    const QRP_DeviceParameterChange change{MorphSystemName, channel, 0, nullptr};
+    QRP_SetEditorProperty(kQRP_EditorProperty_DeviceParameterChange, &change);
     return 0;
 }
 

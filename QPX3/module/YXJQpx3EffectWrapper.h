@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <memory>
+#include <vector>
 
 // The controller class of the build.
 extern const Ostrel::FUID gQpx3ControllerClassId;
@@ -79,5 +80,7 @@ private:
         IZQMemAPI* temp = nullptr;
         uint16_t channel = 0;
         bool available = false;
+        // Observers of others (the controller's), one reference each.
+        std::vector<IMemObserver*> observers;
     } binding;
 };

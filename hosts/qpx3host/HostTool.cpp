@@ -23,6 +23,7 @@ const char* const kUsage =
     "MODULE is a plug-in bundle (Name.bundle) or its shared object.\n"
     "options of run:\n"
     "  --class NAME|ID      the processor class (default: the first class that makes one)\n"
+    "  --with MODULE        load another module first; its classes serve the host (repeatable)\n"
     "  --rate HZ            sample rate (default 44100, or the input file's)\n"
     "  --block N            samples per block (default 512)\n"
     "  --seconds S          length of the generated input (default 1)\n"
@@ -40,6 +41,7 @@ const char* const kControllerCategory = "Component Controller Class";
 
 struct RunOptions {
     std::string module;
+    std::vector<std::string> withModules;
     std::string className;
     double rate = 0;
     int block = 512;
@@ -93,6 +95,8 @@ std::string parseRun(const std::vector<std::string>& args, RunOptions& o)
             o.window = true;
         } else if (!value(v)) {
             return a.rfind("--", 0) == 0 ? a + " needs a value" : "unknown argument " + a;
+        } else if (a == "--with") {
+            o.withModules.push_back(v);
         } else if (a == "--class") {
             o.className = v;
         } else if (a == "--rate") {
@@ -210,6 +214,15 @@ void printParameters(PluginInstance& plugin, std::ostream& out)
 int runPlugin(const RunOptions& o, std::ostream& out, std::ostream& err, EditorWindowRunner windowRunner)
 {
     std::string error;
+    // Loaded first and released last: the plug-in may use their classes.
+    std::vector<std::unique_ptr<Module>> services;
+    for (const std::string& path : o.withModules) {
+        services.push_back(Module::load(path, error));
+        if (!services.back()) {
+            err << "qpx3host: " << error << "\n";
+            return 1;
+        }
+    }
     std::unique_ptr<Module> module = Module::load(o.module, error);
     if (!module) {
         err << "qpx3host: " << error << "\n";

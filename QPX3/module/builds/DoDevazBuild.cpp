@@ -1,29 +1,18 @@
 // The channel strip's framework factory and class ids, for the stereo and
 // the mono module (QRP_DODEVAZ_MONO picks the build).
+#include "module/builds/BuildIds.h"
 #include "module/YQrpFactory.h"
+#include "module/YXJQpx3ControllerWrapper.h"
 #include "module/YXJQpx3EffectWrapper.h"
 
 #include "ZQ_DoDevaz/Channel_Strip.h"
 #include "ZQ_DoDevaz/YChannel_StripEffect.h"
 #include "ZQ_DoDevaz/YChannel_StripStorage.h"
+#include "ZQ_DoDevaz/editor/YChannel_StripEditor.h"
 
 #include "framework/model/YParameterStorage.h"
 
 namespace {
-
-Ostrel::FUID idFromText(const char* text)
-{
-    // "XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX" -> 32 digits.
-    char digits[33] = {};
-    int n = 0;
-    for (const char* p = text; *p && n < 32; ++p) {
-        if (*p != '-')
-            digits[n++] = *p;
-    }
-    Ostrel::FUID id;
-    id.fromString(digits);
-    return id;
-}
 
 class YQrpPluginFactory final : public YQrpFactory {
 public:
@@ -37,7 +26,7 @@ public:
         effect->DoSetParameterStorage(storage, defines, ProgramDefault, 1, kDD_NumParams);
         return storage;
     }
-    YGuiEditor* CreateGuiEditor(YEditorWrapper*) override { return nullptr; }
+    YGuiEditor* CreateGuiEditor(YEditorWrapper* wrapper) override { return new YChannel_StripEditor(wrapper); }
 };
 
 } // namespace
@@ -48,9 +37,14 @@ YQrpFactory* CreateQrpFactoryInstance()
 }
 
 #ifdef QRP_DODEVAZ_MONO
-const Ostrel::FUID YXJQpx3EffectWrapper::iid = idFromText(kCustomPaneChannelStripMonoComponentId);
-const Ostrel::FUID gQpx3ControllerClassId = idFromText(kChannelStripMonoControllerId);
+const Ostrel::FUID YXJQpx3EffectWrapper::iid = QpxClassIdFromText(kCustomPaneChannelStripMonoComponentId);
+const Ostrel::FUID gQpx3ControllerClassId = QpxClassIdFromText(kChannelStripMonoControllerId);
 #else
-const Ostrel::FUID YXJQpx3EffectWrapper::iid = idFromText(kCustomPaneChannelStripStereoComponentId);
-const Ostrel::FUID gQpx3ControllerClassId = idFromText(kChannelStripStereoControllerId);
+const Ostrel::FUID YXJQpx3EffectWrapper::iid = QpxClassIdFromText(kCustomPaneChannelStripStereoComponentId);
+const Ostrel::FUID gQpx3ControllerClassId = QpxClassIdFromText(kChannelStripStereoControllerId);
 #endif
+
+std::vector<uint16_t> Get_WatchedDeviceItems()
+{
+    return {};
+}

@@ -160,6 +160,50 @@ TEST_F(M7QStorage, ObserversFollowTheBindingAndSkipIdsBeyondTheMemory)
     storage.SetMemAPI(nullptr, 0, false);
 }
 
+TEST_F(M7QStorage, WatchedItemsAreHeardOnTheChannelOnceAndFollowIt)
+{
+    // An item that is no parameter here; a write of the value it has is no
+    // change, so each write flips it.
+    auto flip = [&](uint16_t channel) {
+        uint32_t value = 0;
+        mem.memory->GetPrm(FxEqBypass, channel, &value, 0);
+        const uint32_t flipped = value ? 0u : 1u;
+        EXPECT_EQ(S_OK, mem.memory->SetPrm(FxEqBypass, channel, flipped, 0, 0, false));
+        return flipped;
+    };
+    Observer o;
+    storage.AddMemObserver(&o);
+    storage.SetMemAPI(mem.memory, 2, false);
+    // Set while bound; a parameter's id among them is not registered twice.
+    storage.SetWatchedItems({FxEqBypass, FxCompRatio, FxEqBypass});
+    EXPECT_EQ(std::vector<uint16_t>{FxEqBypass}, storage.GetWatchedItems());
+    EXPECT_EQ(3 + 1 + 1, o.refs.load()) << "two parameters and the item";
+
+    uint32_t value = flip(2);
+    EXPECT_EQ(1, o.updates.load());
+    EXPECT_EQ(FxEqBypass, o.lastId);
+    EXPECT_EQ(value, o.lastValue);
+    flip(3);
+    EXPECT_EQ(1, o.updates.load()) << "another channel";
+    mem.memory->SetPrm(FxCompRatio, 2, 9, 0, 0, false);
+    EXPECT_EQ(2, o.updates.load()) << "heard once";
+
+    storage.SetMemAPI(mem.memory, 3, false);
+    flip(2);
+    EXPECT_EQ(2, o.updates.load()) << "the old channel's registration is gone";
+    value = flip(3);
+    EXPECT_EQ(3, o.updates.load());
+    EXPECT_EQ(3, o.lastChannel);
+    EXPECT_EQ(value, o.lastValue);
+
+    storage.SetWatchedItems({});
+    flip(3);
+    EXPECT_EQ(3, o.updates.load()) << "no longer watched";
+    storage.RemoveMemObserver(&o);
+    EXPECT_EQ(1, o.refs.load());
+    storage.SetMemAPI(nullptr, 0, false);
+}
+
 TEST_F(M7QStorage, TemporaryMemoryBindsChannelZeroAndUnbindingReturnsEveryReference)
 {
     const ULONG before = refCount(mem.memory);

@@ -1,49 +1,25 @@
-// The staged channel-strip modules: entry, factory and classes, and the
+// The staged modules, every build: entry, factory and classes, and the
 // processor and controller made by the host through them.
+#include "Builds.h"
 #include "ServiceFixture.h"
 
+#include "HostTool.h"
 #include "Module.h"
 #include "PluginInstance.h"
 
+#include "DevSimProcess.h"
 #include "DeviceSession.h"
-
-#include "ZQ_DoDevaz/DoDevazTables.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <sstream>
 #include <string>
 
 using namespace Ostrel;
 using namespace moduletest;
 
 namespace {
-
-std::string stagedModule(const char* name)
-{
-    const char* stage = std::getenv("ZQ640_STAGE_DIR");
-    return std::string(stage ? stage : "stage") + "/QPX3/" + name + ".bundle";
-}
-
-struct Build {
-    const char* module;
-    const char* name;
-    const char* processorId;
-    const char* controllerId;
-};
-const Build kBuilds[] = {
-    {"ZQ640-DoDevaz_s", "ZQ Ch Strip [s]", kCustomPaneChannelStripStereoComponentId, kChannelStripStereoControllerId},
-    {"ZQ640-DoDevaz_m", "ZQ Ch Strip [m]", kCustomPaneChannelStripMonoComponentId, kChannelStripMonoControllerId},
-};
-
-std::string digits(const char* registryForm)
-{
-    std::string out;
-    for (const char* p = registryForm; *p; ++p)
-        if (*p != '-')
-            out += *p;
-    return out;
-}
 
 class ModuleTest : public ::testing::TestWithParam<Build> {};
 
@@ -68,11 +44,9 @@ TEST_P(ModuleTest, FactoryIsKeptAndNamesTheTwoClasses)
     ASSERT_EQ(2u, module->getClasses().size());
     const qpx3host::ClassInfo& processor = module->getClasses()[0];
     const qpx3host::ClassInfo& controller = module->getClasses()[1];
-    char id[33];
-    processor.cid.toString(id);
-    EXPECT_EQ(digits(b.processorId), id);
-    controller.cid.toString(id);
-    EXPECT_EQ(digits(b.controllerId), id);
+    EXPECT_EQ(FUID(*b.processorId), processor.cid) << "the class the extension creates";
+    EXPECT_NE(processor.cid, controller.cid);
+    EXPECT_NE(FUID(), controller.cid);
     EXPECT_EQ("Private", processor.category);
     EXPECT_EQ("Component Controller Class", controller.category);
     EXPECT_EQ(b.name, processor.name);
@@ -122,7 +96,31 @@ TEST_P(ModuleTest, WithoutTheExtensionTheProcessorRefuses)
     EXPECT_FALSE(qpx3host::PluginInstance::create(*module, module->getClasses()[0], error));
 }
 
+// The command-line host with the device-service module: its --set reaches
+// the simulated interface, and the editor opens.
+TEST_P(ModuleTest, CommandLineHostDrivesTheInterface)
+{
+    const Build& b = GetParam();
+    devsim::DevSimProcess dev;
+    ASSERT_TRUE(dev.running()) << dev.output();
+    const char* stage = std::getenv("ZQ640_STAGE_DIR");
+    const std::string service = std::string(stage ? stage : "stage") + "/bin/ZQ640-DeviceService.bundle";
+    auto run = [&](const char* value) {
+        std::ostringstream out, err;
+        const int status = qpx3host::runHostTool({"run", stagedModule(b.module), "--with", service, "--seconds", "0.05",
+                                                  "--set", std::to_string(b.editIndex) + "=" + value, "--editor",
+                                                  "0.5"},
+                                                 out, err);
+        EXPECT_EQ(0, status) << err.str();
+        EXPECT_NE(std::string::npos, out.str().find("editor: ")) << out.str();
+    };
+    run("0");
+    const uint32_t low = dev.get(b.editDevice, 0);
+    run("1");
+    EXPECT_TRUE(devsim::waitUntil([&] { return dev.get(b.editDevice, 0) != low; }, 20000)) << dev.text("log");
+}
+
 INSTANTIATE_TEST_SUITE_P(Builds, ModuleTest, ::testing::ValuesIn(kBuilds),
-                         [](const auto& info) { return std::string(info.param.module).substr(13); });
+                         [](const auto& info) { return buildLabel(info.param); });
 
 } // namespace

@@ -1,0 +1,227 @@
+// A module that stands in for the DAW-host extension's device service, for
+// hosts without the extension (qpx3host on the command line): it offers the
+// service-getter class, hands the plug-ins temporary parameter memories of
+// the staged library and binds every plug-in that registers to one real
+// parameter memory on the interface, channel $ZQ640_SERVICE_CHANNEL (0 when
+// unset), opened as the mixer application opens it. The parameter-memory
+// library is the copy in the bundle's PlugIns folder.
+//
+// Threads: host main thread.
+#include "module/IKorvanePlugin.h"
+
+#include "sdk/base/factory/moduleentry.h"
+#include "sdk/base/factory/pluginfactory.h"
+
+#include "CFPlugIn.h"
+#include "MemAPI.h"
+#include "ModelService.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+using namespace Ostrel;
+
+namespace {
+
+IZQMemAPI* newMemory()
+{
+    IUnknown* unknown = CreateIUnknown(kMemAPIPlugInTypeID, kMemAPIFactoryID);
+    if (!unknown)
+        return nullptr;
+    void* api = nullptr;
+    unknown->QueryInterface(IID_IZQMemAPI.toCFUUIDBytes(), &api);
+    unknown->Release();
+    if (!api)
+        return nullptr;
+    auto* memory = static_cast<IZQMemAPI*>(api);
+    if (memory->Create() != S_OK) {
+        memory->Release();
+        return nullptr;
+    }
+    return memory;
+}
+
+uint16_t serviceChannel()
+{
+    const char* text = std::getenv("ZQ640_SERVICE_CHANNEL");
+    if (!text || !*text)
+        return 0;
+    char* end = nullptr;
+    const long channel = std::strtol(text, &end, 10);
+    return (*end || channel < 0 || channel > 15) ? 0 : uint16_t(channel);
+}
+
+// Hears the version report, which the device sends after the all-data dump
+// asked for before it.
+class DumpWaiter : public IStatusObserver {
+public:
+    HRESULT QueryInterface(REFIID, LPVOID* out) override
+    {
+        if (out)
+            *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG AddRef() override { return 1; }
+    ULONG Release() override { return 1; }
+    HRESULT Notify(STATUS_TYPE type, const void*, unsigned int) override
+    {
+        if (type == STATUS_VERSION)
+            heard = true;
+        return S_OK;
+    }
+    std::atomic<bool> heard{false};
+};
+
+class DeviceService : public IKorvaneService {
+public:
+    int32 RegisterPlugin(IKorvanePlugin* plugin) override
+    {
+        if (!plugin)
+            return 1;
+        if (!device && !openDevice())
+            return 1;
+        plugin->SetMemAPI(device, serviceChannel(), true);
+        plugin->SetAvailable(1);
+        return 0;
+    }
+    int32 UnregisterPlugin(IKorvanePlugin*) override { return 0; }
+    int32 HostReadyForSetPortConnections(IKorvanePlugin*) override { return 0; }
+    int32 CreateTempMemAPI(IZQMemAPI** out) override
+    {
+        if (!out)
+            return 1;
+        *out = newMemory();
+        return *out ? 0 : 1;
+    }
+    int32 DeleteTempMemAPI(IZQMemAPI* api) override
+    {
+        if (!api)
+            return 1;
+        api->Release();
+        return 0;
+    }
+    ResultCode queryInterface(const TUID _iid, void** obj) override
+    {
+        if (queryInterfaceAs<IKorvaneService>(_iid, obj, this) || queryInterfaceAs<FUnknown>(_iid, obj, this))
+            return resultOk;
+        *obj = nullptr;
+        return noInterface;
+    }
+    // One object for the module's life.
+    uint32 addRef() override { return 1; }
+    uint32 release() override { return 1; }
+
+    void closeDevice()
+    {
+        if (!device)
+            return;
+        device->ClosePort();
+        device->Release();
+        device = nullptr;
+    }
+
+private:
+    bool openDevice()
+    {
+        IZQMemAPI* memory = newMemory();
+        if (!memory)
+            return false;
+        if (memory->OpenPort() < 0) {
+            std::fprintf(stderr, "device service: no interface to open\n");
+            memory->Release();
+            return false;
+        }
+        void* obj = nullptr;
+        memory->QueryInterface(IID_IModelService.toCFUUIDBytes(), &obj);
+        if (auto* model = static_cast<IModelService*>(obj)) {
+            static const char kIdentification[] = "EDITOR\n1.0.4";
+            DumpWaiter waiter;
+            model->RegisterStatusObserver(&waiter);
+            model->SendCommand(IModelService::XJ_MONITOR_MATRIX_MODE, nullptr, 0);
+            model->SendCommand(IModelService::XJ_SEND_VERSION, kIdentification, sizeof kIdentification);
+            model->SendCommand(IModelService::XJ_REQUEST_ALL, nullptr, 0);
+            model->SendCommand(IModelService::XJ_REQUEST_VERSION, nullptr, 0);
+            // The plug-ins read the memory once bound: let the device's values
+            // land first (at most 3 s).
+            for (int waited = 0; !waiter.heard && waited < 300; ++waited)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            model->UnregisterStatusObserver(&waiter);
+            model->StartMeter();
+            model->Release();
+        }
+        device = memory;
+        return true;
+    }
+
+    IZQMemAPI* device = nullptr;
+};
+
+DeviceService gService;
+
+class ServiceGetter : public IPluginBase, public IKorvaneServiceGetter {
+public:
+    static FUnknown* newInstance(void*) { return static_cast<IPluginBase*>(new ServiceGetter); }
+    ResultCode initialize(FUnknown*) override { return resultOk; }
+    ResultCode terminate() override { return resultOk; }
+    IKorvaneService* GetKorvaneService() override { return &gService; }
+    ResultCode queryInterface(const TUID _iid, void** obj) override
+    {
+        if (queryInterfaceAs<IPluginBase>(_iid, obj, this) || queryInterfaceAs<IKorvaneServiceGetter>(_iid, obj, this) ||
+            queryInterfaceAs<FUnknown>(_iid, obj, static_cast<IPluginBase*>(this)))
+            return resultOk;
+        *obj = nullptr;
+        return noInterface;
+    }
+    QPX_PLAIN_REFCOUNT(refCount)
+
+private:
+    virtual ~ServiceGetter() = default;
+    int32 refCount = 1;
+};
+
+// The parameter-memory library that travels inside this bundle.
+CFPlugInRef gMemAPIPlugIn = nullptr;
+
+} // namespace
+
+bool InitModule()
+{
+    CFURLRef plugIns = moduleHandle ? CFBundleCopyBuiltInPlugInsURL(moduleHandle) : nullptr;
+    if (!plugIns)
+        return true;
+    CFURLRef library = CFURLCreateCopyAppendingPathComponent(kCFAllocatorDefault, plugIns, "MemAPI_ZQ640.bundle", true);
+    CFRelease(plugIns);
+    if (library) {
+        gMemAPIPlugIn = CFPlugInCreate(kCFAllocatorDefault, library);
+        CFRelease(library);
+    }
+    return true;
+}
+
+bool DeinitModule()
+{
+    gService.closeDevice();
+    if (gMemAPIPlugIn)
+        CFRelease(gMemAPIPlugIn);
+    gMemAPIPlugIn = nullptr;
+    return true;
+}
+
+IPluginFactory* GetPluginFactory()
+{
+    // gPluginFactory is cleared when the host releases the factory.
+    if (gPluginFactory) {
+        gPluginFactory->addRef();
+        return gPluginFactory;
+    }
+    static PFactoryInfo info("Korvane (device service stand-in)", "", "", PFactoryInfo::kUnicode);
+    gPluginFactory = new CPluginFactory(info);
+    TUID cid;
+    FUID(KorvaneServiceGetterCID).toTUID(cid);
+    static PClassInfo getter(cid, 1, "--------", "Korvane Stagelink");
+    gPluginFactory->registerClass(&getter, ServiceGetter::newInstance);
+    return gPluginFactory;
+}
