@@ -34,10 +34,25 @@ set(ZQ_TEST_ENVIRONMENT
   "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=0"
   "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
 
+# zq_add_subdirectory(<dir>): a component folder. A folder that is missing
+# or has no CMakeLists.txt (a misspelt name, say) stops the configure.
 function(zq_add_subdirectory dir)
-  if(EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt")
-    add_subdirectory(${dir})
+  if(NOT EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt")
+    message(FATAL_ERROR "zq_add_subdirectory(${dir}): no ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt")
   endif()
+  add_subdirectory(${dir})
+endfunction()
+
+# zq_guid_from_header(<variable> <header> <name>): the id that the header
+# defines as `<name> = Y_GUID::parse("...")`, so that a bundle manifest
+# names the code's own id rather than a copy of it.
+function(zq_guid_from_header var header name)
+  file(STRINGS "${header}" lines REGEX "${name} = Y_GUID::parse\\(\"[0-9A-Fa-f-]+\"\\)")
+  if(NOT lines MATCHES "\"([0-9A-Fa-f-]+)\"")
+    message(FATAL_ERROR "zq_guid_from_header: ${header} defines no ${name}")
+  endif()
+  set(${var} "${CMAKE_MATCH_1}" PARENT_SCOPE)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${header}")
 endfunction()
 
 # zq_add_bundle(<target>

@@ -25,6 +25,9 @@ RUN_DIR="$(mktemp -d "${TMPDIR:-/tmp}/zq640-idle.XXXXXX")"
 export ZQ640_DEVSIM_SOCKET="$RUN_DIR/devsim.sock"
 # Settings and documents of this run only.
 export HOME="$RUN_DIR/home"
+# Hand-over names of this run only: another program of the machine that
+# takes the device would stop the meters.
+export ZQ640_IPC_SUFFIX="idle$$"
 mkdir -p "$HOME"
 "$DEVSIM" --socket "$ZQ640_DEVSIM_SOCKET" >"$RUN_DIR/devsim.log" 2>&1 &
 SIM_PID=$!
@@ -65,16 +68,31 @@ cpu_ticks() {  # utime + stime of the application, in clock ticks
   echo $(( ${12} + ${13} ))
 }
 
+thread_ticks() {  # one line per thread: tid name utime+stime
+  local t rest
+  for t in /proc/"$APP_PID"/task/*; do
+    rest="$(sed 's/^.*) //' "$t/stat" 2>/dev/null)" || continue
+    set -- $rest
+    echo "${t##*/} $(tr ' ' '_' < "$t/comm") $(( ${12} + ${13} ))"
+  done | sort
+}
+
 measure() {  # measure <label>
   sleep 2  # let the change settle
-  local t0 t1 w0 w1
+  local t0 t1 w0 w1 th0 th1
   t0="$(cpu_ticks)"
+  th0="$(thread_ticks)"
   w0="$(date +%s%N)"
   sleep "$SECONDS_PER_STATE"
   t1="$(cpu_ticks)"
+  th1="$(thread_ticks)"
   w1="$(date +%s%N)"
   awk -v label="$1" -v ticks=$(( t1 - t0 )) -v hz="$TICKS" -v ns=$(( w1 - w0 )) \
     'BEGIN { printf "%-16s %6.2f%% of a core (%.3f s CPU in %.1f s)\n", label, 100 * ticks / hz / (ns / 1e9), ticks / hz, ns / 1e9 }'
+  # Where it went, by thread: the GUI thread is the process's own id; the
+  # driver stand-in's threads are the unnamed ones it starts.
+  join <(echo "$th0") <(echo "$th1") | awk -v pid="$APP_PID" -v hz="$TICKS" -v ns=$(( w1 - w0 )) '
+    $5 > $3 { printf "    %-8s %-16s %6.2f%%\n", $1, ($1 == pid ? "(GUI)" : $2), 100 * ($5 - $3) / hz / (ns / 1e9) }'
 }
 
 ctl meter all 4000 steady >/dev/null

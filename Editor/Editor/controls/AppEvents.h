@@ -8,6 +8,7 @@ namespace NS_AppEvents {
 
 constexpr QEvent::Type type(int n) { return static_cast<QEvent::Type>(n); }
 
+constexpr QEvent::Type kEditorUpdate = type(1000);      // effect editor library: repaint wanted
 constexpr QEvent::Type kFxParamChange = type(1001);     // effect window parameter change
 constexpr QEvent::Type kDeviceGranted = type(1003);     // hand-over: device ours
 constexpr QEvent::Type kDeviceTaken = type(1004);       // hand-over: device taken away

@@ -6,7 +6,7 @@
 #include "FxEvent.h"
 #include "FxMemObserver.h"
 #include "IZQEffect.h"
-#include "MainWindow.h"
+#include "AppFonts.h"
 #include "ModelService.h"
 #include "PushButtonController.h"
 #include "SceneMemory.h"
@@ -44,7 +44,7 @@ constexpr int kToolbarHeight = 27;
 
 void styleBox(ComboBoxController* box)
 {
-    box->setFont(MainWindow::FONT_KORVANE_EBM7_BOLD);
+    box->setFont(NS_AppFonts::fontEbm7Bold);
     box->bgColor = Qt::black;
     box->textColor = QColor(204, 204, 204);
     box->itemBgColor = QColor(92, 92, 92);
@@ -425,7 +425,7 @@ void EffectWindow::clicked_minimizeButton() { showMinimized(); }
 void EffectWindow::clicked_menuButton()
 {
     QMenu menu(this);
-    menu.setFont(MainWindow::FONT_KORVANE_EBM8_EXP);
+    menu.setFont(NS_AppFonts::fontEbm8Exp);
     if (QStyle* style = NS_ZQUtilities::menuStyle())
         menu.setStyle(style);
     menu.addAction(tr("&Open"), this, &EffectWindow::fileOpen, QKeySequence(Qt::CTRL + Qt::Key_O));

@@ -1,7 +1,7 @@
 #include "SceneDialog.h"
 
 #include "ListBox.h"
-#include "MainWindow.h"
+#include "AppFonts.h"
 #include "PushButtonController.h"
 #include "SetupData.h"
 
@@ -42,7 +42,7 @@ ListBox* SceneDialog::makeSceneList(const QRect& rect, const QString& rowImage, 
     QPalette pal = list->palette();
     pal.setColor(QPalette::Window, QColor(186, 186, 186));
     list->setPalette(pal);
-    list->setFont(MainWindow::FONT_KORVANE_EBM10_BOLD);
+    list->setFont(NS_AppFonts::fontEbm10Bold);
     list->itemTextColor = QColor(153, 153, 153);
     list->itemHighlightTextColor = QColor(255, 255, 255);
     list->numberOffset = 1;

@@ -3,7 +3,7 @@
 #include "CustomLineEdit.h"
 #include "LabelController.h"
 #include "ListBox.h"
-#include "MainWindow.h"
+#include "AppFonts.h"
 #include "PushButtonController.h"
 #include "SceneMemory.h"
 
@@ -45,7 +45,7 @@ SceneStoreDlg::SceneStoreDlg(QWidget* parent, SetupData* doc)
     list_->setFocus();
 
     name_ = new LabelController(this, SCENE_NAME_RECT);
-    name_->setFont(MainWindow::FONT_KORVANE_EBM10_BOLD);
+    name_->setFont(NS_AppFonts::fontEbm10Bold);
     name_->editable = true;
     name_->maxLength = kNameLength;
     name_->textColor = SCENE_NAME_FONT_COLOR;

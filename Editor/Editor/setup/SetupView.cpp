@@ -1,6 +1,5 @@
 #include "SetupView.h"
 
-#include "AreaManager.h"
 #include "ButtonGroup.h"
 #include "CDial.h"
 #include "ComboBoxController.h"
@@ -8,10 +7,11 @@
 #include "Folders.h"
 #include "IgnoreMouseWidget.h"
 #include "LabelController.h"
-#include "MainWindow.h"
+#include "AppFonts.h"
 #include "MyMessageBox.h"
 #include "NotificationController.h"
 #include "PushButtonController.h"
+#include "SceneDropTarget.h"
 #include "SetupData.h"
 #include "ToggleButtonController.h"
 #include "ItemIds.h"
@@ -98,7 +98,7 @@ int firstCaption(int port) { return port == kPortA ? 4 : 8; }
 
 }  // namespace
 
-SetupView::SetupView(QWidget* parent, SetupData* doc, AreaManager* manager)
+SetupView::SetupView(QWidget* parent, SetupData* doc, SceneDropTarget* manager)
     : BaseArea(parent, doc), manager_(manager)
 {
     IZQMemAPI* mem = doc_ ? doc_->memApi() : nullptr;
@@ -123,7 +123,7 @@ SetupView::SetupView(QWidget* parent, SetupData* doc, AreaManager* manager)
             digitalModeGroup(port)->addButton(
                 new ToggleButtonController(this, modeButtons[port][mode], SQUARE_BUTTON_IMAGE, true));
 
-    const QFont& font = MainWindow::FONT_KORVANE_EBM10_BOLD;
+    const QFont& font = NS_AppFonts::fontEbm10Bold;
     for (int i = 0; i < kBoxCount; ++i) {
         auto* box = new ComboBoxController(this, QRect(kBoxPos[i], kBoxSize), QPoint(124, 0), PULLDOWN_BUTTON_IMAGE,
                                            15, 1, true);

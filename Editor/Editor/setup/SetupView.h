@@ -14,7 +14,7 @@
 #include <QImage>
 #include <QVector>
 
-class AreaManager;
+class SceneDropTarget;
 class ButtonGroup;
 class ComboBoxController;
 class DialController;
@@ -46,7 +46,7 @@ inline constexpr int kRoutingPrmBase = 53;
 class SetupView : public BaseArea {
     Q_OBJECT
 public:
-    SetupView(QWidget* parent, SetupData* doc, AreaManager* manager);
+    SetupView(QWidget* parent, SetupData* doc, SceneDropTarget* manager);
 
     ComboBoxController* comboBox(int i) const { return i >= 0 && i < combos_.size() ? combos_[i] : nullptr; }
     LabelController* caption(int i) const { return i >= 0 && i < captions_.size() ? captions_[i] : nullptr; }
@@ -108,7 +108,7 @@ private:
     uint32_t readPrm(uint16_t prmId) const;
     int digitalModeOf(int port) const;
 
-    AreaManager* manager_;
+    SceneDropTarget* manager_;
     ButtonGroup* groupA_ = nullptr;
     ButtonGroup* groupB_ = nullptr;
     PushButtonController* controlPanel_ = nullptr;

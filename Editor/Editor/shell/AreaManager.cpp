@@ -10,7 +10,6 @@
 #include "MeterArea.h"
 #include "MixerArea.h"
 #include "MuteSolo.h"
-#include "MyMessageBox.h"
 #include "NotificationController.h"
 #include "SceneMemory.h"
 #include "ScrollArea.h"
@@ -20,7 +19,6 @@
 #include "SetupView.h"
 #include "StatusObserver.h"
 #include "ToolArea.h"
-#include "ZQUtilities.h"
 #include "ItemIds.h"
 
 #include <QBoxLayout>
@@ -32,7 +30,6 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QScrollBar>
-#include <QTimer>
 #include <QUrl>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -40,9 +37,6 @@
 
 namespace {
 
-constexpr int kMixCount = 4;
-// The tool area's row stays uncovered by the masks.
-constexpr int kMaskTop = 29;
 // The window of the setup and about views.
 const QSize kPageSize(995, 568);
 
@@ -56,20 +50,6 @@ bool isSceneFileName(const QString& path)
 int NS_AreaManager::amountOfScrollToPosition(int pixels)
 {
     return pixels / kStripWidth + (pixels % kStripWidth > 25 ? 1 : 0);
-}
-
-int NS_AreaManager::sampleRateIndex(unsigned int hz)
-{
-    const int index = StatusObserver::rateIndex(hz);
-    return index < 0 ? 3 : index;
-}
-
-void NS_AreaManager::sendOpenCommands(IModelService* service)
-{
-    service->SendCommand(IModelService::XJ_MONITOR_MATRIX_MODE, nullptr, 0);
-    service->SendCommand(IModelService::XJ_SEND_VERSION, STR_EDITOR_IDENTIFICATION, sizeof STR_EDITOR_IDENTIFICATION);
-    service->SendCommand(IModelService::XJ_REQUEST_ALL, nullptr, 0);
-    service->SendCommand(IModelService::XJ_REQUEST_VERSION, nullptr, 0);
 }
 
 const QColor AreaManager::MASK_WIDGET_NO_DEVICE_COLOR(17, 17, 17, 255);
@@ -445,207 +425,4 @@ void AreaManager::saveSettingData(QXmlStreamWriter& writer)
     record.digitalMode = doc_->digitalMode();
     record.samplingFrequency = doc_->samplingFrequency();
     memory->saveSettingData(writer);
-}
-
-// ---- the device connection ----
-
-QWidget* AreaManager::maskParent() { return mainWindow_ ? static_cast<QWidget*>(mainWindow_) : this; }
-
-QRect AreaManager::maskRect() const { return QRect(QPoint(0, kMaskTop), QPoint(width() - 1, height() - 1)); }
-
-bool AreaManager::isNoDevice() const { return mask_ && noDevice_; }
-
-void AreaManager::setModal(bool show, bool noDevice)
-{
-    if (NS_ZQUtilities::isDebugMode())
-        return;
-    if (mask_ && noDevice_ != noDevice) {
-        delete mask_;
-        mask_ = nullptr;
-    }
-    noDevice_ = noDevice;
-    if (!show) {
-        delete mask_;
-        mask_ = nullptr;
-        doc_->setBlindEnabled(false);
-        return;
-    }
-    if (!mask_) {
-        mask_ = noDevice ? new MaskWidget(maskParent(), maskRect(), MASK_WIDGET_NO_DEVICE_COLOR,
-                                          QString::fromLatin1(NS_AreaManager::STR_NO_DEVICE))
-                         : new MaskWidget(maskParent(), maskRect(), MASK_WIDGET_COLOR, QString());
-    }
-    mask_->setMaskEnable(true);
-    doc_->setBlindEnabled(true);
-}
-
-void AreaManager::showDisable(bool showMsg)
-{
-    if (isNoDevice())
-        return;
-    setModal(true, false);
-    if (showMsg)
-        QMessageBox::warning(this, tr("mixDeck ZQ640"),
-                             tr("Failed to communicate to %1.\nPlease restart %1 and mixDeck.")
-                                 .arg(QLatin1String(NS_AreaManager::STR_DEVICE_NAME)),
-                             QMessageBox::Ok);
-}
-
-int AreaManager::sampleRate() const
-{
-    unsigned int hz = 0;
-    IModelService* service = doc_->modelService();
-    if (!service || service->GetSampleRate(&hz) < 0)
-        return doc_->samplingFrequency();
-    return NS_AreaManager::sampleRateIndex(hz);
-}
-
-void AreaManager::writeOutputMix()
-{
-    IZQMemAPI* mem = doc_->memApi();
-    const int mix = doc_->outputChannel();
-    if (!mem || mix < 0 || mix >= kMixCount)
-        return;
-    mem->SetPrm(PatchMasterMeter, 0, static_cast<uint32_t>(mix), 0, 0, true);
-    mem->SetPrm(PatchDawMeter, 0, static_cast<uint32_t>(mix), 0, 0, true);
-}
-
-bool AreaManager::openAsyncPort()
-{
-    if (NS_ZQUtilities::isDebugMode())
-        return false;
-    IZQMemAPI* mem = doc_->memApi();
-    if (!mem || mem->IsOpenPort() == 0)
-        return false;
-    if (mem->OpenPort() < 0) {
-        QTimer::singleShot(NS_AreaManager::kShowDisableDelayMs, this, [this] { showDisable(true); });
-        return false;
-    }
-    if (IModelService* service = doc_->modelService()) {
-        const int fs = sampleRate();
-        if (fs != doc_->samplingFrequency()) {
-            doc_->setSamplingFrequency(fs);
-            doc_->calcLayout();
-            if (MuteSolo* muteSolo = doc_->muteSolo())
-                muteSolo->updateMuteSolo(MuteSolo::UPDATE_REFRESH, true);
-        }
-        NS_AreaManager::sendOpenCommands(service);
-        writeOutputMix();
-        // The dump answers the request above after these writes and carries
-        // the patches the device had: the mix goes again once it is in.
-        mixAfterDump_ = true;
-        setRecallsReady(false);
-        service->StartMeter();
-    }
-    if (mask_) {
-        doc_->setBlindEnabled(false);
-        delete mask_;
-        mask_ = nullptr;
-    }
-    return true;
-}
-
-bool AreaManager::closeAsyncPort()
-{
-    showDisable(false);
-    IZQMemAPI* mem = doc_->memApi();
-    mixAfterDump_ = false;
-    if (expectsDevice())
-        setRecallsReady(false);
-    if (!mem || mem->IsOpenPort() != 0)
-        return false;
-    return mem->ClosePort() == 0;
-}
-
-void AreaManager::customEvent(QEvent* event)
-{
-    switch (static_cast<int>(event->type())) {
-    case StatusObserverEvent::kFunction:
-        toolArea_->finishStore();
-        break;
-    case StatusObserverEvent::kVersion:
-        onVersionsArrived();
-        break;
-    case StatusObserverEvent::kDevicePresent:
-        onDevicePresence(static_cast<StatusObserverEvent*>(event)->value() != 0);
-        break;
-    case StatusObserverEvent::kSampleRate:
-        doc_->setSamplingFrequency(static_cast<StatusObserverEvent*>(event)->value());
-        doc_->calcLayout();
-        if (MuteSolo* muteSolo = doc_->muteSolo())
-            muteSolo->updateMuteSolo(MuteSolo::UPDATE_REFRESH, false);
-        break;
-    default:
-        break;
-    }
-}
-
-void AreaManager::onVersionsArrived()
-{
-    // The version report follows the dump it was requested after.
-    if (mixAfterDump_) {
-        mixAfterDump_ = false;
-        writeOutputMix();
-    }
-    if (!startSceneLoaded_) {
-        startSceneLoaded_ = true;
-        if (mainWindow_)
-            loadSceneFile(mainWindow_->startFile());
-        const QStringList files = waitingFiles_;
-        waitingFiles_.clear();
-        for (const QString& file : files)
-            loadSceneFile(file);
-    }
-    // The device's memory is in (the report follows the dump): a recall
-    // that waited, the last file's or the settings' current data, goes now.
-    IZQMemAPI* mem = doc_->memApi();
-    if (mem && mem->IsOpenPort() == 0)
-        setRecallsReady(true);
-}
-
-bool AreaManager::expectsDevice() const { return doc_->modelService() && !NS_ZQUtilities::isDebugMode(); }
-
-void AreaManager::setRecallsReady(bool ready)
-{
-    SceneMemory* memory = doc_->sceneMemory();
-    if (memory && !memory->setDeviceReady(ready))
-        MyMessageBox::warning(this, SceneMemory::tr("Failed to recall scene"), QMessageBox::Ok, QMessageBox::NoButton);
-}
-
-void AreaManager::onDevicePresence(bool present)
-{
-    if (present) {
-        // Another program holds the device: the grey cover stays.
-        if (doc_->isPortLost())
-            return;
-        doc_->setBlindEnabled(false);
-        setModal(false, true);
-        openAsyncPort();
-        return;
-    }
-    doc_->setBlindEnabled(true);
-    setModal(true, true);
-    closeAsyncPort();
-    postCloseEffects();
-    closeSceneStoreDlg();
-    closeImportSceneDlg();
-}
-
-void AreaManager::postCloseEffects()
-{
-    if (EffectManager* effects = doc_->effectManager())
-        effects->postCloseEffect();
-    if (MasterEffectManager* reverb = doc_->masterEffectManager())
-        reverb->postCloseEffect();
-}
-
-void AreaManager::closeSceneStoreDlg() { closeSceneDlg(toolArea_->sceneStoreDialog()); }
-
-void AreaManager::closeImportSceneDlg() { closeSceneDlg(toolArea_->importSceneDialog()); }
-
-void AreaManager::closeSceneDlg(QDialog* dialog)
-{
-    if (!dialog || dialog->findChild<QDialog*>())
-        return;
-    QCoreApplication::postEvent(dialog, new QEvent(QEvent::Close));
 }

@@ -14,6 +14,7 @@
 #pragma once
 
 #include "AppConstants.h"
+#include "SceneDropTarget.h"
 
 #include <QColor>
 #include <QString>
@@ -62,7 +63,7 @@ int sampleRateIndex(unsigned int hz);
 void sendOpenCommands(IModelService* service);
 }  // namespace NS_AreaManager
 
-class AreaManager : public QWidget {
+class AreaManager : public QWidget, public SceneDropTarget {
     Q_OBJECT
 public:
     // Binds the parameter memory registered with the plug-in service.
@@ -103,14 +104,14 @@ public:
 
     // Opens a scene file; warns "Invalid file." for a missing file or one
     // without the scene extension. An empty path does nothing.
-    void loadSceneFile(const QString& path);
+    void loadSceneFile(const QString& path) override;
     // A scene file the desktop or the command line hands over: until the
     // device has first answered it waits, and opens after the start file,
     // so that its current data reaches the device and is not overwritten by
     // the device's memory. A name that is no scene file warns at once.
     void loadSceneFileWhenAnswered(const QString& path);
     // The local scene file a drop carries, or an empty string.
-    QString checkDropFile(QDropEvent* event) const;
+    QString checkDropFile(QDropEvent* event) const override;
 
     void loadSettingData(QXmlStreamReader& reader);
     void saveSettingData(QXmlStreamWriter& writer);

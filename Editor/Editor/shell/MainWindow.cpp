@@ -22,11 +22,11 @@
 #include <QXmlStreamWriter>
 #include <QtDebug>
 
-QFont MainWindow::FONT_KORVANE_EBM7_BOLD;
-QFont MainWindow::FONT_KORVANE_EBM7_REG;
-QFont MainWindow::FONT_KORVANE_EBM8_EXP;
-QFont MainWindow::FONT_KORVANE_EBM8_REG;
-QFont MainWindow::FONT_KORVANE_EBM10_BOLD;
+QFont& MainWindow::FONT_KORVANE_EBM7_BOLD = NS_AppFonts::fontEbm7Bold;
+QFont& MainWindow::FONT_KORVANE_EBM7_REG = NS_AppFonts::fontEbm7Reg;
+QFont& MainWindow::FONT_KORVANE_EBM8_EXP = NS_AppFonts::fontEbm8Exp;
+QFont& MainWindow::FONT_KORVANE_EBM8_REG = NS_AppFonts::fontEbm8Reg;
+QFont& MainWindow::FONT_KORVANE_EBM10_BOLD = NS_AppFonts::fontEbm10Bold;
 
 MainWindow::MainWindow()
     : QFrame(nullptr, Qt::FramelessWindowHint),

@@ -35,11 +35,12 @@ public:
     static constexpr QEvent::Type kDeviceNotGranted = NS_AppEvents::kDeviceNotGranted;
 
     // The fonts of every page and control, made by the first window.
-    static QFont FONT_KORVANE_EBM7_BOLD;
-    static QFont FONT_KORVANE_EBM7_REG;
-    static QFont FONT_KORVANE_EBM8_EXP;
-    static QFont FONT_KORVANE_EBM8_REG;
-    static QFont FONT_KORVANE_EBM10_BOLD;
+    // (the same objects as NS_AppFonts', which the lower folders use).
+    static QFont& FONT_KORVANE_EBM7_BOLD;
+    static QFont& FONT_KORVANE_EBM7_REG;
+    static QFont& FONT_KORVANE_EBM8_EXP;
+    static QFont& FONT_KORVANE_EBM8_REG;
+    static QFont& FONT_KORVANE_EBM10_BOLD;
     static constexpr QRgb BACK_COLOR = 0xFF535353;
 
     MainWindow();

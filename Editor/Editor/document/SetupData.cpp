@@ -1,148 +1,11 @@
 #include "SetupData.h"
 
-#include "EffectManager.h"
-#include "MasterEffectManager.h"
-#include "MuteSolo.h"
-#include "SceneMemory.h"
 #include "ItemIds.h"
+#include "MuteSolo.h"
+#include "StripTables.h"
 
-namespace {
+using namespace NS_StripTables;
 
-constexpr int kStripCount = 32;
-constexpr int kPositionCount = 24;
-constexpr int kLayoutKinds = 8;
-
-// The device orders its channels analog 1-8, ADAT A 1-8, S/PDIF A, ADAT B
-// 1-8, S/PDIF B; strips keep the user's order.
-const int prmChFromChNumTbl[kStripCount] = {
-    0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15,
-    18, 19, 20, 21, 22, 23, 24, 25, 16, 17, 26, 27, 0,  0,  0,  0,
-};
-
-// Strip number at each display position, by layout kind; -1 = no strip.
-const int doDevazLayoutTbl[kLayoutKinds][kPositionCount] = {
-    {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23},
-    {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 26, 27, -1, -1, -1, -1, -1, -1},
-    {0, 1, 2, 3, 4, 5, 6, 7, 24, 25, 16, 17, 18, 19, 20, 21, 22, 23, -1, -1, -1, -1, -1, -1},
-    {0, 1, 2, 3, 4, 5, 6, 7, 24, 25, 26, 27, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1},
-    {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 16, 17, 18, 19, -1, -1, -1, -1, -1, -1, -1, -1},
-    {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 26, 27, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1},
-    {0, 1, 2, 3, 4, 5, 6, 7, 24, 25, 16, 17, 18, 19, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1},
-    {0, 1, 2, 3, 4, 5, 6, 7, 24, 25, 26, 27, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1},
-};
-
-const char* const strMixerChNameTbl[kStripCount] = {
-    "ANLG 1",   "ANLG 2",   "ANLG 3",   "ANLG 4",   "ANLG 5",   "ANLG 6",   "ANLG 7",   "ANLG 8",
-    "ADAT A1",  "ADAT A2",  "ADAT A3",  "ADAT A4",  "ADAT A5",  "ADAT A6",  "ADAT A7",  "ADAT A8",
-    "ADAT B1",  "ADAT B2",  "ADAT B3",  "ADAT B4",  "ADAT B5",  "ADAT B6",  "ADAT B7",  "ADAT B8",
-    "SPDIF A1", "SPDIF A2", "SPDIF B1", "SPDIF B2", "DAW",      "DAW",      "MASTER",   "MASTER",
-};
-
-// Pair names, one per pair of strips. The analog ones have no blank.
-const char* const strStereoChNameTbl[kStripCount / 2] = {
-    "ANLG1 + ANLG2",         "ANLG3 + ANLG4",         "ANLG5 + ANLG6",         "ANLG7 + ANLG8",
-    "ADAT A1 + ADAT A2",     "ADAT A3 + ADAT A4",     "ADAT A5 + ADAT A6",     "ADAT A7 + ADAT A8",
-    "ADAT B1 + ADAT B2",     "ADAT B3 + ADAT B4",     "ADAT B5 + ADAT B6",     "ADAT B7 + ADAT B8",
-    "SPDIF A1 + SPDIF A2",   "SPDIF B1 + SPDIF B2",   "DAW",                   "MASTER",
-};
-
-// One phantom-power switch per pair of analog inputs.
-const int p48vGroupTbl[8] = {0, 0, 1, 1, 2, 2, 3, 3};
-
-bool validStrip(int strip) { return static_cast<unsigned>(strip) < kStripCount; }
-
-// A digital port gives 2 strips in S/PDIF mode, else 8 at 44.1/48 kHz and
-// 4 above.
-int digitalStrips(bool spdif, int fs) { return spdif ? 2 : (fs < 2 ? 8 : 4); }
-
-// The layout kind of a rate class and two port counts; -1 for a combination
-// the ports cannot produce.
-int layoutKindOf(int fs, int a, int b)
-{
-    const bool high = fs >= 2;
-    const int wide = high ? 4 : 8;
-    const int base = high ? 4 : 0;
-    if (a == wide && b == wide)
-        return base;
-    if (a == wide && b == 2)
-        return base + 1;
-    if (a == 2 && b == wide)
-        return base + 2;
-    if (a == 2 && b == 2)
-        return base + 3;
-    return -1;
-}
-
-}  // namespace
-
-SetupData::SetupData(QObject* parent) : QObject(parent)
-{
-    IUnknown* instance = CreateIUnknown(kMemAPIPlugInTypeID, kMemAPIFactoryID);
-    bind(instance);
-    if (instance)
-        instance->Release();
-}
-
-SetupData::SetupData(QObject* parent, IUnknown* instance) : QObject(parent) { bind(instance); }
-
-void SetupData::bind(IUnknown* instance)
-{
-    if (!instance) {
-        bindState_ = BIND_NO_LIBRARY;
-        return;
-    }
-    IZQMemAPI* mem = nullptr;
-    if (instance->QueryInterface(IID_IZQMemAPI.toCFUUIDBytes(), reinterpret_cast<LPVOID*>(&mem)) < 0 || !mem) {
-        bindState_ = BIND_NO_MEMAPI;
-        return;
-    }
-    memApi_ = mem;
-    memApi_->Create();
-    IModelService* service = nullptr;
-    if (memApi_->QueryInterface(IID_IModelService.toCFUUIDBytes(), reinterpret_cast<LPVOID*>(&service)) < 0 ||
-        !service) {
-        bindState_ = BIND_NO_MODEL_SERVICE;
-        return;
-    }
-    modelService_ = service;
-    muteSolo_ = new MuteSolo(this);
-    effectManager_ = new EffectManager(this, SMD_FX_TYPE_CHANNEL_STRIP);
-    masterEffectManager_ = new MasterEffectManager(this);
-    sceneMemory_ = new SceneMemory(this, muteSolo_);
-    connect(sceneMemory_, &SceneMemory::sceneRecall, muteSolo_, &MuteSolo::slotSceneRecall);
-    bindState_ = BIND_OK;
-}
-
-namespace {
-
-// Deletes an owned object, its pointer cleared first.
-template <class T>
-void deleteOwned(T*& owned)
-{
-    T* old = owned;
-    owned = nullptr;
-    delete old;
-}
-
-template <class T>
-void releaseHeld(T*& held)
-{
-    if (held)
-        held->Release();
-    held = nullptr;
-}
-
-}  // namespace
-
-SetupData::~SetupData()
-{
-    deleteOwned(muteSolo_);
-    deleteOwned(effectManager_);
-    deleteOwned(masterEffectManager_);
-    deleteOwned(sceneMemory_);
-    releaseHeld(modelService_);
-    releaseHeld(memApi_);
-}
 
 QString SetupData::bindErrorText() const
 {
@@ -199,36 +62,15 @@ void SetupData::calcLayout()
     }
 }
 
-int SetupData::getDoDevazNumber(int position) const
-{
-    if (position < 0 || position >= kPositionCount || layoutKind_ >= static_cast<unsigned int>(kLayoutKinds))
-        return -1;
-    return doDevazLayoutTbl[layoutKind_][position];
-}
+int SetupData::getDoDevazNumber(int position) const { return doDevazNumber(layoutKind_, position); }
 
-int SetupData::prmChFromChNum(int strip) { return validStrip(strip) ? prmChFromChNumTbl[strip] : 0; }
+int SetupData::prmChFromChNum(int strip) { return NS_StripTables::prmChFromChNum(strip); }
 
-int SetupData::doDevazType(int strip)
-{
-    if (strip < 8)
-        return 0;
-    if (strip < 24)
-        return 2;
-    if (strip < 28)
-        return 3;
-    return -1;
-}
+int SetupData::doDevazType(int strip) { return NS_StripTables::doDevazType(strip); }
 
-bool SetupData::isMicCh(int strip) { return strip >= 0 && strip < 8; }
+bool SetupData::isMicCh(int strip) { return NS_StripTables::isMicCh(strip); }
 
-bool SetupData::isValidP48V(int strip, int* group)
-{
-    if (strip < 0 || strip >= 8)
-        return false;
-    if (group)
-        *group = p48vGroupTbl[strip];
-    return true;
-}
+bool SetupData::isValidP48V(int strip, int* group) { return p48vGroup(strip, group); }
 
 bool SetupData::isStereo(int strip) const
 {
@@ -241,15 +83,10 @@ bool SetupData::isStereo(int strip) const
 
 QString SetupData::GetChannelName(int strip, bool stereo) const
 {
-    if (!validStrip(strip))
-        return QString();
-    return stereo ? QString::fromLatin1(strStereoChNameTbl[strip / 2]) : getMixerChannelName(strip);
+    return QString::fromLatin1(stereo ? stereoChannelName(strip) : mixerChannelName(strip));
 }
 
-QString SetupData::getMixerChannelName(int strip)
-{
-    return validStrip(strip) ? QString::fromLatin1(strMixerChNameTbl[strip]) : QString();
-}
+QString SetupData::getMixerChannelName(int strip) { return QString::fromLatin1(mixerChannelName(strip)); }
 
 // --- device settings ---
 

@@ -2,6 +2,12 @@
 
 #include <QFontDatabase>
 
+QFont NS_AppFonts::fontEbm7Bold;
+QFont NS_AppFonts::fontEbm7Reg;
+QFont NS_AppFonts::fontEbm8Exp;
+QFont NS_AppFonts::fontEbm8Reg;
+QFont NS_AppFonts::fontEbm10Bold;
+
 namespace {
 
 // The maker's families are pixel fonts drawn for 72 dpi: their size is their

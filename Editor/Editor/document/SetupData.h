@@ -4,6 +4,9 @@
 // rate, strip layout, page shown, output mix, mouse modes, per-strip effect
 // status). Every change of its own state is announced by a signal.
 //
+// Its constructors and destructor, which make and drop those services, are
+// in shell/DocumentServices.cpp.
+//
 // GUI thread only.
 #pragma once
 

@@ -1,6 +1,7 @@
 #include "MuteSolo.h"
 
 #include "SetupData.h"
+#include "StripTables.h"
 #include "ToggleButtonController.h"
 #include "ZQUtilities.h"
 #include "ItemIds.h"
@@ -9,7 +10,7 @@
 
 namespace {
 
-constexpr int kFirstDawStrip = 28;
+using NS_StripTables::kFirstDawStrip;
 
 bool isGesture(Qt::KeyboardModifiers exact) { return NS_ZQUtilities::getKeyboardState() == exact; }
 
@@ -47,7 +48,7 @@ std::pair<uint16_t, uint16_t> switchOf(uint16_t chBase, uint16_t dawBase, int st
 {
     if (strip >= kFirstDawStrip)
         return {static_cast<uint16_t>(dawBase + row), 0};
-    return {static_cast<uint16_t>(chBase + row), static_cast<uint16_t>(SetupData::prmChFromChNum(strip))};
+    return {static_cast<uint16_t>(chBase + row), static_cast<uint16_t>(NS_StripTables::prmChFromChNum(strip))};
 }
 
 }  // namespace
@@ -80,12 +81,13 @@ void MuteSolo::setSoloParam(int strip, int row, uint32_t value)
 
 bool MuteSolo::isValidStripChannel(int strip) const
 {
-    if (!doc_ || doc_->layoutKind() > 7 || strip < 0 || strip >= kColumns)
+    if (!doc_ || doc_->layoutKind() >= static_cast<unsigned int>(NS_StripTables::kLayoutKinds) || strip < 0 ||
+        strip >= kColumns)
         return false;
     if (strip >= kFirstDawStrip)
         return true;
-    for (int position = 0; position < 24; ++position)
-        if (doc_->getDoDevazNumber(position) == strip)
+    for (int position = 0; position < NS_StripTables::kPositionCount; ++position)
+        if (NS_StripTables::doDevazNumber(doc_->layoutKind(), position) == strip)
             return true;
     return false;
 }
@@ -94,7 +96,7 @@ bool MuteSolo::isLinkChannel(int strip) const
 {
     if (strip >= kFirstDawStrip)
         return true;
-    return readSwitch(ChPairOnf, static_cast<uint16_t>(SetupData::prmChFromChNum(strip))) != 0;
+    return readSwitch(ChPairOnf, static_cast<uint16_t>(NS_StripTables::prmChFromChNum(strip))) != 0;
 }
 
 int MuteSolo::pairChannel(int strip) const

@@ -27,6 +27,8 @@ protected:
     SetupData* doc_;
 
 private:
+    QWidget* mainWindow() const;
+
     // Where the drag was grabbed, in main-window coordinates.
     QPoint pressPoint_;
     bool dragging_ = false;
