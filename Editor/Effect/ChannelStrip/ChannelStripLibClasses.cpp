@@ -1,0 +1,117 @@
+#include "ChannelStripLibClasses.h"
+
+#include "HmxEditor/ChunkForm.h"
+#include "HmxEditor/M7QIndexLists.h"
+
+#include "ItemIds.h"
+#include "ZQ_DoDevaz/editor/YHMX_Controls.h"
+#include "framework/model/YStream.h"
+
+#include <cstring>
+#include <vector>
+
+
+
+// --- effect ---
+
+void YM7QChannelStripEffect::SetParameter(long index, float value)
+{
+    YOldEffect::SetParameter(index, value);
+    if (index == kDD_Morph)
+        MorphParamChanged(kDD_Morph, value);
+}
+
+long YM7QChannelStripEffect::GetChunkSize()
+{
+    YNullStream counter;
+    GetChunk(counter);
+    return counter.GetLength();
+}
+
+void YM7QChannelStripEffect::GetChunk(YStream& stream)
+{
+    unsigned char buffer[1024];
+    YMemoryStream plugin(buffer, sizeof buffer, 0);
+    YChannel_StripEffect::GetChunk(plugin);
+    std::vector<uint8_t> library;
+    if (ChunkForm::toLibrary(buffer, size_t(plugin.GetLength()), library))
+        stream.Write(library.data(), long(library.size()));
+}
+
+void YM7QChannelStripEffect::SetChunk(YStream& stream)
+{
+    // The chunk is what is left of the stream.
+    std::vector<uint8_t> library;
+    unsigned char block[256];
+    for (;;) {
+        const long n = stream.Read(block, sizeof block);
+        if (n <= 0)
+            break;
+        library.insert(library.end(), block, block + n);
+        if (library.size() > 64 * 1024)
+            return;
+    }
+    std::vector<uint8_t> plugin;
+    if (!ChunkForm::toPlugin(library.data(), library.size(), plugin))
+        return;
+    YMemoryStream in(plugin.data(), long(plugin.size()), long(plugin.size()));
+    YChannel_StripEffect::SetChunk(in);
+}
+
+// --- storage ---
+
+YM7QChannelStripStorage::YM7QChannelStripStorage() : YM7QParameterStorageT<YChannel_StripStorage>(kChannelStripLibIndexList)
+{
+}
+
+void YM7QChannelStripStorage::RegisterMemObserver(IZQMemAPI* api, uint16_t channel, IMemObserver* observer)
+{
+    if (api && observer)
+        api->RegisterObserver(MorphSystemName, channel, observer);
+}
+
+void YM7QChannelStripStorage::UnregisterMemObserver(IZQMemAPI* api, uint16_t channel, IMemObserver* observer)
+{
+    if (api && observer)
+        api->UnregisterObserver(MorphSystemName, channel, observer);
+}
+
+// --- editor ---
+
+const char* YM7QChannelStripEditor::StereoBackgroundName() const
+{
+    auto* storage = dynamic_cast<const YM7QEditorStorage*>(
+        const_cast<YM7QChannelStripEditor*>(this)->GetParameterStorage());
+    return storage && storage->GetStereo() ? "fbcs_bak.png" : "MONO_fbcs_bak.png";
+}
+
+void YM7QChannelStripEditor::ChangeDispEqMeter()
+{
+    if (!GetParameterStorage())
+        return;
+    const char* name = StereoBackgroundName();
+    const bool stereo = std::strcmp(name, "fbcs_bak.png") == 0;
+    YControl* left = nullptr;
+    YControl* right = nullptr;
+    for (YControl* c : GetAllControls()) {
+        if (auto* picture = dynamic_cast<YHMX_BitmapPicture*>(c)) {
+            YBitmap* bitmap = picture->GetBitmap();
+            const char* shown = bitmap ? bitmap->GetResourceName() : nullptr;
+            if (shown && (std::strcmp(shown, "fbcs_bak.png") == 0 || std::strcmp(shown, "MONO_fbcs_bak.png") == 0))
+                picture->SetBackBitmap(GetBitmap(name), kQRP_Point00);
+        }
+        if (!dynamic_cast<YHMX_AnimVuMeter*>(c))
+            continue;
+        if (c->GetTag() == 1)
+            left = c;
+        else if (c->GetTag() == 2)
+            right = c;
+    }
+    if (left)
+        left->SetSize(stereo ? YRect{504, 59, 509, 131} : YRect{512, 59, 517, 131});
+    if (right)
+        stereo ? right->Show() : right->Hide();
+    if (YControl* cover = FindControl(kCS_Tag_MeterCover))
+        stereo ? cover->Hide() : cover->Show();
+    WantUpdate(true);
+}

@@ -1,0 +1,397 @@
+#include "HmxEditor.h"
+
+#include "HmxObservers.h"
+#include "YM7QCanvasImp.h"
+#include "YM7QEventImp.h"
+#include "YM7QParameterStorage.h"
+
+#include "framework/gui/YCanvas.h"
+#include "framework/gui/YPane.h"
+#include "module/MyQpxComponent.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWheelEvent>
+
+namespace {
+
+// A parameter change from the notifying thread.
+class ParamEvent : public QEvent {
+public:
+    ParamEvent(int address, uint32_t value) : QEvent(NS_AppEvents::kParamChange), address(address), value(value) {}
+    const int address;
+    const uint32_t value;
+};
+
+}  // namespace
+
+HmxEditor::HmxEditor(QWidget* parent) : QWidget(parent), mWrapper(this)
+{
+    mClock.start();
+    mObserver = new MemObserver(this);
+}
+
+HmxEditor::~HmxEditor()
+{
+    // Subclasses have unregistered the observers by now.
+    delete mObserver;
+    mObserver = nullptr;
+    if (mComponent)
+        mComponent->release();
+    mComponent = nullptr;
+    qrpTerm();
+    // mWrapper closes the GUI editor and disposes of the effect.
+}
+
+void HmxEditor::attach(YEffect* effect, YM7QEditorStorage* storage, YGuiEditor* editor)
+{
+    mEffect = effect;
+    mStorage = storage;
+    mEditor = editor;
+    mWrapper.SetEffect(effect);
+    mWrapper.SetParameterStorage(storage);
+    mWrapper.SetGuiEditor(editor);
+}
+
+void HmxEditor::qrpInit(int width, int height)
+{
+    qrpTerm();
+    mCanvasImp = new YM7QOnscreenCanvasImp(YRect{0, 0, width, height});
+    mCanvas = new YOnscreenCanvas(mCanvasImp);
+    resize(width, height);
+    mTimer = startTimer(NS_HmxEditor::kTimerMs);
+    setFocusPolicy(Qt::ClickFocus);
+    setMouseTracking(true);
+}
+
+void HmxEditor::qrpTerm()
+{
+    delete mCanvas;
+    mCanvas = nullptr;
+    delete mCanvasImp;
+    mCanvasImp = nullptr;
+}
+
+void HmxEditor::setMemAPI(IZQMemAPI* api)
+{
+    mMem = api;
+    if (mStorage)
+        mStorage->SetMemAPI(api);
+    makeComponent();
+}
+
+void HmxEditor::makeComponent()
+{
+    if (mComponent)
+        mComponent->release();
+    mComponent = nullptr;
+    auto* storage = mStorage ? dynamic_cast<YM7QParameterStorage*>(mStorage->Storage()) : nullptr;
+    if (mMem && mEffect && storage)
+        mComponent = new MyQpx::Component(mMem, mEffect, storage, uint16_t(mChannel));
+}
+
+Ostrel::Qpx::IComponent* HmxEditor::component() const { return mComponent; }
+
+void HmxEditor::setCh(int ch)
+{
+    mPreviousChannel = mChannel;
+    mChannel = ch;
+    if (mStorage)
+        mStorage->SetCh(ch);
+    if (mComponent)
+        makeComponent();
+}
+
+void HmxEditor::unbind(const std::vector<int>& addresses, int channel)
+{
+    if (!mMem || !mObserver)
+        return;
+    for (int address : addresses)
+        mMem->UnregisterObserver(uint16_t(address), uint16_t(channel), mObserver);
+}
+
+void HmxEditor::rebind(const std::vector<int>& addresses)
+{
+    if (!mMem || !mStorage || !mObserver)
+        return;
+    unbind(addresses, mPreviousChannel);
+    for (int address : addresses) {
+        mMem->RegisterObserver(uint16_t(address), uint16_t(mChannel), mObserver);
+        mStorage->UpdateM7QParameterInfo(address);
+        long index = mStorage->M7QIndexToQRPIndex(address);
+        if (mEditor)
+            mEditor->SetEditorProperty(kQRP_EditorProperty_ParameterInfoChanged, &index);
+        uint32_t value = 0;
+        mMem->GetPrm(uint16_t(address), uint16_t(mChannel), &value, 0);
+        parameterChanged(address, int(value));
+    }
+}
+
+void HmxEditor::setFs(int rate)
+{
+    if (mEffect)
+        mEffect->SetSampleRate(double(rate));
+}
+
+void HmxEditor::parameterNotifier(int address, int value)
+{
+    if (!mMem || address == -1)
+        return;
+    mMem->SetPrm(uint16_t(address), uint16_t(mChannel), uint32_t(value), 0, 0, true);
+    parameterChanged(address, value);
+}
+
+void HmxEditor::parameterChanged(int address, int value)
+{
+    if (!mStorage || !mEffect)
+        return;
+    const int index = mStorage->M7QIndexToQRPIndex(address);
+    if (index == -2) {
+        InvalidParameterChanged(address, value);
+        return;
+    }
+    mEffect->DoSetParameter(index, mStorage->Storage()->YLibToNormalized(index, float(value)));
+    PostUpdateEvent();
+}
+
+void HmxEditor::meterChanged(const uint32_t*, uint32_t) { PostUpdateEvent(); }
+
+void HmxEditor::parameterInfoChanged(bool inside)
+{
+    mHovered = -1;
+    if (!inside || !mEditor || !mStorage)
+        return;
+    YPane* pane = mEditor->GetPaneByMouseDragged();
+    if (!pane)
+        pane = mEditor->GetPaneByMouseOver();
+    if (pane)
+        mHovered = mStorage->QRPIndexToM7QAddress(pane->GetTag());
+}
+
+float HmxEditor::M7QMeterToQRPMeter(int value) { return float(value & 0x7F) / 127.0f; }
+
+void HmxEditor::PostUpdateEvent() { QCoreApplication::postEvent(this, new QEvent(NS_AppEvents::kEditorUpdate)); }
+
+void HmxEditor::postParameterChanged(int address, uint32_t value)
+{
+    QCoreApplication::postEvent(this, new ParamEvent(address, value));
+}
+
+void HmxEditor::postMeterChanged(const unsigned int* values, unsigned int count)
+{
+    {
+        std::lock_guard<std::mutex> lock(mMeterLock);
+        mMeterBlock.assign(values, values + (values ? count : 0));
+    }
+    // Blocks that arrive faster than the GUI takes them replace each other.
+    if (!mMeterPosted.exchange(true))
+        QCoreApplication::postEvent(this, new QEvent(NS_AppEvents::kMeter));
+}
+
+void HmxEditor::customEvent(QEvent* event)
+{
+    if (event->type() == NS_AppEvents::kEditorUpdate) {
+        if (mEditor && mEditor->GetUpdateFlag())
+            update();
+    } else if (event->type() == NS_AppEvents::kParamChange) {
+        auto* change = static_cast<ParamEvent*>(event);
+        parameterChanged(change->address, int(change->value));
+    } else if (event->type() == NS_AppEvents::kMeter) {
+        std::vector<uint32_t> block;
+        {
+            std::lock_guard<std::mutex> lock(mMeterLock);
+            block.swap(mMeterBlock);
+            mMeterPosted = false;
+        }
+        meterChanged(block.data(), uint32_t(block.size()));
+    } else {
+        QWidget::customEvent(event);
+    }
+}
+
+// --- input ---
+
+void HmxEditor::refreshInput(const QPoint* point, Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers)
+{
+    const QPoint p = point ? *point : mapFromGlobal(QCursor::pos());
+    mPoint = YPoint{p.x(), p.y()};
+    mButtons = YM7QInput::buttons(buttons);
+    mModifiers = YM7QInput::modifiers(modifiers);
+}
+
+void HmxEditor::refreshInput()
+{
+    refreshInput(nullptr, QApplication::mouseButtons(), QApplication::keyboardModifiers());
+}
+
+void HmxEditor::updateIfWanted()
+{
+    if (mEditor && mEditor->GetUpdateFlag())
+        update();
+}
+
+void HmxEditor::pressed(QMouseEvent* event, bool doubleClick)
+{
+    const QPoint p = event->pos();
+    refreshInput(&p, event->buttons(), event->modifiers());
+    // The framework opens text entry on a double-click.
+    if (doubleClick)
+        mButtons |= kQRP_ButtonDoubleClick;
+    if (!mEditor)
+        return;
+    YM7QEventImp imp(this, &mClock, mPoint, mButtons, mModifiers);
+    YEvent ev(&imp);
+    const unsigned long time = imp.GetTime();
+    mEditor->SetDialEditMode(0);
+    mEditor->SetSliderEditMode(1);
+    YPane* pane = mEditor->DoHitTest(&ev, mPoint, mButtons, mModifiers, time);
+    const int address = pane && mStorage ? mStorage->QRPIndexToM7QAddress(pane->GetTag()) : -1;
+    if (address != -1 && event->button() == Qt::LeftButton && (event->modifiers() & Qt::ControlModifier)) {
+        // Control-click: the device default of the current channel.
+        uint32_t def = 0;
+        bool isSigned = false;
+        if (mMem && mMem->GetPrmDef(uint16_t(address), &def, &isSigned, uint16_t(mChannel)) == S_OK)
+            parameterNotifier(address, int(def));
+    } else {
+        mEditor->DoMouseDown(&ev, mPoint, mButtons, mModifiers, time);
+    }
+    event->accept();
+    updateIfWanted();
+}
+
+void HmxEditor::mousePressEvent(QMouseEvent* event) { pressed(event, false); }
+void HmxEditor::mouseDoubleClickEvent(QMouseEvent* event) { pressed(event, true); }
+
+void HmxEditor::mouseMoveEvent(QMouseEvent* event)
+{
+    const QPoint p = event->pos();
+    refreshInput(&p, event->buttons(), event->modifiers());
+    if (!mEditor)
+        return;
+    YM7QEventImp imp(this, &mClock, mPoint, mButtons, mModifiers);
+    YEvent ev(&imp);
+    mEditor->DoMouseDragged(&ev, mPoint, mButtons, mModifiers, imp.GetTime());
+    updateIfWanted();
+}
+
+void HmxEditor::mouseReleaseEvent(QMouseEvent* event)
+{
+    const QPoint p = event->pos();
+    refreshInput(&p, event->buttons(), event->modifiers());
+    if (!mEditor)
+        return;
+    YM7QEventImp imp(this, &mClock, mPoint, mButtons, mModifiers);
+    YEvent ev(&imp);
+    mEditor->DoMouseUp(&ev, mPoint, mButtons, mModifiers, imp.GetTime());
+    updateIfWanted();
+}
+
+void HmxEditor::wheelEvent(QWheelEvent* event)
+{
+    const QPoint p = event->position().toPoint();
+    refreshInput(&p, event->buttons(), event->modifiers());
+    if (!mEditor) {
+        event->ignore();
+        return;
+    }
+    const QPoint delta = event->angleDelta();
+    const bool horizontal = delta.y() == 0 && delta.x() != 0;
+    const long steps = YM7QInput::wheelSteps(horizontal ? delta.x() : delta.y(), horizontal);
+    YM7QEventImp imp(this, &mClock, mPoint, mButtons, mModifiers);
+    YEvent ev(&imp);
+    if (mEditor->DoMouseWheel(&ev, mPoint, steps, imp.GetTime())) {
+        setFocus();
+        event->accept();
+    } else {
+        event->ignore();
+    }
+    updateIfWanted();
+}
+
+void HmxEditor::keyPressEvent(QKeyEvent* event)
+{
+    refreshInput(nullptr, QApplication::mouseButtons(), event->modifiers());
+    if (!mEditor) {
+        event->ignore();
+        return;
+    }
+    YM7QEventImp imp(this, &mClock, mPoint, mButtons, mModifiers);
+    YEvent ev(&imp);
+    const bool handled =
+        mEditor->DoKeyDown(&ev, 0, mModifiers, YM7QInput::keyCode(event->key()), imp.GetTime());
+    event->setAccepted(handled);
+    updateIfWanted();
+}
+
+void HmxEditor::keyReleaseEvent(QKeyEvent* event)
+{
+    if (event->isAutoRepeat() || !mEditor) {
+        event->ignore();
+        return;
+    }
+    refreshInput(nullptr, QApplication::mouseButtons(), event->modifiers());
+    YM7QEventImp imp(this, &mClock, mPoint, mButtons, mModifiers);
+    YEvent ev(&imp);
+    const bool handled = mEditor->DoKeyUp(&ev, 0, mModifiers, YM7QInput::keyCode(event->key()), imp.GetTime());
+    event->setAccepted(handled);
+    updateIfWanted();
+}
+
+void HmxEditor::focusInEvent(QFocusEvent*) {}
+
+void HmxEditor::focusOutEvent(QFocusEvent*)
+{
+    if (!mEditor || !mEditor->GetPaneByMouseDragged())
+        return;
+    refreshInput();
+    YM7QEventImp imp(this, &mClock, mPoint, 0, mModifiers);
+    YEvent ev(&imp);
+    mEditor->DoMouseUp(&ev, mPoint, 0, mModifiers, imp.GetTime());
+    updateIfWanted();
+}
+
+void HmxEditor::enterEvent(QEvent*)
+{
+    mInside = true;
+    parameterInfoChanged(mInside);
+}
+
+void HmxEditor::leaveEvent(QEvent*)
+{
+    mInside = false;
+    parameterInfoChanged(mInside);
+}
+
+void HmxEditor::timerEvent(QTimerEvent* event)
+{
+    if (event->timerId() != mTimer || !mEditor) {
+        QWidget::timerEvent(event);
+        return;
+    }
+    refreshInput();
+    YM7QEventImp imp(this, &mClock, mPoint, mButtons, mModifiers);
+    YEvent ev(&imp);
+    const unsigned long time = imp.GetTime();
+    if (mEditor->GetPaneByMouseDragged())
+        mEditor->DoMouseDragged(&ev, mPoint, mButtons, mModifiers, time);
+    mEditor->DoIdle(&ev, mPoint, mButtons, mModifiers, time);
+    parameterInfoChanged(mInside);
+    updateIfWanted();
+}
+
+void HmxEditor::paintEvent(QPaintEvent*)
+{
+    if (!mEditor || !mCanvas)
+        return;
+    refreshInput();
+    YM7QEventImp imp(this, &mClock, mPoint, mButtons, mModifiers);
+    YEvent ev(&imp);
+    const unsigned long time = imp.GetTime();
+    mEditor->DoIdle(&ev, mPoint, mButtons, mModifiers, time);
+    mEditor->DoUpdate(mCanvas, time, YRect{0, 0, 0, 0});
+    QPainter painter(this);
+    painter.drawImage(QRect(0, 0, width(), height()), mCanvasImp->image());
+}

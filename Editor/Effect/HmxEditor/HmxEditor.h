@@ -1,0 +1,132 @@
+// The Qt widget that runs one effect of the effect framework inside a window
+// of the mixer application: owns the effect, its storage and the GUI editor
+// (through its wrapper), turns Qt's input, timer and paint events into the
+// GUI editor's calls, and binds the effect's parameters to the parameter
+// memory: edits go out with SetPrm, the memory's changes come back through
+// an observer. One subclass per library assembles its effect.
+//
+// [GUI thread] Everything, except postParameterChanged and postMeterChanged,
+// which the parameter memory's notifying thread calls: they only post an
+// event, and the value reaches the effect on the GUI thread.
+#pragma once
+
+#include "YM7QWrapper.h"
+
+#include "AppEvents.h"
+#include "MemAPI.h"
+
+#include <QElapsedTimer>
+#include <QWidget>
+
+#include <atomic>
+#include <mutex>
+#include <vector>
+
+class MemObserver;
+class YM7QEditorStorage;
+class YM7QOnscreenCanvasImp;
+class YOnscreenCanvas;
+namespace MyQpx {
+class Component;
+}
+namespace Ostrel::Qpx {
+class IComponent;
+}
+
+namespace NS_HmxEditor {
+inline constexpr int kTimerMs = 30;
+}  // namespace NS_HmxEditor
+
+class HmxEditor : public QWidget {
+    Q_OBJECT
+public:
+    explicit HmxEditor(QWidget* parent);
+    ~HmxEditor() override;
+
+    virtual void qrpInit(int width, int height);
+    virtual void qrpTerm();
+    virtual void setMemAPI(IZQMemAPI* api);
+    virtual void setCh(int ch);
+    virtual void setStereo(bool) {}
+    virtual void setFs(int rate);
+    // Sends the value (with a memory and an address) and applies it.
+    virtual void parameterNotifier(int address, int value);
+    virtual void parameterChanged(int address, int value);
+    virtual void InvalidParameterChanged(int, int) {}
+    virtual void meterChanged(const uint32_t* values, uint32_t count);
+    virtual void parameterInfoChanged(bool inside);
+    virtual float M7QMeterToQRPMeter(int value);
+    // [any thread]
+    virtual void PostUpdateEvent();
+
+    // [notifying thread] Hand a change or a meter block to the GUI thread.
+    void postParameterChanged(int address, uint32_t value);
+    void postMeterChanged(const unsigned int* values, unsigned int count);
+
+    // The component over (memory, effect, storage, channel); null before
+    // setMemAPI.
+    Ostrel::Qpx::IComponent* component() const;
+    YM7QWrapper& wrapper() { return mWrapper; }
+    int channel() const { return mChannel; }
+    int hoveredAddress() const { return mHovered; }
+    // What the widget shows; null after qrpTerm.
+    const YM7QOnscreenCanvasImp* canvasImp() const { return mCanvasImp; }
+
+protected:
+    // Gives the wrapper the effect, its storage and the GUI editor.
+    void attach(YEffect* effect, YM7QEditorStorage* storage, YGuiEditor* editor);
+    // Re-registers the parameter observer for addresses on the channel: off
+    // the previous channel, then each address in order (register, read its
+    // range, tell the editor, apply the value).
+    void rebind(const std::vector<int>& addresses);
+    void unbind(const std::vector<int>& addresses, int channel);
+    void makeComponent();
+    void updateIfWanted();
+    // The input state from a mouse or wheel event, else from the cursor
+    // and the application's state.
+    void refreshInput(const QPoint* point, Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers);
+    void refreshInput();
+
+    void timerEvent(QTimerEvent* event) override;
+    void customEvent(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void enterEvent(QEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+    YEffect* mEffect = nullptr;
+    YM7QEditorStorage* mStorage = nullptr;
+    YGuiEditor* mEditor = nullptr;
+    IZQMemAPI* mMem = nullptr;
+    MemObserver* mObserver = nullptr;
+    int mChannel = 0;
+    int mPreviousChannel = 0;
+    YPoint mPoint{0, 0};
+    long mButtons = 0;
+    long mModifiers = 0;
+    QElapsedTimer mClock;
+
+private:
+    void pressed(QMouseEvent* event, bool doubleClick);
+
+    YM7QWrapper mWrapper;
+    YM7QOnscreenCanvasImp* mCanvasImp = nullptr;
+    YOnscreenCanvas* mCanvas = nullptr;
+    MyQpx::Component* mComponent = nullptr;
+    bool mInside = false;
+    int mHovered = -1;
+    int mTimer = 0;
+
+    // The latest meter block from the notifying thread; one event pending.
+    std::mutex mMeterLock;
+    std::vector<uint32_t> mMeterBlock;
+    std::atomic<bool> mMeterPosted{false};
+};
