@@ -56,6 +56,7 @@ public:
     // Oldest first; false when none is waiting.
     bool takePendingAurelX(PendingAurelX& out);
     size_t pendingAurelXCount() const { return pending.size(); }
+    void clearPendingAurelX() { pending.clear(); }
 
 private:
     IHWSetupOwner* owner;

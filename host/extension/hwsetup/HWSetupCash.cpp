@@ -29,6 +29,7 @@ void HWSetupCash::clear()
     clearInputBuses();
     project = nullptr;
     portCheckDone = 0;
+    paneRetryDone = 0;
     std::memset(setupName, 0, sizeof setupName);
     setupTab = 0;
     dev = tagHWSetupDev{};

@@ -67,6 +67,8 @@ struct HWSetupCash {
 
     IProject* project = nullptr;
     uint8 portCheckDone = 0;
+    // The recall already waited once for stored panes without a channel.
+    uint8 paneRetryDone = 0;
     char8 setupName[kCashTextSize] = {};
     int32 setupTab = 0;
     tagHWSetupDev dev = {};

@@ -10,13 +10,45 @@
 
 namespace Ostrel {
 
-HWSetupParts::HWSetupParts(XQF_ZVM* service, ExtensionParts* next) : service(service), next(next)
+HWSetupParts::HWSetupParts(XQF_ZVM* service, ExtensionParts* next)
+    : service(service), next(next), panes(dynamic_cast<PanesParts*>(next))
 {
+    paneCash = std::make_unique<CustomPaneCash>(service, this, panes);
+    if (panes)
+        panes->setPaneCash(paneCash.get());
 }
 
 HWSetupParts::~HWSetupParts()
 {
     terminateComponent();
+    if (panes)
+        panes->setPaneCash(nullptr);
+}
+
+void HWSetupParts::captureInputBuses(CkNetDevInfo* device, std::vector<tagCustomPaneCash*>& out)
+{
+    paneCash->captureInputBuses(device, out);
+}
+
+void HWSetupParts::setPaneReverbButtons(uint64 key, bool on)
+{
+    if (!panes)
+        return;
+    for (CCustomPanData* rec : panes->getRecords())
+        if (rec && rec->controller && rec->device && rec->device->GetGuid() == key)
+            rec->controller->OnOffReverbButton(on);
+}
+
+void HWSetupParts::setReverbPresets(CkNetDevInfo* device)
+{
+    IZQMemAPI* mem = device ? device->getMemAPI() : nullptr;
+    if (!mem)
+        return;
+    for (int32 i = 1; i < 11; ++i) {
+        uint32 v = 0;
+        mem->GetPrm(uint16(FxRevTime + i), 0, &v, 0);
+        device->reverbParams[i] = v;
+    }
 }
 
 void HWSetupParts::create(FUnknown* context, IHostClasses* hostClasses)
@@ -29,6 +61,8 @@ void HWSetupParts::create(FUnknown* context, IHostClasses* hostClasses)
         if (component->initialize(context) != resultOk)
             logLine("hardware setup: the window description \"zq640.srf\" could not be loaded");
     }
+    if (panes)
+        panes->setGuiDescription(component->getGuiDescription());
     projectFile.reset(new CProjectFile(this, hostClasses));
 }
 
@@ -36,6 +70,8 @@ void HWSetupParts::terminateComponent()
 {
     if (next)
         next->terminateComponent();
+    if (panes)
+        panes->setGuiDescription(nullptr);
     if (!component)
         return;
     component->terminate();
@@ -330,16 +366,22 @@ void HWSetupParts::RecallHardwareSetup()
         for (uint16 c = 0; c < 28; ++c)
             mem->ResetFxPatch(SMD_FX_TYPE_CHANNEL_STRIP, c);
     SetHWSetupParams2MemAPI();
-    if (!projectFile || !service || service->recallPending || !component)
+    if (!projectFile || !service)
         return;
-    // The active project's entry decides about the window.
     IProjectInformation* info = nullptr;
     IHostClasses* hc = service->getHostClasses();
     void* obj = nullptr;
     if (hc && hc->createHostObject(IProjectInformation::iid, &obj) == resultOk && obj)
         info = static_cast<IProjectInformation*>(obj);
+    IPtr<IProjectInformation> infoRef(info, false);
     IProject* project = info ? info->getCurrentProject() : nullptr;
     HWSetupCash* e = project ? projectFile->find(project) : nullptr;
+    // The stored panes go to the interface in one transfer.
+    if (e)
+        paneCash->SetCustomPaneParams(e);
+    if (service->recallPending || !component || !project)
+        return;
+    // The active project's entry decides about the window.
     if (e) {
         if (!e->setupName[0]) {
             if (component->isWindowOpen())
@@ -358,8 +400,7 @@ void HWSetupParts::RecallHardwareSetup()
             service->reopenSetupWindow = true;
         }
     }
-    if (info)
-        info->release();
+    paneCash->RecallCustomPaneQPXPlugin();
     service->storedSettingsLoaded = false;
 }
 
@@ -434,16 +475,20 @@ void HWSetupParts::removeCustomCStripPlugin()
 {
     if (next)
         next->removeCustomCStripPlugin();
+    paneCash->removeCustomCStripPlugin();
 }
 void HWSetupParts::clearAurelXPluginArray()
 {
     if (next)
         next->clearAurelXPluginArray();
+    if (hwSetup)
+        hwSetup->clearPendingAurelX();
 }
 void HWSetupParts::closeCustomPanePlugin()
 {
     if (next)
         next->closeCustomPanePlugin();
+    paneCash->closeCustomPanePlugin();
 }
 void HWSetupParts::makeQPXMixerDependency()
 {

@@ -5,6 +5,7 @@
 // [host UI thread]
 #pragma once
 
+#include "CustomPaneCash.h"
 #include "HWSetup.h"
 #include "ProjectFile.h"
 #include "XJComponent.h"
@@ -65,6 +66,8 @@ public:
     void SetMemAPIToCustomPane(int32 dev, uint16 id, uint16 channel, uint32 value) override;
 
     // Shared owner queries.
+    void captureInputBuses(CkNetDevInfo* device, std::vector<tagCustomPaneCash*>& out) override;
+    void setPaneReverbButtons(uint64 key, bool on) override;
     CkNetDevInfo* getZQDevice() override;
     // IHWSetupOwner
     bool hasSetupComponent() override { return component != nullptr; }
@@ -83,6 +86,10 @@ public:
     // The transfer operations.
     void getHWSetupParameter();
     void SetHWSetupParams2MemAPI();
+    // The device's reverb parameters after the time (107..116) into its record.
+    void setReverbPresets(CkNetDevInfo* device);
+    CustomPaneCash* getPaneCash() const { return paneCash.get(); }
+    PanesParts* getPanes() const { return panes; }
 
     KorvaneXJComponent* getComponent() const { return component; }
     CProjectFile* getProjectFile() const { return projectFile.get(); }
@@ -92,6 +99,8 @@ private:
 
     XQF_ZVM* service;
     std::unique_ptr<ExtensionParts> next;
+    PanesParts* panes = nullptr;  // next, when it is the panes' part
+    std::unique_ptr<CustomPaneCash> paneCash;
     std::unique_ptr<CHWSetup> hwSetup;
     std::unique_ptr<CProjectFile> projectFile;
     KorvaneXJComponent* component = nullptr;

@@ -394,7 +394,7 @@ void KorvaneXJHardwareInstanceController::RedrawMatrix(int32 tag, int32 row)
 
 // ---- reverb editor ---------------------------------------------------------
 
-void KorvaneXJHardwareInstanceController::addAurelXPlugin(FUnknown* plugin)
+void KorvaneXJHardwareInstanceController::addAurelXPlugin(CustomPaneQpxPlugin* plugin)
 {
     removeAurelXPlugin();
     reverbPlugin = plugin;
@@ -414,8 +414,8 @@ void KorvaneXJHardwareInstanceController::removeAurelXPlugin()
 void KorvaneXJHardwareInstanceController::SetMemAPItoAurelX(bool on)
 {
     IKorvanePlugin* plugin = nullptr;
-    if (!reverbPlugin ||
-        reverbPlugin->queryInterface(IKorvanePlugin::iid, reinterpret_cast<void**>(&plugin)) != resultOk || !plugin)
+    Qpx::IComponent* comp = reverbPlugin ? reverbPlugin->getComponent() : nullptr;
+    if (!comp || comp->queryInterface(IKorvanePlugin::iid, reinterpret_cast<void**>(&plugin)) != resultOk || !plugin)
         return;
     IZQMemAPI* mem = deviceMemory();
     if (on) {
@@ -435,11 +435,14 @@ void KorvaneXJHardwareInstanceController::openAurelXEditor()
     if (!reverbPlugin)
         return;
     if (!editorWindow) {
+        // The plug-in's editor in a host window of the template for this
+        // host's version.
         IGuiDescription* gui = component ? component->getGuiDescription() : nullptr;
-        IPlugController* editor = nullptr;
-        reverbPlugin->queryInterface(IPlugController::iid, reinterpret_cast<void**>(&editor));
+        const char* templateName = reverbPlugin->getTemplateName();
+        IPtr<CustomPanePluginEditController> editor(
+            new CustomPanePluginEditController(reverbPlugin, reverbPlugin->getHostContext()), false);
         IWindow* w = nullptr;
-        if (gui && editor && gui->createWindow("KorvaneQpxEditor", editor, &w) == resultOk && w) {
+        if (gui && templateName && gui->createWindow(templateName, editor, &w) == resultOk && w) {
             editorWindow = w;
             editorWindow->open();
             editorWindow->setCloseNotification(this);
@@ -451,8 +454,9 @@ void KorvaneXJHardwareInstanceController::openAurelXEditor()
             }
             editorWindow->setTitle(c16(u16(title.c_str())));
         }
-        if (editor)
-            editor->release();
+        CkNetDevInfo* dev = component ? component->getZQDevice() : nullptr;
+        if (dev && dev->record().sampleRate != 0)
+            reverbPlugin->setFs(double(dev->record().sampleRate));
         SetMemAPItoAurelX(true);
     } else {
         editorWindow->toFront();

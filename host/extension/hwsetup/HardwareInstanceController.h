@@ -11,6 +11,7 @@
 #include "PValueContainer.h"
 #include "SettingControllers.h"
 
+#include "CustomPanePlugin.h"
 #include "FLock.h"
 #include "MemAPI.h"
 #include "sdk/base/factory/ipluginfactory.h"
@@ -52,6 +53,7 @@ public:
     // IHWSetupPage
     uint64 getKey() const override { return key; }
     bool isEditorOpen() const override { return editorWindow != nullptr; }
+    IWindow* getEditorWindow() const { return editorWindow; }
     void RedrawMatrix(int32 tag, int32 row) override;
 
     void setupParameters();
@@ -61,9 +63,9 @@ public:
     void openAurelXEditor();
     void closeAurelXEditor();
     // The reverb plug-in of this page (one reference kept).
-    void addAurelXPlugin(FUnknown* plugin);
+    void addAurelXPlugin(CustomPaneQpxPlugin* plugin);
     void removeAurelXPlugin();
-    FUnknown* getAurelXPlugin() const { return reverbPlugin; }
+    CustomPaneQpxPlugin* getAurelXPlugin() const { return reverbPlugin; }
 
     PValueContainer* getValues() const { return values; }
     IPlugController* asController() { return static_cast<IPlugController*>(this); }
@@ -94,7 +96,7 @@ private:
     FUnknown* context = nullptr;
     IWindow* editorWindow = nullptr;
     PValueContainer* values = nullptr;
-    FUnknown* reverbPlugin = nullptr;
+    CustomPaneQpxPlugin* reverbPlugin = nullptr;
     CHWSetupHeadphoneController* headphone = nullptr;
     CHWSetupRevRoutingController* revRouting = nullptr;
     IHardwarePageOwner* component;

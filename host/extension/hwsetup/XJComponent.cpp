@@ -296,27 +296,23 @@ void KorvaneXJComponent::RefreshHWSetupAllDevices()
         c->updateHWSetup();
 }
 
-FUnknown* KorvaneXJComponent::createReverbPlugin(int32 type, bool anyType)
+// The reverb of a type as a plug-in hosted by the extension, made through
+// the host's component factory by class id.
+CustomPaneQpxPlugin* KorvaneXJComponent::createReverbPlugin(int32 type, bool anyType)
 {
-    if (!anyType && (type < 0 || type > 2))
+    if (!context || (!anyType && (type < 0 || type > 2)))
         return nullptr;
-    const TUID* cid = type == 1 ? &kCustomPaneRevRoomComponentId : type == 2 ? &kCustomPaneRevPlateComponentId
-                                                                             : &kCustomPaneRevHallComponentId;
-    IHostClasses* hostClasses = nullptr;
-    if (!context || context->queryInterface(IHostClasses::iid, reinterpret_cast<void**>(&hostClasses)) != resultOk)
+    const TUID& cid = type == 1 ? kCustomPaneRevRoomComponentId : type == 2 ? kCustomPaneRevPlateComponentId
+                                                                            : kCustomPaneRevHallComponentId;
+    const TUID& preset = type == 1 ? kRevRoomComponentId : type == 2 ? kRevPlateComponentId : kRevHallComponentId;
+    const char* name = type == 1 ? kRevRoomName : type == 2 ? kRevPlateName : kRevHallName;
+    auto* plugin = new CustomPaneQpxPlugin;
+    if (!plugin->setupPlugin(FUID(cid), FUID(preset), context)) {
+        plugin->release();
         return nullptr;
-    void* obj = nullptr;
-    IComponentFactory* factory = nullptr;
-    if (hostClasses->createHostObject(IComponentFactory::iid, &obj) == resultOk && obj)
-        factory = static_cast<IComponentFactory*>(obj);
-    hostClasses->release();
-    if (!factory)
-        return nullptr;
-    void* plugin = nullptr;
-    if (factory->createInstance(*cid, FUnknown::iid, &plugin) != resultOk)
-        plugin = nullptr;
-    factory->release();
-    return static_cast<FUnknown*>(plugin);
+    }
+    plugin->setNames(nullptr, name);
+    return plugin;
 }
 
 IPlugController* KorvaneXJComponent::createHardwareController(uint64 key)
@@ -325,7 +321,7 @@ IPlugController* KorvaneXJComponent::createHardwareController(uint64 key)
         return nullptr;
     auto* c = new KorvaneXJHardwareInstanceController(this, key);
     c->initialize(context);
-    if (FUnknown* plugin = createReverbPlugin(owner->getHWSetup()->GetReverbType(), true)) {
+    if (CustomPaneQpxPlugin* plugin = createReverbPlugin(owner->getHWSetup()->GetReverbType(), true)) {
         c->addAurelXPlugin(plugin);
         plugin->release();
     }
@@ -337,7 +333,7 @@ bool KorvaneXJComponent::createAurelXPlugin(KorvaneXJHardwareInstanceController*
 {
     if (!owner || !owner->getHWSetup() || !controller)
         return false;
-    FUnknown* plugin = createReverbPlugin(owner->getHWSetup()->GetReverbType(), false);
+    CustomPaneQpxPlugin* plugin = createReverbPlugin(owner->getHWSetup()->GetReverbType(), false);
     if (!plugin)
         return false;
     controller->addAurelXPlugin(plugin);

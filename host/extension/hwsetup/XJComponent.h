@@ -92,7 +92,7 @@ protected:
 private:
     void setupParameters();
     bool loadGuiDescription();
-    FUnknown* createReverbPlugin(int32 type, bool anyType);
+    CustomPaneQpxPlugin* createReverbPlugin(int32 type, bool anyType);
 
     int32 refCount = 1;
     int32 tabToOpen = kFirstPageTag;

@@ -262,15 +262,16 @@ void KorvaneXJInputChannelController::openCSEditor()
     }
     if (!csPlugin || !owner)
         return;
-    FUnknown* view = csPlugin->createEditor(owner->getGuiDescription());
-    if (!view)
+    // The plug-in's editor in a host window of the template for this
+    // host's version.
+    IGuiDescription* gui = owner->getGuiDescription();
+    const char* templateName = csPlugin->getTemplateName();
+    IPtr<CustomPanePluginEditController> editor(
+        new CustomPanePluginEditController(csPlugin, csPlugin->getHostContext()), false);
+    IWindow* window = nullptr;
+    if (!gui || !templateName || gui->createWindow(templateName, editor, &window) != resultOk || !window)
         return;
-    FUnknownPtr<IWindow> window(view);
-    view->release();
-    if (!window)
-        return;
-    editorWindow = window.get();
-    editorWindow->addRef();
+    editorWindow = window;
     editorWindow->open();
     editorWindow->setCloseNotification(this);
 

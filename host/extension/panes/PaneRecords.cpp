@@ -149,20 +149,36 @@ void PaneValues::SetCustomPaneValueToMemAPI(CCustomPanData* rec, int32 tag, uint
     }
 }
 
-void PaneValues::distributePhantom(uint32 pair, uint32 value)
+void PaneValues::SetPhantomZQ640(uint32 pair, uint32 value)
 {
     const std::vector<IDevice*> inputs = inputChannels ? inputChannels() : std::vector<IDevice*>();
+    int32 matches = 0;
     for (CCustomPanData* rec : records) {
-        if (!inUse(rec, inputs) || !rec->controller || !rec->device)
+        if (!inUse(rec, inputs) || !rec->device)
             continue;
-        auto covers = [&](uint32 ch) { return ch == 2 * pair || ch == 2 * pair + 1; };
-        if (covers(rec->firstChannel) || (rec->portCount == 2 && covers(rec->secondChannel)))
+        uint32 triple[3];
+        changePortNoToChannelNo(rec, triple);
+        bool hit = false;
+        for (uint32 k = 0; k < triple[0] && k < 2; ++k)
+            if (triple[1 + k] == 2 * pair || triple[1 + k] == 2 * pair + 1) {
+                hit = true;
+                ++matches;
+            }
+        // One pane hears it once, even when both its channels are on the pair.
+        if (hit && rec->controller)
             rec->controller->SetMemAPIToCustomPane(kTagPhantomPower, value);
+        if (matches >= 2)
+            return;
     }
 }
 
 void PaneValues::SetMemAPIToCustomPane(uint16 id, uint16 channel, uint32 value)
 {
+    if (id == HaP48VOnf) {
+        if (channel < 4)
+            SetPhantomZQ640(channel, value);
+        return;
+    }
     const std::vector<IDevice*> inputs = inputChannels ? inputChannels() : std::vector<IDevice*>();
     for (CCustomPanData* rec : records) {
         if (!inUse(rec, inputs) || !rec->controller || !rec->device)
@@ -170,11 +186,6 @@ void PaneValues::SetMemAPIToCustomPane(uint16 id, uint16 channel, uint32 value)
         const uint32 first = rec->firstChannel;
         if ((id == ChFxInsPostPatch || id == ChFxInsPrePatch) && channel == first) {
             refreshFX(id, rec);
-            return;
-        }
-        if (id == HaP48VOnf) {
-            if (channel < 4)
-                distributePhantom(channel, value);
             return;
         }
         int32 tag = 0;

@@ -74,10 +74,12 @@ public:
     void SetRequestToMemAPI(CCustomPanData* rec);
     void refreshFX(uint16 patchId, CCustomPanData* rec);
     void regstFXController(bool on, CCustomPanData* rec);
+    // Phantom power of an input pair (device channels 2 x pair and
+    // 2 x pair + 1) to the panes of the channels on it; at most two.
+    void SetPhantomZQ640(uint32 pair, uint32 value);
 
 private:
     bool inUse(const CCustomPanData* rec, const std::vector<IDevice*>& inputs) const;
-    void distributePhantom(uint32 pair, uint32 value);
 
     std::vector<CCustomPanData*>& records;
     ChannelList inputChannels;

@@ -102,10 +102,17 @@ bool PanesParts::installChannelControllers()
         if (rec->device) {
             const bool moved = triple[0] != rec->portCount || triple[1] != rec->firstChannel ||
                                (triple[0] == 2 && triple[2] != rec->secondChannel);
-            if (mem != rec->device->getMemAPI() || moved)
+            if (mem != rec->device->getMemAPI()) {
                 changed |= UninstallChannelControllers(rec, false);
-            else
+            } else if (moved) {
+                // The track's former inputs are free again. The record gets
+                // a pane for its new ports in this pass; the cache is keyed
+                // by port names, so it gives the new ports nothing.
+                InitInputBus(rec);
+                changed |= UninstallChannelControllers(rec, false);
+            } else {
                 continue;
+            }
         }
         if (!dev || !dev->IsOpenPort() || !mem || !handler || handler->getSubController())
             continue;
@@ -148,13 +155,55 @@ bool PanesParts::installChannelControllers()
         // An accepted controller keeps the creation reference in its record:
         // the host may drop its own at any time (a removed track).
     }
+    if (paneCash) {
+        if (changed)
+            paneCash->RecallCustomCStripPlugin();
+        else
+            paneCash->refreshCustomCStripPlugin();
+    }
     return changed;
+}
+
+void PanesParts::InitInputBus(const CCustomPanData* rec)
+{
+    IZQMemAPI* mem = rec && rec->device ? rec->device->getMemAPI() : nullptr;
+    if (!mem)
+        return;
+    uint32 level = 0;
+    bool isSigned = false;
+    mem->GetPrmDef(ChSendFxBusLevel, &level, &isSigned, 0);
+    const uint32 channels[2] = {rec->firstChannel, rec->secondChannel};
+    const uint32 count = rec->portCount < 2 ? rec->portCount : 2;
+    for (uint32 k = 0; k < count; ++k)
+        mem->SetPrm(ChSendFxBusLevel, uint16(channels[k]), level, 0, 0, true);
+    if (rec->firstChannel <= 7)
+        for (uint32 k = 0; k < count; ++k) {
+            mem->SetPrm(ChPhaseOnf, uint16(channels[k]), 0, 0, 0, true);
+            mem->SetPrm(ChHpfOnf, uint16(channels[k]), 0, 0, 0, true);
+        }
+    mem->ResetFxPatch(SMD_FX_TYPE_CHANNEL_STRIP, uint16(rec->firstChannel));
+}
+
+bool PanesParts::isChangedPortAssign(const CCustomPanData* rec)
+{
+    HostMixer* m = getMixer();
+    if (!m || !rec || !rec->channel)
+        return false;
+    FUnknownPtr<IIOChannel> io(rec->channel);
+    if (!io)
+        return false;
+    uint32 triple[3] = {0, 0, 0};
+    m->GetMemAPI(io, triple);
+    return triple[0] != rec->portCount || triple[1] != rec->firstChannel || triple[2] != rec->secondChannel;
 }
 
 bool PanesParts::UninstallChannelControllers(CCustomPanData* rec, bool channelGone)
 {
     if (!rec || !rec->controller)
         return false;
+    // A track that left the mixer gives its inputs back.
+    if (channelGone)
+        InitInputBus(rec);
     IZQMemAPI* mem = rec->device ? rec->device->getMemAPI() : nullptr;
     if (mem && rec->fxBlock != 0) {
         values.regstFXController(false, rec);
@@ -182,6 +231,8 @@ void PanesParts::removeInputChannelArray()
     if (records.empty())
         return;
     FGuard guard(service ? service->getTrackParamLock() : nullptr);
+    if (paneCash)
+        paneCash->cacheCustomCStripPlugin();
     const std::vector<IDevice*> inputs = mixer ? mixer->getChannels(true) : std::vector<IDevice*>();
     for (CCustomPanData* r : records) {
         UninstallChannelControllers(r, !HostMixer::IsUseBus(r->channel, inputs));
@@ -234,9 +285,11 @@ void PanesParts::rebuildRecords()
 void PanesParts::reinstallControllers()
 {
     FGuard guard(service->getTrackParamLock());
+    if (paneCash)
+        paneCash->cacheCustomCStripPlugin();
     const std::vector<IDevice*> inputs = mixer ? mixer->getChannels(true) : std::vector<IDevice*>();
     for (CCustomPanData* r : records)
-        if (HostMixer::IsUseBus(r->channel, inputs))
+        if (HostMixer::IsUseBus(r->channel, inputs) && r->device)
             UninstallChannelControllers(r, false);
     installChannelControllers();
 }

@@ -16,6 +16,17 @@ namespace Ostrel {
 
 class XQF_ZVM;
 
+// The pane settings cache, kept by the part above: filled before controllers
+// are removed, applied after an installation pass. [host UI thread, under
+// the track-parameter lock]
+class IPaneCash {
+public:
+    virtual ~IPaneCash() = default;
+    virtual void cacheCustomCStripPlugin() = 0;
+    virtual void RecallCustomCStripPlugin() = 0;
+    virtual void refreshCustomCStripPlugin() = 0;
+};
+
 class PanesParts : public ExtensionParts, private IBusRecords, public IChannelControllerOwner {
 public:
     explicit PanesParts(XQF_ZVM* service);
@@ -36,10 +47,25 @@ public:
     // when anything changed.
     bool installChannelControllers();
     bool UninstallChannelControllers(CCustomPanData* rec, bool channelGone);
+    // Resets the device side of the record's channels: send level to its
+    // default, phase and high-pass off (analog inputs), no channel strip.
+    void InitInputBus(const CCustomPanData* rec);
+    // Whether the channel's ports differ from those it was installed with.
+    bool isChangedPortAssign(const CCustomPanData* rec);
+    // The cache that keeps pane settings across removal passes; not owned.
+    void setPaneCash(IPaneCash* c) { paneCash = c; }
+    // The channel's pane controller, or null.
+    static KorvaneXJInputChannelController* GetChannelController(const CCustomPanData* rec)
+    {
+        return rec ? static_cast<KorvaneXJInputChannelController*>(rec->controller) : nullptr;
+    }
 
     // IChannelControllerOwner
     IZQMemAPI* GetTempMemAPI() override { return nullptr; }
-    IGuiDescription* getGuiDescription() override { return nullptr; }
+    IGuiDescription* getGuiDescription() override { return guiDescription; }
+    // The description that holds the editor windows (the hardware-setup
+    // window component's); borrowed.
+    void setGuiDescription(IGuiDescription* gui) { guiDescription = gui; }
     PaneValues* getPaneValues() override { return &values; }
     CCustomPanData* GetCCustomPanData(KorvaneXJInputChannelController* c) override;
     void openAurelX(int32, IIOChannel*) override {}
@@ -60,6 +86,8 @@ private:
 
     XQF_ZVM* service;
     FUnknown* hostContext = nullptr;  // the service's, not counted
+    IPaneCash* paneCash = nullptr;
+    IGuiDescription* guiDescription = nullptr;
     std::unique_ptr<HostMixer> mixer;
     std::vector<CCustomPanData*> records;  // owned; under the track-parameter lock
     PaneValues values;

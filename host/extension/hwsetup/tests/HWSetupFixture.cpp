@@ -1,13 +1,17 @@
 #include "HWSetupFixture.h"
 
 #include "DeviceInfo.h"
+#include "ItemTable.h"
 #include "PageValues.h"
+#include "PanesParts.h"
+#include "ServiceClasses.h"
 
 #include "PaneClassIds.h"
 #include "sdk/base/factory/pluginfactory.h"
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
 
 namespace hwtest {
@@ -20,29 +24,22 @@ std::vector<FUID>& reverbRequests()
 
 namespace {
 
-// What the host's factory gives for a reverb class: an object that records
-// that it was asked for.
-class FakeReverb : public FUnknown {
-public:
-    ResultCode queryInterface(const TUID _iid, void** obj) override
-    {
-        if (queryInterfaceAs<FUnknown>(_iid, obj, this))
-            return resultOk;
-        *obj = nullptr;
-        return noInterface;
-    }
-    QPX_PLAIN_REFCOUNT(refCount)
+stavio::StavioHost* gHost = nullptr;
 
-private:
-    virtual ~FakeReverb() = default;
-    int32 refCount = 1;
-};
-
+// What the host's factory gives for a reverb class: the staged reverb
+// module's object, with the request recorded.
 template <const TUID& Id>
-FUnknown* newFakeReverb(void*)
+FUnknown* newRecordedReverb(void*)
 {
     reverbRequests().push_back(FUID(Id));
-    return new FakeReverb;
+    if (!gHost)
+        return nullptr;
+    for (const auto& m : gHost->getModules()) {
+        void* obj = nullptr;
+        if (m->getFactory()->createInstance(Id, FUnknown::iid, &obj) == resultOk && obj)
+            return static_cast<FUnknown*>(obj);
+    }
+    return nullptr;
 }
 
 CFBundleRef loadStagedExtensionBundle()
@@ -108,13 +105,26 @@ void HWSetupTest::start()
     static const PClassInfo room(kCustomPaneRevRoomComponentId, 1, "Audio Module Class", "Aurel Room");
     static const PClassInfo plate(kCustomPaneRevPlateComponentId, 1, "Audio Module Class", "Aurel Plate");
     f->registerClass(&device, KorvaneDevice::newInstance);
-    f->registerClass(&hall, newFakeReverb<kCustomPaneRevHallComponentId>);
-    f->registerClass(&room, newFakeReverb<kCustomPaneRevRoomComponentId>);
-    f->registerClass(&plate, newFakeReverb<kCustomPaneRevPlateComponentId>);
+    // The device service the reverb plug-ins ask the host for.
+    static const PClassInfo getter(KorvaneServiceGetterCID, 1, "--------", "Korvane Stagelink");
+    f->registerClass(&getter, KorvaneServiceGetter::newInstance);
+    f->registerClass(&hall, newRecordedReverb<kCustomPaneRevHallComponentId>);
+    f->registerClass(&room, newRecordedReverb<kCustomPaneRevRoomComponentId>);
+    f->registerClass(&plate, newRecordedReverb<kCustomPaneRevPlateComponentId>);
     host->getFactory()->addFactory(f);
     testFactory = f;
+    gHost = host;
+    // The staged reverb modules behind the recording classes (their
+    // controllers and editors come from them directly), and the channel
+    // strips the panes host.
+    const char* stage = std::getenv("ZQ640_STAGE_DIR");
+    for (const char* m : {"Aurel_HALL", "Aurel_ROOM", "Aurel_PLATE", "DoDevaz_m", "DoDevaz_s"}) {
+        if (withChannelStrips || std::strncmp(m, "DoDevaz", 7) != 0) {
+            EXPECT_TRUE(host->loadModule(std::string(stage ? stage : "") + "/QPX3/ZQ640-" + m + ".bundle")) << m;
+        }
+    }
     service = static_cast<XQF_ZVM*>(static_cast<IPluginBase*>(XQF_ZVM::newInstance(nullptr)));
-    parts = new HWSetupParts(service);
+    parts = new HWSetupParts(service, withPanes ? new PanesParts(service) : nullptr);
     service->setParts(parts);
     service->initialize(host->context());
 }
@@ -127,6 +137,7 @@ void HWSetupTest::stop()
         service = nullptr;
         parts = nullptr;
     }
+    gHost = nullptr;
     if (host) {
         host->shutdown();
         if (testFactory)
@@ -147,6 +158,7 @@ void HWSetupTest::startReady()
     ASSERT_TRUE(devsim::waitUntil([this] { return device() && device()->allDataReceived.load() != 0; }, 10000));
     ASSERT_TRUE(idleUntil([this] { return device() && device()->allDataProcessed; }, 500));
     ASSERT_NE(page(), nullptr);
+    settle();
 }
 
 bool HWSetupTest::idleUntil(const std::function<bool()>& cond, int64 stepMs, int timeoutMs)
@@ -160,6 +172,16 @@ bool HWSetupTest::idleUntil(const std::function<bool()>& cond, int64 stepMs, int
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return true;
+}
+
+void HWSetupTest::settle()
+{
+    // The send level of an input no test uses.
+    IZQMemAPI* mem = memory();
+    ASSERT_NE(mem, nullptr);
+    const uint32 marker = dev->get(ChSendFxBusLevel, 15) == 1 ? 2 : 1;
+    mem->SetPrm(ChSendFxBusLevel, 15, marker, 0, 0, true);
+    ASSERT_TRUE(deviceHas(ChSendFxBusLevel, 15, marker));
 }
 
 bool HWSetupTest::deviceHas(uint16 id, uint16 channel, uint32 v, int timeoutMs)

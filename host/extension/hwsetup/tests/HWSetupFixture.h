@@ -45,6 +45,9 @@ protected:
     bool idleUntil(const std::function<bool()>& cond, int64 stepMs = 0, int timeoutMs = 10000);
     // Idle calls until the device's memory holds value (as the library reads it).
     bool deviceHas(uint16 id, uint16 channel, uint32 value, int timeoutMs = 10000);
+    // Waits until the device has everything the library queued before
+    // (a scene sent at a project's start, say): a marker write goes last.
+    void settle();
     CkNetDevInfo* device() { return service ? service->getZQDevice(true) : nullptr; }
     IZQMemAPI* memory() { return device() ? device()->getMemAPI() : nullptr; }
     KorvaneXJComponent* component() { return parts ? parts->getComponent() : nullptr; }
@@ -62,6 +65,10 @@ protected:
     std::unique_ptr<devsim::DevSimProcess> dev;
     IPluginFactory* testFactory = nullptr;
     int64 now = 1000;
+    // Set before start(): the panes' part behind the hardware-setup part.
+    bool withPanes = false;
+    // Set before start(): the staged channel-strip modules are loaded too.
+    bool withChannelStrips = false;
 };
 
 } // namespace hwtest

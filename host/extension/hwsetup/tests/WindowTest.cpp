@@ -121,9 +121,11 @@ TEST_F(HWSetupTest, EditButtonAsksTheHostForTheReverbPlugIn)
     choose("reverbType", 2);
     ASSERT_TRUE(idleUntil([&] { return !reverbRequests().empty(); }));
     EXPECT_EQ(reverbRequests().back(), FUID(kCustomPaneRevPlateComponentId));
-    // The stand-in has no editor: the button still shows the request.
+    // The staged module's editor opens in a host window.
     choose("eButton", 1);
     EXPECT_EQ(value("eButton")->getInt(), 1);
+    EXPECT_TRUE(page()->isEditorOpen());
+    choose("eButton", 0);
     EXPECT_FALSE(page()->isEditorOpen());
 }
 

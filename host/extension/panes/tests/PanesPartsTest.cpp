@@ -359,6 +359,43 @@ TEST_F(PaneValuesTest, DeviceValuesReachTheControllerThatShowsThem)
     EXPECT_TRUE(pane.log.empty());
 }
 
+TEST_F(PaneValuesTest, PhantomPowerReachesThePanesOfItsPairOnly)
+{
+    // Panes on channels 1/2 (stereo), 3, 4, 3 again and 5/6: pair 1 is
+    // channels 2 and 3 (counted from 0), and two matches end the walk.
+    struct Pane {
+        uint32 count, first, second;
+    } layout[] = {{2, 0, 1}, {1, 2, 0}, {1, 3, 0}, {1, 2, 0}, {2, 4, 5}};
+    std::vector<CCustomPanData> recs(5);
+    std::vector<RecordingPane> panes(5);
+    records.clear();
+    for (size_t i = 0; i < recs.size(); ++i) {
+        recs[i] = rec;
+        recs[i].portCount = layout[i].count;
+        recs[i].firstChannel = layout[i].first;
+        recs[i].secondChannel = layout[i].second;
+        recs[i].controller = &panes[i];
+        records.push_back(&recs[i]);
+    }
+    values.SetMemAPIToCustomPane(HaP48VOnf, 1, 1);
+    const size_t heard[] = {0, 1, 1, 0, 0};
+    for (size_t i = 0; i < panes.size(); ++i)
+        EXPECT_EQ(panes[i].log.size(), heard[i]) << "pane " << i;
+    EXPECT_EQ(panes[1].log[0], "2011=1");
+
+    // A stereo pane on the pair hears it once; pair 3 (channels 6/7) no one.
+    for (auto& p : panes)
+        p.log.clear();
+    recs[1].portCount = 2;
+    recs[1].secondChannel = 3;
+    values.SetPhantomZQ640(1, 0);
+    EXPECT_EQ(panes[1].log, (std::vector<std::string>{"2011=0"}));
+    EXPECT_TRUE(panes[2].log.empty()) << "two matches already";
+    values.SetPhantomZQ640(3, 1);
+    for (size_t i = 0; i < panes.size(); ++i)
+        EXPECT_EQ(panes[i].log.size(), i == 1 ? 1u : 0u) << "pane " << i;
+}
+
 TEST_F(PaneValuesTest, ANewControllerIsFilledFromTheDevice)
 {
     set(ChSendFxBusLevel, 0, 33);

@@ -1,0 +1,446 @@
+#include "CustomPaneCash.h"
+
+#include "DeviceInfo.h"
+#include "ExtensionService.h"
+#include "HWSetupParts.h"
+#include "ProjectFile.h"
+#include "Text16.h"
+
+#include "ItemTable.h"
+#include "MemAPITypes.h"
+#include "module/ConvSmdData.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace Ostrel {
+
+const uint16 kChannelStripIds[19] = {FxCompBypass, FxCompAttack, FxCompRelease, FxCompRatio, FxCompKnee,
+                                     FxCompThreshOfst, FxCompMakeupOfst, FxCompScFreq, FxCompScGain,
+                                     FxCompScQual, FxEqBypass, FxEqHsvFreq, FxEqHsvGain, FxEqMidFreq,
+                                     FxEqMidGain, FxEqMidQual, FxEqLsvFreq, FxEqLsvGain, FxEqPeqGain};
+
+namespace {
+
+// A stored text field as a string, bounded by the field.
+std::string fieldText(const char8* field, size_t size)
+{
+    return std::string(field, strnlen(field, size));
+}
+
+IZQMemAPI* memOf(const CCustomPanData* rec)
+{
+    return rec && rec->device ? rec->device->getMemAPI() : nullptr;
+}
+
+// Spot data to the memory of the strip's block; false when it does not convert.
+bool sendSpotData(IZQMemAPI* memory, const char8* name, size_t nameSize, const uint8* block, uint16 blockChannel)
+{
+    if (!memory)
+        return false;
+    const std::string n = fieldText(name, nameSize);
+    std::vector<T_SMD_PRMINFO> records(kConvSmd_RecordCount);
+    if (ConvSmdData(n.c_str(), block, kConvSmd_BlockSize, blockChannel, records.data()) != kConvSmd_OK)
+        return false;
+    memory->SetMorphData(records.data());
+    return true;
+}
+
+} // namespace
+
+CustomPaneCash::CustomPaneCash(XQF_ZVM* service, HWSetupParts* owner, PanesParts* panes)
+    : service(service), owner(owner), panes(panes)
+{
+}
+
+CustomPaneCash::~CustomPaneCash()
+{
+    removeCustomCStripPlugin();
+}
+
+bool CustomPaneCash::channelPorts(IDevice* channel, std::string names[2], int32& count)
+{
+    HostMixer* m = panes ? panes->getMixer() : nullptr;
+    int32 positions[2] = {0, 0};
+    const char16* n[2] = {nullptr, nullptr};
+    count = 0;
+    if (!m || !m->GetIOBusInfo(channel, positions, n, true))
+        return false;
+    for (; count < 2 && n[count]; ++count)
+        names[count] = utf8Of(n[count]);
+    return true;
+}
+
+// ---- the in-memory cache across removal passes -----------------------------
+
+void CustomPaneCash::cacheCustomCStripPlugin()
+{
+    HostMixer* m = panes ? panes->getMixer() : nullptr;
+    if (!m)
+        return;
+    for (CCustomPanData* rec : panes->getRecords()) {
+        if (!rec || !rec->channel || m->checkBus(true, rec->channel) != 0)
+            continue;
+        std::string ports[2];
+        int32 count = 0;
+        KorvaneXJInputChannelController* c = PanesParts::GetChannelController(rec);
+        if (!channelPorts(rec->channel, ports, count) || !c)
+            continue;
+        auto* bus = new tagINBus;
+        std::memset(bus, 0, sizeof *bus);
+        bus->insertMode = c->GetControlValue(kTagInsertMode);
+        bus->drive = c->GetControlValue(kTagDriveAmount);
+        bus->morph = c->GetControlValue(kTagMorphFactor);
+        if (bus->insertMode != 0 && memOf(rec) && rec->fxBlock != 0) {
+            tagCustomPaneCash strip;
+            std::memset(&strip, 0, sizeof strip);
+            SetMorphParams2Cash(rec->device, int32(rec->fxBlock - 1), strip);
+            std::memcpy(bus->stripValues, strip.stripValues, sizeof bus->stripValues);
+            std::memcpy(bus->morphName, strip.morphTableName, sizeof bus->morphName);
+            std::memcpy(bus->morphBlock, strip.morphPresets, sizeof bus->morphBlock);
+        }
+        bus->editInsert = c->GetControlValue(kTagEditInsert);
+        copyCashText(bus->hostName, sizeof bus->hostName, rec->channel->getName());
+        for (int32 k = 0; k < count; ++k)
+            copyCashText(bus->portNames[k], sizeof bus->portNames[k], ports[k].c_str());
+        inputBuses.push_back(bus);
+    }
+
+    KorvaneXJComponent* component = owner ? owner->getComponent() : nullptr;
+    CkNetDevInfo* dev = service ? service->getZQDevice(true) : nullptr;
+    if (!component || !dev)
+        return;
+    KorvaneXJHardwareInstanceController* page = component->GetHardwareController(dev->GetGuid());
+    if (!page || !page->isEditorOpen())
+        return;
+    owner->setReverbPresets(dev);
+    dev->reverbParams[0] = dev->GetCashParam(FxRevTime, 0);
+    auto* info = new tagAurelXBtnInfo;
+    std::memset(info, 0, sizeof *info);
+    info->key = dev->GetGuid();
+    info->open = 1;
+    for (int32 i = 0; i < 11; ++i)
+        info->values[i] = int32(dev->reverbParams[i]);
+    reverbButtons.push_back(info);
+}
+
+void CustomPaneCash::RecallCustomCStripPlugin()
+{
+    HostMixer* m = panes ? panes->getMixer() : nullptr;
+    CkNetDevInfo* first = service ? service->getZQDevice(true) : nullptr;
+    for (const tagINBus* bus : inputBuses) {
+        if (!m)
+            break;
+        for (CCustomPanData* rec : panes->getRecords()) {
+            if (!rec || !rec->channel || m->checkBus(true, rec->channel) != 0)
+                continue;
+            std::string ports[2];
+            int32 count = 0;
+            const char8* name = rec->channel->getName();
+            if (!channelPorts(rec->channel, ports, count) || !name || !*name)
+                continue;
+            if (fieldText(bus->hostName, sizeof bus->hostName) != name)
+                continue;
+            // Ports re-assigned since caching: not this channel's settings.
+            bool same = count == int32(rec->portCount) && count > 0;
+            for (int32 k = 0; same && k < count; ++k)
+                same = ports[k] == fieldText(bus->portNames[k], sizeof bus->portNames[k]);
+            KorvaneXJInputChannelController* c = PanesParts::GetChannelController(rec);
+            if (!same || !c)
+                continue;
+            c->SetMemAPIToCustomPane(kTagInsertMode, uint32(bus->insertMode));
+            IZQMemAPI* mem = memOf(rec);
+            if (mem && bus->insertMode != 0) {
+                // The removal pass took the strip out of the insert: back in.
+                if (rec->fxBlock == 0 && PaneValues::checkInsertEffect(rec))
+                    panes->getValues().SetCustomPaneValueToMemAPI(rec, kTagInsertMode, uint32(bus->insertMode));
+                if (rec->fxBlock != 0) {
+                    const uint16 block = uint16(rec->fxBlock - 1);
+                    c->SetMemAPIToCustomPane(kTagDriveAmount, uint32(bus->drive));
+                    c->SetMemAPIToCustomPane(kTagMorphFactor, uint32(bus->morph));
+                    sendSpotData(first ? first->getMemAPI() : nullptr, bus->morphName, sizeof bus->morphName,
+                                 bus->morphBlock, block);
+                    mem->SetPrm(FxCompDrive, block, uint32(bus->drive), 0, 0, true);
+                    mem->SetPrm(FxMorphValue, block, uint32(bus->morph), 0, 0, true);
+                    for (int32 j = 0; j < 19; ++j)
+                        mem->SetPrm(kChannelStripIds[j], block, uint32(bus->stripValues[j]), 0, 0, true);
+                }
+            }
+            c->SetMemAPIToCustomPane(kTagEditInsert, uint32(bus->editInsert));
+            if (bus->editInsert == 1)
+                c->openCSEditor();
+        }
+    }
+
+    KorvaneXJComponent* component = owner ? owner->getComponent() : nullptr;
+    if (component && !reverbButtons.empty()) {
+        owner->clearAurelXPluginArray();
+        for (const tagAurelXBtnInfo* info : reverbButtons) {
+            KorvaneXJHardwareInstanceController* page = component->GetHardwareController(info->key);
+            if (!page || page->isEditorOpen())
+                continue;
+            SetCustomAurelXParameters(info);
+            page->openAurelXEditor();
+            if (CHWSetup* hw = owner->getHWSetup())
+                hw->OnOffReverbButton(info->key, true);
+        }
+    }
+    removeCustomCStripPlugin();
+}
+
+void CustomPaneCash::removeCustomCStripPlugin()
+{
+    for (tagINBus* b : inputBuses)
+        delete b;
+    inputBuses.clear();
+    for (tagAurelXBtnInfo* r : reverbButtons)
+        delete r;
+    reverbButtons.clear();
+}
+
+void CustomPaneCash::refreshCustomCStripPlugin()
+{
+    while (!reverbButtons.empty() && !(service && service->getZQDevice(true))) {
+        delete reverbButtons.back();
+        reverbButtons.pop_back();
+    }
+}
+
+void CustomPaneCash::SetCustomAurelXParameters(const tagAurelXBtnInfo* record)
+{
+    CkNetDevInfo* dev = service && service->getDeviceLib() ? service->getZQDevice(true) : nullptr;
+    IZQMemAPI* mem = dev ? dev->getMemAPI() : nullptr;
+    if (!record || !mem || record->key != dev->GetGuid())
+        return;
+    for (int32 i = 0; i < 11; ++i)
+        mem->SetPrm(uint16(FxRevTime + i), 0, uint32(record->values[i]), 0, 0, true);
+}
+
+void CustomPaneCash::closeCustomPanePlugin()
+{
+    if (KorvaneXJComponent* component = owner ? owner->getComponent() : nullptr)
+        component->CloseAurelX();
+    if (!panes)
+        return;
+    for (CCustomPanData* rec : panes->getRecords())
+        if (KorvaneXJInputChannelController* c = PanesParts::GetChannelController(rec))
+            c->closeCSEditor(false);
+}
+
+// ---- the project's stored panes --------------------------------------------
+
+CCustomPanData* CustomPaneCash::GetEqualInputChannel(const tagCustomPaneCash* stored)
+{
+    IHostClasses* hc = service ? service->getHostClasses() : nullptr;
+    void* obj = nullptr;
+    if (!stored || !panes || !hc || hc->createHostObject(IBusDescriptor::iid, &obj) != resultOk || !obj)
+        return nullptr;
+    IPtr<IBusDescriptor> bus(static_cast<IBusDescriptor*>(obj), false);
+    FLock* lock = service->getTrackParamLock();
+    if (!lock)
+        return nullptr;
+    FGuard guard(lock);
+    for (CCustomPanData* rec : panes->getRecords()) {
+        if (!rec)
+            return nullptr;
+        if (!rec->channel)
+            continue;
+        FUnknownPtr<IIOChannel> io(rec->channel);
+        bus->clear();
+        if (!io || io->fillBusDescriptor(bus) != resultOk)
+            return nullptr;
+        if (bus->countPorts() != stored->portCount)
+            continue;
+        bool equal = true;
+        for (int32 k = 0; equal && k < stored->portCount && k < 2; ++k) {
+            IPort* port = bus->getPort(k);
+            if (!port || !port->isActive()) {
+                equal = false;
+                break;
+            }
+            const char16* name = port->getName();
+            if (name && *name)
+                equal = utf8Of(name) == fieldText(stored->portNames[k], sizeof stored->portNames[k]);
+        }
+        if (equal)
+            return rec;
+    }
+    return nullptr;
+}
+
+void CustomPaneCash::SetCustomPaneParams(HWSetupCash* set)
+{
+    CkNetDevInfo* attached = service ? service->getZQDevice(true) : nullptr;
+    if (!set || !attached)
+        return;
+    IZQMemAPI* temp = nullptr;
+    IZQMemAPI* target = nullptr;
+    bool mismatch = false;
+    for (const tagCustomPaneCash* pane : set->dev.inputBuses) {
+        if (!pane)
+            break;
+        CCustomPanData* rec = GetEqualInputChannel(pane);
+        if (!rec || !rec->device) {
+            mismatch = true;
+            owner->logLine("project settings: the stored input \"" + fieldText(pane->busName, sizeof pane->busName) +
+                           "\" matches no input channel; no pane settings sent");
+            continue;
+        }
+        if (!temp) {
+            if (service->CreateTempMemAPI(&temp) != 0 || !temp) {
+                temp = nullptr;
+                return;
+            }
+            target = rec->device->getMemAPI();
+            temp->SetPrm(SysDigitalMode, 0, rec->digitalMode, 0, 0, true);
+        }
+        SetCustomPaneParams2MemAPI(temp, uint16(rec->firstChannel), pane, rec);
+        if (KorvaneXJInputChannelController* c = PanesParts::GetChannelController(rec)) {
+            c->SetMemAPIToCustomPane(kTagPhaseInvert, uint32(pane->phaseInvert));
+            c->SetMemAPIToCustomPane(kTagHighPassFilter, uint32(pane->highPassFilter));
+            c->SetMemAPIToCustomPane(kTagInsertMode, uint32(pane->insertMode));
+            c->SetMemAPIToCustomPane(kTagDriveAmount, uint32(pane->drive));
+            c->SetMemAPIToCustomPane(kTagMorphFactor, uint32(pane->morph));
+            c->SetMemAPIToCustomPane(kTagReverbSend, uint32(pane->reverbSend));
+        }
+    }
+    // A stored channel that is missing: the recall waits for the host's
+    // channels once; the retry gives up without sending, so a channel that
+    // stays missing cannot keep the recall going on every idle call.
+    if (mismatch && !set->paneRetryDone) {
+        set->paneRetryDone = 1;
+        service->recallPending = true;
+    }
+    if (!temp)
+        return;
+    if (!mismatch) {
+        uint8* image = nullptr;
+        uint32 size = 0;
+        if (temp->GetCustomSceneData(&image, &size, IZQMemAPI::CUSTOM_SCENE_CHANNEL_STRIP) == 0 && image) {
+            if (target)
+                target->SetSceneData(image, size, IZQMemAPI::SEND_ONLY);
+            std::free(image);
+        }
+    }
+    service->DeleteTempMemAPI(temp);
+}
+
+void CustomPaneCash::SetCustomPaneParams2MemAPI(IZQMemAPI* memory, uint16, const tagCustomPaneCash* pane,
+                                                const CCustomPanData* record)
+{
+    if (!memory || !pane || !record)
+        return;
+    auto set = [memory](uint16 id, uint32 channel, int32 value) {
+        memory->SetPrm(id, uint16(channel), uint32(value), 0, 0, true);
+    };
+    const uint32 first = record->firstChannel;
+    const bool pair = pane->portCount == 2;
+    set(ChPairOnf, first, pane->portCount - 1);
+    set(ChFaderLinkOnf, first, first > 7 ? 1 : 0);
+    set(ChPhaseOnf, first, pane->phaseInvert);
+    if (pair)
+        set(ChPhaseOnf, first + 1, pane->phaseInvert);
+    set(ChHpfOnf, first, pane->highPassFilter);
+    if (pair)
+        set(ChHpfOnf, first + 1, pane->highPassFilter);
+    if (pane->insertMode != 0) {
+        memory->SetFxPatch(SMD_FX_TYPE_CHANNEL_STRIP, uint16(first),
+                           pane->insertMode == 1 ? SMD_FX_INSERT_POST : SMD_FX_INSERT_PRE);
+        // The block this memory gave the channel; the live record learns
+        // its block from the device once the scene is there.
+        uint32 block = 0;
+        memory->GetPrm(pane->insertMode == 1 ? ChFxInsPostPatch : ChFxInsPrePatch, uint16(first), &block, 0);
+        if (block != 0) {
+            const uint16 b = uint16(block - 1);
+            sendSpotData(memory, pane->morphTableName, sizeof pane->morphTableName, pane->morphPresets, b);
+            set(FxCompDrive, b, pane->drive);
+            set(FxMorphValue, b, pane->morph);
+            for (int32 j = 0; j < 19; ++j)
+                set(kChannelStripIds[j], b, pane->stripValues[j]);
+        }
+    } else {
+        memory->ResetFxPatch(SMD_FX_TYPE_CHANNEL_STRIP, uint16(first));
+    }
+    set(ChSendFxBusLevel, first, pane->reverbSend);
+}
+
+void CustomPaneCash::RecallCustomPaneQPXPlugin()
+{
+    IHostClasses* hc = service ? service->getHostClasses() : nullptr;
+    CProjectFile* file = owner ? owner->getProjectFile() : nullptr;
+    void* obj = nullptr;
+    if (!hc || !file || !service->storedSettingsLoaded ||
+        hc->createHostObject(IProjectInformation::iid, &obj) != resultOk || !obj)
+        return;
+    IPtr<IProjectInformation> info(static_cast<IProjectInformation*>(obj), false);
+    HWSetupCash* set = file->find(info->getCurrentProject());
+    if (!set || !service->getZQDevice(true))
+        return;
+    bool firstChannel = true;
+    for (const tagCustomPaneCash* pane : set->dev.inputBuses) {
+        if (!pane)
+            break;
+        CCustomPanData* rec = GetEqualInputChannel(pane);
+        KorvaneXJInputChannelController* c = PanesParts::GetChannelController(rec);
+        if (!rec || !rec->device || !c)
+            continue;
+        if (pane->editInsert == 1) {
+            c->SetMemAPIToCustomPane(kTagEditInsert, 1);
+            c->openCSEditor();
+        }
+        KorvaneXJComponent* component = owner->getComponent();
+        if (!firstChannel || !component)
+            continue;
+        firstChannel = false;
+        owner->clearAurelXPluginArray();
+        const uint64 key = rec->device->GetGuid();
+        if (KorvaneXJHardwareInstanceController* page = component->GetHardwareController(key)) {
+            page->removeAurelXPlugin();
+            component->createAurelXPlugin(page);
+            if (set->dev.reverbEditorOpen)
+                page->openAurelXEditor();
+            else
+                page->closeAurelXEditor();
+            if (CHWSetup* hw = owner->getHWSetup())
+                hw->OnOffReverbButton(key, set->dev.reverbEditorOpen != 0);
+        }
+    }
+}
+
+void CustomPaneCash::captureInputBuses(CkNetDevInfo* device, std::vector<tagCustomPaneCash*>& out)
+{
+    HostMixer* m = panes ? panes->getMixer() : nullptr;
+    if (!m || !device)
+        return;
+    for (CCustomPanData* rec : panes->getRecords()) {
+        if (!rec || !rec->channel || rec->device != device || m->checkBus(true, rec->channel) != 0)
+            continue;
+        std::string ports[2];
+        int32 count = 0;
+        if (!channelPorts(rec->channel, ports, count))
+            continue;
+        // A channel the host holds no pane for is left out.
+        FUnknownPtr<ISubControllerHandler> handler(rec->channel);
+        if (handler && !handler->getSubController())
+            continue;
+        auto* pane = new tagCustomPaneCash;
+        std::memset(pane, 0, sizeof *pane);
+        copyCashText(pane->busName, sizeof pane->busName, rec->channel->getName());
+        for (int32 k = 0; k < count; ++k)
+            copyCashText(pane->portNames[k], sizeof pane->portNames[k], ports[k].c_str());
+        pane->portCount = count;
+        if (KorvaneXJInputChannelController* c = PanesParts::GetChannelController(rec)) {
+            pane->editInsert = c->GetControlValue(kTagEditInsert);
+            pane->phaseInvert = c->GetControlValue(kTagPhaseInvert);
+            pane->highPassFilter = c->GetControlValue(kTagHighPassFilter);
+            pane->insertMode = c->GetControlValue(kTagInsertMode);
+            pane->reverbSend = c->GetControlValue(kTagReverbSend);
+            if (pane->insertMode != 0 && rec->fxBlock != 0)
+                SetMorphParams2Cash(device, int32(rec->fxBlock - 1), *pane);
+        }
+        out.push_back(pane);
+    }
+}
+
+} // namespace Ostrel

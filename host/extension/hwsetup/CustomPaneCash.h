@@ -1,0 +1,82 @@
+// The pane settings of the host's input channels (insert, drive, morph, the
+// channel strip with its spot data, an open editor) and the open reverb
+// editor: kept across a rebuild of the channel list in an in-memory cache,
+// captured into the project's stored settings, and sent from a recalled
+// project to the interface in one scene transfer. [host UI thread; the
+// cache passes run under the track-parameter lock]
+#pragma once
+
+#include "HWSetupCash.h"
+#include "PanesParts.h"
+
+#include <vector>
+
+namespace Ostrel {
+
+class HWSetupParts;
+class XQF_ZVM;
+
+// One input channel's pane at caching time.
+struct tagINBus {
+    char8 hostName[kCashTextSize];
+    char8 portNames[2][kCashTextSize];
+    int32 editInsert;
+    int32 insertMode;
+    int32 drive;
+    int32 morph;
+    int32 stripValues[19];
+    char8 morphName[kMorphTableNameSize];
+    uint8 morphBlock[kMorphPresetSize];
+};
+
+// A device whose reverb editor was open at caching time.
+struct tagAurelXBtnInfo {
+    uint64 key;
+    int32 open;
+    int32 values[11];  // FxRevTime .. FxRevLowFreq
+};
+
+// The channel-strip parameters of a block, in stored order.
+extern const uint16 kChannelStripIds[19];
+
+class CustomPaneCash : public IPaneCash {
+public:
+    CustomPaneCash(XQF_ZVM* service, HWSetupParts* owner, PanesParts* panes);
+    ~CustomPaneCash() override;
+    CustomPaneCash(const CustomPaneCash&) = delete;
+    CustomPaneCash& operator=(const CustomPaneCash&) = delete;
+
+    // IPaneCash
+    void cacheCustomCStripPlugin() override;
+    void RecallCustomCStripPlugin() override;
+    void refreshCustomCStripPlugin() override;
+
+    void removeCustomCStripPlugin();
+    void SetCustomAurelXParameters(const tagAurelXBtnInfo* record);
+    void closeCustomPanePlugin();
+
+    // The record of the host input channel whose ports are the stored ones.
+    CCustomPanData* GetEqualInputChannel(const tagCustomPaneCash* stored);
+    // A project's stored panes to the interface, all or nothing.
+    void SetCustomPaneParams(HWSetupCash* set);
+    void SetCustomPaneParams2MemAPI(IZQMemAPI* memory, uint16 channel, const tagCustomPaneCash* pane,
+                                    const CCustomPanData* record);
+    // Re-opens the editors the active project's stored settings name.
+    void RecallCustomPaneQPXPlugin();
+    // The device's panes, in list order, for the project's stored settings.
+    void captureInputBuses(CkNetDevInfo* device, std::vector<tagCustomPaneCash*>& out);
+
+    size_t countInputBuses() const { return inputBuses.size(); }
+    size_t countReverbButtons() const { return reverbButtons.size(); }
+
+private:
+    bool channelPorts(IDevice* channel, std::string names[2], int32& count);
+
+    XQF_ZVM* service;
+    HWSetupParts* owner;
+    PanesParts* panes;
+    std::vector<tagINBus*> inputBuses;
+    std::vector<tagAurelXBtnInfo*> reverbButtons;
+};
+
+} // namespace Ostrel

@@ -1,0 +1,338 @@
+// The input-channel panes' settings across a rebuild of the host's channels
+// and through a saved project, with the hardware-setup and pane parts
+// together in the service, the staged parameter memory and a simulated ZQ640.
+#include "HWSetupFixture.h"
+
+#include "IKorvanePlugin.h"
+#include "PaneClassIds.h"
+
+#include "CustomPaneCash.h"
+#include "DeviceInfo.h"
+#include "InputChannelController.h"
+#include "ItemTable.h"
+#include "Mixer.h"
+#include "PanesParts.h"
+
+#include <fstream>
+
+namespace hwtest {
+namespace {
+
+class PaneCashTest : public HWSetupTest {
+protected:
+    void SetUp() override
+    {
+        HWSetupTest::SetUp();
+        withPanes = true;
+    }
+    // The device ready, a track "Mic" on the third analog input, and a
+    // project whose activation installed the panes.
+    void startWithPanes()
+    {
+        startReady();
+        host->newProject("song");
+        ASSERT_TRUE(host->addTrack({"Mic", true, {"ZQ640 Analog In 3"}}));
+        ASSERT_TRUE(idleUntil([&] { return pane("Mic") && pane("Audio 1"); }, 10))
+            << parts->getPanes()->getRecords().size() << " records, driver ours " << service->isDriverOurs()
+            << ", claimed " << service->isClaimed();
+        settle();
+    }
+    KorvaneXJInputChannelController* pane(const char* track)
+    {
+        stavio::Channel* c = host->findChannel(track, true);
+        return c ? static_cast<KorvaneXJInputChannelController*>(c->getSubController()) : nullptr;
+    }
+    CCustomPanData* record(const char* track)
+    {
+        for (CCustomPanData* r : parts->getPanes()->getRecords())
+            if (r->channel == static_cast<IDevice*>(host->findChannel(track, true)))
+                return r;
+        return nullptr;
+    }
+    uint32 spot = 0;  // the spot-data value editMic set
+    // The user changes a pane value: the host tells the controller.
+    void user(const char* track, const char* name, int32 v)
+    {
+        KorvaneXJInputChannelController* c = pane(track);
+        ASSERT_NE(c, nullptr) << track;
+        IParameter* p = nullptr;
+        ASSERT_EQ(c->getParameter(name, &p), resultOk) << name;
+        FUnknownPtr<IValue> value(p);
+        value->setInt(v, false);
+        c->parameterChanged(p, value->getTag());
+    }
+    // The Mic pane with a channel strip on post insert, its settings and
+    // spot data set; the block's channel.
+    uint16 editMic()
+    {
+        user("Mic", "insertMode", 1);
+        CCustomPanData* r = record("Mic");
+        if (!r) {
+            ADD_FAILURE() << "no record of Mic";
+            return 0;
+        }
+        EXPECT_NE(r->fxBlock, 0u);
+        const uint16 block = uint16(r->fxBlock - 1);
+        user("Mic", "driveAmount", 90);
+        user("Mic", "reverbSend", 77);
+        user("Mic", "phaseInvert", 1);
+        memory()->SetPrm(FxEqMidGain, block, 33, 0, 0, true);
+        memory()->SetPrm(FxCompRatio, block, 5, 0, 0, true);
+        // Spot 3, entry 5 of the Focus Blend table and the table's name.
+        spot = cached(uint16(MorphCompAttack + 5), uint16(block * 9 + 3)) == 3 ? 4 : 3;
+        memory()->SetPrm(uint16(MorphCompAttack + 5), uint16(block * 9 + 3), spot, 0, 0, true);
+        EXPECT_EQ(cached(uint16(MorphCompAttack + 5), uint16(block * 9 + 3)), spot);
+        memory()->SetPrm(MorphSystemName, block, 'Z', 0, 0, true);
+        memory()->SetPrm(MorphSystemName, block, 'Q', 1, 0, true);
+        memory()->SetPrm(MorphSystemName, block, 0, 2, 0, true);
+        return block;
+    }
+    // Another user of the block leaves other values in it.
+    void scrub(uint16 block)
+    {
+        settle();
+        memory()->SetPrm(FxEqMidGain, block, 0, 0, 0, true);
+        memory()->SetPrm(FxCompRatio, block, 0, 0, 0, true);
+        memory()->SetPrm(FxCompDrive, block, 0, 0, 0, true);
+        memory()->SetPrm(uint16(MorphCompAttack + 5), uint16(block * 9 + 3), spot + 1, 0, 0, true);
+        memory()->SetPrm(MorphSystemName, block, 'x', 0, 0, true);
+        EXPECT_TRUE(deviceHas(FxEqMidGain, block, 0));
+        EXPECT_TRUE(deviceHas(uint16(MorphCompAttack + 5), uint16(block * 9 + 3), spot + 1));
+    }
+    uint32 cached(uint16 id, uint16 channel, uint16 index = 0)
+    {
+        uint32 v = 0;
+        memory()->GetPrm(id, channel, &v, index);
+        return v;
+    }
+};
+
+TEST_F(PaneCashTest, ARebuildKeepsThePaneSettingsAndSpotData)
+{
+    startWithPanes();
+    editMic();
+    ASSERT_TRUE(deviceHas(FxEqMidGain, uint16(record("Mic")->fxBlock - 1), 33));
+
+    // The host's channel list is rebuilt: controllers go and come back.
+    const uint16 before = uint16(record("Mic")->fxBlock - 1);
+    parts->getPanes()->removeInputChannelArray();
+    EXPECT_EQ(parts->getPaneCash()->countInputBuses(), 2u);
+    scrub(before);
+    parts->getPanes()->makeInputChannelArray(true, false);
+    EXPECT_EQ(parts->getPaneCash()->countInputBuses(), 0u) << "applied, then dropped";
+
+    KorvaneXJInputChannelController* mic = pane("Mic");
+    ASSERT_NE(mic, nullptr);
+    EXPECT_EQ(mic->GetControlValue(kTagInsertMode), 1);
+    EXPECT_EQ(mic->GetControlValue(kTagEditInsert), 0);
+    CCustomPanData* r = record("Mic");
+    ASSERT_NE(r->fxBlock, 0u) << "the strip is back in the insert";
+    const uint16 block = uint16(r->fxBlock - 1);
+    EXPECT_TRUE(deviceHas(ChFxInsPostPatch, 2, r->fxBlock));
+    EXPECT_TRUE(deviceHas(FxEqMidGain, block, 33));
+    EXPECT_TRUE(deviceHas(FxCompRatio, block, 5));
+    EXPECT_TRUE(deviceHas(FxCompDrive, block, 90));
+    EXPECT_EQ(cached(uint16(MorphCompAttack + 5), uint16(block * 9 + 3)), spot);
+    EXPECT_EQ(cached(MorphSystemName, block, 0), uint32('Z'));
+    EXPECT_EQ(cached(MorphSystemName, block, 1), uint32('Q'));
+    // The channel without an insert keeps none.
+    EXPECT_EQ(pane("Audio 1")->GetControlValue(kTagInsertMode), 0);
+}
+
+TEST_F(PaneCashTest, ReassignedPortsGetNothingFromTheCache)
+{
+    startWithPanes();
+    editMic();
+    parts->getPanes()->removeInputChannelArray();
+    ASSERT_TRUE(host->assignTrackPorts("Mic", true, {"ZQ640 Analog In 5"}));
+    parts->getPanes()->makeInputChannelArray(true, false);
+    ASSERT_NE(pane("Mic"), nullptr);
+    EXPECT_EQ(record("Mic")->firstChannel, 4u);
+    EXPECT_EQ(pane("Mic")->GetControlValue(kTagInsertMode), 0);
+    EXPECT_EQ(record("Mic")->fxBlock, 0u);
+    EXPECT_TRUE(deviceHas(ChFxInsPostPatch, 4, 0));
+    EXPECT_EQ(parts->getPaneCash()->countInputBuses(), 0u) << "the unmatched record is dropped";
+}
+
+TEST_F(PaneCashTest, AMovedTrackGivesItsFormerInputsBack)
+{
+    startWithPanes();
+    editMic();
+    ASSERT_TRUE(deviceHas(ChPhaseOnf, 2, 1));
+    // The track moves to other ports; the next installation pass sees it.
+    ASSERT_TRUE(host->assignTrackPorts("Mic", true, {"ZQ640 Analog In 6"}));
+    parts->getPanes()->installChannelControllers();
+    EXPECT_EQ(record("Mic")->firstChannel, 5u);
+    EXPECT_NE(pane("Mic"), nullptr);
+    // Channel 3's send back to its default, phase off, strip out.
+    uint32 level = 0;
+    bool isSigned = false;
+    memory()->GetPrmDef(ChSendFxBusLevel, &level, &isSigned, 0);
+    EXPECT_TRUE(deviceHas(ChSendFxBusLevel, 2, level));
+    EXPECT_TRUE(deviceHas(ChPhaseOnf, 2, 0));
+    EXPECT_TRUE(deviceHas(ChFxInsPostPatch, 2, 0));
+}
+
+TEST_F(PaneCashTest, TheProjectStoresThePanesAndRecallsThemToTheDevice)
+{
+    withChannelStrips = true;  // their editors are reopened
+    startWithPanes();
+    const uint16 block = editMic();
+    ASSERT_TRUE(deviceHas(FxCompRatio, block, 5));
+    ASSERT_TRUE(deviceHas(ChSendFxBusLevel, 2, 77));
+    ASSERT_TRUE(deviceHas(uint16(MorphCompAttack + 5), uint16(block * 9 + 3), spot));
+    // The controllers follow the device from the idle call.
+    ASSERT_TRUE(idleUntil([&] { return pane("Mic")->GetControlValue(kTagDriveAmount) == 90; }));
+
+    // Editors open when the project is saved.
+    user("Mic", "editInsert", 1);
+    ASSERT_NE(pane("Mic")->getEditorWindow(), nullptr);
+    choose("eButton", 1);
+    ASSERT_TRUE(page()->isEditorOpen());
+
+    std::string error;
+    const std::string path = dir.file("song.stv");
+    ASSERT_TRUE(host->saveProject(path, error)) << error;
+    HWSetupCash* stored = parts->getProjectFile()->find(host->currentProject());
+    ASSERT_NE(stored, nullptr);
+    ASSERT_EQ(stored->dev.inputBuses.size(), 2u);
+    const tagCustomPaneCash* micStored = stored->dev.inputBuses[1];
+    EXPECT_STREQ(micStored->busName, "Mic");
+    EXPECT_STREQ(micStored->portNames[0], "ZQ640 Analog In 3");
+    EXPECT_EQ(micStored->portCount, 1);
+    EXPECT_EQ(micStored->insertMode, 1);
+    EXPECT_EQ(micStored->reverbSend, 77);
+    EXPECT_EQ(micStored->phaseInvert, 1);
+    EXPECT_EQ(micStored->drive, 90);
+    EXPECT_STREQ(micStored->morphTableName, "ZQ");
+    EXPECT_EQ(micStored->editInsert, 1);
+    EXPECT_EQ(stored->dev.reverbEditorOpen, 1);
+    EXPECT_EQ(stored->dev.inputBuses[0]->portCount, 2);
+    user("Mic", "editInsert", 0);
+    choose("eButton", 0);
+
+    // The device changes behind the project's back.
+    user("Mic", "insertMode", 0);
+    user("Mic", "reverbSend", 10);
+    user("Mic", "phaseInvert", 0);
+    ASSERT_TRUE(deviceHas(ChFxInsPostPatch, 2, 0));
+    ASSERT_TRUE(deviceHas(ChSendFxBusLevel, 2, 10));
+    scrub(block);
+
+    ASSERT_TRUE(host->openProject(path, error)) << error;
+    EXPECT_TRUE(idleUntil([&] { return dev->get(ChSendFxBusLevel, 2) == 77; }, 200)) << dev->get(ChSendFxBusLevel, 2);
+    EXPECT_TRUE(deviceHas(ChPhaseOnf, 2, 1));
+    ASSERT_TRUE(idleUntil([&] { return dev->get(ChFxInsPostPatch, 2) != 0; }, 200));
+    const uint16 now = uint16(dev->get(ChFxInsPostPatch, 2) - 1);
+    EXPECT_TRUE(deviceHas(FxCompRatio, now, 5));
+    EXPECT_TRUE(deviceHas(FxEqMidGain, now, 33));
+    EXPECT_TRUE(deviceHas(FxCompDrive, now, 90));
+    EXPECT_EQ(dev->get(uint16(MorphCompAttack + 5), uint16(now * 9 + 3)), spot);
+    EXPECT_FALSE(service->recallPending);
+    // The editors the project had open are open again.
+    ASSERT_NE(pane("Mic"), nullptr);
+    EXPECT_NE(pane("Mic")->getEditorWindow(), nullptr);
+    EXPECT_TRUE(page()->isEditorOpen());
+}
+
+TEST_F(PaneCashTest, ARemovedTrackGivesItsInputsBack)
+{
+    startWithPanes();
+    editMic();
+    ASSERT_TRUE(deviceHas(ChPhaseOnf, 2, 1));
+    ASSERT_TRUE(host->removeTrack("Mic", true));
+    ASSERT_TRUE(idleUntil([&] { return record("Mic") == nullptr; }, 10));
+    uint32 level = 0;
+    bool isSigned = false;
+    memory()->GetPrmDef(ChSendFxBusLevel, &level, &isSigned, 0);
+    EXPECT_TRUE(deviceHas(ChSendFxBusLevel, 2, level));
+    EXPECT_TRUE(deviceHas(ChPhaseOnf, 2, 0));
+    EXPECT_TRUE(deviceHas(ChFxInsPostPatch, 2, 0));
+}
+
+TEST_F(PaneCashTest, AProjectWithAMissingChannelSendsNoPaneSettingsAndDoesNotLoop)
+{
+    startWithPanes();
+    editMic();
+    ASSERT_TRUE(deviceHas(ChSendFxBusLevel, 2, 77));
+    std::string error;
+    const std::string path = dir.file("song.stv");
+    ASSERT_TRUE(host->saveProject(path, error)) << error;
+
+    user("Mic", "reverbSend", 10);
+    ASSERT_TRUE(deviceHas(ChSendFxBusLevel, 2, 10));
+    user("Audio 1", "reverbSend", 11);
+    ASSERT_TRUE(deviceHas(ChSendFxBusLevel, 0, 11));
+    // The project's "Mic" comes back on another input: its stored ports
+    // are nowhere in the mixer.
+    {
+        std::ifstream in(path);
+        std::string text, line;
+        while (std::getline(in, line)) {
+            const size_t at = line.find("ZQ640 Analog In 3");
+            if (line.rfind("track\t", 0) == 0 && at != std::string::npos)
+                line.replace(at, 17, "ZQ640 Analog In 7");
+            text += line + "\n";
+        }
+        std::ofstream(path) << text;
+    }
+    ASSERT_TRUE(host->openProject(path, error)) << error;
+    ASSERT_TRUE(idleUntil([&] { return record("Mic") && record("Mic")->firstChannel == 6; }, 100));
+    for (int i = 0; i < 200; ++i) {
+        now += 100;
+        service->idle();
+    }
+    EXPECT_FALSE(service->recallPending) << "the recall gave up after one retry";
+    // Nothing of the stored panes reached the device.
+    EXPECT_EQ(dev->get(ChSendFxBusLevel, 0), 11u);
+}
+
+TEST_F(PaneCashTest, TheReverbEditorComesFromTheStagedModuleAndFollowsTheType)
+{
+    startReady();
+    choose("eButton", 1);
+    ASSERT_TRUE(page()->isEditorOpen()) << "the editor of the staged reverb module";
+    CustomPaneQpxPlugin* hall = page()->getAurelXPlugin();
+    ASSERT_NE(hall, nullptr);
+    EXPECT_EQ(hall->getComponentClassId(), FUID(kCustomPaneRevHallComponentId));
+    FUnknownPtr<IKorvanePlugin> linked(hall->getComponent());
+    EXPECT_TRUE(linked) << "the device-linked processor";
+    std::string title;
+    for (const char16* t = page()->getEditorWindow()->getTitle(); t && *t; ++t)
+        title.push_back(char(*t));
+    EXPECT_NE(title.find(" Aurel"), std::string::npos) << title;
+
+    // Another type while the editor is open: a new plug-in of that type,
+    // its editor open again after the next idle call.
+    reverbRequests().clear();
+    choose("reverbType", 2);
+    ASSERT_TRUE(idleUntil([&] { return !reverbRequests().empty() && page()->getAurelXPlugin() != hall; }));
+    EXPECT_EQ(reverbRequests().back(), FUID(kCustomPaneRevPlateComponentId));
+    EXPECT_EQ(page()->getAurelXPlugin()->getComponentClassId(), FUID(kCustomPaneRevPlateComponentId));
+    EXPECT_TRUE(page()->isEditorOpen());
+}
+
+TEST_F(PaneCashTest, AnOpenReverbEditorSurvivesARebuildWithItsValues)
+{
+    startWithPanes();
+    choose("eButton", 1);
+    ASSERT_TRUE(page()->isEditorOpen());
+    ASSERT_TRUE(dev->ctl("set " + std::to_string(FxRevDiff) + " 0 9").ok);
+    ASSERT_TRUE(idleUntil([&] { return cached(FxRevDiff, 0) == 9; }));
+
+    parts->getPanes()->removeInputChannelArray();
+    ASSERT_EQ(parts->getPaneCash()->countReverbButtons(), 1u);
+    EXPECT_EQ(device()->reverbParams[1], 9u) << "the stored reverb values refreshed";
+    // The editor went with the old channel list (its plug-in keeps
+    // writing its own values for a while, so the device is not changed
+    // behind the cache here).
+    page()->closeAurelXEditor();
+
+    parts->getPanes()->makeInputChannelArray(true, false);
+    EXPECT_TRUE(page()->isEditorOpen());
+    EXPECT_TRUE(deviceHas(FxRevDiff, 0, 9));
+    EXPECT_EQ(parts->getPaneCash()->countReverbButtons(), 0u);
+}
+
+} // namespace
+} // namespace hwtest
