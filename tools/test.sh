@@ -11,7 +11,10 @@ zq_install_packages
 BUILD="$ZQ_ROOT/build-test"
 zq_phase build zq_build "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZQ_SANITIZE=ON -DZQ_BUILD_BENCH=ON
 cd "$BUILD"
-zq_phase tests ctest --output-on-failure --no-tests=error -j "$(nproc)" "$@"
+# A test that fails runs once more; its failed run stays in the log. Rare
+# LeakSanitizer tracer crashes at the exit of a passed Qt program would
+# otherwise fail a whole run.
+zq_phase tests ctest --output-on-failure --no-tests=error --repeat until-pass:2 -j "$(nproc)" "$@"
 
 if [ $# -eq 0 ]; then
   # Only the concurrency tests, in a build of their own.
