@@ -168,15 +168,12 @@ void YDial::BeginGesture(const YPoint& point, long hit, long modifiers)
     mLastDegree = mConverter.GetDegree_Convert(point);
     mAngularMovement = 0;
     mLinearMovement = 0;
-    mCursorVisible = true;
-    mMouseDownPoint = point;
+    mCursor.Press(point);
 }
 
 void YDial::HideCursorFor(YEvent* event)
 {
-    if (event)
-        event->HideCursor();
-    mCursorVisible = false;
+    mCursor.Hide(event);
 }
 
 bool YDial::MouseDown(YEvent* event, const YPoint& point, long buttons, long modifiers, unsigned long time)
@@ -226,25 +223,13 @@ bool YDial::MouseDragged(YEvent* event, const YPoint& point, long buttons, long 
     const float value = PointToValue(event, point, buttons, modifiers, time);
     if (value != GetValue())
         BroadcastValueChanged(GetTag(), value);
-    if (mCursorVisible) {
-        mStartPoint = point;
-    } else {
-        if (event)
-            event->SetCursorPos(mMouseDownPoint);
-        mStartPoint = mMouseDownPoint;
-    }
+    mStartPoint = mCursor.Step(event, point);
     return true;
 }
 
 bool YDial::MouseUp(YEvent* event, const YPoint&, long, long, unsigned long)
 {
-    if (!mCursorVisible) {
-        if (event) {
-            event->SetCursorPos(mMouseDownPoint);
-            event->ShowCursor();
-        }
-        mCursorVisible = true;
-    }
+    mCursor.Release(event);
     return false;
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "framework/gui/YControl.h"
+#include "framework/gui/YDragCursor.h"
 #include "framework/gui/YDrawMixins.h"
 
 #include <vector>
@@ -144,8 +145,7 @@ private:
     long mAngularMovement = 0;
     long mLinearMovement = 0;
     float mLinearIncrementSpeed = kQRP_Dial_IncrementSpeed;
-    bool mCursorVisible = true;
-    YPoint mMouseDownPoint = {0, 0};
+    YDragCursor mCursor;
 };
 
 // A needle line from an inner to an outer distance over a background, lit by

@@ -164,20 +164,17 @@ bool YSlider::MouseDown(YEvent* event, const YPoint& point, long buttons, long m
     mFine = IsFineMode(modifiers);
     mReference = GetValue();
     mLastPoint = point;
-    mMouseDownPoint = point;
+    mCursor.Press(point);
     mMovement = 0;
     mFineBase = 0;
     mRampState = 0;
     mNextRampTime = 0;
-    mCursorVisible = true;
     mCoarseReference = GetValue();
     if (buttons & kQRP_ButtonPrimary) {
         const float v = PointToValue_Jump(event, point, buttons, modifiers, time);
         switch (mEditMode) {
         case kQRP_SliderEditMode_HideLinear:
-            if (event)
-                event->HideCursor();
-            mCursorVisible = false;
+            mCursor.Hide(event);
             break;
         case kQRP_SliderEditMode_Jump:
             mCoarseReference = v;
@@ -227,25 +224,13 @@ bool YSlider::MouseDragged(YEvent* event, const YPoint& point, long buttons, lon
     const float value = PointToValue(event, point, buttons, modifiers, time);
     if (value != GetValue())
         BroadcastValueChanged(GetTag(), value);
-    if (mCursorVisible) {
-        mLastPoint = point;
-    } else {
-        if (event)
-            event->SetCursorPos(mMouseDownPoint);
-        mLastPoint = mMouseDownPoint;
-    }
+    mLastPoint = mCursor.Step(event, point);
     return true;
 }
 
 bool YSlider::MouseUp(YEvent* event, const YPoint&, long, long, unsigned long)
 {
-    if (!mCursorVisible) {
-        if (event) {
-            event->SetCursorPos(mMouseDownPoint);
-            event->ShowCursor();
-        }
-        mCursorVisible = true;
-    }
+    mCursor.Release(event);
     return false;
 }
 

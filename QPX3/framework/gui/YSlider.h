@@ -4,6 +4,7 @@
 #pragma once
 
 #include "framework/gui/YControl.h"
+#include "framework/gui/YDragCursor.h"
 #include "framework/gui/YDrawMixins.h"
 
 #include <vector>
@@ -99,8 +100,7 @@ private:
     long mFineBase = 0;
     long mRampState = 0;
     unsigned long mNextRampTime = 0;
-    bool mCursorVisible = true;
-    YPoint mMouseDownPoint = {0, 0};
+    YDragCursor mCursor;
 };
 
 class YKnobSlider : public YSlider, public YDrawKnob, public YDrawBack {

@@ -231,11 +231,9 @@ bool YTextEdit::MouseDown(YEvent* event, const YPoint& point, long buttons, long
     mFine = IsFineMode(modifiers);
     mReference = GetValue();
     mLastPoint = point;
-    mDownPoint = point;
+    mCursor.Press(point);
     mMovement = 0;
-    if (event)
-        event->HideCursor();
-    mCursorVisible = false;
+    mCursor.Hide(event);
     return MouseDragged(event, point, buttons, modifiers, time);
 }
 
@@ -254,13 +252,7 @@ bool YTextEdit::MouseDragged(YEvent* event, const YPoint& point, long buttons, l
     const float value = PointToValue(point);
     if (value != GetValue())
         BroadcastValueChanged(GetTag(), value);
-    if (!mCursorVisible) {
-        if (event)
-            event->SetCursorPos(mDownPoint);
-        mLastPoint = mDownPoint;
-    } else {
-        mLastPoint = point;
-    }
+    mLastPoint = mCursor.Step(event, point);
     return true;
 }
 
@@ -268,13 +260,7 @@ bool YTextEdit::MouseUp(YEvent* event, const YPoint& point, long buttons, long m
 {
     if (IsEditing())
         return mImp->MouseUp(event, point, buttons, modifiers, time);
-    if (!mCursorVisible) {
-        if (event) {
-            event->SetCursorPos(mDownPoint);
-            event->ShowCursor();
-        }
-        mCursorVisible = true;
-    }
+    mCursor.Release(event);
     return false;
 }
 

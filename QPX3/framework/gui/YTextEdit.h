@@ -8,6 +8,7 @@
 #pragma once
 
 #include "framework/gui/YControl.h"
+#include "framework/gui/YDragCursor.h"
 #include "framework/gui/YDrawMixins.h"
 #include "framework/gui/YTextAnalyzer.h"
 
@@ -125,8 +126,7 @@ private:
     YPoint mLastPoint = {0, 0};
     long mMovement = 0;
     float mSpeed = 1.0f;
-    bool mCursorVisible = true;
-    YPoint mDownPoint = {0, 0};
+    YDragCursor mCursor;
     YRect mFontRect = {0, 0, 0, 0};
 };
 
