@@ -4,6 +4,7 @@
 // the device; the device's front panel moves the dial; the device's reverb
 // type picks the reverb editor. Screenshots go to the build's test
 // artifacts.
+#include "EffectStackFixture.h"
 #include "DevSimProcess.h"
 #include "DoDevaz.h"
 #include "EffectManager.h"
@@ -41,46 +42,14 @@ void send(QWidget* w, QEvent::Type type, const QPoint& at, Qt::MouseButton butto
     QCoreApplication::sendEvent(w, &event);
 }
 
-class EditorLibrariesEndToEnd : public ::testing::Test {
+class EditorLibrariesEndToEnd : public EffectStackTest {
 protected:
-    void SetUp() override
-    {
-        zqtest::ensureApp();
-        MySettings().remove(NS_EffectWindow::GROUP_FX);
-        ASSERT_TRUE(dev.running()) << dev.output();
-        const char* app = std::getenv("ZQ640_APP_DIR");
-        ASSERT_NE(app, nullptr);
-        plugins = std::make_unique<PluginManager>(QString::fromLocal8Bit(app));
-        mainWindow = std::make_unique<QWidget>();
-        mainWindow->setGeometry(10, 20, 700, 60);
-        doc = std::make_unique<SetupData>(mainWindow.get());
-        ASSERT_TRUE(doc->isBound()) << doc->bindErrorText().toStdString();
-        ASSERT_EQ(doc->memApi()->OpenPort(), S_OK) << dev.text("log");
-        doc->modelService()->SendCommand(IModelService::XJ_REQUEST_ALL, nullptr, 0);
-        ASSERT_TRUE(devsim::waitUntil([&] { return std::stoi("0" + dev.status()["dumps-sent"]) > 0; }))
-            << dev.text("log");
-    }
-    void TearDown() override
-    {
-        page.reset();
-        if (doc && doc->isBound())
-            doc->memApi()->ClosePort();
-        doc.reset();
-        mainWindow.reset();
-        EXPECT_EQ(0, dev.stop()) << dev.output();
-    }
     // What the window's editor shows.
     static QImage shot(QWidget* editor)
     {
         zqtest::processPosted();
         return editor->grab().toImage().convertToFormat(QImage::Format_ARGB32);
     }
-
-    devsim::DevSimProcess dev;
-    std::unique_ptr<PluginManager> plugins;
-    std::unique_ptr<QWidget> mainWindow;
-    std::unique_ptr<SetupData> doc;
-    std::unique_ptr<QWidget> page;
 };
 
 TEST_F(EditorLibrariesEndToEnd, TheChannelStripEditorEditsTheDeviceAndFollowsItsFrontPanel)

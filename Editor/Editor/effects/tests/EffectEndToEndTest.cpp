@@ -4,6 +4,7 @@
 // hosting the editor library of the fx folder, bound to that unit at the
 // device's sample rate; the effect removed at the device closes the window.
 #include "ComboBoxController.h"
+#include "EffectStackFixture.h"
 #include "DevSimProcess.h"
 #include "DoDevaz.h"
 #include "EffectManager.h"
@@ -30,42 +31,7 @@ namespace {
 
 constexpr int kStrip = 3;
 
-class EffectEndToEnd : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        zqtest::ensureApp();
-        MySettings().remove(NS_EffectWindow::GROUP_FX);
-        ASSERT_TRUE(dev.running()) << dev.output();
-        const char* app = std::getenv("ZQ640_APP_DIR");
-        ASSERT_NE(app, nullptr);
-        plugins = std::make_unique<PluginManager>(QString::fromLocal8Bit(app));
-        mainWindow = std::make_unique<QWidget>();
-        mainWindow->setGeometry(10, 20, 700, 60);
-        doc = std::make_unique<SetupData>(mainWindow.get());
-        ASSERT_TRUE(doc->isBound()) << doc->bindErrorText().toStdString();
-        IModelService* service = doc->modelService();
-        ASSERT_EQ(doc->memApi()->OpenPort(), S_OK) << dev.text("log");
-        service->SendCommand(IModelService::XJ_REQUEST_ALL, nullptr, 0);
-        ASSERT_TRUE(devsim::waitUntil([&] { return std::stoi("0" + dev.status()["dumps-sent"]) > 0; }))
-            << dev.text("log");
-    }
-    void TearDown() override
-    {
-        page.reset();
-        if (doc && doc->isBound())
-            doc->memApi()->ClosePort();
-        doc.reset();
-        mainWindow.reset();
-        EXPECT_EQ(0, dev.stop()) << dev.output();
-    }
-
-    devsim::DevSimProcess dev;
-    std::unique_ptr<PluginManager> plugins;
-    std::unique_ptr<QWidget> mainWindow;
-    std::unique_ptr<SetupData> doc;
-    std::unique_ptr<QWidget> page;
-};
+class EffectEndToEnd : public EffectStackTest {};
 
 TEST_F(EffectEndToEnd, TheStripsButtonsAssignAnEffectAndOpenItsEditor)
 {
