@@ -8,6 +8,8 @@
 
 #include <ctime>
 
+#include <pthread.h>
+
 namespace {
 
 void sleepFor(long ns)
@@ -86,6 +88,7 @@ void CXJSwitcherLow::TermThread()
 
 void* CXJSwitcherLow::ThreadFunc(void* self)
 {
+    pthread_setname_np(pthread_self(), "XJSwitcher");
     static_cast<CXJSwitcherLow*>(self)->Run();
     return nullptr;
 }

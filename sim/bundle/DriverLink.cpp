@@ -4,8 +4,10 @@
 
 #include <chrono>
 #include <cerrno>
+#include <system_error>
 
 #include <poll.h>
+#include <pthread.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -33,13 +35,15 @@ std::shared_ptr<DriverLink> DriverLink::start(const std::string& socketPath)
     std::shared_ptr<DriverLink> link(new DriverLink(socketPath));
     link->self_ = link;
     link->wakeFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (link->wakeFd_ < 0)
+        throw std::system_error(errno, std::generic_category(), "eventfd");
     // The threads keep the link alive until they have ended.
     link->reader_ = std::thread([link] { link->readerLoop(); });
     link->callbacks_ = std::thread([link] { link->callbackLoop(); });
     return link;
 }
 
-DriverLink::DriverLink(std::string socketPath) : path_(std::move(socketPath)) {}
+DriverLink::DriverLink(std::string socketPath) : path_(std::move(socketPath)), inBuf_(65536) {}
 
 DriverLink::~DriverLink()
 {
@@ -60,10 +64,13 @@ void DriverLink::shutdown()
     cv_.notify_all();
     eventCv_.notify_all();
     idleCv_.notify_all();
-    if (wakeFd_ >= 0) {
-        uint64_t one = 1;
-        ssize_t ignored = ::write(wakeFd_, &one, sizeof one);
-        (void)ignored;
+    readerCv_.notify_all();
+    {
+        // Wakes the thread blocked reading; the socket is closed once both
+        // threads have ended.
+        std::lock_guard<std::mutex> s(sendMutex_);
+        if (fd_ >= 0)
+            ::shutdown(fd_, SHUT_RDWR);
     }
     for (std::thread* t : {&reader_, &callbacks_}) {
         if (!t->joinable())
@@ -79,6 +86,7 @@ void DriverLink::shutdown()
 
 void DriverLink::readerLoop()
 {
+    pthread_setname_np(pthread_self(), "zqbulk-reader");
     for (;;) {
         {
             std::unique_lock<std::mutex> lk(mutex_);
@@ -99,7 +107,10 @@ void DriverLink::readerLoop()
             }
         }
         serve();
-        std::lock_guard<std::mutex> g(mutex_);
+        std::unique_lock<std::mutex> lk(mutex_);
+        if (stop_)
+            return;
+        readerCv_.wait(lk, [this] { return !reading_; });
         lostConnection();
     }
 }
@@ -123,47 +134,67 @@ bool DriverLink::tryConnect()
         std::lock_guard<std::mutex> s(sendMutex_);
         fd_ = fd;
     }
-    parser_ = std::move(parser);
     std::lock_guard<std::mutex> g(mutex_);
+    parser_ = std::move(parser);
     connected_ = true;
+    broken_ = false;
     ++epoch_;
     onRecord(rec);
+    eventCv_.notify_one();  // the callback thread reads from here on
     return true;
 }
 
 void DriverLink::serve()
 {
-    Record rec;
+    std::unique_lock<std::mutex> lk(mutex_);
     for (;;) {
-        for (;;) {
-            RecordParser::Result r = parser_.next(rec);
-            if (r == RecordParser::kBroken)
-                return;
-            if (r == RecordParser::kNeedMore)
-                break;
-            std::lock_guard<std::mutex> g(mutex_);
-            onRecord(rec);
-        }
-        pollfd fds[2] = {{fd_, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
-        if (poll(fds, 2, -1) < 0) {
-            if (errno == EINTR)
-                continue;
+        readerCv_.wait(lk, [this] { return stop_ || broken_ || (waiters_ > 0 && !reading_); });
+        if (stop_ || broken_)
             return;
-        }
-        {
-            std::lock_guard<std::mutex> g(mutex_);
-            if (stop_)
-                return;
-        }
-        if (!(fds[0].revents & (POLLIN | POLLHUP | POLLERR)))
-            continue;
-        uint8_t buf[65536];
-        ssize_t n = recv(fd_, buf, sizeof buf, 0);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return;
-        parser_.feed(buf, static_cast<size_t>(n));
+        reading_ = true;
+        if (!readSome(lk))
+            broken_ = true;
+        reading_ = false;
+        eventCv_.notify_one();  // the socket is free again
+    }
+}
+
+bool DriverLink::readSome(std::unique_lock<std::mutex>& lk)
+{
+    const int fd = fd_;
+    lk.unlock();
+    // Blocks until the daemon sends, the connection ends, shutdown() shuts
+    // the socket down, or an event queued elsewhere needs the callback thread.
+    pollfd fds[2] = {{fd, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
+    if (poll(fds, 2, -1) < 0) {
+        const bool interrupted = errno == EINTR;
+        lk.lock();
+        return interrupted;
+    }
+    if (fds[1].revents & POLLIN) {
+        uint64_t count;
+        ssize_t ignored = ::read(wakeFd_, &count, sizeof count);
+        (void)ignored;
+    }
+    ssize_t n = 0;
+    if (fds[0].revents) {
+        do {
+            n = recv(fd, inBuf_.data(), inBuf_.size(), 0);
+        } while (n < 0 && errno == EINTR);
+    }
+    lk.lock();
+    if (!fds[0].revents)
+        return true;
+    if (n <= 0)
+        return false;
+    parser_.feed(inBuf_.data(), static_cast<size_t>(n));
+    for (;;) {
+        const RecordParser::Result r = parser_.next(record_);
+        if (r == RecordParser::kBroken)
+            return false;
+        if (r == RecordParser::kNeedMore)
+            return true;
+        onRecord(record_);
     }
 }
 
@@ -311,10 +342,17 @@ bool DriverLink::sendRecord(const std::vector<uint8_t>& framed)
 
 bool DriverLink::waitFor(std::unique_lock<std::mutex>& lk, uint32_t seq, bool untilDone)
 {
-    return cv_.wait_for(lk, kReplyTimeout, [&] {
+    // Nobody reads while the callback thread is in an observer (this may be
+    // that observer): the reader reads for us then.
+    ++waiters_;
+    if (!reading_)
+        readerCv_.notify_one();
+    const bool replied = cv_.wait_for(lk, kReplyTimeout, [&] {
         auto it = pending_.find(seq);
         return stop_ || it == pending_.end() || (untilDone ? it->second.done : it->second.accepted);
     });
+    --waiters_;
+    return replied;
 }
 
 HRESULT DriverLink::openPort(void* port, uint64_t* token)
@@ -409,8 +447,14 @@ HRESULT DriverLink::write(void* port, uint64_t token, int mode, const uint8_t* b
     if (it->second.done) {
         // Completed before this caller woke up: report it now.
         events_.push_back(Event{Event::kComplete, {}, port, context, it->second.length});
-        eventCv_.notify_one();
         pending_.erase(it);
+        if (callbackReads_) {
+            const uint64_t one = 1;
+            ssize_t ignored = ::write(wakeFd_, &one, sizeof one);
+            (void)ignored;
+        } else {
+            eventCv_.notify_one();
+        }
     } else {
         it->second.returned = true;
     }
@@ -475,11 +519,26 @@ void DriverLink::removeWhere(void* owner, IUnknown* observer)
 
 void DriverLink::callbackLoop()
 {
+    pthread_setname_np(pthread_self(), "zqbulk-callback");
+    std::vector<Registration> targets;
     std::unique_lock<std::mutex> lk(mutex_);
     for (;;) {
-        eventCv_.wait(lk, [this] { return stop_ || !events_.empty(); });
+        eventCv_.wait(lk, [this] { return stop_ || !events_.empty() || socketFreeLocked(); });
         if (stop_)
             return;
+        if (events_.empty()) {
+            // Nothing to call: read the socket here, sparing the reader a
+            // wake-up per delivery.
+            reading_ = callbackReads_ = true;
+            const bool ok = readSome(lk);
+            reading_ = callbackReads_ = false;
+            if (!ok)
+                broken_ = true;
+            // Off to the observers: waiters need the reader meanwhile.
+            if (!ok || (waiters_ > 0 && !events_.empty()))
+                readerCv_.notify_one();
+            continue;
+        }
         Event e = std::move(events_.front());
         events_.pop_front();
         int kind = 0;
@@ -497,7 +556,7 @@ void DriverLink::callbackLoop()
             kind = kPortComplete;
             break;
         }
-        std::vector<Registration> targets;
+        targets.clear();
         for (const Registration& r : registrations_) {
             if (r.kind == kind && (e.port == nullptr || r.owner == e.port)) {
                 r.observer->AddRef();

@@ -3,6 +3,12 @@
 // while no daemon answers), and a callback thread of its own that calls the
 // observers, as the driver's callbacks come from the driver's threads.
 //
+// While connected, the callback thread reads the socket itself whenever it
+// has nothing to call, so a delivery costs one wake-up, not two. The reader
+// takes the socket over only while the callback thread is busy in an
+// observer and someone (that observer too) waits for the daemon's reply.
+// One thread at a time reads (`reading_`).
+//
 // Observers are called with no lock of the link held; taking one out waits
 // for a call in progress, unless it is taken out from within a call.
 #pragma once
@@ -93,7 +99,16 @@ private:
     void readerLoop();
     void callbackLoop();
     bool tryConnect();
+    // [reader thread] Reads for waiters while the callback thread is busy;
+    // returns once the link broke or stops.
     void serve();
+    // [the thread that set reading_, mutex_ held, released while blocked]
+    // Reads what the daemon sent and handles its records; false when the
+    // connection is gone or the stream is broken. Returns early, true, when
+    // woken through wakeFd_.
+    bool readSome(std::unique_lock<std::mutex>& lk);
+    // Under mutex_: whether the callback thread may take the socket.
+    bool socketFreeLocked() const { return connected_ && !broken_ && !reading_; }
     void onRecord(Record& rec);
     // Under mutex_.
     void applyState(bool plugged, uint8_t stateByte, uint32_t rate, uint32_t generation);
@@ -115,10 +130,15 @@ private:
 
     std::mutex mutex_;  // everything below but the socket
     std::condition_variable cv_;        // replies, connection attempts
-    std::condition_variable eventCv_;   // the event queue
+    std::condition_variable eventCv_;   // the event queue, the socket free
     std::condition_variable idleCv_;    // no observer call in progress
+    std::condition_variable readerCv_;  // the reader is wanted
     bool stop_ = false;
     bool connected_ = false;
+    bool broken_ = false;        // the connection died; the reader cleans up
+    bool reading_ = false;       // a thread reads the socket
+    bool callbackReads_ = false; // ...and it is the callback thread
+    int waiters_ = 0;            // callers waiting for a reply
     bool plugged_ = false;
     uint8_t stateByte_ = 0;
     uint32_t rate_ = 0;
@@ -136,9 +156,12 @@ private:
     bool dispatching_ = false;
 
     std::mutex sendMutex_;  // the socket: writes, and closing it
-    int fd_ = -1;
-    int wakeFd_ = -1;       // eventfd: wakes the reader for shutdown
-    RecordParser parser_;   // reader thread only
+    int fd_ = -1;           // changed only while not connected_, nobody reading
+    int wakeFd_ = -1;       // eventfd: wakes the callback thread from reading
+    // The thread that reads only.
+    RecordParser parser_;
+    Record record_;
+    std::vector<uint8_t> inBuf_;
 
     std::thread reader_;
     std::thread callbacks_;

@@ -1,7 +1,10 @@
 // KorvaneOstrelUSBBulk.bundle from the stage, against a simulator of its
 // own: the device list and its record, events from the plug-in's own
 // thread, the port held by one client at a time, writes and their
-// completions, deliveries split anywhere, and the faults on writes.
+// completions, deliveries split anywhere, and the faults on writes; the
+// hand-off to the observers: one thread of the plug-in's own, in order, and
+// observers that write from within their call.
+#include "ItemIds.h"
 #include "SysExCodec.h"
 #include "SysExFormat.h"
 #include "TestDirs.h"
@@ -11,6 +14,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
+#include <set>
+
+#include <pthread.h>
 
 namespace {
 
@@ -320,6 +327,156 @@ TEST_F(DriverBundleTest, FailingAndNeverCompletingWrites)
     EXPECT_EQ(reinterpret_cast<unsigned long>(&second), done.completions()[0].context);
     EXPECT_EQ(6u, dev.get(MasterLevel, 0));
     port->SetObserver(kUsbObserverRemove, &done);
+}
+
+// Also records the name and id of each calling thread; a receive runs
+// `onReceive` (set before registering) from within the call.
+class ThreadProbe : public PortRecorder {
+public:
+    HRESULT Event(IUsbBulkPort* port, _USBBULKPORT_EVENT event, unsigned long info, unsigned long context) override
+    {
+        char name[16] = {};
+        pthread_getname_np(pthread_self(), name, sizeof name);
+        {
+            std::lock_guard<std::mutex> g(m_);
+            names_.insert(name);
+            ids_.insert(std::this_thread::get_id());
+        }
+        PortRecorder::Event(port, event, info, context);
+        if (event == USBBULKPORT_EVENT_RECEIVED && onReceive)
+            onReceive();
+        return S_OK;
+    }
+    std::set<std::string> names() const
+    {
+        std::lock_guard<std::mutex> g(m_);
+        return names_;
+    }
+    size_t threadCount() const
+    {
+        std::lock_guard<std::mutex> g(m_);
+        return ids_.size();
+    }
+
+    std::function<void()> onReceive;
+
+private:
+    std::set<std::string> names_;
+    std::set<std::thread::id> ids_;
+};
+
+// The whole messages in a stream of bytes, F0 through F7.
+std::vector<Bytes> messagesIn(const Bytes& stream)
+{
+    std::vector<Bytes> out;
+    Bytes cur;
+    for (uint8_t b : stream) {
+        if (b == SysEx::SOX)
+            cur.clear();
+        cur.push_back(b);
+        if (b == SysEx::EOX)
+            out.push_back(cur);
+    }
+    return out;
+}
+
+TEST_F(DriverBundleTest, ABurstReachesTheObserversInOrderOnTheCallbackThreadAlone)
+{
+    Ref<IUsbBulkDev> device;
+    Ref<IUsbBulkPort> port;
+    open(device, port);
+    constexpr uint16_t kChannels = 28;
+    Bytes sets, gets;
+    for (uint16_t ch = 0; ch < kChannels; ++ch) {
+        const Bytes s = setPrm(ChSendMixBus1Pan, ch, ch % 17u);  // pans run from -16 to 16
+        sets.insert(sets.end(), s.begin(), s.end());
+        Bytes g;
+        SysEx::encodeGetPrm(IModelService::PRM_INFO{ChSendMixBus1Pan, ch, 0, 0}, g);
+        gets.insert(gets.end(), g.begin(), g.end());
+    }
+    ASSERT_EQ(S_OK, write(port.p, kUsbWriteSync, sets));
+
+    ThreadProbe probe;
+    ASSERT_EQ(S_OK, port->SetObserver(kUsbPortObserverReceive, &probe));
+    ASSERT_EQ(S_OK, port->SetObserver(kUsbPortObserverComplete, &probe));
+    // The answers come back in pieces of 5 bytes: many deliveries at once.
+    ASSERT_TRUE(dev.ctl("fault split 5").ok);
+    int contexts[8] = {};
+    ASSERT_EQ(S_OK, write(port.p, kUsbWriteAsync, gets, &contexts[0]));
+    for (int i = 1; i < 8; ++i)
+        ASSERT_EQ(S_OK, write(port.p, kUsbWriteAsync, setPrm(MasterLevel, 0, i), &contexts[i]));
+    ASSERT_TRUE(waitUntil([&] { return messagesIn(probe.received()).size() >= kChannels; }));
+    ASSERT_TRUE(waitUntil([&] { return probe.completions().size() >= 8; }));
+
+    const std::vector<Bytes> answers = messagesIn(probe.received());
+    ASSERT_EQ(kChannels, answers.size());
+    for (uint16_t ch = 0; ch < kChannels; ++ch) {
+        SysEx::MemoryChange c;
+        ASSERT_TRUE(SysEx::decodeMemory(answers[ch].data() + 6, static_cast<int>(answers[ch].size() - 6), c));
+        EXPECT_EQ(ChSendMixBus1Pan, c.prmId);
+        EXPECT_EQ(ch, c.channel) << "answers delivered in the order they came";
+        EXPECT_EQ(ch % 17u, c.value);
+    }
+    const std::vector<PortRecorder::Completion> done = probe.completions();
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(reinterpret_cast<unsigned long>(&contexts[i]), done[i].context) << "completion " << i;
+    EXPECT_GT(probe.deliveries().size(), kChannels) << "the answers came split";
+    EXPECT_EQ(1u, probe.threadCount()) << "every call on one thread";
+    EXPECT_EQ(std::set<std::string>{"zqbulk-callback"}, probe.names());
+    EXPECT_TRUE(probe.calledOffThread(std::this_thread::get_id()));
+    port->SetObserver(kUsbObserverRemove, &probe);
+}
+
+// An observer writes to the device from within its call, itself and through
+// another thread that it waits for, while the meters keep the link busy: the
+// answers the writes wait for must still be read.
+TEST_F(DriverBundleTest, AnObserverThatWritesFromItsCallIsAnswered)
+{
+    Ref<IUsbBulkDev> device;
+    Ref<IUsbBulkPort> port;
+    open(device, port);
+    ThreadProbe probe;
+    constexpr uint32_t kRounds = 10;
+    std::mutex m;
+    std::vector<HRESULT> results;
+    uint32_t round = 0;
+    probe.onReceive = [&] {
+        {
+            std::lock_guard<std::mutex> g(m);
+            if (round == kRounds)
+                return;
+            ++round;
+        }
+        const uint32_t n = round;
+        const HRESULT own = write(port.p, kUsbWriteSync, setPrm(MasterLevel, 0, n));
+        HRESULT other = E_FAIL;
+        std::thread helper([&] { other = write(port.p, kUsbWriteSync, setPrm(ChSendMixBus1Pan, 0, n)); });
+        helper.join();
+        std::lock_guard<std::mutex> g(m);
+        results.push_back(own);
+        results.push_back(other);
+    };
+    ASSERT_EQ(S_OK, port->SetObserver(kUsbPortObserverReceive, &probe));
+    Bytes start;
+    SysEx::encodeStartMeter(true, start);
+    ASSERT_EQ(S_OK, write(port.p, kUsbWriteSync, start));
+
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            std::lock_guard<std::mutex> g(m);
+            return results.size() == 2 * kRounds;
+        },
+        20000));
+    {
+        std::lock_guard<std::mutex> g(m);
+        EXPECT_EQ(std::vector<HRESULT>(2 * kRounds, S_OK), results);
+    }
+    EXPECT_EQ(kRounds, dev.get(MasterLevel, 0));
+    EXPECT_EQ(kRounds, dev.get(ChSendMixBus1Pan, 0));
+    const size_t seen = probe.count();
+    EXPECT_TRUE(probe.waitFor(seen + 3)) << "deliveries go on afterwards";
+    EXPECT_EQ(std::set<std::string>{"zqbulk-callback"}, probe.names());
+    port->SetObserver(kUsbObserverRemove, &probe);
 }
 
 }  // namespace

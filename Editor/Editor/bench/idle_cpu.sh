@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The staged mixDeck ZQ640 at rest against a simulated ZQ640: the
 # application's CPU time per second of wall time (from /proc), 10 s in each
-# state: steady meters, every meter moving, no device.
+# state: steady meters, every meter moving, no device; and per thread (by
+# the names the threads give themselves) its share of a core and wake-ups.
 #   bash Editor/Editor/bench/idle_cpu.sh [BUILD_DIR] [SECONDS]
 # BUILD_DIR defaults to build/ (a build without sanitizers gives the figures
 # that count). Without a display it runs itself under xvfb-run.
@@ -68,12 +69,16 @@ cpu_ticks() {  # utime + stime of the application, in clock ticks
   echo $(( ${12} + ${13} ))
 }
 
-thread_ticks() {  # one line per thread: tid name utime+stime
-  local t rest
+thread_times() {  # one line per thread: tid name cpu-ns voluntary-switches
+  local t name ns sw
   for t in /proc/"$APP_PID"/task/*; do
-    rest="$(sed 's/^.*) //' "$t/stat" 2>/dev/null)" || continue
-    set -- $rest
-    echo "${t##*/} $(tr ' ' '_' < "$t/comm") $(( ${12} + ${13} ))"
+    # schedstat's first field is the thread's time on a CPU in ns: exact,
+    # where stat's ticks are too coarse for a thread that runs for
+    # microseconds at a time.
+    read -r ns _ < "$t/schedstat" 2>/dev/null || continue
+    name="$(tr ' ' '_' < "$t/comm" 2>/dev/null)" || continue
+    sw="$(awk '/^voluntary_ctxt_switches/ { print $2 }' "$t/status" 2>/dev/null)" || continue
+    echo "${t##*/} $name $ns $sw"
   done | sort
 }
 
@@ -81,18 +86,19 @@ measure() {  # measure <label>
   sleep 2  # let the change settle
   local t0 t1 w0 w1 th0 th1
   t0="$(cpu_ticks)"
-  th0="$(thread_ticks)"
+  th0="$(thread_times)"
   w0="$(date +%s%N)"
   sleep "$SECONDS_PER_STATE"
   t1="$(cpu_ticks)"
-  th1="$(thread_ticks)"
+  th1="$(thread_times)"
   w1="$(date +%s%N)"
   awk -v label="$1" -v ticks=$(( t1 - t0 )) -v hz="$TICKS" -v ns=$(( w1 - w0 )) \
     'BEGIN { printf "%-16s %6.2f%% of a core (%.3f s CPU in %.1f s)\n", label, 100 * ticks / hz / (ns / 1e9), ticks / hz, ns / 1e9 }'
-  # Where it went, by thread: the GUI thread is the process's own id; the
-  # driver stand-in's threads are the unnamed ones it starts.
-  join <(echo "$th0") <(echo "$th1") | awk -v pid="$APP_PID" -v hz="$TICKS" -v ns=$(( w1 - w0 )) '
-    $5 > $3 { printf "    %-8s %-16s %6.2f%%\n", $1, ($1 == pid ? "(GUI)" : $2), 100 * ($5 - $3) / hz / (ns / 1e9) }'
+  # Where it went, by thread (threads alive at both ends; the GUI thread is
+  # the process's own id), with its wake-ups per second.
+  join <(echo "$th0") <(echo "$th1") | awk -v pid="$APP_PID" -v ns=$(( w1 - w0 )) '
+    BEGIN { printf "    %-8s %-18s %8s %9s\n", "tid", "thread", "% core", "wakes/s" }
+    $6 > $3 { printf "    %-8s %-18s %7.3f%% %9.1f\n", $1, ($1 == pid ? "(GUI) " $2 : $2), 100 * ($6 - $3) / ns, ($7 - $4) / (ns / 1e9) }'
 }
 
 ctl meter all 4000 steady >/dev/null
