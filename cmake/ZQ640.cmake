@@ -44,10 +44,11 @@ function(zq_add_subdirectory dir)
 endfunction()
 
 # zq_guid_from_header(<variable> <header> <name>): the id that the header
-# defines as `<name> = Y_GUID::parse("...")`, so that a bundle manifest
-# names the code's own id rather than a copy of it.
+# defines as `<name> = Y_GUID::parse("...")` (or `#define <name> "..."`), so
+# that a bundle manifest names the code's own id rather than a copy of it.
 function(zq_guid_from_header var header name)
-  file(STRINGS "${header}" lines REGEX "${name} = Y_GUID::parse\\(\"[0-9A-Fa-f-]+\"\\)")
+  file(STRINGS "${header}" lines
+       REGEX "(${name} = Y_GUID::parse\\(|#define ${name} )\"[0-9A-Fa-f-]+\"")
   if(NOT lines MATCHES "\"([0-9A-Fa-f-]+)\"")
     message(FATAL_ERROR "zq_guid_from_header: ${header} defines no ${name}")
   endif()
@@ -181,7 +182,9 @@ function(zq_add_test target)
   if("tsan" IN_LIST T_LABEL)
     add_dependencies(zq_tsan_tests ${target})
   endif()
-  set(props LABELS "${T_LABEL}")
+  # LABELS goes in escaped: a list of labels is one property value.
+  string(REPLACE ";" "\\;" labels "${T_LABEL}")
+  set(props LABELS "${labels}")
   if(T_RUN_SERIAL)
     list(APPEND props RUN_SERIAL TRUE)
   endif()
