@@ -66,6 +66,12 @@ ResultCode YXJQpx3ControllerWrapper::terminate()
         std::lock_guard<std::mutex> hold(queueLock);
         queue.clear();
     }
+    // Terminated while still connected: the processor's interface goes with
+    // the connection the base drops.
+    if (plugin) {
+        plugin->release();
+        plugin = nullptr;
+    }
     return YQpx3ControllerWrapper::terminate();
 }
 
@@ -100,9 +106,12 @@ ResultCode YXJQpx3ControllerWrapper::connect(IConnectionPoint* other)
     ResultCode result = YQpx3ControllerWrapper::connect(other);
     if (result != resultOk)
         return result;
+    // As on the processor's side: a pointer the peer did not take gives its
+    // reference back.
     void* self = nullptr;
-    if (queryInterface(IKorvanePluginController::iid, &self) == resultOk)
-        sendPointer(QpxMsg::kPluginController, self);
+    if (queryInterface(IKorvanePluginController::iid, &self) == resultOk &&
+        sendPointer(QpxMsg::kPluginController, self) != resultOk)
+        static_cast<IKorvanePluginController*>(self)->release();
     return resultOk;
 }
 

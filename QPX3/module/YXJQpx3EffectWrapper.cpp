@@ -104,6 +104,12 @@ ResultCode YXJQpx3EffectWrapper::terminate()
         memObserver->Release();
         memObserver = nullptr;
     }
+    // Terminated while still connected: the base drops the connection, and
+    // the controller's interface goes with it.
+    if (pluginController) {
+        pluginController->release();
+        pluginController = nullptr;
+    }
     return YQpx3EffectWrapper::terminate();
 }
 
@@ -249,9 +255,11 @@ ResultCode YXJQpx3EffectWrapper::connect(IConnectionPoint* other)
     ResultCode result = YQpx3EffectWrapper::connect(other);
     if (result != resultOk)
         return result;
+    // The query's reference travels with the pointer; when the peer does not
+    // take it (no message from the host, or refused), it stays here.
     void* self = nullptr;
-    if (queryInterface(IKorvanePlugin::iid, &self) == resultOk)
-        sendPointer(QpxMsg::kPlugin, self);
+    if (queryInterface(IKorvanePlugin::iid, &self) == resultOk && sendPointer(QpxMsg::kPlugin, self) != resultOk)
+        static_cast<IKorvanePlugin*>(self)->release();
     return resultOk;
 }
 
