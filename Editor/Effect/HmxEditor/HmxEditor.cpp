@@ -16,18 +16,6 @@
 #include <QPainter>
 #include <QWheelEvent>
 
-namespace {
-
-// A parameter change from the notifying thread.
-class ParamEvent : public QEvent {
-public:
-    ParamEvent(int address, uint32_t value) : QEvent(NS_AppEvents::kParamChange), address(address), value(value) {}
-    const int address;
-    const uint32_t value;
-};
-
-}  // namespace
-
 HmxEditor::HmxEditor(QWidget* parent) : QWidget(parent), mWrapper(this)
 {
     mClock.start();
@@ -36,7 +24,10 @@ HmxEditor::HmxEditor(QWidget* parent) : QWidget(parent), mWrapper(this)
 
 HmxEditor::~HmxEditor()
 {
-    // Subclasses have unregistered the observers by now.
+    // Subclasses have unregistered the observers by now. Qt deletes the
+    // events still queued for this widget after this destructor; they were
+    // made under the lock.
+    { std::lock_guard<std::mutex> lock(mInboxLock); }
     delete mObserver;
     mObserver = nullptr;
     if (mComponent)
@@ -173,42 +164,59 @@ void HmxEditor::parameterInfoChanged(bool inside)
 
 float HmxEditor::M7QMeterToQRPMeter(int value) { return float(value & 0x7F) / 127.0f; }
 
-void HmxEditor::PostUpdateEvent() { QCoreApplication::postEvent(this, new QEvent(NS_AppEvents::kEditorUpdate)); }
+void HmxEditor::PostUpdateEvent()
+{
+    std::lock_guard<std::mutex> lock(mInboxLock);
+    QCoreApplication::postEvent(this, new QEvent(NS_AppEvents::kEditorUpdate));
+}
 
 void HmxEditor::postParameterChanged(int address, uint32_t value)
 {
-    QCoreApplication::postEvent(this, new ParamEvent(address, value));
+    std::lock_guard<std::mutex> lock(mInboxLock);
+    mChanges.emplace_back(address, value);
+    // One event for all the changes that arrive before the GUI takes them.
+    if (!mChangesPosted) {
+        mChangesPosted = true;
+        QCoreApplication::postEvent(this, new QEvent(NS_AppEvents::kParamChange));
+    }
 }
 
 void HmxEditor::postMeterChanged(const unsigned int* values, unsigned int count)
 {
-    {
-        std::lock_guard<std::mutex> lock(mMeterLock);
-        mMeterBlock.assign(values, values + (values ? count : 0));
-    }
+    std::lock_guard<std::mutex> lock(mInboxLock);
     // Blocks that arrive faster than the GUI takes them replace each other.
-    if (!mMeterPosted.exchange(true))
+    mMeterBlock.assign(values, values + (values ? count : 0));
+    if (!mMeterPosted) {
+        mMeterPosted = true;
         QCoreApplication::postEvent(this, new QEvent(NS_AppEvents::kMeter));
+    }
 }
 
 void HmxEditor::customEvent(QEvent* event)
 {
-    if (event->type() == NS_AppEvents::kEditorUpdate) {
-        if (mEditor && mEditor->GetUpdateFlag())
-            update();
-    } else if (event->type() == NS_AppEvents::kParamChange) {
-        auto* change = static_cast<ParamEvent*>(event);
-        parameterChanged(change->address, int(change->value));
-    } else if (event->type() == NS_AppEvents::kMeter) {
+    // The lock before the event is read (see mInboxLock); released before
+    // the effect is touched.
+    std::unique_lock<std::mutex> lock(mInboxLock);
+    const QEvent::Type type = event->type();
+    if (type == NS_AppEvents::kParamChange) {
+        std::vector<std::pair<int, uint32_t>> changes;
+        changes.swap(mChanges);
+        mChangesPosted = false;
+        lock.unlock();
+        for (const auto& [address, value] : changes)
+            parameterChanged(address, int(value));
+    } else if (type == NS_AppEvents::kMeter) {
         std::vector<uint32_t> block;
-        {
-            std::lock_guard<std::mutex> lock(mMeterLock);
-            block.swap(mMeterBlock);
-            mMeterPosted = false;
-        }
+        block.swap(mMeterBlock);
+        mMeterPosted = false;
+        lock.unlock();
         meterChanged(block.data(), uint32_t(block.size()));
     } else {
-        QWidget::customEvent(event);
+        lock.unlock();
+        if (type == NS_AppEvents::kEditorUpdate)
+            updateIfWanted();
+        else
+            QWidget::customEvent(event);
     }
 }
 

@@ -18,8 +18,8 @@
 #include <QElapsedTimer>
 #include <QWidget>
 
-#include <atomic>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 class MemObserver;
@@ -125,8 +125,14 @@ private:
     int mHovered = -1;
     int mTimer = 0;
 
-    // The latest meter block from the notifying thread; one event pending.
-    std::mutex mMeterLock;
-    std::vector<uint32_t> mMeterBlock;
-    std::atomic<bool> mMeterPosted{false};
+    // What the notifying thread hands over, waiting for the GUI thread. The
+    // events that announce it are made and posted under mInboxLock, and the
+    // GUI thread takes the lock before it reads an event: the hand-over
+    // rests on this lock, not on Qt's event queue alone, which race
+    // checkers cannot see into (Qt is not built with them).
+    std::mutex mInboxLock;
+    std::vector<std::pair<int, uint32_t>> mChanges;  // in arrival order
+    bool mChangesPosted = false;
+    std::vector<uint32_t> mMeterBlock;  // the latest block only
+    bool mMeterPosted = false;
 };

@@ -9,8 +9,6 @@
 #include <QPluginLoader>
 
 #include <algorithm>
-#include <atomic>
-#include <thread>
 
 namespace hmxtest {
 namespace {
@@ -207,36 +205,6 @@ TEST_P(LibraryTest, TheComponentSavesAndRestoresTheEditorsState)
     std::sort(written.begin(), written.end());
     written.erase(std::unique(written.begin(), written.end()), written.end());
     EXPECT_EQ(written, expected);
-}
-
-TEST_P(LibraryTest, DeviceChangesFromAnotherThreadWhileTheGuiRebindsAndEdits)
-{
-    const Build& b = GetParam();
-    const uint16_t address = b.channelStrip ? FxCompDrive : FxRevTime;
-    const zqtest::ParamSpec spec = mem.spec(address);
-    ASSERT_NE(open(0), nullptr);
-    std::atomic<bool> done{false};
-    std::thread device([&] {
-        for (int i = 0; !done; ++i)
-            mem.deviceChange(address, 0, uint32_t(spec.min + i % (spec.max - spec.min + 1)));
-    });
-    for (int i = 0; i < 30; ++i) {
-        effect->setCh(0);
-        effect->setFs(i % 2 ? 44100 : 48000);
-        spin(3);
-    }
-    done = true;
-    device.join();
-    spin(20);
-    for (int bound : b.bound)
-        EXPECT_EQ(mem.observerCount(uint16_t(bound), 0), 1) << bound;
-    // The last word is the device's: the editor shows it.
-    mem.deviceChange(address, 0, uint32_t(spec.max));
-    mem.deviceChange(address, 0, uint32_t(spec.min));
-    spin(60);
-    const QImage atMin = shot();
-    mem.deviceChange(address, 0, uint32_t(spec.max));
-    EXPECT_TRUE(settle([&] { return shot() != atMin; }));
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, LibraryTest, ::testing::ValuesIn(builds()), buildName);

@@ -5,6 +5,7 @@
 #include "FileDialogAnswerer.h"
 #include "MyQpxPresetFile.h"
 #include "MySettings.h"
+#include "PresetHelpers.h"
 #include "TestEffect.h"
 #include "TestEffectIds.h"
 #include "sdk/base/streams/filestream.h"
@@ -12,37 +13,21 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QDropEvent>
 #include <QFile>
 #include <QMenu>
-#include <QMimeData>
 #include <QTimer>
 #include <QTemporaryDir>
-#include <QUrl>
 
 #include <cerrno>
 #include <cstdlib>
 #include <set>
 
-using zqtest::EffectTest;
+using namespace zqtest;
 using namespace zqtest_fx;
 
 namespace {
 
 constexpr uint16_t kDrive = kChStripStatePrm;
-
-QByteArray bytesOf(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeText(const QString& path, const QByteArray& text)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(text);
-}
 
 // A preset of class id holding value, as a plug-in in a DAW host writes it.
 void writePreset(const QString& path, const Ostrel::FUID& id, uint32_t value)
@@ -56,56 +41,6 @@ void writePreset(const QString& path, const Ostrel::FUID& id, uint32_t value)
     EXPECT_TRUE(Ostrel::Qpx::PresetFile::savePreset(stream, id, component));
     component->release();
 }
-
-std::set<QString> entries(const CustomComboBoxController* box)
-{
-    std::set<QString> names;
-    for (int i = 0; i < box->count(); ++i)
-        names.insert(box->itemText(i));
-    return names;
-}
-
-QString selectedEntry(const CustomComboBoxController* box)
-{
-    return box->currentIndex() < 0 ? QString() : box->itemText(box->currentIndex());
-}
-
-// Sends what a drag of the file onto the window and a drop there deliver;
-// whether the drag was accepted.
-bool dropOn(QWidget* window, const QString& file)
-{
-    QMimeData data;
-    data.setUrls({QUrl::fromLocalFile(file)});
-    QDragEnterEvent enter(QPoint(200, 200), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    enter.ignore();
-    QCoreApplication::sendEvent(window, &enter);
-    if (!enter.isAccepted())
-        return false;
-    QDropEvent drop(QPointF(200, 200), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(window, &drop);
-    return true;
-}
-
-// XDG_DATA_DIRS for one test; unset with a null value.
-class ScopedDataDirs {
-public:
-    explicit ScopedDataDirs(const QByteArray& value) : saved_(qgetenv("XDG_DATA_DIRS")), wasSet_(qEnvironmentVariableIsSet("XDG_DATA_DIRS"))
-    {
-        set(value, !value.isNull());
-    }
-    ~ScopedDataDirs() { set(saved_, wasSet_); }
-
-private:
-    static void set(const QByteArray& value, bool on)
-    {
-        if (on)
-            qputenv("XDG_DATA_DIRS", value);
-        else
-            qunsetenv("XDG_DATA_DIRS");
-    }
-    QByteArray saved_;
-    bool wasSet_;
-};
 
 class EffectPresetsTest : public EffectTest {
 protected:

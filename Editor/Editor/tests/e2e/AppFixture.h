@@ -16,9 +16,18 @@
 #include <QStringList>
 
 #include <functional>
+#include <csignal>
 #include <memory>
 
+#include <sys/prctl.h>
+
 namespace e2e {
+
+// A program that dies with the test process.
+class ChildProcess : public QProcess {
+protected:
+    void setupChildProcess() override { prctl(PR_SET_PDEATHSIG, SIGKILL); }
+};
 
 class AppFixture : public ::testing::Test {
 protected:
@@ -49,7 +58,7 @@ protected:
     TempDir dir;
     std::unique_ptr<XSession> x;
     std::unique_ptr<devsim::DevSimProcess> sim;
-    QProcess app;
+    ChildProcess app;
     QRect window;
 };
 

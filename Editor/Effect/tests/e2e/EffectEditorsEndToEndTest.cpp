@@ -1,0 +1,323 @@
+// The editor libraries in the staged application, as a user meets them: on
+// a display of the test's own with a simulated ZQ640, a hand switches the
+// channel-strip effect on for a strip and opens its window, and the window
+// shows the channel-strip editor; a drag on one of its dials reaches the
+// device's memory and the device's front panel turns the dial back. The
+// reverb window shows the editor of the device's reverb type and swaps it
+// when the device's type changes. What the windows show is checked against
+// the editors' own background images; screenshots go to the build's test
+// artifacts.
+#include "AppFixture.h"
+#include "EffectWindow.h"
+#include "FakeMemAPI.h"
+#include "ItemIds.h"
+#include "TestApp.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QPoint>
+#include <QRect>
+
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <unistd.h>
+
+#ifndef E2E_ARTIFACT_DIR
+#error "E2E_ARTIFACT_DIR names the folder for screenshots"
+#endif
+
+namespace {
+
+// Hand-over names of this test process and the application it starts only.
+const int kIpcSuffixSet = [] {
+    const std::string suffix = "fxe2e" + std::to_string(getpid());
+    setenv("ZQ640_IPC_SUFFIX", suffix.c_str(), 1);
+    return 0;
+}();
+
+const QString kTitle = "mixDeck ZQ640";
+// Tall enough for the effect windows under the main window, where the
+// application puts them.
+const QSize kScreen(1280, 1200);
+// With S/PDIF on both digital ports the mixer has 12 strips and is this wide.
+constexpr int kTwelveStripWidth = 791;
+
+// Places in the main window, from the page layout: the strip pairs start at
+// (2, 29) + (0, 17), 102 apart, the second of a pair 51 to the right; a
+// strip's effect module is at (2, 127) in it with its on/off button 4
+// below its top and the edit button 22 right of that (both 20 x 20).
+constexpr int kPosition = 2;  // input 3, parameter channel 2
+const QRect kOnOff(2 + 102 * (kPosition / 2) + 51 * (kPosition % 2) + 2, 29 + 17 + 127 + 4, 20, 20);
+const QRect kEdit = kOnOff.translated(22, 0);
+// The master unit's effect-edit button: the master area is 175 wide at the
+// window's right edge (2 margin), the unit at (55, 17) in it, the button at
+// (34, 133) in the unit.
+QRect masterEffectButton(const QRect& window)
+{
+    return QRect(window.width() - 2 - 175 + 55 + 34, 29 + 17 + 133, 20, 20);
+}
+
+// The compressor's drive dial in the channel-strip editor.
+const QRect kDrive(QPoint(174, 163), QPoint(229, 218));
+
+QString artifacts() { return QStringLiteral(E2E_ARTIFACT_DIR); }
+
+QImage reference(const QString& path)
+{
+    QImage image(path);
+    EXPECT_FALSE(image.isNull()) << "no image " << path.toStdString();
+    return image.convertToFormat(QImage::Format_RGB32);
+}
+
+// The share of pixels of `shot` that show `image` (each channel within 8).
+double shareShowing(const QImage& shot, const QImage& image)
+{
+    if (shot.isNull() || shot.size() != image.size())
+        return 0;
+    const int differing = e2e::differingPixels(shot, image);
+    return 1.0 - double(differing) / double(image.width() * image.height());
+}
+
+// Where the images `a` and `b` differ, the share of those pixels that
+// `shot` shows as in `a`.
+double shareShowingOnly(const QImage& shot, const QImage& a, const QImage& b)
+{
+    if (shot.isNull() || shot.size() != a.size() || a.size() != b.size())
+        return 0;
+    const auto near = [](QRgb p, QRgb q) {
+        return std::abs(qRed(p) - qRed(q)) <= 8 && std::abs(qGreen(p) - qGreen(q)) <= 8 &&
+               std::abs(qBlue(p) - qBlue(q)) <= 8;
+    };
+    int differing = 0, asA = 0;
+    for (int yy = 0; yy < a.height(); ++yy)
+        for (int xx = 0; xx < a.width(); ++xx) {
+            if (near(a.pixel(xx, yy), b.pixel(xx, yy)))
+                continue;
+            ++differing;
+            asA += near(shot.pixel(xx, yy), a.pixel(xx, yy)) ? 1 : 0;
+        }
+    return differing ? double(asA) / differing : 0;
+}
+
+class EffectEditorsInTheApplication : public e2e::AppFixture {
+protected:
+    void SetUp() override
+    {
+        zqtest::ensureApp();
+        x = std::make_unique<e2e::XSession>(kScreen.width(), kScreen.height());
+        ASSERT_TRUE(x->running()) << "Xvfb did not start";
+        sim = std::make_unique<devsim::DevSimProcess>();
+        ASSERT_TRUE(sim->running());
+        QDir().mkpath(artifacts());
+    }
+
+    // The device with S/PDIF on both digital ports and `reverbType`, then the
+    // application, once it has taken the device's memory and laid out its
+    // 12 strips.
+    void startOnDevice(int reverbType)
+    {
+        ASSERT_TRUE(sim->ctl("set " + std::to_string(SysDigitalMode) + " 0 3").ok);
+        ASSERT_TRUE(sim->ctl("set " + std::to_string(FxRevType) + " 0 " + std::to_string(reverbType)).ok);
+        startApplication();
+        ASSERT_TRUE(waitForWindow()) << "no window";
+        ASSERT_TRUE(within(30000, [&] { return sim->status()["identification"] == "EDITOR\\n1.0.4"; }))
+            << sim->text("status");
+        ASSERT_TRUE(within(30000, [&] {
+            window = x->findWindow(kTitle);
+            return window.width() == kTwelveStripWidth && std::atoi(sim->status()["dumps-sent"].c_str()) >= 1;
+        })) << "window " << window.width() << " x " << window.height() << "\n" << sim->text("status");
+        // The buttons show where the layout puts them once the window has
+        // redrawn its 12 strips.
+        const QImage onOff(":/images/zq_btn_on.png"), edit(":/images/zq_btn_e.png");
+        ASSERT_FALSE(onOff.isNull() || edit.isNull()) << "no button images in the resources";
+        ASSERT_TRUE(within(30000, [&] {
+            return showsButton(shot(kOnOff), onOff) && showsButton(shot(kEdit), edit) &&
+                   showsButton(shot(masterEffectButton(window)), edit);
+        })) << "the mixer's effect buttons are not where the layout puts them";
+    }
+
+    // Whether `place` shows a frame of the button image `strip` (its frames
+    // stacked top to bottom), where the image is opaque.
+    static bool showsButton(const QImage& place, const QImage& strip)
+    {
+        if (place.isNull() || place.width() != strip.width())
+            return false;
+        const QImage frames = strip.convertToFormat(QImage::Format_ARGB32);
+        for (int top = 0; top + place.height() <= frames.height(); top += place.height()) {
+            int opaque = 0, same = 0;
+            for (int yy = 0; yy < place.height(); ++yy)
+                for (int xx = 0; xx < place.width(); ++xx) {
+                    const QRgb want = frames.pixel(xx, top + yy), got = place.pixel(xx, yy);
+                    if (qAlpha(want) != 255)
+                        continue;
+                    ++opaque;
+                    same += std::abs(qRed(want) - qRed(got)) <= 8 && std::abs(qGreen(want) - qGreen(got)) <= 8 &&
+                                    std::abs(qBlue(want) - qBlue(got)) <= 8
+                                ? 1
+                                : 0;
+                }
+            if (opaque > 0 && same * 10 >= opaque * 9)
+                return true;
+        }
+        return false;
+    }
+
+    // Waits until same() has held on every poll for quietMs, up to ms in
+    // all; whether it did.
+    static bool settles(int ms, int quietMs, const std::function<bool()>& same)
+    {
+        QElapsedTimer quiet;
+        quiet.start();
+        return within(ms, [&] {
+            if (!same())
+                quiet.restart();
+            return quiet.elapsed() >= quietMs;
+        });
+    }
+
+    void click(const QRect& inWindow)
+    {
+        const QPoint at = onScreen(inWindow).center();
+        x->moveTo(at.x(), at.y());
+        x->press();
+        x->release();
+    }
+
+    // Finds the effect window titled `title` and where its editor of
+    // `editorSize` lies on the screen (the window centres it under its tool
+    // bar); whether the window shows and holds such an editor.
+    bool findEffectWindow(const char* title, const QSize& editorSize)
+    {
+        effectWindow = x->findWindow(title);
+        editor = QRect(effectWindow.left() + effectWindow.width() / 2 - editorSize.width() / 2,
+                       effectWindow.top() + NS_EffectWindow::EDITOR_TOP, editorSize.width(), editorSize.height());
+        return !effectWindow.isEmpty() && effectWindow.width() >= editorSize.width() &&
+               effectWindow.height() >= editorSize.height() + NS_EffectWindow::EDITOR_TOP;
+    }
+    bool waitForEffectWindow(const char* title, const QSize& editorSize)
+    {
+        return within(30000, [&] { return findEffectWindow(title, editorSize); });
+    }
+
+    QImage editorShot() const { return x->grab(editor); }
+    QImage editorShot(const QRect& inEditor) const { return x->grab(inEditor.translated(editor.topLeft())); }
+    void save(const QString& name) const { x->grab(effectWindow).save(artifacts() + "/" + name); }
+
+    QRect effectWindow;
+    QRect editor;
+};
+
+TEST_F(EffectEditorsInTheApplication, TheChannelStripEditorOpensFromTheMixerAndWorksTheDevice)
+{
+    startOnDevice(0);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(sim->get(ChFxInsPrePatch, kPosition), 0u) << "the strip's effect is on before the test";
+    x->grab(window).save(artifacts() + "/mixer.png");
+
+    // The hand switches the effect on; the device gets the strip's patch.
+    click(kOnOff);
+    ASSERT_TRUE(within(20000, [&] { return sim->get(ChFxInsPrePatch, kPosition) != 0; }))
+        << "the effect did not go on\n" << sim->text("log");
+    const uint16_t unit = uint16_t(sim->get(ChFxInsPrePatch, kPosition) - 1);
+
+    // The edit button opens the effect window with the channel-strip
+    // editor: the strip's background shows through most of it.
+    click(kEdit);
+    const QImage stereo = reference(FBCS_RESOURCES "/fbcs_bak.png");
+    const QImage mono = reference(FBCS_RESOURCES "/MONO_fbcs_bak.png");
+    ASSERT_EQ(stereo.size(), mono.size());
+    ASSERT_TRUE(waitForEffectWindow(NS_EffectWindow::STR_CH_FX_TITLE, stereo.size()))
+        << "no window \"" << NS_EffectWindow::STR_CH_FX_TITLE << "\"";
+    double shown = 0;
+    EXPECT_TRUE(within(20000, [&] {
+        const QImage now = editorShot();
+        shown = std::max(shareShowing(now, stereo), shareShowing(now, mono));
+        return shown > 0.5;
+    })) << "the window shows " << shown * 100 << " % of the channel strip's background";
+    save("channel-strip-window.png");
+
+    // A hand drags the drive dial away from its centre: the device's
+    // memory changes and the dial turns.
+    const uint32_t before = sim->get(FxCompDrive, unit);
+    ASSERT_NE(before, 0xDEADBEEFu);
+    const QImage dialBefore = editorShot(kDrive);
+    const QPoint from = editor.topLeft() + kDrive.center();
+    x->drag(from, from + QPoint(36, 36));
+    x->moveTo(kScreen.width() - 1, kScreen.height() - 1);  // off every window: no hover look
+    ASSERT_TRUE(within(20000, [&] {
+        const uint32_t now = sim->get(FxCompDrive, unit);
+        return now != before && now != 0xDEADBEEFu;
+    })) << "drive stayed at " << before << "\n" << sim->text("log");
+    // The application may still work through the hand's moves: the value
+    // and the dial are taken once both have stayed put for a while.
+    uint32_t dragged = 0;
+    QImage dialDragged;
+    ASSERT_TRUE(settles(20000, 600, [&] {
+        const uint32_t value = sim->get(FxCompDrive, unit);
+        const QImage dial = editorShot(kDrive);
+        const bool same = value == dragged && dial == dialDragged;
+        dragged = value;
+        dialDragged = dial;
+        return same;
+    })) << "the drag never settled";
+    EXPECT_GT(e2e::differingPixels(dialBefore, dialDragged), 20) << "the dial did not turn under the hand";
+    save("channel-strip-dragged.png");
+
+    // The front panel turns it to the other end and back: the dial follows
+    // and shows the dragged value again as it did.
+    uint32_t minimum = 0, maximum = 0;
+    bool isSigned = false;
+    zqtest::FakeMemAPI items;  // the library's item table
+    ASSERT_EQ(items.GetPrmMinMax(FxCompDrive, &minimum, &maximum, &isSigned), S_OK);
+    const uint32_t panel = dragged > (minimum + maximum) / 2 ? minimum : maximum;
+    const auto frontPanel = [&](uint32_t value) {
+        return sim->ctl("set " + std::to_string(FxCompDrive) + " " + std::to_string(unit) + " " +
+                        std::to_string(value))
+            .ok;
+    };
+    ASSERT_TRUE(frontPanel(panel));
+    EXPECT_TRUE(within(20000, [&] { return e2e::differingPixels(dialDragged, editorShot(kDrive)) > 20; }))
+        << "the dial did not follow the device";
+    save("channel-strip-front-panel.png");
+    ASSERT_TRUE(frontPanel(dragged));
+    EXPECT_TRUE(within(20000, [&] { return e2e::differingPixels(dialDragged, editorShot(kDrive)) == 0; }))
+        << "the dial did not come back to " << dragged;
+}
+
+TEST_F(EffectEditorsInTheApplication, TheDevicesReverbTypeSwapsTheReverbEditor)
+{
+    startOnDevice(0);
+    ASSERT_FALSE(HasFatalFailure());
+    const QImage hall = reference(AUREL_BITMAPS "/hall/Back_Hall.png");
+    const QImage room = reference(AUREL_BITMAPS "/room/Back_Room.png");
+    ASSERT_EQ(hall.size(), room.size());
+
+    click(masterEffectButton(window));
+    ASSERT_TRUE(waitForEffectWindow(NS_EffectWindow::STR_AUREL_TITLE, hall.size()))
+        << "no window \"" << NS_EffectWindow::STR_AUREL_TITLE << "\"";
+    // The two backgrounds differ in their names and colours alone; the
+    // editor shows one of them there.
+    double asHall = 0, asRoom = 0;
+    const auto shows = [&](bool wantRoom) {
+        const QImage now = editorShot();
+        asHall = shareShowingOnly(now, hall, room);
+        asRoom = shareShowingOnly(now, room, hall);
+        return (wantRoom ? asRoom : asHall) > 0.5 && (wantRoom ? asHall : asRoom) < 0.2;
+    };
+    EXPECT_TRUE(within(20000, [&] { return shows(false); }))
+        << "hall " << asHall * 100 << " %, room " << asRoom * 100 << " %";
+    save("reverb-hall.png");
+
+    ASSERT_TRUE(sim->ctl("set " + std::to_string(FxRevType) + " 0 1").ok);
+    EXPECT_TRUE(within(20000, [&] {
+        return findEffectWindow(NS_EffectWindow::STR_AUREL_TITLE, room.size()) && shows(true);
+    })) << "hall " << asHall * 100 << " %, room " << asRoom * 100 << " %";
+    save("reverb-room.png");
+}
+
+}  // namespace
