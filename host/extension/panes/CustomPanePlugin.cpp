@@ -118,8 +118,12 @@ CustomPaneQpxPlugin::~CustomPaneQpxPlugin()
     }
     if (component.get())
         component.get()->setActive(false);
+    if (currentPath)
+        currentPath->release();
     if (storedState)
         storedState->release();
+    if (storedPath)
+        storedPath->release();
     controller.terminate(true);
     component.terminate(true);
     if (hostContext)
@@ -244,6 +248,59 @@ FUnknown* CustomPaneQpxPlugin::createEditor(IGuiDescription* gui)
     return view;
 }
 
+bool CustomPaneQpxPlugin::copyPath(IPath*& target, IPath* path)
+{
+    IPath* copy = nullptr;
+    if (path && (path->clone(&copy) != resultOk || !copy))
+        return false;
+    if (target)
+        target->release();
+    target = copy;
+    return true;
+}
+
+bool CustomPaneQpxPlugin::loadPreset(IPath* path)
+{
+    if (!path || !component.get())
+        return false;
+    IPtr<IFileSystem> files = hostObject<IFileSystem>();
+    if (!files)
+        return false;
+    IBStream* stream = nullptr;
+    if (files->openStream(path, kFileRead, &stream) != resultOk || !stream)
+        return false;
+    // A file of another effect (another preset class id) is refused whole.
+    const bool loaded = PresetFile::loadPreset(stream, presetClassId, component.get(), controller.get());
+    if (loaded)
+        copyPath(currentPath, path);
+    files->closeStream(stream);
+    stream->release();
+    return loaded;
+}
+
+bool CustomPaneQpxPlugin::savePreset(IPath* path)
+{
+    if (!path || !component.get())
+        return false;
+    IPtr<IFileSystem> files = hostObject<IFileSystem>();
+    if (!files)
+        return false;
+    IBStream* stream = nullptr;
+    if (files->createStream(path, kFileWrite, &stream) != resultOk || !stream)
+        return false;
+    bool saved = PresetFile::savePreset(stream, presetClassId, component.get(), controller.get(), nullptr, -1);
+    // A half-written preset never replaces the old file, and the file counts
+    // as saved only once the host has put it in place.
+    if (saved)
+        saved = files->closeStream(stream) == resultOk;
+    else
+        files->discardStream(stream);
+    if (saved)
+        copyPath(currentPath, path);
+    stream->release();
+    return saved;
+}
+
 bool CustomPaneQpxPlugin::storeState()
 {
     if (storedState) {
@@ -257,6 +314,11 @@ bool CustomPaneQpxPlugin::storeState()
         return false;
     storedState = stream.get();
     storedState->addRef();
+    if (!copyPath(storedPath, currentPath)) {
+        storedState->release();
+        storedState = nullptr;
+        return false;
+    }
     return true;
 }
 
@@ -265,7 +327,11 @@ bool CustomPaneQpxPlugin::restoreState()
     if (!storedState || !component.get())
         return false;
     storedState->seek(0, IBStream::kIBSeekSet, nullptr);
-    return PresetFile::loadPreset(storedState, componentClassId, component.get(), controller.get());
+    if (!PresetFile::loadPreset(storedState, componentClassId, component.get(), controller.get()))
+        return false;
+    if (!copyPath(currentPath, storedPath))
+        copyPath(currentPath, nullptr);
+    return true;
 }
 
 // ---- Handler --------------------------------------------------------------------------
@@ -371,6 +437,12 @@ CustomPanePluginEditController::CustomPanePluginEditController(CustomPaneQpxPlug
 
 CustomPanePluginEditController::~CustomPanePluginEditController()
 {
+    if (presetCtrl) {
+        // The browser may be held longer (by its view): it forgets us first.
+        presetCtrl->setCreateClient(nullptr);
+        presetCtrl->setSelectClient(nullptr);
+        presetCtrl->release();
+    }
     if (plugin)
         plugin->release();
     if (hostContext)
@@ -402,18 +474,75 @@ ResultCode CustomPanePluginEditController::getParameter(const char8*, IParameter
     return resultFalse;
 }
 
-ResultCode CustomPanePluginEditController::createView(const char8* name, void*, FUnknown** view)
+ResultCode CustomPanePluginEditController::createView(const char8* name, void* rect, FUnknown** view)
 {
     if (!view)
         return resultFalse;
     *view = nullptr;
-    if (!name || std::strcmp(name, "editor") != 0 || !plugin || !plugin->getController())
+    if (!name)
+        return resultFalse;
+    if (std::strcmp(name, "presets") == 0) {
+        if (!presetCtrl) {
+            if (IPtr<StMedia::IMediaPresetCtrl> ctrl = hostObjectOf<StMedia::IMediaPresetCtrl>(hostContext)) {
+                presetCtrl = ctrl.get();
+                presetCtrl->addRef();
+                presetCtrl->setCreateClient(this);
+                presetCtrl->setSelectClient(this);
+                if (plugin) {
+                    const std::string vendor = plugin->getVendorText() ? plugin->getVendorText() : "";
+                    const std::string plugName = plugin->getPluginName() ? plugin->getPluginName() : "";
+                    const std::u16string location = u16(("Presets/QPX Presets/" + vendor + "/" + plugName).c_str());
+                    presetCtrl->setPresetLocation(c16(location));
+                    presetCtrl->setIdentityKey(("PX512HardwarePane" + vendor + "/" + plugName).c_str());
+                }
+            }
+        }
+        return presetCtrl ? presetCtrl->createView(name, rect, view) : resultFalse;
+    }
+    if (std::strcmp(name, "editor") != 0 || !plugin || !plugin->getController())
         return resultFalse;
     IPlugView* v = plugin->getController()->createView("editor");
     if (!v)
         return resultFalse;
     *view = v;
     return resultOk;
+}
+
+IPath* CustomPanePluginEditController::getCurrentPath()
+{
+    FUnknownPtr<IHostClasses> classes(hostContext);
+    IPath* copy = nullptr;
+    if (!classes || !plugin || !plugin->getCurrentPath() || plugin->getCurrentPath()->clone(&copy) != resultOk)
+        return nullptr;
+    return copy;
+}
+
+ResultCode CustomPanePluginEditController::beforeSelect()
+{
+    return plugin && plugin->storeState() ? resultOk : resultFalse;
+}
+
+ResultCode CustomPanePluginEditController::apply(IPath* path)
+{
+    return plugin && plugin->loadPreset(path) ? resultOk : resultFalse;
+}
+
+ResultCode CustomPanePluginEditController::reset()
+{
+    return plugin && plugin->restoreState() ? resultOk : resultFalse;
+}
+
+ResultCode CustomPanePluginEditController::create(IPath* path, StMedia::IAttributes* attributes)
+{
+    if (attributes) {
+        const char8* none = nullptr;
+        attributes->setAttribute("Fx|PX512|OnlyRT|External|DSPBased", FVariant(none), StMedia::kAttributeCopy);
+        if (plugin) {
+            attributes->setAttribute("PlugInName", FVariant(plugin->getPluginName()), StMedia::kAttributeCopy);
+            attributes->setAttribute("PlugInVendor", FVariant(plugin->getVendorText()), StMedia::kAttributeCopy);
+        }
+    }
+    return plugin && plugin->savePreset(path) ? resultOk : resultFalse;
 }
 
 } // namespace Ostrel

@@ -1,8 +1,9 @@
 // The extension's private plug-in host: has the DAW host create an effect's
 // processor and controller by class id, wires them, carries the controller's
 // edits to the processor from the host's idle call (a zero-sample process
-// call, never audio), builds its editor in a host pane and snapshots its
-// state. [host UI thread]
+// call, never audio), builds its editor and preset views in a host pane,
+// loads and saves preset files and snapshots its state for the host's preset
+// browser. [host UI thread]
 #pragma once
 
 #include "FLock.h"
@@ -61,7 +62,14 @@ public:
     const char* getTemplateName();
     // The same for a host name and version text.
     static const char* templateNameFor(const char16* appName, const char16* versionText);
-    // In-memory snapshot for the preset browser (component class id).
+    // Preset files (preset class id) through the host's file system; on
+    // success the path becomes the current preset path.
+    bool loadPreset(IPath* path);
+    bool savePreset(IPath* path);
+    // Path of the preset last loaded or saved (borrowed); null at first.
+    IPath* getCurrentPath() const { return currentPath; }
+    // In-memory snapshot for the preset browser (component class id), with
+    // the current preset path of that moment.
     bool storeState();
     bool restoreState();
 
@@ -85,6 +93,8 @@ private:
     virtual ~CustomPaneQpxPlugin();
     template <class I>
     IPtr<I> hostObject();
+    // Makes target a copy of path (null: none); false when no copy could be made.
+    static bool copyPath(IPath*& target, IPath* path);
 
     int32 refCount = 1;
     FUnknown* hostContext = nullptr;
@@ -95,7 +105,9 @@ private:
     Qpx::IConnectionPoint* controllerPoint = nullptr;
     FUID componentClassId;
     FUID presetClassId;
+    IPath* currentPath = nullptr;
     IBStream* storedState = nullptr;
+    IPath* storedPath = nullptr;
     // Counted: the hosted controller may keep it past this object; it is
     // detached here before this object goes.
     Handler* handler = nullptr;
@@ -138,8 +150,12 @@ private:
 };
 
 // The pane's controller in the host: builds the editor view of the hosted
-// plug-in.
-class CustomPanePluginEditController : public IPlugController, public IViewBuilder {
+// plug-in and the host's preset browser, whose select and create client it
+// is.
+class CustomPanePluginEditController : public IPlugController,
+                                       public IViewBuilder,
+                                       public StMedia::IMediaSelectClient,
+                                       public StMedia::IMediaCreateClient {
 public:
     CustomPanePluginEditController(CustomPaneQpxPlugin* plugin, FUnknown* hostContext);
 
@@ -149,14 +165,28 @@ public:
 
     ResultCode getParameter(const char8*, IParameter** out) override;
     ResultCode parameterChanged(IParameter*, int32) override { return resultFalse; }
-    // "editor": the hosted controller's view; anything else: 1.
+    // "editor": the hosted controller's view; "presets": the host's preset
+    // browser (location and identity key given once, when it is made);
+    // anything else: 1.
     ResultCode createView(const char8* name, void* rect, FUnknown** view) override;
+
+    // IMediaSelectClient: a copy of the current preset path (new reference);
+    // snapshot, load and back to the snapshot.
+    IPath* getCurrentPath() override;
+    ResultCode beforeSelect() override;
+    ResultCode apply(IPath* path) override;
+    ResultCode reset() override;
+    // IMediaCreateClient: the preset's attributes, then the file.
+    ResultCode create(IPath* path, StMedia::IAttributes* attributes) override;
 
 private:
     virtual ~CustomPanePluginEditController();
     int32 refCount = 1;
     FUnknown* hostContext;
     CustomPaneQpxPlugin* plugin;  // counted: the host view may outlive the pane
+    // Made on the first "presets" view; holds this object as its clients,
+    // uncounted, until this object goes.
+    StMedia::IMediaPresetCtrl* presetCtrl = nullptr;
 };
 
 } // namespace Ostrel

@@ -1,5 +1,7 @@
 #include "QtPresenter.h"
 
+#include "PresetBrowserWidget.h"
+
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -141,6 +143,11 @@ void QtPresenter::buildForm(std::vector<FormControl>& controls, QVBoxLayout* lay
             continue;
         }
         if (c.type == "view") {
+            FUnknownPtr<PresetBrowserView> presets(c.view.get());
+            if (presets) {
+                layout->addWidget(new PresetBrowserWidget(presets->getBrowser(), parent));
+                continue;
+            }
             layout->addWidget(new QLabel(c.view ? label + " (view)" : label + " (no view)", parent));
             continue;
         }

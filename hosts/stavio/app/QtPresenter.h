@@ -1,8 +1,9 @@
 // The Qt front-end of the host: windows and dialogs of GUI descriptions as
 // Qt windows whose widgets follow their values (a list as a combo box, on/off
 // as a check box, numbers as sliders with their text, texts as edit fields,
-// matrices as tables), and alerts as message boxes. Answers a script queued
-// are used first, so a scenario runs the same under a display.
+// matrices as tables, a pane's "presets" view as its preset browser), and
+// alerts as message boxes. Answers a script queued are used first, so a
+// scenario runs the same under a display.
 #pragma once
 
 #include "Presenter.h"

@@ -256,7 +256,24 @@ ResultCode Window::queryInterface(const TUID _iid, void** obj)
 
 // ---- GuiDescription ------------------------------------------------------------
 
-GuiDescription::GuiDescription(WindowRegistry& r) : registry(r) {}
+// The host's own editor templates of a hosted effect plug-in: its preset
+// browser beside the effect's editor. A description an extension loads may
+// replace them.
+static const char* const kHostTemplates = R"(<description>
+  <window name="KorvaneQpxEditor" title="Editor">
+    <view name="presets"/>
+    <view name="editor"/>
+  </window>
+  <window name="KorvaneQpxEditor55" title="Editor">
+    <view name="presets"/>
+    <view name="editor"/>
+  </window>
+</description>)";
+
+GuiDescription::GuiDescription(WindowRegistry& r) : registry(r)
+{
+    loadDescriptionText(kHostTemplates);
+}
 
 bool GuiDescription::parse(const std::string& text, std::vector<GuiNode>& out, std::string& error)
 {

@@ -12,6 +12,9 @@
 //       <if condition="showSettings"> ... </if>       when testCondition answers 0
 //       <subview controller="hardware0" template="HardwarePage"/>
 //       <view name="editor"/>                         the controller's IViewBuilder
+// Every description starts with the host's editor templates of hosted
+// effect plug-ins, "KorvaneQpxEditor" and "KorvaneQpxEditor55": a "presets"
+// view (the pane's preset browser) beside the "editor" view.
 //     </window>
 //     <dialog name="..."> ... </dialog>
 //     <template name="..."> ... </template>

@@ -1,10 +1,15 @@
 #include "StavioHost.h"
 
+#include "CFRunLoop.h"
+
+#include "HostApplication.h"
 #include "HostAttributes.h"
 #include "MemoryStream.h"
+#include "PresetBrowser.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 
@@ -252,17 +257,28 @@ private:
 
 // ---- host ----------------------------------------------------------------------------
 
+static std::string defaultDataFolder()
+{
+    const char* data = std::getenv("XDG_DATA_HOME");
+    if (data && *data == '/')
+        return std::string(data) + "/Stavio";
+    const char* home = std::getenv("HOME");
+    return std::string(home && *home ? home : "/tmp") + "/.local/share/Stavio";
+}
+
 StavioHost::StavioHost(const HostOptions& o)
     : options(o), name(toText16(o.name)), version(toText16(o.version))
 {
     platform = new Platform;
     pool = new DefaultPool(o.poolPath);
     translator = new Translator;
+    files = new HostFileSystem(o.dataFolder.empty() ? defaultDataFolder() : o.dataFolder);
     alerts = new AlertService(*this);
     updates = new UpdateHandler;
     portRegistry = new PortRegistry(updates);
     audio = new AudioDeviceManager(o.drivers, [this] { refreshPorts(true); });
     factory = new CrossModuleFactory;
+    plugInObjects = new qpx3host::HostApplication;
     projects = new ProjectList(*this);
     devices = new DeviceList(*this);
 
@@ -290,12 +306,14 @@ StavioHost::~StavioHost()
     devices->clearRoots();
     devices->release();
     projects->release();
+    plugInObjects->release();
     factory->release();
     audio->release();
     portRegistry->release();
     updates->release();
     alerts->release();
     translator->release();
+    files->release();
     pool->release();
     platform->release();
 }
@@ -312,7 +330,8 @@ uint32 StavioHost::release()
 
 ResultCode StavioHost::queryInterface(const TUID _iid, void** obj)
 {
-    if (queryInterfaceAs<IHostClasses>(_iid, obj, this) || queryInterfaceAs<IHostApplicationW>(_iid, obj, this))
+    if (queryInterfaceAs<IHostClasses>(_iid, obj, this) || queryInterfaceAs<IHostApplicationW>(_iid, obj, this) ||
+        queryInterfaceAs<Qpx::IHostApplication>(_iid, obj, this))
         return resultOk;
     if (FUID(_iid) == FUnknown::iid) {
         addRef();
@@ -326,6 +345,23 @@ ResultCode StavioHost::queryInterface(const TUID _iid, void** obj)
 const char16* StavioHost::getApplicationVersion()
 {
     return options.noVersion ? nullptr : version.c_str();
+}
+
+ResultCode StavioHost::getName(Qpx::String128 text)
+{
+    if (!text)
+        return invalidArgument;
+    // Cut to the buffer, always terminated.
+    const size_t n = std::min(name.size(), size_t(127));
+    std::copy(name.begin(), name.begin() + std::ptrdiff_t(n), text);
+    text[n] = 0;
+    return resultOk;
+}
+
+ResultCode StavioHost::createInstance(TUID cid, TUID _iid, void** obj)
+{
+    // The same classes qpx3host makes for the plug-ins it hosts.
+    return plugInObjects->createInstance(cid, _iid, obj);
 }
 
 void StavioHost::logLine(const std::string& line)
@@ -381,6 +417,20 @@ ResultCode StavioHost::createHostObject(const TUID _iid, void** obj)
     }
     if (id == IAttributes::iid || id == IAttributes2::iid) {
         *obj = static_cast<IAttributes2*>(new HostAttributes);
+        return resultOk;
+    }
+    if (id == IFileSystem::iid)
+        return handOut<IFileSystem>(files, obj);
+    if (id == IPath::iid) {
+        *obj = static_cast<IPath*>(new HostPath);
+        return resultOk;
+    }
+    if (id == StMedia::IMediaPresetCtrl::iid) {
+        *obj = static_cast<StMedia::IMediaPresetCtrl*>(new PresetBrowser(files));
+        return resultOk;
+    }
+    if (id == StMedia::IAttributes::iid) {
+        *obj = static_cast<StMedia::IAttributes*>(new MediaAttributes);
         return resultOk;
     }
     if (id == IBStream::iid) {
@@ -516,6 +566,9 @@ void StavioHost::pumpIdle()
 {
     updates->flushDeferred();
     platform->pump();
+    // The timers of the hosted plug-ins (their controllers' and editors')
+    // live on this thread's run loop: fire those that are due, wait for none.
+    CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0, false);
 }
 
 // ---- projects ----------------------------------------------------------------------

@@ -1,11 +1,13 @@
-// The Stavio stand-in host: the context the extension modules are
-// initialised with (IHostClasses, IHostApplicationW), the services it hands
+// The Stavio stand-in host: the context the extension modules and the
+// plug-ins they host are initialised with (IHostClasses, IHostApplicationW,
+// Qpx::IHostApplication), the services it hands
 // out, the modules it loads, its projects, mixer, audio devices, device menu
 // and windows. Everything runs on the host's UI thread; the idle pump is
 // driven by the program's loop (or a test).
 #pragma once
 
 #include "DefaultPool.h"
+#include "FileSystem.h"
 #include "Gui.h"
 #include "Mixer.h"
 #include "Panes.h"
@@ -17,6 +19,7 @@
 #include "CrossModuleFactory.h"
 #include "Module.h"
 
+#include "sdk/component/interfaces/ihostapplication.h"
 #include "stavio/StavioInterfaces.h"
 
 #include <functional>
@@ -35,13 +38,16 @@ struct HostOptions {
     std::string poolPath;       // the default pool's file; empty: in memory
     std::vector<AudioDriver> drivers = defaultAudioDrivers();
     int terminateRetries = 50;  // idle pumps while a module's terminate answers 1
+    // The user data folder the extensions' files (presets) live in; empty:
+    // $XDG_DATA_HOME/Stavio (~/.local/share/Stavio).
+    std::string dataFolder;
 };
 
 class ProjectList;
 class DeviceList;
 class AlertService;
 
-class StavioHost final : public IHostClasses, public IHostApplicationW {
+class StavioHost final : public IHostClasses, public IHostApplicationW, public Qpx::IHostApplication {
 public:
     explicit StavioHost(const HostOptions& options);
     // Shut down first (shutdown()); the host object lives until its last reference goes.
@@ -51,6 +57,11 @@ public:
     // IHostApplicationW
     const char16* getApplicationName() override { return name.c_str(); }
     const char16* getApplicationVersion() override;
+    // Qpx::IHostApplication, for the plug-ins the extensions host: the
+    // application name above, and the messages and attribute lists a
+    // plug-in's processor and controller talk with (qpx3host's).
+    ResultCode getName(Qpx::String128 name) override;
+    ResultCode createInstance(TUID cid, TUID _iid, void** obj) override;
     ResultCode queryInterface(const TUID _iid, void** obj) override;
     uint32 addRef() override { return uint32(FUnknown::atomicAdd(refCount, 1)); }
     uint32 release() override;
@@ -76,6 +87,7 @@ public:
     PaneHost& getPanes() { return panes; }
 
     // ---- idle
+    // The idle handlers, then the due timers of this thread's run loop.
     void pumpIdle();
     Platform* getPlatform() const { return platform; }
 
@@ -109,6 +121,7 @@ public:
     ScriptedAnswers& getAnswers() { return answers; }
     DefaultPool* getPool() const { return pool; }
     Translator* getTranslator() const { return translator; }
+    HostFileSystem* getFileSystem() const { return files; }
     const std::vector<std::string>& getLog() const { return log; }
     void logLine(const std::string& line);
 
@@ -132,11 +145,13 @@ private:
     Platform* platform;
     DefaultPool* pool;
     Translator* translator;
+    HostFileSystem* files;
     AlertService* alerts;
     UpdateHandler* updates;
     PortRegistry* portRegistry;
     AudioDeviceManager* audio;
     CrossModuleFactory* factory;
+    Qpx::IHostApplication* plugInObjects;  // makes the messages and attribute lists
     ProjectList* projects;
     DeviceList* devices;
     Node* mixer;

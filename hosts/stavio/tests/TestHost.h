@@ -40,7 +40,11 @@ public:
 
 class HostTest : public ::testing::Test {
 protected:
-    void SetUp() override { options.poolPath = dir.file("pool.txt"); }
+    void SetUp() override
+    {
+        options.poolPath = dir.file("pool.txt");
+        options.dataFolder = dir.file("data");  // never the user's own
+    }
     void TearDown() override { stop(); }
 
     // Starts the host with the test module; a new project "A" unless told not to.

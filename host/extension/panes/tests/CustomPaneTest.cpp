@@ -142,7 +142,9 @@ TEST_F(CustomPaneTest, TeardownInAnyOrderLeavesNothingDangling)
     // The pane's host controller builds the hosted editor and keeps the pane.
     IPtr<CustomPanePluginEditController> pane(new CustomPanePluginEditController(plugin, host->context()), false);
     FUnknown* view = nullptr;
-    EXPECT_EQ(pane->createView("presets", nullptr, &view), resultFalse);
+    // The host's preset browser, kept by its view past the pane.
+    ASSERT_EQ(pane->createView("presets", nullptr, &view), resultOk);
+    IPtr<FUnknown> presets(view, false);
     EXPECT_EQ(pane->createView("other", nullptr, &view), resultFalse);
     ASSERT_EQ(pane->createView("editor", nullptr, &view), resultOk);
     ASSERT_NE(view, nullptr);

@@ -5,3 +5,4 @@
 #include "stavio/igui.h"
 #include "stavio/imixer.h"
 #include "stavio/iproject.h"
+#include "stavio/imedia.h"

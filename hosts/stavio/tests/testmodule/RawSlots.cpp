@@ -282,6 +282,72 @@ int checkSlots(FUnknown* context, CFBundleRef module, std::string& report)
     }
     rel(attrs);
 
+    // Paths, files and the preset browser
+    void* path = make(classes, IPath_iid);
+    c.expect(path && slot<ResultCode>(path, 4, "Presets/Slots/One.qpxpreset") == resultOk &&
+                 std::strcmp(slot<const char*>(path, 3), "Presets/Slots/One.qpxpreset") == 0 &&
+                 std::strcmp(slot<const char*>(path, 5), "One.qpxpreset") == 0,
+             "IPath 4/3/5 text");
+    void* copy = nullptr;
+    c.expect(path && slot<ResultCode>(path, 14, &copy) == resultOk && copy && copy != path &&
+                 std::strcmp(slot<const char*>(copy, 3), "Presets/Slots/One.qpxpreset") == 0,
+             "IPath 14 copy");
+    rel(copy);
+    void* files = make(classes, IFileSystem_iid);
+    void* stream = nullptr;
+    c.expect(files && path && slot<ResultCode>(files, 3, path, int32(2), &stream) == resultOk && stream,
+             "IFileSystem 3 open for writing");
+    if (stream) {
+        char hello[] = "hello";
+        c.expect(slot<ResultCode>(stream, 4, static_cast<void*>(hello), int32(5), static_cast<int32*>(nullptr)) == resultOk,
+                 "IBStream 4 write");
+        c.expect(slot<ResultCode>(files, 5, stream) == resultOk, "IFileSystem 5 close a written file");
+        rel(stream);
+        stream = nullptr;
+    }
+    c.expect(files && path && slot<ResultCode>(files, 4, path, int32(1), &stream) == resultOk && stream,
+             "IFileSystem 4 open for reading");
+    if (stream) {
+        char back[8] = {};
+        int32 got = 0;
+        slot<ResultCode>(stream, 3, static_cast<void*>(back), int32(8), &got);
+        c.expect(got == 5 && std::strcmp(back, "hello") == 0, "IBStream 3 reads the file back");
+        c.expect(slot<ResultCode>(files, 5, stream) == resultOk, "IFileSystem 5 close a read file");
+        rel(stream);
+        stream = nullptr;
+    }
+    void* outside = make(classes, IPath_iid);
+    if (outside)
+        slot<ResultCode>(outside, 4, "../outside.qpxpreset");
+    c.expect(files && outside && slot<ResultCode>(files, 3, outside, int32(2), &stream) != resultOk && !stream,
+             "IFileSystem 3 refuses a path out of the data folder");
+    rel(outside);
+    rel(files);
+    rel(path);
+    void* media = make(classes, StMedia::IAttributes_iid);
+    FVariant name("Strip");
+    FVariant back;
+    c.expect(media && slot<ResultCode>(media, 5, "PlugInName", static_cast<const FVariant*>(&name), int32(2)) == resultOk &&
+                 slot<int32>(media, 3) == 1 && slot<ResultCode>(media, 4, "PlugInName", &back) == resultOk &&
+                 std::strcmp(back.getString8(), "Strip") == 0,
+             "StMedia::IAttributes 5/3/4");
+    rel(media);
+    void* presets = make(classes, StMedia::IMediaPresetCtrl_iid);
+    auto location = w("Presets/Slots");
+    void* view = nullptr;
+    c.expect(presets && slot<ResultCode>(presets, 4, static_cast<void*>(nullptr)) == resultOk &&
+                 slot<ResultCode>(presets, 5, static_cast<void*>(nullptr)) == resultOk &&
+                 slot<ResultCode>(presets, 6, location.data()) == resultOk &&
+                 slot<ResultCode>(presets, 7, "PX512HardwarePaneSlots") == resultOk,
+             "IMediaPresetCtrl 4..7");
+    c.expect(presets && slot<ResultCode>(presets, 3, "presets", static_cast<void*>(nullptr), &view) == resultOk && view,
+             "IMediaPresetCtrl 3 presets view");
+    rel(view);
+    view = nullptr;
+    c.expect(presets && slot<ResultCode>(presets, 3, "other", static_cast<void*>(nullptr), &view) != resultOk && !view,
+             "IMediaPresetCtrl 3 other views refused");
+    rel(presets);
+
     // Projects
     void* info = make(classes, IProjectInformation_iid);
     void* project = info ? slot<void*>(info, 5) : nullptr;
