@@ -14,15 +14,19 @@ HWSetupParts::HWSetupParts(XQF_ZVM* service, ExtensionParts* next)
     : service(service), next(next), panes(dynamic_cast<PanesParts*>(next))
 {
     paneCash = std::make_unique<CustomPaneCash>(service, this, panes);
-    if (panes)
+    if (panes) {
         panes->setPaneCash(paneCash.get());
+        panes->setReverbEditors(this);
+    }
 }
 
 HWSetupParts::~HWSetupParts()
 {
     terminateComponent();
-    if (panes)
+    if (panes) {
         panes->setPaneCash(nullptr);
+        panes->setReverbEditors(nullptr);
+    }
 }
 
 void HWSetupParts::captureInputBuses(CkNetDevInfo* device, std::vector<tagCustomPaneCash*>& out)
@@ -146,6 +150,19 @@ bool HWSetupParts::isReverbEditorOpen(uint64 key)
 {
     KorvaneXJHardwareInstanceController* c = component ? component->GetHardwareController(key) : nullptr;
     return c && c->isEditorOpen();
+}
+
+void HWSetupParts::openAurelX(uint64 key, bool open)
+{
+    KorvaneXJHardwareInstanceController* c = component ? component->GetHardwareController(key) : nullptr;
+    if (!c)
+        return;
+    if (open)
+        c->openAurelXEditor();
+    else
+        c->closeAurelXEditor();
+    if (hwSetup)
+        hwSetup->OnOffReverbButton(key, open);
 }
 
 void HWSetupParts::logLine(const std::string& line)

@@ -21,7 +21,8 @@ class XQF_ZVM;
 class HWSetupParts : public ExtensionParts,
                      public IHWSetupOwner,
                      public IProjectFileOwner,
-                     public IXJComponentOwner {
+                     public IXJComponentOwner,
+                     public IReverbEditors {
 public:
     // next: owned; null serves nothing more.
     HWSetupParts(XQF_ZVM* service, ExtensionParts* next = nullptr);
@@ -74,7 +75,10 @@ public:
     IHWSetupPage* getHardwareController(uint64 key) override;
     // IProjectFileOwner
     bool GetHWSetupInfo(char8* name, size_t size, int32& tab) override;
+    // IProjectFileOwner, IReverbEditors
     bool isReverbEditorOpen(uint64 key) override;
+    // IReverbEditors
+    void openAurelX(uint64 key, bool open) override;
     void logLine(const std::string& line) override;
     // IXJComponentOwner
     CHWSetup* getHWSetup() override { return hwSetup.get(); }

@@ -5,6 +5,8 @@
 #include "PageValues.h"
 #include "Text16.h"
 
+#include "module/QpxVendor.h"
+
 #include <atomic>
 #include <cstring>
 
@@ -311,7 +313,7 @@ CustomPaneQpxPlugin* KorvaneXJComponent::createReverbPlugin(int32 type, bool any
         plugin->release();
         return nullptr;
     }
-    plugin->setNames(nullptr, name);
+    plugin->setNames(Get_QRP_QPX_VENDOR_STRING(), name);
     return plugin;
 }
 

@@ -1,6 +1,9 @@
 #include "PanesParts.h"
 
 #include "ExtensionService.h"
+#include "Observers.h"
+
+#include "module/QpxVendor.h"
 
 #include "ItemTable.h"
 #include "MemAPITypes.h"
@@ -134,6 +137,10 @@ bool PanesParts::installChannelControllers()
             mem->SetPrm(ChFaderLinkOnf, first, rec->firstChannel >= 8 ? 1 : 0, 0, 0, true);
             mem->SetPrm(ChPairOnf, first, rec->portCount == 2 ? 1 : 0, 0, 0, true);
             values.SetRequestToMemAPI(rec);
+            observeChannel(true, rec);
+            // The pane shows whether its device's reverb editor is open.
+            if (reverbEditors && reverbEditors->isReverbEditorOpen(dev->GetGuid()))
+                controller->OnOffReverbButton(true);
             values.refreshFX(ChFxInsPostPatch, rec);
             values.refreshFX(ChFxInsPrePatch, rec);
             // The channel strip hosted for the channel.
@@ -143,7 +150,7 @@ bool PanesParts::installChannelControllers()
                                                : kCustomPaneChannelStripMonoComponentId),
                                    FUID(stereo ? kChannelStripStereoComponentId : kChannelStripMonoComponentId),
                                    context)) {
-                strip->setNames(nullptr, stereo ? kChannelStripStereoName : kChannelStripMonoName);
+                strip->setNames(Get_QRP_QPX_VENDOR_STRING(), stereo ? kChannelStripStereoName : kChannelStripMonoName);
                 controller->addCSPlugin(strip);
             }
             strip->release();
@@ -184,6 +191,24 @@ void PanesParts::InitInputBus(const CCustomPanData* rec)
     mem->ResetFxPatch(SMD_FX_TYPE_CHANNEL_STRIP, uint16(rec->firstChannel));
 }
 
+void PanesParts::observeChannel(bool on, const CCustomPanData* rec)
+{
+    IZQMemAPI* mem = rec && rec->device ? rec->device->getMemAPI() : nullptr;
+    IMemObserver* observer = mem ? rec->device->getMemObserver() : nullptr;
+    if (!observer)
+        return;
+    // The insert points, and what the pane shows of the first channel: a
+    // front-panel edit reaches the pane through the idle call.
+    static const uint16 ids[] = {ChFxInsPrePatch, ChFxInsPostPatch, ChSendFxBusLevel, ChHpfOnf, ChPhaseOnf};
+    const uint16 first = uint16(rec->firstChannel);
+    for (uint16 id : ids) {
+        if (on)
+            mem->RegisterObserver(id, first, observer);
+        else
+            mem->UnregisterObserver(id, first, observer);
+    }
+}
+
 bool PanesParts::isChangedPortAssign(const CCustomPanData* rec)
 {
     HostMixer* m = getMixer();
@@ -204,6 +229,7 @@ bool PanesParts::UninstallChannelControllers(CCustomPanData* rec, bool channelGo
     // A track that left the mixer gives its inputs back.
     if (channelGone)
         InitInputBus(rec);
+    observeChannel(false, rec);
     IZQMemAPI* mem = rec->device ? rec->device->getMemAPI() : nullptr;
     if (mem && rec->fxBlock != 0) {
         values.regstFXController(false, rec);
@@ -239,6 +265,14 @@ void PanesParts::removeInputChannelArray()
         delete r;
     }
     records.clear();
+}
+
+void PanesParts::openAurelX(int32 open, IIOChannel* channel)
+{
+    HostMixer* m = getMixer();
+    if (!reverbEditors || !channel || !m)
+        return;
+    reverbEditors->openAurelX(m->GetGuid(channel), open != 0);
 }
 
 void PanesParts::SetMemAPIToCustomPane(int32, uint16 id, uint16 channel, uint32 value)

@@ -27,6 +27,18 @@ public:
     virtual void refreshCustomCStripPlugin() = 0;
 };
 
+// The hardware-setup pages' reverb editors, kept by the part above.
+// [host UI thread]
+class IReverbEditors {
+public:
+    virtual ~IReverbEditors() = default;
+    // Opens or closes the reverb editor of the device's page and switches
+    // the reverb buttons of the device's panes with it; nothing without a
+    // page for the key.
+    virtual void openAurelX(uint64 key, bool open) = 0;
+    virtual bool isReverbEditorOpen(uint64 key) = 0;
+};
+
 class PanesParts : public ExtensionParts, private IBusRecords, public IChannelControllerOwner {
 public:
     explicit PanesParts(XQF_ZVM* service);
@@ -54,6 +66,8 @@ public:
     bool isChangedPortAssign(const CCustomPanData* rec);
     // The cache that keeps pane settings across removal passes; not owned.
     void setPaneCash(IPaneCash* c) { paneCash = c; }
+    // The reverb editors the panes open and follow; not owned.
+    void setReverbEditors(IReverbEditors* r) { reverbEditors = r; }
     // The channel's pane controller, or null.
     static KorvaneXJInputChannelController* GetChannelController(const CCustomPanData* rec)
     {
@@ -68,7 +82,9 @@ public:
     void setGuiDescription(IGuiDescription* gui) { guiDescription = gui; }
     PaneValues* getPaneValues() override { return &values; }
     CCustomPanData* GetCCustomPanData(KorvaneXJInputChannelController* c) override;
-    void openAurelX(int32, IIOChannel*) override {}
+    // The reverb editor of the channel's device: 0 closes it, any other
+    // value opens it.
+    void openAurelX(int32 open, IIOChannel* channel) override;
     void openHWSetupDialogByTagOfTab(int32) override {}
     void removeChannelController(KorvaneXJInputChannelController*) override {}
     // One record per host input channel, in mixer order; those on the
@@ -78,6 +94,9 @@ public:
 
 private:
     PortFlags flags();
+    // The record's device parameters that its pane follows, observed while
+    // its controller is installed.
+    void observeChannel(bool on, const CCustomPanData* rec);
     // IBusRecords
     int32 countRecords() override { return int32(records.size()); }
     IDevice* recordBus(int32 index) override;
@@ -87,6 +106,7 @@ private:
     XQF_ZVM* service;
     FUnknown* hostContext = nullptr;  // the service's, not counted
     IPaneCash* paneCash = nullptr;
+    IReverbEditors* reverbEditors = nullptr;
     IGuiDescription* guiDescription = nullptr;
     std::unique_ptr<HostMixer> mixer;
     std::vector<CCustomPanData*> records;  // owned; under the track-parameter lock

@@ -12,7 +12,10 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <thread>
+
+#include <unistd.h>
 
 namespace hwtest {
 
@@ -23,6 +26,14 @@ std::vector<FUID>& reverbRequests()
 }
 
 namespace {
+
+// Hand-over names of this test process only: parallel test processes (and
+// an application that happens to run) never take each other's device.
+const int kIpcSuffixSet = [] {
+    const std::string suffix = "exthwsetup" + std::to_string(getpid());
+    setenv("ZQ640_IPC_SUFFIX", suffix.c_str(), 1);
+    return 0;
+}();
 
 stavio::StavioHost* gHost = nullptr;
 
@@ -155,7 +166,9 @@ void HWSetupTest::startReady()
 {
     startDevice();
     start();
-    ASSERT_TRUE(devsim::waitUntil([this] { return device() && device()->allDataReceived.load() != 0; }, 10000));
+    // Generous: under the sanitizers and a loaded machine the full dump can
+    // take long; the wait ends as soon as it is in.
+    ASSERT_TRUE(devsim::waitUntil([this] { return device() && device()->allDataReceived.load() != 0; }, 60000));
     ASSERT_TRUE(idleUntil([this] { return device() && device()->allDataProcessed; }, 500));
     ASSERT_NE(page(), nullptr);
     settle();

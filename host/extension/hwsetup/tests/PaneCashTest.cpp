@@ -1,117 +1,27 @@
 // The input-channel panes' settings across a rebuild of the host's channels
 // and through a saved project, with the hardware-setup and pane parts
 // together in the service, the staged parameter memory and a simulated ZQ640.
-#include "HWSetupFixture.h"
+#include "PaneFixture.h"
 
 #include "IKorvanePlugin.h"
 #include "PaneClassIds.h"
-
-#include "CustomPaneCash.h"
-#include "DeviceInfo.h"
-#include "InputChannelController.h"
-#include "ItemTable.h"
-#include "Mixer.h"
-#include "PanesParts.h"
 
 #include <fstream>
 
 namespace hwtest {
 namespace {
 
-class PaneCashTest : public HWSetupTest {
-protected:
-    void SetUp() override
-    {
-        HWSetupTest::SetUp();
-        withPanes = true;
-    }
-    // The device ready, a track "Mic" on the third analog input, and a
-    // project whose activation installed the panes.
-    void startWithPanes()
-    {
-        startReady();
-        host->newProject("song");
-        ASSERT_TRUE(host->addTrack({"Mic", true, {"ZQ640 Analog In 3"}}));
-        ASSERT_TRUE(idleUntil([&] { return pane("Mic") && pane("Audio 1"); }, 10))
-            << parts->getPanes()->getRecords().size() << " records, driver ours " << service->isDriverOurs()
-            << ", claimed " << service->isClaimed();
-        settle();
-    }
-    KorvaneXJInputChannelController* pane(const char* track)
-    {
-        stavio::Channel* c = host->findChannel(track, true);
-        return c ? static_cast<KorvaneXJInputChannelController*>(c->getSubController()) : nullptr;
-    }
-    CCustomPanData* record(const char* track)
-    {
-        for (CCustomPanData* r : parts->getPanes()->getRecords())
-            if (r->channel == static_cast<IDevice*>(host->findChannel(track, true)))
-                return r;
-        return nullptr;
-    }
-    uint32 spot = 0;  // the spot-data value editMic set
-    // The user changes a pane value: the host tells the controller.
-    void user(const char* track, const char* name, int32 v)
-    {
-        KorvaneXJInputChannelController* c = pane(track);
-        ASSERT_NE(c, nullptr) << track;
-        IParameter* p = nullptr;
-        ASSERT_EQ(c->getParameter(name, &p), resultOk) << name;
-        FUnknownPtr<IValue> value(p);
-        value->setInt(v, false);
-        c->parameterChanged(p, value->getTag());
-    }
-    // The Mic pane with a channel strip on post insert, its settings and
-    // spot data set; the block's channel.
-    uint16 editMic()
-    {
-        user("Mic", "insertMode", 1);
-        CCustomPanData* r = record("Mic");
-        if (!r) {
-            ADD_FAILURE() << "no record of Mic";
-            return 0;
-        }
-        EXPECT_NE(r->fxBlock, 0u);
-        const uint16 block = uint16(r->fxBlock - 1);
-        user("Mic", "driveAmount", 90);
-        user("Mic", "reverbSend", 77);
-        user("Mic", "phaseInvert", 1);
-        memory()->SetPrm(FxEqMidGain, block, 33, 0, 0, true);
-        memory()->SetPrm(FxCompRatio, block, 5, 0, 0, true);
-        // Spot 3, entry 5 of the Focus Blend table and the table's name.
-        spot = cached(uint16(MorphCompAttack + 5), uint16(block * 9 + 3)) == 3 ? 4 : 3;
-        memory()->SetPrm(uint16(MorphCompAttack + 5), uint16(block * 9 + 3), spot, 0, 0, true);
-        EXPECT_EQ(cached(uint16(MorphCompAttack + 5), uint16(block * 9 + 3)), spot);
-        memory()->SetPrm(MorphSystemName, block, 'Z', 0, 0, true);
-        memory()->SetPrm(MorphSystemName, block, 'Q', 1, 0, true);
-        memory()->SetPrm(MorphSystemName, block, 0, 2, 0, true);
-        return block;
-    }
-    // Another user of the block leaves other values in it.
-    void scrub(uint16 block)
-    {
-        settle();
-        memory()->SetPrm(FxEqMidGain, block, 0, 0, 0, true);
-        memory()->SetPrm(FxCompRatio, block, 0, 0, 0, true);
-        memory()->SetPrm(FxCompDrive, block, 0, 0, 0, true);
-        memory()->SetPrm(uint16(MorphCompAttack + 5), uint16(block * 9 + 3), spot + 1, 0, 0, true);
-        memory()->SetPrm(MorphSystemName, block, 'x', 0, 0, true);
-        EXPECT_TRUE(deviceHas(FxEqMidGain, block, 0));
-        EXPECT_TRUE(deviceHas(uint16(MorphCompAttack + 5), uint16(block * 9 + 3), spot + 1));
-    }
-    uint32 cached(uint16 id, uint16 channel, uint16 index = 0)
-    {
-        uint32 v = 0;
-        memory()->GetPrm(id, channel, &v, index);
-        return v;
-    }
-};
+class PaneCashTest : public PaneFixture {};
 
 TEST_F(PaneCashTest, ARebuildKeepsThePaneSettingsAndSpotData)
 {
+    withChannelStrips = true;  // the editor is open across the rebuild
     startWithPanes();
     editMic();
     ASSERT_TRUE(deviceHas(FxEqMidGain, uint16(record("Mic")->fxBlock - 1), 33));
+    user("Mic", "editInsert", 1);
+    ASSERT_NE(pane("Mic")->getEditorWindow(), nullptr);
+    ASSERT_TRUE(deviceHas(FxEqMidGain, uint16(record("Mic")->fxBlock - 1), 33)) << "binding the editor kept them";
 
     // The host's channel list is rebuilt: controllers go and come back.
     const uint16 before = uint16(record("Mic")->fxBlock - 1);
@@ -124,11 +34,15 @@ TEST_F(PaneCashTest, ARebuildKeepsThePaneSettingsAndSpotData)
     KorvaneXJInputChannelController* mic = pane("Mic");
     ASSERT_NE(mic, nullptr);
     EXPECT_EQ(mic->GetControlValue(kTagInsertMode), 1);
-    EXPECT_EQ(mic->GetControlValue(kTagEditInsert), 0);
+    EXPECT_EQ(mic->GetControlValue(kTagEditInsert), 1);
+    EXPECT_NE(mic->getEditorWindow(), nullptr) << "the editor is open again";
     CCustomPanData* r = record("Mic");
     ASSERT_NE(r->fxBlock, 0u) << "the strip is back in the insert";
     const uint16 block = uint16(r->fxBlock - 1);
-    EXPECT_TRUE(deviceHas(ChFxInsPostPatch, 2, r->fxBlock));
+    // The recalled values stick while the bound editor runs.
+    pump(20);
+    settle();
+    EXPECT_TRUE(deviceHas(ChFxInsPostPatch, 2, block + 1u));
     EXPECT_TRUE(deviceHas(FxEqMidGain, block, 33));
     EXPECT_TRUE(deviceHas(FxCompRatio, block, 5));
     EXPECT_TRUE(deviceHas(FxCompDrive, block, 90));
@@ -312,6 +226,41 @@ TEST_F(PaneCashTest, TheReverbEditorComesFromTheStagedModuleAndFollowsTheType)
     EXPECT_TRUE(page()->isEditorOpen());
 }
 
+TEST_F(PaneCashTest, ThePaneOpensAndClosesTheDevicesReverbEditor)
+{
+    startWithPanes();
+    user("Mic", "editReverb", 1);
+    ASSERT_TRUE(page()->isEditorOpen()) << "the editor of the staged reverb module";
+    FUnknownPtr<IKorvanePlugin> linked(page()->getAurelXPlugin()->getComponent());
+    EXPECT_TRUE(linked);
+    EXPECT_EQ(value("eButton")->getInt(), 1);
+    EXPECT_EQ(pane("Audio 1")->GetControlValue(kTagEditReverb), 1) << "every pane of the device";
+    // A pane installed while the editor is open shows it open.
+    ASSERT_TRUE(host->addTrack({"Keys", true, {"ZQ640 Analog In 6"}}));
+    ASSERT_TRUE(idleUntil([&] { return pane("Keys") != nullptr; }, 10));
+    EXPECT_EQ(pane("Keys")->GetControlValue(kTagEditReverb), 1);
+
+    user("Audio 1", "editReverb", 0);
+    EXPECT_FALSE(page()->isEditorOpen());
+    EXPECT_EQ(value("eButton")->getInt(), 0);
+    for (const char* track : {"Mic", "Audio 1", "Keys"})
+        EXPECT_EQ(pane(track)->GetControlValue(kTagEditReverb), 0) << track;
+
+    // The closed editor's plug-in leaves the device to the front panel.
+    pump(10);
+    ASSERT_TRUE(dev->ctl("set " + std::to_string(FxRevDiff) + " 0 4").ok);
+    pump(20);
+    settle();
+    EXPECT_EQ(dev->get(FxRevDiff, 0), 4u);
+
+    // The window's own close box turns the panes' buttons off too.
+    user("Keys", "editReverb", 1);
+    ASSERT_TRUE(page()->isEditorOpen());
+    static_cast<stavio::Window*>(page()->getEditorWindow())->userClose();
+    EXPECT_FALSE(page()->isEditorOpen());
+    EXPECT_EQ(pane("Mic")->GetControlValue(kTagEditReverb), 0);
+}
+
 TEST_F(PaneCashTest, AnOpenReverbEditorSurvivesARebuildWithItsValues)
 {
     startWithPanes();
@@ -323,15 +272,22 @@ TEST_F(PaneCashTest, AnOpenReverbEditorSurvivesARebuildWithItsValues)
     parts->getPanes()->removeInputChannelArray();
     ASSERT_EQ(parts->getPaneCash()->countReverbButtons(), 1u);
     EXPECT_EQ(device()->reverbParams[1], 9u) << "the stored reverb values refreshed";
-    // The editor went with the old channel list (its plug-in keeps
-    // writing its own values for a while, so the device is not changed
-    // behind the cache here).
+    // The editor went with the old channel list, and the device changed
+    // behind the cache.
     page()->closeAurelXEditor();
+    ASSERT_TRUE(dev->ctl("set " + std::to_string(FxRevDiff) + " 0 4").ok);
+    ASSERT_TRUE(devsim::waitUntil([&] { return cached(FxRevDiff, 0) == 4; }, 10000));
 
     parts->getPanes()->makeInputChannelArray(true, false);
     EXPECT_TRUE(page()->isEditorOpen());
-    EXPECT_TRUE(deviceHas(FxRevDiff, 0, 9));
+    EXPECT_TRUE(deviceReaches(FxRevDiff, 0, 9));
     EXPECT_EQ(parts->getPaneCash()->countReverbButtons(), 0u);
+    // The reopened editor's plug-in keeps the recalled value, and shows it.
+    pump(20);
+    settle();
+    EXPECT_EQ(dev->get(FxRevDiff, 0), 9u);
+    EXPECT_EQ(cached(FxRevDiff, 0), 9u);
+    EXPECT_EQ(pane("Mic")->GetControlValue(kTagEditReverb), 1);
 }
 
 } // namespace
