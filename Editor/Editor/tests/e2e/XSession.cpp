@@ -89,6 +89,9 @@ XSession::XSession(int width, int height)
         return;
     name_ = QStringLiteral(":%1").arg(number);
     display_ = XOpenDisplay(name_.toLocal8Bit().constData());
+    // A window that closes while the test looks at it is an answer of
+    // "none", not the end of the process (Xlib's default handler exits).
+    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
 }
 
 XSession::~XSession()

@@ -19,6 +19,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -44,6 +45,9 @@ pid_t spawn(const std::vector<std::string>& args, const std::vector<std::string>
     const pid_t pid = fork();
     if (pid != 0)
         return pid;
+    // Never outlive a test that died: a child left holding the test's output
+    // keeps ctest waiting.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
     for (const std::string& e : env)
         putenv(const_cast<char*>(e.c_str()));
     if (stdoutFd >= 0)
@@ -81,6 +85,9 @@ protected:
         display = ":" + number.substr(0, number.size() - 1);
         x = XOpenDisplay(display.c_str());
         ASSERT_NE(nullptr, x);
+        // A window that closes while the test looks at it is an answer of
+        // "none", not the end of the process (Xlib's default handler exits).
+        XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
     }
 
     void TearDown() override
