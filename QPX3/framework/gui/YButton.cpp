@@ -1,7 +1,6 @@
 #include "framework/gui/YButton.h"
 
-#include <algorithm>
-#include <iterator>
+#include <cstddef>
 
 namespace {
 
@@ -11,6 +10,29 @@ long PickFrame(const long (&list)[N], long logical)
     return logical >= 0 && logical < long(N) ? list[logical] : list[0];
 }
 
+// Allocate a button of a family and set what every factory of the family
+// sets first, in this order.
+template <class Button>
+Button* NewClickButton(YGuiEditor* editor, const YRect& rect, long tag, long broadcastType,
+                       unsigned long repeatInterval)
+{
+    auto* button = new Button(editor, rect, tag);
+    button->SetBroadcastType(broadcastType);
+    button->SetRepeatInterval(repeatInterval);
+    return button;
+}
+
+template <class Button>
+Button* NewAnimOnOffButton(YGuiEditor* editor, const YRect& rect, long tag, YBitmap* bitmap, long frames,
+                           long frameHeight, const YPoint& offset, long animationType, long broadcastType)
+{
+    auto* button = new Button(editor, rect, tag);
+    button->SetBroadcastType(broadcastType);
+    button->SetAnimationType(animationType);
+    button->SetAnimBitmap(bitmap, frames, frameHeight, offset);
+    return button;
+}
+
 } // namespace
 
 // ---- YClickButton --------------------------------------------------------------
@@ -18,10 +40,7 @@ long PickFrame(const long (&list)[N], long logical)
 YClickButton* YClickButton::Create(YGuiEditor* editor, const YRect& rect, long tag, long broadcastType,
                                    unsigned long repeatInterval)
 {
-    auto* button = new YClickButton(editor, rect, tag);
-    button->SetBroadcastType(broadcastType);
-    button->SetRepeatInterval(repeatInterval);
-    return button;
+    return NewClickButton<YClickButton>(editor, rect, tag, broadcastType, repeatInterval);
 }
 
 bool YClickButton::MouseDown(YEvent* event, const YPoint& point, long buttons, long modifiers, unsigned long time)
@@ -68,25 +87,19 @@ YBitmapClickButton* YBitmapClickButton::Create(YGuiEditor* editor, const YRect& 
                                                const YPoint& offset, long broadcastType,
                                                unsigned long repeatInterval)
 {
-    auto* button = new YBitmapClickButton(editor, rect, tag);
-    button->SetBroadcastType(broadcastType);
-    button->SetRepeatInterval(repeatInterval);
+    auto* button = NewClickButton<YBitmapClickButton>(editor, rect, tag, broadcastType, repeatInterval);
     button->SetBackBitmap(bitmap, offset);
     return button;
 }
 
 void YBitmapClickButton::Draw(YCanvas* canvas, unsigned long time)
 {
-    YRect r;
-    GetCanvasEnableRect_SuperViewOrigin(r);
-    Draw_DrawBack(canvas, time, r);
+    QRP_DrawBackLook(*this, canvas, time, false);
 }
 
 void YBitmapClickButton::DisableDraw(YCanvas* canvas, unsigned long time)
 {
-    YRect r;
-    GetCanvasEnableRect_SuperViewOrigin(r);
-    DisableDraw_DrawBack(canvas, time, r);
+    QRP_DrawBackLook(*this, canvas, time, true);
 }
 
 // ---- YAnimClickButton ----------------------------------------------------------
@@ -95,57 +108,43 @@ YAnimClickButton* YAnimClickButton::Create(YGuiEditor* editor, const YRect& rect
                                            long frames, long frameHeight, const YPoint& offset,
                                            long broadcastType, unsigned long repeatInterval)
 {
-    auto* button = new YAnimClickButton(editor, rect, tag);
-    button->SetBroadcastType(broadcastType);
-    button->SetRepeatInterval(repeatInterval);
+    auto* button = NewClickButton<YAnimClickButton>(editor, rect, tag, broadcastType, repeatInterval);
     button->SetAnimBitmap(bitmap, frames, frameHeight, offset);
     return button;
 }
 
 void YAnimClickButton::SetAnimationType(long type)
 {
-    if (type < 0 || type >= long(std::size(kQRP_AnimClickButton_AnimationIndexList)))
-        return;
-    const long* row = kQRP_AnimClickButton_AnimationIndexList[type];
-    SetAnimIndexList(row[0], row[1]);
+    if (const long* r = QRP_AnimIndexRow(kQRP_AnimClickButton_AnimationIndexList, type))
+        SetAnimIndexList(r[0], r[1]);
 }
 
 void YAnimClickButton::SetAnimIndexList(long normal, long pressed)
 {
-    mFrames[0] = normal;
-    mFrames[1] = pressed;
+    QRP_SetAnimIndexList(mFrames, {normal, pressed});
 }
 
 void YAnimClickButton::SetDisableAnimationType(long type)
 {
-    if (type < 0 || type >= long(std::size(kQRP_AnimClickButton_AnimationIndexList)))
-        return;
-    const long* row = kQRP_AnimClickButton_AnimationIndexList[type];
-    SetDisableAnimIndexList(row[0], row[1]);
+    if (const long* r = QRP_AnimIndexRow(kQRP_AnimClickButton_AnimationIndexList, type))
+        SetDisableAnimIndexList(r[0], r[1]);
 }
 
 void YAnimClickButton::SetDisableAnimIndexList(long normal, long pressed)
 {
-    mDisableFrames[0] = normal;
-    mDisableFrames[1] = pressed;
+    QRP_SetAnimIndexList(mDisableFrames, {normal, pressed});
 }
 
 long YAnimClickButton::Frame(const long (&list)[2]) const { return PickFrame(list, mPressed); }
 
 void YAnimClickButton::Draw(YCanvas* canvas, unsigned long time)
 {
-    YRect r;
-    GetCanvasEnableRect_SuperViewOrigin(r);
-    Draw_DrawBack(canvas, time, r);
-    Draw_DrawAnim(canvas, time, r, Frame(mFrames));
+    QRP_DrawBackAndFrame(*this, canvas, time, Frame(mFrames), false);
 }
 
 void YAnimClickButton::DisableDraw(YCanvas* canvas, unsigned long time)
 {
-    YRect r;
-    GetCanvasEnableRect_SuperViewOrigin(r);
-    DisableDraw_DrawBack(canvas, time, r);
-    DisableDraw_DrawAnim(canvas, time, r, Frame(mDisableFrames));
+    QRP_DrawBackAndFrame(*this, canvas, time, Frame(mDisableFrames), true);
 }
 
 void YAnimClickButton::SetPressed(long pressed)
@@ -242,43 +241,30 @@ YAnimOnOffButton* YAnimOnOffButton::Create(YGuiEditor* editor, const YRect& rect
                                            long frames, long frameHeight, const YPoint& offset,
                                            long animationType, long broadcastType)
 {
-    auto* button = new YAnimOnOffButton(editor, rect, tag);
-    button->SetBroadcastType(broadcastType);
-    button->SetAnimationType(animationType);
-    button->SetAnimBitmap(bitmap, frames, frameHeight, offset);
-    return button;
+    return NewAnimOnOffButton<YAnimOnOffButton>(editor, rect, tag, bitmap, frames, frameHeight, offset,
+                                                animationType, broadcastType);
 }
 
 void YAnimOnOffButton::SetAnimationType(long type)
 {
-    if (type < 0 || type >= long(std::size(kQRP_AnimOnOffButton_AnimationIndexList)))
-        return;
-    const long* row = kQRP_AnimOnOffButton_AnimationIndexList[type];
-    SetAnimIndexList(row[0], row[1], row[2], row[3]);
+    if (const long* r = QRP_AnimIndexRow(kQRP_AnimOnOffButton_AnimationIndexList, type))
+        SetAnimIndexList(r[0], r[1], r[2], r[3]);
 }
 
 void YAnimOnOffButton::SetAnimIndexList(long off, long pressedOn, long on, long pressedOff)
 {
-    mFrames[0] = off;
-    mFrames[1] = pressedOn;
-    mFrames[2] = on;
-    mFrames[3] = pressedOff;
+    QRP_SetAnimIndexList(mFrames, {off, pressedOn, on, pressedOff});
 }
 
 void YAnimOnOffButton::SetDisableAnimationType(long type)
 {
-    if (type < 0 || type >= long(std::size(kQRP_AnimOnOffButton_AnimationIndexList)))
-        return;
-    const long* row = kQRP_AnimOnOffButton_AnimationIndexList[type];
-    SetDisableAnimIndexList(row[0], row[1], row[2], row[3]);
+    if (const long* r = QRP_AnimIndexRow(kQRP_AnimOnOffButton_AnimationIndexList, type))
+        SetDisableAnimIndexList(r[0], r[1], r[2], r[3]);
 }
 
 void YAnimOnOffButton::SetDisableAnimIndexList(long off, long pressedOn, long on, long pressedOff)
 {
-    mDisableFrames[0] = off;
-    mDisableFrames[1] = pressedOn;
-    mDisableFrames[2] = on;
-    mDisableFrames[3] = pressedOff;
+    QRP_SetAnimIndexList(mDisableFrames, {off, pressedOn, on, pressedOff});
 }
 
 void YAnimOnOffButton::SetDrawIndex(long index)
@@ -298,18 +284,12 @@ long YAnimOnOffButton::LogicalFrame()
 
 void YAnimOnOffButton::Draw(YCanvas* canvas, unsigned long time)
 {
-    YRect r;
-    GetCanvasEnableRect_SuperViewOrigin(r);
-    Draw_DrawBack(canvas, time, r);
-    Draw_DrawAnim(canvas, time, r, PickFrame(mFrames, LogicalFrame()));
+    QRP_DrawBackAndFrame(*this, canvas, time, PickFrame(mFrames, LogicalFrame()), false);
 }
 
 void YAnimOnOffButton::DisableDraw(YCanvas* canvas, unsigned long time)
 {
-    YRect r;
-    GetCanvasEnableRect_SuperViewOrigin(r);
-    DisableDraw_DrawBack(canvas, time, r);
-    DisableDraw_DrawAnim(canvas, time, r, PickFrame(mDisableFrames, LogicalFrame()));
+    QRP_DrawBackAndFrame(*this, canvas, time, PickFrame(mDisableFrames, LogicalFrame()), true);
 }
 
 bool YAnimOnOffButton::MouseDown(YEvent* event, const YPoint& point, long buttons, long modifiers,
@@ -353,41 +333,33 @@ Y8AnimOnOffButton* Y8AnimOnOffButton::Create(YGuiEditor* editor, const YRect& re
                                              long frames, long frameHeight, const YPoint& offset,
                                              long animationType, long broadcastType, unsigned long drawInterval)
 {
-    auto* button = new Y8AnimOnOffButton(editor, rect, tag);
-    button->SetBroadcastType(broadcastType);
-    button->SetAnimationType(animationType);
-    button->SetAnimBitmap(bitmap, frames, frameHeight, offset);
+    auto* button = NewAnimOnOffButton<Y8AnimOnOffButton>(editor, rect, tag, bitmap, frames, frameHeight, offset,
+                                                         animationType, broadcastType);
     button->SetDrawInterval(drawInterval);
     return button;
 }
 
 void Y8AnimOnOffButton::SetAnimationType(long type)
 {
-    if (type < 0 || type >= long(std::size(kQRP_8AnimOnOffButton_AnimationIndexList)))
-        return;
-    const long* r = kQRP_8AnimOnOffButton_AnimationIndexList[type];
-    SetAnimIndexList(r[0], r[1], r[2], r[3], r[4], r[5], r[6], r[7]);
+    if (const long* r = QRP_AnimIndexRow(kQRP_8AnimOnOffButton_AnimationIndexList, type))
+        SetAnimIndexList(r[0], r[1], r[2], r[3], r[4], r[5], r[6], r[7]);
 }
 
 void Y8AnimOnOffButton::SetAnimIndexList(long f0, long f1, long f2, long f3, long f4, long f5, long f6, long f7)
 {
-    const long list[8] = {f0, f1, f2, f3, f4, f5, f6, f7};
-    std::copy(std::begin(list), std::end(list), std::begin(mFrames));
+    QRP_SetAnimIndexList(mFrames, {f0, f1, f2, f3, f4, f5, f6, f7});
 }
 
 void Y8AnimOnOffButton::SetDisableAnimationType(long type)
 {
-    if (type < 0 || type >= long(std::size(kQRP_8AnimOnOffButton_AnimationIndexList)))
-        return;
-    const long* r = kQRP_8AnimOnOffButton_AnimationIndexList[type];
-    SetDisableAnimIndexList(r[0], r[1], r[2], r[3], r[4], r[5], r[6], r[7]);
+    if (const long* r = QRP_AnimIndexRow(kQRP_8AnimOnOffButton_AnimationIndexList, type))
+        SetDisableAnimIndexList(r[0], r[1], r[2], r[3], r[4], r[5], r[6], r[7]);
 }
 
 void Y8AnimOnOffButton::SetDisableAnimIndexList(long f0, long f1, long f2, long f3, long f4, long f5, long f6,
                                                 long f7)
 {
-    const long list[8] = {f0, f1, f2, f3, f4, f5, f6, f7};
-    std::copy(std::begin(list), std::end(list), std::begin(mDisableFrames));
+    QRP_SetAnimIndexList(mDisableFrames, {f0, f1, f2, f3, f4, f5, f6, f7});
 }
 
 void Y8AnimOnOffButton::SetDrawIndex(long index)
@@ -407,19 +379,13 @@ long Y8AnimOnOffButton::LogicalFrame()
 
 void Y8AnimOnOffButton::Draw(YCanvas* canvas, unsigned long time)
 {
-    YRect r;
-    GetCanvasEnableRect_SuperViewOrigin(r);
-    Draw_DrawBack(canvas, time, r);
-    Draw_DrawAnim(canvas, time, r, PickFrame(mFrames, LogicalFrame()));
+    QRP_DrawBackAndFrame(*this, canvas, time, PickFrame(mFrames, LogicalFrame()), false);
     mFramePending = mDrawIndex != mNextIndex;
 }
 
 void Y8AnimOnOffButton::DisableDraw(YCanvas* canvas, unsigned long time)
 {
-    YRect r;
-    GetCanvasEnableRect_SuperViewOrigin(r);
-    DisableDraw_DrawBack(canvas, time, r);
-    DisableDraw_DrawAnim(canvas, time, r, PickFrame(mDisableFrames, LogicalFrame()));
+    QRP_DrawBackAndFrame(*this, canvas, time, PickFrame(mDisableFrames, LogicalFrame()), true);
     mFramePending = mDrawIndex != mNextIndex;
 }
 

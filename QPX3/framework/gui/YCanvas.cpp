@@ -7,21 +7,6 @@ namespace {
 
 bool IsEmpty(const YRect& r) { return r.right - r.left <= 0 || r.bottom - r.top <= 0; }
 
-YRect Shifted(YRect r, const YPoint& by)
-{
-    r.left += by.h;
-    r.right += by.h;
-    r.top += by.v;
-    r.bottom += by.v;
-    return r;
-}
-
-YPoint Shifted(YPoint p, const YPoint& by)
-{
-    p.h += by.h;
-    p.v += by.v;
-    return p;
-}
 
 } // namespace
 
@@ -43,28 +28,22 @@ YColor& YBitmap::GetTransparentColor(YColor& color)
 
 YPoint& YCanvas::ConvertGlobalToLocalPoint(YPoint& point)
 {
-    point.h -= mOrigin.h;
-    point.v -= mOrigin.v;
-    return point;
+    return point = QRP_Offset(point, YPoint{-mOrigin.h, -mOrigin.v});
 }
 
 YPoint& YCanvas::ConvertLocalToGlobalPoint(YPoint& point)
 {
-    point.h += mOrigin.h;
-    point.v += mOrigin.v;
-    return point;
+    return point = QRP_Offset(point, mOrigin);
 }
 
 YRect& YCanvas::ConvertGlobalToLocalRect(YRect& rect)
 {
-    rect = Shifted(rect, YPoint{-mOrigin.h, -mOrigin.v});
-    return rect;
+    return rect = QRP_Offset(rect, YPoint{-mOrigin.h, -mOrigin.v});
 }
 
 YRect& YCanvas::ConvertLocalToGlobalRect(YRect& rect)
 {
-    rect = Shifted(rect, mOrigin);
-    return rect;
+    return rect = QRP_Offset(rect, mOrigin);
 }
 
 void YCanvas::SetTransparentColor(const YColor& color)
@@ -85,12 +64,12 @@ YColor& YCanvas::GetTransparentColor(YColor& color)
 
 void YCanvas::BeginDrawing() { GetCanvasImp()->BeginDrawing(); }
 void YCanvas::EndDrawing() { GetCanvasImp()->EndDrawing(); }
-void YCanvas::SetClipRect(const YRect& rect) { GetCanvasImp()->SetClipRect(Shifted(rect, mOrigin)); }
-void YCanvas::SetClipEllipse(const YRect& rect) { GetCanvasImp()->SetClipEllipse(Shifted(rect, mOrigin)); }
+void YCanvas::SetClipRect(const YRect& rect) { GetCanvasImp()->SetClipRect(QRP_Offset(rect, mOrigin)); }
+void YCanvas::SetClipEllipse(const YRect& rect) { GetCanvasImp()->SetClipEllipse(QRP_Offset(rect, mOrigin)); }
 void YCanvas::ResetClip() { GetCanvasImp()->ResetClip(); }
 
 // Translated like FillRect, so that a pane clears its own area wherever it sits.
-void YCanvas::Clear(const YRect& rect) { GetCanvasImp()->Clear(Shifted(rect, mOrigin)); }
+void YCanvas::Clear(const YRect& rect) { GetCanvasImp()->Clear(QRP_Offset(rect, mOrigin)); }
 
 void YCanvas::SetColor(const YColor& color, uint8_t alpha) { GetCanvasImp()->SetColor(color, alpha); }
 void YCanvas::SetPenWidth(long width) { GetCanvasImp()->SetPenWidth(width); }
@@ -98,7 +77,7 @@ void YCanvas::SetPenStyle(long style) { GetCanvasImp()->SetPenStyle(style); }
 
 void YCanvas::MoveTo(const YPoint& point)
 {
-    GetCanvasImp()->MoveTo(Shifted(point, mOrigin));
+    GetCanvasImp()->MoveTo(QRP_Offset(point, mOrigin));
     SetDrawingFlag(true);
 }
 
@@ -106,7 +85,7 @@ void YCanvas::MoveTo(long x, long y) { MoveTo(YPoint{x, y}); }
 
 void YCanvas::LineTo(const YPoint& point)
 {
-    GetCanvasImp()->LineTo(Shifted(point, mOrigin));
+    GetCanvasImp()->LineTo(QRP_Offset(point, mOrigin));
     SetDrawingFlag(true);
 }
 
@@ -114,13 +93,13 @@ void YCanvas::LineTo(long x, long y) { LineTo(YPoint{x, y}); }
 
 void YCanvas::FrameRect(const YRect& rect)
 {
-    GetCanvasImp()->FrameRect(Shifted(rect, mOrigin));
+    GetCanvasImp()->FrameRect(QRP_Offset(rect, mOrigin));
     SetDrawingFlag(true);
 }
 
 void YCanvas::FillRect(const YRect& rect)
 {
-    GetCanvasImp()->FillRect(Shifted(rect, mOrigin));
+    GetCanvasImp()->FillRect(QRP_Offset(rect, mOrigin));
     SetDrawingFlag(true);
 }
 
@@ -131,7 +110,7 @@ void YCanvas::FramePoly(const YPoint* points, long count)
     if (points && count > 0) {
         moved.reserve(static_cast<std::size_t>(count));
         for (long i = 0; i < count; ++i)
-            moved.push_back(Shifted(points[i], mOrigin));
+            moved.push_back(QRP_Offset(points[i], mOrigin));
     }
     GetCanvasImp()->FramePoly(moved.empty() ? nullptr : moved.data(), count > 0 ? count : 0);
     SetDrawingFlag(true);
@@ -143,7 +122,7 @@ void YCanvas::FillPoly(const YPoint* points, long count)
     if (points && count > 0) {
         moved.reserve(static_cast<std::size_t>(count));
         for (long i = 0; i < count; ++i)
-            moved.push_back(Shifted(points[i], mOrigin));
+            moved.push_back(QRP_Offset(points[i], mOrigin));
     }
     GetCanvasImp()->FillPoly(moved.empty() ? nullptr : moved.data(), count > 0 ? count : 0);
     SetDrawingFlag(true);
@@ -166,7 +145,7 @@ long YCanvas::GetTextWidth(const char* text) { return GetCanvasImp()->GetTextWid
 
 void YCanvas::DrawText(const char* text, const YRect& rect, long flags)
 {
-    GetCanvasImp()->DrawText(text, Shifted(rect, mOrigin), flags);
+    GetCanvasImp()->DrawText(text, QRP_Offset(rect, mOrigin), flags);
     SetDrawingFlag(true);
 }
 
@@ -187,7 +166,7 @@ YPoint SourcePoint(YCanvas* source, const YPoint& origin)
 {
     YPoint o;
     source->GetOrigin(o);
-    return Shifted(origin, o);
+    return QRP_Offset(origin, o);
 }
 
 } // namespace
@@ -196,7 +175,7 @@ void YCanvas::DrawCanvasCopy(YCanvas* source, const YRect& rect, const YPoint& o
 {
     if (IsEmpty(rect))
         return;
-    GetCanvasImp()->DrawCanvasCopy(source->GetCanvasImp(), Shifted(rect, mOrigin), SourcePoint(source, origin));
+    GetCanvasImp()->DrawCanvasCopy(source->GetCanvasImp(), QRP_Offset(rect, mOrigin), SourcePoint(source, origin));
     SetDrawingFlag(true);
 }
 
@@ -205,7 +184,7 @@ void YCanvas::DrawCanvasTransparent(YCanvas* source, const YRect& rect, const YP
 {
     if (IsEmpty(rect))
         return;
-    GetCanvasImp()->DrawCanvasTransparent(source->GetCanvasImp(), Shifted(rect, mOrigin),
+    GetCanvasImp()->DrawCanvasTransparent(source->GetCanvasImp(), QRP_Offset(rect, mOrigin),
                                           SourcePoint(source, origin), key);
     SetDrawingFlag(true);
 }
@@ -214,7 +193,7 @@ void YCanvas::DrawCanvasAlphablend(YCanvas* source, const YRect& rect, const YPo
 {
     if (IsEmpty(rect))
         return;
-    GetCanvasImp()->DrawCanvasAlphablend(source->GetCanvasImp(), Shifted(rect, mOrigin),
+    GetCanvasImp()->DrawCanvasAlphablend(source->GetCanvasImp(), QRP_Offset(rect, mOrigin),
                                          SourcePoint(source, origin), alpha);
     SetDrawingFlag(true);
 }
@@ -225,7 +204,7 @@ void YCanvas::DrawCanvasStretchCopy(YCanvas* source, const YRect& rect, const YR
         return;
     YPoint o;
     source->GetOrigin(o);
-    GetCanvasImp()->DrawCanvasStretchCopy(source->GetCanvasImp(), Shifted(rect, mOrigin), Shifted(src, o));
+    GetCanvasImp()->DrawCanvasStretchCopy(source->GetCanvasImp(), QRP_Offset(rect, mOrigin), QRP_Offset(src, o));
     SetDrawingFlag(true);
 }
 
@@ -244,7 +223,7 @@ void YCanvas::DrawBitmapCopy(YBitmap* source, const YRect& rect, const YPoint& o
 {
     if (IsEmpty(rect))
         return;
-    GetCanvasImp()->DrawBitmapCopy(source->GetBitmapImp(), Shifted(rect, mOrigin), origin);
+    GetCanvasImp()->DrawBitmapCopy(source->GetBitmapImp(), QRP_Offset(rect, mOrigin), origin);
     SetDrawingFlag(true);
 }
 
@@ -253,7 +232,7 @@ void YCanvas::DrawBitmapTransparent(YBitmap* source, const YRect& rect, const YP
 {
     if (IsEmpty(rect))
         return;
-    GetCanvasImp()->DrawBitmapTransparent(source->GetBitmapImp(), Shifted(rect, mOrigin), origin, key);
+    GetCanvasImp()->DrawBitmapTransparent(source->GetBitmapImp(), QRP_Offset(rect, mOrigin), origin, key);
     SetDrawingFlag(true);
 }
 
@@ -261,7 +240,7 @@ void YCanvas::DrawBitmapAlphablend(YBitmap* source, const YRect& rect, const YPo
 {
     if (IsEmpty(rect))
         return;
-    GetCanvasImp()->DrawBitmapAlphablend(source->GetBitmapImp(), Shifted(rect, mOrigin), origin, alpha);
+    GetCanvasImp()->DrawBitmapAlphablend(source->GetBitmapImp(), QRP_Offset(rect, mOrigin), origin, alpha);
     SetDrawingFlag(true);
 }
 
@@ -269,7 +248,7 @@ void YCanvas::DrawBitmapStretchCopy(YBitmap* source, const YRect& rect, const YR
 {
     if (IsEmpty(rect) || IsEmpty(src))
         return;
-    GetCanvasImp()->DrawBitmapStretchCopy(source->GetBitmapImp(), Shifted(rect, mOrigin), src);
+    GetCanvasImp()->DrawBitmapStretchCopy(source->GetBitmapImp(), QRP_Offset(rect, mOrigin), src);
     SetDrawingFlag(true);
 }
 

@@ -64,6 +64,17 @@ void YControl::SetItemizedValue(long item) { SetValue(ItemizedToFloat(item, GetR
 
 long YControl::GetItemizedValue() { return FloatToItemized(GetValue(), GetResolution()); }
 
+void YControl::BroadcastItem(long item) { BroadcastValueChanged(GetTag(), ItemizedToFloat(item, GetResolution())); }
+
+float YControl::SnapToOtherItem(float value)
+{
+    const float resolution = GetResolution();
+    const long item = FloatToItemized(value, resolution);
+    if (item == GetItemizedValue())
+        return GetValue();
+    return ItemizedToFloat(item, resolution);
+}
+
 void YControl::SetConvProcTable(const QRP_ConvProcTable& table)
 {
     SetTextConvProc(table.textProc);

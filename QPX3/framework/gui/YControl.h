@@ -61,6 +61,11 @@ public:
 
 protected:
     const YParameterStorageBase* GetParameterStorage() const { return mStorage; }
+    // Broadcasts (tag, the value of an item of an itemized parameter).
+    void BroadcastItem(long item);
+    // The value of the item under value when that is not the current item,
+    // else the current value unchanged.
+    float SnapToOtherItem(float value);
 
 private:
     bool HasStorageEntry() const;

@@ -121,10 +121,7 @@ YOrvellAnimDial* YOrvellAnimDial::Create(YGuiEditor* editor, const YRect& rect, 
                                          long frames, long frameHeight, const YPoint& offset, long direction,
                                          long minDegree, long maxDegree, long originX, long originY)
 {
-    auto* dial = new YOrvellAnimDial(editor, rect, tag);
-    dial->SetDirection(direction);
-    dial->SetMinMaxDegree(minDegree, maxDegree);
-    dial->SetOrigin(originX, originY);
+    auto* dial = QRP_NewDial<YOrvellAnimDial>(editor, rect, tag, direction, minDegree, maxDegree, originX, originY);
     dial->SetAnimBitmap(bitmap, frames, frameHeight, offset);
     return dial;
 }
@@ -197,10 +194,7 @@ YOrvellRotarySwitch* YOrvellRotarySwitch::Create(YGuiEditor* editor, const YRect
                                                  long direction, long minDegree, long maxDegree, long originX,
                                                  long originY, const YRect* clickRects, long count)
 {
-    auto* sw = new YOrvellRotarySwitch(editor, rect, tag);
-    sw->SetDirection(direction);
-    sw->SetMinMaxDegree(minDegree, maxDegree);
-    sw->SetOrigin(originX, originY);
+    auto* sw = QRP_NewDial<YOrvellRotarySwitch>(editor, rect, tag, direction, minDegree, maxDegree, originX, originY);
     sw->AddClickRects(clickRects, count);
     sw->SetAnimBitmap(bitmap, frames, frameHeight, offset);
     return sw;
@@ -221,7 +215,7 @@ bool YOrvellRotarySwitch::MouseDown(YEvent* event, const YPoint& point, long but
 {
     const long item = PointToClickRectValue(event, point, buttons, modifiers, time);
     if (item != -1)
-        BroadcastValueChanged(GetTag(), ItemizedToFloat(item, GetResolution()));
+        BroadcastItem(item);
     const long hit = HitTestPart(event, point, buttons, modifiers, time);
     if (hit == kQRP_DialHit_Ignore)
         return false;

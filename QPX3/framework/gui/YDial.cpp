@@ -13,11 +13,6 @@ constexpr double kPi = 3.14159265358979323846;
 
 float Limit01(float v) { return std::min(1.0f, std::max(0.0f, v)); }
 
-bool Contains(const YRect& r, const YPoint& p)
-{
-    return p.h >= r.left && p.h < r.right && p.v >= r.top && p.v < r.bottom;
-}
-
 // Two ends that name one angle leave no range to divide by.
 bool SameAngle(long a, long b) { return YVectorToDegree::ConvertRange_0_P360(a - b) == 0; }
 
@@ -92,11 +87,7 @@ YDial::~YDial() = default;
 YDial* YDial::Create(YGuiEditor* editor, const YRect& rect, long tag, long direction, long minDegree,
                      long maxDegree, long originX, long originY)
 {
-    auto* dial = new YDial(editor, rect, tag);
-    dial->SetDirection(direction);
-    dial->SetMinMaxDegree(minDegree, maxDegree);
-    dial->SetOrigin(originX, originY);
-    return dial;
+    return QRP_NewDial<YDial>(editor, rect, tag, direction, minDegree, maxDegree, originX, originY);
 }
 
 void YDial::SetMinMaxDegree(long minimum, long maximum)
@@ -294,10 +285,7 @@ YDrawDial* YDrawDial::Create(YGuiEditor* editor, const YRect& rect, long tag, YB
                              const YColor& litColor, const YColor& unlitColor, long lineWidth, long lineStyle,
                              long direction, long minDegree, long maxDegree, long originX, long originY)
 {
-    auto* dial = new YDrawDial(editor, rect, tag);
-    dial->SetDirection(direction);
-    dial->SetMinMaxDegree(minDegree, maxDegree);
-    dial->SetOrigin(originX, originY);
+    auto* dial = QRP_NewDial<YDrawDial>(editor, rect, tag, direction, minDegree, maxDegree, originX, originY);
     dial->SetDistance(innerDistance, outerDistance);
     dial->SetLightDegree(lightDegree);
     dial->SetColor(litColor, unlitColor);
@@ -395,32 +383,21 @@ YAnimDial* YAnimDial::Create(YGuiEditor* editor, const YRect& rect, long tag, YB
                              long frameHeight, const YPoint& offset, long direction, long minDegree,
                              long maxDegree, long originX, long originY)
 {
-    auto* dial = new YAnimDial(editor, rect, tag);
-    dial->SetDirection(direction);
-    dial->SetMinMaxDegree(minDegree, maxDegree);
-    dial->SetOrigin(originX, originY);
+    auto* dial = QRP_NewDial<YAnimDial>(editor, rect, tag, direction, minDegree, maxDegree, originX, originY);
     dial->SetAnimBitmap(bitmap, frames, frameHeight, offset);
     return dial;
 }
 
 void YAnimDial::Draw(YCanvas* canvas, unsigned long time)
 {
-    QRP_DrawAnim_DrawInfo info;
-    GetAnimDrawInfo(info);
-    YRect r;
-    GetCanvasEnableRect_SuperViewOrigin(r);
-    Draw_DrawBack(canvas, time, r);
-    Draw_DrawAnim(canvas, time, r, long(float(info.frames - 1) * GetValue() + 0.5f));
+    const long frames = QRP_AnimDrawInfo(*this, false).frames;
+    QRP_DrawBackAndFrame(*this, canvas, time, long(float(frames - 1) * GetValue() + 0.5f), false);
 }
 
 void YAnimDial::DisableDraw(YCanvas* canvas, unsigned long time)
 {
-    QRP_DrawAnim_DrawInfo info;
-    GetDisableAnimDrawInfo(info);
-    YRect r;
-    GetCanvasEnableRect_SuperViewOrigin(r);
-    DisableDraw_DrawBack(canvas, time, r);
-    DisableDraw_DrawAnim(canvas, time, r, long(float(info.frames - 1) * GetValue() + 0.5f));
+    const long frames = QRP_AnimDrawInfo(*this, true).frames;
+    QRP_DrawBackAndFrame(*this, canvas, time, long(float(frames - 1) * GetValue() + 0.5f), true);
 }
 
 // ---- YRotarySwitch ---------------------------------------------------------
@@ -436,40 +413,20 @@ YRotarySwitch* YRotarySwitch::Create(YGuiEditor* editor, const YRect& rect, long
                                      long minDegree, long maxDegree, long originX, long originY,
                                      const YRect* clickRects, long count)
 {
-    auto* sw = new YRotarySwitch(editor, rect, tag);
-    sw->SetDirection(direction);
-    sw->SetMinMaxDegree(minDegree, maxDegree);
-    sw->SetOrigin(originX, originY);
+    auto* sw = QRP_NewDial<YRotarySwitch>(editor, rect, tag, direction, minDegree, maxDegree, originX, originY);
     sw->AddClickRects(clickRects, count);
     return sw;
 }
 
-void YRotarySwitch::AddClickRect(const YRect& rect, long value)
-{
-    if (value == -1)
-        value = long(mClickRects.size());
-    mClickRects.push_back(QRP_RotarySwitch_ClickInfo{value, rect});
-}
+void YRotarySwitch::AddClickRect(const YRect& rect, long value) { mClickRects.Add(rect, value); }
 
-void YRotarySwitch::AddClickRects(const YRect* rects, long count)
-{
-    if (!rects || count <= 0)
-        return;
-    mClickRects.reserve(mClickRects.size() + size_t(count));
-    for (long i = 0; i < count; ++i)
-        mClickRects.push_back(QRP_RotarySwitch_ClickInfo{i, rects[i]});
-}
+void YRotarySwitch::AddClickRects(const YRect* rects, long count) { mClickRects.AddAll(rects, count); }
 
 long YRotarySwitch::PointToClickRectValue(YEvent*, const YPoint& point, long, long, unsigned long)
 {
     YRect r;
     GetSize(r);
-    const YPoint local = {point.h - r.left, point.v - r.top};
-    for (const QRP_RotarySwitch_ClickInfo& info : mClickRects) {
-        if (Contains(info.rect, local))
-            return info.value;
-    }
-    return -1;
+    return mClickRects.ValueAt(point, r);
 }
 
 void YRotarySwitch::CreateVectorToDegree(long mode, bool reversed, YVectorToDegree& converter)
@@ -535,19 +492,14 @@ float YRotarySwitch::PointToValue_Circular(YEvent* event, const YPoint& point, l
 float YRotarySwitch::PointToValue(YEvent* event, const YPoint& point, long buttons, long modifiers,
                                   unsigned long time)
 {
-    const float resolution = GetResolution();
-    const float v = YDial::PointToValue(event, point, buttons, modifiers, time);
-    const long item = FloatToItemized(v, resolution);
-    if (item == GetItemizedValue())
-        return GetValue();
-    return ItemizedToFloat(item, resolution);
+    return SnapToOtherItem(YDial::PointToValue(event, point, buttons, modifiers, time));
 }
 
 bool YRotarySwitch::MouseDown(YEvent* event, const YPoint& point, long buttons, long modifiers, unsigned long time)
 {
     const long item = PointToClickRectValue(event, point, buttons, modifiers, time);
     if (item != -1)
-        BroadcastValueChanged(GetTag(), ItemizedToFloat(item, GetResolution()));
+        BroadcastItem(item);
     return YDial::MouseDown(event, point, buttons, modifiers, time);
 }
 
@@ -565,10 +517,7 @@ YAnimRotarySwitch* YAnimRotarySwitch::Create(YGuiEditor* editor, const YRect& re
                                              long minDegree, long maxDegree, long originX, long originY,
                                              const YRect* clickRects, long count)
 {
-    auto* sw = new YAnimRotarySwitch(editor, rect, tag);
-    sw->SetDirection(direction);
-    sw->SetMinMaxDegree(minDegree, maxDegree);
-    sw->SetOrigin(originX, originY);
+    auto* sw = QRP_NewDial<YAnimRotarySwitch>(editor, rect, tag, direction, minDegree, maxDegree, originX, originY);
     sw->AddClickRects(clickRects, count);
     sw->SetAnimBitmap(bitmap, frames, frameHeight, offset);
     return sw;
@@ -576,16 +525,10 @@ YAnimRotarySwitch* YAnimRotarySwitch::Create(YGuiEditor* editor, const YRect& re
 
 void YAnimRotarySwitch::Draw(YCanvas* canvas, unsigned long time)
 {
-    YRect r;
-    GetCanvasEnableRect_SuperViewOrigin(r);
-    Draw_DrawBack(canvas, time, r);
-    Draw_DrawAnim(canvas, time, r, GetItemizedValue());
+    QRP_DrawBackAndFrame(*this, canvas, time, GetItemizedValue(), false);
 }
 
 void YAnimRotarySwitch::DisableDraw(YCanvas* canvas, unsigned long time)
 {
-    YRect r;
-    GetCanvasEnableRect_SuperViewOrigin(r);
-    DisableDraw_DrawBack(canvas, time, r);
-    DisableDraw_DrawAnim(canvas, time, r, GetItemizedValue());
+    QRP_DrawBackAndFrame(*this, canvas, time, GetItemizedValue(), true);
 }

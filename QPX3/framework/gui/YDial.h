@@ -4,11 +4,10 @@
 // 0 down, 90 left, 180 up, 270 right.
 #pragma once
 
+#include "framework/gui/YClickRectList.h"
 #include "framework/gui/YControl.h"
 #include "framework/gui/YDragCursor.h"
 #include "framework/gui/YDrawMixins.h"
-
-#include <vector>
 
 // The fine factor and the linear speeds of the dial family.
 constexpr float kQRP_Dial_FineResolution_Default = 0.25f;
@@ -148,6 +147,19 @@ private:
     YDragCursor mCursor;
 };
 
+// Allocates a control of the dial family and sets what every factory of the
+// family sets first, in this order.
+template <class Dial>
+Dial* QRP_NewDial(YGuiEditor* editor, const YRect& rect, long tag, long direction, long minDegree, long maxDegree,
+                  long originX, long originY)
+{
+    auto* dial = new Dial(editor, rect, tag);
+    dial->SetDirection(direction);
+    dial->SetMinMaxDegree(minDegree, maxDegree);
+    dial->SetOrigin(originX, originY);
+    return dial;
+}
+
 // A needle line from an inner to an outer distance over a background, lit by
 // the needle's angle to a light direction.
 class YDrawDial : public YDial, public YDrawBack, public YDrawLine {
@@ -225,13 +237,13 @@ public:
     // Value -1 stands for the next index.
     virtual void AddClickRect(const YRect& rect, long value);
     virtual void AddClickRects(const YRect* rects, long count);
-    virtual void ClearClickRects() { mClickRects.clear(); }
+    virtual void ClearClickRects() { mClickRects.Clear(); }
     // The value of the first click rectangle holding the point, else -1.
     virtual long PointToClickRectValue(YEvent* event, const YPoint& point, long buttons, long modifiers,
                                        unsigned long time);
 
 private:
-    std::vector<QRP_RotarySwitch_ClickInfo> mClickRects;
+    YClickRectList<QRP_RotarySwitch_ClickInfo> mClickRects;
 };
 
 class YAnimRotarySwitch : public YRotarySwitch, public YDrawBack, public YDrawAnim {

@@ -21,6 +21,56 @@ void CopyText255(char (&dst)[256], const char* src)
     dst[255] = 0;
 }
 
+// The setters and their disabled twins fill one of the two records alike.
+
+// Kind 1, a bitmap at an offset; the record's other fields stay.
+template <typename Info>
+void SetBitmapKind(Info& info, YBitmap* bitmap, const YPoint& offset)
+{
+    info.kind = 1;
+    info.bitmap = bitmap;
+    info.offset = offset;
+}
+
+// Kind 2 (opaque) or 3 (the caller sets the alpha).
+void SetColorKind(YDrawBack::QRP_DrawBack_DrawInfo& info, long kind, const YColor& color)
+{
+    info.kind = kind;
+    info.color = Rgb(color);
+}
+
+// The fields both text kinds set; the other kind's font fields stay.
+void SetTextKind(YDrawText::QRP_DrawText_DrawInfo& info, long kind, const YColor& color, long flags, long style)
+{
+    info.kind = kind;
+    info.color = Rgb(color);
+    info.flags = flags;
+    info.fontStyle = style;
+}
+
+YDrawFont::QRP_DrawFont_DrawInfo FontInfo(YBitmap* bitmap, const char* chars, long width, long height, long flags,
+                                          const YPoint& offset)
+{
+    YDrawFont::QRP_DrawFont_DrawInfo info;
+    info.kind = 1;
+    info.bitmap = bitmap;
+    CopyText255(info.chars, chars);
+    info.width = width;
+    info.height = height;
+    info.flags = flags;
+    info.offset = offset;
+    return info;
+}
+
+// A strip copied frame by frame; the stretch width stays.
+void SetStripKind(YDrawAnim::QRP_DrawAnim_DrawInfo& info, YBitmap* bitmap, long frames, long height,
+                  const YPoint& offset)
+{
+    SetBitmapKind(info, bitmap, offset);
+    info.frames = frames;
+    info.height = height;
+}
+
 // Start of a row of n cells of w x h: flags 1 left, 2 centre, else right;
 // 8 top, 16 middle, else bottom.
 YPoint CellStart(const YRect& rect, long n, long w, long h, long flags)
@@ -53,41 +103,33 @@ YDrawBack::YDrawBack()
 
 void YDrawBack::SetBackBitmap(YBitmap* bitmap, const YPoint& offset)
 {
-    mInfo.kind = 1;
-    mInfo.bitmap = bitmap;
-    mInfo.offset = offset;
+    SetBitmapKind(mInfo, bitmap, offset);
 }
 
 void YDrawBack::SetDisableBackBitmap(YBitmap* bitmap, const YPoint& offset)
 {
-    mDisable.kind = 1;
-    mDisable.bitmap = bitmap;
-    mDisable.offset = offset;
+    SetBitmapKind(mDisable, bitmap, offset);
 }
 
 void YDrawBack::SetBackColor(const YColor& color)
 {
-    mInfo.kind = 2;
-    mInfo.color = Rgb(color);
+    SetColorKind(mInfo, 2, color);
 }
 
 void YDrawBack::SetDisableBackColor(const YColor& color)
 {
-    mDisable.kind = 2;
-    mDisable.color = Rgb(color);
+    SetColorKind(mDisable, 2, color);
 }
 
 void YDrawBack::SetBackAlphaColor(const YColor& color, uint8_t alpha)
 {
-    mInfo.kind = 3;
-    mInfo.color = Rgb(color);
+    SetColorKind(mInfo, 3, color);
     mInfo.alpha = alpha;
 }
 
 void YDrawBack::SetDisableBackAlphaColor(const YColor& color, uint8_t alpha)
 {
-    mDisable.kind = 3;
-    mDisable.color = Rgb(color);
+    SetColorKind(mDisable, 3, color);
     mDisable.alpha = alpha;
 }
 
@@ -131,18 +173,12 @@ YDrawLine::YDrawLine()
 
 void YDrawLine::SetLineInfo(const YColor& color, long width, long style)
 {
-    mInfo.kind = 1;
-    mInfo.color = Rgb(color);
-    mInfo.width = width;
-    mInfo.style = style;
+    mInfo = QRP_DrawLine_DrawInfo{1, Rgb(color), width, style};
 }
 
 void YDrawLine::SetDisableLineInfo(const YColor& color, long width, long style)
 {
-    mDisable.kind = 1;
-    mDisable.color = Rgb(color);
-    mDisable.width = width;
-    mDisable.style = style;
+    mDisable = QRP_DrawLine_DrawInfo{1, Rgb(color), width, style};
 }
 
 void YDrawLine::Draw_DrawLine(YCanvas* canvas, unsigned long time, const YPoint& from, const YPoint& to)
@@ -177,40 +213,28 @@ YDrawText::YDrawText()
 
 void YDrawText::SetTextInfo(const YColor& color, long flags, long font, long style)
 {
-    mInfo.kind = 1;
-    mInfo.color = Rgb(color);
-    mInfo.flags = flags;
+    SetTextKind(mInfo, 1, color, flags, style);
     mInfo.font = font;
-    mInfo.fontStyle = style;
 }
 
 void YDrawText::SetDisableTextInfo(const YColor& color, long flags, long font, long style)
 {
-    mDisable.kind = 1;
-    mDisable.color = Rgb(color);
-    mDisable.flags = flags;
+    SetTextKind(mDisable, 1, color, flags, style);
     mDisable.font = font;
-    mDisable.fontStyle = style;
 }
 
 void YDrawText::SetTextInfo2(const YColor& color, long flags, const char* name, long size, long style)
 {
-    mInfo.kind = 2;
-    mInfo.color = Rgb(color);
-    mInfo.flags = flags;
+    SetTextKind(mInfo, 2, color, flags, style);
     CopyText255(mInfo.fontName, name);
     mInfo.fontSize = size;
-    mInfo.fontStyle = style;
 }
 
 void YDrawText::SetDisableTextInfo2(const YColor& color, long flags, const char* name, long size, long style)
 {
-    mDisable.kind = 2;
-    mDisable.color = Rgb(color);
-    mDisable.flags = flags;
+    SetTextKind(mDisable, 2, color, flags, style);
     CopyText255(mDisable.fontName, name);
     mDisable.fontSize = size;
-    mDisable.fontStyle = style;
 }
 
 void YDrawText::Draw_DrawText(YCanvas* canvas, unsigned long time, const YRect& rect, const char* text)
@@ -251,16 +275,12 @@ YDrawKnob::YDrawKnob()
 
 void YDrawKnob::SetKnobBitmap(YBitmap* bitmap, const YPoint& offset)
 {
-    mInfo.kind = 1;
-    mInfo.bitmap = bitmap;
-    mInfo.offset = offset;
+    SetBitmapKind(mInfo, bitmap, offset);
 }
 
 void YDrawKnob::SetDisableKnobBitmap(YBitmap* bitmap, const YPoint& offset)
 {
-    mDisable.kind = 1;
-    mDisable.bitmap = bitmap;
-    mDisable.offset = offset;
+    SetBitmapKind(mDisable, bitmap, offset);
 }
 
 void YDrawKnob::Draw_DrawKnob(YCanvas* canvas, unsigned long time, const YRect& rect)
@@ -290,25 +310,13 @@ YDrawFont::YDrawFont()
 void YDrawFont::SetFontBitmap(YBitmap* bitmap, const char* chars, long width, long height, long flags,
                               const YPoint& offset)
 {
-    mInfo.kind = 1;
-    mInfo.bitmap = bitmap;
-    CopyText255(mInfo.chars, chars);
-    mInfo.width = width;
-    mInfo.height = height;
-    mInfo.flags = flags;
-    mInfo.offset = offset;
+    mInfo = FontInfo(bitmap, chars, width, height, flags, offset);
 }
 
 void YDrawFont::SetDisableFontBitmap(YBitmap* bitmap, const char* chars, long width, long height, long flags,
                                      const YPoint& offset)
 {
-    mDisable.kind = 1;
-    mDisable.bitmap = bitmap;
-    CopyText255(mDisable.chars, chars);
-    mDisable.width = width;
-    mDisable.height = height;
-    mDisable.flags = flags;
-    mDisable.offset = offset;
+    mDisable = FontInfo(bitmap, chars, width, height, flags, offset);
 }
 
 void YDrawFont::Draw_DrawFont(YCanvas* canvas, unsigned long time, const YRect& rect, const char* text)
@@ -397,20 +405,12 @@ YDrawAnim::YDrawAnim()
 
 void YDrawAnim::SetAnimBitmap(YBitmap* bitmap, long frames, long height, const YPoint& offset)
 {
-    mInfo.kind = 1;
-    mInfo.bitmap = bitmap;
-    mInfo.frames = frames;
-    mInfo.height = height;
-    mInfo.offset = offset;
+    SetStripKind(mInfo, bitmap, frames, height, offset);
 }
 
 void YDrawAnim::SetDisableAnimBitmap(YBitmap* bitmap, long frames, long height, const YPoint& offset)
 {
-    mDisable.kind = 1;
-    mDisable.bitmap = bitmap;
-    mDisable.frames = frames;
-    mDisable.height = height;
-    mDisable.offset = offset;
+    SetStripKind(mDisable, bitmap, frames, height, offset);
 }
 
 void YDrawAnim::SetAnimStretchBitmap(YBitmap* bitmap, long frames, long width, long height, const YPoint& offset)

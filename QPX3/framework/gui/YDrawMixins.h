@@ -5,6 +5,7 @@
 
 #include "framework/gui/YCanvas.h"
 
+#include <cstddef>
 #include <cstdint>
 
 class YDrawBack {
@@ -303,3 +304,60 @@ private:
     QRP_DrawPile_DrawInfo mInfo;
     QRP_DrawPile_DrawInfo mDisable;
 };
+
+// ---- the looks the controls share --------------------------------------------
+// Control is a pane with the mix-ins used. Each draws over the control's
+// canvas-enable rectangle (superview coordinates) with the normal or the
+// disabled draw info, so that a control's Draw and DisableDraw differ only in
+// the flag.
+
+// The background; answers the rectangle drawn over.
+template <class Control>
+YRect QRP_DrawBackLook(Control& control, YCanvas* canvas, unsigned long time, bool disabled)
+{
+    YRect r;
+    control.GetCanvasEnableRect_SuperViewOrigin(r);
+    if (disabled)
+        control.DisableDraw_DrawBack(canvas, time, r);
+    else
+        control.Draw_DrawBack(canvas, time, r);
+    return r;
+}
+
+// The background, then one frame of the strip.
+template <class Control>
+void QRP_DrawBackAndFrame(Control& control, YCanvas* canvas, unsigned long time, long frame, bool disabled)
+{
+    const YRect r = QRP_DrawBackLook(control, canvas, time, disabled);
+    if (disabled)
+        control.DisableDraw_DrawAnim(canvas, time, r, frame);
+    else
+        control.Draw_DrawAnim(canvas, time, r, frame);
+}
+
+// The strip's normal or disabled draw info.
+inline YDrawAnim::QRP_DrawAnim_DrawInfo QRP_AnimDrawInfo(const YDrawAnim& anim, bool disabled)
+{
+    YDrawAnim::QRP_DrawAnim_DrawInfo info;
+    if (disabled)
+        anim.GetDisableAnimDrawInfo(info);
+    else
+        anim.GetAnimDrawInfo(info);
+    return info;
+}
+
+// Row type of a table of frame lists (one row per animation type), or null
+// for a type the table does not have.
+template <size_t Rows, size_t Columns>
+const long* QRP_AnimIndexRow(const long (&table)[Rows][Columns], long type)
+{
+    return type >= 0 && type < long(Rows) ? table[type] : nullptr;
+}
+
+// Stores a frame list, one frame per logical state.
+template <size_t N>
+void QRP_SetAnimIndexList(long (&list)[N], const long (&frames)[N])
+{
+    for (size_t i = 0; i < N; ++i)
+        list[i] = frames[i];
+}

@@ -2,34 +2,22 @@
 
 YPoint& YEvent::ConvertGlobalToLocalPoint(YPoint& point)
 {
-    point.h -= mOrigin.h;
-    point.v -= mOrigin.v;
-    return point;
+    return point = QRP_Offset(point, YPoint{-mOrigin.h, -mOrigin.v});
 }
 
 YPoint& YEvent::ConvertLocalToGlobalPoint(YPoint& point)
 {
-    point.h += mOrigin.h;
-    point.v += mOrigin.v;
-    return point;
+    return point = QRP_Offset(point, mOrigin);
 }
 
 YRect& YEvent::ConvertGlobalToLocalRect(YRect& rect)
 {
-    rect.left -= mOrigin.h;
-    rect.right -= mOrigin.h;
-    rect.top -= mOrigin.v;
-    rect.bottom -= mOrigin.v;
-    return rect;
+    return rect = QRP_Offset(rect, YPoint{-mOrigin.h, -mOrigin.v});
 }
 
 YRect& YEvent::ConvertLocalToGlobalRect(YRect& rect)
 {
-    rect.left += mOrigin.h;
-    rect.right += mOrigin.h;
-    rect.top += mOrigin.v;
-    rect.bottom += mOrigin.v;
-    return rect;
+    return rect = QRP_Offset(rect, mOrigin);
 }
 
 void YEvent::GetMouseLocation(YPoint& point)

@@ -32,6 +32,28 @@ inline bool operator==(const YRect& a, const YRect& b)
 }
 inline bool operator!=(const YRect& a, const YRect& b) { return !(a == b); }
 
+// Moved by an offset.
+inline YPoint QRP_Offset(YPoint p, const YPoint& by)
+{
+    p.h += by.h;
+    p.v += by.v;
+    return p;
+}
+inline YRect QRP_Offset(YRect r, const YPoint& by)
+{
+    r.left += by.h;
+    r.right += by.h;
+    r.top += by.v;
+    r.bottom += by.v;
+    return r;
+}
+
+// Left and top inclusive, right and bottom exclusive.
+inline bool QRP_RectContains(const YRect& r, const YPoint& p)
+{
+    return p.h >= r.left && p.h < r.right && p.v >= r.top && p.v < r.bottom;
+}
+
 // Colours compare by red, green and blue only.
 inline bool QRP_SameColor(const YColor& a, const YColor& b)
 {

@@ -279,7 +279,7 @@ void YGuiEditor::DoUpdate(YCanvas* canvas, unsigned long time, const YRect& rect
     YRect R, F;
     mRootView->GetSize(R);
     focus->GetCanvasEnableRect_SuperViewOrigin(F);
-    F = YRect{F.left + focusOffset.h, F.top + focusOffset.v, F.right + focusOffset.h, F.bottom + focusOffset.v};
+    F = QRP_Offset(F, focusOffset);
     YOffscreenCanvas offscreen(canvas, R);
     {
         YCanvasStateSt offState(&offscreen);

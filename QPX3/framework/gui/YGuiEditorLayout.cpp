@@ -17,6 +17,27 @@ YPoint FrontOffset(const QRP_Coordinate& r) { return YPoint{r.frontOffsetX, r.fr
 YPoint BackOffset(const QRP_Coordinate& r) { return YPoint{r.backOffsetX, r.backOffsetY}; }
 YColor ColorOf(const QRP_CoordinateColor& c) { return YColor{c.red, c.green, c.blue, 0}; }
 
+// A picture of the record's front bitmap.
+YControl* NewFrontPicture(YGuiEditor& editor, const QRP_Coordinate& r)
+{
+    auto* c = new YBitmapPicture(&editor, RectOf(r), r.tag);
+    editor.SetCoordinateFrontBitmap(r, c);
+    return c;
+}
+
+// A control showing a strip: its mouse rectangle, the strip (the front
+// bitmap), its background bitmap and colour, in this order.
+template <class Control>
+Control* NewStripControl(YGuiEditor& editor, const QRP_Coordinate& r)
+{
+    auto* c = new Control(&editor, RectOf(r), r.tag);
+    editor.SetCoordinateMouseEnableRect(r, c);
+    editor.SetCoordinateFrontAnimBitmap(r, c);
+    editor.SetCoordinateBackBitmap(r, c);
+    editor.SetCoordinateBackColor(r, c);
+    return c;
+}
+
 // Slider and toggle-switch directions: horizontal 5 (value 1 right) and 9
 // (value 1 left), vertical 6 (value 1 at the bottom) and 10 (at the top).
 long SliderDirection(long code)
@@ -123,16 +144,12 @@ void YGuiEditor::AddCoordinate(const QRP_Coordinate& r, YControl* control)
 
 YControl* YGuiEditor::CreateCoordinateBackground(const QRP_Coordinate& r)
 {
-    auto* c = new YBitmapPicture(this, RectOf(r), r.tag);
-    SetCoordinateFrontBitmap(r, c);
-    return c;
+    return NewFrontPicture(*this, r);
 }
 
 YControl* YGuiEditor::CreateCoordinateBitmapDisplay(const QRP_Coordinate& r)
 {
-    auto* c = new YBitmapPicture(this, RectOf(r), r.tag);
-    SetCoordinateFrontBitmap(r, c);
-    return c;
+    return NewFrontPicture(*this, r);
 }
 
 YControl* YGuiEditor::CreateCoordinateAnimDisplay(const QRP_Coordinate& r)
@@ -154,11 +171,7 @@ YControl* YGuiEditor::CreateCoordinatePushButton(const QRP_Coordinate& r)
 
 YControl* YGuiEditor::CreateCoordinateAnimPushButton(const QRP_Coordinate& r)
 {
-    auto* c = new YAnimClickButton(this, RectOf(r), r.tag);
-    SetCoordinateMouseEnableRect(r, c);
-    SetCoordinateFrontAnimBitmap(r, c);
-    SetCoordinateBackBitmap(r, c);
-    SetCoordinateBackColor(r, c);
+    auto* c = NewStripControl<YAnimClickButton>(*this, r);
     c->SetBroadcastType(kQRP_ClickButton_Press);
     c->SetAnimationType(r.frameCount == 1 ? 1 : 2);
     return c;
@@ -166,11 +179,7 @@ YControl* YGuiEditor::CreateCoordinateAnimPushButton(const QRP_Coordinate& r)
 
 YControl* YGuiEditor::CreateCoordinateAnimOnOffButton(const QRP_Coordinate& r)
 {
-    auto* c = new YAnimOnOffButton(this, RectOf(r), r.tag);
-    SetCoordinateMouseEnableRect(r, c);
-    SetCoordinateFrontAnimBitmap(r, c);
-    SetCoordinateBackBitmap(r, c);
-    SetCoordinateBackColor(r, c);
+    auto* c = NewStripControl<YAnimOnOffButton>(*this, r);
     // A strip of one or two frames follows the pointer; longer strips switch
     // at the release and show the pressed frames.
     switch (r.frameCount) {
@@ -196,22 +205,14 @@ YControl* YGuiEditor::CreateCoordinateAnimOnOffButton(const QRP_Coordinate& r)
 
 YControl* YGuiEditor::CreateCoordinateAnimDial(const QRP_Coordinate& r)
 {
-    auto* c = new YAnimDial(this, RectOf(r), r.tag);
-    SetCoordinateMouseEnableRect(r, c);
-    SetCoordinateFrontAnimBitmap(r, c);
-    SetCoordinateBackBitmap(r, c);
-    SetCoordinateBackColor(r, c);
+    auto* c = NewStripControl<YAnimDial>(*this, r);
     SetCoordinateDialInfo(r, c);
     return c;
 }
 
 YControl* YGuiEditor::CreateCoordinateAnimRotarySwitch(const QRP_Coordinate& r)
 {
-    auto* c = new YAnimRotarySwitch(this, RectOf(r), r.tag);
-    SetCoordinateMouseEnableRect(r, c);
-    SetCoordinateFrontAnimBitmap(r, c);
-    SetCoordinateBackBitmap(r, c);
-    SetCoordinateBackColor(r, c);
+    auto* c = NewStripControl<YAnimRotarySwitch>(*this, r);
     SetCoordinateDialInfo(r, c);
     return c;
 }
@@ -229,33 +230,21 @@ YControl* YGuiEditor::CreateCoordinateKnobSlider(const QRP_Coordinate& r)
 
 YControl* YGuiEditor::CreateCoordinateAnimSlider(const QRP_Coordinate& r)
 {
-    auto* c = new YAnimSlider(this, RectOf(r), r.tag);
-    SetCoordinateMouseEnableRect(r, c);
-    SetCoordinateFrontAnimBitmap(r, c);
-    SetCoordinateBackBitmap(r, c);
-    SetCoordinateBackColor(r, c);
+    auto* c = NewStripControl<YAnimSlider>(*this, r);
     SetCoordinateSliderInfo(r, c);
     return c;
 }
 
 YControl* YGuiEditor::CreateCoordinateAnimSlideSwitch(const QRP_Coordinate& r)
 {
-    auto* c = new YAnimSlideSwitch(this, RectOf(r), r.tag);
-    SetCoordinateMouseEnableRect(r, c);
-    SetCoordinateFrontAnimBitmap(r, c);
-    SetCoordinateBackBitmap(r, c);
-    SetCoordinateBackColor(r, c);
+    auto* c = NewStripControl<YAnimSlideSwitch>(*this, r);
     SetCoordinateSliderInfo(r, c);
     return c;
 }
 
 YControl* YGuiEditor::CreateCoordinateAnimToggleSwitch(const QRP_Coordinate& r)
 {
-    auto* c = new YAnimToggleSwitch(this, RectOf(r), r.tag);
-    SetCoordinateMouseEnableRect(r, c);
-    SetCoordinateFrontAnimBitmap(r, c);
-    SetCoordinateBackBitmap(r, c);
-    SetCoordinateBackColor(r, c);
+    auto* c = NewStripControl<YAnimToggleSwitch>(*this, r);
     SetCoordinateToggleSwitchInfo(r, c);
     return c;
 }
@@ -274,11 +263,7 @@ YControl* YGuiEditor::CreateCoordinateAnimRadioButton(const QRP_Coordinate& r)
     }
     if (!group)
         group = new YMultiButton(this, r.tag);
-    auto* light = new YAnimOnOffButton(this, RectOf(r), r.tag);
-    SetCoordinateMouseEnableRect(r, light);
-    SetCoordinateFrontAnimBitmap(r, light);
-    SetCoordinateBackBitmap(r, light);
-    SetCoordinateBackColor(r, light);
+    auto* light = NewStripControl<YAnimOnOffButton>(*this, r);
     group->AddLightControl(r.radioValue, light);
     return group;
 }
@@ -307,12 +292,7 @@ YControl* YGuiEditor::CreateCoordinateDrawTextEdit(const QRP_Coordinate& r)
 
 YControl* YGuiEditor::CreateCoordinateAnimMatrixMenu(const QRP_Coordinate& r)
 {
-    auto* c = new YAnimMatrixMenu(this, RectOf(r), r.tag);
-    SetCoordinateMouseEnableRect(r, c);
-    SetCoordinateFrontAnimBitmap(r, c);
-    SetCoordinateBackBitmap(r, c);
-    SetCoordinateBackColor(r, c);
-    return c;
+    return NewStripControl<YAnimMatrixMenu>(*this, r);
 }
 
 YControl* YGuiEditor::CreateCoordinateDrawMatrixMenu(const QRP_Coordinate& r)
@@ -327,9 +307,7 @@ YControl* YGuiEditor::CreateCoordinateDrawMatrixMenu(const QRP_Coordinate& r)
 
 YControl* YGuiEditor::CreateCoordinateCustomControl(const QRP_Coordinate& r)
 {
-    auto* c = new YBitmapPicture(this, RectOf(r), r.tag);
-    SetCoordinateFrontBitmap(r, c);
-    return c;
+    return NewFrontPicture(*this, r);
 }
 
 void YGuiEditor::SetCoordinateMouseEnableRect(const QRP_Coordinate& r, YControl* control)

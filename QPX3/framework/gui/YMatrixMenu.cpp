@@ -223,7 +223,7 @@ bool YMatrixMenu::LooseFocus(bool accept)
 {
     const bool result = mImp->LooseFocus(accept);
     if (accept) {
-        BroadcastValueChanged(GetTag(), ItemizedToFloat(mImp->GetCurrentIndex(), GetResolution()));
+        BroadcastItem(mImp->GetCurrentIndex());
         WantUpdate(true);
     }
     return result;
@@ -269,20 +269,14 @@ void YDrawMatrixMenu::Draw(YCanvas* canvas, unsigned long time)
 {
     char name[256] = {};
     GetDrawItemName(name, 255);
-    YRect r;
-    GetCanvasEnableRect_SuperViewOrigin(r);
-    Draw_DrawBack(canvas, time, r);
-    Draw_DrawText(canvas, time, r, name);
+    Draw_DrawText(canvas, time, QRP_DrawBackLook(*this, canvas, time, false), name);
 }
 
 void YDrawMatrixMenu::DisableDraw(YCanvas* canvas, unsigned long time)
 {
     char name[256] = {};
     GetDrawItemName(name, 255);
-    YRect r;
-    GetCanvasEnableRect_SuperViewOrigin(r);
-    DisableDraw_DrawBack(canvas, time, r);
-    DisableDraw_DrawText(canvas, time, r, name);
+    DisableDraw_DrawText(canvas, time, QRP_DrawBackLook(*this, canvas, time, true), name);
 }
 
 // ---- YAnimMatrixMenu -----------------------------------------------------------
@@ -300,16 +294,10 @@ YAnimMatrixMenu* YAnimMatrixMenu::Create(YGuiEditor* editor, const YRect& rect, 
 
 void YAnimMatrixMenu::Draw(YCanvas* canvas, unsigned long time)
 {
-    YRect r;
-    GetCanvasEnableRect_SuperViewOrigin(r);
-    Draw_DrawBack(canvas, time, r);
-    Draw_DrawAnim(canvas, time, r, GetCurrentIndex());
+    QRP_DrawBackAndFrame(*this, canvas, time, GetCurrentIndex(), false);
 }
 
 void YAnimMatrixMenu::DisableDraw(YCanvas* canvas, unsigned long time)
 {
-    YRect r;
-    GetCanvasEnableRect_SuperViewOrigin(r);
-    DisableDraw_DrawBack(canvas, time, r);
-    DisableDraw_DrawAnim(canvas, time, r, GetCurrentIndex());
+    QRP_DrawBackAndFrame(*this, canvas, time, GetCurrentIndex(), true);
 }

@@ -44,7 +44,7 @@ void YMultiButton::ListenToValueChanged(long, float value)
     const long target = value >= 0.5f ? mPendingOnPress : mPendingOnRelease;
     if (target == -1 || target == GetItemizedValue())
         return;
-    BroadcastValueChanged(GetTag(), ItemizedToFloat(target, GetResolution()));
+    BroadcastItem(target);
 }
 
 void YMultiButton::SetValue(float value)

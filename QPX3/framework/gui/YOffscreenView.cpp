@@ -13,9 +13,7 @@ YRect ToImageRect(YCanvas* target, YCanvas* image, const YRect& rect)
     YPoint from, to;
     target->GetOrigin(from);
     image->GetOrigin(to);
-    const long dh = to.h - from.h;
-    const long dv = to.v - from.v;
-    return YRect{rect.left + dh, rect.top + dv, rect.right + dh, rect.bottom + dv};
+    return QRP_Offset(rect, YPoint{to.h - from.h, to.v - from.v});
 }
 
 } // namespace

@@ -34,17 +34,11 @@ auto WithOrigin(YEvent* event, const YPoint& editorOrigin, Handler handler)
     return handler();
 }
 
-bool Contains(const YRect& r, const YPoint& p)
-{
-    return p.h >= r.left && p.h < r.right && p.v >= r.top && p.v < r.bottom;
-}
-
 YRect EnableRectInSuperView(const YRect& own, const YRect& stored)
 {
     if (stored == kQRP_Rect0000)
         return own;
-    return YRect{stored.left + own.left, stored.top + own.top, stored.right + own.left,
-                 stored.bottom + own.top};
+    return QRP_Offset(stored, YPoint{own.left, own.top});
 }
 
 } // namespace
@@ -389,7 +383,7 @@ bool YPane::HitTest(YEvent*, const YPoint& point, long, long, unsigned long)
 {
     YRect mouse;
     GetMouseEnableRect_SuperViewOrigin(mouse);
-    return Contains(mouse, point);
+    return QRP_RectContains(mouse, point);
 }
 
 YView::YView(YGuiEditor* editor, const YRect& rect) : YPane(editor)

@@ -15,16 +15,12 @@ YBitmapPicture* YBitmapPicture::Create(YGuiEditor* editor, const YRect& rect, lo
 
 void YBitmapPicture::Draw(YCanvas* canvas, unsigned long time)
 {
-    YRect r;
-    GetCanvasEnableRect_SuperViewOrigin(r);
-    Draw_DrawBack(canvas, time, r);
+    QRP_DrawBackLook(*this, canvas, time, false);
 }
 
 void YBitmapPicture::DisableDraw(YCanvas* canvas, unsigned long time)
 {
-    YRect r;
-    GetCanvasEnableRect_SuperViewOrigin(r);
-    DisableDraw_DrawBack(canvas, time, r);
+    QRP_DrawBackLook(*this, canvas, time, true);
 }
 
 YAnimPicture* YAnimPicture::Create(YGuiEditor* editor, const YRect& rect, long tag, YBitmap* bitmap, long frames,
@@ -37,16 +33,10 @@ YAnimPicture* YAnimPicture::Create(YGuiEditor* editor, const YRect& rect, long t
 
 void YAnimPicture::Draw(YCanvas* canvas, unsigned long time)
 {
-    YRect r;
-    GetCanvasEnableRect_SuperViewOrigin(r);
-    Draw_DrawBack(canvas, time, r);
-    Draw_DrawAnim(canvas, time, r, GetItemizedValue());
+    QRP_DrawBackAndFrame(*this, canvas, time, GetItemizedValue(), false);
 }
 
 void YAnimPicture::DisableDraw(YCanvas* canvas, unsigned long time)
 {
-    YRect r;
-    GetCanvasEnableRect_SuperViewOrigin(r);
-    DisableDraw_DrawBack(canvas, time, r);
-    DisableDraw_DrawAnim(canvas, time, r, GetItemizedValue());
+    QRP_DrawBackAndFrame(*this, canvas, time, GetItemizedValue(), true);
 }

@@ -10,16 +10,33 @@ namespace {
 
 float Limit01(float v) { return std::min(1.0f, std::max(0.0f, v)); }
 
-bool Contains(const YRect& r, const YPoint& p)
-{
-    return p.h >= r.left && p.h < r.right && p.v >= r.top && p.v < r.bottom;
-}
-
 long DefaultDirection(const YRect& r)
 {
     if (r.right - r.left < r.bottom - r.top)
         return kQRP_Slider_Vertical | kQRP_Slider_Reversed;
     return kQRP_Slider_Horizontal | kQRP_Slider_Forward;
+}
+
+// Allocates a slider of the family with its direction and knob, in this order.
+template <class Slider>
+Slider* NewSlider(YGuiEditor* editor, const YRect& rect, const YRect& knobRect, long tag, long direction)
+{
+    auto* slider = new Slider(editor, rect, tag);
+    slider->SetDirection(direction);
+    slider->SetKnobSize(knobRect);
+    return slider;
+}
+
+// Allocates a toggle switch with its direction; equal borders keep the thirds.
+template <class Switch>
+Switch* NewToggleSwitch(YGuiEditor* editor, const YRect& rect, long tag, long direction, long nearBorder,
+                        long farBorder)
+{
+    auto* sw = new Switch(editor, rect, tag);
+    sw->SetDirection(direction);
+    if (nearBorder != farBorder)
+        sw->SetBorder(nearBorder, farBorder);
+    return sw;
 }
 
 } // namespace
@@ -58,7 +75,7 @@ void YSlider::GetKnobSize(YRect& rect)
     const long pos = std::min(range, std::max(0L, long(v * float(range) + 0.5f)));
     const long dx = r.left + (IsHorizontal() ? pos : 0);
     const long dy = r.top + (IsHorizontal() ? 0 : pos);
-    rect = YRect{mKnob.left + dx, mKnob.top + dy, mKnob.right + dx, mKnob.bottom + dy};
+    rect = QRP_Offset(mKnob, YPoint{dx, dy});
 }
 
 long YSlider::GetBackWidth()
@@ -85,7 +102,7 @@ long YSlider::HitTestPart(YEvent* event, const YPoint& point, long buttons, long
         return kQRP_SliderHit_Outside;
     YRect knob;
     GetKnobSize(knob);
-    return Contains(knob, point) ? kQRP_SliderHit_Knob : kQRP_SliderHit_Track;
+    return QRP_RectContains(knob, point) ? kQRP_SliderHit_Knob : kQRP_SliderHit_Track;
 }
 
 float YSlider::PointToValue(YEvent* event, const YPoint& point, long buttons, long modifiers, unsigned long time)
@@ -244,9 +261,7 @@ YKnobSlider* YKnobSlider::Create(YGuiEditor* editor, const YRect& rect, const YR
                                  YBitmap* backBitmap, const YPoint& backOffset, YBitmap* knobBitmap,
                                  const YPoint& knobOffset, long direction)
 {
-    auto* slider = new YKnobSlider(editor, rect, tag);
-    slider->SetDirection(direction);
-    slider->SetKnobSize(knobRect);
+    auto* slider = NewSlider<YKnobSlider>(editor, rect, knobRect, tag, direction);
     slider->SetBackBitmap(backBitmap, backOffset);
     slider->SetKnobBitmap(knobBitmap, knobOffset);
     return slider;
@@ -280,31 +295,21 @@ YAnimSlider* YAnimSlider::Create(YGuiEditor* editor, const YRect& rect, const YR
                                  YBitmap* bitmap, long frames, long frameHeight, const YPoint& offset,
                                  long direction)
 {
-    auto* slider = new YAnimSlider(editor, rect, tag);
-    slider->SetDirection(direction);
-    slider->SetKnobSize(knobRect);
+    auto* slider = NewSlider<YAnimSlider>(editor, rect, knobRect, tag, direction);
     slider->SetAnimBitmap(bitmap, frames, frameHeight, offset);
     return slider;
 }
 
 void YAnimSlider::Draw(YCanvas* canvas, unsigned long time)
 {
-    QRP_DrawAnim_DrawInfo info;
-    GetAnimDrawInfo(info);
-    YRect r;
-    GetCanvasEnableRect_SuperViewOrigin(r);
-    Draw_DrawBack(canvas, time, r);
-    Draw_DrawAnim(canvas, time, r, long(float(info.frames) * GetValue()));
+    const long frames = QRP_AnimDrawInfo(*this, false).frames;
+    QRP_DrawBackAndFrame(*this, canvas, time, long(float(frames) * GetValue()), false);
 }
 
 void YAnimSlider::DisableDraw(YCanvas* canvas, unsigned long time)
 {
-    QRP_DrawAnim_DrawInfo info;
-    GetDisableAnimDrawInfo(info);
-    YRect r;
-    GetCanvasEnableRect_SuperViewOrigin(r);
-    DisableDraw_DrawBack(canvas, time, r);
-    DisableDraw_DrawAnim(canvas, time, r, long(float(info.frames) * GetValue()));
+    const long frames = QRP_AnimDrawInfo(*this, true).frames;
+    QRP_DrawBackAndFrame(*this, canvas, time, long(float(frames) * GetValue()), true);
 }
 
 // ---- YSlideSwitch ----------------------------------------------------------
@@ -319,10 +324,7 @@ YSlideSwitch::~YSlideSwitch() = default;
 YSlideSwitch* YSlideSwitch::Create(YGuiEditor* editor, const YRect& rect, const YRect& knobRect, long tag,
                                    long direction)
 {
-    auto* sw = new YSlideSwitch(editor, rect, tag);
-    sw->SetDirection(direction);
-    sw->SetKnobSize(knobRect);
-    return sw;
+    return NewSlider<YSlideSwitch>(editor, rect, knobRect, tag, direction);
 }
 
 void YSlideSwitch::SetEditMode(long) { YSlider::SetEditMode(kQRP_SliderEditMode_Jump); }
@@ -332,12 +334,7 @@ long YSlideSwitch::GetMouseMoveWidth() { return GetBackWidth(); }
 float YSlideSwitch::PointToValue(YEvent* event, const YPoint& point, long buttons, long modifiers,
                                  unsigned long time)
 {
-    const float resolution = GetResolution();
-    const float v = YSlider::PointToValue_Jump(event, point, buttons, modifiers, time);
-    const long item = FloatToItemized(v, resolution);
-    if (item == GetItemizedValue())
-        return GetValue();
-    return ItemizedToFloat(item, resolution);
+    return SnapToOtherItem(YSlider::PointToValue_Jump(event, point, buttons, modifiers, time));
 }
 
 float YSlideSwitch::PointToValue_Jump(YEvent* event, const YPoint& point, long buttons, long modifiers,
@@ -354,39 +351,22 @@ long YSlideSwitch::HitTestPart(YEvent* event, const YPoint& point, long buttons,
     return YSlider::HitTestPart(event, point, buttons, modifiers, time);
 }
 
-void YSlideSwitch::AddClickRect(const YRect& rect, long value)
-{
-    if (value == -1)
-        value = long(mClickRects.size());
-    mClickRects.push_back(QRP_SlideSwitch_ClickInfo{value, rect});
-}
+void YSlideSwitch::AddClickRect(const YRect& rect, long value) { mClickRects.Add(rect, value); }
 
-void YSlideSwitch::AddClickRects(const YRect* rects, long count)
-{
-    if (!rects || count <= 0)
-        return;
-    mClickRects.reserve(mClickRects.size() + size_t(count));
-    for (long i = 0; i < count; ++i)
-        mClickRects.push_back(QRP_SlideSwitch_ClickInfo{i, rects[i]});
-}
+void YSlideSwitch::AddClickRects(const YRect* rects, long count) { mClickRects.AddAll(rects, count); }
 
 long YSlideSwitch::PointToClickRectValue(YEvent*, const YPoint& point, long, long, unsigned long)
 {
     YRect r;
     GetSize(r);
-    const YPoint local = {point.h - r.left, point.v - r.top};
-    for (const QRP_SlideSwitch_ClickInfo& info : mClickRects) {
-        if (Contains(info.rect, local))
-            return info.value;
-    }
-    return -1;
+    return mClickRects.ValueAt(point, r);
 }
 
 bool YSlideSwitch::MouseDown(YEvent* event, const YPoint& point, long buttons, long modifiers, unsigned long time)
 {
     const long item = PointToClickRectValue(event, point, buttons, modifiers, time);
     if (item != -1)
-        BroadcastValueChanged(GetTag(), ItemizedToFloat(item, GetResolution()));
+        BroadcastItem(item);
     return YSlider::MouseDown(event, point, buttons, modifiers, time);
 }
 
@@ -403,27 +383,19 @@ YAnimSlideSwitch* YAnimSlideSwitch::Create(YGuiEditor* editor, const YRect& rect
                                            YBitmap* bitmap, long frames, long frameHeight, const YPoint& offset,
                                            long direction)
 {
-    auto* sw = new YAnimSlideSwitch(editor, rect, tag);
-    sw->SetDirection(direction);
-    sw->SetKnobSize(knobRect);
+    auto* sw = NewSlider<YAnimSlideSwitch>(editor, rect, knobRect, tag, direction);
     sw->SetAnimBitmap(bitmap, frames, frameHeight, offset);
     return sw;
 }
 
 void YAnimSlideSwitch::Draw(YCanvas* canvas, unsigned long time)
 {
-    YRect r;
-    GetCanvasEnableRect_SuperViewOrigin(r);
-    Draw_DrawBack(canvas, time, r);
-    Draw_DrawAnim(canvas, time, r, GetItemizedValue());
+    QRP_DrawBackAndFrame(*this, canvas, time, GetItemizedValue(), false);
 }
 
 void YAnimSlideSwitch::DisableDraw(YCanvas* canvas, unsigned long time)
 {
-    YRect r;
-    GetCanvasEnableRect_SuperViewOrigin(r);
-    DisableDraw_DrawBack(canvas, time, r);
-    DisableDraw_DrawAnim(canvas, time, r, GetItemizedValue());
+    QRP_DrawBackAndFrame(*this, canvas, time, GetItemizedValue(), true);
 }
 
 // ---- YToggleSwitch ---------------------------------------------------------
@@ -441,11 +413,7 @@ YToggleSwitch::~YToggleSwitch() = default;
 YToggleSwitch* YToggleSwitch::Create(YGuiEditor* editor, const YRect& rect, long tag, long direction,
                                      long nearBorder, long farBorder)
 {
-    auto* sw = new YToggleSwitch(editor, rect, tag);
-    sw->SetDirection(direction);
-    if (nearBorder != farBorder)
-        sw->SetBorder(nearBorder, farBorder);
-    return sw;
+    return NewToggleSwitch<YToggleSwitch>(editor, rect, tag, direction, nearBorder, farBorder);
 }
 
 void YToggleSwitch::SetBorder(long nearBorder, long farBorder)
@@ -498,7 +466,7 @@ bool YToggleSwitch::MouseDragged(YEvent* event, const YPoint& point, long button
         return MouseUp(event, point, buttons, modifiers, time);
     const long item = PointToItemizedValue(event, point, buttons, modifiers, time);
     if (item != GetItemizedValue())
-        BroadcastValueChanged(GetTag(), ItemizedToFloat(item, GetResolution()));
+        BroadcastItem(item);
     mReference = point;
     return true;
 }
@@ -506,7 +474,7 @@ bool YToggleSwitch::MouseDragged(YEvent* event, const YPoint& point, long button
 bool YToggleSwitch::MouseUp(YEvent*, const YPoint& point, long, long, unsigned long)
 {
     if (InMiddleZone(point))
-        BroadcastValueChanged(GetTag(), ItemizedToFloat(GetItemizedValue() == 0 ? 1 : 0, GetResolution()));
+        BroadcastItem(GetItemizedValue() == 0 ? 1 : 0);
     return false;
 }
 
@@ -523,10 +491,7 @@ YAnimToggleSwitch* YAnimToggleSwitch::Create(YGuiEditor* editor, const YRect& re
                                              long frames, long frameHeight, const YPoint& offset,
                                              long animationType, long direction, long nearBorder, long farBorder)
 {
-    auto* sw = new YAnimToggleSwitch(editor, rect, tag);
-    sw->SetDirection(direction);
-    if (nearBorder != farBorder)
-        sw->SetBorder(nearBorder, farBorder);
+    auto* sw = NewToggleSwitch<YAnimToggleSwitch>(editor, rect, tag, direction, nearBorder, farBorder);
     sw->SetAnimationType(animationType);
     sw->SetAnimBitmap(bitmap, frames, frameHeight, offset);
     return sw;
@@ -534,32 +499,24 @@ YAnimToggleSwitch* YAnimToggleSwitch::Create(YGuiEditor* editor, const YRect& re
 
 void YAnimToggleSwitch::SetAnimationType(long type)
 {
-    if (type < 0 || type > 1)
-        return;
-    const long* row = kQRP_AnimToggleSwitch_AnimationIndexList[type];
-    SetAnimIndexList(row[0], row[1], row[2]);
+    if (const long* r = QRP_AnimIndexRow(kQRP_AnimToggleSwitch_AnimationIndexList, type))
+        SetAnimIndexList(r[0], r[1], r[2]);
 }
 
 void YAnimToggleSwitch::SetAnimIndexList(long frame0, long pressedFrame, long frame1)
 {
-    mFrames[0] = frame0;
-    mFrames[1] = pressedFrame;
-    mFrames[2] = frame1;
+    QRP_SetAnimIndexList(mFrames, {frame0, pressedFrame, frame1});
 }
 
 void YAnimToggleSwitch::SetDisableAnimationType(long type)
 {
-    if (type < 0 || type > 1)
-        return;
-    const long* row = kQRP_AnimToggleSwitch_AnimationIndexList[type];
-    SetDisableAnimIndexList(row[0], row[1], row[2]);
+    if (const long* r = QRP_AnimIndexRow(kQRP_AnimToggleSwitch_AnimationIndexList, type))
+        SetDisableAnimIndexList(r[0], r[1], r[2]);
 }
 
 void YAnimToggleSwitch::SetDisableAnimIndexList(long frame0, long pressedFrame, long frame1)
 {
-    mDisableFrames[0] = frame0;
-    mDisableFrames[1] = pressedFrame;
-    mDisableFrames[2] = frame1;
+    QRP_SetAnimIndexList(mDisableFrames, {frame0, pressedFrame, frame1});
 }
 
 long YAnimToggleSwitch::GetFrame(bool disabled)
@@ -573,18 +530,12 @@ long YAnimToggleSwitch::GetFrame(bool disabled)
 
 void YAnimToggleSwitch::Draw(YCanvas* canvas, unsigned long time)
 {
-    YRect r;
-    GetCanvasEnableRect_SuperViewOrigin(r);
-    Draw_DrawBack(canvas, time, r);
-    Draw_DrawAnim(canvas, time, r, GetFrame(false));
+    QRP_DrawBackAndFrame(*this, canvas, time, GetFrame(false), false);
 }
 
 void YAnimToggleSwitch::DisableDraw(YCanvas* canvas, unsigned long time)
 {
-    YRect r;
-    GetCanvasEnableRect_SuperViewOrigin(r);
-    DisableDraw_DrawBack(canvas, time, r);
-    DisableDraw_DrawAnim(canvas, time, r, GetFrame(true));
+    QRP_DrawBackAndFrame(*this, canvas, time, GetFrame(true), true);
 }
 
 bool YAnimToggleSwitch::MouseDown(YEvent* event, const YPoint& point, long buttons, long modifiers,

@@ -3,11 +3,10 @@
 // zone.
 #pragma once
 
+#include "framework/gui/YClickRectList.h"
 #include "framework/gui/YControl.h"
 #include "framework/gui/YDragCursor.h"
 #include "framework/gui/YDrawMixins.h"
-
-#include <vector>
 
 // Direction bits of sliders and toggle switches. Only kHorizontal and
 // kReversed act; the other two record the constructor's choice.
@@ -155,13 +154,13 @@ public:
     // Value -1 stands for the next index.
     virtual void AddClickRect(const YRect& rect, long value);
     virtual void AddClickRects(const YRect* rects, long count);
-    virtual void ClearClickRects() { mClickRects.clear(); }
+    virtual void ClearClickRects() { mClickRects.Clear(); }
     // The value of the first click area holding the point, else -1.
     virtual long PointToClickRectValue(YEvent* event, const YPoint& point, long buttons, long modifiers,
                                        unsigned long time);
 
 private:
-    std::vector<QRP_SlideSwitch_ClickInfo> mClickRects;
+    YClickRectList<QRP_SlideSwitch_ClickInfo> mClickRects;
 };
 
 class YAnimSlideSwitch : public YSlideSwitch, public YDrawBack, public YDrawAnim {

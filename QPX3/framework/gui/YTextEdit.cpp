@@ -115,7 +115,7 @@ void YTextEdit::GetFieldRect(YRect& rect) const
     YPoint offset;
     GetEditorOffset(offset);
     mImp->GetSize(rect);
-    rect = YRect{rect.left - offset.h, rect.top - offset.v, rect.right - offset.h, rect.bottom - offset.v};
+    rect = QRP_Offset(rect, YPoint{-offset.h, -offset.v});
 }
 
 void YTextEdit::GetTextRect(YRect& rect) const
@@ -126,8 +126,7 @@ void YTextEdit::GetTextRect(YRect& rect) const
     }
     YRect own;
     GetSize(own);
-    rect = YRect{mFontRect.left + own.left, mFontRect.top + own.top, mFontRect.right + own.left,
-                 mFontRect.bottom + own.top};
+    rect = QRP_Offset(mFontRect, YPoint{own.left, own.top});
 }
 
 void YTextEdit::GetCanvasEnableRect_SuperViewOrigin(YRect& rect) const
@@ -311,20 +310,12 @@ YDrawTextEdit* YDrawTextEdit::Create(YGuiEditor* editor, const YRect& rect, long
 
 void YDrawTextEdit::Draw(YCanvas* canvas, unsigned long time)
 {
-    YRect back, text;
-    GetCanvasEnableRect_SuperViewOrigin(back);
-    GetTextRect(text);
-    Draw_DrawBack(canvas, time, back);
-    Draw_DrawText(canvas, time, text, GetDisplayText());
+    DrawBackAndText(*this, canvas, time, false, &YDrawText::Draw_DrawText);
 }
 
 void YDrawTextEdit::DisableDraw(YCanvas* canvas, unsigned long time)
 {
-    YRect back, text;
-    GetCanvasEnableRect_SuperViewOrigin(back);
-    GetTextRect(text);
-    DisableDraw_DrawBack(canvas, time, back);
-    DisableDraw_DrawText(canvas, time, text, GetDisplayText());
+    DrawBackAndText(*this, canvas, time, true, &YDrawText::DisableDraw_DrawText);
 }
 
 YFontTextEdit* YFontTextEdit::Create(YGuiEditor* editor, const YRect& rect, long tag, YBitmap* bitmap,
@@ -339,20 +330,12 @@ YFontTextEdit* YFontTextEdit::Create(YGuiEditor* editor, const YRect& rect, long
 
 void YFontTextEdit::Draw(YCanvas* canvas, unsigned long time)
 {
-    YRect back, text;
-    GetCanvasEnableRect_SuperViewOrigin(back);
-    GetTextRect(text);
-    Draw_DrawBack(canvas, time, back);
-    Draw_DrawFont(canvas, time, text, GetDisplayText());
+    DrawBackAndText(*this, canvas, time, false, &YDrawFont::Draw_DrawFont);
 }
 
 void YFontTextEdit::DisableDraw(YCanvas* canvas, unsigned long time)
 {
-    YRect back, text;
-    GetCanvasEnableRect_SuperViewOrigin(back);
-    GetTextRect(text);
-    DisableDraw_DrawBack(canvas, time, back);
-    DisableDraw_DrawFont(canvas, time, text, GetDisplayText());
+    DrawBackAndText(*this, canvas, time, true, &YDrawFont::DisableDraw_DrawFont);
 }
 
 YAsciiFontTextEdit* YAsciiFontTextEdit::Create(YGuiEditor* editor, const YRect& rect, long tag, YBitmap* bitmap,
@@ -367,18 +350,10 @@ YAsciiFontTextEdit* YAsciiFontTextEdit::Create(YGuiEditor* editor, const YRect& 
 
 void YAsciiFontTextEdit::Draw(YCanvas* canvas, unsigned long time)
 {
-    YRect back, text;
-    GetCanvasEnableRect_SuperViewOrigin(back);
-    GetTextRect(text);
-    Draw_DrawBack(canvas, time, back);
-    Draw_DrawAsciiFont(canvas, time, text, GetDisplayText());
+    DrawBackAndText(*this, canvas, time, false, &YDrawAsciiFont::Draw_DrawAsciiFont);
 }
 
 void YAsciiFontTextEdit::DisableDraw(YCanvas* canvas, unsigned long time)
 {
-    YRect back, text;
-    GetCanvasEnableRect_SuperViewOrigin(back);
-    GetTextRect(text);
-    DisableDraw_DrawBack(canvas, time, back);
-    DisableDraw_DrawAsciiFont(canvas, time, text, GetDisplayText());
+    DrawBackAndText(*this, canvas, time, true, &YDrawAsciiFont::DisableDraw_DrawAsciiFont);
 }

@@ -110,6 +110,17 @@ protected:
     const char* GetDisplayText() const { return mText; }
     // The font rectangle moved to the control, or the canvas-enable rectangle.
     void GetTextRect(YRect& rect) const;
+    // The background, then the display text over the text rectangle with
+    // drawText, the normal or the disabled draw of the edit's text mix-in.
+    template <class Edit, class Look>
+    static void DrawBackAndText(Edit& edit, YCanvas* canvas, unsigned long time, bool disabled,
+                                void (Look::*drawText)(YCanvas*, unsigned long, const YRect&, const char*))
+    {
+        YRect text;
+        edit.GetTextRect(text);
+        QRP_DrawBackLook(edit, canvas, time, disabled);
+        (edit.*drawText)(canvas, time, text, edit.GetDisplayText());
+    }
 
 private:
     bool IsEditing() const { return mImp->IsEdit(); }

@@ -62,10 +62,7 @@ void YTooltip::showTooltip()
     YPoint offset;
     mPane->GetSize(r);
     mPane->GetEditorOffset(offset);
-    r.left += offset.h;
-    r.right += offset.h;
-    r.top += offset.v;
-    r.bottom += offset.v;
+    r = QRP_Offset(r, offset);
     const char* text = mPane->GetTooltipString();
     if (!text || !*text)
         return;

@@ -31,22 +31,12 @@ long YAnimVuMeter::Frame(const QRP_DrawAnim_DrawInfo& info)
 
 void YAnimVuMeter::Draw(YCanvas* canvas, unsigned long time)
 {
-    YRect r;
-    GetCanvasEnableRect_SuperViewOrigin(r);
-    QRP_DrawAnim_DrawInfo info;
-    GetAnimDrawInfo(info);
-    Draw_DrawBack(canvas, time, r);
-    Draw_DrawAnim(canvas, time, r, Frame(info));
+    QRP_DrawBackAndFrame(*this, canvas, time, Frame(QRP_AnimDrawInfo(*this, false)), false);
 }
 
 void YAnimVuMeter::DisableDraw(YCanvas* canvas, unsigned long time)
 {
-    YRect r;
-    GetCanvasEnableRect_SuperViewOrigin(r);
-    QRP_DrawAnim_DrawInfo info;
-    GetDisableAnimDrawInfo(info);
-    DisableDraw_DrawBack(canvas, time, r);
-    DisableDraw_DrawAnim(canvas, time, r, Frame(info));
+    QRP_DrawBackAndFrame(*this, canvas, time, Frame(QRP_AnimDrawInfo(*this, true)), true);
 }
 
 // ---- YNeedleVuInfo -------------------------------------------------------------

@@ -12,12 +12,18 @@ const YPoint kOut = {50, 50};
 const long kFrameHeight = 20;
 
 // One step of a scripted gesture: d(own), m(ove with the button held), u(p),
-// after dt milliseconds; for moves whether the editor keeps dragging.
+// i(dle), after dt milliseconds; for moves whether the editor keeps dragging.
 struct Step {
     char kind;
     YPoint at;
     unsigned long dt;
     bool keeps;
+};
+
+// A step and the strip frame the button shows after it.
+struct Shows {
+    Step step;
+    long frame;
 };
 
 struct ButtonEditor : WidgetEditor {
@@ -38,10 +44,21 @@ struct ButtonEditor : WidgetEditor {
             case 'm':
                 EXPECT_EQ(Drag(s.at), s.keeps) << "move at " << now;
                 break;
+            case 'i':
+                Idle(s.at);
+                break;
             default:
                 Up(s.at);
                 break;
             }
+        }
+    }
+    // Runs the steps, drawing the button after each.
+    void RunShowing(YPane* button, const std::vector<Shows>& script)
+    {
+        for (const Shows& s : script) {
+            Run({s.step});
+            EXPECT_EQ(FrameDrawn(button, kFrameHeight), s.frame) << "after '" << s.step.kind << "' at " << now;
         }
     }
 };
@@ -159,17 +176,10 @@ TEST_F(ButtonEditor, AnimOnOffButtonShowsWhereThePressLeads)
     auto* button = OpenWith(YAnimOnOffButton::Create(&editor, kRect, 0, editor.GetBitmap("strip"), 2,
                                                      kFrameHeight, kQRP_Point00, 2, 9));
     EXPECT_EQ(FrameDrawn(button, kFrameHeight), 0);
-    Down(kIn);
-    EXPECT_EQ(FrameDrawn(button, kFrameHeight), 1);
-    now += 10;
-    Drag(kOut);
-    EXPECT_EQ(FrameDrawn(button, kFrameHeight), 0);
-    now += 10;
-    Drag(kIn);
-    EXPECT_EQ(FrameDrawn(button, kFrameHeight), 1);
-    now += 10;
-    Up(kIn);
-    EXPECT_EQ(FrameDrawn(button, kFrameHeight), 1);  // the value the editor sent back: on
+    RunShowing(button, {{{'d', kIn, 0, true}, 1},
+                        {{'m', kOut, 10, true}, 0},
+                        {{'m', kIn, 10, true}, 1},
+                        {{'u', kIn, 10, false}, 1}});  // the value the editor sent back: on
     editor.SetParameter(0, 0.0f);  // the effect turned it off again
     EXPECT_EQ(FrameDrawn(button, kFrameHeight), 0);
 }
@@ -204,18 +214,11 @@ TEST_F(ButtonEditor, AnimClickButtonShowsPressedOnlyInside)
     auto* button = OpenWith(YAnimClickButton::Create(&editor, kRect, 0, editor.GetBitmap("strip"), 2,
                                                      kFrameHeight, kQRP_Point00, 2, 200));
     EXPECT_EQ(FrameDrawn(button, kFrameHeight), 0);
-    Down(kIn);
-    EXPECT_EQ(FrameDrawn(button, kFrameHeight), 1);
-    now += 10;
-    Drag(kOut);
+    RunShowing(button, {{{'d', kIn, 0, true}, 1}});
+    Run({{'m', kOut, 10, true}});
     EXPECT_TRUE(button->GetUpdateFlag());
     EXPECT_EQ(FrameDrawn(button, kFrameHeight), 0);
-    now += 10;
-    Drag(kIn);
-    EXPECT_EQ(FrameDrawn(button, kFrameHeight), 1);
-    now += 10;
-    Up(kIn);
-    EXPECT_EQ(FrameDrawn(button, kFrameHeight), 0);
+    RunShowing(button, {{{'m', kIn, 10, true}, 1}, {{'u', kIn, 10, false}, 0}});
     EXPECT_EQ(Sent(0), (std::vector<float>{0.0f}));
 
     button->SetAnimationType(1);
@@ -230,44 +233,21 @@ TEST_F(ButtonEditor, EightFrameButtonStepsOnIdleAfterTheDrawInterval)
                                                       kFrameHeight, kQRP_Point00, 0, 9, 50));
     EXPECT_EQ(button->GetDrawInterval(), 50u);
     EXPECT_EQ(FrameDrawn(button, kFrameHeight), 0);
-    Down(kIn);  // off -> on
-    EXPECT_EQ(FrameDrawn(button, kFrameHeight), 1);  // the first step at once
-    now += 50;  // exactly one interval: not yet
-    Idle(kIn);
-    EXPECT_EQ(FrameDrawn(button, kFrameHeight), 1);
-    now += 1;
-    Idle(kIn);
-    EXPECT_EQ(FrameDrawn(button, kFrameHeight), 2);
-
-    // Leaving: first step, then the rest frame of the start state (off).
-    now += 10;
-    Drag(kOut);
-    EXPECT_EQ(FrameDrawn(button, kFrameHeight), 1);
-    now += 51;
-    Idle(kOut);
-    EXPECT_EQ(FrameDrawn(button, kFrameHeight), 0);
-    // Re-entering: first step, then the second.
-    now += 10;
-    Drag(kIn);
-    EXPECT_EQ(FrameDrawn(button, kFrameHeight), 1);
-    now += 51;
-    Idle(kIn);
-    EXPECT_EQ(FrameDrawn(button, kFrameHeight), 2);
-    now += 10;
-    Up(kIn);
-    EXPECT_EQ(FrameDrawn(button, kFrameHeight), 4);  // on at rest
+    RunShowing(button, {{{'d', kIn, 0, true}, 1},  // off -> on: the first step at once
+                        {{'i', kIn, 50, true}, 1},  // exactly one interval: not yet
+                        {{'i', kIn, 1, true}, 2},
+                        // Leaving: first step, then the rest frame of the start state (off).
+                        {{'m', kOut, 10, true}, 1},
+                        {{'i', kOut, 51, true}, 0},
+                        // Re-entering: first step, then the second.
+                        {{'m', kIn, 10, true}, 1},
+                        {{'i', kIn, 51, true}, 2},
+                        {{'u', kIn, 10, false}, 4}});  // on at rest
 
     // From on, type 9 toggles at the release: steps 5 and 6. The second step
-    // waits until the first has been drawn.
-    now += 1000;
-    Down(kIn);
-    now += 100;
-    Idle(kIn);
-    EXPECT_EQ(FrameDrawn(button, kFrameHeight), 5);
-    Idle(kIn);
-    EXPECT_EQ(FrameDrawn(button, kFrameHeight), 6);
-    Up(kIn);
-    EXPECT_EQ(FrameDrawn(button, kFrameHeight), 0);
+    // waits until the first has been drawn, so nothing is drawn after the press.
+    Run({{'d', kIn, 1000, true}});
+    RunShowing(button, {{{'i', kIn, 100, true}, 5}, {{'i', kIn, 0, true}, 6}, {{'u', kIn, 0, false}, 0}});
     EXPECT_EQ(Sent(0), (std::vector<float>{1.0f, 0.0f, 1.0f, 0.0f}));
 }
 

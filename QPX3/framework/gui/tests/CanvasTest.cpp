@@ -8,6 +8,23 @@ namespace {
 
 using Log = std::vector<std::string>;
 
+TEST(Geometry, RectanglesHoldTheirLeftAndTopEdgesOnly)
+{
+    const YRect r = {10, 20, 30, 40};
+    const struct {
+        YPoint p;
+        bool inside;
+    } cases[] = {
+        {{10, 20}, true},  {{29, 39}, true},  {{30, 20}, false}, {{10, 40}, false},
+        {{9, 25}, false},  {{15, 19}, false}, {{20, 30}, true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(QRP_RectContains(r, c.p), c.inside) << c.p.h << "," << c.p.v;
+    EXPECT_FALSE(QRP_RectContains(YRect{5, 5, 5, 5}, YPoint{5, 5}));  // empty
+    EXPECT_EQ(QRP_Offset(r, YPoint{-10, 5}), (YRect{0, 25, 20, 45}));
+    EXPECT_EQ(QRP_Offset(YPoint{3, 4}, YPoint{-3, 6}), (YPoint{0, 10}));
+}
+
 TEST(Canvas, TranslatesByTheOriginAndClearToo)
 {
     RecordingCanvasImp imp;

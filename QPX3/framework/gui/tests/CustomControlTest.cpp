@@ -30,24 +30,14 @@ YPoint At(long degree, YPoint centre)
 void TwoDecimals(float value, char* text) { std::snprintf(text, 256, "%.2f", double(value)); }
 
 // Scripted text fields, and an effect side that keeps what it is sent.
-class CustomWrapper : public WidgetWrapper {
-public:
-    void QRP_SetEffectParameter(long index, float value) override
-    {
-        WidgetWrapper::QRP_SetEffectParameter(index, value);
-        if (storage)
-            storage->SetNormalizedValue(index, value);
-    }
-};
+using CustomWrapper = StoringWrapperOf<WidgetWrapper>;
 
 struct CustomEditor : ::testing::Test {
     CustomEditor() : storage(4) { wrapper.storage = &storage; }
     template <typename Build>
     void Open(Build build)
     {
-        editor.build = [build](TestEditor& e) { build(e); };
-        editor.DoOpen(kQRP_Point00);
-        editor.GetRootView()->SetSize(YRect{0, 0, 200, 200});
+        OpenBuilding(editor, build);
     }
     bool Down(YPoint p, long buttons = kQRP_ButtonPrimary, long modifiers = 0)
     {
@@ -56,14 +46,7 @@ struct CustomEditor : ::testing::Test {
     bool Drag(YPoint p) { return editor.DoMouseDragged(&event, p, kQRP_ButtonPrimary, 0, now += 10); }
     bool Up(YPoint p) { return editor.DoMouseUp(&event, p, 0, 0, now += 10); }
     void IdleAt(YPoint p, unsigned long time) { editor.DoIdle(&event, p, 0, 0, time); }
-    std::vector<float> Sent(long tag) const
-    {
-        std::vector<float> values;
-        for (const auto& s : wrapper.sent)
-            if (s.first == tag)
-                values.push_back(s.second);
-        return values;
-    }
+    std::vector<float> Sent(long tag) const { return SentFor(wrapper, tag); }
 
     TestStorage storage;
     CustomWrapper wrapper;

@@ -23,6 +23,15 @@ struct EditorFixture : ::testing::Test {
         editor.AddControl(c);
         return c;
     }
+    // Opens with two controls side by side: a (tag 0) and b (tag 1).
+    void OpenTwo()
+    {
+        editor.build = [this](TestEditor&) {
+            a = Add(YRect{0, 0, 10, 10}, 0, "a");
+            b = Add(YRect{20, 0, 30, 10}, 1, "b");
+        };
+        Open();
+    }
     void Idle(YPoint at = {-1, -1}) { editor.DoIdle(&event, at, 0, 0, ++now); }
     bool Down(YPoint at) { return editor.DoMouseDown(&event, at, 1, 0, now += 1000); }
 
@@ -33,6 +42,8 @@ struct EditorFixture : ::testing::Test {
     YEvent event{&imp};
     Log log;
     unsigned long now = 0;
+    ProbeControl* a = nullptr;  // OpenTwo's controls
+    ProbeControl* b = nullptr;
 };
 
 TEST_F(EditorFixture, ControlChangesAreClampedOnTheirWayToTheEffect)
@@ -133,12 +144,7 @@ TEST_F(EditorFixture, MetersFadeToExactlyZeroWhenThePowerGoesOff)
 
 TEST_F(EditorFixture, MouseProtocol)
 {
-    ProbeControl *a = nullptr, *b = nullptr;
-    editor.build = [&](TestEditor&) {
-        a = Add(YRect{0, 0, 10, 10}, 0, "a");
-        b = Add(YRect{20, 0, 30, 10}, 1, "b");
-    };
-    Open();
+    OpenTwo();
     EXPECT_TRUE(Down(YPoint{5, 5}));
     EXPECT_EQ(editor.GetPaneByMouseDragged(), a);
     EXPECT_TRUE(Down(YPoint{25, 5}));  // no release in between
@@ -156,12 +162,7 @@ TEST_F(EditorFixture, MouseProtocol)
 
 TEST_F(EditorFixture, WheelAndKeysFindTheirPane)
 {
-    ProbeControl *a = nullptr, *b = nullptr;
-    editor.build = [&](TestEditor&) {
-        a = Add(YRect{0, 0, 10, 10}, 0, "a");
-        b = Add(YRect{20, 0, 30, 10}, 1, "b");
-    };
-    Open();
+    OpenTwo();
     Idle(YPoint{5, 5});  // hover a
     EXPECT_EQ(editor.GetPaneByMouseOver(), a);
     EXPECT_FALSE(editor.DoMouseWheel(&event, YPoint{5, 5}, 1, now));
@@ -183,12 +184,7 @@ TEST_F(EditorFixture, WheelAndKeysFindTheirPane)
 
 TEST_F(EditorFixture, FocusEndsOnAClickElsewhereAndOnActivation)
 {
-    ProbeControl *a = nullptr, *b = nullptr;
-    editor.build = [&](TestEditor&) {
-        a = Add(YRect{0, 0, 10, 10}, 0, "a");
-        b = Add(YRect{20, 0, 30, 10}, 1, "b");
-    };
-    Open();
+    OpenTwo();
     Idle();
     a->takesFocus = true;
     Down(YPoint{5, 5});
@@ -286,6 +282,8 @@ struct ManualTooltips : YTooltipService {
 TEST_F(EditorFixture, TooltipsShowAfterTheDelayAndForgetRemovedPanes)
 {
     static ManualTooltips tips;  // outlives the fixture's editor
+    tips.running = nullptr;      // and starts afresh when the test runs again
+    tips.shown.clear();
     QRP_SetTooltipService(&tips);
     ProbeControl *a = nullptr, *quiet = nullptr;
     YView* inner = nullptr;

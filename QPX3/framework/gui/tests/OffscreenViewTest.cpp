@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -31,6 +32,37 @@ struct ViewFixture : ::testing::Test {
         editor.AddPane(view, f);
         return f;
     }
+    // Opens the editor with one offscreen view at r holding a fill per
+    // rectangle; fills answers them in order.
+    YOffscreenView* OpenOffscreen(const YRect& r, const std::vector<YRect>& rects)
+    {
+        YOffscreenView* view = nullptr;
+        editor.build = [&](TestEditor& e) {
+            view = new YOffscreenView(&e, r);
+            e.AddView(view);
+            for (const YRect& f : rects)
+                fills.push_back(AddFill(view, f));
+        };
+        Open();
+        editor.build = nullptr;  // it refers to this call's arguments
+        return view;
+    }
+    // The same with one hover view: fills of the base layer, then of the hover layer.
+    YHoverView* OpenHover(const YRect& r, const std::vector<YRect>& base, const std::vector<YRect>& hover)
+    {
+        YHoverView* view = nullptr;
+        editor.build = [&](TestEditor& e) {
+            view = new YHoverView(&e, r);
+            e.AddView(view);
+            for (const YRect& f : base)
+                fills.push_back(AddFill(view->GetBaseView(), f));
+            for (const YRect& f : hover)
+                fills.push_back(AddFill(view->GetHoverView(), f));
+        };
+        Open();
+        editor.build = nullptr;  // it refers to this call's arguments
+        return view;
+    }
     // One redraw; answers what reached the back-ends.
     Log Update()
     {
@@ -50,18 +82,12 @@ struct ViewFixture : ::testing::Test {
     Log log;
     RecordingCanvasImp target;
     YOnscreenCanvas canvas;
+    std::vector<Fill*> fills;
 };
 
 TEST_F(ViewFixture, OffscreenViewDrawsIntoItsImageAndCopiesItEveryTime)
 {
-    YOffscreenView* view = nullptr;
-    editor.build = [&](TestEditor& e) {
-        view = new YOffscreenView(&e, YRect{100, 50, 140, 70});
-        e.AddView(view);
-        AddFill(view, YRect{5, 5, 15, 15});
-        AddFill(view, YRect{20, 0, 40, 20});
-    };
-    Open();
+    OpenOffscreen(YRect{100, 50, 140, 70}, {YRect{5, 5, 15, 15}, YRect{20, 0, 40, 20}});
 
     Log first = Update();
     EXPECT_EQ(Count(first, "offscreen 0,0,40,20"), 1);
@@ -79,17 +105,9 @@ TEST_F(ViewFixture, OffscreenViewDrawsIntoItsImageAndCopiesItEveryTime)
 
 TEST_F(ViewFixture, OffscreenViewRedrawsOnlyWhatWantsItIntoTheKeptImage)
 {
-    YOffscreenView* view = nullptr;
-    Fill* b = nullptr;
-    editor.build = [&](TestEditor& e) {
-        view = new YOffscreenView(&e, YRect{0, 0, 40, 20});
-        e.AddView(view);
-        AddFill(view, YRect{0, 0, 10, 10});
-        b = AddFill(view, YRect{10, 0, 20, 10});
-    };
-    Open();
+    OpenOffscreen(YRect{0, 0, 40, 20}, {YRect{0, 0, 10, 10}, YRect{10, 0, 20, 10}});
     Update();
-    b->WantUpdate(true);
+    fills[1]->WantUpdate(true);
     Log l = Update();
     EXPECT_EQ(Count(l, "fill 0,0,10,10"), 0);
     EXPECT_EQ(Count(l, "fill 10,0,20,10"), 1);
@@ -98,13 +116,7 @@ TEST_F(ViewFixture, OffscreenViewRedrawsOnlyWhatWantsItIntoTheKeptImage)
 
 TEST_F(ViewFixture, ResizingAnOffscreenViewReplacesItsImageAndDrawsEverythingAgain)
 {
-    YOffscreenView* view = nullptr;
-    editor.build = [&](TestEditor& e) {
-        view = new YOffscreenView(&e, YRect{100, 50, 140, 70});
-        e.AddView(view);
-        AddFill(view, YRect{5, 5, 15, 15});
-    };
-    Open();
+    YOffscreenView* view = OpenOffscreen(YRect{100, 50, 140, 70}, {YRect{5, 5, 15, 15}});
     Update();
     view->SetSize(YRect{100, 50, 160, 80});
     Log l = Update();
@@ -119,13 +131,7 @@ TEST_F(ViewFixture, ResizingAnOffscreenViewReplacesItsImageAndDrawsEverythingAga
 
 TEST_F(ViewFixture, RedrawIntoTheViewsOwnImageDrawsDirectly)
 {
-    YOffscreenView* view = nullptr;
-    editor.build = [&](TestEditor& e) {
-        view = new YOffscreenView(&e, YRect{0, 0, 40, 20});
-        e.AddView(view);
-        AddFill(view, YRect{5, 5, 15, 15});
-    };
-    Open();
+    YOffscreenView* view = OpenOffscreen(YRect{0, 0, 40, 20}, {YRect{5, 5, 15, 15}});
     Update();
     YCanvas* own = view->GetOffscreenCanvas();
     ASSERT_NE(own, nullptr);
@@ -139,13 +145,7 @@ TEST_F(ViewFixture, RedrawIntoTheViewsOwnImageDrawsDirectly)
 
 TEST_F(ViewFixture, HiddenOffscreenViewDrawsNothing)
 {
-    YOffscreenView* view = nullptr;
-    editor.build = [&](TestEditor& e) {
-        view = new YOffscreenView(&e, YRect{0, 0, 40, 20});
-        e.AddView(view);
-        AddFill(view, YRect{5, 5, 15, 15});
-    };
-    Open();
+    YOffscreenView* view = OpenOffscreen(YRect{0, 0, 40, 20}, {YRect{5, 5, 15, 15}});
     view->Hide();
     Log l = Update();
     EXPECT_EQ(Count(l, "fill 5,5,15,15"), 0);
@@ -154,14 +154,7 @@ TEST_F(ViewFixture, HiddenOffscreenViewDrawsNothing)
 
 TEST_F(ViewFixture, HoverLayerIsDrawnOverTheBaseAtEveryRedraw)
 {
-    YHoverView* view = nullptr;
-    editor.build = [&](TestEditor& e) {
-        view = new YHoverView(&e, YRect{0, 0, 40, 20});
-        e.AddView(view);
-        AddFill(view->GetBaseView(), YRect{0, 0, 40, 20});
-        AddFill(view->GetHoverView(), YRect{10, 5, 20, 15});
-    };
-    Open();
+    OpenHover(YRect{0, 0, 40, 20}, {YRect{0, 0, 40, 20}}, {YRect{10, 5, 20, 15}});
     Log first = Update();
     EXPECT_EQ(Count(first, "offscreen 0,0,40,20"), 2);  // base and hover images
     const long baseFill = Index(first, "fill 0,0,40,20");
@@ -180,13 +173,7 @@ TEST_F(ViewFixture, HoverLayerIsDrawnOverTheBaseAtEveryRedraw)
 
 TEST_F(ViewFixture, HoverViewWithAnEmptyHoverLayerShowsTheBaseOnly)
 {
-    YHoverView* view = nullptr;
-    editor.build = [&](TestEditor& e) {
-        view = new YHoverView(&e, YRect{0, 0, 40, 20});
-        e.AddView(view);
-        AddFill(view->GetBaseView(), YRect{0, 0, 10, 10});
-    };
-    Open();
+    OpenHover(YRect{0, 0, 40, 20}, {YRect{0, 0, 10, 10}}, {});
     Update();
     Log l = Update();
     // Base image copied into the hover image, the (empty) hover layer, the result out.
@@ -196,14 +183,7 @@ TEST_F(ViewFixture, HoverViewWithAnEmptyHoverLayerShowsTheBaseOnly)
 
 TEST_F(ViewFixture, HoverViewAwayFromTheOriginDrawsItsLayersAtItsPlace)
 {
-    YHoverView* view = nullptr;
-    editor.build = [&](TestEditor& e) {
-        view = new YHoverView(&e, YRect{100, 50, 140, 70});
-        e.AddView(view);
-        AddFill(view->GetBaseView(), YRect{0, 0, 10, 10});
-        AddFill(view->GetHoverView(), YRect{30, 10, 40, 20});
-    };
-    Open();
+    OpenHover(YRect{100, 50, 140, 70}, {YRect{0, 0, 10, 10}}, {YRect{30, 10, 40, 20}});
     Log l = Update();
     EXPECT_EQ(Count(l, "fill 0,0,10,10"), 1);    // image coordinates
     EXPECT_EQ(Count(l, "fill 30,10,40,20"), 1);
@@ -216,17 +196,9 @@ TEST_F(ViewFixture, HoverViewAwayFromTheOriginDrawsItsLayersAtItsPlace)
 
 TEST_F(ViewFixture, HoverPanesAreHitBeforeBasePanes)
 {
-    YHoverView* view = nullptr;
-    Fill *under = nullptr, *over = nullptr;
-    editor.build = [&](TestEditor& e) {
-        view = new YHoverView(&e, YRect{0, 0, 40, 20});
-        e.AddView(view);
-        under = AddFill(view->GetBaseView(), YRect{0, 0, 40, 20});
-        over = AddFill(view->GetHoverView(), YRect{10, 5, 20, 15});
-    };
-    Open();
-    EXPECT_EQ(editor.DoHitTest(nullptr, YPoint{12, 7}, 0, 0, 0), over);
-    EXPECT_EQ(editor.DoHitTest(nullptr, YPoint{30, 7}, 0, 0, 0), under);
+    OpenHover(YRect{0, 0, 40, 20}, {YRect{0, 0, 40, 20}}, {YRect{10, 5, 20, 15}});
+    EXPECT_EQ(editor.DoHitTest(nullptr, YPoint{12, 7}, 0, 0, 0), fills[1]);  // the hover layer's
+    EXPECT_EQ(editor.DoHitTest(nullptr, YPoint{30, 7}, 0, 0, 0), fills[0]);
 }
 
 TEST_F(ViewFixture, ClosingTheEditorTearsDownViewsAndTheirPanes)

@@ -14,26 +14,45 @@
 #include <string>
 #include <vector>
 
-class StoringWrapper : public TestWrapper {
+// A wrapper whose effect side keeps what it is sent.
+template <class Wrapper>
+class StoringWrapperOf : public Wrapper {
 public:
     void QRP_SetEffectParameter(long index, float value) override
     {
-        TestWrapper::QRP_SetEffectParameter(index, value);
-        if (storage)
-            storage->SetNormalizedValue(index, value);
+        Wrapper::QRP_SetEffectParameter(index, value);
+        if (this->storage)
+            this->storage->SetNormalizedValue(index, value);
     }
 };
+using StoringWrapper = StoringWrapperOf<TestWrapper>;
+
+// Builds the panes in the editor's Open; the root view covers 200 x 200.
+template <typename Build>
+void OpenBuilding(TestEditor& editor, Build build)
+{
+    editor.build = [build](TestEditor& e) { build(e); };
+    editor.DoOpen(kQRP_Point00);
+    editor.GetRootView()->SetSize(YRect{0, 0, 200, 200});
+}
+
+// The values sent to the effect for one parameter, in order.
+inline std::vector<float> SentFor(const TestWrapper& wrapper, long tag)
+{
+    std::vector<float> values;
+    for (const auto& s : wrapper.sent)
+        if (s.first == tag)
+            values.push_back(s.second);
+    return values;
+}
 
 struct WidgetEditor : ::testing::Test {
     explicit WidgetEditor(long parameters = 8) : storage(parameters) { wrapper.storage = &storage; }
 
-    // Builds the panes in the editor's Open; the root view covers 200 x 200.
     template <typename Build>
     void Open(Build build)
     {
-        editor.build = [build](TestEditor& e) { build(e); };
-        editor.DoOpen(kQRP_Point00);
-        editor.GetRootView()->SetSize(YRect{0, 0, 200, 200});
+        OpenBuilding(editor, build);
     }
     bool Down(YPoint p, long modifiers = 0)
     {
@@ -47,15 +66,7 @@ struct WidgetEditor : ::testing::Test {
         return editor.DoMouseUp(&event, p, 0, 0, now);
     }
     void Idle(YPoint p = {-1, -1}) { editor.DoIdle(&event, p, imp.buttons, 0, now); }
-    // The values sent to the effect for one parameter, in order.
-    std::vector<float> Sent(long tag) const
-    {
-        std::vector<float> values;
-        for (const auto& s : wrapper.sent)
-            if (s.first == tag)
-                values.push_back(s.second);
-        return values;
-    }
+    std::vector<float> Sent(long tag) const { return SentFor(wrapper, tag); }
     std::vector<float> TakeSent(long tag)
     {
         std::vector<float> values = Sent(tag);
