@@ -62,24 +62,48 @@ CMouseEventResult COnOffButton::onMouseDown(CPoint&, const long& buttons)
     return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
 }
 
-// CKickButton
+// CPressButtonBase
 
-CKickButton::CKickButton(const CRect& size, CControlListener* listener, long tag, CBitmap* background,
-                         const CPoint& o)
-    : CControl(size, listener, tag, background), offset(o)
-{
-    heightOfOneImage = size.height();
-}
-
-CKickButton::CKickButton(const CRect& size, CControlListener* listener, long tag, CCoord h, CBitmap* background,
-                         const CPoint& o)
+CPressButtonBase::CPressButtonBase(const CRect& size, CControlListener* listener, long tag, CCoord h,
+                                   CBitmap* background, const CPoint& o)
     : CControl(size, listener, tag, background), offset(o)
 {
     heightOfOneImage = h;
 }
 
-CKickButton::CKickButton(const CKickButton& other)
+CPressButtonBase::CPressButtonBase(const CPressButtonBase& other)
     : CControl(other), IMultiBitmapControl(other), offset(other.offset)
+{
+}
+
+CMouseEventResult CPressButtonBase::onMouseDown(CPoint& where, const long& buttons)
+{
+    if (!(buttons & kMouseLeft))
+        return kMouseEventNotHandled;
+    fEntryState = value;
+    beginEdit();
+    return onMouseMoved(where, buttons);
+}
+
+void CPressButtonBase::toggleWhileInside(const CPoint& where)
+{
+    if (insideClosed(size, where))
+        value = fEntryState == 0.f ? 1.f : 0.f;
+    else
+        value = fEntryState;
+}
+
+// CKickButton
+
+CKickButton::CKickButton(const CRect& size, CControlListener* listener, long tag, CBitmap* background,
+                         const CPoint& o)
+    : CPressButtonBase(size, listener, tag, size.height(), background, o)
+{
+}
+
+CKickButton::CKickButton(const CRect& size, CControlListener* listener, long tag, CCoord h, CBitmap* background,
+                         const CPoint& o)
+    : CPressButtonBase(size, listener, tag, h, background, o)
 {
 }
 
@@ -98,23 +122,11 @@ void CKickButton::draw(CDrawContext* context)
     setDirty(false);
 }
 
-CMouseEventResult CKickButton::onMouseDown(CPoint& where, const long& buttons)
-{
-    if (!(buttons & kMouseLeft))
-        return kMouseEventNotHandled;
-    fEntryState = value;
-    beginEdit();
-    return onMouseMoved(where, buttons);
-}
-
 CMouseEventResult CKickButton::onMouseMoved(CPoint& where, const long& buttons)
 {
     if (!(buttons & kMouseLeft))
         return kMouseEventHandled;
-    if (insideClosed(size, where))
-        value = fEntryState == 0.f ? 1.f : 0.f;
-    else
-        value = fEntryState;
+    toggleWhileInside(where);
     if (isDirty())
         invalid();
     return kMouseEventHandled;
@@ -137,20 +149,13 @@ CMouseEventResult CKickButton::onMouseUp(CPoint&, const long&)
 
 CMovieButton::CMovieButton(const CRect& size, CControlListener* listener, long tag, CBitmap* background,
                            const CPoint& o)
-    : CControl(size, listener, tag, background), offset(o), buttonState(value)
+    : CPressButtonBase(size, listener, tag, size.height(), background, o), buttonState(value)
 {
-    heightOfOneImage = size.height();
 }
 
 CMovieButton::CMovieButton(const CRect& size, CControlListener* listener, long tag, CCoord h,
                            CBitmap* background, const CPoint& o)
-    : CControl(size, listener, tag, background), offset(o), buttonState(value)
-{
-    heightOfOneImage = h;
-}
-
-CMovieButton::CMovieButton(const CMovieButton& other)
-    : CControl(other), IMultiBitmapControl(other), offset(other.offset), buttonState(other.buttonState)
+    : CPressButtonBase(size, listener, tag, h, background, o), buttonState(value)
 {
 }
 
@@ -167,27 +172,12 @@ void CMovieButton::draw(CDrawContext* context)
     setDirty(false);
 }
 
-CMouseEventResult CMovieButton::onMouseDown(CPoint& where, const long& buttons)
-{
-    if (!(buttons & kMouseLeft))
-        return kMouseEventNotHandled;
-    fEntryState = value;
-    beginEdit();
-    return onMouseMoved(where, buttons);
-}
-
 CMouseEventResult CMovieButton::onMouseMoved(CPoint& where, const long& buttons)
 {
     if (!(buttons & kMouseLeft))
         return kMouseEventHandled;
-    if (insideClosed(size, where))
-        value = fEntryState == 0.f ? 1.f : 0.f;
-    else
-        value = fEntryState;
-    if (isDirty() && listener)
-        listener->valueChanged(this);
-    if (isDirty())
-        invalid();
+    toggleWhileInside(where);
+    notifyIfDirty();
     return kMouseEventHandled;
 }
 
@@ -252,10 +242,7 @@ CMouseEventResult CSwitchBase::onMouseMoved(CPoint& where, const long& buttons)
         value = 1.f;
     else if (value < 0.f)
         value = 0.f;
-    if (isDirty() && listener)
-        listener->valueChanged(this);
-    if (isDirty())
-        invalid();
+    notifyIfDirty();
     return kMouseEventHandled;
 }
 
@@ -333,21 +320,14 @@ double CHorizontalSwitch::computeZoneSize() const
 // CRockerSwitch
 
 CRockerSwitch::CRockerSwitch(const CRect& size, CControlListener* listener, long tag, CBitmap* background,
-                             const CPoint& o, long s)
-    : CControl(size, listener, tag, background), offset(o), style(s)
+                             const CPoint& o, long st)
+    : CPressButtonBase(size, listener, tag, size.height(), background, o), style(st)
 {
-    heightOfOneImage = size.height();
 }
 
 CRockerSwitch::CRockerSwitch(const CRect& size, CControlListener* listener, long tag, CCoord h,
-                             CBitmap* background, const CPoint& o, long s)
-    : CControl(size, listener, tag, background), offset(o), style(s)
-{
-    heightOfOneImage = h;
-}
-
-CRockerSwitch::CRockerSwitch(const CRockerSwitch& other)
-    : CControl(other), IMultiBitmapControl(other), offset(other.offset), style(other.style)
+                             CBitmap* background, const CPoint& o, long st)
+    : CPressButtonBase(size, listener, tag, h, background, o), style(st)
 {
 }
 
@@ -365,15 +345,6 @@ void CRockerSwitch::draw(CDrawContext* context)
         where.v += heightOfOneImage;
     drawBackgroundAt(context, where);
     setDirty(false);
-}
-
-CMouseEventResult CRockerSwitch::onMouseDown(CPoint& where, const long& buttons)
-{
-    if (!(buttons & kMouseLeft))
-        return kMouseEventNotHandled;
-    fEntryState = value;
-    beginEdit();
-    return onMouseMoved(where, buttons);
 }
 
 CMouseEventResult CRockerSwitch::onMouseMoved(CPoint& where, const long& buttons)
@@ -397,10 +368,7 @@ CMouseEventResult CRockerSwitch::onMouseMoved(CPoint& where, const long& buttons
         else
             value = fEntryState;
     }
-    if (isDirty() && listener)
-        listener->valueChanged(this);
-    if (isDirty())
-        invalid();
+    notifyIfDirty();
     return kMouseEventHandled;
 }
 

@@ -24,45 +24,53 @@ private:
     long style;
 };
 
-class CKickButton : public CControl, public IMultiBitmapControl {
+// The kick and movie buttons and the rocker share the frame offset, the
+// value at the press and the press itself.
+class CPressButtonBase : public CControl, public IMultiBitmapControl {
+public:
+    CMouseEventResult onMouseDown(CPoint& where, const long& buttons) override;
+
+protected:
+    CPressButtonBase(const CRect& size, CControlListener* listener, long tag, CCoord heightOfOneImage,
+                     CBitmap* background, const CPoint& offset);
+    // The press state is not copied.
+    CPressButtonBase(const CPressButtonBase& other);
+    // Inside: the opposite of the value at the press; outside: that value.
+    void toggleWhileInside(const CPoint& where);
+
+    CPoint offset;
+    float fEntryState = 0;
+};
+
+class CKickButton : public CPressButtonBase {
 public:
     CKickButton(const CRect& size, CControlListener* listener, long tag, CBitmap* background,
                 const CPoint& offset = CPoint(0, 0));
     CKickButton(const CRect& size, CControlListener* listener, long tag, CCoord heightOfOneImage,
                 CBitmap* background, const CPoint& offset = CPoint(0, 0));
-    CKickButton(const CKickButton& other);
 
     void draw(CDrawContext* context) override;
-    CMouseEventResult onMouseDown(CPoint& where, const long& buttons) override;
     CMouseEventResult onMouseUp(CPoint& where, const long& buttons) override;
     CMouseEventResult onMouseMoved(CPoint& where, const long& buttons) override;
     bool isTypeOf(const char* name) const override;
     CView* newCopy() const override { return new CKickButton(*this); }
-
-private:
-    CPoint offset;
-    float fEntryState = 0;
 };
 
-class CMovieButton : public CControl, public IMultiBitmapControl {
+class CMovieButton : public CPressButtonBase {
 public:
     CMovieButton(const CRect& size, CControlListener* listener, long tag, CBitmap* background,
                  const CPoint& offset = CPoint(0, 0));
     CMovieButton(const CRect& size, CControlListener* listener, long tag, CCoord heightOfOneImage,
                  CBitmap* background, const CPoint& offset = CPoint(0, 0));
-    CMovieButton(const CMovieButton& other);
 
     void draw(CDrawContext* context) override;
-    CMouseEventResult onMouseDown(CPoint& where, const long& buttons) override;
     CMouseEventResult onMouseUp(CPoint& where, const long& buttons) override;
     CMouseEventResult onMouseMoved(CPoint& where, const long& buttons) override;
     bool isTypeOf(const char* name) const override;
     CView* newCopy() const override { return new CMovieButton(*this); }
 
 private:
-    CPoint offset;
     float buttonState;
-    float fEntryState = 0;
 };
 
 // The two switches share everything but the axis.
@@ -119,16 +127,14 @@ private:
     bool horizontalStrip = false;
 };
 
-class CRockerSwitch : public CControl, public IMultiBitmapControl {
+class CRockerSwitch : public CPressButtonBase {
 public:
     CRockerSwitch(const CRect& size, CControlListener* listener, long tag, CBitmap* background,
                   const CPoint& offset = CPoint(0, 0), long style = 2);
     CRockerSwitch(const CRect& size, CControlListener* listener, long tag, CCoord heightOfOneImage,
                   CBitmap* background, const CPoint& offset = CPoint(0, 0), long style = 2);
-    CRockerSwitch(const CRockerSwitch& other);
 
     void draw(CDrawContext* context) override;
-    CMouseEventResult onMouseDown(CPoint& where, const long& buttons) override;
     CMouseEventResult onMouseUp(CPoint& where, const long& buttons) override;
     CMouseEventResult onMouseMoved(CPoint& where, const long& buttons) override;
     bool onWheel(const CPoint& where, const float& distance, const long& buttons) override;
@@ -136,9 +142,7 @@ public:
     CView* newCopy() const override { return new CRockerSwitch(*this); }
 
 private:
-    CPoint offset;
     long style;
-    float fEntryState = 0;
 };
 
 } // namespace QPXGUI

@@ -104,4 +104,49 @@ void CControl::drawBackgroundAt(CDrawContext* context, const CPoint& offset)
         pBackground->draw(context, size, offset);
 }
 
+void CControl::notifyIfDirty()
+{
+    if (isDirty() && listener)
+        listener->valueChanged(this);
+    if (isDirty())
+        invalid();
+}
+
+void CControl::stepValue(float step)
+{
+    value += step * wheelInc;
+    bounceValue();
+    if (isDirty() && listener) {
+        beginEdit();
+        listener->valueChanged(this);
+        endEdit();
+    }
+}
+
+bool CControl::stepByWheel(float distance, long buttons)
+{
+    if (!getMouseEnabled())
+        return false;
+    if (buttons & kModShift)
+        distance *= 0.1f;
+    stepValue(distance);
+    return true;
+}
+
+int32_t CControl::stepByArrowKey(const QpxKeyCode& keyCode)
+{
+    float step;
+    switch (keyCode.virt) {
+    case VKEY_LEFT:
+    case VKEY_DOWN: step = -1.f; break;
+    case VKEY_UP:
+    case VKEY_RIGHT: step = 1.f; break;
+    default: return kKeyNotHandled;
+    }
+    if (keyCode.modifier & MODIFIER_SHIFT)
+        step *= 0.1f;
+    stepValue(step);
+    return kKeyHandled;
+}
+
 } // namespace QPXGUI

@@ -74,6 +74,13 @@ public:
 protected:
     // Draws the background strip at a source offset, keyed when transparent.
     void drawBackgroundAt(CDrawContext* context, const CPoint& offset);
+    // A move that left the control dirty: tell the listener, then invalidate.
+    void notifyIfDirty();
+    // Wheel and arrow keys of the knob and slider: steps of wheelInc, a tenth
+    // with shift, clamped, each with a bracketed notification.
+    bool stepByWheel(float distance, long buttons);
+    int32_t stepByArrowKey(const QpxKeyCode& keyCode);
+    void stepValue(float step);
 
     CControlListener* listener;
     long tag;

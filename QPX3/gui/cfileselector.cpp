@@ -1,6 +1,7 @@
 #include "gui/cfileselector.h"
 
 #include "gui/cframe.h"
+#include "gui/ctextcopy.h"
 
 #include "NSView.h"
 #include "ZQPresenter.h"
@@ -12,17 +13,6 @@
 namespace QPXGUI {
 
 namespace {
-
-char* copyText(const char* text)
-{
-    if (!text)
-        return nullptr;
-    const size_t n = std::strlen(text) + 1;
-    char* copy = static_cast<char*>(std::malloc(n));
-    if (copy)
-        std::memcpy(copy, text, n);
-    return copy;
-}
 
 bool sameText(const char* a, const char* b)
 {

@@ -1,5 +1,7 @@
 #include "gui/cfont.h"
 
+#include "gui/ctextcopy.h"
+
 #include <cairo.h>
 
 #include <cstdlib>
@@ -9,17 +11,6 @@
 namespace QPXGUI {
 
 namespace {
-
-char* copyText(const char* text)
-{
-    if (!text)
-        return nullptr;
-    const size_t n = std::strlen(text) + 1;
-    char* copy = static_cast<char*>(std::malloc(n));
-    if (copy)
-        std::memcpy(copy, text, n);
-    return copy;
-}
 
 // Built in this order when the module loads.
 CFontDesc gSystemFont("Lucida Grande", 12);

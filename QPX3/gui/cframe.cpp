@@ -288,15 +288,7 @@ CMouseEventResult CFrame::onMouseMoved(CPoint& where, const long& buttons)
         v->frameToLocal(local);
         return v->onMouseMoved(local, 0);
     }
-    if (mouseOverView) {
-        CView* old = mouseOverView;
-        CPoint local = where;
-        old->frameToLocal(local);
-        old->onMouseExited(local, buttons);
-        if (mouseObserver)
-            mouseObserver->onMouseExited(old, this);
-    }
-    mouseOverView = nullptr;
+    exitMouseOverView(where, buttons);
     if (!v)
         return kMouseEventHandled;
     CPoint local = where;
@@ -308,7 +300,7 @@ CMouseEventResult CFrame::onMouseMoved(CPoint& where, const long& buttons)
     return kMouseEventHandled;
 }
 
-CMouseEventResult CFrame::onMouseExited(CPoint& where, const long& buttons)
+void CFrame::exitMouseOverView(const CPoint& where, long buttons)
 {
     if (mouseOverView) {
         CView* old = mouseOverView;
@@ -319,6 +311,11 @@ CMouseEventResult CFrame::onMouseExited(CPoint& where, const long& buttons)
             mouseObserver->onMouseExited(old, this);
     }
     mouseOverView = nullptr;
+}
+
+CMouseEventResult CFrame::onMouseExited(CPoint& where, const long& buttons)
+{
+    exitMouseOverView(where, buttons);
     return kMouseEventHandled;
 }
 

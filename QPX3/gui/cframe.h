@@ -120,6 +120,8 @@ public:
 private:
     CFrame(const CFrame&) = delete;
     CFrame& operator=(const CFrame&) = delete;
+    // Tells the view under the mouse, and the observer, that the mouse left it.
+    void exitMouseOverView(const CPoint& where, long buttons);
 
     QPXGUIEditorInterface* editor;
     IMouseObserver* mouseObserver = nullptr;

@@ -215,42 +215,14 @@ CMouseEventResult CKnob::onMouseUp(CPoint&, const long&)
     return kMouseEventHandled;
 }
 
-void CKnob::stepValue(float step)
-{
-    value += step * wheelInc;
-    bounceValue();
-    if (isDirty() && listener) {
-        beginEdit();
-        listener->valueChanged(this);
-        endEdit();
-    }
-}
-
 bool CKnob::onWheel(const CPoint&, const float& distance, const long& buttons)
 {
-    if (!getMouseEnabled())
-        return false;
-    float d = distance;
-    if (buttons & kModShift)
-        d *= 0.1f;
-    stepValue(d);
-    return true;
+    return stepByWheel(distance, buttons);
 }
 
 int32_t CKnob::onKeyDown(QpxKeyCode& keyCode)
 {
-    float step;
-    switch (keyCode.virt) {
-    case VKEY_LEFT:
-    case VKEY_DOWN: step = -1.f; break;
-    case VKEY_UP:
-    case VKEY_RIGHT: step = 1.f; break;
-    default: return kKeyNotHandled;
-    }
-    if (keyCode.modifier & MODIFIER_SHIFT)
-        step *= 0.1f;
-    stepValue(step);
-    return kKeyHandled;
+    return stepByArrowKey(keyCode);
 }
 
 void CKnob::draw(CDrawContext* context)

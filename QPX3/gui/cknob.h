@@ -44,8 +44,6 @@ public:
 
 protected:
     void compute();
-    // Wheel and arrow keys: one step, clamped, with a bracketed notification.
-    void stepValue(float step);
 
     CPoint offset;
     CColor colorHandle;

@@ -3,27 +3,13 @@
 #include "gui/cbitmap.h"
 #include "gui/cframe.h"
 #include "gui/cocoa/cocoaglue.h"
+#include "gui/ctextcopy.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
 
 namespace QPXGUI {
-
-namespace {
-
-char* copyText(const char* text)
-{
-    if (!text)
-        return nullptr;
-    const size_t n = std::strlen(text) + 1;
-    char* copy = static_cast<char*>(std::malloc(n));
-    if (copy)
-        std::memcpy(copy, text, n);
-    return copy;
-}
-
-} // namespace
 
 // CMenuItem
 

@@ -200,10 +200,7 @@ CMouseEventResult CSlider::onMouseMoved(CPoint& where, const long& buttons)
         v = oldVal + (v - oldVal) / zoomFactor;
     value = vmin + (vmax - vmin) * v;
     bounceValue();
-    if (isDirty() && listener)
-        listener->valueChanged(this);
-    if (isDirty())
-        invalid();
+    notifyIfDirty();
     return kMouseEventHandled;
 }
 
@@ -215,39 +212,12 @@ CMouseEventResult CSlider::onMouseUp(CPoint&, const long&)
 
 bool CSlider::onWheel(const CPoint&, const float& distance, const long& buttons)
 {
-    if (!getMouseEnabled())
-        return false;
-    const float d = (buttons & kModShift) ? distance * 0.1f : distance;
-    value += d * wheelInc;
-    bounceValue();
-    if (isDirty() && listener) {
-        beginEdit();
-        listener->valueChanged(this);
-        endEdit();
-    }
-    return true;
+    return stepByWheel(distance, buttons);
 }
 
 int32_t CSlider::onKeyDown(QpxKeyCode& keyCode)
 {
-    float step;
-    switch (keyCode.virt) {
-    case VKEY_LEFT:
-    case VKEY_DOWN: step = -1.f; break;
-    case VKEY_UP:
-    case VKEY_RIGHT: step = 1.f; break;
-    default: return kKeyNotHandled;
-    }
-    if (keyCode.modifier & MODIFIER_SHIFT)
-        step *= 0.1f;
-    value += step * wheelInc;
-    bounceValue();
-    if (isDirty() && listener) {
-        beginEdit();
-        listener->valueChanged(this);
-        endEdit();
-    }
-    return kKeyHandled;
+    return stepByArrowKey(keyCode);
 }
 
 } // namespace QPXGUI

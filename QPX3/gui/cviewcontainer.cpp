@@ -358,7 +358,17 @@ void CViewContainer::drawRect(CDrawContext* context, const CRect& updateRect)
 {
     if (bDrawInOffscreen && !pOffscreenContext)
         pOffscreenContext = new COffscreenContext(pParentFrame, size.width(), size.height(), kBlackCColor);
-    const bool offscreen = bDrawInOffscreen && pOffscreenContext;
+    drawArea(context, updateRect, bDrawInOffscreen && pOffscreenContext, true);
+    setDirty(false);
+}
+
+void CViewContainer::drawBackToFront(CDrawContext* context, const CRect& updateRect)
+{
+    drawArea(context, updateRect, false, false);
+}
+
+void CViewContainer::drawArea(CDrawContext* context, const CRect& updateRect, bool offscreen, bool visibleOnly)
+{
     CDrawContext* target = offscreen ? pOffscreenContext : context;
     CCoord save[4];
     if (!offscreen)
@@ -379,33 +389,13 @@ void CViewContainer::drawRect(CDrawContext* context, const CRect& updateRect)
     target->setClipRect(targetClip);
 
     drawBackgroundRect(target, localArea);
-    drawChildren(target, localArea, true);
+    drawChildren(target, localArea, visibleOnly);
 
     context->setClipRect(savedClip);
     if (offscreen)
         pOffscreenContext->copyFrom(context, area, CPoint(localArea.left, localArea.top));
     else
         restoreDrawContext(context, save);
-    setDirty(false);
-}
-
-void CViewContainer::drawBackToFront(CDrawContext* context, const CRect& updateRect)
-{
-    CCoord save[4];
-    modifyDrawContext(save, context);
-    CRect area = updateRect;
-    area.bound(size);
-    CRect localArea = area;
-    localArea.offset(-size.left, -size.top);
-    CRect savedClip;
-    context->getClipRect(savedClip);
-    CRect targetClip = localArea;
-    targetClip.bound(savedClip);
-    context->setClipRect(targetClip);
-    drawBackgroundRect(context, localArea);
-    drawChildren(context, localArea, false);
-    context->setClipRect(savedClip);
-    restoreDrawContext(context, save);
 }
 
 void CViewContainer::drawBackgroundRect(CDrawContext* context, CRect& rect)
@@ -493,24 +483,30 @@ bool CViewContainer::onWheel(const CPoint& where, const CMouseWheelAxis& axis, c
     return view->onWheel(local, axis, distance, buttons);
 }
 
-int32_t CViewContainer::onKeyDown(QpxKeyCode& keyCode)
+namespace {
+
+// Offers a key to the children, topmost first, until one takes it.
+int32_t KeyToChildren(const std::vector<CView*>& children, int32_t (CView::*handler)(QpxKeyCode&),
+                      QpxKeyCode& keyCode)
 {
     for (auto it = children.rbegin(); it != children.rend(); ++it) {
-        const int32_t result = (*it)->onKeyDown(keyCode);
+        const int32_t result = ((*it)->*handler)(keyCode);
         if (result != kKeyNotHandled)
             return result;
     }
     return kKeyNotHandled;
 }
 
+} // namespace
+
+int32_t CViewContainer::onKeyDown(QpxKeyCode& keyCode)
+{
+    return KeyToChildren(children, &CView::onKeyDown, keyCode);
+}
+
 int32_t CViewContainer::onKeyUp(QpxKeyCode& keyCode)
 {
-    for (auto it = children.rbegin(); it != children.rend(); ++it) {
-        const int32_t result = (*it)->onKeyUp(keyCode);
-        if (result != kKeyNotHandled)
-            return result;
-    }
-    return kKeyNotHandled;
+    return KeyToChildren(children, &CView::onKeyUp, keyCode);
 }
 
 CView* CViewContainer::getViewAt(const CPoint& where, bool deep) const

@@ -83,6 +83,9 @@ protected:
     // Drops the view from the children; the caller handles the rest.
     void unlink(CView* view);
     void drawChildren(CDrawContext* target, const CRect& localArea, bool visibleOnly);
+    // Background and children over the update rectangle, through the offscreen
+    // context when `offscreen`.
+    void drawArea(CDrawContext* context, const CRect& updateRect, bool offscreen, bool visibleOnly);
 
     std::vector<CView*> children;
     COffscreenContext* pOffscreenContext = nullptr;

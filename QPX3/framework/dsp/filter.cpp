@@ -68,6 +68,45 @@ double Beta(double attenuation)
     return std::sqrt(std::pow(10.0, as / 10.0) - 1.0);
 }
 
+// Pole i (odd) of an order-n Chebyshev prototype, d = asinh(1 / eps) or
+// asinh(beta): sigma, kappa = cos(pi i / 2n) and cosh(d / n).
+struct ChebyshevPole {
+    double sigma, kappa, ch;
+    // sigma^2 + (cosh(d / n) kappa)^2
+    double M() const { return sigma * sigma + ch * kappa * (ch * kappa); }
+};
+
+ChebyshevPole PoleOf(long i, long n, double d)
+{
+    return {std::sin(-kPi * i / (2.0 * n)) * std::sinh(d / n), std::cos(kPi * i / (2.0 * n)), std::cosh(d / n)};
+}
+
+// x through the first `sections` biquads.
+inline double Biquads(const double* coef, double* state, long sections, double x)
+{
+    for (long k = 0; k < sections; ++k) {
+        const double* c = coef + 5 * k;
+        double* s = state + 4 * k;
+        const double y = c[0] * x + c[1] * s[0] + c[2] * s[1] + c[3] * s[2] + c[4] * s[3];
+        s[1] = s[0];
+        s[0] = x;
+        s[3] = s[2];
+        s[2] = y;
+        x = y;
+    }
+    return x;
+}
+
+// Writes a1, a2 of a bilinear-mapped section with denominator terms a, b;
+// answers D = 1 + a + b, which divides the numerator too.
+double Poles(double* c, double a, double b)
+{
+    const double D = 1.0 + a + b;
+    c[3] = 2.0 * (1.0 - b) / D;
+    c[4] = -(1.0 - a + b) / D;
+    return D;
+}
+
 } // namespace
 
 FILTER::FILTER() : state(nullptr), coef(nullptr), sectionOrder(0), firstOrder(0), order(0)
@@ -154,17 +193,7 @@ void FILTER::setDelay(double v)
 
 double FILTER::cal(double x)
 {
-    const long sections = sectionOrder / 2;
-    for (long k = 0; k < sections; ++k) {
-        const double* c = coef + 5 * k;
-        double* s = state + 4 * k;
-        const double y = c[0] * x + c[1] * s[0] + c[2] * s[1] + c[3] * s[2] + c[4] * s[3];
-        s[1] = s[0];
-        s[0] = x;
-        s[3] = s[2];
-        s[2] = y;
-        x = y;
-    }
+    x = Biquads(coef, state, sectionOrder / 2, x);
     if (firstOrder) {
         const double y = ob0 * x + ob1 * ox1 + oa1 * oy1;
         ox1 = x;
@@ -179,17 +208,7 @@ double FILTER::cal(long n, double x)
     long sections = n / 2;
     if (sections > sectionOrder / 2)
         sections = sectionOrder / 2;
-    for (long k = 0; k < sections; ++k) {
-        const double* c = coef + 5 * k;
-        double* s = state + 4 * k;
-        const double y = c[0] * x + c[1] * s[0] + c[2] * s[1] + c[3] * s[2] + c[4] * s[3];
-        s[1] = s[0];
-        s[0] = x;
-        s[3] = s[2];
-        s[2] = y;
-        x = y;
-    }
-    return x;
+    return Biquads(coef, state, sections, x);
 }
 
 void FILTER::getCoef(double* out) const
@@ -256,71 +275,51 @@ double FILTER::phase(double f, double fs) const
 
 void FILTER::LpfCoefToZet(long k, double a, double b)
 {
-    const double D = 1.0 + a + b;
     double* c = sec(k);
+    const double D = Poles(c, a, b);
     c[0] = 1.0 / D;
     c[1] = 2.0 / D;
     c[2] = 1.0 / D;
-    c[3] = 2.0 * (1.0 - b) / D;
-    c[4] = -(1.0 - a + b) / D;
 }
 
 void FILTER::HpfCoefToZet(long k, double a, double b)
 {
-    const double D = 1.0 + a + b;
     double* c = sec(k);
+    const double D = Poles(c, a, b);
     c[0] = 1.0 / D;
     c[1] = -2.0 / D;
     c[2] = 1.0 / D;
-    c[3] = 2.0 * (1.0 - b) / D;
-    c[4] = -(1.0 - a + b) / D;
 }
 
 void FILTER::BpfCoefToZet(long k, double a, double b)
 {
-    const double D = 1.0 + a + b;
     double* c = sec(k);
+    const double D = Poles(c, a, b);
     c[0] = 1.0 / D;
     c[1] = 0.0;
     c[2] = -1.0 / D;
-    c[3] = 2.0 * (1.0 - b) / D;
-    c[4] = -(1.0 - a + b) / D;
 }
 
 void FILTER::BefCoefToZet(long k, double a, double b, double cc)
 {
-    const double D = 1.0 + a + b;
-    const double e = (1.0 + cc) / D;
     double* c = sec(k);
-    c[0] = e;
+    const double D = Poles(c, a, b);
+    c[0] = c[2] = (1.0 + cc) / D;
     c[1] = -2.0 * (1.0 - cc) / D;
-    c[2] = e;
-    c[3] = 2.0 * (1.0 - b) / D;
-    c[4] = -(1.0 - a + b) / D;
 }
 
 void FILTER::IChevLpfCoefToZet(long k, double a, double b, double cc)
 {
-    const double D = 1.0 + a + b;
-    const double e = (1.0 + cc) / D;
     double* c = sec(k);
-    c[0] = e;
+    const double D = Poles(c, a, b);
+    c[0] = c[2] = (1.0 + cc) / D;
     c[1] = 2.0 * (cc - 1.0) / D;
-    c[2] = e;
-    c[3] = 2.0 * (1.0 - b) / D;
-    c[4] = -(1.0 - a + b) / D;
 }
 
+// The band-stop mapping.
 void FILTER::IChevHpfCoefToZet(long k, double a, double b, double cc)
 {
-    const double D = 1.0 + a + b;
-    const double e = (1.0 + cc) / D;
-    double* c = sec(k);
-    c[0] = e;
-    c[1] = -2.0 * (1.0 - cc) / D;
-    c[2] = e;
-    c[3] = 2.0 * (1.0 - b) / D;
-    c[4] = -(1.0 - a + b) / D;
+    BefCoefToZet(k, a, b, cc);
 }
 
 void FILTER::scale(long k, double s)
@@ -329,6 +328,21 @@ void FILTER::scale(long k, double s)
     c[0] *= s;
     c[1] *= s;
     c[2] *= s;
+}
+
+// First-order sections of the odd designs: a low-pass with b0 = b1 = g / (1 + g),
+// a high-pass with b0 = -b1 = 1 / (1 + r); both with a1 = (1 - x) / (1 + x).
+void FILTER::firstOrderLPF(double g)
+{
+    ob0 = ob1 = g / (1.0 + g);
+    oa1 = (1.0 - g) / (1.0 + g);
+}
+
+void FILTER::firstOrderHPF(double r)
+{
+    ob0 = 1.0 / (1.0 + r);
+    ob1 = -1.0 / (1.0 + r);
+    oa1 = (1.0 - r) / (1.0 + r);
 }
 
 // ---- Butterworth ----
@@ -342,10 +356,8 @@ void FILTER::setCoefLPF(long n, double fc, double fs)
         LpfCoefToZet(k, -2.0 * c * K, K * K);
         scale(k, K * K);
     }
-    if (n % 2) {
-        ob0 = ob1 = K / (1.0 + K);
-        oa1 = (1.0 - K) / (1.0 + K);
-    }
+    if (n % 2)
+        firstOrderLPF(K);
 }
 
 void FILTER::setCoefHPF(long n, double fc, double fs)
@@ -356,11 +368,8 @@ void FILTER::setCoefHPF(long n, double fc, double fs)
         const double c = std::cos(double(n + 1 + 2 * k) * kPi / double(2 * n));
         HpfCoefToZet(k, -2.0 * c * K, K * K);
     }
-    if (n % 2) {
-        ob0 = 1.0 / (1.0 + K);
-        ob1 = -1.0 / (1.0 + K);
-        oa1 = (1.0 - K) / (1.0 + K);
-    }
+    if (n % 2)
+        firstOrderHPF(K);
 }
 
 // ---- Chebyshev type I ----
@@ -373,19 +382,14 @@ void FILTER::setCoefLPFChev(long n, double fc, double ripple, double fs)
     const double K = Prewarp(fc, fs);
     long k = 0;
     for (long i = 1; i <= n - 1; i += 2, ++k) {
-        const double sigma = std::sin(-kPi * i / (2.0 * n)) * std::sinh(d / n);
-        const double omega = std::cosh(d / n) * std::cos(kPi * i / (2.0 * n));
-        const double M = sigma * sigma + omega * omega;
-        LpfCoefToZet(k, -2.0 * sigma * K, M * K * K);
-        scale(k, M * K * K);
+        const ChebyshevPole p = PoleOf(i, n, d);
+        LpfCoefToZet(k, -2.0 * p.sigma * K, p.M() * K * K);
+        scale(k, p.M() * K * K);
     }
-    if (n % 2 == 0 && n > 0) {
+    if (n % 2 == 0 && n > 0)
         scale(0, 1.0 / std::sqrt(1.0 + eps * eps));
-    } else if (n % 2) {
-        const double g = std::sinh(d / n) * K;
-        ob0 = ob1 = g / (1.0 + g);
-        oa1 = (1.0 - g) / (1.0 + g);
-    }
+    else if (n % 2)
+        firstOrderLPF(std::sinh(d / n) * K);
 }
 
 void FILTER::setCoefHPFChev(long n, double fc, double ripple, double fs)
@@ -396,10 +400,8 @@ void FILTER::setCoefHPFChev(long n, double fc, double ripple, double fs)
     const double K = Prewarp(fc, fs);
     long k = 0;
     for (long i = 1; i <= n - 1; i += 2, ++k) {
-        const double sigma = std::sin(-kPi * i / (2.0 * n)) * std::sinh(d / n);
-        const double omega = std::cosh(d / n) * std::cos(kPi * i / (2.0 * n));
-        const double M = sigma * sigma + omega * omega;
-        HpfCoefToZet(k, -2.0 * sigma * K / M, K * K / M);
+        const ChebyshevPole p = PoleOf(i, n, d);
+        HpfCoefToZet(k, -2.0 * p.sigma * K / p.M(), K * K / p.M());
     }
     if (n % 2 == 0 && n > 0) {
         scale(0, 1.0 / std::sqrt(1.0 + eps * eps));
@@ -421,18 +423,13 @@ void FILTER::setCoefLPFIChev(long n, double fc, double attenuation, double fs)
     const double K = Prewarp(fc, fs);
     long k = 0;
     for (long i = 1; i <= n - 1; i += 2, ++k) {
-        const double sigma = std::sin(-kPi * i / (2.0 * n)) * std::sinh(d / n);
-        const double kappa = std::cos(kPi * i / (2.0 * n));
-        const double ck = std::cosh(d / n) * kappa;
-        const double M = sigma * sigma + ck * ck;
-        IChevLpfCoefToZet(k, -2.0 * sigma * K / M, K * K / M, K * K / (kappa * kappa));
-        scale(k, kappa * kappa / M);
+        const ChebyshevPole p = PoleOf(i, n, d);
+        const double M = p.M();
+        IChevLpfCoefToZet(k, -2.0 * p.sigma * K / M, K * K / M, K * K / (p.kappa * p.kappa));
+        scale(k, p.kappa * p.kappa / M);
     }
-    if (n % 2) {
-        const double g = K / std::sinh(d / n);
-        ob0 = ob1 = g / (1.0 + g);
-        oa1 = (1.0 - g) / (1.0 + g);
-    }
+    if (n % 2)
+        firstOrderLPF(K / std::sinh(d / n));
 }
 
 void FILTER::setCoefHPFIChev(long n, double fc, double attenuation, double fs)
@@ -442,21 +439,25 @@ void FILTER::setCoefHPFIChev(long n, double fc, double attenuation, double fs)
     const double K = Prewarp(fc, fs);
     long k = 0;
     for (long i = 1; i <= n - 1; i += 2, ++k) {
-        const double sigma = std::sin(-kPi * i / (2.0 * n)) * std::sinh(d / n);
-        const double kappa = std::cos(kPi * i / (2.0 * n));
-        const double ck = std::cosh(d / n) * kappa;
-        const double M = sigma * sigma + ck * ck;
-        IChevHpfCoefToZet(k, -2.0 * sigma * K, K * K * M, K * K * kappa * kappa);
+        const ChebyshevPole p = PoleOf(i, n, d);
+        IChevHpfCoefToZet(k, -2.0 * p.sigma * K, K * K * p.M(), K * K * p.kappa * p.kappa);
     }
-    if (n % 2) {
-        const double r = std::sinh(d / n) * K;
-        ob0 = 1.0 / (1.0 + r);
-        ob1 = -1.0 / (1.0 + r);
-        oa1 = (1.0 - r) / (1.0 + r);
-    }
+    if (n % 2)
+        firstOrderHPF(std::sinh(d / n) * K);
 }
 
 // ---- Band designs ----
+
+namespace {
+
+// M of a band prototype pair; the band designs round (cosh kappa) cosh kappa
+// in this order.
+double BandM(const ChebyshevPole& p)
+{
+    return p.sigma * p.sigma + p.ch * p.kappa * p.ch * p.kappa;
+}
+
+} // namespace
 
 void FILTER::setCoefBPF(long n, double f1, double f2, double fs)
 {
@@ -498,14 +499,12 @@ void FILTER::setCoefBPFChev(long n, double f1, double f2, double ripple, double 
     prepare(2 * n);
     const double K1 = Prewarp(f1, fs), K2 = Prewarp(f2, fs);
     const double eps = Epsilon(ripple);
-    const double delta = std::asinh(1.0 / eps) / n;
+    const double d = std::asinh(1.0 / eps);
     long s = 0;
     for (long k = 0; k < n / 2; ++k) {
-        const long i = 2 * k + 1;
-        const double sigma = std::sin(-kPi * i / (2.0 * n)) * std::sinh(delta);
-        const double kappa = std::cos(kPi * i / (2.0 * n));
-        const double M = sigma * sigma + std::cosh(delta) * kappa * std::cosh(delta) * kappa;
-        const BandPair p = BpfCoefTrans(-2.0 * sigma, M, K1, K2);
+        const ChebyshevPole pole = PoleOf(2 * k + 1, n, d);
+        const double M = BandM(pole);
+        const BandPair p = BpfCoefTrans(-2.0 * pole.sigma, M, K1, K2);
         BpfCoefToZet(s, p.A1, p.B1);
         scale(s, (K2 - K1) * (K2 - K1) * M);
         BpfCoefToZet(s + 1, p.A2, p.B2);
@@ -514,7 +513,7 @@ void FILTER::setCoefBPFChev(long n, double f1, double f2, double ripple, double 
     if (n % 2 == 0 && n > 0) {
         scale(0, 1.0 / std::sqrt(1.0 + eps * eps));
     } else if (n % 2) {
-        const double r = (K2 - K1) * std::sinh(delta);
+        const double r = (K2 - K1) * std::sinh(d / n);
         BpfCoefToZet(s, r, K1 * K2);
         scale(s, r);
     }
@@ -525,14 +524,12 @@ void FILTER::setCoefBEFChev(long n, double f1, double f2, double ripple, double 
     prepare(2 * n);
     const double K1 = Prewarp(f1, fs), K2 = Prewarp(f2, fs);
     const double eps = Epsilon(ripple);
-    const double delta = std::asinh(1.0 / eps) / n;
+    const double d = std::asinh(1.0 / eps);
     long s = 0;
     for (long k = 0; k < n / 2; ++k) {
-        const long i = 2 * k + 1;
-        const double sigma = std::sin(-kPi * i / (2.0 * n)) * std::sinh(delta);
-        const double kappa = std::cos(kPi * i / (2.0 * n));
-        const double M = sigma * sigma + std::cosh(delta) * kappa * std::cosh(delta) * kappa;
-        const BandPair p = BpfCoefTrans(-2.0 * sigma / M, 1.0 / M, K1, K2);
+        const ChebyshevPole pole = PoleOf(2 * k + 1, n, d);
+        const double M = BandM(pole);
+        const BandPair p = BpfCoefTrans(-2.0 * pole.sigma / M, 1.0 / M, K1, K2);
         BefCoefToZet(s, p.A1, p.B1, K1 * K2);
         BefCoefToZet(s + 1, p.A2, p.B2, K1 * K2);
         s += 2;
@@ -540,7 +537,7 @@ void FILTER::setCoefBEFChev(long n, double f1, double f2, double ripple, double 
     if (n % 2 == 0 && n > 0) {
         scale(0, 1.0 / std::sqrt(1.0 + eps * eps));
     } else if (n % 2) {
-        const double r = (K2 - K1) / std::sinh(delta);
+        const double r = (K2 - K1) / std::sinh(d / n);
         BefCoefToZet(s, r, K1 * K2, K1 * K2);
     }
 }
@@ -549,23 +546,21 @@ void FILTER::setCoefBPFIChev(long n, double f1, double f2, double attenuation, d
 {
     prepare(2 * n);
     const double K1 = Prewarp(f1, fs), K2 = Prewarp(f2, fs);
-    const double delta = std::asinh(Beta(attenuation)) / n;
+    const double d = std::asinh(Beta(attenuation));
     long s = 0;
     for (long k = 0; k < n / 2; ++k) {
-        const long i = 2 * k + 1;
-        const double sigma = std::sin(-kPi * i / (2.0 * n)) * std::sinh(delta);
-        const double kappa = std::cos(kPi * i / (2.0 * n));
-        const double M = sigma * sigma + std::cosh(delta) * kappa * std::cosh(delta) * kappa;
-        const BandPair p = BpfCoefTrans(-2.0 * sigma / M, 1.0 / M, K1, K2);
+        const ChebyshevPole pole = PoleOf(2 * k + 1, n, d);
+        const double M = BandM(pole), kappa2 = pole.kappa * pole.kappa;
+        const BandPair p = BpfCoefTrans(-2.0 * pole.sigma / M, 1.0 / M, K1, K2);
         double C1, C2;
-        BuboCoefTrans(K1, K2, 1.0 / (kappa * kappa), C1, C2);
+        BuboCoefTrans(K1, K2, 1.0 / kappa2, C1, C2);
         IChevLpfCoefToZet(s, p.A1, p.B1, C1);
-        scale(s, kappa * kappa / M);
+        scale(s, kappa2 / M);
         IChevLpfCoefToZet(s + 1, p.A2, p.B2, C2);
         s += 2;
     }
     if (n % 2) {
-        const double r = (K2 - K1) / std::sinh(delta);
+        const double r = (K2 - K1) / std::sinh(d / n);
         BpfCoefToZet(s, r, K1 * K2);
         scale(s, r);
     }
@@ -575,22 +570,19 @@ void FILTER::setCoefBEFIChev(long n, double f1, double f2, double attenuation, d
 {
     prepare(2 * n);
     const double K1 = Prewarp(f1, fs), K2 = Prewarp(f2, fs);
-    const double delta = std::asinh(Beta(attenuation)) / n;
+    const double d = std::asinh(Beta(attenuation));
     long s = 0;
     for (long k = 0; k < n / 2; ++k) {
-        const long i = 2 * k + 1;
-        const double sigma = std::sin(-kPi * i / (2.0 * n)) * std::sinh(delta);
-        const double kappa = std::cos(kPi * i / (2.0 * n));
-        const double M = sigma * sigma + std::cosh(delta) * kappa * std::cosh(delta) * kappa;
-        const BandPair p = BpfCoefTrans(-2.0 * sigma, M, K1, K2);
+        const ChebyshevPole pole = PoleOf(2 * k + 1, n, d);
+        const BandPair p = BpfCoefTrans(-2.0 * pole.sigma, BandM(pole), K1, K2);
         double C1, C2;
-        BuboCoefTrans(K1, K2, kappa * kappa, C1, C2);
+        BuboCoefTrans(K1, K2, pole.kappa * pole.kappa, C1, C2);
         IChevLpfCoefToZet(s, p.A1, p.B1, C1);
         IChevLpfCoefToZet(s + 1, p.A2, p.B2, C2);
         s += 2;
     }
     if (n % 2) {
-        const double r = (K2 - K1) * std::sinh(delta);
+        const double r = (K2 - K1) * std::sinh(d / n);
         IChevLpfCoefToZet(s, r, K1 * K2, K1 * K2);
     }
 }
@@ -613,55 +605,44 @@ QTerms QDesign(double fc, double q, double fs)
     return t;
 }
 
+void WriteQ(double* c, const QTerms& t, double b0, double b1, double b2)
+{
+    c[0] = b0;
+    c[1] = b1;
+    c[2] = b2;
+    c[3] = t.a1;
+    c[4] = t.a2;
+}
+
 } // namespace
 
 void FILTER::setCoefBPF_Q(double fc, double q, double fs)
 {
     prepare(2);
     const QTerms t = QDesign(fc, q, fs);
-    double* c = sec(0);
-    c[0] = (t.K / q) / t.D;
-    c[1] = 0.0;
-    c[2] = -(t.K / q) / t.D;
-    c[3] = t.a1;
-    c[4] = t.a2;
+    WriteQ(sec(0), t, (t.K / q) / t.D, 0.0, -(t.K / q) / t.D);
 }
 
 void FILTER::setCoefBPFQfct(double fc, double q, double fs)
 {
     prepare(2);
     const QTerms t = QDesign(fc, q, fs);
-    double* c = sec(0);
-    c[0] = t.K / t.D;
-    c[1] = 0.0;
-    c[2] = -t.K / t.D;
-    c[3] = t.a1;
-    c[4] = t.a2;
+    WriteQ(sec(0), t, t.K / t.D, 0.0, -t.K / t.D);
 }
 
 void FILTER::setCoefLPFQfct(double fc, double q, double fs)
 {
     prepare(2);
     const QTerms t = QDesign(fc, q, fs);
-    double* c = sec(0);
     const double k2 = t.K * t.K;
-    c[0] = k2 / t.D;
-    c[1] = 2.0 * k2 / t.D;
-    c[2] = k2 / t.D;
-    c[3] = t.a1;
-    c[4] = t.a2;
+    WriteQ(sec(0), t, k2 / t.D, 2.0 * k2 / t.D, k2 / t.D);
 }
 
 void FILTER::setCoefHPFQfct(double fc, double q, double fs)
 {
     prepare(2);
     const QTerms t = QDesign(fc, q, fs);
-    double* c = sec(0);
-    c[0] = 1.0 / t.D;
-    c[1] = -2.0 / t.D;
-    c[2] = 1.0 / t.D;
-    c[3] = t.a1;
-    c[4] = t.a2;
+    WriteQ(sec(0), t, 1.0 / t.D, -2.0 / t.D, 1.0 / t.D);
 }
 
 // ---- One-pole sections ----

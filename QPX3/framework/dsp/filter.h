@@ -115,6 +115,9 @@ private:
     void IChevLpfCoefToZet(long k, double a, double b, double c);
     void IChevHpfCoefToZet(long k, double a, double b, double c);
     void scale(long k, double s);
+    // The first-order section of an odd low-pass or high-pass design.
+    void firstOrderLPF(double g);
+    void firstOrderHPF(double r);
     // Writes biquad 0 from N / D, or D / N for a cut.
     void setSection(const double n[3], const double d[3], bool boost);
     void shelf2(bool high, bool variantB, double root, double fc, double gain, double fs);

@@ -124,14 +124,19 @@ void MyVuMater::setValueUpDown(double x)
     countedBlockEnd();
 }
 
-void MyVuMater::setValue(double x, long left)
+// A block whose length the caller counts down: the first sample gives the
+// divisor, the one with nothing left ends the block.
+void MyVuMater::dividedBlockBegin(long left)
 {
     if (blockDivisor == 0) {
         blockDivisor = left;
         sum = 0.0;
         blockMaximum = 0.0;
     }
-    envelope(x);
+}
+
+void MyVuMater::dividedBlockEnd(long left)
+{
     if (left == 0) {
         // A block opened with nothing left to count averages its one sample.
         level.store(sum / double(blockDivisor > 0 ? blockDivisor : 1), std::memory_order_relaxed);
@@ -140,19 +145,18 @@ void MyVuMater::setValue(double x, long left)
     }
 }
 
+void MyVuMater::setValue(double x, long left)
+{
+    dividedBlockBegin(left);
+    envelope(x);
+    dividedBlockEnd(left);
+}
+
 void MyVuMater::setValueQ(double x, long left)
 {
-    if (blockDivisor == 0) {
-        blockDivisor = left;
-        sum = 0.0;
-        blockMaximum = 0.0;
-    }
+    dividedBlockBegin(left);
     rectified(x);
-    if (left == 0) {
-        level.store(sum / double(blockDivisor > 0 ? blockDivisor : 1), std::memory_order_relaxed);
-        peakUpdate();
-        blockDivisor = 0;
-    }
+    dividedBlockEnd(left);
 }
 
 void MyVuMater::setVUcutoff(double fc)

@@ -46,6 +46,8 @@ private:
     void rectified(double x);
     void candidate(double x);
     void countedBlockEnd();
+    void dividedBlockBegin(long left);
+    void dividedBlockEnd(long left);
     void peakUpdate();
 
     double sampleRate;

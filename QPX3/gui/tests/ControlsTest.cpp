@@ -138,6 +138,26 @@ TEST_F(ControlTest, KickButtonReportsOnRelease)
     EXPECT_EQ("listener end", log.back());
 }
 
+TEST_F(ControlTest, MovieButtonTogglesWhileInsideAndKeepsItOnRelease)
+{
+    auto* movie = add(new CMovieButton(CRect(0, 0, 20, 20), &listener, 7, nullptr));
+    press(movie, 20, 20);  // the edges are inside
+    EXPECT_EQ(1.f, movie->getValue());
+    move(movie, 21, 5);
+    EXPECT_EQ(0.f, movie->getValue());
+    move(movie, 5, 5);
+    release(movie, 5, 5);
+    EXPECT_EQ(1.f, movie->getValue());
+    EXPECT_EQ((std::vector<float>{1.f, 0.f, 1.f}), listener.values);
+    EXPECT_EQ("listener end", log.back());
+    // The next press toggles from the kept value.
+    listener.values.clear();
+    press(movie, 5, 5);
+    release(movie, 5, 5);
+    EXPECT_EQ((std::vector<float>{0.f}), listener.values);
+    EXPECT_EQ(kMouseEventNotHandled, press(movie, 5, 5, kMouseRight));
+}
+
 TEST_F(ControlTest, VerticalSwitchPositionsAndDefault)
 {
     CBitmap* strip = stripBitmap(10, 40, {kRedCColor, kGreenCColor, kBlueCColor, kYellowCColor});
@@ -263,6 +283,58 @@ TEST_F(ControlTest, KnobWheelAndKeys)
     knob->onWheel(CPoint(1, 1), 1.f, 0);
     EXPECT_EQ(1.f, knob->getValue());
     EXPECT_TRUE(listener.values.empty());
+}
+
+// The slider's wheel and keys step exactly as the knob's.
+TEST_F(ControlTest, KnobAndSliderStepAlike)
+{
+    struct Step {
+        const char* what;
+        int wheelOrKey;  // 0: wheel up; otherwise a virtual key
+        bool shift;
+        float start, expected;
+        int32_t keyResult;
+    };
+    const Step kSteps[] = {
+        {"wheel", 0, false, 0.5f, 0.6f, 0},
+        {"wheel with shift", 0, true, 0.5f, 0.51f, 0},
+        {"wheel at max stays", 0, false, 1.f, 1.f, 0},
+        {"key right", VKEY_RIGHT, false, 0.5f, 0.6f, kKeyHandled},
+        {"key up with shift", VKEY_UP, true, 0.5f, 0.51f, kKeyHandled},
+        {"key left", VKEY_LEFT, false, 0.5f, 0.4f, kKeyHandled},
+        {"key down at min stays", VKEY_DOWN, false, 0.f, 0.f, kKeyHandled},
+        {"other key", 65, false, 0.5f, 0.5f, kKeyNotHandled},
+    };
+    CControl* controls[] = {
+        add(new CKnob(CRect(0, 0, 40, 40), &listener, 20, nullptr, nullptr)),
+        add(new CHorizontalSlider(CRect(50, 0, 160, 10), &listener, 21, 50, 150, nullptr, nullptr)),
+    };
+    for (CControl* control : controls)
+        for (const Step& step : kSteps) {
+            SCOPED_TRACE(std::string(control->isTypeOf("CKnob") ? "knob: " : "slider: ") + step.what);
+            control->setValue(step.start);
+            control->setDirty(false);
+            listener.values.clear();
+            log.clear();
+            if (step.wheelOrKey == 0) {
+                EXPECT_TRUE(control->onWheel(CPoint(1, 1), 1.f, step.shift ? long(kModShift) : 0L));
+            } else {
+                QpxKeyCode key;
+                key.virt = step.wheelOrKey;
+                key.modifier = step.shift ? uint8_t(MODIFIER_SHIFT) : uint8_t(0);
+                EXPECT_EQ(step.keyResult, control->onKeyDown(key));
+            }
+            EXPECT_FLOAT_EQ(step.expected, control->getValue());
+            if (step.expected == step.start) {
+                EXPECT_TRUE(listener.values.empty());
+            } else {
+                EXPECT_EQ(1u, listener.values.size());
+                EXPECT_EQ("listener begin", log.front());
+                EXPECT_EQ("listener end", log.back());
+            }
+        }
+    controls[1]->setMouseEnabled(false);
+    EXPECT_FALSE(controls[1]->onWheel(CPoint(1, 1), 1.f, 0));
 }
 
 TEST_F(ControlTest, AnimatedKnobFrames)

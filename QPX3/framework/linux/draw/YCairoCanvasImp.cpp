@@ -52,6 +52,30 @@ bool IsValidUtf8(const char* s)
 
 bool Drawable(const char* text) { return text && *text && IsValidUtf8(text); }
 
+void RectPath(cairo_t* cr, const YRect& r)
+{
+    cairo_rectangle(cr, r.left, r.top, r.right - r.left, r.bottom - r.top);
+}
+
+// A closed outline through the pixel centres of the points.
+void PolyPath(cairo_t* cr, const YPoint* points, long count)
+{
+    cairo_move_to(cr, points[0].h + 0.5, points[0].v + 0.5);
+    for (long i = 1; i < count; ++i)
+        cairo_line_to(cr, points[i].h + 0.5, points[i].v + 0.5);
+    cairo_line_to(cr, points[0].h + 0.5, points[0].v + 0.5);
+}
+
+// Clips to rect and takes image as the source, pixel for pixel, with origin
+// at the rectangle's top-left corner.
+void SourceAt(cairo_t* cr, cairo_surface_t* image, const YRect& rect, const YPoint& origin)
+{
+    RectPath(cr, rect);
+    cairo_clip(cr);
+    cairo_set_source_surface(cr, image, rect.left - origin.h, rect.top - origin.v);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+}
+
 } // namespace
 
 // Saves the context state and applies the canvas's clip for one operation.
@@ -161,7 +185,7 @@ void YCairoCanvasImp::Clear(const YRect& rect)
         return;
     cairo_set_operator(s.cr(), CAIRO_OPERATOR_CLEAR);
     cairo_set_antialias(s.cr(), CAIRO_ANTIALIAS_NONE);
-    cairo_rectangle(s.cr(), rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+    RectPath(s.cr(), rect);
     cairo_fill(s.cr());
 }
 
@@ -206,7 +230,7 @@ void YCairoCanvasImp::FillRect(const YRect& rect)
         return;
     ApplyColor(s.cr());
     cairo_set_antialias(s.cr(), CAIRO_ANTIALIAS_NONE);
-    cairo_rectangle(s.cr(), rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+    RectPath(s.cr(), rect);
     cairo_fill(s.cr());
 }
 
@@ -218,10 +242,7 @@ void YCairoCanvasImp::FramePoly(const YPoint* points, long count)
     if (!s.cr())
         return;
     ApplyPen(s.cr());
-    cairo_move_to(s.cr(), points[0].h + 0.5, points[0].v + 0.5);
-    for (long i = 1; i < count; ++i)
-        cairo_line_to(s.cr(), points[i].h + 0.5, points[i].v + 0.5);
-    cairo_line_to(s.cr(), points[0].h + 0.5, points[0].v + 0.5);
+    PolyPath(s.cr(), points, count);
     cairo_stroke(s.cr());
 }
 
@@ -234,10 +255,7 @@ void YCairoCanvasImp::FillPoly(const YPoint* points, long count)
         return;
     ApplyPen(s.cr());
     cairo_set_fill_rule(s.cr(), CAIRO_FILL_RULE_WINDING);
-    cairo_move_to(s.cr(), points[0].h + 0.5, points[0].v + 0.5);
-    for (long i = 1; i < count; ++i)
-        cairo_line_to(s.cr(), points[i].h + 0.5, points[i].v + 0.5);
-    cairo_line_to(s.cr(), points[0].h + 0.5, points[0].v + 0.5);
+    PolyPath(s.cr(), points, count);
     cairo_fill(s.cr());
 }
 
@@ -333,10 +351,7 @@ void YCairoCanvasImp::DrawCopy(cairo_surface_t* image, const YRect& rect, const 
     Scope s(*this);
     if (!s.cr())
         return;
-    cairo_rectangle(s.cr(), rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
-    cairo_clip(s.cr());
-    cairo_set_source_surface(s.cr(), image, rect.left - origin.h, rect.top - origin.v);
-    cairo_pattern_set_filter(cairo_get_source(s.cr()), CAIRO_FILTER_NEAREST);
+    SourceAt(s.cr(), image, rect, origin);
     cairo_paint(s.cr());
 }
 
@@ -348,10 +363,7 @@ void YCairoCanvasImp::DrawAlphablend(cairo_surface_t* image, const YRect& rect, 
     Scope s(*this);
     if (!s.cr())
         return;
-    cairo_rectangle(s.cr(), rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
-    cairo_clip(s.cr());
-    cairo_set_source_surface(s.cr(), image, rect.left - origin.h, rect.top - origin.v);
-    cairo_pattern_set_filter(cairo_get_source(s.cr()), CAIRO_FILTER_NEAREST);
+    SourceAt(s.cr(), image, rect, origin);
     cairo_paint_with_alpha(s.cr(), alpha / 255.0);
 }
 
@@ -363,14 +375,14 @@ void YCairoCanvasImp::DrawStretchCopy(cairo_surface_t* image, const YRect& rect,
     if (!s.cr())
         return;
     cairo_t* cr = s.cr();
-    cairo_rectangle(cr, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+    RectPath(cr, rect);
     cairo_clip(cr);
     cairo_translate(cr, rect.left, rect.top);
     cairo_scale(cr, double(rect.right - rect.left) / double(src.right - src.left),
                 double(rect.bottom - rect.top) / double(src.bottom - src.top));
     cairo_set_source_surface(cr, image, -src.left, -src.top);
     cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
-    cairo_rectangle(cr, src.left, src.top, src.right - src.left, src.bottom - src.top);
+    RectPath(cr, src);
     cairo_fill(cr);
 }
 

@@ -10,8 +10,11 @@
 
 #include <cairo.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 class YVuBuffer;
@@ -30,6 +33,41 @@ inline cairo_surface_t* Strip(int w, int h, const std::vector<YColor>& frames)
     cairo_destroy(cr);
     return s;
 }
+
+// A private folder of artwork for one test; the files it made or named, and
+// the folder, go with it.
+struct ArtFolder {
+    std::string path;
+    std::vector<std::string> names;
+
+    explicit ArtFolder(const std::string& prefix)
+    {
+        std::string pattern = "/tmp/" + prefix + "XXXXXX";
+        if (mkdtemp(pattern.data()))
+            path = pattern;
+    }
+    ~ArtFolder()
+    {
+        for (const std::string& name : names)
+            std::remove(File(name).c_str());
+        if (!path.empty())
+            rmdir(path.c_str());
+    }
+    std::string File(const std::string& name) const { return path + "/" + name; }
+    // A file the test writes itself, removed with the folder.
+    std::string Own(const std::string& name)
+    {
+        names.push_back(name);
+        return File(name);
+    }
+    // A w x h PNG of one colour.
+    void AddSolid(const std::string& name, int w, int h, const YColor& c)
+    {
+        cairo_surface_t* s = Strip(w, h, {c});
+        cairo_surface_write_to_png(s, Own(name).c_str());
+        cairo_surface_destroy(s);
+    }
+};
 
 struct CairoTestWrapper : YEditorWrapper {
     std::map<std::string, cairo_surface_t*> art;  // owned

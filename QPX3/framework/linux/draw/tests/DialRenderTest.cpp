@@ -46,43 +46,20 @@ struct Editor : YGuiEditor {
     }
 };
 
-cairo_surface_t* Solid(int w, int h, const YColor& c)
-{
-    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-    cairo_t* cr = cairo_create(s);
-    cairo_set_source_rgb(cr, c.red / 255.0, c.green / 255.0, c.blue / 255.0);
-    cairo_paint(cr);
-    cairo_destroy(cr);
-    return s;
-}
-
 Pixel Opaque(const YColor& c) { return Pixel{255, c.red, c.green, c.blue}; }
 
 struct DialRender : ::testing::Test {
     DialRender() : storage(2)
     {
-        char dir[] = "/tmp/fwgui-dialXXXXXX";
-        folder = mkdtemp(dir);
-        const struct {
-            const char* name;
-            int w, h;
-            YColor color;
-        } images[] = {{"slider_back.png", 100, 20, kTrack}, {"knob.png", 20, 20, kKnob}};
-        for (const auto& image : images) {
-            cairo_surface_t* s = Solid(image.w, image.h, image.color);
-            cairo_surface_write_to_png(s, (folder + "/" + image.name).c_str());
-            cairo_surface_destroy(s);
-        }
-        wrapper.folder = folder;
+        folder.AddSolid("slider_back.png", 100, 20, kTrack);
+        folder.AddSolid("knob.png", 20, 20, kKnob);
+        wrapper.folder = folder.path;
         wrapper.storage = &storage;
         storage.SetNormalizedValue(0, 0.5f);
     }
     ~DialRender() override
     {
         editor.DoClose();
-        for (const char* name : {"slider_back.png", "knob.png"})
-            std::remove((folder + "/" + name).c_str());
-        rmdir(folder.c_str());
     }
     std::unique_ptr<PixelImage> Render()
     {
@@ -96,7 +73,7 @@ struct DialRender : ::testing::Test {
         editor.DoMouseUp(&event, p, 0, 0, now += 10);
     }
 
-    std::string folder;
+    ArtFolder folder{"fwgui-dial"};
     TestStorage storage;
     Wrapper wrapper;
     Editor editor{&wrapper};

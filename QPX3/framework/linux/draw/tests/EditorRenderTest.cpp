@@ -99,36 +99,18 @@ struct Editor : YGuiEditor {
     }
 };
 
-cairo_surface_t* Solid(int w, int h, const YColor& c)
-{
-    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-    cairo_t* cr = cairo_create(s);
-    cairo_set_source_rgb(cr, c.red / 255.0, c.green / 255.0, c.blue / 255.0);
-    cairo_paint(cr);
-    cairo_destroy(cr);
-    return s;
-}
-
 struct EditorRender : ::testing::Test {
     EditorRender() : storage(3)
     {
-        char dir[] = "/tmp/fwgui-editorXXXXXX";
-        folder = mkdtemp(dir);
-        for (auto [name, color] : {std::pair<const char*, YColor>{"bar_base.png", kDark}, {"bar_fill.png", kGreen}}) {
-            cairo_surface_t* s = Solid(10, 80, color);
-            cairo_surface_write_to_png(s, (folder + "/" + name).c_str());
-            cairo_surface_destroy(s);
-        }
-        wrapper.folder = folder;
+        folder.AddSolid("bar_base.png", 10, 80, kDark);
+        folder.AddSolid("bar_fill.png", 10, 80, kGreen);
+        wrapper.folder = folder.path;
         wrapper.storage = &storage;
         storage.SetNormalizedValue(1, 0.25f);
     }
     ~EditorRender() override
     {
         editor.DoClose();
-        for (const char* name : {"bar_base.png", "bar_fill.png", "editor.png"})
-            std::remove((folder + "/" + name).c_str());
-        rmdir(folder.c_str());
     }
     // Draws what wants drawing into a fresh transparent image.
     std::unique_ptr<PixelImage> Render()
@@ -144,7 +126,7 @@ struct EditorRender : ::testing::Test {
         editor.DoIdle(&e, wrapper.view.mouse, 0, 0, e.GetTime());
     }
 
-    std::string folder;
+    ArtFolder folder{"fwgui-editor"};
     TestStorage storage;
     Wrapper wrapper;
     Editor editor{&wrapper};
@@ -157,7 +139,7 @@ TEST_F(EditorRender, FullRedrawWrittenAsPngMatchesPixelByPixel)
     editor.DoOpen(kQRP_Point00);
     ASSERT_TRUE(editor.GetUpdateFlag());
     auto img = Render();
-    const std::string png = folder + "/editor.png";
+    const std::string png = folder.Own("editor.png");
     ASSERT_EQ(cairo_surface_write_to_png(img->surface, png.c_str()), CAIRO_STATUS_SUCCESS);
     cairo_surface_t* back = cairo_image_surface_create_from_png(png.c_str());
     ASSERT_EQ(cairo_surface_status(back), CAIRO_STATUS_SUCCESS);
