@@ -6,7 +6,6 @@
 #include "module/ConvSmdData.h"
 
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -154,15 +153,9 @@ double YChannel_StripStorage::MemApiValueToRealValue(long index)
 double YChannel_StripStorage::MemApiValueToRealValue(long index, long deviceValue)
 {
     const double raw = double(deviceValue);
-    const uint16_t id = QRPIndexToM7QIndex(index);
-    if (!Addressable(id))
-        return raw;
-    uint16_t* text16 = nullptr;
-    if (memAPI->GetStringFromValue(id, channel, uint32_t(deviceValue), &text16) != S_OK || !text16)
-        return raw;
     char text[256];
-    WideStrToAsciiStr(text16, text, sizeof text);
-    std::free(text16);
+    if (!GetDeviceValueText(index, deviceValue, text, sizeof text))
+        return raw;
     double number = 0;
     const char* end = nullptr;
     const bool parsed = ParseDecimal(text, number, &end);

@@ -261,26 +261,25 @@ void YM7QParameterStorage::SetWatchedItems(const std::vector<uint16_t>& ids)
 
 void YM7QParameterStorage::RegisterMemObserver(IZQMemAPI* api, uint16_t ch, IMemObserver* o)
 {
-    if (!api || !o)
-        return;
-    for (const QRP_M7QIndexInfo& e : indexList) {
-        if (e.id < kM7Q_DeviceIdLimit)
-            api->RegisterObserver(e.id, ch, o);
-    }
-    for (uint16_t id : watchedItems)
-        api->RegisterObserver(id, ch, o);
+    callForObservedItems(api, ch, o, &IZQMemAPI::RegisterObserver);
 }
 
 void YM7QParameterStorage::UnregisterMemObserver(IZQMemAPI* api, uint16_t ch, IMemObserver* o)
+{
+    callForObservedItems(api, ch, o, &IZQMemAPI::UnregisterObserver);
+}
+
+void YM7QParameterStorage::callForObservedItems(IZQMemAPI* api, uint16_t ch, IMemObserver* o,
+                                                HRESULT (IZQMemAPI::*call)(uint16_t, uint16_t, IMemObserver*)) const
 {
     if (!api || !o)
         return;
     for (const QRP_M7QIndexInfo& e : indexList) {
         if (e.id < kM7Q_DeviceIdLimit)
-            api->UnregisterObserver(e.id, ch, o);
+            (api->*call)(e.id, ch, o);
     }
     for (uint16_t id : watchedItems)
-        api->UnregisterObserver(id, ch, o);
+        (api->*call)(id, ch, o);
 }
 
 IModelService* YM7QParameterStorage::QueryModelService() const
@@ -295,17 +294,15 @@ IModelService* YM7QParameterStorage::QueryModelService() const
 
 void YM7QParameterStorage::RegisterAllMeterObserver()
 {
-    if (meterObservers.empty())
-        return;
-    IModelService* service = QueryModelService();
-    if (!service)
-        return;
-    for (IMeterObserver* o : meterObservers)
-        service->RequestMeter(o);
-    service->Release();
+    callForMeterObservers(&IModelService::RequestMeter);
 }
 
 void YM7QParameterStorage::UnregisterAllMeterObserver()
+{
+    callForMeterObservers(&IModelService::CancelMeter);
+}
+
+void YM7QParameterStorage::callForMeterObservers(HRESULT (IModelService::*call)(IMeterObserver*)) const
 {
     if (meterObservers.empty())
         return;
@@ -313,7 +310,7 @@ void YM7QParameterStorage::UnregisterAllMeterObserver()
     if (!service)
         return;
     for (IMeterObserver* o : meterObservers)
-        service->CancelMeter(o);
+        (service->*call)(o);
     service->Release();
 }
 
@@ -361,24 +358,27 @@ double YM7QParameterStorage::MemApiValueToRealValue(long index)
 double YM7QParameterStorage::MemApiValueToRealValue(long index, long value)
 {
     const double raw = double(value);
-    const uint16_t id = QRPIndexToM7QIndex(index);
-    if (!Addressable(id))
-        return raw;
-    uint16_t* text16 = nullptr;
-    if (memAPI->GetStringFromValue(id, channel, uint32_t(value), &text16) != S_OK || !text16)
-        return raw;
     char text[256];
-    WideStrToAsciiStr(text16, text, sizeof text);
-    std::free(text16);
     double number = 0;
     const char* end = nullptr;
-    if (!ParseDecimal(text, number, &end))
+    if (!GetDeviceValueText(index, value, text, sizeof text) || !ParseDecimal(text, number, &end))
         return raw;
     if (*end == 0)
         return number;
     if (equalsIgnoreCase(end, "k"))
         return number * 1000.0;
     return raw;
+}
+
+bool YM7QParameterStorage::GetDeviceValueText(long index, long value, char* text, long size) const
+{
+    const uint16_t id = QRPIndexToM7QIndex(index);
+    uint16_t* text16 = nullptr;
+    if (!Addressable(id) || memAPI->GetStringFromValue(id, channel, uint32_t(value), &text16) != S_OK || !text16)
+        return false;
+    WideStrToAsciiStr(text16, text, size);
+    std::free(text16);
+    return true;
 }
 
 bool YM7QParameterStorage::ParseDecimal(const char* text, double& value, const char** rest)
@@ -528,17 +528,11 @@ void YM7QParameterStorage::YLibToDisplay(long index, float value, char* text, lo
     }
     if (!text || length < 1)
         return;
-    const uint16_t id = QRPIndexToM7QIndex(index);
     const long n = long(std::trunc(double(value)));
-    uint16_t* text16 = nullptr;
-    if (id < kM7Q_DeviceIdLimit && memAPI->GetStringFromValue(id, channel, uint32_t(n), &text16) == S_OK &&
-        text16) {
-        WideStrToAsciiStr(text16, text, length + 1);
-        std::free(text16);
+    if (GetDeviceValueText(index, n, text, length + 1))
         return;
-    }
     char scratch[32];
-    if (id == kM7Q_BypassDeviceId)
+    if (QRPIndexToM7QIndex(index) == kM7Q_BypassDeviceId)
         std::snprintf(scratch, sizeof scratch, "%s", n != 0 ? "On" : "Off");
     else
         std::snprintf(scratch, sizeof scratch, "%ld", n);

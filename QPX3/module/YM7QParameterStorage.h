@@ -131,6 +131,10 @@ protected:
     // caller; null without a memory.
     IModelService* QueryModelService() const;
     bool Addressable(uint16_t id) const { return memAPI && id < kM7Q_DeviceIdLimit; }
+    // The device's text of value for the parameter at index, made ASCII in
+    // text (size bytes with the closing zero, see WideStrToAsciiStr); false,
+    // text untouched, without a memory, a device id or a text.
+    bool GetDeviceValueText(long index, long value, char* text, long size) const;
 
     int32_t mode;
     IZQMemAPI* memAPI;
@@ -146,6 +150,13 @@ protected:
     std::vector<QRP_M7QBitmapInfo> bitmapList;
 
 private:
+    // call(id, channel, observer) on api for every device id of the index
+    // list that the memory holds, then for every watched item.
+    void callForObservedItems(IZQMemAPI* api, uint16_t channel, IMemObserver* observer,
+                              HRESULT (IZQMemAPI::*call)(uint16_t, uint16_t, IMemObserver*)) const;
+    // call(observer) on the memory's model service for every meter observer.
+    void callForMeterObservers(HRESULT (IModelService::*call)(IMeterObserver*)) const;
+
     YM7QParameterStorage(const YM7QParameterStorage&) = delete;
     YM7QParameterStorage& operator=(const YM7QParameterStorage&) = delete;
 };

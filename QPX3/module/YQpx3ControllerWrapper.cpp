@@ -80,41 +80,14 @@ ResultCode YQpx3ControllerWrapper::terminate()
 
 ResultCode YQpx3ControllerWrapper::disconnect(IConnectionPoint* other)
 {
-    pendingPointers.clear();
+    dropPendingPointers();
     return EditControllerEx1::disconnect(other);
 }
 
 ResultCode YQpx3ControllerWrapper::sendBinaryMessage(const char* id, const char* attribute, const void* data,
                                                      uint32 size)
 {
-    IMessage* message = allocateMessage();
-    if (!message)
-        return resultFalse;
-    message->setMessageID(id);
-    if (IAttributeList* attributes = message->getAttributes())
-        attributes->setBinary(attribute, data, size);
-    const ResultCode result = sendMessage(message);
-    message->release();
-    return result;
-}
-
-ResultCode YQpx3ControllerWrapper::sendPointer(const char* id, const void* pointer)
-{
-    uint64 value = uint64(reinterpret_cast<uintptr_t>(pointer));
-    return sendBinaryMessage(id, QpxMsg::kPtr, &value, sizeof value);
-}
-
-bool YQpx3ControllerWrapper::readPointer(IMessage* message, void*& pointer)
-{
-    IAttributeList* attributes = message ? message->getAttributes() : nullptr;
-    const void* data = nullptr;
-    uint32 size = 0;
-    if (!attributes || attributes->getBinary(QpxMsg::kPtr, data, size) != resultOk || !data || size != 8)
-        return false;
-    uint64 value;
-    std::memcpy(&value, data, 8);
-    pointer = reinterpret_cast<void*>(uintptr_t(value));
-    return true;
+    return sendBinary(*this, id, attribute, data, size);
 }
 
 bool YQpx3ControllerWrapper::isPointerMessage(const char* id) const
@@ -158,10 +131,7 @@ ResultCode YQpx3ControllerWrapper::connect(IConnectionPoint* other)
     ResultCode result = EditControllerEx1::connect(other);
     if (result != resultOk)
         return result;
-    std::vector<std::pair<std::string, void*>> waiting;
-    waiting.swap(pendingPointers);
-    for (const auto& m : waiting)
-        applyPointer(m.first, m.second);
+    applyPendingPointers();
     return resultOk;
 }
 
@@ -174,16 +144,8 @@ ResultCode YQpx3ControllerWrapper::notify(IMessage* message)
     const char* id = message->getMessageID();
     if (!id)
         return resultFalse;
-    if (isPointerMessage(id)) {
-        void* pointer = nullptr;
-        if (!readPointer(message, pointer))
-            return resultFalse;
-        if (!peerConnection) {
-            pendingPointers.emplace_back(id, pointer);
-            return resultOk;
-        }
-        return applyPointer(id, pointer);
-    }
+    if (isPointerMessage(id))
+        return receivePointer(message, id, peerConnection != nullptr);
     if (std::strcmp(id, QpxMsg::kDisconnectEffect) == 0) {
         SetParameterStorage(nullptr);
         SetEffect(nullptr);

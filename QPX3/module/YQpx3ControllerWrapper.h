@@ -7,6 +7,8 @@
 // Threads: host main thread only (host calls, the 20 ms timer, the editor).
 #pragma once
 
+#include "module/YQpx3PeerLink.h"
+
 #include "sdk/component/editcontrollerex1.h"
 #include "sdk/component/interfaces/imessage.h"
 
@@ -14,7 +16,6 @@
 
 #include <cstdint>
 #include <string>
-#include <utility>
 #include <vector>
 
 class YEffect;
@@ -35,7 +36,9 @@ public:
     virtual void DeviceParameterChanged(const void* record) = 0;
 };
 
-class YQpx3ControllerWrapper : public Ostrel::Qpx::EditControllerEx1, public QPXGUI::CBaseObject {
+class YQpx3ControllerWrapper : public Ostrel::Qpx::EditControllerEx1,
+                               public QPXGUI::CBaseObject,
+                               public YQpx3PeerLink {
 public:
     YQpx3ControllerWrapper();
     ~YQpx3ControllerWrapper() override;
@@ -50,8 +53,8 @@ public:
     Ostrel::ResultCode getState(Ostrel::IBStream*) override { return 0; }
     Ostrel::ResultCode setParamNormalized(Ostrel::Qpx::ParamID id, Ostrel::Qpx::ParamValue value) override;
 
-    virtual Ostrel::ResultCode sendBinaryMessage(const char* id, const char* attribute, const void* data,
-                                                 Ostrel::uint32 size);
+    Ostrel::ResultCode sendBinaryMessage(const char* id, const char* attribute, const void* data,
+                                         Ostrel::uint32 size) override;
     // 0 with id = 0x20000000 + number for numbers up to 129 in a MIDI build; else 1.
     virtual Ostrel::ResultCode getMidiControllerAssignment(Ostrel::int32 bus, Ostrel::int16 channel,
                                                            Ostrel::int16 number, Ostrel::Qpx::ParamID& id);
@@ -87,17 +90,14 @@ public:
 protected:
     // Milliseconds of a monotonic clock (tests replace it).
     virtual uint64_t NowMs() const;
-    // The "Ptr4" pointer of a message; false without one.
-    static bool readPointer(Ostrel::Qpx::IMessage* message, void*& pointer);
     // Whether a message id carries a raw address (handled by applyPointer).
-    virtual bool isPointerMessage(const char* id) const;
+    bool isPointerMessage(const char* id) const override;
     // A raw address from the peer, checked against the connected peer first:
     // resultFalse when it is not the peer's. Messages that arrive before the
     // connection wait for it (the processor connects first and talks at once).
-    virtual Ostrel::ResultCode applyPointer(const std::string& id, void* pointer);
+    Ostrel::ResultCode applyPointer(const std::string& id, void* pointer) override;
     // The effect of the connected processor; null when the peer is none.
     YEffect* peerEffect() const;
-    Ostrel::ResultCode sendPointer(const char* id, const void* pointer);
 
     YVuBuffer* meterBuffer = nullptr;
     YQrpFactory* factory = nullptr;
@@ -111,5 +111,4 @@ protected:
     bool active = true;
     long channelCount = 1;
     std::vector<float> savedValues;
-    std::vector<std::pair<std::string, void*>> pendingPointers;
 };

@@ -439,34 +439,7 @@ bool YQpx3EffectWrapper::QRP_GetPluginFolder(YFileSpec&)
 
 ResultCode YQpx3EffectWrapper::sendBinaryMessage(const char* id, const char* attribute, const void* data, uint32 size)
 {
-    IMessage* message = allocateMessage();
-    if (!message)
-        return resultFalse;
-    message->setMessageID(id);
-    if (IAttributeList* attributes = message->getAttributes())
-        attributes->setBinary(attribute, data, size);
-    const ResultCode result = sendMessage(message);
-    message->release();
-    return result;
-}
-
-ResultCode YQpx3EffectWrapper::sendPointer(const char* id, const void* pointer)
-{
-    uint64 value = uint64(reinterpret_cast<uintptr_t>(pointer));
-    return sendBinaryMessage(id, QpxMsg::kPtr, &value, sizeof value);
-}
-
-bool YQpx3EffectWrapper::readPointer(IMessage* message, void*& pointer)
-{
-    IAttributeList* attributes = message ? message->getAttributes() : nullptr;
-    const void* data = nullptr;
-    uint32 size = 0;
-    if (!attributes || attributes->getBinary(QpxMsg::kPtr, data, size) != resultOk || !data || size != 8)
-        return false;
-    uint64 value;
-    std::memcpy(&value, data, 8);
-    pointer = reinterpret_cast<void*>(uintptr_t(value));
-    return true;
+    return sendBinary(*this, id, attribute, data, size);
 }
 
 ResultCode YQpx3EffectWrapper::connect(IConnectionPoint* other)
@@ -478,17 +451,14 @@ ResultCode YQpx3EffectWrapper::connect(IConnectionPoint* other)
     AudioBus* in = getAudioInput(0);
     const bool mono = in && in->getArrangement() == SpeakerArr::kMono;
     sendPointer(mono ? QpxMsg::kMono : QpxMsg::kStereo, effect);
-    std::vector<std::pair<std::string, void*>> waiting;
-    waiting.swap(pendingPointers);
-    for (const auto& m : waiting)
-        applyPointer(m.first, m.second);
+    applyPendingPointers();
     return resultOk;
 }
 
 ResultCode YQpx3EffectWrapper::disconnect(IConnectionPoint* other)
 {
     sendPointer(QpxMsg::kDisconnectEffect, effect);
-    pendingPointers.clear();
+    dropPendingPointers();
     return AudioEffect::disconnect(other);
 }
 
@@ -515,16 +485,8 @@ ResultCode YQpx3EffectWrapper::notify(IMessage* message)
     const char* id = message->getMessageID();
     if (!id)
         return resultFalse;
-    if (isPointerMessage(id)) {
-        void* pointer = nullptr;
-        if (!readPointer(message, pointer))
-            return resultFalse;
-        if (!peerConnection) {
-            pendingPointers.emplace_back(id, pointer);
-            return resultOk;
-        }
-        return applyPointer(id, pointer);
-    }
+    if (isPointerMessage(id))
+        return receivePointer(message, id, peerConnection != nullptr);
     if (std::strcmp(id, QpxMsg::kDisconnectEditor) == 0) {
         editor = nullptr;
         return resultOk;

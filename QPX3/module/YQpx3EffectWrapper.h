@@ -7,12 +7,13 @@
 // thread.
 #pragma once
 
+#include "module/YQpx3PeerLink.h"
+
 #include "framework/model/YEffect.h"
 
 #include "sdk/component/audioeffect.h"
 
 #include <string>
-#include <utility>
 #include <vector>
 
 class YGuiEditor;
@@ -46,7 +47,7 @@ enum : Ostrel::uint32 {
 };
 inline constexpr const char* QPX3_PRESET_VERSION = "2620";
 
-class YQpx3EffectWrapper : public Ostrel::Qpx::AudioEffect, public YEffectWrapper {
+class YQpx3EffectWrapper : public Ostrel::Qpx::AudioEffect, public YEffectWrapper, public YQpx3PeerLink {
 public:
     YQpx3EffectWrapper();
     ~YQpx3EffectWrapper() override;
@@ -76,8 +77,8 @@ public:
     bool QRP_GetPluginFolder(YFileSpec& folder) override;
 
     // 1 when no message can be made.
-    virtual Ostrel::ResultCode sendBinaryMessage(const char* id, const char* attribute, const void* data,
-                                                 Ostrel::uint32 size);
+    Ostrel::ResultCode sendBinaryMessage(const char* id, const char* attribute, const void* data,
+                                         Ostrel::uint32 size) override;
     long ReopenGui(long offsetX, long offsetY, long channels);
     long CheckBypassState(long index);
 
@@ -87,14 +88,10 @@ public:
     bool GetBypassState() const { return bypassState; }
 
 protected:
-    // A pointer as the 8-byte "Ptr4" payload.
-    Ostrel::ResultCode sendPointer(const char* id, const void* pointer);
-    // The "Ptr4" pointer of a message; false without one.
-    static bool readPointer(Ostrel::Qpx::IMessage* message, void*& pointer);
     // Raw addresses: taken only when they check out against the connected
-    // peer; those that arrive before the connection wait for it.
-    virtual bool isPointerMessage(const char* id) const;
-    virtual Ostrel::ResultCode applyPointer(const std::string& id, void* pointer);
+    // peer.
+    bool isPointerMessage(const char* id) const override;
+    Ostrel::ResultCode applyPointer(const std::string& id, void* pointer) override;
     // Around a storage replacement of a switchable build: the old storage is
     // still bound in the first, the new one is in place in the second.
     virtual void StorageReplacing(YM7QParameterStorage*) {}
@@ -116,5 +113,4 @@ protected:
     bool bypassState = false;
     bool sideChain = false;
     bool stateLoaded = false;
-    std::vector<std::pair<std::string, void*>> pendingPointers;
 };

@@ -68,10 +68,7 @@ ResultCode YXJQpx3ControllerWrapper::terminate()
     }
     // Terminated while still connected: the processor's interface goes with
     // the connection the base drops.
-    if (plugin) {
-        plugin->release();
-        plugin = nullptr;
-    }
+    releaseHeld(plugin);
     return YQpx3ControllerWrapper::terminate();
 }
 
@@ -106,21 +103,13 @@ ResultCode YXJQpx3ControllerWrapper::connect(IConnectionPoint* other)
     ResultCode result = YQpx3ControllerWrapper::connect(other);
     if (result != resultOk)
         return result;
-    // As on the processor's side: a pointer the peer did not take gives its
-    // reference back.
-    void* self = nullptr;
-    if (queryInterface(IKorvanePluginController::iid, &self) == resultOk &&
-        sendPointer(QpxMsg::kPluginController, self) != resultOk)
-        static_cast<IKorvanePluginController*>(self)->release();
+    sendInterface<IKorvanePluginController>(*this, QpxMsg::kPluginController);
     return resultOk;
 }
 
 ResultCode YXJQpx3ControllerWrapper::disconnect(IConnectionPoint* other)
 {
-    if (plugin) {
-        plugin->release();
-        plugin = nullptr;
-    }
+    releaseHeld(plugin);
     return YQpx3ControllerWrapper::disconnect(other);
 }
 
@@ -138,23 +127,7 @@ ResultCode YXJQpx3ControllerWrapper::applyPointer(const std::string& id, void* p
 {
     if (id != QpxMsg::kPlugin)
         return YQpx3ControllerWrapper::applyPointer(id, pointer);
-    // Only the interface of the peer this controller is connected to.
-    IKorvanePlugin* expected = nullptr;
-    if (!pointer || !peerConnection ||
-        peerConnection->queryInterface(IKorvanePlugin::iid, reinterpret_cast<void**>(&expected)) != resultOk ||
-        !expected)
-        return resultFalse;
-    expected->release();
-    if (expected != pointer)
-        return resultFalse;
-    // The sender's reference travels with the pointer; a repeated message
-    // does not keep a second one.
-    if (plugin == expected)
-        expected->release();
-    else if (plugin)
-        plugin->release();
-    plugin = expected;
-    return resultOk;
+    return takePeerInterface(peerConnection, pointer, plugin);
 }
 
 IPlugView* YXJQpx3ControllerWrapper::createView(const char8* name)

@@ -106,10 +106,7 @@ ResultCode YXJQpx3EffectWrapper::terminate()
     }
     // Terminated while still connected: the base drops the connection, and
     // the controller's interface goes with it.
-    if (pluginController) {
-        pluginController->release();
-        pluginController = nullptr;
-    }
+    releaseHeld(pluginController);
     return YQpx3EffectWrapper::terminate();
 }
 
@@ -255,20 +252,13 @@ ResultCode YXJQpx3EffectWrapper::connect(IConnectionPoint* other)
     ResultCode result = YQpx3EffectWrapper::connect(other);
     if (result != resultOk)
         return result;
-    // The query's reference travels with the pointer; when the peer does not
-    // take it (no message from the host, or refused), it stays here.
-    void* self = nullptr;
-    if (queryInterface(IKorvanePlugin::iid, &self) == resultOk && sendPointer(QpxMsg::kPlugin, self) != resultOk)
-        static_cast<IKorvanePlugin*>(self)->release();
+    sendInterface<IKorvanePlugin>(*this, QpxMsg::kPlugin);
     return resultOk;
 }
 
 ResultCode YXJQpx3EffectWrapper::disconnect(IConnectionPoint* other)
 {
-    if (pluginController) {
-        pluginController->release();
-        pluginController = nullptr;
-    }
+    releaseHeld(pluginController);
     return YQpx3EffectWrapper::disconnect(other);
 }
 
@@ -286,22 +276,5 @@ ResultCode YXJQpx3EffectWrapper::applyPointer(const std::string& id, void* point
 {
     if (id != QpxMsg::kPluginController)
         return YQpx3EffectWrapper::applyPointer(id, pointer);
-    // Only the interface of the peer this processor is connected to.
-    IKorvanePluginController* expected = nullptr;
-    if (!pointer || !peerConnection ||
-        peerConnection->queryInterface(IKorvanePluginController::iid, reinterpret_cast<void**>(&expected)) !=
-            resultOk ||
-        !expected)
-        return resultFalse;
-    expected->release();
-    if (expected != pointer)
-        return resultFalse;
-    // The sender's reference travels with the pointer; a repeated message
-    // releases the one it replaces.
-    if (pluginController == expected)
-        expected->release();
-    else if (pluginController)
-        pluginController->release();
-    pluginController = expected;
-    return resultOk;
+    return takePeerInterface(peerConnection, pointer, pluginController);
 }

@@ -50,9 +50,7 @@ protected:
         ASSERT_TRUE(dev.running()) << dev.output();
         ASSERT_TRUE(mem.ok()) << "staged MemAPI_ZQ640.bundle not usable";
         ASSERT_EQ(S_OK, mem.openLikeTheApplication()) << dev.text("log");
-        // The whole dump has landed: no later reply of the opening overwrites
-        // what the plug-in writes.
-        ASSERT_TRUE(devsim::waitUntil([&] { return mem.sceneHex() == dev.text("image scene"); }, kWaitMs)) << dev.text("log");
+        ASSERT_TRUE(openingLanded()) << dev.text("log");
         currentService() = &service;
         std::string error;
         module = qpx3host::Module::load(stagedModule(GetParam().module), error);
@@ -77,6 +75,22 @@ protected:
         EXPECT_EQ(0, service.temps);
         if (mem.memory)
             mem.memory->ClosePort();
+    }
+    // The opening's all-data dump has landed, so that it cannot overwrite in
+    // the memory what the plug-in writes later. Equal images prove nothing
+    // (memory and device start with the same values): the device has sent
+    // the dump, and the memory has heard a front-panel edit the device made
+    // after it, outside the scene.
+    bool openingLanded()
+    {
+        if (!devsim::waitUntil([&] { return std::atoi(dev.status()["dumps-sent"].c_str()) > 0; }, kWaitMs))
+            return false;
+        const uint32_t before = dev.get(SysLineOut4Level, 0);
+        const uint32_t mark = before == 0 ? 1 : before - 1;
+        if (!dev.ctl("set " + std::to_string(SysLineOut4Level) + " 0 " + std::to_string(mark)).ok)
+            return false;
+        return devsim::waitUntil([&] { return mem.get(SysLineOut4Level, 0) == mark; }, kWaitMs) &&
+               mem.sceneHex() == dev.text("image scene");
     }
     IKorvanePlugin* queryPlugin()
     {

@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <thread>
 
 using namespace Ostrel;
@@ -47,16 +48,7 @@ protected:
     }
     void TearDown() override
     {
-        if (controller) {
-            controller->disconnect(processor);
-            processor->disconnect(controller);
-            controller->terminate();
-            controller->release();
-        }
-        if (processor) {
-            processor->terminate();
-            processor->release();
-        }
+        dropPair();
         EXPECT_EQ(nullptr, YQrpFactory::sQrpFactory);
         EXPECT_EQ(0, service.temps) << "every temporary memory given back";
         currentService() = nullptr;
@@ -70,14 +62,52 @@ protected:
         processor = new YXJQpx3EffectWrapper;
         ASSERT_EQ(resultOk, processor->initialize(context()));
     }
-    void makePair()
+    // The side that connects first talks at once: what it sends waits for
+    // the other side's connection.
+    void makePair(bool controllerFirst = false)
     {
         makeProcessor();
         controller = new ClockController;
         ASSERT_EQ(resultOk, controller->initialize(context()));
         controller->setComponentHandler(handler);
+        if (controllerFirst) {
+            ASSERT_EQ(resultOk, controller->connect(processor));
+        }
         ASSERT_EQ(resultOk, processor->connect(controller));
-        ASSERT_EQ(resultOk, controller->connect(processor));
+        if (!controllerFirst) {
+            ASSERT_EQ(resultOk, controller->connect(processor));
+        }
+    }
+    void dropPair()
+    {
+        if (controller) {
+            controller->disconnect(processor);
+            processor->disconnect(controller);
+            controller->terminate();
+            controller->release();
+            controller = nullptr;
+        }
+        if (processor) {
+            processor->terminate();
+            processor->release();
+            processor = nullptr;
+        }
+    }
+    // A host message with a pointer in "Ptr4", handed to receiver.
+    ResultCode notifyPointer(IConnectionPoint* receiver, const char* id, const void* pointer)
+    {
+        IMessage* message = nullptr;
+        TUID messageId;
+        IMessage::iid.toTUID(messageId);
+        host->createInstance(messageId, messageId, reinterpret_cast<void**>(&message));
+        if (!message)
+            return resultFalse;
+        message->setMessageID(id);
+        uint64 value = uint64(reinterpret_cast<uintptr_t>(pointer));
+        message->getAttributes()->setBinary("Ptr4", &value, 8);
+        const ResultCode result = receiver->notify(message);
+        message->release();
+        return result;
     }
     long indexOf(uint16_t device) { return processor->GetStorage()->M7QIndexToQRPIndex(device); }
     uint32_t device(uint16_t id) { return memory.get(id, 0); }
@@ -225,6 +255,43 @@ TEST_F(DeviceLinkTest, PointerFromAnythingButThePeerIsRefused)
     EXPECT_EQ(static_cast<IKorvanePluginController*>(controller), processor->GetPluginController());
     message->release();
     stranger->release();
+}
+
+// Both sides, each connecting last so that the other's interface waits for
+// its connection: only the connected peer's interface is taken, and one sent
+// again keeps no second reference (a kept one would leave the factory alive).
+TEST_F(DeviceLinkTest, EachSideTakesOnlyItsPeersInterfaceAndHoldsItOnce)
+{
+    struct Side {
+        IConnectionPoint* receiver;
+        const char* id;
+        FUnknown* peer;
+        FUnknown* stranger;
+        std::function<FUnknown*()> held;
+    };
+    for (const bool toProcessor : {true, false}) {
+        SCOPED_TRACE(toProcessor ? "processor receives" : "controller receives");
+        makePair(toProcessor);
+        auto* strangerController = new YXJQpx3ControllerWrapper;  // never connected
+        auto* strangerProcessor = new YXJQpx3EffectWrapper;
+        const Side side =
+            toProcessor
+                ? Side{processor, "IKorvanePluginController", static_cast<IKorvanePluginController*>(controller),
+                       static_cast<IKorvanePluginController*>(strangerController),
+                       [&] { return static_cast<FUnknown*>(processor->GetPluginController()); }}
+                : Side{controller, "IKorvanePlugin", static_cast<IKorvanePlugin*>(processor),
+                       static_cast<IKorvanePlugin*>(strangerProcessor),
+                       [&] { return static_cast<FUnknown*>(controller->GetPlugin()); }};
+        EXPECT_EQ(side.peer, side.held());
+        EXPECT_NE(resultOk, notifyPointer(side.receiver, side.id, side.stranger));
+        EXPECT_EQ(side.peer, side.held());
+        side.peer->addRef();  // the reference that travels with the pointer
+        EXPECT_EQ(resultOk, notifyPointer(side.receiver, side.id, side.peer));
+        EXPECT_EQ(side.peer, side.held());
+        strangerController->release();
+        strangerProcessor->release();
+        dropPair();
+    }
 }
 
 TEST_F(DeviceLinkTest, MonoThenStereoRereadsTitlesAndValues)

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "module/IKorvanePlugin.h"
+#include "servicemodule/StandInServiceGetter.h"
 
 #include "CrossModuleFactory.h"
 #include "HostApplication.h"
@@ -67,26 +68,12 @@ inline FakeService*& currentService()
     return service;
 }
 
-class FakeGetter : public IPluginBase, public IKorvaneServiceGetter {
-public:
-    static FUnknown* newInstance(void*) { return static_cast<IPluginBase*>(new FakeGetter); }
-    ResultCode initialize(FUnknown*) override { return resultOk; }
-    ResultCode terminate() override { return resultOk; }
-    IKorvaneService* GetKorvaneService() override { return currentService(); }
-    ResultCode queryInterface(const TUID _iid, void** obj) override
-    {
-        if (queryInterfaceAs<IPluginBase>(_iid, obj, this) || queryInterfaceAs<IKorvaneServiceGetter>(_iid, obj, this) ||
-            queryInterfaceAs<FUnknown>(_iid, obj, static_cast<IPluginBase*>(this)))
-            return resultOk;
-        *obj = nullptr;
-        return noInterface;
-    }
-    QPX_PLAIN_REFCOUNT(refCount)
+inline IKorvaneService* currentServiceInterface()
+{
+    return currentService();
+}
 
-private:
-    virtual ~FakeGetter() = default;
-    int32 refCount = 1;
-};
+using FakeGetter = StandInServiceGetter<&currentServiceInterface>;
 
 // Offers the getter class through the host's component factory while alive.
 class GetterModule {

@@ -8,6 +8,7 @@
 //
 // Threads: host main thread.
 #include "module/IKorvanePlugin.h"
+#include "StandInServiceGetter.h"
 
 #include "sdk/base/factory/moduleentry.h"
 #include "sdk/base/factory/pluginfactory.h"
@@ -161,26 +162,12 @@ private:
 
 DeviceService gService;
 
-class ServiceGetter : public IPluginBase, public IKorvaneServiceGetter {
-public:
-    static FUnknown* newInstance(void*) { return static_cast<IPluginBase*>(new ServiceGetter); }
-    ResultCode initialize(FUnknown*) override { return resultOk; }
-    ResultCode terminate() override { return resultOk; }
-    IKorvaneService* GetKorvaneService() override { return &gService; }
-    ResultCode queryInterface(const TUID _iid, void** obj) override
-    {
-        if (queryInterfaceAs<IPluginBase>(_iid, obj, this) || queryInterfaceAs<IKorvaneServiceGetter>(_iid, obj, this) ||
-            queryInterfaceAs<FUnknown>(_iid, obj, static_cast<IPluginBase*>(this)))
-            return resultOk;
-        *obj = nullptr;
-        return noInterface;
-    }
-    QPX_PLAIN_REFCOUNT(refCount)
+IKorvaneService* deviceService()
+{
+    return &gService;
+}
 
-private:
-    virtual ~ServiceGetter() = default;
-    int32 refCount = 1;
-};
+using ServiceGetter = StandInServiceGetter<&deviceService>;
 
 // The parameter-memory library that travels inside this bundle.
 CFPlugInRef gMemAPIPlugIn = nullptr;
