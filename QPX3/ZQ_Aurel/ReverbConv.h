@@ -12,8 +12,9 @@ enum {
     kFilterCutoffCount = 61,
 };
 
-// Tenths of a millisecond: round(1 + 1999 i / 127), 0.1 .. 200 ms.
-extern const uint16_t InitialDelayTable[kInitialDelayCount];
+// Tenths of a millisecond: round(1 + 1999 i / 127), 0.1 .. 200 ms (the
+// calculator's initial-delay list).
+extern const uint16_t* const InitialDelayTable;
 // Hertz, 20 Hz .. 20 kHz (the calculator's frequency list).
 extern const float* const FilterCutoffTable;
 

@@ -4,35 +4,39 @@
 
 #include "framework/gui/YDrawMixins.h"
 
+// The height of one type variant of a frame strip: all its frames.
+inline long StripHeight(const YDrawAnim& anim)
+{
+    YDrawAnim::QRP_DrawAnim_DrawInfo info;
+    anim.GetAnimDrawInfo(info);
+    return info.frames * info.height;
+}
+
+// One look's offset, through the mix-in's getter and setter of that look.
+template <typename Mixin, typename Info>
+inline void MoveDrawOffset(Mixin& mixin, void (Mixin::*get)(Info&) const, void (Mixin::*set)(const Info&),
+                           const YPoint& offset)
+{
+    Info info;
+    (mixin.*get)(info);
+    info.offset = offset;
+    (mixin.*set)(info);
+}
+
 inline void SetBackOffset(YDrawBack& back, const YPoint& offset)
 {
-    YDrawBack::QRP_DrawBack_DrawInfo info;
-    back.GetBackDrawInfo(info);
-    info.offset = offset;
-    back.SetBackDrawInfo(info);
-    back.GetDisableBackDrawInfo(info);
-    info.offset = offset;
-    back.SetDisableBackDrawInfo(info);
+    MoveDrawOffset(back, &YDrawBack::GetBackDrawInfo, &YDrawBack::SetBackDrawInfo, offset);
+    MoveDrawOffset(back, &YDrawBack::GetDisableBackDrawInfo, &YDrawBack::SetDisableBackDrawInfo, offset);
 }
 
 inline void SetAnimOffset(YDrawAnim& anim, const YPoint& offset)
 {
-    YDrawAnim::QRP_DrawAnim_DrawInfo info;
-    anim.GetAnimDrawInfo(info);
-    info.offset = offset;
-    anim.SetAnimDrawInfo(info);
-    anim.GetDisableAnimDrawInfo(info);
-    info.offset = offset;
-    anim.SetDisableAnimDrawInfo(info);
+    MoveDrawOffset(anim, &YDrawAnim::GetAnimDrawInfo, &YDrawAnim::SetAnimDrawInfo, offset);
+    MoveDrawOffset(anim, &YDrawAnim::GetDisableAnimDrawInfo, &YDrawAnim::SetDisableAnimDrawInfo, offset);
 }
 
 inline void SetFontOffset(YDrawFont& font, const YPoint& offset)
 {
-    YDrawFont::QRP_DrawFont_DrawInfo info;
-    font.GetFontDrawInfo(info);
-    info.offset = offset;
-    font.SetFontDrawInfo(info);
-    font.GetDisableFontDrawInfo(info);
-    info.offset = offset;
-    font.SetDisableFontDrawInfo(info);
+    MoveDrawOffset(font, &YDrawFont::GetFontDrawInfo, &YDrawFont::SetFontDrawInfo, offset);
+    MoveDrawOffset(font, &YDrawFont::GetDisableFontDrawInfo, &YDrawFont::SetDisableFontDrawInfo, offset);
 }

@@ -55,8 +55,6 @@ void YSReverbParaBox::SetDialInfo(const YRect& rect, YBitmap* bitmap, long frame
 {
     mDial = rect;
     mDialBitmap = bitmap;
-    mDialFrames = frames;
-    mDialFrameHeight = frameHeight;
     mDialAnim.SetAnimBitmap(bitmap, frames, frameHeight, YPoint{0, 0});
 }
 
@@ -83,7 +81,7 @@ void YSReverbParaBox::ChangeType(long type)
         SetBackOffset(*b, YPoint{0, type * BoxHeight()});
     for (YDrawBack* b : {&mTitleOpen, &mTitleClose})
         SetBackOffset(*b, YPoint{0, type * (mTitle.bottom - mTitle.top)});
-    SetAnimOffset(mDialAnim, YPoint{0, type * mDialFrames * mDialFrameHeight});
+    SetAnimOffset(mDialAnim, YPoint{0, StripHeight(mDialAnim) * type});
     WantUpdate(true);
 }
 
@@ -183,8 +181,6 @@ YSReverbZoomButton* YSReverbZoomButton::Create(YGuiEditor* editor, const YRect& 
 {
     YSReverbZoomButton* b = new YSReverbZoomButton(editor, rect, tag);
     b->mBitmap = bitmap;
-    b->mFrames = frames;
-    b->mFrameHeight = frameHeight;
     b->SetAnimBitmap(bitmap, frames, frameHeight, offset);
     return b;
 }
@@ -251,7 +247,7 @@ bool YSReverbZoomButton::KeyDown(YEvent*, char, long, long key, unsigned long)
 
 void YSReverbZoomButton::ChangeType(long type)
 {
-    SetAnimOffset(*this, YPoint{0, mFrames * mFrameHeight * type});
+    SetAnimOffset(*this, YPoint{0, StripHeight(*this) * type});
     WantUpdate(true);
 }
 

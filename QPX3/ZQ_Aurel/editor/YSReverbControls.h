@@ -62,7 +62,6 @@ private:
     YDrawBack mTitleOpen, mTitleClose;
     YRect mDial = {0, 0, 0, 0};
     YDrawAnim mDialAnim;
-    long mDialFrames = 0, mDialFrameHeight = 0;
     YBitmap* mDialBitmap = nullptr;
     YBitmap* mPictures[5] = {nullptr, nullptr, nullptr, nullptr, nullptr};
     long mStatus = kOpen;
@@ -93,6 +92,5 @@ private:
     uint8_t mPressed = 0;
     uint64_t mLastTime = 0;
     uint64_t mDelay = 0;
-    long mFrames = 0, mFrameHeight = 0;
     YBitmap* mBitmap = nullptr;
 };

@@ -9,18 +9,6 @@
 
 const char* const kAurelXFontName = "Arial";
 
-namespace {
-
-// The height of one type variant of a frame strip.
-long StripHeight(YDrawAnim& anim)
-{
-    YDrawAnim::QRP_DrawAnim_DrawInfo info;
-    anim.GetAnimDrawInfo(info);
-    return info.frames * info.height;
-}
-
-} // namespace
-
 // ---- YSReverbTextEdit ----
 
 YSReverbTextEdit* YSReverbTextEdit::Create(YGuiEditor* editor, const YRect& rect, long tag, YBitmap* font,
@@ -155,14 +143,12 @@ YSReverbOnOffButton* YSReverbOnOffButton::Create(YGuiEditor* editor, const YRect
     b->SetBroadcastType(broadcastType);
     b->SetAnimationType(animationType);
     b->SetAnimBitmap(bitmap, frames, frameHeight, offset);
-    b->mFrames = frames;
-    b->mFrameHeight = frameHeight;
     return b;
 }
 
 void YSReverbOnOffButton::ChangeType(long type)
 {
-    SetAnimOffset(*this, YPoint{0, mFrames * mFrameHeight * type});
+    SetAnimOffset(*this, YPoint{0, StripHeight(*this) * type});
     WantUpdate(true);
 }
 
@@ -190,13 +176,11 @@ YSReverbVuMeter* YSReverbVuMeter::Create(YGuiEditor* editor, const YRect& rect, 
 {
     auto* m = new YSReverbVuMeter(editor, rect, tag);
     m->SetAnimBitmap(bitmap, frames, frameHeight, offset);
-    m->mFrames = frames;
-    m->mFrameHeight = frameHeight;
     return m;
 }
 
 void YSReverbVuMeter::ChangeType(long type)
 {
-    SetAnimOffset(*this, YPoint{0, mFrames * mFrameHeight * type});
+    SetAnimOffset(*this, YPoint{0, StripHeight(*this) * type});
     WantUpdate(true);
 }

@@ -81,9 +81,6 @@ public:
                                        long frameHeight, const YPoint& offset, long animationType,
                                        long broadcastType);
     void ChangeType(long type) override;
-
-private:
-    long mFrames = 0, mFrameHeight = 0;
 };
 
 class YSReverbSlider : public YAnimSlider, public YSReverbType {
@@ -101,7 +98,4 @@ public:
     static YSReverbVuMeter* Create(YGuiEditor* editor, const YRect& rect, long tag, YBitmap* bitmap, long frames,
                                    long frameHeight, const YPoint& offset);
     void ChangeType(long type) override;
-
-private:
-    long mFrames = 0, mFrameHeight = 0;
 };

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -170,6 +171,72 @@ TEST(Machine, RegisterReadsBeyondTheFileReadRegisterZero)
     EXPECT_EQ(1234u, m->Getareg(74));
     m->up_SendAdrs(1, nullptr, nullptr); // a null list does nothing
     EXPECT_EQ(1234u, m->Getareg(0));
+}
+
+namespace {
+
+// A register file of four registers each whose even registers are float
+// registers; it records the write hooks as "hook register value".
+class RecordingRegs : public CLogicalRegs {
+public:
+    RecordingRegs()
+    {
+        fregs = f;
+        cregs = c;
+        aregs = a;
+        fregCount = cregCount = aregCount = 4;
+    }
+    bool IsFloatReg(uint16_t reg) const override { return reg % 2 == 0; }
+    void up_WriteCoef1(uint16_t reg, int16_t value) override { note("coef", reg, value); }
+    void up_WriteAdrs1(uint16_t reg, uint32_t value) override { note("adrs", reg, value); }
+    void up_WriteCoef1OnSendOff(uint16_t reg, int16_t value) override { note("coef-off", reg, value); }
+    void up_WriteAdrs1OnSendOff(uint16_t reg, uint32_t value) override { note("adrs-off", reg, value); }
+
+    double f[4] = {};
+    int16_t c[4] = {};
+    uint32_t a[4] = {};
+    std::vector<std::string> hooks;
+
+private:
+    void note(const char* hook, uint16_t reg, long value)
+    {
+        hooks.push_back(std::string(hook) + " " + std::to_string(reg) + " " + std::to_string(value));
+    }
+};
+
+} // namespace
+
+TEST(Machine, TransfersFillTheRegisterFileAndCallTheHookOfTheSendState)
+{
+    const uint16_t regs[3] = {1, 2, 9}; // 9 lies beyond the file: only the hook sees it
+    const uint32_t adrs[3] = {11, 12, 19};
+    const int16_t words[3] = {-21, 22, 29};
+    const float floats[3] = {0.5f, 0.25f, 2.0f};
+    for (bool off : {false, true}) {
+        SCOPED_TRACE(off ? "send off" : "send on");
+        const std::string a = off ? "adrs-off " : "adrs ", c = off ? "coef-off " : "coef ";
+        RecordingRegs m;
+        m.SetSendOff(off);
+        m.up_SendAdrs(3, adrs, regs);
+        m.up_SendCoef(3, words, regs);
+        m.up_SendFCoef(3, floats, regs);
+        EXPECT_EQ((std::vector<uint32_t>{0, 11, 12, 0}), std::vector<uint32_t>(m.a, m.a + 4));
+        EXPECT_EQ((std::vector<int16_t>{0, -21, 22, 0}), std::vector<int16_t>(m.c, m.c + 4));
+        EXPECT_EQ((std::vector<double>{0, 0.5, 0.25, 0}), std::vector<double>(m.f, m.f + 4));
+        EXPECT_EQ((std::vector<std::string>{a + "1 11", a + "2 12", a + "9 19", c + "1 -21", c + "2 22", c + "9 29"}),
+                  m.hooks);
+
+        // A dual transfer: float registers take the float, the others the
+        // word through the coefficient path.
+        RecordingRegs dual;
+        dual.SetSendOff(off);
+        dual.up_SendDualCoef(3, words, floats, regs);
+        EXPECT_EQ((std::vector<double>{0, 0, 0.25, 0}), std::vector<double>(dual.f, dual.f + 4));
+        EXPECT_EQ((std::vector<int16_t>{0, -21, 0, 0}), std::vector<int16_t>(dual.c, dual.c + 4));
+        EXPECT_EQ((std::vector<std::string>{c + "1 -21", c + "9 29"}), dual.hooks);
+        dual.up_SendDualCoef(3, words, nullptr, regs); // a null list does nothing
+        EXPECT_EQ(2u, dual.hooks.size());
+    }
 }
 
 TEST(Machine, BaseRegisterFileCopiesItsInput)

@@ -6,15 +6,14 @@
 #include "ZQ_DoDevaz/YChannel_StripEffect.h"
 
 #include "WavFile.h"
+#include "framework/dsp/bench/AllocationCounter.h"
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -22,9 +21,6 @@
 #include <unistd.h>
 
 namespace {
-
-std::atomic<bool> gCounting{false};
-std::atomic<long> gAllocations{0};
 
 constexpr double kRate = 48000;
 constexpr long kFrames = long(kRate * 60);
@@ -83,19 +79,18 @@ void StripSixtySeconds(benchmark::State& state)
     const qpx3host::WavAudio& in = programme();
     long allocations = 0;
     for (auto _ : state) {
-        gAllocations = 0;
+        allocations = 0;
         for (long pos = 0; pos + kBlock <= kFrames; pos += kBlock) {
             // The control side: one change per block, a new design each time.
             core->setParameter(kDD_MidGain, float(150 + (pos / kBlock) % 60));
             std::copy_n(in.channels[0].data() + pos, kBlock, left.data());
             std::copy_n(in.channels[1].data() + pos, kBlock, right.data());
             float* io[2] = {left.data(), right.data()};
-            gCounting = true;
+            const long before = gNewCalls.load();
             core->DoProcess(io, io, kBlock);
-            gCounting = false;
+            allocations += gNewCalls.load() - before;
             benchmark::DoNotOptimize(left.data());
         }
-        allocations = gAllocations;
     }
     state.counters["allocations_in_processing"] = double(allocations);
     state.counters["audio_seconds"] = double(kFrames) / kRate;
@@ -135,25 +130,3 @@ void SoxChainSixtySeconds(benchmark::State& state)
 BENCHMARK(SoxChainSixtySeconds)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 }  // namespace
-
-// The replaced pair allocates with malloc and frees with free.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t size)
-{
-    if (gCounting.load(std::memory_order_relaxed))
-        ++gAllocations;
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}

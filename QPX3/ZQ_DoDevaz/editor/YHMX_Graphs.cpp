@@ -91,16 +91,7 @@ void YHMX_CompGraph::DisableDraw(YCanvas* canvas, unsigned long)
     // its second column.
     if (mDisabledBack)
         canvas->DrawBitmap(mDisabledBack, r, YPoint{mDisabledBack == mBack ? r.right - r.left : 0, 0});
-    const std::vector<YPoint> points = GraphPoints();
-    if (points.empty())
-        return;
-    canvas->SetColor(mDisabledLine, 255);
-    canvas->SetPenWidth(mLineWidth);
-    canvas->SetClipRect(mGraph);
-    canvas->MoveTo(points[0]);
-    for (size_t i = 1; i < points.size(); ++i)
-        canvas->LineTo(points[i]);
-    canvas->ResetClip();
+    DrawGraph(canvas, nullptr, mDisabledLine);
 }
 
 void YHMX_CompGraph::SetValueByTag(long tag, float value)

@@ -29,6 +29,7 @@ public:
     void SetValueByTag(long tag, float value) override;
 
 private:
+    // The background from the bitmap's origin (none: left as it is), then the curve.
     void DrawGraph(YCanvas* canvas, YBitmap* back, const YColor& colour);
 
     YRect mGraph;

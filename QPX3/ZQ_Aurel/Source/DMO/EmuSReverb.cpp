@@ -4,6 +4,15 @@
 
 namespace {
 enum { kFresh = 4 };
+
+// The all-pass whose quadruple starts at f[n] (out<-in, write<-in,
+// out<-delayed, write<-delayed), with input x and delayed value d: writes
+// its line and returns its output.
+inline double AllPass(const double* f, int n, double x, double d, double& line)
+{
+    line = 2 * (f[n + 3] * d + f[n + 1] * x);
+    return 2 * (f[n + 2] * d + f[n] * x);
+}
 }
 
 // Fixed pseudo-random data (seeded generator, written out once): noise far
@@ -161,95 +170,78 @@ void CEmuSReverb::ProcessFx(const double* in, double* out, long frames)
         // Input diffusion, left
         {
             const double r1 = M(a[1]), r3 = M(a[3]), r5 = M(a[5]);
-            M(a[0]) = 2 * (f[49] * r1 + f[47] * eL);
+            const double p = AllPass(f, 46, eL, r1, M(a[0]));
+            // apf1's write path sees apf0's out<-in as f54 (right: f67).
             M(a[2]) = 2 * (f[53] * r3 + f[51] * 2 * (f[48] * r1 + f[54] * eL));
-            const double p = 2 * (f[48] * r1 + f[46] * eL);
             const double q = 2 * (f[52] * r3 + f[50] * p);
-            M(a[4]) = 2 * (f[58] * r5 + f[56] * q);
-            M(a[36]) = f[121] * 2 * (f[57] * r5 + f[55] * q) + f[120] * eL;
+            M(a[36]) = f[121] * AllPass(f, 55, q, r5, M(a[4])) + f[120] * eL;
         }
         // Input diffusion, right
         {
             const double r7 = M(a[7]), r9 = M(a[9]), r11 = M(a[11]);
-            M(a[6]) = 2 * (f[62] * r7 + f[60] * eR);
+            const double p = AllPass(f, 59, eR, r7, M(a[6]));
             M(a[8]) = 2 * (f[66] * r9 + f[64] * 2 * (f[61] * r7 + f[67] * eR));
-            const double p = 2 * (f[61] * r7 + f[59] * eR);
             const double q = 2 * (f[65] * r9 + f[63] * p);
-            M(a[10]) = 2 * (f[71] * r11 + f[69] * q);
-            M(a[41]) = f[123] * 2 * (f[70] * r11 + f[68] * q) + f[122] * eR;
+            M(a[41]) = f[123] * AllPass(f, 68, q, r11, M(a[10])) + f[122] * eR;
         }
 
         // Early reflections
         const double t37 = M(a[37]), t38 = M(a[38]), t39 = M(a[39]), t40 = M(a[40]);
         const double tL = (f[126] * t39 + f[127] * t40) * f[128] + f[124] * t37 + f[125] * t38;
-        const double r13 = M(a[13]);
-        M(a[12]) = 2 * (f[75] * r13 + f[73] * tL);
-        const double s6 = 2 * (f[74] * r13 + f[72] * tL);
+        const double s6 = AllPass(f, 72, tL, M(a[13]), M(a[12]));
         const double s7 = f16 * s6 + f17 * s[6] + f18 * s[7];
         const double t42 = M(a[42]), t43 = M(a[43]), t44 = M(a[44]), t45 = M(a[45]);
         const double tR = (f[131] * t44 + f[132] * t45) * f[133] + f[129] * t42 + f[130] * t43;
-        const double r15 = M(a[15]);
-        M(a[14]) = 2 * (f[79] * r15 + f[77] * tR);
-        const double s8 = 2 * (f[78] * r15 + f[76] * tR);
+        const double s8 = AllPass(f, 76, tR, M(a[15]), M(a[14]));
         const double s9 = f16 * s8 + f17 * s[8] + f18 * s[9];
 
         // Tank lines
         const double k52 = M(a[52]);
         const double kL = f[140] * k52 + f[137] * M(a[49]) + f[138] * M(a[50]) + f[139] * M(a[51]) + f[147] * M(a[59]);
-        const double r17 = M(a[17]);
-        M(a[16]) = 2 * (f[83] * r17 + f[81] * kL);
+        const double apf4l = AllPass(f, 80, kL, M(a[17]), M(a[16]));
         const double s10 = k52;
         const double s11 = f22 * s10 + f23 * s[10] + f24 * s[11];
         M(a[46]) = s7 + f[148] * s11;
         const double k66 = M(a[66]);
         const double kR = f[155] * k66 + f[152] * M(a[63]) + f[153] * M(a[64]) + f[154] * M(a[65]) + f[162] * M(a[73]);
-        const double r19 = M(a[19]);
-        M(a[18]) = 2 * (f[87] * r19 + f[85] * kR);
+        const double apf5r = AllPass(f, 84, kR, M(a[19]), M(a[18]));
         const double s12 = k66;
         const double s13 = f25 * s12 + f26 * s[12] + f27 * s[13];
         M(a[60]) = s9 + f[163] * s13;
 
         // Late chain, left
-        double s14, s15, s16, mL;
+        double s14, s15, s16, apf6l;
         {
             const double r21 = M(a[21]), r23 = M(a[23]), r25 = M(a[25]), r27 = M(a[27]);
-            M(a[24]) = 2 * (f[99] * r25 + f[97] * r23);
-            const double g8 = 2 * (f[98] * r25 + f[96] * r23);
-            M(a[22]) = 2 * (f[95] * g8 + f[93] * r21);
-            const double g7 = 2 * (f[94] * g8 + f[92] * r21);
-            M(a[26]) = 2 * (f[103] * r27 + f[101] * g7);
-            s14 = 2 * (f[102] * r27 + f[100] * g7);
+            const double g8 = AllPass(f, 96, r23, r25, M(a[24]));
+            const double g7 = AllPass(f, 92, r21, g8, M(a[22]));
+            s14 = AllPass(f, 100, g7, r27, M(a[26]));
             s15 = f28 * s14 + f29 * s[14] + f30 * s[15];
             s16 = f31 * s15 + f32 * s[15] + f33 * s[16];
-            mL = f[165] * 2 * (f[82] * r17 + f[80] * kL) +
-                 f[164] * (f[134] * s7 + f[135] * M(a[47]) + f[136] * M(a[48])) +
-                 f[171] * (f[158] * M(a[69]) + f[159] * M(a[70]) + f[160] * M(a[71]) + f[161] * M(a[72])) +
-                 f[170] * (f[156] * M(a[67]) + f[157] * M(a[68]));
-            M(a[20]) = 2 * (f[91] * s16 + f[89] * mL);
+            const double mL = f[165] * apf4l + f[164] * (f[134] * s7 + f[135] * M(a[47]) + f[136] * M(a[48])) +
+                              f[171] * (f[158] * M(a[69]) + f[159] * M(a[70]) + f[160] * M(a[71]) + f[161] * M(a[72])) +
+                              f[170] * (f[156] * M(a[67]) + f[157] * M(a[68]));
+            apf6l = AllPass(f, 88, mL, s16, M(a[20]));
         }
         // Late chain, right
-        double s17, s18, s19, mR;
+        double s17, s18, s19, apf6r;
         {
             const double r29 = M(a[29]), r31 = M(a[31]), r33 = M(a[33]), r35 = M(a[35]);
-            M(a[32]) = 2 * (f[115] * r33 + f[113] * r31);
-            const double g8 = 2 * (f[114] * r33 + f[112] * r31);
-            M(a[30]) = 2 * (f[111] * g8 + f[109] * r29);
-            const double g7 = 2 * (f[110] * g8 + f[108] * r29);
-            M(a[34]) = 2 * (f[119] * r35 + f[117] * g7);
-            s17 = 2 * (f[118] * r35 + f[116] * g7);
+            const double g8 = AllPass(f, 112, r31, r33, M(a[32]));
+            const double g7 = AllPass(f, 108, r29, g8, M(a[30]));
+            s17 = AllPass(f, 116, g7, r35, M(a[34]));
             s18 = f37 * s17 + f38 * s[17] + f39 * s[18];
             s19 = f40 * s18 + f41 * s[18] + f42 * s[19];
-            mR = f[169] * 2 * (f[86] * r19 + f[84] * kR) +
-                 f[168] * (f[149] * s9 + f[150] * M(a[61]) + f[151] * M(a[62])) +
-                 f[167] * (f[143] * M(a[55]) + f[144] * M(a[56]) + f[145] * M(a[57]) + f[146] * M(a[58])) +
-                 f[166] * (f[141] * M(a[53]) + f[142] * M(a[54]));
-            M(a[28]) = 2 * (f[107] * s19 + f[105] * mR);
+            const double mR = f[169] * apf5r + f[168] * (f[149] * s9 + f[150] * M(a[61]) + f[151] * M(a[62])) +
+                              f[167] * (f[143] * M(a[55]) + f[144] * M(a[56]) + f[145] * M(a[57]) + f[146] * M(a[58])) +
+                              f[166] * (f[141] * M(a[53]) + f[142] * M(a[54]));
+            apf6r = AllPass(f, 104, mR, s19, M(a[28]));
         }
 
         // Late outputs
-        const double s20 = 2 * (f[173] * 2 * (f[90] * s16 + f[88] * mL) + f[172] * (f[126] * t39 + f[127] * t40));
+        const double s20 = 2 * (f[173] * apf6l + f[172] * (f[126] * t39 + f[127] * t40));
         const double s21 = f34 * s20 + f35 * s[20] + f36 * s[21];
-        const double s22 = 2 * (f[175] * 2 * (f[106] * s19 + f[104] * mR) + f[174] * (f[131] * t44 + f[132] * t45));
+        const double s22 = 2 * (f[175] * apf6r + f[174] * (f[131] * t44 + f[132] * t45));
         const double s23 = f43 * s22 + f44 * s[22] + f45 * s[23];
 
         // Output

@@ -162,9 +162,7 @@ TEST(ReverbAboutTest, OpensOnTheButtonAndClosesOnAnyClick)
     EXPECT_FALSE(about->IsShow());
     EXPECT_EQ(rig.wrapper.sent.size(), sent);
     // The handle takes clicks again.
-    rig.Down(handle.h, handle.v);
-    rig.Drag(handle.h + 60, handle.v);
-    rig.Up(handle.h + 60, handle.v);
+    rig.DragSideways(handle, 60);
     EXPECT_GT(rig.wrapper.sent.size(), sent);
 }
 
@@ -201,14 +199,18 @@ TEST(ReverbTypeTest, WidgetsMoveToTheTypesVariant)
         YSReverbVuMeter::Create(&rig.editor, YRect{0, 0, 10, 40}, 0, nullptr, 12, 40, YPoint{0, 0}));
     std::unique_ptr<YSReverbOnOffButton> button(YSReverbOnOffButton::Create(
         &rig.editor, YRect{0, 0, 84, 14}, 1003, nullptr, 2, 14, YPoint{0, 0}, 2, 12));
+    std::unique_ptr<YSReverbZoomButton> zoom(
+        YSReverbZoomButton::Create(&rig.editor, YRect{0, 0, 17, 15}, 1001, nullptr, 2, 15, YPoint{0, 0}));
     rig.editor.ChangeType(2);
     slider->ChangeType(2);
     meter->ChangeType(2);
     button->ChangeType(2);
+    zoom->ChangeType(2);
     EXPECT_EQ(animOffset(*rig.editor.GetZoomMenu()), (YPoint{0, 2 * 9 * 15}));
     EXPECT_EQ(animOffset(*slider), (YPoint{2 * 20, 0}));
     EXPECT_EQ(animOffset(*meter), (YPoint{0, 2 * 12 * 40}));
     EXPECT_EQ(animOffset(*button), (YPoint{0, 2 * 2 * 14}));
+    EXPECT_EQ(animOffset(*zoom), (YPoint{0, 2 * 2 * 15}));
     YSReverbTextEdit* edit = rig.editor.GetReadout(3);
     YDrawBack::QRP_DrawBack_DrawInfo back;
     edit->GetBackDrawInfo(back);

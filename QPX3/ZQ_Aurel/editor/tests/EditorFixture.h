@@ -113,6 +113,13 @@ struct EditorRig {
         Up(x, y);
         Advance(100);
     }
+    // Press at p, drag dx pixels sideways and release there.
+    void DragSideways(const YPoint& p, long dx)
+    {
+        Down(p.h, p.v);
+        Drag(p.h + dx, p.v);
+        Up(p.h + dx, p.v);
+    }
     // A parameter's normalised value for an index in its own units.
     float Norm(long index, float ylib) const { return storage->YLibToNormalized(index, ylib); }
     void Set(long index, float ylib) { editor.SetParameter(index, Norm(index, ylib)); }

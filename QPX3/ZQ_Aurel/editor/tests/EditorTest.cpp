@@ -256,9 +256,7 @@ TEST(ReverbGraphTest, DecayDraggedLeftOfTheDelayGivesTheShortestDecay)
     rig.Set(1, 127); // 200 ms
     rig.Set(2, 40);
     const YPoint p = rig.HandleCentre(rig.Knob(2));
-    rig.Down(p.h, p.v);
-    rig.Drag(p.h - 400, p.v);
-    rig.Up(p.h - 400, p.v);
+    rig.DragSideways(p, -400);
     EXPECT_EQ(rig.editor.GetShape().GetDecay(), 0);
 }
 
@@ -275,9 +273,7 @@ TEST(ReverbGraphTest, RatioAndRoomHandlesDisableBeyondTheRange)
         EXPECT_FALSE(knob->IsEnabled()) << tag;
         const YPoint p = rig.HandleCentre(knob);
         rig.wrapper.sent.clear();
-        rig.Down(p.h, p.v);
-        rig.Drag(p.h - 200, p.v);
-        rig.Up(p.h - 200, p.v);
+        rig.DragSideways(p, -200);
         EXPECT_TRUE(rig.wrapper.sent.empty()) << tag;
     }
     EXPECT_TRUE(rig.Knob(0)->IsEnabled());

@@ -34,48 +34,30 @@ bool CLogicalRegs::GetSendOff() const
     return sendOff;
 }
 
-void CLogicalRegs::up_SendAdrs(uint16_t count, const uint32_t* values, const uint16_t* registers)
+template <typename T>
+void CLogicalRegs::SendEach(uint16_t count, const T* values, const uint16_t* registers,
+                            void (CLogicalRegs::*put)(uint16_t, T))
 {
     if (!registers || !values)
         return;
-    for (uint16_t i = 0; i < count; ++i) {
-        const uint16_t r = registers[i];
-        if (aregs && r < aregCount)
-            aregs[r] = values[i];
-        if (GetSendOff())
-            up_WriteAdrs1OnSendOff(r, values[i]);
-        else
-            up_WriteAdrs1(r, values[i]);
-    }
+    for (uint16_t i = 0; i < count; ++i)
+        (this->*put)(registers[i], values[i]);
     Changed();
+}
+
+void CLogicalRegs::up_SendAdrs(uint16_t count, const uint32_t* values, const uint16_t* registers)
+{
+    SendEach(count, values, registers, &CLogicalRegs::PutAdrs);
 }
 
 void CLogicalRegs::up_SendCoef(uint16_t count, const int16_t* values, const uint16_t* registers)
 {
-    if (!registers || !values)
-        return;
-    for (uint16_t i = 0; i < count; ++i) {
-        const uint16_t r = registers[i];
-        if (cregs && r < cregCount)
-            cregs[r] = values[i];
-        if (GetSendOff())
-            up_WriteCoef1OnSendOff(r, values[i]);
-        else
-            up_WriteCoef1(r, values[i]);
-    }
-    Changed();
+    SendEach(count, values, registers, &CLogicalRegs::PutCoef);
 }
 
 void CLogicalRegs::up_SendFCoef(uint16_t count, const float* values, const uint16_t* registers)
 {
-    if (!registers || !values)
-        return;
-    for (uint16_t i = 0; i < count; ++i) {
-        const uint16_t r = registers[i];
-        if (fregs && r < fregCount)
-            fregs[r] = double(values[i]);
-    }
-    Changed();
+    SendEach(count, values, registers, &CLogicalRegs::PutFloat);
 }
 
 void CLogicalRegs::up_SendDualCoef(uint16_t count, const int16_t* words, const float* values, const uint16_t* registers)
@@ -83,20 +65,38 @@ void CLogicalRegs::up_SendDualCoef(uint16_t count, const int16_t* words, const f
     if (!registers || !words || !values)
         return;
     for (uint16_t i = 0; i < count; ++i) {
-        const uint16_t r = registers[i];
-        if (IsFloatReg(r)) {
-            if (fregs && r < fregCount)
-                fregs[r] = double(values[i]);
-        } else {
-            if (cregs && r < cregCount)
-                cregs[r] = words[i];
-            if (GetSendOff())
-                up_WriteCoef1OnSendOff(r, words[i]);
-            else
-                up_WriteCoef1(r, words[i]);
-        }
+        if (IsFloatReg(registers[i]))
+            PutFloat(registers[i], values[i]);
+        else
+            PutCoef(registers[i], words[i]);
     }
     Changed();
+}
+
+void CLogicalRegs::PutAdrs(uint16_t reg, uint32_t value)
+{
+    if (aregs && reg < aregCount)
+        aregs[reg] = value;
+    if (GetSendOff())
+        up_WriteAdrs1OnSendOff(reg, value);
+    else
+        up_WriteAdrs1(reg, value);
+}
+
+void CLogicalRegs::PutCoef(uint16_t reg, int16_t value)
+{
+    if (cregs && reg < cregCount)
+        cregs[reg] = value;
+    if (GetSendOff())
+        up_WriteCoef1OnSendOff(reg, value);
+    else
+        up_WriteCoef1(reg, value);
+}
+
+void CLogicalRegs::PutFloat(uint16_t reg, float value)
+{
+    if (fregs && reg < fregCount)
+        fregs[reg] = double(value);
 }
 
 void CLogicalRegs::up_WriteCoef1(uint16_t, int16_t) {}

@@ -66,6 +66,17 @@ private:
     CLogicalRegs(const CLogicalRegs&) = delete;
     CLogicalRegs& operator=(const CLogicalRegs&) = delete;
 
+    // One register of a transfer: the writer's copy (a register beyond the
+    // machine's file is skipped), then the write hook for coefficients and
+    // addresses.
+    void PutAdrs(uint16_t reg, uint32_t value);
+    void PutCoef(uint16_t reg, int16_t value);
+    void PutFloat(uint16_t reg, float value);
+    // A transfer of one kind: each register through put, then one publish;
+    // a null list does nothing.
+    template <typename T>
+    void SendEach(uint16_t count, const T* values, const uint16_t* registers, void (CLogicalRegs::*put)(uint16_t, T));
+
     uint32_t sampleRate;
     bool sendOff;
     int updateDepth;
