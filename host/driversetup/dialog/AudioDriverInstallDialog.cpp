@@ -166,19 +166,4 @@ ResultCode CAudioDriverInstallDialog::queryInterface(const TUID _iid, void** obj
     return noInterface;
 }
 
-uint32 CAudioDriverInstallDialog::addRef()
-{
-    return uint32(FUnknown::atomicAdd(refCount, 1));
-}
-
-uint32 CAudioDriverInstallDialog::release()
-{
-    const int32 left = FUnknown::atomicAdd(refCount, -1);
-    if (left == 0) {
-        delete this;
-        return 0;
-    }
-    return uint32(left);
-}
-
 } // namespace Ostrel

@@ -37,8 +37,7 @@ public:
     ResultCode getParameter(const char8* name, IParameter** value) override;
     ResultCode parameterChanged(IParameter* value, int32 tag) override;
     ResultCode queryInterface(const TUID _iid, void** obj) override;
-    uint32 addRef() override;
-    uint32 release() override;
+    QPX_PLAIN_REFCOUNT(refCount)
 
     PValueContainer& values() { return container; }
 

@@ -191,6 +191,12 @@ struct DeviceRecord {
     uint8_t bytes[kXJDeviceRecordSize] = {};
 };
 
+int32_t readRecord(XJDeviceInterfaceRef dev, uint64_t deviceId, DeviceRecord& r)
+{
+    putU32(r.bytes, kXJDeviceRecordSize);
+    return (*dev)->GetDeviceInfo(XJ_SELF(dev), deviceId, r.bytes);
+}
+
 } // namespace
 
 int32_t CXJSystemMac::readDevice(uint64_t deviceId, XJSYS_DEVICE_INFO& out)
@@ -199,8 +205,7 @@ int32_t CXJSystemMac::readDevice(uint64_t deviceId, XJSYS_DEVICE_INFO& out)
     if (!dev)
         return -1;
     DeviceRecord r;
-    putU32(r.bytes, kXJDeviceRecordSize);
-    const int32_t status = (*dev)->GetDeviceInfo(XJ_SELF(dev), deviceId, r.bytes);
+    const int32_t status = readRecord(dev, deviceId, r);
     if (status == 0)
         ReadXJDeviceRecord(r.bytes, out);
     return status;
@@ -212,8 +217,7 @@ int32_t CXJSystemMac::GetNumberOfAudioSequences(uint64_t deviceId, bool directio
     if (!dev || !count)
         return -1;
     DeviceRecord r;
-    putU32(r.bytes, kXJDeviceRecordSize);
-    const int32_t status = (*dev)->GetDeviceInfo(XJ_SELF(dev), deviceId, r.bytes);
+    const int32_t status = readRecord(dev, deviceId, r);
     if (status == 0)
         *count = sequenceCount(r.bytes, direction);
     return status;
@@ -226,8 +230,7 @@ int32_t CXJSystemMac::GetAudioSequenceNames(uint64_t deviceId, bool direction, c
     if (!dev || (!names && count))
         return -1;
     DeviceRecord r;
-    putU32(r.bytes, kXJDeviceRecordSize);
-    const int32_t status = (*dev)->GetDeviceInfo(XJ_SELF(dev), deviceId, r.bytes);
+    const int32_t status = readRecord(dev, deviceId, r);
     if (status != 0)
         return status;
     const uint32_t n = std::min<uint32_t>(count, kXJMaxSequences);
@@ -239,24 +242,12 @@ int32_t CXJSystemMac::GetAudioSequenceNames(uint64_t deviceId, bool direction, c
 
 int32_t CXJSystemMac::GetIOModeInfo(uint64_t deviceId, XJSYS_IO_MODE* out)
 {
-    if (!out)
-        return -1;
-    XJSYS_DEVICE_INFO info;
-    const int32_t status = readDevice(deviceId, info);
-    if (status == 0)
-        *out = info.ioMode;
-    return status;
+    return readDeviceField(deviceId, &XJSYS_DEVICE_INFO::ioMode, out);
 }
 
 int32_t CXJSystemMac::GetClockSourceInfo(uint64_t deviceId, XJSYS_CLOCK_SOURCES* out)
 {
-    if (!out)
-        return -1;
-    XJSYS_DEVICE_INFO info;
-    const int32_t status = readDevice(deviceId, info);
-    if (status == 0)
-        *out = info.clockSources;
-    return status;
+    return readDeviceField(deviceId, &XJSYS_DEVICE_INFO::clockSources, out);
 }
 
 int32_t CXJSystemMac::GetSampleRate(uint32_t* rate)

@@ -67,6 +67,18 @@ public:
 private:
     XJDeviceInterfaceRef current() const;
     int32_t readDevice(uint64_t deviceId, XJSYS_DEVICE_INFO& out);
+    // One part of the device's record into out; -1 without out.
+    template <class T>
+    int32_t readDeviceField(uint64_t deviceId, T XJSYS_DEVICE_INFO::*field, T* out)
+    {
+        if (!out)
+            return -1;
+        XJSYS_DEVICE_INFO info;
+        const int32_t status = readDevice(deviceId, info);
+        if (status == 0)
+            *out = info.*field;
+        return status;
+    }
     static int32_t driverNotification(void* context, uint32_t kind, uint32_t high, uint32_t low, uint32_t a,
                                       uint32_t b);
 

@@ -103,21 +103,6 @@ ResultCode XQF_TavrKOdriverSetup::queryInterface(const TUID _iid, void** obj)
     return noInterface;
 }
 
-uint32 XQF_TavrKOdriverSetup::addRef()
-{
-    return uint32(FUnknown::atomicAdd(refCount, 1));
-}
-
-uint32 XQF_TavrKOdriverSetup::release()
-{
-    const int32 left = FUnknown::atomicAdd(refCount, -1);
-    if (left == 0) {
-        delete this;
-        return 0;
-    }
-    return uint32(left);
-}
-
 bool XQF_TavrKOdriverSetup::CheckDAWVersion(FUnknown* context)
 {
     if (!context)

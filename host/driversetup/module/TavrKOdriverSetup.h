@@ -29,8 +29,7 @@ public:
     XQF_TavrKOdriverSetup();
 
     ResultCode queryInterface(const TUID _iid, void** obj) override;
-    uint32 addRef() override;
-    uint32 release() override;
+    QPX_PLAIN_REFCOUNT(refCount)
     ResultCode initialize(FUnknown* context) override;
     ResultCode terminate() override;
     virtual ~XQF_TavrKOdriverSetup() = default;

@@ -10,18 +10,6 @@
 
 namespace drvtest {
 
-TempDir::TempDir()
-{
-    char tmpl[] = "/tmp/drvsetup-test-XXXXXX";
-    path = mkdtemp(tmpl) ? tmpl : "/tmp";
-}
-
-TempDir::~TempDir()
-{
-    if (path != "/tmp")
-        std::system(("rm -rf '" + path + "'").c_str());
-}
-
 EnvVar::EnvVar(const char* n, const std::string& value) : name(n)
 {
     const char* o = std::getenv(n);

@@ -5,6 +5,7 @@
 // description.
 #pragma once
 
+#include "ExtensionTestSupport.h"
 #include "StavioHost.h"
 
 #include <gtest/gtest.h>
@@ -17,12 +18,7 @@ namespace drvtest {
 
 using namespace Ostrel;
 
-struct TempDir {
-    TempDir();
-    ~TempDir();
-    std::string file(const std::string& name) const { return path + "/" + name; }
-    std::string path;
-};
+using exttest::TempDir;
 
 // Sets an environment variable for its lifetime.
 class EnvVar {
@@ -103,7 +99,7 @@ protected:
     int32 poolInt(const char* entry, int32 missing = -99);
     std::string poolText(const char* entry);
 
-    TempDir dir;
+    TempDir dir{"drvsetup-test"};
     EnvVar config{"XDG_CONFIG_HOME", ""};
     EnvVar fwDesc{"ZQ640_FWDRIVER_DESC", ""};
     EnvVar fwLog{"ZQ640_FWDRIVER_LOG", ""};

@@ -29,10 +29,12 @@ std::u16string format(const std::u16string& text, const std::u16string& arg)
     return text.substr(0, at) + arg + text.substr(at + 2);
 }
 
+// The host's translator and alert for one call, with the table loaded.
 struct Services {
-    explicit Services(IHostClasses* classes)
+    Services(IHostClasses* classes, CFBundleRef module, const std::u16string& file, const char8* table)
         : translator(hostObject<ITranslator2>(classes)), alert(hostObject<IAlert>(classes))
     {
+        ready = translator && alert && translator->loadTable(module, c16(file), table) == resultOk;
     }
     ~Services()
     {
@@ -41,8 +43,11 @@ struct Services {
         if (alert)
             alert->release();
     }
+    const char16* translate(const char8* text) { return translator->translate(c16(u16(text))); }
+
     ITranslator2* translator;
     IAlert* alert;
+    bool ready = false;
 };
 
 } // namespace
@@ -56,14 +61,12 @@ bool CDriverSetupDialog::Show(const char16* driverName, bool* select, bool* dont
 {
     if (!module || !hasResourceFile || !driverName || !select || !dontAskAgain)
         return false;
-    Services s(hostClasses);
-    if (!s.translator || !s.alert)
+    Services s(hostClasses, module, resourceFile, k_resourceID_Setup);
+    if (!s.ready)
         return false;
-    if (s.translator->loadTable(module, c16(resourceFile), k_resourceID_Setup) != resultOk)
-        return false;
-    const char16* question = s.translator->translate(c16(u16(k_baseText_Setup)));
-    const char16* yes = s.translator->translate(c16(u16("Yes")));
-    const char16* no = s.translator->translate(c16(u16("No")));
+    const char16* question = s.translate(k_baseText_Setup);
+    const char16* yes = s.translate("Yes");
+    const char16* no = s.translate("No");
     if (!question || !yes || !no)
         return false;
     const std::u16string text = format(fromC16(question), fromC16(driverName));
@@ -77,12 +80,10 @@ bool CDriverSetupDialog::ShowError(const char16* driverName)
 {
     if (!module || !hasResourceFile || !driverName)
         return false;
-    Services s(hostClasses);
-    if (!s.translator || !s.alert)
+    Services s(hostClasses, module, resourceFile, k_resourceID_Error);
+    if (!s.ready)
         return false;
-    if (s.translator->loadTable(module, c16(resourceFile), k_resourceID_Error) != resultOk)
-        return false;
-    const char16* message = s.translator->translate(c16(u16(k_baseText_Error)));
+    const char16* message = s.translate(k_baseText_Error);
     if (!message)
         return false;
     const std::u16string text = format(fromC16(message), fromC16(driverName));

@@ -209,21 +209,6 @@ ResultCode XQF_ZVM::queryInterface(const TUID _iid, void** obj)
     return noInterface;
 }
 
-uint32 XQF_ZVM::addRef()
-{
-    return uint32(FUnknown::atomicAdd(refCount, 1));
-}
-
-uint32 XQF_ZVM::release()
-{
-    const int32 left = FUnknown::atomicAdd(refCount, -1);
-    if (left == 0) {
-        delete this;
-        return 0;
-    }
-    return uint32(left);
-}
-
 // ---- device service for the effect plug-ins -------------------------------------
 
 int32 XQF_ZVM::CreateTempMemAPI(IZQMemAPI** out)

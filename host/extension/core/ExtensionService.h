@@ -58,8 +58,7 @@ public:
     ResultCode initialize(FUnknown* context) override;
     ResultCode terminate() override;
     ResultCode queryInterface(const TUID _iid, void** obj) override;
-    uint32 addRef() override;
-    uint32 release() override;
+    QPX_PLAIN_REFCOUNT(refCount)
 
     // IKorvaneService
     int32 RegisterPlugin(IKorvanePlugin*) override { return 4; }

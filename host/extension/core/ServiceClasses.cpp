@@ -6,6 +6,24 @@
 
 namespace Ostrel {
 
+bool holdHostClasses(FUnknown* context, IHostClasses*& held)
+{
+    void* obj = nullptr;
+    if (!context || context->queryInterface(IHostClasses::iid, &obj) != resultOk || !obj)
+        return false;
+    if (held)
+        held->release();
+    held = static_cast<IHostClasses*>(obj);
+    return true;
+}
+
+void dropHostClasses(IHostClasses*& held)
+{
+    if (held)
+        held->release();
+    held = nullptr;
+}
+
 FUnknown* KorvaneServiceGetter::newInstance(void*)
 {
     return static_cast<IPluginBase*>(new KorvaneServiceGetter);
@@ -33,18 +51,13 @@ FUnknown* HWRemoteZVMdetect::createInstance(void*)
 
 HWRemoteZVMdetect::~HWRemoteZVMdetect()
 {
-    if (hostClasses)
-        hostClasses->release();
+    dropHostClasses(hostClasses);
 }
 
 ResultCode HWRemoteZVMdetect::initialize(FUnknown* context)
 {
-    void* obj = nullptr;
-    if (!context || context->queryInterface(IHostClasses::iid, &obj) != resultOk || !obj)
+    if (!holdHostClasses(context, hostClasses))
         return resultFalse;
-    if (hostClasses)
-        hostClasses->release();
-    hostClasses = static_cast<IHostClasses*>(obj);
     if (!IsSetupTAVRkNet())
         StoreSetupTAVRkNet(0);
     return resultOk;
@@ -52,9 +65,7 @@ ResultCode HWRemoteZVMdetect::initialize(FUnknown* context)
 
 ResultCode HWRemoteZVMdetect::terminate()
 {
-    if (hostClasses)
-        hostClasses->release();
-    hostClasses = nullptr;
+    dropHostClasses(hostClasses);
     return resultOk;
 }
 

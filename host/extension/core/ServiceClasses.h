@@ -11,6 +11,12 @@ namespace Ostrel {
 
 DECLARE_UID(HWRemoteZVMdetectCID, 0x963B37E8, 0x085E41B1, 0x85C126DC, 0xAA9B6B26)
 
+// The host classes a host class keeps from initialize to terminate.
+// holdHostClasses takes the context's (a reference of its own, the one held
+// before given up); false, held unchanged, when the context has none.
+bool holdHostClasses(FUnknown* context, IHostClasses*& held);
+void dropHostClasses(IHostClasses*& held);
+
 class KorvaneServiceGetter : public IPluginBase, public IKorvaneServiceGetter {
 public:
     static FUnknown* newInstance(void*);

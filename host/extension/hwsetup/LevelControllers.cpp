@@ -98,57 +98,81 @@ static std::string nameOf(const char8* base, int32 n)
     return std::string(base) + std::to_string(n);
 }
 
-static ResultCode textOfLinked(IValue* linked, std::u16string& buffer, const char16** text)
+// The row's columns of both matrix displays: "name" from the row's name,
+// "value" the text of the linked level value.
+static ResultCode rowText(const char8* key, const char* name, IValue* linked, std::u16string& buffer,
+                          const char16** text)
 {
-    if (!linked || !text)
+    if (!key || !text)
         return resultFalse;
-    buffer = valueText(linked);
-    if (buffer.size() > kTextUnits)
-        buffer.resize(kTextUnits);
+    if (std::strcmp(key, "name") == 0) {
+        buffer = u16(name);
+    } else if (std::strcmp(key, "value") == 0 && linked) {
+        buffer = valueText(linked);
+        if (buffer.size() > kTextUnits)
+            buffer.resize(kTextUnits);
+    } else {
+        return resultFalse;
+    }
     *text = c16(buffer);
     return resultOk;
+}
+
+static bool isRow(int32 row)
+{
+    return row >= 0 && row < 4;
+}
+
+static bool isCell(int32 row, const char8* key, const char* column)
+{
+    return isRow(row) && key && std::strcmp(key, column) == 0;
+}
+
+// A typed text into the linked level value (with notification), read as a
+// value of parameter.
+static ResultCode setLinkedFromText(IZQMemAPI* memory, uint16 parameter, const char16* text, IValue* linked)
+{
+    uint32 v = 0;
+    if (!text || !linked || !memory ||
+        memory->GetValueFromString(parameter, 0, reinterpret_cast<const uint16_t*>(text), &v) != S_OK)
+        return resultFalse;
+    linked->setInt(int32(v), true);
+    return resultOk;
+}
+
+static ResultCode queryMatrixDef(IMatrixDef* self, const TUID _iid, void** obj)
+{
+    if (queryInterfaceAs<FUnknown>(_iid, obj, self) || queryInterfaceAs<IMatrixDef>(_iid, obj, self))
+        return resultOk;
+    *obj = nullptr;
+    return noInterface;
 }
 
 // ---- master-level matrix ---------------------------------------------------
 
 ResultCode CHWSetupMasterLevelMatrix::queryInterface(const TUID _iid, void** obj)
 {
-    if (queryInterfaceAs<FUnknown>(_iid, obj, this) || queryInterfaceAs<IMatrixDef>(_iid, obj, this))
-        return resultOk;
-    *obj = nullptr;
-    return noInterface;
+    return queryMatrixDef(this, _iid, obj);
 }
 
 ResultCode CHWSetupMasterLevelMatrix::getString(int32 row, const char8* key, const char16** text)
 {
-    if (row < 0 || row > 3 || !key || !text)
+    if (!isRow(row))
         return resultFalse;
-    if (std::strcmp(key, "name") == 0) {
-        buffer = u16(k_masterLevelItemNames[row]);
-        *text = c16(buffer);
-        return resultOk;
-    }
-    if (std::strcmp(key, "value") == 0)
-        return textOfLinked(rows[row].value, buffer, text);
-    return resultFalse;
+    return rowText(key, k_masterLevelItemNames[row], rows[row].value, buffer, text);
 }
 
 ResultCode CHWSetupMasterLevelMatrix::setString(int32 row, const char8* key, const char16* text)
 {
-    if (row < 0 || row > 3 || !key || !text || std::strcmp(key, "value") != 0)
+    // A row on the device's knob takes no typed level.
+    if (!isCell(row, key, "value") || rows[row].knob)
         return resultFalse;
-    if (rows[row].knob || !rows[row].value || !memory)
-        return resultFalse;
-    uint32 v = 0;
-    if (memory->GetValueFromString(SysLineOut1Level, 0, reinterpret_cast<const uint16_t*>(text), &v) != S_OK)
-        return resultFalse;
-    rows[row].value->setInt(int32(v), true);
-    return resultOk;
+    return setLinkedFromText(memory, SysLineOut1Level, text, rows[row].value);
 }
 
 ResultCode CHWSetupMasterLevelMatrix::getState(int32 row, const char8* key, bool* state)
 {
-    if (row < 0 || row > 3 || !key || !state || std::strcmp(key, "state") != 0)
+    if (!isCell(row, key, "state") || !state)
         return resultFalse;
     *state = rows[row].knob;
     return resultOk;
@@ -156,7 +180,7 @@ ResultCode CHWSetupMasterLevelMatrix::getState(int32 row, const char8* key, bool
 
 ResultCode CHWSetupMasterLevelMatrix::setState(int32 row, const char8* key, bool state)
 {
-    if (row < 0 || row > 3 || !key || std::strcmp(key, "state") != 0)
+    if (!isCell(row, key, "state"))
         return resultFalse;
     rows[row].knob = state;
     if (values)
@@ -302,40 +326,26 @@ void CHWSetupMasterLevelController_ZQ640::resetMasterLevelValues()
 
 ResultCode KorvaneReverbRoutingMatrix::queryInterface(const TUID _iid, void** obj)
 {
-    if (queryInterfaceAs<FUnknown>(_iid, obj, this) || queryInterfaceAs<IMatrixDef>(_iid, obj, this))
-        return resultOk;
-    *obj = nullptr;
-    return noInterface;
+    return queryMatrixDef(this, _iid, obj);
 }
 
 ResultCode KorvaneReverbRoutingMatrix::getString(int32 row, const char8* key, const char16** text)
 {
-    if (row < 0 || row > 3 || !key || !text)
+    if (!isRow(row))
         return resultFalse;
-    if (std::strcmp(key, "name") == 0) {
-        buffer = u16(k_mixOutNames[row]);
-        *text = c16(buffer);
-        return resultOk;
-    }
-    if (std::strcmp(key, "value") == 0)
-        return textOfLinked(rows[row].value, buffer, text);
-    return resultFalse;
+    return rowText(key, k_mixOutNames[row], rows[row].value, buffer, text);
 }
 
 ResultCode KorvaneReverbRoutingMatrix::setString(int32 row, const char8* key, const char16* text)
 {
-    if (row < 0 || row > 3 || !key || !text || std::strcmp(key, "value") != 0 || !rows[row].value || !memory)
+    if (!isCell(row, key, "value"))
         return resultFalse;
-    uint32 v = 0;
-    if (memory->GetValueFromString(FxRevBus1Level, 0, reinterpret_cast<const uint16_t*>(text), &v) != S_OK)
-        return resultFalse;
-    rows[row].value->setInt(int32(v), true);
-    return resultOk;
+    return setLinkedFromText(memory, FxRevBus1Level, text, rows[row].value);
 }
 
 ResultCode KorvaneReverbRoutingMatrix::getState(int32 row, const char8* key, bool* state)
 {
-    if (row < 0 || row > 3 || !key || !state || std::strcmp(key, "state") != 0)
+    if (!isCell(row, key, "state") || !state)
         return resultFalse;
     *state = rows[row].dest;
     return resultOk;
@@ -343,7 +353,7 @@ ResultCode KorvaneReverbRoutingMatrix::getState(int32 row, const char8* key, boo
 
 ResultCode KorvaneReverbRoutingMatrix::setState(int32 row, const char8* key, bool state)
 {
-    if (row < 0 || row > 3 || !key || std::strcmp(key, "state") != 0)
+    if (!isCell(row, key, "state"))
         return resultFalse;
     // A destination is moved, never cleared, from the matrix.
     if (!state)
@@ -356,13 +366,13 @@ ResultCode KorvaneReverbRoutingMatrix::setState(int32 row, const char8* key, boo
 
 void KorvaneReverbRoutingMatrix::setValue2RevDest(IValue* value, int32 row)
 {
-    if (row >= 0 && row < 4)
+    if (isRow(row))
         rows[row].value = value;
 }
 
 void KorvaneReverbRoutingMatrix::setState2RevDest(bool state, int32 row)
 {
-    if (row >= 0 && row < 4)
+    if (isRow(row))
         rows[row].dest = state;
 }
 

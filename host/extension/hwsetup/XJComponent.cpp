@@ -3,6 +3,7 @@
 #include "DeviceInfo.h"
 #include "PaneClassIds.h"
 #include "PageValues.h"
+#include "ServiceClasses.h"
 #include "Text16.h"
 
 #include "module/QpxVendor.h"
@@ -377,8 +378,7 @@ FUnknown* KorvaneDevice::newInstance(void*)
 
 KorvaneDevice::~KorvaneDevice()
 {
-    if (hostClasses)
-        hostClasses->release();
+    dropHostClasses(hostClasses);
 }
 
 ResultCode KorvaneDevice::queryInterface(const TUID _iid, void** obj)
@@ -392,20 +392,12 @@ ResultCode KorvaneDevice::queryInterface(const TUID _iid, void** obj)
 
 ResultCode KorvaneDevice::initialize(FUnknown* context)
 {
-    void* obj = nullptr;
-    if (!context || context->queryInterface(IHostClasses::iid, &obj) != resultOk || !obj)
-        return resultFalse;
-    if (hostClasses)
-        hostClasses->release();
-    hostClasses = static_cast<IHostClasses*>(obj);
-    return resultOk;
+    return holdHostClasses(context, hostClasses) ? resultOk : resultFalse;
 }
 
 ResultCode KorvaneDevice::terminate()
 {
-    if (hostClasses)
-        hostClasses->release();
-    hostClasses = nullptr;
+    dropHostClasses(hostClasses);
     return resultOk;
 }
 

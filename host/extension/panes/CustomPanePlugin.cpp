@@ -368,14 +368,6 @@ IPtr<IPlatform> CustomPaneQpxPlugin::Handler::platform()
     return hostObjectOf<IPlatform>(hostContext);
 }
 
-uint32 CustomPaneQpxPlugin::Handler::release()
-{
-    const int32 n = FUnknown::atomicAdd(refCount, -1);
-    if (n == 0)
-        delete this;
-    return uint32(n);
-}
-
 ResultCode CustomPaneQpxPlugin::Handler::queryInterface(const TUID _iid, void** obj)
 {
     if (queryInterfaceAs<IComponentHandler>(_iid, obj, this) ||
@@ -447,14 +439,6 @@ CustomPanePluginEditController::~CustomPanePluginEditController()
         plugin->release();
     if (hostContext)
         hostContext->release();
-}
-
-uint32 CustomPanePluginEditController::release()
-{
-    const int32 n = FUnknown::atomicAdd(refCount, -1);
-    if (n == 0)
-        delete this;
-    return uint32(n);
 }
 
 ResultCode CustomPanePluginEditController::queryInterface(const TUID _iid, void** obj)

@@ -121,8 +121,7 @@ public:
     explicit Handler(CustomPaneQpxPlugin* owner);
 
     ResultCode queryInterface(const TUID _iid, void** obj) override;
-    uint32 addRef() override { return uint32(FUnknown::atomicAdd(refCount, 1)); }
-    uint32 release() override;
+    QPX_PLAIN_REFCOUNT(refCount)
 
     ResultCode beginEdit(Qpx::ParamID) override { return resultOk; }
     ResultCode performEdit(Qpx::ParamID id, Qpx::ParamValue value) override;
@@ -160,8 +159,7 @@ public:
     CustomPanePluginEditController(CustomPaneQpxPlugin* plugin, FUnknown* hostContext);
 
     ResultCode queryInterface(const TUID _iid, void** obj) override;
-    uint32 addRef() override { return uint32(FUnknown::atomicAdd(refCount, 1)); }
-    uint32 release() override;
+    QPX_PLAIN_REFCOUNT(refCount)
 
     ResultCode getParameter(const char8*, IParameter** out) override;
     ResultCode parameterChanged(IParameter*, int32) override { return resultFalse; }

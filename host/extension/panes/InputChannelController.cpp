@@ -27,14 +27,6 @@ KorvaneXJInputChannelController::~KorvaneXJInputChannelController()
     delete values;
 }
 
-uint32 KorvaneXJInputChannelController::release()
-{
-    const int32 n = FUnknown::atomicAdd(refCount, -1);
-    if (n == 0)
-        delete this;
-    return uint32(n);
-}
-
 ResultCode KorvaneXJInputChannelController::queryInterface(const TUID _iid, void** obj)
 {
     if (queryInterfaceAs<IPlugController>(_iid, obj, this) ||

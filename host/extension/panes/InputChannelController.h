@@ -40,8 +40,7 @@ public:
     KorvaneXJInputChannelController(IChannelControllerOwner* owner, IIOChannel* channel);
 
     ResultCode queryInterface(const TUID _iid, void** obj) override;
-    uint32 addRef() override { return uint32(FUnknown::atomicAdd(refCount, 1)); }
-    uint32 release() override;
+    QPX_PLAIN_REFCOUNT(refCount)
 
     ResultCode initialize(FUnknown* context) override;
     ResultCode terminate() override;

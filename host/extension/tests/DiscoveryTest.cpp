@@ -28,6 +28,20 @@ tagUBDEVINFO record(uint16_t product, uint8_t state, uint32_t rate, const char* 
     return r;
 }
 
+// An observer slot of the fakes: an added observer is kept (with a
+// reference), a removed one let go when it is the one kept.
+template <class Observer>
+void setObserverSlot(int mode, Observer* o, Observer*& kept)
+{
+    if (mode == kUsbObserverAdd) {
+        o->AddRef();
+        kept = o;
+    } else if (kept == o) {
+        kept->Release();
+        kept = nullptr;
+    }
+}
+
 // The driver: a list of records that a test changes at will.
 class FakeBulk : public IUsbBulk {
 public:
@@ -68,13 +82,7 @@ public:
         }
         HRESULT SetObserver(int mode, IUsbBulkDevObserver* o) override
         {
-            if (mode == kUsbObserverAdd) {
-                o->AddRef();
-                observer = o;
-            } else if (observer == o) {
-                observer->Release();
-                observer = nullptr;
-            }
+            setObserverSlot(mode, o, observer);
             return S_OK;
         }
 
@@ -117,13 +125,7 @@ public:
     }
     HRESULT SetObserver(int mode, IUsbBulkObserver* o) override
     {
-        if (mode == kUsbObserverAdd) {
-            o->AddRef();
-            observer = o;
-        } else if (o == observer) {
-            observer->Release();
-            observer = nullptr;
-        }
+        setObserverSlot(mode, o, observer);
         return S_OK;
     }
 };

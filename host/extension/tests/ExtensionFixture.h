@@ -3,35 +3,12 @@
 // clock and recording stand-ins for the parts built on the core.
 #pragma once
 
-#include "ExtensionService.h"
+#include "ServiceFixture.h"
 
-#include "DevSimProcess.h"
-#include "StavioHost.h"
-
-#include <gtest/gtest.h>
-
-#include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
 namespace exttest {
-
-using namespace Ostrel;
-
-std::string stageDir();
-std::string stagedExtensionPath();
-// Loads the staged extension bundle as the host would (once per process),
-// so that the service finds the parameter memory inside it.
-CFBundleRef loadStagedExtensionBundle();
-
-// A fresh folder, removed at the end.
-struct TempDir {
-    TempDir();
-    ~TempDir();
-    std::string file(const std::string& name) const { return path + "/" + name; }
-    std::string path;
-};
 
 // Writes the USB driver's installation date where the service reads it
 // (under XDG_CONFIG_HOME); an empty date removes the file.
@@ -108,39 +85,26 @@ private:
     std::vector<std::string>& log;
 };
 
-class ExtensionTest : public ::testing::Test {
+class ExtensionTest : public ServiceFixture {
 protected:
-    void SetUp() override;
-    void TearDown() override;
+    ExtensionTest() : ServiceFixture("extcore-test") {}
 
-    // A simulated ZQ640 that the bulk plug-ins made from now on talk to.
-    void startDevice();
     // The host (its audio driver: "Ostrel ZQ640" when ourDriver, else
     // "Built-in Audio") and the service, initialised in it.
     void start(bool ourDriver = true);
-    void stop();
+    void stop() override;
 
-    // Idle calls, the host clock moving on by stepMs before each, until
-    // cond() holds (at most timeoutMs of real time); whether it held.
-    bool idleUntil(const std::function<bool()>& cond, int64 stepMs = 0, int timeoutMs = 10000);
     // Waits (in real time) for the device's full dump to be reported.
     bool waitForDump(int timeoutMs = 10000);
-    CkNetDevInfo* device() { return service ? service->getZQDevice(true) : nullptr; }
     std::string deviceLog() { return dev ? dev->text("log") : std::string(); }
     // Index of the first line after `from` containing text; npos when none.
     static size_t find(const std::vector<std::string>& lines, const std::string& text, size_t from = 0);
     bool hostLogHas(const std::string& text) const;
 
-    TempDir dir;
-    stavio::HostOptions options;
-    stavio::StavioHost* host = nullptr;
-    XQF_ZVM* service = nullptr;
     RecordingParts* parts = nullptr;
     std::vector<std::string> calls;
-    std::unique_ptr<devsim::DevSimProcess> dev;
     // Answers to the host's alerts, queued when the host starts.
     std::vector<stavio::AlertAnswer> alertAnswers;
-    int64 now = 1000;
 };
 
 } // namespace exttest

@@ -34,12 +34,7 @@ public:
             dup2(out[1], STDERR_FILENO);
             close(out[0]);
             close(in[1]);
-            std::vector<char*> args;
-            for (const std::string& a : argv)
-                args.push_back(const_cast<char*>(a.c_str()));
-            args.push_back(nullptr);
-            execv(args[0], args.data());
-            _exit(127);
+            execProgram(argv);
         }
         close(out[1]);
         close(in[0]);

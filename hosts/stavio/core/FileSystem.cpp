@@ -291,30 +291,32 @@ FileStream* HostFileSystem::find(IBStream* stream) const
     return nullptr;
 }
 
-ResultCode HostFileSystem::createStream(IPath* path, int32 mode, IBStream** stream)
+ResultCode HostFileSystem::streamFile(IPath* path, int32 mode, int32 wanted, IBStream** stream, std::string& file)
 {
     if (!stream)
         return invalidArgument;
     *stream = nullptr;
-    if (!path || mode != kFileWrite)
+    if (!path || mode != wanted)
         return invalidArgument;
+    return resolve(path->getText(), file, error) ? resultOk : resultFalse;
+}
+
+ResultCode HostFileSystem::createStream(IPath* path, int32 mode, IBStream** stream)
+{
     std::string file;
-    if (!resolve(path->getText(), file, error))
-        return resultFalse;
+    const ResultCode checked = streamFile(path, mode, kFileWrite, stream, file);
+    if (checked != resultOk)
+        return checked;
     *stream = new FileStream(this, true, path->getText());
     return resultOk;
 }
 
 ResultCode HostFileSystem::openStream(IPath* path, int32 mode, IBStream** stream)
 {
-    if (!stream)
-        return invalidArgument;
-    *stream = nullptr;
-    if (!path || mode != kFileRead)
-        return invalidArgument;
     std::string file;
-    if (!resolve(path->getText(), file, error))
-        return resultFalse;
+    const ResultCode checked = streamFile(path, mode, kFileRead, stream, file);
+    if (checked != resultOk)
+        return checked;
     const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) {
         error = "cannot read " + file + ": " + std::strerror(errno);

@@ -84,6 +84,9 @@ private:
     bool walk(const std::vector<std::string>& parts, bool create, std::string& file, std::string& why) const;
     bool commit(FileStream& stream, std::string& why);
     FileStream* find(IBStream* stream) const;
+    // What both stream calls check first: the out-pointer (cleared), the
+    // call's own mode and the path, resolved into file.
+    ResultCode streamFile(IPath* path, int32 mode, int32 wanted, IBStream** stream, std::string& file);
 
     int32 refCount = 1;
     std::string root;

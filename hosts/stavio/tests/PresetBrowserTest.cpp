@@ -3,6 +3,7 @@
 // browser lists its folder, loads a pick through its select client, goes
 // back on reset, refuses unsafe names and keeps the old file when a save
 // fails; the Qt front-end shows it in a window.
+#include "QtTestApp.h"
 #include "TestHost.h"
 
 #include "PresetBrowser.h"
@@ -10,7 +11,6 @@
 #include "QtPresenter.h"
 #include "Text.h"
 
-#include <QApplication>
 #include <QListWidget>
 
 #include <algorithm>
@@ -383,15 +383,6 @@ TEST_F(PresetBrowserTest, SaveRefusesUnsafeNamesAndAFailedSaveKeepsTheOldFile)
 
     browser->setCreateClient(nullptr);
     EXPECT_FALSE(browser->save("Other", error));
-}
-
-static QApplication& app()
-{
-    static int argc = 1;
-    static char name[] = "stavio_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication* a = new QApplication(argc, argv);
-    return *a;
 }
 
 // A controller that builds the browser's view for its window.

@@ -1,10 +1,10 @@
 // The Qt front-end shows a window's controls as widgets that follow their
 // values both ways, and a close by the user reaches the extension.
+#include "QtTestApp.h"
 #include "TestHost.h"
 
 #include "QtPresenter.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -12,15 +12,6 @@
 #include <QTableWidget>
 
 namespace stavio_test {
-
-static QApplication& app()
-{
-    static int argc = 1;
-    static char name[] = "stavio_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication* a = new QApplication(argc, argv);
-    return *a;
-}
 
 TEST_F(HostTest, QtWindowFollowsTheValuesAndReportsUserChanges)
 {

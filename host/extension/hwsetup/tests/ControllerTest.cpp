@@ -238,5 +238,60 @@ TEST_F(HWSetupTest, ReverbDestinationMovesTheSendAndTheRows)
     EXPECT_EQ(device()->mixSetup[1].level, 77u);
 }
 
+// Both matrix displays answer their cells alike: a name per row, the linked
+// level's text, a typed level read as a value of the row's parameter, and
+// nothing outside rows 0..3 or their columns.
+TEST_F(HWSetupTest, LevelMatricesAnswerTheirCellsAlike)
+{
+    startReady();
+    page()->updateHWSetup();
+    struct Case {
+        const char* matrix;
+        const char8* const* names;
+        const char* level;  // the linked values, level0 .. level3
+    } cases[] = {
+        {"masterLevel", k_masterLevelItemNames, "masterLevel"},
+        {"reverbMatrix", k_mixOutNames, "reverbLevel"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.matrix);
+        IMatrix* m = nullptr;
+        ASSERT_EQ(value(c.matrix)->queryInterface(IMatrix::iid, reinterpret_cast<void**>(&m)), resultOk);
+        IMatrixDef* def = m->getDefinition();
+        m->release();
+        ASSERT_NE(def, nullptr);
+        const char16* text = nullptr;
+        for (int32 row = 0; row < 4; ++row) {
+            ASSERT_EQ(def->getString(row, "name", &text), resultOk) << row;
+            EXPECT_EQ(utf8Of(text), c.names[row]) << row;
+        }
+        const std::string linked = std::string(c.level) + "1";
+        ASSERT_EQ(def->getString(1, "value", &text), resultOk);
+        EXPECT_EQ(utf8Of(text), itemOf(linked.c_str()));
+
+        // Off the knob (a knob row takes no typed level); the reverb's rows
+        // ignore it.
+        EXPECT_EQ(def->setState(1, "state", false), resultOk);
+        const int32 target = value(linked.c_str())->getInt() == 10 ? 11 : 10;
+        const std::u16string typed = u16(listItem(value(linked.c_str()), target).c_str());
+        EXPECT_EQ(def->setString(1, "value", c16(typed)), resultOk);
+        EXPECT_EQ(value(linked.c_str())->getInt(), target);
+
+        bool state = false;
+        EXPECT_EQ(def->getString(4, "name", &text), resultFalse);
+        EXPECT_EQ(def->getString(-1, "name", &text), resultFalse);
+        EXPECT_EQ(def->getString(0, "state", &text), resultFalse);
+        EXPECT_EQ(def->getString(0, nullptr, &text), resultFalse);
+        EXPECT_EQ(def->setString(1, "name", c16(typed)), resultFalse);
+        EXPECT_EQ(def->setString(1, "value", nullptr), resultFalse);
+        EXPECT_EQ(def->setString(4, "value", c16(typed)), resultFalse);
+        EXPECT_EQ(def->getState(4, "state", &state), resultFalse);
+        EXPECT_EQ(def->getState(0, "value", &state), resultFalse);
+        EXPECT_EQ(def->getState(0, "state", nullptr), resultFalse);
+        EXPECT_EQ(def->setState(-1, "state", true), resultFalse);
+        EXPECT_EQ(def->setState(0, nullptr, true), resultFalse);
+    }
+}
+
 } // namespace
 } // namespace hwtest

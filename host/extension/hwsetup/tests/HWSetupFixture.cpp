@@ -9,13 +9,8 @@
 #include "PaneClassIds.h"
 #include "sdk/base/factory/pluginfactory.h"
 
-#include <chrono>
-#include <cstdlib>
 #include <cstring>
 #include <string>
-#include <thread>
-
-#include <unistd.h>
 
 namespace hwtest {
 
@@ -27,13 +22,7 @@ std::vector<FUID>& reverbRequests()
 
 namespace {
 
-// Hand-over names of this test process only: parallel test processes (and
-// an application that happens to run) never take each other's device.
-const int kIpcSuffixSet = [] {
-    const std::string suffix = "exthwsetup" + std::to_string(getpid());
-    setenv("ZQ640_IPC_SUFFIX", suffix.c_str(), 1);
-    return 0;
-}();
+const int kIpcSuffixSet = exttest::useOwnHandoverNames("exthwsetup");
 
 stavio::StavioHost* gHost = nullptr;
 
@@ -53,61 +42,17 @@ FUnknown* newRecordedReverb(void*)
     return nullptr;
 }
 
-CFBundleRef loadStagedExtensionBundle()
-{
-    static CFBundleRef bundle = [] {
-        const char* s = std::getenv("ZQ640_STAGE_DIR");
-        const std::string path = std::string(s ? s : "") + "/HostExtensions/zq640_extension.bundle";
-        CFURLRef url = CFURLCreateFromFileSystemRepresentation(
-            kCFAllocatorDefault, reinterpret_cast<const uint8_t*>(path.c_str()), CFIndex(path.size()), true);
-        CFBundleRef b = url ? CFBundleCreate(kCFAllocatorDefault, url) : nullptr;
-        CFRelease(url);
-        return b;
-    }();
-    gExtensionModule = bundle;
-    return bundle;
-}
-
 } // namespace
-
-TempDir::TempDir()
-{
-    char tmpl[] = "/tmp/exthw-test-XXXXXX";
-    path = mkdtemp(tmpl) ? tmpl : "/tmp";
-}
-
-TempDir::~TempDir()
-{
-    if (path != "/tmp")
-        std::system(("rm -rf '" + path + "'").c_str());
-}
 
 void HWSetupTest::SetUp()
 {
-    ASSERT_NE(loadStagedExtensionBundle(), nullptr);
-    setenv("XDG_CONFIG_HOME", dir.path.c_str(), 1);
-    options.poolPath = dir.file("pool.txt");
-    options.version = "Stavio 6.0.2";
+    ASSERT_NO_FATAL_FAILURE(ServiceFixture::SetUp());
     reverbRequests().clear();
-}
-
-void HWSetupTest::TearDown()
-{
-    stop();
-    dev.reset();
-}
-
-void HWSetupTest::startDevice()
-{
-    dev.reset(new devsim::DevSimProcess);
-    ASSERT_TRUE(dev->running()) << dev->output();
 }
 
 void HWSetupTest::start()
 {
-    host = new stavio::StavioHost(options);
-    host->getPlatform()->setClock([this] { return now; });
-    host->getAudioDevices()->select(kZQDriverName);
+    makeHost();
     // The device-menu class and the reverb plug-ins, as the modules register them.
     static const PFactoryInfo info("Korvane", "", "", 0);
     auto* f = new CPluginFactory(info);
@@ -128,26 +73,20 @@ void HWSetupTest::start()
     // The staged reverb modules behind the recording classes (their
     // controllers and editors come from them directly), and the channel
     // strips the panes host.
-    const char* stage = std::getenv("ZQ640_STAGE_DIR");
     for (const char* m : {"Aurel_HALL", "Aurel_ROOM", "Aurel_PLATE", "DoDevaz_m", "DoDevaz_s"}) {
         if (withChannelStrips || std::strncmp(m, "DoDevaz", 7) != 0) {
-            EXPECT_TRUE(host->loadModule(std::string(stage ? stage : "") + "/QPX3/ZQ640-" + m + ".bundle")) << m;
+            EXPECT_TRUE(host->loadModule(exttest::stageDir() + "/QPX3/ZQ640-" + m + ".bundle")) << m;
         }
     }
-    service = static_cast<XQF_ZVM*>(static_cast<IPluginBase*>(XQF_ZVM::newInstance(nullptr)));
+    makeService();
     parts = new HWSetupParts(service, withPanes ? new PanesParts(service) : nullptr);
-    service->setParts(parts);
-    service->initialize(host->context());
+    initService(parts);
 }
 
 void HWSetupTest::stop()
 {
-    if (service) {
-        service->terminate();
-        service->release();
-        service = nullptr;
-        parts = nullptr;
-    }
+    stopService();
+    parts = nullptr;
     gHost = nullptr;
     if (host) {
         host->shutdown();
@@ -172,19 +111,6 @@ void HWSetupTest::startReady()
     ASSERT_TRUE(idleUntil([this] { return device() && device()->allDataProcessed; }, 500));
     ASSERT_NE(page(), nullptr);
     settle();
-}
-
-bool HWSetupTest::idleUntil(const std::function<bool()>& cond, int64 stepMs, int timeoutMs)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!cond()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        now += stepMs;
-        service->idle();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
 }
 
 void HWSetupTest::settle()

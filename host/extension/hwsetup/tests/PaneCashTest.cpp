@@ -11,7 +11,19 @@
 namespace hwtest {
 namespace {
 
-class PaneCashTest : public PaneFixture {};
+class PaneCashTest : public PaneFixture {
+protected:
+    // The input's send back to its default, phase off, strip out.
+    void expectInputGivenBack(uint16 channel)
+    {
+        uint32 level = 0;
+        bool isSigned = false;
+        memory()->GetPrmDef(ChSendFxBusLevel, &level, &isSigned, 0);
+        EXPECT_TRUE(deviceHas(ChSendFxBusLevel, channel, level));
+        EXPECT_TRUE(deviceHas(ChPhaseOnf, channel, 0));
+        EXPECT_TRUE(deviceHas(ChFxInsPostPatch, channel, 0));
+    }
+};
 
 TEST_F(PaneCashTest, ARebuildKeepsThePaneSettingsAndSpotData)
 {
@@ -78,13 +90,7 @@ TEST_F(PaneCashTest, AMovedTrackGivesItsFormerInputsBack)
     parts->getPanes()->installChannelControllers();
     EXPECT_EQ(record("Mic")->firstChannel, 5u);
     EXPECT_NE(pane("Mic"), nullptr);
-    // Channel 3's send back to its default, phase off, strip out.
-    uint32 level = 0;
-    bool isSigned = false;
-    memory()->GetPrmDef(ChSendFxBusLevel, &level, &isSigned, 0);
-    EXPECT_TRUE(deviceHas(ChSendFxBusLevel, 2, level));
-    EXPECT_TRUE(deviceHas(ChPhaseOnf, 2, 0));
-    EXPECT_TRUE(deviceHas(ChFxInsPostPatch, 2, 0));
+    expectInputGivenBack(2);
 }
 
 TEST_F(PaneCashTest, TheProjectStoresThePanesAndRecallsThemToTheDevice)
@@ -156,12 +162,7 @@ TEST_F(PaneCashTest, ARemovedTrackGivesItsInputsBack)
     ASSERT_TRUE(deviceHas(ChPhaseOnf, 2, 1));
     ASSERT_TRUE(host->removeTrack("Mic", true));
     ASSERT_TRUE(idleUntil([&] { return record("Mic") == nullptr; }, 10));
-    uint32 level = 0;
-    bool isSigned = false;
-    memory()->GetPrmDef(ChSendFxBusLevel, &level, &isSigned, 0);
-    EXPECT_TRUE(deviceHas(ChSendFxBusLevel, 2, level));
-    EXPECT_TRUE(deviceHas(ChPhaseOnf, 2, 0));
-    EXPECT_TRUE(deviceHas(ChFxInsPostPatch, 2, 0));
+    expectInputGivenBack(2);
 }
 
 TEST_F(PaneCashTest, AProjectWithAMissingChannelSendsNoPaneSettingsAndDoesNotLoop)

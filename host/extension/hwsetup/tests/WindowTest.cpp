@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <functional>
 #include "PageValues.h"
+#include "ServiceClasses.h"
 #include "Text16.h"
 
 namespace hwtest {
@@ -127,6 +128,73 @@ TEST_F(HWSetupTest, EditButtonAsksTheHostForTheReverbPlugIn)
     EXPECT_TRUE(page()->isEditorOpen());
     choose("eButton", 0);
     EXPECT_FALSE(page()->isEditorOpen());
+}
+
+// A plug-in context that hands out itself as the host classes (counting the
+// references it gave) or, without them, nothing.
+class CountingContext final : public IHostClasses {
+public:
+    explicit CountingContext(bool hasClasses) : hasClasses(hasClasses) {}
+    ResultCode createHostObject(const TUID, void** obj) override
+    {
+        *obj = nullptr;
+        return resultFalse;
+    }
+    ResultCode queryInterface(const TUID _iid, void** obj) override
+    {
+        if (hasClasses && FUID(_iid) == IHostClasses::iid) {
+            addRef();
+            *obj = static_cast<IHostClasses*>(this);
+            return resultOk;
+        }
+        *obj = nullptr;
+        return noInterface;
+    }
+    uint32 addRef() override { return uint32(++refs); }
+    uint32 release() override { return uint32(--refs); }
+    int refs = 0;
+
+private:
+    bool hasClasses;
+};
+
+// The device-menu class and the detector keep the context's host classes
+// from initialize to terminate (or their end), one reference at a time.
+TEST(HostClassesHeld, FromInitializeToTerminate)
+{
+    struct Case {
+        const char* name;
+        FUnknown* (*create)(void*);
+    };
+    const Case kCases[] = {
+        {"device", KorvaneDevice::newInstance},
+        {"detector", HWRemoteZVMdetect::createInstance},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        FUnknown* made = c.create(nullptr);
+        void* obj = nullptr;
+        ASSERT_EQ(made->queryInterface(IPluginBase::iid, &obj), resultOk);
+        made->release();
+        auto* plugin = static_cast<IPluginBase*>(obj);
+        CountingContext context(true), none(false);
+
+        EXPECT_EQ(plugin->initialize(nullptr), resultFalse);
+        EXPECT_EQ(plugin->initialize(&none), resultFalse);
+        EXPECT_EQ(plugin->initialize(&context), resultOk);
+        EXPECT_EQ(context.refs, 1);
+        EXPECT_EQ(plugin->initialize(&context), resultOk);
+        EXPECT_EQ(context.refs, 1);  // the one held before given up
+        EXPECT_EQ(plugin->initialize(&none), resultFalse);
+        EXPECT_EQ(context.refs, 1);  // a refused context keeps the held one
+        EXPECT_EQ(plugin->terminate(), resultOk);
+        EXPECT_EQ(context.refs, 0);
+        EXPECT_EQ(plugin->terminate(), resultOk);
+
+        EXPECT_EQ(plugin->initialize(&context), resultOk);
+        plugin->release();
+        EXPECT_EQ(context.refs, 0);  // given up at the end
+    }
 }
 
 } // namespace

@@ -11,79 +11,34 @@
 #include "PortNames.h"
 
 #include "DevSimProcess.h"
+#include "ServiceFixture.h"
 
 #include <algorithm>
 #include <cstdlib>
-#include <unistd.h>
 
 namespace panetest {
 
 namespace {
-const int kIpcSuffixSet = [] {
-    const std::string suffix = "extpanes" + std::to_string(getpid());
-    setenv("ZQ640_IPC_SUFFIX", suffix.c_str(), 1);
-    return 0;
-}();
+const int kIpcSuffixSet = exttest::useOwnHandoverNames("extpanes");
 } // namespace
 
-// The staged extension bundle, loaded as the host would (once), so that the
-// service finds the parameter memory inside it.
-CFBundleRef loadExtensionBundle()
-{
-    static CFBundleRef bundle = [] {
-        const char* stage = std::getenv("ZQ640_STAGE_DIR");
-        const std::string path = std::string(stage ? stage : "") + "/HostExtensions/zq640_extension.bundle";
-        CFURLRef url = CFURLCreateFromFileSystemRepresentation(
-            kCFAllocatorDefault, reinterpret_cast<const uint8_t*>(path.c_str()), CFIndex(path.size()), true);
-        CFBundleRef b = url ? CFBundleCreate(kCFAllocatorDefault, url) : nullptr;
-        if (url)
-            CFRelease(url);
-        return b;
-    }();
-    gExtensionModule = bundle;
-    return bundle;
-}
-
-class PanesPartsTest : public ::testing::Test {
+class PanesPartsTest : public exttest::ServiceFixture {
 protected:
+    PanesPartsTest() : ServiceFixture("extpanes") {}
     void SetUp() override
     {
-        char tmpl[] = "/tmp/extpanes-XXXXXX";
-        dir = mkdtemp(tmpl) ? tmpl : "/tmp";
-        setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
-        ASSERT_NE(loadExtensionBundle(), nullptr);
-        dev = std::make_unique<devsim::DevSimProcess>();
-        ASSERT_TRUE(dev->running()) << dev->output();
-        options.poolPath = dir + "/pool.txt";
-        options.version = "Stavio 6.0.2";
+        ASSERT_NO_FATAL_FAILURE(ServiceFixture::SetUp());
+        ASSERT_NO_FATAL_FAILURE(startDevice());
+        // The host's own clock: the panes' checks need no driven time.
         host = new StavioHost(options);
         host->getAudioDevices()->select(kZQDriverName);
         host->newProject("A");
-        service = static_cast<XQF_ZVM*>(static_cast<IPluginBase*>(XQF_ZVM::newInstance(nullptr)));
+        makeService();
         parts = new PanesParts(service);
-        service->setParts(parts);
-        service->initialize(host->context());
-    }
-    void TearDown() override
-    {
-        if (service) {
-            service->terminate();
-            service->release();
-        }
-        if (host) {
-            host->shutdown();
-            host->release();
-        }
-        dev.reset();
-        std::system(("rm -rf '" + dir + "'").c_str());
+        initService(parts);
     }
 
-    std::string dir;
-    HostOptions options;
-    StavioHost* host = nullptr;
-    XQF_ZVM* service = nullptr;
     PanesParts* parts = nullptr;
-    std::unique_ptr<devsim::DevSimProcess> dev;
 };
 
 TEST_F(PanesPartsTest, PortChangesReachTheFlagsAndRebuildTheRecords)

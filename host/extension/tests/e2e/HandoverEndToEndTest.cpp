@@ -5,6 +5,7 @@
 // port is in use while the extension has it and takes the device again
 // when the extension terminates or its host process dies.
 #include "DevSimProcess.h"
+#include "ExtensionTestSupport.h"
 #include "ItemIds.h"
 #include "StavioHost.h"
 #include "TestDirs.h"
@@ -33,20 +34,11 @@
 
 namespace {
 
-// Hand-over names of this test process and the programs it starts only.
-const int kIpcSuffixSet = [] {
-    const std::string suffix = "exte2e" + std::to_string(getpid());
-    setenv("ZQ640_IPC_SUFFIX", suffix.c_str(), 1);
-    return 0;
-}();
+using exttest::stageDir;
+
+const int kIpcSuffixSet = exttest::useOwnHandoverNames("exte2e");
 
 const char* const kAppTitle = "mixDeck ZQ640";
-
-std::string stageDir()
-{
-    const char* s = std::getenv("ZQ640_STAGE_DIR");
-    return s ? s : "";
-}
 
 // The staged application; ZQ640_APP_DIR names another staged copy.
 std::string appProgram()
@@ -72,12 +64,7 @@ public:
             }
             for (const std::string& e : env)
                 putenv(const_cast<char*>(e.c_str()));
-            std::vector<char*> args;
-            for (const std::string& a : argv)
-                args.push_back(const_cast<char*>(a.c_str()));
-            args.push_back(nullptr);
-            execv(args[0], args.data());
-            _exit(127);
+            exttest::execProgram(argv);
         }
     }
     ~Program() { kill(SIGKILL); }
@@ -209,7 +196,7 @@ protected:
         ::mkdir((dir / "host-config").c_str(), 0755);
         // The staged extension alone in the host's module folder.
         ::mkdir((dir / "modules").c_str(), 0755);
-        ASSERT_EQ(::symlink((stageDir() + "/HostExtensions/zq640_extension.bundle").c_str(),
+        ASSERT_EQ(::symlink(exttest::stagedExtensionPath().c_str(),
                             (dir / "modules/zq640_extension.bundle").c_str()),
                   0);
     }
@@ -254,6 +241,20 @@ protected:
     // The application's "Cannot use USB port" box is a second window of
     // its title; it goes when the device comes back.
     int appWindows() const { return x.countWindows(kAppTitle); }
+
+    // The device goes to a client other than the extension (the
+    // application), and the application drops its message.
+    void expectTheApplicationTakesTheDeviceBack(const std::string& extensionHolder)
+    {
+        EXPECT_TRUE(devsim::waitUntil(
+            [&] {
+                const std::string h = holder();
+                return h != "none" && h != extensionHolder;
+            },
+            30000))
+            << sim->text("log");
+        EXPECT_TRUE(devsim::waitUntil([&] { return appWindows() == 1; }, 30000)) << app->output();
+    }
 
     // Host idle calls (the host's 20 ms tick) until cond() holds.
     bool idleUntil(const std::function<bool()>& cond, int timeoutMs)
@@ -323,14 +324,7 @@ TEST_F(HandoverEndToEnd, TheExtensionTakesTheDeviceFromTheApplicationAndGivesItB
     host->shutdown();
     host->release();
     host = nullptr;
-    EXPECT_TRUE(devsim::waitUntil(
-        [&] {
-            const std::string h = holder();
-            return h != "none" && h != extensionHolder;
-        },
-        30000))
-        << sim->text("log");
-    EXPECT_TRUE(devsim::waitUntil([&] { return appWindows() == 1; }, 30000)) << app->output();
+    expectTheApplicationTakesTheDeviceBack(extensionHolder);
 }
 
 TEST_F(HandoverEndToEnd, TheApplicationGetsTheDeviceBackWhenTheHostProcessDies)
@@ -354,14 +348,7 @@ TEST_F(HandoverEndToEnd, TheApplicationGetsTheDeviceBackWhenTheHostProcessDies)
     EXPECT_TRUE(devsim::waitUntil([&] { return appWindows() == 2; }, 30000)) << app->output();
 
     stavio.kill(SIGKILL);
-    EXPECT_TRUE(devsim::waitUntil(
-        [&] {
-            const std::string h = holder();
-            return h != "none" && h != extensionHolder;
-        },
-        30000))
-        << sim->text("log");
-    EXPECT_TRUE(devsim::waitUntil([&] { return appWindows() == 1; }, 30000)) << app->output();
+    expectTheApplicationTakesTheDeviceBack(extensionHolder);
 }
 
 } // namespace

@@ -59,6 +59,18 @@ I* hostObject(IHostClasses* classes)
     return static_cast<I*>(obj);
 }
 
+// queryInterface of the module's host classes: the interfaces Is, and
+// FUnknown through the IPluginBase side.
+template <class... Is, class T>
+ResultCode queryPluginInterface(T* self, const TUID _iid, void** obj)
+{
+    if ((queryInterfaceAs<Is>(_iid, obj, self) || ...) ||
+        queryInterfaceAs<FUnknown>(_iid, obj, static_cast<IPluginBase*>(self)))
+        return resultOk;
+    *obj = nullptr;
+    return noInterface;
+}
+
 class TestMatrix : public IMatrixDef {
 public:
     ResultCode getString(int32 row, const char8* key, const char16** text) override
@@ -377,32 +389,11 @@ public:
 
     ResultCode queryInterface(const TUID _iid, void** obj) override
     {
-        if (queryInterfaceAs<IPluginBase>(_iid, obj, this) || queryInterfaceAs<IIdleHandler>(_iid, obj, this) ||
-            queryInterfaceAs<IProjectNotification2>(_iid, obj, this) ||
-            queryInterfaceAs<IProjectNotification>(_iid, obj, this) ||
-            queryInterfaceAs<IProjectStorageNotification>(_iid, obj, this) ||
-            queryInterfaceAs<IDependent>(_iid, obj, this) || queryInterfaceAs<IPlugController>(_iid, obj, this) ||
-            queryInterfaceAs<IPlugController2>(_iid, obj, this) ||
-            queryInterfaceAs<IPlugController3>(_iid, obj, this))
-            return resultOk;
-        if (FUID(_iid) == FUnknown::iid) {
-            addRef();
-            *obj = static_cast<IPluginBase*>(this);
-            return resultOk;
-        }
-        *obj = nullptr;
-        return noInterface;
+        return queryPluginInterface<IPluginBase, IIdleHandler, IProjectNotification2, IProjectNotification,
+                                    IProjectStorageNotification, IDependent, IPlugController, IPlugController2,
+                                    IPlugController3>(this, _iid, obj);
     }
-    uint32 addRef() override { return uint32(FUnknown::atomicAdd(refCount, 1)); }
-    uint32 release() override
-    {
-        int32 left = FUnknown::atomicAdd(refCount, -1);
-        if (left == 0) {
-            delete this;
-            return 0;
-        }
-        return uint32(left);
-    }
+    QPX_PLAIN_REFCOUNT(refCount)
 
     // Opens the window of the device menu entry, or raises it.
     ResultCode openPanel()
@@ -534,26 +525,9 @@ public:
     }
     ResultCode queryInterface(const TUID _iid, void** obj) override
     {
-        if (queryInterfaceAs<IPluginBase>(_iid, obj, this) || queryInterfaceAs<IDetector>(_iid, obj, this))
-            return resultOk;
-        if (FUID(_iid) == FUnknown::iid) {
-            addRef();
-            *obj = static_cast<IPluginBase*>(this);
-            return resultOk;
-        }
-        *obj = nullptr;
-        return noInterface;
+        return queryPluginInterface<IPluginBase, IDetector>(this, _iid, obj);
     }
-    uint32 addRef() override { return uint32(FUnknown::atomicAdd(refCount, 1)); }
-    uint32 release() override
-    {
-        int32 left = FUnknown::atomicAdd(refCount, -1);
-        if (left == 0) {
-            delete this;
-            return 0;
-        }
-        return uint32(left);
-    }
+    QPX_PLAIN_REFCOUNT(refCount)
 
 private:
     virtual ~TestDetector() = default;
@@ -576,26 +550,9 @@ public:
     ResultCode resume() override { return resultFalse; }
     ResultCode queryInterface(const TUID _iid, void** obj) override
     {
-        if (queryInterfaceAs<IPluginBase>(_iid, obj, this) || queryInterfaceAs<IPlugDevice>(_iid, obj, this))
-            return resultOk;
-        if (FUID(_iid) == FUnknown::iid) {
-            addRef();
-            *obj = static_cast<IPluginBase*>(this);
-            return resultOk;
-        }
-        *obj = nullptr;
-        return noInterface;
+        return queryPluginInterface<IPluginBase, IPlugDevice>(this, _iid, obj);
     }
-    uint32 addRef() override { return uint32(FUnknown::atomicAdd(refCount, 1)); }
-    uint32 release() override
-    {
-        int32 left = FUnknown::atomicAdd(refCount, -1);
-        if (left == 0) {
-            delete this;
-            return 0;
-        }
-        return uint32(left);
-    }
+    QPX_PLAIN_REFCOUNT(refCount)
 
 private:
     virtual ~TestDevice() = default;
