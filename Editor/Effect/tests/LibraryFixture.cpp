@@ -1,5 +1,6 @@
 #include "LibraryFixture.h"
 
+#include "EffectAddresses.h"
 #include "ItemIds.h"
 
 #include <QCoreApplication>
@@ -14,24 +15,17 @@ namespace hmxtest {
 
 namespace {
 
+// The strip library binds its morph value before the sound and the morph
+// names after it.
 std::vector<int> stripAddresses()
 {
-    std::vector<int> a{FxMorphValue};
-    for (int id = FxCompBypass; id <= FxCompScQual; ++id)
-        a.push_back(id);
-    for (int id = FxEqBypass; id <= FxEqPeqGain; ++id)
-        a.push_back(id);
+    std::vector<int> a = zqtest::stripAddresses<int>();
+    a.insert(a.begin(), FxMorphValue);
     a.push_back(MorphSystemName);
     return a;
 }
 
-std::vector<int> reverbAddresses()
-{
-    std::vector<int> a;
-    for (int id = FxRevTime; id <= FxRevLowFreq; ++id)
-        a.push_back(id);
-    return a;
-}
+std::vector<int> reverbAddresses() { return zqtest::reverbAddresses<int>(); }
 
 QTemporaryDir& fxFolder()
 {

@@ -4,6 +4,7 @@
 // type), and a preset of another effect is refused. The program lies in a
 // test application folder whose contents/plugins/fx is the stage's, so the
 // windows load the libraries exactly as the application does.
+#include "EffectAddresses.h"
 #include "EffectFixture.h"
 #include "FileDialogAnswerer.h"
 #include "MyQpxPresetFile.h"
@@ -24,24 +25,6 @@ using namespace zqtest;
 namespace {
 
 using Values = std::map<uint16_t, uint32_t>;
-
-std::vector<uint16_t> stripAddresses()
-{
-    std::vector<uint16_t> a;
-    for (uint16_t id = FxCompBypass; id <= FxCompScQual; ++id)
-        a.push_back(id);
-    for (uint16_t id = FxEqBypass; id <= FxEqPeqGain; ++id)
-        a.push_back(id);
-    return a;
-}
-
-std::vector<uint16_t> reverbAddresses()
-{
-    std::vector<uint16_t> a;
-    for (uint16_t id = FxRevTime; id <= FxRevLowFreq; ++id)
-        a.push_back(id);
-    return a;
-}
 
 bool isPresetOf(const QString& path, const Ostrel::TUID id)
 {
