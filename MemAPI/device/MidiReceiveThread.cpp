@@ -22,6 +22,7 @@ void MidiReceiveThread::enqueue(const unsigned char* bytes, int len)
 {
     if (!bytes || len <= 0 || isStop())
         return;
+    bool complete = false;
     {
         MyLocker g(&lock_);
         for (int i = 0; i < len; ++i) {
@@ -43,10 +44,13 @@ void MidiReceiveThread::enqueue(const unsigned char* bytes, int len)
             if (b == SysEx::EOX) {
                 queue_.push_back(pending_);
                 pending_ = nullptr;
+                complete = true;
             }
         }
     }
-    wake();
+    // A message still coming in is nothing to do yet.
+    if (complete)
+        wake();
 }
 
 bool MidiReceiveThread::isQueueEmpty()

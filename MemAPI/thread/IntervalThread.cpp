@@ -64,8 +64,10 @@ void IntervalThread::wake()
 {
     pthread_mutex_lock(&waitMutex_);
     pending_ = true;
-    pthread_cond_signal(&waitCond_);
     pthread_mutex_unlock(&waitMutex_);
+    // Signalled after the unlock: the woken thread does not block at once
+    // on the mutex still held here.
+    pthread_cond_signal(&waitCond_);
 }
 
 bool IntervalThread::isStop()
@@ -78,8 +80,8 @@ void IntervalThread::retime()
 {
     pthread_mutex_lock(&waitMutex_);
     retime_ = true;
-    pthread_cond_signal(&waitCond_);
     pthread_mutex_unlock(&waitMutex_);
+    pthread_cond_signal(&waitCond_);
 }
 
 void* IntervalThread::thread_loop(void* self)

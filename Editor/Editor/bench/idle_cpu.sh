@@ -3,7 +3,8 @@
 # application's CPU time per second of wall time (from /proc), 10 s in each
 # state: steady meters, every meter moving, no device; and per thread (by
 # the names the threads give themselves) its share of a core and wake-ups.
-#   bash Editor/Editor/bench/idle_cpu.sh [BUILD_DIR] [SECONDS]
+#   bash Editor/Editor/bench/idle_cpu.sh [BUILD_DIR] [SECONDS] [STATE]
+# STATE: steady, moving or unplugged for that state alone; all by default.
 # BUILD_DIR defaults to build/ (a build without sanitizers gives the figures
 # that count). Without a display it runs itself under xvfb-run.
 set -euo pipefail
@@ -11,12 +12,13 @@ set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../../.." && pwd)"
 BUILD="$(cd "${1:-$ROOT/build}" && pwd)"
 SECONDS_PER_STATE="${2:-10}"
+ONLY="${3:-all}"
 STAGE="$BUILD/stage"
 DEVSIM="$STAGE/bin/zq640-devsim"
 APP="$STAGE/mixDeck ZQ640.app/mixDeck ZQ640"
 
 if [ -z "${DISPLAY:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 1600x1200x24" bash "${BASH_SOURCE[0]}" "$BUILD" "$SECONDS_PER_STATE"
+  exec xvfb-run -a -s "-screen 0 1600x1200x24" bash "${BASH_SOURCE[0]}" "$BUILD" "$SECONDS_PER_STATE" "$ONLY"
 fi
 for f in "$DEVSIM" "$APP"; do
   [ -x "$f" ] || { echo "missing: $f (build the stage first)" >&2; exit 1; }
@@ -101,9 +103,16 @@ measure() {  # measure <label>
     $6 > $3 { printf "    %-8s %-18s %7.3f%% %9.1f\n", $1, ($1 == pid ? "(GUI) " $2 : $2), 100 * ($6 - $3) / ns, ($7 - $4) / (ns / 1e9) }'
 }
 
-ctl meter all 4000 steady >/dev/null
-measure "steady meters"
-ctl meter all 4000 >/dev/null
-measure "moving meters"
-ctl unplug >/dev/null
-measure "no device"
+wanted() { [ "$ONLY" = all ] || [ "$ONLY" = "$1" ]; }
+if wanted steady; then
+  ctl meter all 4000 steady >/dev/null
+  measure "steady meters"
+fi
+if wanted moving; then
+  ctl meter all 4000 >/dev/null
+  measure "moving meters"
+fi
+if wanted unplugged; then
+  ctl unplug >/dev/null
+  measure "no device"
+fi

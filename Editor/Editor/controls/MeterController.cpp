@@ -3,7 +3,10 @@
 #include "ImageStrip.h"
 #include "MeterSegments.h"
 
+#include <QBackingStore>
 #include <QCoreApplication>
+#include <QPaintEngine>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPointer>
 
@@ -45,13 +48,53 @@ public:
     // [GUI thread] A meter on its way out.
     void forget(MeterController* meter)
     {
+        unwatch(meter);
         std::lock_guard<std::mutex> g(mutex_);
         pending_.erase(std::remove_if(pending_.begin(), pending_.end(),
                                       [meter](const Pair& p) { return p.meter == meter; }),
                        pending_.end());
     }
 
+    // [GUI thread] `meter` paints what lies beneath it itself: a repaint of
+    // a widget under it that reaches the meter's edge drops its copy.
+    void watch(MeterController* meter)
+    {
+        if (std::find(watched_.begin(), watched_.end(), meter) == watched_.end())
+            watched_.push_back(meter);
+        // Installing a filter again only moves it to the front.
+        for (QWidget* w = meter->parentWidget(); w; w = w->parentWidget())
+            w->installEventFilter(this);
+    }
+
+    // [GUI thread]
+    void unwatch(MeterController* meter)
+    {
+        watched_.erase(std::remove(watched_.begin(), watched_.end(), meter), watched_.end());
+    }
+
 protected:
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        if (event->type() != QEvent::Paint || watched_.empty() || !object->isWidgetType())
+            return false;
+        auto* widget = static_cast<QWidget*>(object);
+        const QRegion& painted = static_cast<QPaintEvent*>(event)->region();
+        // Copied: a dropped meter leaves the list.
+        const std::vector<MeterController*> meters = watched_;
+        for (MeterController* meter : meters) {
+            if (!widget->isAncestorOf(meter))
+                continue;
+            const QRect edge = QRect(meter->mapTo(widget, QPoint(0, 0)), meter->size()).adjusted(-1, -1, 1, 1);
+            if (!painted.intersects(edge))
+                continue;
+            // Not while the window is being painted: which widgets paint
+            // under which is fixed for this pass.
+            unwatch(meter);
+            QMetaObject::invokeMethod(meter, [meter] { meter->dropUnder(); }, Qt::QueuedConnection);
+        }
+        return false;
+    }
+
     void customEvent(QEvent* event) override
     {
         if (event->type() != MeterEvent::kType)
@@ -77,6 +120,8 @@ private:
     std::mutex mutex_;
     std::vector<Pair> pending_;
     bool posted_ = false;
+    // GUI thread only.
+    std::vector<MeterController*> watched_;
 };
 
 HRESULT MeterObserver::Update(const unsigned int* values, unsigned int count)
@@ -169,7 +214,89 @@ void MeterController::setValue(int first, int second)
         update();
 }
 
-void MeterController::paintEvent(QPaintEvent*)
+void MeterController::dropUnder()
+{
+    if (hub_)
+        hub_->unwatch(this);
+    if (under_.isNull() && !paintsUnderItself())
+        return;
+    under_ = QImage();
+    setAttribute(Qt::WA_OpaquePaintEvent, false);
+    update();
+}
+
+void MeterController::moveEvent(QMoveEvent* event)
+{
+    dropUnder();
+    QWidget::moveEvent(event);
+}
+
+void MeterController::resizeEvent(QResizeEvent* event)
+{
+    dropUnder();
+    QWidget::resizeEvent(event);
+}
+
+void MeterController::showEvent(QShowEvent* event)
+{
+    dropUnder();
+    QWidget::showEvent(event);
+}
+
+void MeterController::changeEvent(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::ParentChange:
+    case QEvent::PaletteChange:
+    case QEvent::StyleChange:
+        dropUnder();
+        break;
+    default:
+        break;
+    }
+    QWidget::changeEvent(event);
+}
+
+void MeterController::takeUnder(QPainter& painter, const QPaintEvent* event)
+{
+    // Only a paint of the whole meter into the window's own surface has
+    // just had the widgets under it paint every pixel it covers.
+    if (!hub_ || !QRegion(rect()).subtracted(event->region()).isEmpty())
+        return;
+    QBackingStore* store = window()->backingStore();
+    QPaintEngine* engine = painter.paintEngine();
+    if (!store || !engine || engine->paintDevice() != store->paintDevice() ||
+        store->paintDevice()->devType() != QInternal::Image)
+        return;
+    const QImage* surface = static_cast<const QImage*>(store->paintDevice());
+    const QRect source = painter.deviceTransform().mapRect(QRectF(rect())).toAlignedRect();
+    if (!surface->rect().contains(source))
+        return;
+    QImage under = surface->copy(source);
+    if (under.hasAlphaChannel()) {
+        under = under.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < under.height(); ++y) {
+            const auto* line = reinterpret_cast<const QRgb*>(under.constScanLine(y));
+            for (int x = 0; x < under.width(); ++x) {
+                if (qAlpha(line[x]) != 255)
+                    return;  // something shows through: stay transparent
+            }
+        }
+    }
+    under.setDevicePixelRatio(surface->devicePixelRatio());
+    under_ = under;
+    hub_->watch(this);
+    // Opaque from the next pass on: this one has fixed what paints under what.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (!under_.isNull() && isVisible())
+                setAttribute(Qt::WA_OpaquePaintEvent, true);
+        },
+        Qt::QueuedConnection);
+}
+
+void MeterController::paintEvent(QPaintEvent* event)
 {
     const int top = NS_MeterSegments::topCount(type_);
     if (top < 0)
@@ -186,6 +313,10 @@ void MeterController::paintEvent(QPaintEvent*)
         markH = secondCount_ >= 2 ? 2 : 1;
     }
     QPainter painter(this);
+    if (paintsUnderItself())
+        painter.drawImage(QPoint(0, 0), under_);
+    else if (under_.isNull())
+        takeUnder(painter, event);
     if (!background_.isNull())
         painter.drawImage(QPoint(0, 0), background_);
     if (markH > 0)

@@ -4,6 +4,10 @@
 // pushes whole blocks to the meter's observer on its own thread; there the
 // pair is turned into segment counts, and only a changed count is handed to
 // the GUI thread: one posted MeterEvent carries every meter changed by a block.
+// Once painted whole over an opaque background, the meter keeps a copy of
+// what lies beneath it and paints that itself: a changed count then repaints
+// the meter alone, not the widgets under it. A repaint of those widgets next
+// to the meter, a move or a new show take the copy again.
 #pragma once
 
 #include "AppEvents.h"
@@ -18,6 +22,7 @@
 #include <cstdint>
 
 class MeterController;
+class QPainter;
 
 class MeterHub;
 
@@ -67,13 +72,31 @@ public:
     int secondCount() const { return secondCount_; }
     unsigned short meterIndex() const { return index_.load(); }
 
+    // [GUI thread] Whether the meter paints what lies beneath it itself.
+    bool paintsUnderItself() const { return testAttribute(Qt::WA_OpaquePaintEvent); }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    friend class MeterHub;
+
+    // Copies what the widgets under the meter have just painted, when the
+    // whole meter is being painted into its window's backing store.
+    void takeUnder(QPainter& painter, const QPaintEvent* event);
+    // Drops the copy of what lies beneath; the next paint, drawn over the
+    // widgets under the meter again, takes a new one.
+    void dropUnder();
+
     QWidget* parentWidget_;
     QImage background_;
     QImage lit_;
+    // What lies beneath the meter while it paints it itself.
+    QImage under_;
     int first_ = 0;
     int second_ = 0;
     IModelService* service_ = nullptr;

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QPainter>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -126,6 +127,99 @@ TEST_F(MeterTest, EachIndexReadsItsOwnPairFromTheDeliveryThread)
         zqtest::processPosted();
         EXPECT_EQ(meter.firstCount(), 37);
         EXPECT_EQ(meter.secondCount(), 36);
+    }
+}
+
+// Stripes of two colours, a row pair each: what lies under a meter. Counts
+// its paints.
+class Backdrop : public QWidget {
+public:
+    explicit Backdrop(QWidget* parent) : QWidget(parent) { setGeometry(20, 10, 200, 200); }
+
+    QColor a{200, 40, 40};
+    QColor b{40, 40, 200};
+    int paints = 0;
+
+    // What it paints at `r`, a rectangle of its own.
+    QImage look(const QRect& r) const
+    {
+        QImage image(size(), QImage::Format_ARGB32_Premultiplied);
+        QPainter p(&image);
+        draw(p);
+        return image.copy(r);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        ++paints;
+        QPainter p(this);
+        draw(p);
+    }
+
+private:
+    void draw(QPainter& p) const
+    {
+        for (int y = 0; y < height(); y += 2)
+            p.fillRect(0, y, width(), 2, (y / 2) % 2 ? a : b);
+    }
+};
+
+TEST_F(MeterTest, OverAnOpaqueBackgroundAMeterRepaintsAloneAndLooksTheSame)
+{
+    auto* backdrop = new Backdrop(page.get());
+    auto* meter = new MeterController(backdrop, {30, 40}, kSmall, "", 1);
+    backdrop->show();
+    meter->show();
+    // What the page shows at the meter, and what it should show: the
+    // backdrop under the lit parts.
+    auto shot = [&] {
+        const QRect at(meter->mapTo(page.get(), QPoint(0, 0)), meter->size());
+        return page->grab(at).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    };
+    auto want = [&](int markY, int markH, int bar) {
+        QImage image = backdrop->look(meter->geometry());
+        QPainter(&image).drawImage(0, 0, expected(kSmall, markY, markH, bar));
+        return image;
+    };
+    ASSERT_TRUE(zqtest::waitOnGui([&] { return meter->paintsUnderItself(); }, 5000))
+        << "after its first whole paint the meter paints what lies beneath it";
+
+    backdrop->paints = 0;
+    meter->setValue(32768, 32768);
+    zqtest::processPosted();
+    EXPECT_EQ(backdrop->paints, 0) << "a changed count repaints the meter alone";
+    EXPECT_EQ(shot(), want(0, 5, 78));
+
+    backdrop->update(QRect(150, 150, 10, 10));
+    zqtest::processPosted();
+    EXPECT_TRUE(meter->paintsUnderItself()) << "a repaint away from the meter keeps its copy";
+
+    struct Step {
+        std::function<void()> change;
+        const char* why;
+    };
+    const Step steps[] = {
+        {[&] {
+             backdrop->a = QColor(20, 160, 20);
+             backdrop->update();
+         },
+         "the picture under the meter changed"},
+        {[&] { meter->move(31, 43); }, "the meter moved"},
+        {[&] {
+             meter->hide();
+             backdrop->b = QColor(250, 250, 250);
+             backdrop->update();
+             zqtest::processPosted();
+             meter->show();
+         },
+         "the picture changed while the meter was hidden"},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.why);
+        s.change();
+        EXPECT_TRUE(zqtest::waitOnGui([&] { return meter->paintsUnderItself() && shot() == want(0, 5, 78); }, 5000));
+        EXPECT_EQ(shot(), want(0, 5, 78));
     }
 }
 
