@@ -89,10 +89,13 @@ HRESULT MemAPI::GetCustomSceneData(uint8_t** data, uint32_t* size, CUSTOM_SCENE_
     return getImage(fileItemMemoryTbl_CustomPane, kDataNameCurrentScene, data, size);
 }
 
-HRESULT MemAPI::recallImage(const uint8_t* data, uint32_t size, const char* dataName)
+HRESULT MemAPI::recallImage(const uint8_t* data, uint32_t size, const char* dataName, bool answer)
 {
     CsmdFile file(current_->core());
     const int32_t r = file.RecallFileData(data, size, dataName, SMD_MODE_ALL, SMD_ALL_CH, 0);
+    // Also after a refused image, which may have stored part of itself.
+    if (answer)
+        reapplySentWrites();
     const bool changed = collectChanges();
     if (smd_Failed(r)) {
         // A malformed image may have stored some values before it was
@@ -119,7 +122,8 @@ HRESULT MemAPI::setImage(const uint8_t* data, uint32_t size, const char* dataNam
                     l->SendCommand(IModelService::XJ_STORE, nullptr, 0);
             }
         }
-        return recallImage(data, size, dataName);
+        // Recalled without sending only as the device's own dump.
+        return recallImage(data, size, dataName, mode == SEND_NONE);
     });
 }
 

@@ -5,6 +5,7 @@
 #include "FileItemList.h"
 #include "PrmTable.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -110,6 +111,8 @@ HRESULT MemAPI::setPrmLocked(uint16_t prmId, uint16_t channel, uint32_t value, u
         dirty_ = true;
     if (smd_Failed(r))
         return E_FAIL;
+    if (send)
+        noteSentWrite(prmId, channel, index, flags);
     if (prmId == SysDigitalMode) {
         current_->copyTo(*cache_);
         // A mode change that came from the device needs the device reset.
@@ -136,18 +139,23 @@ HRESULT MemAPI::SetPrms(const PRM* list, uint16_t count)
     return comGuard([&]() -> HRESULT {
         MyLocker g(&lock_);
         std::vector<IModelService::PRM_INFO> written;
+        std::vector<uint16_t> elements;
         written.reserve(count);
+        elements.reserve(count);
         for (uint16_t i = 0; i < count; ++i) {
             const PRM& p = list[i];
             if (setPrmLocked(p.prmId, p.channel, p.value, p.index, p.flags, false) != S_OK)
                 continue;
             written.push_back(makePrmInfo(p.prmId, p.channel, p.value, p.flags));
+            elements.push_back(p.index);
         }
         // One batch of the records that were stored: the last one sent
         // closes it, so a refused last record cannot leave it held back.
         if (ModelLink* l = link()) {
             for (size_t i = 0; i < written.size(); ++i)
                 l->SendCommand2(IModelService::XJ_SET_PRM, &written[i], sizeof written[i], i + 1 < written.size());
+            for (size_t i = 0; i < written.size(); ++i)
+                noteSentWrite(written[i].prmId, written[i].channel, elements[i], written[i].flags);
         }
         return S_OK;
     });
@@ -162,6 +170,7 @@ HRESULT MemAPI::SetPrmSync(uint16_t prmId, uint16_t channel, uint32_t value, uin
         if (ModelLink* l = link()) {
             const IModelService::PRM_INFO record = makePrmInfo(prmId, channel, value, flags);
             l->SendCommandSync(IModelService::XJ_SET_PRM, &record, sizeof record);
+            noteSentWrite(prmId, channel, index, flags);
         }
         return S_OK;
     });
@@ -176,6 +185,8 @@ HRESULT MemAPI::SetPrmAllCh(uint16_t prmId, uint32_t value, bool send)
         if (send)
             queueSetPrm(prmId, kMemAllChannels, value, 0);
         const int32_t r = current_->write(SMD_FLAG_CLIP, SMD_MODE_ALL, 0, value, prmId, kMemAllChannels);
+        if (send && !smd_Failed(r))
+            noteSentWrite(prmId, kMemAllChannels, 0, 0);
         const bool changed = collectChanges();
         if (smd_IsScenePrm(prmId))
             markDirtyIf(changed);
@@ -197,6 +208,8 @@ HRESULT MemAPI::SetPrmAllBus(uint16_t prmId, uint16_t channel, uint32_t value, b
                 queueSetPrm(prmId + k, channel, value, 0);
             if (smd_Failed(current_->write(SMD_FLAG_CLIP, SMD_MODE_ALL, 0, value, prmId + k, channel)))
                 failed = true;
+            else if (send)
+                noteSentWrite(prmId + k, channel, 0, 0);
         }
         const bool changed = collectChanges();
         if (smd_IsScenePrm(prmId))
@@ -239,6 +252,76 @@ HRESULT MemAPI::OpenPort()
     if (r >= 0)
         portOpen_ = true;
     return r;
+}
+
+void MemAPI::dumpRequested()
+{
+    MyLocker g(&lock_);
+    takeDroppedRequests();
+    ++dumpsAsked_;
+}
+
+void MemAPI::dumpRequestFailed()
+{
+    MyLocker g(&lock_);
+    takeDroppedRequests();
+    if (dumpsAsked_ == dumpsLanded_)
+        return;  // dropped meanwhile
+    --dumpsAsked_;
+    for (SentWrite& w : sentWrites_)
+        w.asked = std::min(w.asked, dumpsAsked_);
+    const uint32_t landed = dumpsLanded_;
+    sentWrites_.erase(std::remove_if(sentWrites_.begin(), sentWrites_.end(),
+                                     [landed](const SentWrite& w) { return w.asked <= landed; }),
+                      sentWrites_.end());
+}
+
+// Called from the driver's threads too: only a mark, taken under the
+// interface lock by the next request, write or dump.
+void MemAPI::dumpRequestsDropped() { dumpsDropped_ = true; }
+
+void MemAPI::takeDroppedRequests()
+{
+    if (!dumpsDropped_.exchange(false))
+        return;
+    dumpsAsked_ = 0;
+    dumpsLanded_ = 0;
+    sentWrites_.clear();
+}
+
+void MemAPI::noteSentWrite(uint16_t prmId, uint16_t channel, uint16_t element, uint16_t flags)
+{
+    takeDroppedRequests();
+    if (dumpsAsked_ == dumpsLanded_)
+        return;
+    // The stored value, so a relative or clipped write is kept as its result.
+    uint32_t value = 0;
+    if (smd_Failed(current_->read(prmId, channel == kMemAllChannels ? 0 : channel, element, &value)))
+        return;
+    sentWrites_.erase(std::remove_if(sentWrites_.begin(), sentWrites_.end(),
+                                     [&](const SentWrite& w) {
+                                         return w.prmId == prmId && w.channel == channel && w.element == element;
+                                     }),
+                      sentWrites_.end());
+    sentWrites_.push_back(
+        SentWrite{prmId, channel, element, uint16_t(flags & SMD_FLAG_FORCE), value, dumpsAsked_});
+}
+
+void MemAPI::reapplySentWrites()
+{
+    takeDroppedRequests();
+    if (dumpsAsked_ == dumpsLanded_)
+        return;  // a dump nobody asked for is the device's state
+    const uint32_t landed = ++dumpsLanded_;
+    // In the order they were made, so an all-channel write and a later
+    // one-channel write end as they did.
+    for (const SentWrite& w : sentWrites_)
+        current_->write(uint16_t(w.flags | SMD_FLAG_CLIP), SMD_MODE_ALL, w.element, w.value, w.prmId, w.channel);
+    sentWrites_.erase(std::remove_if(sentWrites_.begin(), sentWrites_.end(),
+                                     [landed](const SentWrite& w) { return w.asked <= landed; }),
+                      sentWrites_.end());
+    if (dumpsAsked_ == dumpsLanded_)
+        dumpsAsked_ = dumpsLanded_ = 0;
 }
 
 HRESULT MemAPI::ClosePort()

@@ -12,16 +12,18 @@
 #include "ComponentObject.h"
 #include "MemAPI.h"
 #include "ModelLink.h"
+#include "ModelServiceImpl.h"
 #include "MyLock.h"
 #include "ObserverRegistry.h"
 #include "ParamMemory.h"
 
 #include <atomic>
 #include <memory>
+#include <vector>
 
 struct T_FILE_ITEM;
 
-class MemAPI : public ComponentObject<IZQMemAPI> {
+class MemAPI : public ComponentObject<IZQMemAPI>, public DumpRequestWatch {
 public:
     // outer: null in this system; register: count the instance with the
     // plug-in service under factoryId. Memories and model service wait for
@@ -98,7 +100,9 @@ private:
     HRESULT setImage(const uint8_t* data, uint32_t size, const char* dataName, SEND mode);
     // [interface lock held] Recalls an image into the current memory,
     // notifies and clears the dirty flag.
-    HRESULT recallImage(const uint8_t* data, uint32_t size, const char* dataName);
+    // `answer`: the image is a dump from the device, written again with the
+    // writes sent since it was asked for before anyone is notified.
+    HRESULT recallImage(const uint8_t* data, uint32_t size, const char* dataName, bool answer = false);
     // [interface lock held] Display text of a value, malloc'ed.
     HRESULT valueText(uint16_t prmId, uint32_t value, uint16_t** text);
     // [interface lock held] The reverb type and room size the reverb-time
@@ -115,4 +119,32 @@ private:
     MyLock lock_;
     std::atomic<bool> dirty_{false};
     std::atomic<bool> portOpen_{false};
+
+    // Writes sent while a dump is asked for. The device builds the dump
+    // when it takes the request, so the dump holds the values from before
+    // any write queued after it; each such write is kept (the newest per
+    // item) and written again, unsent, when the dumps asked for before it
+    // land.
+    struct SentWrite {
+        uint16_t prmId;
+        uint16_t channel;
+        uint16_t element;
+        uint16_t flags;   // only the force flag
+        uint32_t value;   // as the memory held it after the write
+        uint32_t asked;   // dumps asked for when it was sent
+    };
+    void dumpRequested() override;
+    void dumpRequestFailed() override;
+    void dumpRequestsDropped() override;
+    // [interface lock held] Keeps a write that has just been sent and
+    // stored, when a dump is on its way.
+    void noteSentWrite(uint16_t prmId, uint16_t channel, uint16_t element, uint16_t flags);
+    // [interface lock held] A dump from the device was recalled.
+    void reapplySentWrites();
+    // [interface lock held] Forgets open requests once they were dropped.
+    void takeDroppedRequests();
+    std::vector<SentWrite> sentWrites_;
+    uint32_t dumpsAsked_ = 0;   // [interface lock]
+    uint32_t dumpsLanded_ = 0;  // [interface lock]
+    std::atomic<bool> dumpsDropped_{false};
 };

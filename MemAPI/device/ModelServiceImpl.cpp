@@ -36,6 +36,7 @@ ModelService::ModelService(IUnknown* outer, const Y_GUID& factoryId, bool regist
         if (outer_->QueryInterface(IID_IZQMemAPI.toCFUUIDBytes(), &memory) == S_OK && memory) {
             memory_ = static_cast<IZQMemAPI*>(memory);
             memory_->Release();
+            dumpWatch_ = dynamic_cast<DumpRequestWatch*>(memory_);
         }
     }
     manager_ = new CAsyncManager(memory_, meterObserver_.get(), statusObserver_.get());
@@ -134,8 +135,16 @@ HRESULT ModelService::SendCommand(XJ_COMMAND cmd, const void* data, unsigned int
 
 HRESULT ModelService::SendCommand2(XJ_COMMAND cmd, const void* data, unsigned int size, bool more)
 {
-    if (!sendThread_ || !sendThread_->enqueue(cmd, data, static_cast<int>(size), more))
+    // Counted before it is queued: a write queued after the request must
+    // find it open.
+    DumpRequestWatch* watch = cmd == XJ_REQUEST_ALL || cmd == XJ_REQUEST_SCENE ? dumpWatch_ : nullptr;
+    if (watch)
+        watch->dumpRequested();
+    if (!sendThread_ || !sendThread_->enqueue(cmd, data, static_cast<int>(size), more)) {
+        if (watch)
+            watch->dumpRequestFailed();
         return E_FAIL;
+    }
     if (cmd == XJ_STORE && memory_)
         memory_->ClearDirty();
     return S_OK;
@@ -186,6 +195,8 @@ HRESULT ModelService::ClosePort()
     if (sendThread_)
         sendThread_->setAsyncPort(nullptr);
     manager_->releaseDevPort();
+    if (dumpWatch_)
+        dumpWatch_->dumpRequestsDropped();
     return S_OK;
 }
 
@@ -230,5 +241,7 @@ void ModelService::broadcastMeter(const unsigned int* values, unsigned int count
 
 void ModelService::broadcastStatus(IStatusObserver::STATUS_TYPE type, const void* data, unsigned int length)
 {
+    if (type == IStatusObserver::STATUS_DEVICE_PRESENT && length == 0 && dumpWatch_)
+        dumpWatch_->dumpRequestsDropped();
     broadcast(statusObservers_, [&](IStatusObserver* o) { o->Notify(type, data, length); });
 }

@@ -16,6 +16,24 @@ class CmdSendThread;
 class MeterObserver;
 class StatusObserver;
 
+// What the model service tells the memory it belongs to about the dumps it
+// asks the device for, so that the memory can keep the writes it sends
+// while an answer is on its way. The memory object implements it; the
+// service finds it on its outer object.
+class DumpRequestWatch {
+public:
+    // [client thread] Before a scene or all-data request is queued.
+    virtual void dumpRequested() = 0;
+    // [client thread] That request could not be queued.
+    virtual void dumpRequestFailed() = 0;
+    // [any thread, no lock taken] The port closed or the device went away:
+    // no request still open will be answered.
+    virtual void dumpRequestsDropped() = 0;
+
+protected:
+    ~DumpRequestWatch() = default;
+};
+
 class ModelService : public IModelService {
 public:
     // The parameter-memory object makes it with itself as outer, the
@@ -71,6 +89,7 @@ private:
     IUnknown* outer_;
     CFUUIDRef factoryId_ = nullptr;
     IZQMemAPI* memory_ = nullptr;  // the outer object; no reference (it owns this)
+    DumpRequestWatch* dumpWatch_ = nullptr;  // the same object, when it watches dumps
     CAsyncManager* manager_ = nullptr;
     CmdSendThread* sendThread_ = nullptr;
     // Released after the device manager, whose threads report through them.

@@ -1,11 +1,16 @@
 // The staged library end to end over a fake driver: client writes reach the
 // wire, device messages reach the memory and its observers on the library's
 // receive thread.
+#include "BulkDump.h"
 #include "DeviceLink.h"
 #include "MemObserverRecorder.h"
 #include "SysExCodec.h"
+#include "SysExFormat.h"
 
+#include "CsmdFile.h"
+#include "FileItemList.h"
 #include "ItemTable.h"
+#include "ParamMemory.h"
 
 namespace {
 
@@ -94,5 +99,207 @@ TEST_F(MemAPIDeviceTest, StoringASceneSendsItAndCleansTheScene)
     const Bytes dumpHeader = {0xF0, ZQ640Device::kMakerId, 0x00, ZQ640Device::kModel1};
     EXPECT_TRUE(wroteSoon(dumpHeader));
 }
+
+// Writes made while a dump the client asked for is on its way: the device
+// built the dump before it took them, so the dump holds older values.
+struct DumpKind {
+    const char* name;
+    IModelService::XJ_COMMAND request;
+    unsigned int type;
+    const T_FILE_ITEM* list;
+    const char* dataName;
+};
+void PrintTo(const DumpKind& kind, std::ostream* os) { *os << kind.name; }
+
+class DumpAnswerTest : public MemAPIDeviceTest, public testing::WithParamInterface<DumpKind> {
+protected:
+    static constexpr uint16_t kId = ChSendMixBus1Level;
+    static constexpr uint16_t kCh = 2;
+    // Changes with every dump, to see it land; no write below touches it.
+    static constexpr uint16_t kMarkerId = ChSendMixBus2Level;
+    static constexpr uint16_t kMarkerCh = 7;
+    static constexpr uint32_t kOld = 103;     // the initial value, in both memories
+
+    void SetUp() override
+    {
+        MemAPIDeviceTest::SetUp();
+        ASSERT_NE(nullptr, memory);
+        ASSERT_EQ(S_OK, memory->OpenPort());
+        service = queryInterface<IModelService>(memory, IID_IModelService);
+        ASSERT_NE(nullptr, service);
+        ASSERT_EQ(S_OK, memory->RegisterObserver(kId, kCh, &level));
+        ASSERT_EQ(S_OK, memory->RegisterObserver(kMarkerId, kMarkerCh, &marker));
+    }
+    void TearDown() override
+    {
+        if (service) {
+            memory->UnregisterObserver(kId, kCh, &level);
+            memory->UnregisterObserver(kMarkerId, kMarkerCh, &marker);
+            service->Release();
+        }
+        MemAPIDeviceTest::TearDown();
+    }
+
+    void request() { ASSERT_EQ(S_OK, service->SendCommand(GetParam().request, nullptr, 0)); }
+
+    // The device's answer holding `value`, delivered; returns once the
+    // receive thread has recalled it.
+    void land(uint32_t value, unsigned int type = 0)
+    {
+        const DumpKind& kind = GetParam();
+        std::unique_ptr<ParamMemory> device = ParamMemory::make();
+        ASSERT_TRUE(device);
+        const uint32_t mark = ++dumps_;
+        device->write(SMD_FLAG_CLIP, SMD_MODE_ALL, 0, value, kId, kCh);
+        device->write(SMD_FLAG_CLIP, SMD_MODE_ALL, 0, mark, kMarkerId, kMarkerCh);
+        CsmdFile file(device->core());
+        uint32_t size = 0;
+        ASSERT_EQ(0, file.GetCnvFileDataSize(&size, SMD_DATA_VERSION, kind.list, SMD_ALL_CH));
+        Bytes image(size, 0);
+        ASSERT_EQ(0, file.GetCnvFileData(image.data(), size, kind.dataName, 0, SMD_DATA_VERSION, kind.list,
+                                         SMD_ALL_CH));
+        Bytes msg;
+        ASSERT_TRUE(SysEx::encodeBulkDump(image.data(), int(size), type ? type : kind.type, msg));
+        driver.deliver(0, msg);
+        ASSERT_TRUE(eventually([&] {
+            uint32_t v = 0;
+            return memory->GetPrm(kMarkerId, kMarkerCh, &v, 0) == S_OK && v == mark;
+        }));
+    }
+
+    uint32_t value()
+    {
+        uint32_t v = 0;
+        EXPECT_EQ(S_OK, memory->GetPrm(kId, kCh, &v, 0));
+        return v;
+    }
+    uint32_t lastTold()
+    {
+        const auto calls = level.calls();
+        return calls.empty() ? ~0u : calls.back().value;
+    }
+    // As the plug-ins write: a value equal to the memory's is not sent.
+    void writeIfChanged(uint32_t v)
+    {
+        if (value() != v) {
+            ASSERT_EQ(S_OK, memory->SetPrm(kId, kCh, v, 0, 0, true));
+        }
+    }
+
+    IModelService* service = nullptr;
+    MemObserverRecorder level;
+    MemObserverRecorder marker;
+    uint32_t dumps_ = 0;
+};
+
+TEST_P(DumpAnswerTest, AWriteMadeWhileTheDumpIsOnItsWayIsKept)
+{
+    request();
+    ASSERT_EQ(S_OK, memory->SetPrm(kId, kCh, 90, 0, 0, true));
+    ASSERT_TRUE(wroteSoon(setPrmMessage(kId, kCh, 90)));
+    land(kOld);
+    EXPECT_EQ(90u, value());
+    EXPECT_EQ(90u, lastTold());
+    // So a later write of the old value is not taken for a repeat.
+    writeIfChanged(kOld);
+    EXPECT_TRUE(wroteSoon(setPrmMessage(kId, kCh, kOld)));
+}
+
+TEST_P(DumpAnswerTest, EveryWayOfWritingIsKept)
+{
+    using Write = std::function<HRESULT(IZQMemAPI*)>;
+    const struct {
+        const char* name;
+        Write write;
+    } kWrites[] = {
+        // Kept as the value it gave, not as the step.
+        {"relative", [](IZQMemAPI* m) { return m->SetPrm(kId, kCh, 10, 0, kMemFlagRelative, true); }},
+        {"list", [](IZQMemAPI* m) {
+             const IZQMemAPI::PRM list[] = {{kId, kCh, 90, 0, 0}};
+             return m->SetPrms(list, 1);
+         }},
+        {"sync", [](IZQMemAPI* m) { return m->SetPrmSync(kId, kCh, 91, 0, 0); }},
+        {"every channel", [](IZQMemAPI* m) { return m->SetPrmAllCh(kId, 92, true); }},
+        {"every bus", [](IZQMemAPI* m) { return m->SetPrmAllBus(kId, kCh, 93, true); }},
+    };
+    for (const auto& w : kWrites) {
+        SCOPED_TRACE(w.name);
+        request();
+        ASSERT_EQ(S_OK, w.write(memory));
+        const uint32_t written = value();
+        ASSERT_NE(kOld, written);
+        land(kOld);
+        EXPECT_EQ(written, value());
+        EXPECT_EQ(written, lastTold());
+    }
+}
+
+TEST_P(DumpAnswerTest, EveryDumpAskedForBeforeTheWriteKeepsIt)
+{
+    request();
+    request();
+    ASSERT_EQ(S_OK, memory->SetPrm(kId, kCh, 90, 0, 0, true));
+    land(kOld);
+    EXPECT_EQ(90u, value());
+    land(kOld);
+    EXPECT_EQ(90u, value());
+    EXPECT_EQ(90u, lastTold());
+    // Both answered: a dump nobody asked for is the device's state.
+    land(40);
+    EXPECT_EQ(40u, value());
+    EXPECT_EQ(40u, lastTold());
+}
+
+TEST_P(DumpAnswerTest, OnlyTheDumpsAskedForBeforeTheWriteKeepIt)
+{
+    request();
+    ASSERT_EQ(S_OK, memory->SetPrm(kId, kCh, 90, 0, 0, true));
+    request();  // built after the write: the device's value from here on
+    land(kOld);
+    EXPECT_EQ(90u, value());
+    land(60);
+    EXPECT_EQ(60u, value());
+    EXPECT_EQ(60u, lastTold());
+}
+
+TEST_P(DumpAnswerTest, ADumpWithNoWriteBeforeItIsTakenAsItIs)
+{
+    request();
+    land(40);
+    EXPECT_EQ(40u, value());
+    EXPECT_EQ(40u, lastTold());
+    EXPECT_EQ(1, memory->IsDirty());
+    const Bytes all = written();
+    EXPECT_EQ(all.end(), std::search(all.begin(), all.end(), std::begin(SysEx::header_parameterChange),
+                                    std::end(SysEx::header_parameterChange)))
+        << "a dump sends nothing back";
+}
+
+TEST_P(DumpAnswerTest, ClosingThePortOrUnpluggingForgetsTheWrites)
+{
+    request();
+    ASSERT_EQ(S_OK, memory->SetPrm(kId, kCh, 90, 0, 0, true));
+    ASSERT_EQ(S_OK, memory->ClosePort());
+    ASSERT_EQ(S_OK, memory->OpenPort());
+    land(40);
+    EXPECT_EQ(40u, value());
+
+    request();
+    ASSERT_EQ(S_OK, memory->SetPrm(kId, kCh, 90, 0, 0, true));
+    driver.unplug(0);
+    driver.flush();
+    driver.plug(0);
+    driver.flush();
+    land(50);
+    EXPECT_EQ(50u, value());
+}
+
+const DumpKind kDumpKinds[] = {
+    {"AllData", IModelService::XJ_REQUEST_ALL, SysEx::kDumpAll, fileItemMemoryTbl_AllData, kDataNameAll},
+    {"Scene", IModelService::XJ_REQUEST_SCENE, SysEx::kDumpScene, fileItemMemoryTbl_CurrentScene,
+     kDataNameCurrentScene},
+};
+INSTANTIATE_TEST_SUITE_P(Dumps, DumpAnswerTest, testing::ValuesIn(kDumpKinds),
+                         [](const testing::TestParamInfo<DumpKind>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -400,4 +400,51 @@ TEST_F(ModelServiceTest, LastClientReleaseDestroysMemoryAndServiceTogether)
     EXPECT_EQ(0, driver.observerCount(0, kUsbObserverAdd));
 }
 
+// A memory that watches the dumps its service asks for.
+class WatchingMemAPI : public FakeMemAPI, public DumpRequestWatch {
+public:
+    void dumpRequested() override { ++requested; }
+    void dumpRequestFailed() override { ++failed; }
+    void dumpRequestsDropped() override { ++dropped; }
+    std::atomic<int> requested{0};
+    std::atomic<int> failed{0};
+    std::atomic<int> dropped{0};
+};
+
+TEST_F(ModelServiceTest, DumpRequestsAndTheirEndAreToldToTheMemory)
+{
+    driver.addDevice(kVendor, kProduct);
+    auto* watching = new WatchingMemAPI;
+    memory = watching;
+    memory->createModelService();
+    IModelService* s = memory->service();
+
+    // Not queued without a port: counted and taken back.
+    EXPECT_EQ(E_FAIL, s->SendCommand(IModelService::XJ_REQUEST_ALL, nullptr, 0));
+    EXPECT_EQ(1, watching->requested);
+    EXPECT_EQ(1, watching->failed);
+
+    ASSERT_EQ(S_OK, s->OpenPort());
+    const PRM_INFO info{3, 5, 200, 0};
+    ASSERT_EQ(S_OK, s->SendCommand(IModelService::XJ_REQUEST_ALL, nullptr, 0));
+    ASSERT_EQ(S_OK, s->SendCommand(IModelService::XJ_REQUEST_SCENE, nullptr, 0));
+    // Requests answered by no scene or all-data dump are not counted.
+    ASSERT_EQ(S_OK, s->SendCommand(IModelService::XJ_REQUEST_MORPH, nullptr, 0));
+    ASSERT_EQ(S_OK, s->SendCommand(IModelService::XJ_REQUEST_VERSION, nullptr, 0));
+    ASSERT_EQ(S_OK, s->SendCommand(IModelService::XJ_REQUEST_PRM, &info, sizeof info));
+    EXPECT_EQ(3, watching->requested);
+    EXPECT_EQ(1, watching->failed);
+    EXPECT_EQ(0, watching->dropped);
+
+    ASSERT_EQ(S_OK, s->ClosePort());
+    EXPECT_EQ(1, watching->dropped);
+    ASSERT_EQ(S_OK, s->OpenPort());
+    driver.plug(0);
+    driver.flush();
+    EXPECT_EQ(1, watching->dropped);
+    driver.unplug(0);
+    driver.flush();
+    EXPECT_EQ(2, watching->dropped);
+}
+
 }  // namespace
