@@ -6,6 +6,7 @@
 #pragma once
 
 #include "framework/model/YParameterStorage.h"
+#include "module/BuildIdentity.h"
 #include "module/QpxVendor.h"
 
 #include <cstdint>
@@ -153,26 +154,10 @@ long dsp_GetXjGrMeterSegNum(uint16_t value, long* count);
 long dsp_GetXjLevelMeterStr(uint16_t value, char* text);
 long dsp_GetXjGrMeterStr(uint16_t value, char* text);
 
-// Build identity.
-long Get_kNumParams();
-long Get_kNumPrograms();
+// Build identity: the module's (module/BuildIdentity.h), and the strip's own.
 long Get_kNumInputs();
 long Get_kNumOutputs();
-long Get_kNumVuChannels();
-const char* Get_QRP_PLUGIN_NAME();
-const char* Get_QRP_QPX_EFFECT_NAME();
-const char* Get_QRP_QPX_PRODUCT_STRING();
-const char* Get_QRP_PLUGIN_ID_STRING();
-long Get_QRP_PLUGIN_ID();
-const char* Get_QRP_SHORT_VERSION_STRING_TMP();
-const char* Get_QRP_SHORT_VERSION_STRING_WITHOUT_INNER_TMP();
-long Get_QRP_32BIT_VERSION_WITHOUT_INNER();
-long Get_QRP_QPX_VENDOR_VERSION();
-const char* Get_QRP_QPX_SUBCATEGORY();
-const char* Get_QRP_MAC_BUNDLE_ID();
 long Get_QRP_AU_MANUFACTURER_ID();
-long Get_MonoStereo();
-long Get_UseMidi();
 long Get_UseChunk();
 
 // Processor and controller class ids of the builds, as text.

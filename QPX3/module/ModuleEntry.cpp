@@ -1,5 +1,5 @@
-// Module entry and the module's class factory. The build identity texts
-// come from the effect library the module links.
+// Module entry and the module's class factory.
+#include "module/BuildIdentity.h"
 #include "module/QpxVendor.h"
 #include "module/YXJQpx3ControllerWrapper.h"
 #include "module/YXJQpx3EffectWrapper.h"
@@ -8,10 +8,6 @@
 #include "sdk/base/factory/pluginfactory.h"
 
 #include <cstdio>
-
-const char* Get_QRP_PLUGIN_NAME();
-const char* Get_QRP_SHORT_VERSION_STRING_TMP();
-const char* Get_QRP_QPX_SUBCATEGORY();
 
 CFBundleRef hInstance = nullptr;
 

@@ -7,6 +7,7 @@
 // thread.
 #pragma once
 
+#include "module/BuildIdentity.h"
 #include "module/YQpx3PeerLink.h"
 
 #include "framework/model/YEffect.h"
@@ -20,11 +21,6 @@ class YGuiEditor;
 class YQrpFactory;
 class YM7QParameterStorage;
 class YSampleAccParamList;
-
-// Build identity, supplied by the effect library the module links.
-long Get_MonoStereo();
-long Get_UseMidi();
-long Get_kNumVuChannels();
 
 // Message ids and the payload attribute of processor and controller.
 namespace QpxMsg {
