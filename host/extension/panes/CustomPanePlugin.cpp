@@ -259,15 +259,24 @@ bool CustomPaneQpxPlugin::copyPath(IPath*& target, IPath* path)
     return true;
 }
 
-bool CustomPaneQpxPlugin::loadPreset(IPath* path)
+IBStream* CustomPaneQpxPlugin::presetStream(IPath* path, bool write, IPtr<IFileSystem>& files)
 {
     if (!path || !component.get())
-        return false;
-    IPtr<IFileSystem> files = hostObject<IFileSystem>();
+        return nullptr;
+    files = hostObject<IFileSystem>();
     if (!files)
-        return false;
+        return nullptr;
     IBStream* stream = nullptr;
-    if (files->openStream(path, kFileRead, &stream) != resultOk || !stream)
+    const ResultCode r = write ? files->createStream(path, kFileWrite, &stream)
+                               : files->openStream(path, kFileRead, &stream);
+    return r == resultOk ? stream : nullptr;
+}
+
+bool CustomPaneQpxPlugin::loadPreset(IPath* path)
+{
+    IPtr<IFileSystem> files;
+    IBStream* stream = presetStream(path, false, files);
+    if (!stream)
         return false;
     // A file of another effect (another preset class id) is refused whole.
     const bool loaded = PresetFile::loadPreset(stream, presetClassId, component.get(), controller.get());
@@ -280,13 +289,9 @@ bool CustomPaneQpxPlugin::loadPreset(IPath* path)
 
 bool CustomPaneQpxPlugin::savePreset(IPath* path)
 {
-    if (!path || !component.get())
-        return false;
-    IPtr<IFileSystem> files = hostObject<IFileSystem>();
-    if (!files)
-        return false;
-    IBStream* stream = nullptr;
-    if (files->createStream(path, kFileWrite, &stream) != resultOk || !stream)
+    IPtr<IFileSystem> files;
+    IBStream* stream = presetStream(path, true, files);
+    if (!stream)
         return false;
     bool saved = PresetFile::savePreset(stream, presetClassId, component.get(), controller.get(), nullptr, -1);
     // A half-written preset never replaces the old file, and the file counts

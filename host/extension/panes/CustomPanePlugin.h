@@ -95,6 +95,9 @@ private:
     IPtr<I> hostObject();
     // Makes target a copy of path (null: none); false when no copy could be made.
     static bool copyPath(IPath*& target, IPath* path);
+    // The host's preset stream at `path`, opened to read or created to
+    // write, and the host's file system it came from; null without either.
+    IBStream* presetStream(IPath* path, bool write, IPtr<IFileSystem>& files);
 
     int32 refCount = 1;
     FUnknown* hostContext = nullptr;
