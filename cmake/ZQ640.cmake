@@ -147,11 +147,12 @@ function(zq_add_tool target)
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${ZQ_BIN_DIR}")
 endfunction()
 
-# zq_add_test(<target> LABEL <component> SOURCES ... [LIBRARIES ...]
-#             [DEPENDS <targets the test needs on the stage>] [ENVIRONMENT ...]
-#             [TIMEOUT seconds] [RUN_SERIAL])
-# A GoogleTest program, one CTest test labelled with the component, so
-# `ctest -L memapi` runs one component alone. Its cases run in one process:
+# zq_add_test(<target> LABEL <label>... | LABELS <label>... SOURCES ...
+#             [LIBRARIES ...] [DEPENDS <targets the test needs on the stage>]
+#             [ENVIRONMENT ...] [TIMEOUT seconds] [RUN_SERIAL])
+# A GoogleTest program, one CTest test carrying every label given (LABEL
+# "effects;gui" and LABELS effects gui alike), so `ctest -L gui` runs every
+# program that has gui among its labels. Its cases run in one process:
 # a process per case costs a sanitizer start and a leak scan each, more than
 # most cases themselves. With ZQ_TEST_PER_CASE (or PER_CASE for one program)
 # every case becomes a CTest test of its own instead (`ctest -R Suite.Case`);
@@ -161,10 +162,16 @@ function(zq_add_test target)
   if(NOT ZQ_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(T "RUN_SERIAL;PER_CASE" "LABEL;TIMEOUT" "SOURCES;LIBRARIES;DEPENDS;ENVIRONMENT" ${ARGN})
-  if(NOT T_LABEL)
+  cmake_parse_arguments(T "RUN_SERIAL;PER_CASE" "TIMEOUT" "LABEL;LABELS;SOURCES;LIBRARIES;DEPENDS;ENVIRONMENT" ${ARGN})
+  # A quoted list after LABEL arrives as several values; keep them all.
+  set(labels ${T_LABEL} ${T_LABELS})
+  if(NOT labels)
     message(FATAL_ERROR "zq_add_test(${target}): LABEL is required")
   endif()
+  if(T_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "zq_add_test(${target}): unexpected arguments ${T_UNPARSED_ARGUMENTS}")
+  endif()
+  list(REMOVE_DUPLICATES labels)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()
@@ -179,26 +186,30 @@ function(zq_add_test target)
   # properties do not survive test discovery.
   set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR
     "${CMAKE_COMMAND};-E;env;${ZQ_TEST_ENVIRONMENT};${T_ENVIRONMENT}")
-  if("tsan" IN_LIST T_LABEL)
+  if("tsan" IN_LIST labels)
     add_dependencies(zq_tsan_tests ${target})
   endif()
-  # LABELS goes in escaped: a list of labels is one property value.
-  string(REPLACE ";" "\\;" labels "${T_LABEL}")
-  set(props LABELS "${labels}")
   if(T_RUN_SERIAL)
-    list(APPEND props RUN_SERIAL TRUE)
+    set(serial RUN_SERIAL TRUE)
   endif()
   if(ZQ_TEST_PER_CASE OR T_PER_CASE)
     gtest_discover_tests(${target}
       DISCOVERY_MODE PRE_TEST
       DISCOVERY_TIMEOUT 120
-      PROPERTIES ${props} TIMEOUT ${T_TIMEOUT})
+      PROPERTIES ${serial} TIMEOUT ${T_TIMEOUT})
+    # Discovery splits a list-valued property into words, so several
+    # labels would keep only the first: they are set on the discovered
+    # tests by a script that CTest reads after the discovery's own.
+    set(label_script "${CMAKE_CURRENT_BINARY_DIR}/${target}_labels.cmake")
+    file(WRITE "${label_script}"
+      "if(${target}_TESTS)\n  set_tests_properties(\${${target}_TESTS} PROPERTIES LABELS \"${labels}\")\nendif()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${label_script}")
   else()
     if(T_TIMEOUT LESS 1800)
       set(T_TIMEOUT 1800)
     endif()
     add_test(NAME ${target} COMMAND ${target})
-    set_tests_properties(${target} PROPERTIES ${props} TIMEOUT ${T_TIMEOUT}
+    set_tests_properties(${target} PROPERTIES LABELS "${labels}" ${serial} TIMEOUT ${T_TIMEOUT}
       ENVIRONMENT "${ZQ_TEST_ENVIRONMENT};${T_ENVIRONMENT}")
   endif()
 endfunction()
@@ -275,13 +286,13 @@ if(ZQ_FUZZ)
 endif()
 
 # zq_add_fuzzer(<name> SOURCES <file with LLVMFuzzerTestOneInput> ...
-#               [LIBRARIES ...] CORPUS <dir> LABEL <component>)
+#               [LIBRARIES ...] CORPUS <dir> LABEL <label>...)
 # Always: <name>_replay runs LLVMFuzzerTestOneInput on every file of the
 # corpus, registered as a test with the label (sanitizers catch the faults).
 # With ZQ_FUZZ: also <name>, the libFuzzer program, in build/fuzz/ (target
 # zq_fuzzers builds them all).
 function(zq_add_fuzzer name)
-  cmake_parse_arguments(F "" "CORPUS;LABEL" "SOURCES;LIBRARIES" ${ARGN})
+  cmake_parse_arguments(F "" "CORPUS" "LABEL;SOURCES;LIBRARIES" ${ARGN})
   if(NOT F_CORPUS OR NOT F_LABEL OR NOT F_SOURCES)
     message(FATAL_ERROR "zq_add_fuzzer(${name}): SOURCES, CORPUS and LABEL are required")
   endif()
