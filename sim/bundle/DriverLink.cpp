@@ -139,7 +139,13 @@ bool DriverLink::tryConnect()
     connected_ = true;
     broken_ = false;
     ++epoch_;
+    // Decided here, not from attempts_ in applyState: the reader counts the
+    // attempt only after this returns, and by then the callback thread may
+    // already read a real change (a rate change right after the device was
+    // opened went untold).
+    startingState_ = attempts_ == 0;
     onRecord(rec);
+    startingState_ = false;
     eventCv_.notify_one();  // the callback thread reads from here on
     return true;
 }
@@ -264,7 +270,7 @@ void DriverLink::applyState(bool plugged, uint8_t stateByte, uint32_t rate, uint
     }
     // The state found by the first attempt, right after the plug-in was
     // made, is where things start, not a change.
-    const bool initial = attempts_ == 0;
+    const bool initial = startingState_;
     if (wasPresent != plugged && !initial) {
         events_.push_back(Event{Event::kList, {}, nullptr, nullptr, 0});
         if (plugged)

@@ -145,6 +145,7 @@ private:
     uint32_t generation_ = 0;
     uint32_t epoch_ = 0;         // counts connections
     int attempts_ = 0;           // connection attempts finished
+    bool startingState_ = false; // the State being applied is the first attempt's answer
     bool attempting_ = false;
     bool connectNow_ = false;
     uint32_t nextSeq_ = 1;

@@ -67,6 +67,42 @@ HRESULT write(IUsbBulkPort* port, int mode, const Bytes& msg, void* context = nu
     return port->Write(mode, static_cast<unsigned>(msg.size()), msg.data(), context);
 }
 
+// Also records the name and id of each calling thread; a receive runs
+// `onReceive` (set before registering) from within the call.
+class ThreadProbe : public PortRecorder {
+public:
+    HRESULT Event(IUsbBulkPort* port, _USBBULKPORT_EVENT event, unsigned long info, unsigned long context) override
+    {
+        char name[16] = {};
+        pthread_getname_np(pthread_self(), name, sizeof name);
+        {
+            std::lock_guard<std::mutex> g(m_);
+            names_.insert(name);
+            ids_.insert(std::this_thread::get_id());
+        }
+        PortRecorder::Event(port, event, info, context);
+        if (event == USBBULKPORT_EVENT_RECEIVED && onReceive)
+            onReceive();
+        return S_OK;
+    }
+    std::set<std::string> names() const
+    {
+        std::lock_guard<std::mutex> g(m_);
+        return names_;
+    }
+    size_t threadCount() const
+    {
+        std::lock_guard<std::mutex> g(m_);
+        return ids_.size();
+    }
+
+    std::function<void()> onReceive;
+
+private:
+    std::set<std::string> names_;
+    std::set<std::thread::id> ids_;
+};
+
 class DriverBundleTest : public testing::Test {
 protected:
     void SetUp() override
@@ -94,6 +130,12 @@ protected:
         ASSERT_GE(device->OpenPort(0, port.out()), 0);
     }
 
+    // The observers outlive every object of the plug-in, which may hold
+    // them until it dies, also when a test ends early on a failure.
+    ListRecorder lists;
+    DevRecorder changes;
+    PortRecorder done, in;
+    ThreadProbe probe;
     DevSimProcess dev;
     Ref<IUsbBulk> bulk;
 };
@@ -125,10 +167,10 @@ TEST(DriverBundleAlone, FindsASimulatorThatStartsLater)
     TempDir dir;
     const std::string path = dir / "later.sock";
     setenv("ZQ640_DEVSIM_SOCKET", path.c_str(), 1);
+    ListRecorder lists;  // outlives the plug-in
     Ref<IUsbBulk> bulk;
     bulk.p = makeStagedUsbBulk();
     ASSERT_NE(nullptr, bulk.p);
-    ListRecorder lists;
     bulk->SetObserver(kUsbObserverAdd, &lists);
     EXPECT_EQ(0u, listed(bulk.p));
     {
@@ -163,8 +205,6 @@ TEST_F(DriverBundleTest, ListsThePluggedDeviceWithItsRecord)
 
 TEST_F(DriverBundleTest, ReportsListAndDeviceChangesFromItsOwnThread)
 {
-    ListRecorder lists;
-    DevRecorder changes;
     Ref<IUsbBulkDev> device;
     ASSERT_GE(bulk->OpenDevice(0, device.out()), 0);
     changes.ask(device.p);
@@ -230,7 +270,6 @@ TEST_F(DriverBundleTest, WritesReachTheDeviceAndCompleteWithTheirContext)
     Ref<IUsbBulkDev> device;
     Ref<IUsbBulkPort> port;
     open(device, port);
-    PortRecorder done;
     ASSERT_EQ(S_OK, port->SetObserver(kUsbPortObserverComplete, &done));
 
     const Bytes portOpen(std::begin(SysEx::kPortOpenMessage), std::end(SysEx::kPortOpenMessage));
@@ -267,7 +306,6 @@ TEST_F(DriverBundleTest, DeliversTheDevicesBytesSplitAnywhereOnItsOwnThread)
     Ref<IUsbBulkDev> device;
     Ref<IUsbBulkPort> port;
     open(device, port);
-    PortRecorder in;
     ASSERT_EQ(S_OK, port->SetObserver(kUsbPortObserverReceive, &in));
     ASSERT_TRUE(dev.ctl("fault split 3").ok);
     Bytes request;
@@ -310,7 +348,6 @@ TEST_F(DriverBundleTest, FailingAndNeverCompletingWrites)
     Ref<IUsbBulkDev> device;
     Ref<IUsbBulkPort> port;
     open(device, port);
-    PortRecorder done;
     port->SetObserver(kUsbPortObserverComplete, &done);
     int first = 0, second = 0;
 
@@ -328,42 +365,6 @@ TEST_F(DriverBundleTest, FailingAndNeverCompletingWrites)
     EXPECT_EQ(6u, dev.get(MasterLevel, 0));
     port->SetObserver(kUsbObserverRemove, &done);
 }
-
-// Also records the name and id of each calling thread; a receive runs
-// `onReceive` (set before registering) from within the call.
-class ThreadProbe : public PortRecorder {
-public:
-    HRESULT Event(IUsbBulkPort* port, _USBBULKPORT_EVENT event, unsigned long info, unsigned long context) override
-    {
-        char name[16] = {};
-        pthread_getname_np(pthread_self(), name, sizeof name);
-        {
-            std::lock_guard<std::mutex> g(m_);
-            names_.insert(name);
-            ids_.insert(std::this_thread::get_id());
-        }
-        PortRecorder::Event(port, event, info, context);
-        if (event == USBBULKPORT_EVENT_RECEIVED && onReceive)
-            onReceive();
-        return S_OK;
-    }
-    std::set<std::string> names() const
-    {
-        std::lock_guard<std::mutex> g(m_);
-        return names_;
-    }
-    size_t threadCount() const
-    {
-        std::lock_guard<std::mutex> g(m_);
-        return ids_.size();
-    }
-
-    std::function<void()> onReceive;
-
-private:
-    std::set<std::string> names_;
-    std::set<std::thread::id> ids_;
-};
 
 // The whole messages in a stream of bytes, F0 through F7.
 std::vector<Bytes> messagesIn(const Bytes& stream)
@@ -396,7 +397,6 @@ TEST_F(DriverBundleTest, ABurstReachesTheObserversInOrderOnTheCallbackThreadAlon
     }
     ASSERT_EQ(S_OK, write(port.p, kUsbWriteSync, sets));
 
-    ThreadProbe probe;
     ASSERT_EQ(S_OK, port->SetObserver(kUsbPortObserverReceive, &probe));
     ASSERT_EQ(S_OK, port->SetObserver(kUsbPortObserverComplete, &probe));
     // The answers come back in pieces of 5 bytes: many deliveries at once.
@@ -432,14 +432,14 @@ TEST_F(DriverBundleTest, ABurstReachesTheObserversInOrderOnTheCallbackThreadAlon
 // answers the writes wait for must still be read.
 TEST_F(DriverBundleTest, AnObserverThatWritesFromItsCallIsAnswered)
 {
-    Ref<IUsbBulkDev> device;
-    Ref<IUsbBulkPort> port;
-    open(device, port);
-    ThreadProbe probe;
+    // What the observer's calls use outlives the port that makes them.
     constexpr uint32_t kRounds = 10;
     std::mutex m;
     std::vector<HRESULT> results;
     uint32_t round = 0;
+    Ref<IUsbBulkDev> device;
+    Ref<IUsbBulkPort> port;
+    open(device, port);
     probe.onReceive = [&] {
         {
             std::lock_guard<std::mutex> g(m);
