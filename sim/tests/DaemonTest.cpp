@@ -40,6 +40,34 @@ bool exists(const std::string& path)
     return lstat(path.c_str(), &st) == 0;
 }
 
+// The pid of the daemon behind a socket, from the socket's peer; -1 when
+// it does not answer.
+pid_t daemonPid(const std::string& socket)
+{
+    const int fd = connectTo(socket, nullptr, 5000);
+    if (fd < 0)
+        return -1;
+    struct ucred cred {};
+    socklen_t len = sizeof cred;
+    const int r = getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len);
+    close(fd);
+    return r == 0 ? cred.pid : -1;
+}
+
+// Ended: no such process, or one that nobody has reaped yet.
+bool ended(pid_t pid)
+{
+    if (::kill(pid, 0) != 0)
+        return true;
+    FILE* f = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r");
+    if (!f)
+        return true;
+    char state = 0;
+    const int n = std::fscanf(f, "%*d (%*[^)]) %c", &state);
+    std::fclose(f);
+    return n == 1 && state == 'Z';
+}
+
 TEST(DevSimDaemon, ControlCommandsAnswerOrSayWhatIsWrong)
 {
     DevSimProcess dev;
@@ -173,17 +201,43 @@ TEST(DevSimDaemon, EndsCleanlyOnSigterm)
         DevSimProcess dev;
         ASSERT_TRUE(dev.running());
         const std::string socket = dev.socket();
-        // The daemon's pid is not exposed: find it through the socket's peer.
-        int fd = connectTo(socket, nullptr);
-        ASSERT_GE(fd, 0);
-        struct ucred cred {};
-        socklen_t len = sizeof cred;
-        ASSERT_EQ(0, getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len));
-        close(fd);
-        ASSERT_EQ(0, ::kill(cred.pid, SIGTERM));
+        const pid_t pid = daemonPid(socket);
+        ASSERT_GT(pid, 0);
+        ASSERT_EQ(0, ::kill(pid, SIGTERM));
         EXPECT_TRUE(waitUntil([&] { return !exists(socket); }));
         EXPECT_EQ(0, dev.stop()) << "it ended with status 0";
     }
+}
+
+// A test process that crashes runs no destructor: its simulator must not
+// live on.
+TEST(DevSimDaemon, DiesWithTheTestProcessThatStartedIt)
+{
+    int fds[2];
+    ASSERT_EQ(0, pipe(fds));
+    const pid_t test = fork();
+    ASSERT_GE(test, 0);
+    if (test == 0) {
+        close(fds[0]);
+        auto* dev = new DevSimProcess();  // never stopped
+        const pid_t pid = dev->running() ? daemonPid(dev->socket()) : -1;
+        ssize_t ignored = write(fds[1], &pid, sizeof pid);
+        (void)ignored;
+        ::kill(getpid(), SIGKILL);
+    }
+    close(fds[1]);
+    pid_t daemon = -1;
+    const ssize_t n = read(fds[0], &daemon, sizeof daemon);
+    close(fds[0]);
+    int status = 0;
+    waitpid(test, &status, 0);
+    ASSERT_EQ(static_cast<ssize_t>(sizeof daemon), n);
+    ASSERT_GT(daemon, 0) << "the simulator started";
+    EXPECT_TRUE(WIFSIGNALED(status));
+    const bool gone = waitUntil([&] { return ended(daemon); });
+    EXPECT_TRUE(gone) << "zq640-devsim " << daemon << " outlived the process that started it";
+    if (!gone)
+        ::kill(daemon, SIGKILL);
 }
 
 }  // namespace

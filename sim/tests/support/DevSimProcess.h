@@ -18,6 +18,8 @@ class DevSimProcess {
 public:
     // Starts the daemon and waits until it answers (check running()). The
     // socket lies in the daemon's own folder unless socketPath names one.
+    // The daemon is killed when the thread that made this object ends (the
+    // test's process crashing included): make it on the test's own thread.
     explicit DevSimProcess(const std::vector<std::string>& extraArgs = {}, const std::string& socketPath = {});
     // Stops it if still running.
     ~DevSimProcess();
