@@ -163,6 +163,13 @@ ResultCode YXJQpx3ControllerWrapper::setParamNormalized(ParamID id, ParamValue v
     if (storage && id <= 0x0FFFFFFF)
         storage->GetNormalizedValueList(before);
     ResultCode result = YQpx3ControllerWrapper::setParamNormalized(id, value);
+    const uint16_t d =
+        storage && id <= 0x0FFFFFFF ? storage->QRPIndexToM7QIndex(long(id)) : uint16_t(kM7Q_NoDeviceId);
+    // The parameter itself goes first: the device recomputes the strip from
+    // a morph position as it takes it, so the values the effect morphed
+    // (and an edit queued after them) must reach it afterwards.
+    if (d < kM7Q_DeviceIdLimit)
+        storage->SetPrmToMemAPI(d, uint32_t(storage->NormalizedToYLib(long(id), v) + 0.5f));
     // Parameters the effect changed along with this one reach the device
     // too (the strip's overall bypass switches both section bypasses).
     for (size_t i = 0; storage && i < before.size() && long(i) < storage->GetNumParameters(); ++i) {
@@ -183,9 +190,6 @@ ResultCode YXJQpx3ControllerWrapper::setParamNormalized(ParamID id, ParamValue v
     }
     if (!storage)
         return result;
-    const uint16_t d = storage->QRPIndexToM7QIndex(long(id));
-    if (d < kM7Q_DeviceIdLimit)
-        storage->SetPrmToMemAPI(d, uint32_t(storage->NormalizedToYLib(long(id), v) + 0.5f));
     if (old == v || (d != kM7Q_BypassDeviceId && d != FxCompBypass && d != FxEqBypass))
         return result;
 
@@ -303,6 +307,13 @@ void YXJQpx3ControllerWrapper::applyMemUpdate(const Change& change)
     const long q = storage->M7QIndexToQRPIndex(change.id);
     if (q < 0)
         return;
+    // Changes wait for the timer, so one may be stale by now: the memory
+    // has moved on (often through a write of ours that the memory reports
+    // too). Taking it would write the old value back, which is reported
+    // again, and so on for ever; the change that moved the memory on is
+    // still to come and brings the value that holds.
+    if (change.value != storage->GetPrmFromMemAPI(change.id))
+        return;
     if (change.value != uint32_t(long(storage->GetYLibValue(q)))) {
         BeginEditSub(ParamID(q));
         PerformEditValue(q, storage->YLibToNormalized(q, float(change.value)));
@@ -316,10 +327,13 @@ int32_t YXJQpx3ControllerWrapper::notify(QPXGUI::CBaseObject* sender, const char
     return YQpx3ControllerWrapper::notify(sender, message);
 }
 
-ResultCode YXJQpx3ControllerWrapper::setComponentState(IBStream*)
+ResultCode YXJQpx3ControllerWrapper::setComponentState(IBStream* stream)
 {
     if (!storage)
         return resultOk;
+    // The parameter objects take the loaded values first: one left at its
+    // old value would take the next edit back to that value for a no-op.
+    YQpx3ControllerWrapper::setComponentState(stream);
     const long morph = storage->M7QIndexToQRPIndex(FxMorphValue);
     if (morph >= 0)
         storage->SetPrmToMemAPI(FxMorphValue, uint32_t(storage->GetYLibValue(morph) + 0.5f));

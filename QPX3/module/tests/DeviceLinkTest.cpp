@@ -384,6 +384,9 @@ TEST_F(DeviceLinkTest, DeviceChangesReachTheHostOnTheMainThreadInOrder)
     processor->SetMemAPI(memory.memory, 0, false);
     const long drive = indexOf(FxCompDrive);
     const uint32_t current = uint32_t(processor->GetStorage()->GetYLibValue(drive));
+    // The memory has taken the last of the three by the time they are
+    // delivered, as it has when it reports them.
+    ASSERT_EQ(S_OK, memory.memory->SetPrm(FxCompDrive, 0, current + 5, 0, 0, false));
     handler->clearCalls();
     std::thread receive([&] {
         controller->MemUpdate(FxCompDrive, 0, current, nullptr);      // the value it holds

@@ -1,0 +1,172 @@
+// The stereo channel strip as a host runs it, bound through the device
+// service to a simulated interface of the test's own: edits and preset
+// loads leave plug-in and device holding the same values, and the traffic to
+// the device comes to rest.
+#include "Module.h"
+#include "PluginInstance.h"
+
+#include "DevSimProcess.h"
+
+#include "ItemIds.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <sstream>
+#include <string>
+
+using namespace Ostrel;
+
+namespace {
+
+constexpr Qpx::ParamID kAttack = 1;
+constexpr Qpx::ParamID kRatio = 3;
+constexpr Qpx::ParamID kMorph = 20;
+
+std::string staged(const std::string& path)
+{
+    const char* stage = std::getenv("ZQ640_STAGE_DIR");
+    return std::string(stage ? stage : "stage") + "/" + path;
+}
+
+// Host-to-device parameter writes in a traffic log.
+int writesIn(const std::string& log)
+{
+    int n = 0;
+    std::istringstream lines(log);
+    for (std::string line; std::getline(lines, line);)
+        if (line.find(" in  set ") != std::string::npos)
+            ++n;
+    return n;
+}
+
+class StripOnDevice : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dev.running()) << dev.output();
+        std::string error;
+        service = qpx3host::Module::load(staged("bin/ZQ640-DeviceService.bundle"), error);
+        ASSERT_TRUE(service) << error;
+        module = qpx3host::Module::load(staged("QPX3/ZQ640-DoDevaz_s.bundle"), error);
+        ASSERT_TRUE(module) << error;
+        open();
+    }
+    void TearDown() override
+    {
+        plugin.reset();
+        module.reset();
+        service.reset();
+    }
+    void open()
+    {
+        plugin.reset();
+        std::string error;
+        plugin = qpx3host::PluginInstance::create(*module, module->getClasses()[0], error);
+        ASSERT_TRUE(plugin) << error;
+        ASSERT_TRUE(plugin->getController());
+    }
+    // What a host does for an automation point.
+    void edit(Qpx::ParamID id, double value) { plugin->getController()->setParamNormalized(id, value); }
+    double value(Qpx::ParamID id) { return plugin->getController()->getParamNormalized(id); }
+    uint32_t plain(Qpx::ParamID id)
+    {
+        return uint32_t(std::lround(plugin->getController()->normalizedParamToPlain(id, value(id))));
+    }
+    // Runs the user-interface thread for a second, then watches the device
+    // for another: the writes must have stopped.
+    ::testing::AssertionResult settles()
+    {
+        plugin->runEditor(1.0);
+        dev.ctl("log clear");
+        plugin->runEditor(1.2);
+        const std::string log = dev.text("log");
+        const int writes = writesIn(log);
+        if (writes == 0)
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << writes << " writes a second after the last action:\n"
+                                             << log.substr(0, 2000);
+    }
+    ::testing::AssertionResult deviceHolds(Qpx::ParamID id, uint16_t item)
+    {
+        const uint32_t want = plain(id);
+        if (devsim::waitUntil([&] { return dev.get(item, 0) == want; }, 3000))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "plug-in " << want << ", device " << dev.get(item, 0);
+    }
+
+    devsim::DevSimProcess dev;
+    std::unique_ptr<qpx3host::Module> service;
+    std::unique_ptr<qpx3host::Module> module;
+    std::unique_ptr<qpx3host::PluginInstance> plugin;
+};
+
+// Focus Blend away from 0 recomputes the strip in the plug-in and in the
+// device; an edit made on top of it must not start a tug of war between
+// the morphed value and the edited one.
+TEST_F(StripOnDevice, EditsWithFocusBlendAwayFromZeroSettle)
+{
+    struct Case {
+        double morph;  // 30 and 45 on the dial
+        double attack;
+    };
+    const Case cases[] = {{0.25, 0.5}, {0.375, 0.8}};
+    std::string error;
+    ASSERT_TRUE(plugin->openEditor(error)) << error;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.morph);
+        edit(kMorph, c.morph);
+        edit(kAttack, c.attack);
+        EXPECT_TRUE(settles());
+        EXPECT_FLOAT_EQ(float(c.attack), float(value(kAttack)));
+        EXPECT_TRUE(deviceHolds(kAttack, FxCompAttack));
+        EXPECT_TRUE(deviceHolds(kMorph, FxMorphValue));
+    }
+    plugin->closeEditor();
+}
+
+TEST_F(StripOnDevice, PresetLoadWithTheEditorOpenSettles)
+{
+    const std::string path = dev.folder() + "/blend.qpxpreset";
+    std::string error;
+    edit(kMorph, 0.375);
+    edit(kAttack, 0.7);
+    edit(kRatio, 0.2);
+    ASSERT_TRUE(settles());
+    ASSERT_TRUE(plugin->savePreset(path, nullptr, error)) << error;
+
+    open();
+    ASSERT_TRUE(plugin->openEditor(error)) << error;
+    ASSERT_TRUE(plugin->loadPreset(path, error)) << error;
+    EXPECT_TRUE(settles());
+    EXPECT_FLOAT_EQ(0.7f, float(value(kAttack)));
+    for (auto [id, item] : {std::pair<Qpx::ParamID, uint16_t>{kAttack, FxCompAttack}, {kRatio, FxCompRatio},
+                            {kMorph, FxMorphValue}})
+        EXPECT_TRUE(deviceHolds(id, item)) << "parameter " << id;
+    plugin->closeEditor();
+}
+
+// The controller's parameter objects follow the loaded state, so an edit
+// back to the value held before the load is an edit like any other.
+TEST_F(StripOnDevice, EditBackToThePreLoadValueReachesTheDevice)
+{
+    const std::string path = dev.folder() + "/other.qpxpreset";
+    std::string error;
+    const double before = value(kAttack);
+    edit(kAttack, before < 0.5 ? 0.9 : 0.1);
+    ASSERT_TRUE(plugin->savePreset(path, nullptr, error)) << error;
+    edit(kAttack, before);
+    ASSERT_TRUE(settles());
+    ASSERT_TRUE(deviceHolds(kAttack, FxCompAttack));
+
+    ASSERT_TRUE(plugin->loadPreset(path, error)) << error;
+    ASSERT_NE(before, value(kAttack));
+    edit(kAttack, before);
+    EXPECT_TRUE(settles());
+    EXPECT_DOUBLE_EQ(before, value(kAttack));
+    EXPECT_TRUE(deviceHolds(kAttack, FxCompAttack));
+}
+
+}  // namespace
