@@ -207,6 +207,7 @@ void HWSetupParts::RegstHardwareSetupControllers(bool install, int32 which)
             return;
         mem->UnregisterObserver(FxRevRoomSize, 0, observer);
         mem->UnregisterObserver(FxRevTime, 0, observer);
+        mem->UnregisterObserver(FxRevType, 0, observer);
         for (uint16 c = 0; c < 4; ++c)
             mem->UnregisterObserver(HaP48VOnf, c, observer);
         for (uint16 m = 0; m < 4; ++m)
@@ -216,6 +217,9 @@ void HWSetupParts::RegstHardwareSetupControllers(bool install, int32 which)
     }
     const uint64 key = dev->GetGuid();
     const bool recall = service && service->recallPending;
+    // A type changed on the front panel reaches the page (its list and the
+    // texts of its times) and the device record, which the project keeps.
+    mem->RegisterObserver(FxRevType, 0, observer);
     mem->RegisterObserver(FxRevTime, 0, observer);
     mem->RegisterObserver(FxRevRoomSize, 0, observer);
     if (!recall) {

@@ -125,12 +125,18 @@ void CProjectFile::SetHWSetupCash(HWSetupCash& entry)
     dev->GetDeviceName(name, sizeof name);
     copyCashText(s.deviceName, sizeof s.deviceName, name);
     s.reverbType = int16(dev->reverbType);
-    if (IZQMemAPI* mem = dev->getMemAPI())
+    if (IZQMemAPI* mem = dev->getMemAPI()) {
+        // The type the eleven values below belong to, also when it was
+        // changed on the front panel.
+        uint32 type = 0;
+        if (mem->GetPrm(FxRevType, 0, &type, 0) == 0 && type <= 2)
+            s.reverbType = int16(type);
         for (int32 i = 0; i < 11; ++i) {
             uint32 v = 0;
             mem->GetPrm(uint16(FxRevTime + i), 0, &v, 0);
             s.reverbParams[i] = int32(v);
         }
+    }
     std::memset(s.sendBusName, 0, sizeof s.sendBusName);
     for (int32 m = 0; m < 4; ++m) {
         const std::string busName = mixBusNameOf(dev, m);
