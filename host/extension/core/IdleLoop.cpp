@@ -166,9 +166,29 @@ bool XQF_ZVM::onIdleFirst()
     if (firstIdleDone)
         return false;
     firstIdleDone = true;
-    parts->removeInputChannelArray();
-    parts->makeInputChannelArray(true, false);
+    // An adopted project's activation builds the input channels itself.
+    if (!adoptCurrentProject()) {
+        parts->removeInputChannelArray();
+        parts->makeInputChannelArray(true, false);
+    }
     parts->makeQPXMixerDependency();
+    return true;
+}
+
+bool XQF_ZVM::adoptCurrentProject()
+{
+    // A project that became active before the interface was claimed (its
+    // driver chosen later in the host) is activated now, so that its
+    // settings are kept and stored like those of any other project.
+    if (activeProject || !projectInformation || !isClaimed())
+        return false;
+    IProject* project = projectInformation->getCurrentProject();
+    if (!project)
+        return false;
+    if (projectsSeen.find(project) == projectsSeen.end())
+        projectAdded(project);
+    beforeProjectActivation(project);
+    projectActivated(project);
     return true;
 }
 

@@ -16,11 +16,6 @@
 
 namespace Ostrel {
 
-const uint16 kChannelStripIds[19] = {FxCompBypass, FxCompAttack, FxCompRelease, FxCompRatio, FxCompKnee,
-                                     FxCompThreshOfst, FxCompMakeupOfst, FxCompScFreq, FxCompScGain,
-                                     FxCompScQual, FxEqBypass, FxEqHsvFreq, FxEqHsvGain, FxEqMidFreq,
-                                     FxEqMidGain, FxEqMidQual, FxEqLsvFreq, FxEqLsvGain, FxEqPeqGain};
-
 namespace {
 
 // A stored text field as a string, bounded by the field.

@@ -36,9 +36,6 @@ struct tagAurelXBtnInfo {
     int32 values[11];  // FxRevTime .. FxRevLowFreq
 };
 
-// The channel-strip parameters of a block, in stored order.
-extern const uint16 kChannelStripIds[19];
-
 class CustomPaneCash : public IPaneCash {
 public:
     CustomPaneCash(XQF_ZVM* service, HWSetupParts* owner, PanesParts* panes);

@@ -4,6 +4,7 @@
 #include "ExtensionService.h"
 #include "ItemTable.h"
 #include "Observers.h"
+#include "Text16.h"
 
 #include <cstdio>
 #include <cstring>
@@ -168,6 +169,42 @@ void HWSetupParts::openAurelX(uint64 key, bool open)
 void HWSetupParts::logLine(const std::string& line)
 {
     std::fprintf(stderr, "zq640_extension: %s\n", line.c_str());
+}
+
+bool HWSetupParts::itemRange(uint16 id, int64& lo, int64& hi)
+{
+    IZQMemAPI* mem = memory();
+    uint32 min = 0, max = 0;
+    bool isSigned = false;
+    if (!mem || mem->GetPrmMinMax(id, &min, &max, &isSigned) != 0)
+        return false;
+    lo = isSigned ? int64(int32(min)) : int64(min);
+    hi = isSigned ? int64(int32(max)) : int64(max);
+    return lo <= hi;
+}
+
+int32 HWSetupParts::itemFallback(uint16 id, bool inputBus)
+{
+    IZQMemAPI* mem = memory();
+    uint32 v = 0;
+    bool isSigned = false;
+    if (!mem)
+        return 0;
+    if (inputBus)
+        mem->GetPrmDef(id, &v, &isSigned, 0);
+    else
+        mem->GetPrm(id, 0, &v, 0);
+    return int32(v);
+}
+
+void HWSetupParts::alertUser(const std::string& text)
+{
+    IHostClasses* hc = service ? service->getHostClasses() : nullptr;
+    void* obj = nullptr;
+    if (!hc || hc->createHostObject(IAlert::iid, &obj) != resultOk || !obj)
+        return;
+    IPtr<IAlert> alert(static_cast<IAlert*>(obj), false);
+    alert->showMessage(c16(u16(text.c_str())), nullptr, 0, 0);
 }
 
 int32 HWSetupParts::CreateTempMemAPI(IZQMemAPI** out)
@@ -346,6 +383,22 @@ void HWSetupParts::getHWSetupParameter()
     }
 }
 
+namespace {
+
+// Whether the item takes the value; the transfer sends nothing else.
+bool takes(IZQMemAPI* mem, uint16 id, uint32 value)
+{
+    uint32 min = 0, max = 0;
+    bool isSigned = false;
+    if (!mem || mem->GetPrmMinMax(id, &min, &max, &isSigned) != 0)
+        return false;
+    if (isSigned)
+        return int32(value) >= int32(min) && int32(value) <= int32(max);
+    return value >= min && value <= max;
+}
+
+} // namespace
+
 void HWSetupParts::SetHWSetupParams2MemAPI()
 {
     CkNetDevInfo* dev = getZQDevice();
@@ -362,16 +415,17 @@ void HWSetupParts::SetHWSetupParams2MemAPI()
     }
     SetDefaultHDPhoneAssign(0, dev);
     SetDefaultHDPhoneAssign(1, dev);
-    if (hwSetup)
+    if (hwSetup && takes(mem, FxRevType, dev->reverbType))
         hwSetup->SetReverbType(int32(dev->reverbType), key);
     SetMemAPIToHWSetup(0, FxRevType, 0, dev->reverbType);
-    mem->SetPrm(FxRevTime, 0, dev->reverbParams[0], 0, 0, true);
+    for (int32 i = 0; i < 11; ++i)
+        if (takes(mem, uint16(FxRevTime + i), dev->reverbParams[i]))
+            mem->SetPrm(uint16(FxRevTime + i), 0, dev->reverbParams[i], 0, 0, true);
     SetMemAPIToHWSetup(0, FxRevTime, 0, dev->reverbParams[0]);
-    for (int32 i = 1; i < 11; ++i)
-        mem->SetPrm(uint16(FxRevTime + i), 0, dev->reverbParams[i], 0, 0, true);
     for (int32 m = 0; m < 4; ++m) {
         dev->mixSetup[m].prmId = uint16(FxRevBus1Level + m);
-        mem->SetPrm(uint16(FxRevBus1Level + m), 0, dev->mixSetup[m].level, 0, 0, true);
+        if (takes(mem, uint16(FxRevBus1Level + m), dev->mixSetup[m].level))
+            mem->SetPrm(uint16(FxRevBus1Level + m), 0, dev->mixSetup[m].level, 0, 0, true);
         SetMemAPIToHWSetup(0, uint16(FxRevBus1Level + m), 0, dev->mixSetup[m].level);
         if (dev->mixSetup[m].isDest)
             mem->SetPrm(PatchFxSend, 0, uint32(m), 0, 0, true);
