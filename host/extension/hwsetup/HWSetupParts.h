@@ -80,6 +80,9 @@ public:
     // IReverbEditors
     void openAurelX(uint64 key, bool open) override;
     void logLine(const std::string& line) override;
+    bool itemRange(uint16 id, int64& lo, int64& hi) override;
+    int32 itemFallback(uint16 id, bool inputBus) override;
+    void alertUser(const std::string& text) override;
     // IXJComponentOwner
     CHWSetup* getHWSetup() override { return hwSetup.get(); }
     int32 CreateTempMemAPI(IZQMemAPI** out) override;

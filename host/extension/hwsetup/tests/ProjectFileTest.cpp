@@ -6,6 +6,7 @@
 
 #include "DeviceInfo.h"
 #include "HostAttributes.h"
+#include "ItemTable.h"
 
 #include <gtest/gtest.h>
 
@@ -162,6 +163,51 @@ TEST(CashAttributes, TabsLoadAsPageTags)
         ASSERT_TRUE(readCashAttributes(at.a, back, nullptr));
         EXPECT_EQ(back.setupTab, t.loaded) << t.stored;
     }
+}
+
+TEST(CashAttributes, ValuesTheDeviceCannotTakeGetTheFallback)
+{
+    HWSetupCash good;
+    fill(good, 1);
+    Attributes at;
+    ASSERT_TRUE(writeCashAttributes(at.a, good));
+    // Every item 0..100; a refused device-section value becomes the
+    // device's own (1000 + id), a refused bus value the item's default
+    // (2000 + id).
+    CashItemCheck check;
+    check.range = [](uint16 id, int64& lo, int64& hi) {
+        lo = 0;
+        hi = 100;
+        return id != FxRevLowFreq;  // a range the memory cannot tell
+    };
+    check.fallback = [](uint16 id, bool bus) { return int32((bus ? 2000 : 1000) + id); };
+    at.a->set("RTIME0", FVariant(int64(101)));
+    at.a->set("RVDIFF0", FVariant(int64(-1)));
+    at.a->set("RVDELAY0", FVariant(int64(100)));  // the edge is taken
+    at.a->set("RTNLVL0-2", FVariant(int64(-2147483648LL)));
+    at.a->set("DRIVE0-0", FVariant(int64(201)));
+    at.a->set("FXKNEE0-0", FVariant(int64(4096)));
+    HWSetupCash back;
+    std::vector<std::string> log;
+    ASSERT_TRUE(readCashAttributes(at.a, back, [&](const std::string& l) { log.push_back(l); }, &check));
+    const tagHWSetupDev& d = back.dev;
+    EXPECT_EQ(d.reverbParams[0], 1000 + FxRevTime);
+    EXPECT_EQ(d.reverbParams[1], 1000 + FxRevDiff);
+    EXPECT_EQ(d.reverbParams[2], 100);
+    EXPECT_EQ(d.reverbParams[10], 1000 + FxRevLowFreq) << "no range known: refused";
+    EXPECT_EQ(d.mixReturn[2].level, 1000 + FxRevBus3Level);
+    ASSERT_EQ(d.inputBuses.size(), 1u);
+    const tagCustomPaneCash& b = *d.inputBuses[0];
+    EXPECT_EQ(b.drive, 2000 + FxCompDrive);
+    EXPECT_EQ(b.stripValues[4], 2000 + FxCompKnee);
+    // The stored spots (bytes of i * 7) hold values above 100: the block is
+    // left out whole.
+    for (uint8 x : b.morphPresets)
+        ASSERT_EQ(x, 0);
+    int said = 0;
+    for (const std::string& l : log)
+        said += l.find("RTIME0") != std::string::npos || l.find("MORPHPRST00") != std::string::npos ? 1 : 0;
+    EXPECT_EQ(said, 2) << "each refusal is said";
 }
 
 TEST(CashAttributes, AHostileSetLoadsWithoutHarm)

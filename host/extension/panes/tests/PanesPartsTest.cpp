@@ -126,7 +126,7 @@ TEST_F(PanesPartsTest, ControllersFollowTheChannelsAndTheDriver)
     mem->GetPrm(ChSendFxBusLevel, 2, &v, 0);
     EXPECT_EQ(v, 99u);
     // A device change reaches the pane through the service's idle call.
-    service->queueDeviceValue(false, ChSendFxBusLevel, 2, 40);
+    mem->SetPrm(ChSendFxBusLevel, 2, 40, 0, 0, false);
     service->idle();
     EXPECT_EQ(micPane->GetControlValue(kTagReverbSend), 40);
 
