@@ -196,6 +196,35 @@ TEST_F(DriverSetupModuleTest, ArefusedSelectionIsReported)
     EXPECT_EQ(poolInt(k_poolEntry_unaskable), 0);
 }
 
+TEST_F(DriverSetupModuleTest, AFireWireDescriptionMakesFireWireSelectable)
+{
+    // The machine's drivers, not a list of names: the host offers the
+    // FireWire driver because the stream driver presents an interface.
+    describeFW(kOneFWInterface);
+    makeMachineHost();
+    script({"answer-dialog ok \"DriverSelection=Korvane Ostrel FW\" DontAskAgain=on"});
+    load();
+    ASSERT_EQ(dialogs(), 1u);
+    EXPECT_TRUE(presenter->dialogs[0].radios.at("Korvane Ostrel FW"));
+    EXPECT_TRUE(presenter->dialogs[0].radios.at("USB driver"));
+    EXPECT_EQ(current(), "Korvane Ostrel FW");
+    EXPECT_TRUE(presenter->alerts.empty());
+    EXPECT_EQ(poolInt(k_poolEntry_unaskable), 1);
+    // Its ports are the interface's.
+    EXPECT_NE(host->getPortRegistry()->findPort(stavio::toText16("PX512 In 1").c_str(), true), nullptr);
+}
+
+TEST_F(DriverSetupModuleTest, ADriverThatIsNotSelectableCannotBeChosen)
+{
+    makeHost({"Built-in Audio", "Ostrel LT2", "Ostrel ZQ640"});
+    script({"answer-dialog ok \"DriverSelection=Korvane Ostrel FW\""});
+    load();
+    ASSERT_EQ(dialogs(), 1u);
+    EXPECT_FALSE(presenter->dialogs[0].radios.at("Korvane Ostrel FW"));
+    // The answer could not be given: cancelled, nothing selected.
+    EXPECT_EQ(current(), "Built-in Audio");
+}
+
 TEST_F(DriverSetupModuleTest, NoDriverOfTheMakerAsksNothing)
 {
     makeHost({"Built-in Audio"});
