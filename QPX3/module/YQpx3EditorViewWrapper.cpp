@@ -10,8 +10,16 @@
 #include "framework/linux/draw/YCairoBitmapImp.h"
 #include "framework/linux/draw/YLinuxEventImp.h"
 
+#include "framework/gui/YTooltip.h"
+#include "framework/linux/draw/YLinuxScreen.h"
+#include "framework/model/YFile.h"
+
+#include "gui/cfileselector.h"
 #include "gui/cframe.h"
 #include "gui/cqpxguitimer.h"
+
+#include "NSView.h"
+#include "ZQPresenter.h"
 
 #include "CFPlugIn.h"
 #include "framework/gui/YDeviceParameterChange.h"
@@ -23,10 +31,71 @@
 using namespace Ostrel;
 using namespace Ostrel::Qpx;
 
+namespace {
+
+// The framework's file panels as the toolkit's file selector, run modally
+// through the platform's presenter (the host's dialogs).
+class SelectorPanels : public YFileDialogProvider {
+public:
+    bool RunOpenPanel(const char* directory, const char*, const char* const* types, long numTypes, char* chosen,
+                      long chosenLength) override
+    {
+        return run(QPXGUI::CNewFileSelector::kSelectFile, directory, types, numTypes, chosen, chosenLength);
+    }
+    bool RunSavePanel(const char* directory, const char* const* types, long numTypes, char* chosen,
+                      long chosenLength) override
+    {
+        return run(QPXGUI::CNewFileSelector::kSelectSaveFile, directory, types, numTypes, chosen, chosenLength);
+    }
+
+private:
+    static bool run(QPXGUI::CNewFileSelector::Style style, const char* directory, const char* const* types,
+                    long numTypes, char* chosen, long chosenLength)
+    {
+        if (!chosen || chosenLength <= 0)
+            return false;
+        QPXGUI::CNewFileSelector* selector = QPXGUI::CNewFileSelector::create(nullptr, style);
+        if (!selector)
+            return false;
+        if (directory && *directory)
+            selector->setInitialDirectory(directory);
+        for (long i = 0; types && i < numTypes; ++i)
+            if (types[i] && *types[i])
+                selector->addFileExtension(QPXGUI::CFileExtension(types[i], types[i]));
+        selector->runModal();
+        // A cancelled panel chooses nothing; a path that does not fit is not
+        // cut to name another file.
+        const char* path = selector->getNumSelectedFiles() > 0 ? selector->getSelectedFile(0) : nullptr;
+        const bool taken = path && *path && long(std::strlen(path)) < chosenLength;
+        if (taken)
+            std::memcpy(chosen, path, std::strlen(path) + 1);
+        selector->forget();
+        return taken;
+    }
+};
+
+SelectorPanels gPanels;
+YLinuxTooltipService gTooltips;
+
+// The module's tooltips and file panels go to the host from the first view
+// on; a service already installed (a test's) stays.
+void InstallPlatformServices()
+{
+    if (!QRP_GetTooltipService())
+        QRP_SetTooltipService(&gTooltips);
+    if (!YFileSpec::GetFileDialogProvider())
+        YFileSpec::SetFileDialogProvider(&gPanels);
+}
+
+} // namespace
+
 YQpx3EditorViewWrapper::YQpx3EditorViewWrapper(YQpx3ControllerWrapper* controller, void* window)
     : QPXGUIEditor(controller), owner(controller), windowRef(window)
 {
     setIdleRate(kEditorIdleRate);
+    InstallPlatformServices();
+    viewRecord.cursorSink = this;
+    viewRecord.tooltips = this;
 }
 
 YQpx3EditorViewWrapper::~YQpx3EditorViewWrapper()
@@ -105,6 +174,8 @@ void YQpx3EditorViewWrapper::close()
     EndEditAll();
     if (guiEditor && guiEditor->IsOpen())
         guiEditor->DoClose();
+    releaseCursor();
+    HideTooltip();
     if (frame) {
         if (control)
             frame->removeView(control, true);
@@ -191,6 +262,8 @@ void YQpx3EditorViewWrapper::onTimer()
     YEvent event(&imp);
     const YPoint point{long(where.h), long(where.v)};
     const unsigned long time = Now();
+    if (QRP_GetTooltipService() == &gTooltips)
+        gTooltips.Tick(time);
     guiEditor->SetOffset(YPoint{0, 0});
     if (guiEditor->GetPaneByMouseDragged())
         guiEditor->DoMouseDragged(&event, point, input.buttons, input.modifiers, time);
@@ -205,7 +278,73 @@ YLinuxView& YQpx3EditorViewWrapper::FillViewRecord(const QPXGUI::CPoint& where, 
     viewRecord.mouse = YPoint{long(where.h), long(where.v)};
     viewRecord.buttons = (toolkitButtons & (QPXGUI::kMouseLeft | QPXGUI::kMouseRight)) ? 1 : 0;
     viewRecord.modifiers = input.modifiers;
+    if (auto* view = static_cast<NSView*>(GetPlatformView())) {
+        const NSRect inWindow = view->frameInWindow();
+        viewRecord.windowOrigin = YPoint{long(inWindow.origin.x), long(inWindow.origin.y)};
+    }
+    // A tooltip timer started by this call counts from now.
+    gTooltips.SetClock(Now());
     return viewRecord;
+}
+
+void YQpx3EditorViewWrapper::CursorKindChanged(long kind)
+{
+    ZQSetCursor(kind == 1 ? NSCursorPointingHand : NSCursorArrow);
+}
+
+void YQpx3EditorViewWrapper::CursorHidden()
+{
+    ++cursorHides;
+    ZQHideCursor();
+}
+
+void YQpx3EditorViewWrapper::CursorShown()
+{
+    // Only what this view hid: a stray show must not uncover another's drag.
+    if (cursorHides <= 0)
+        return;
+    --cursorHides;
+    ZQShowCursor();
+}
+
+void YQpx3EditorViewWrapper::CursorWarped(const YPoint& global)
+{
+    if (auto* view = static_cast<NSView*>(GetPlatformView()))
+        ZQWarpMouse(view, NSPoint{double(global.h), double(global.v)});
+}
+
+void YQpx3EditorViewWrapper::releaseCursor()
+{
+    // A view closed in the middle of a hiding drag gives the pointer back.
+    while (cursorHides > 0) {
+        --cursorHides;
+        ZQShowCursor();
+    }
+    viewRecord.cursor.hideCount = 0;
+}
+
+void YQpx3EditorViewWrapper::ShowTooltip(const char* text, const YPoint& global)
+{
+    auto* view = static_cast<NSView*>(GetPlatformView());
+    if (!view || !text)
+        return;
+    NSTooltipWindow tip;
+    tip.text = text;
+    // The presenter sizes the text; an estimate centres it on the point.
+    const double width = 7.0 * double(tip.text.size()) + 8.0;
+    tip.frame = NSMakeRect(double(global.h) - width * 0.5, double(global.v), width, 16.0);
+    tip.alpha = 0.95;
+    tip.visible = true;
+    tooltipShown = true;
+    ZQGetPresenter()->tooltipChanged(view, &tip);
+}
+
+void YQpx3EditorViewWrapper::HideTooltip()
+{
+    if (!tooltipShown)
+        return;
+    tooltipShown = false;
+    ZQGetPresenter()->tooltipChanged(static_cast<NSView*>(GetPlatformView()), nullptr);
 }
 
 unsigned long YQpx3EditorViewWrapper::Now() const

@@ -3,6 +3,10 @@
 // drags, idle, redraws). It answers the host's parameter lookup under the
 // mouse and passes the editor's requests to the controller.
 //
+// The view record's cursor changes go to the host's window as they are made
+// (warps, hides and shows, the cursor kind), and the framework's tooltips
+// and file panels reach the host through the platform's presenter.
+//
 // Threads: host main thread only (drawing, events, timer).
 #pragma once
 
@@ -37,7 +41,9 @@ class YQpx3EditorViewWrapper : public Ostrel::Qpx::QPXGUIEditor,
                                public Ostrel::Qpx::IParameterFinder,
                                public QPXGUI::CControlListener,
                                public YEditorWrapper,
-                               public YQpx3DependentView {
+                               public YQpx3DependentView,
+                               private YLinuxCursorSink,
+                               private YLinuxTooltipPresenter {
 public:
     enum { kEditorIdleRate = 20 };  // milliseconds
 
@@ -105,6 +111,16 @@ protected:
 private:
     void onTimer();
 
+    // YLinuxCursorSink: global points are the host window's coordinates.
+    void CursorKindChanged(long kind) override;
+    void CursorHidden() override;
+    void CursorShown() override;
+    void CursorWarped(const YPoint& global) override;
+    // YLinuxTooltipPresenter.
+    void ShowTooltip(const char* text, const YPoint& global) override;
+    void HideTooltip() override;
+    void releaseCursor();
+
     YQpx3ControllerWrapper* owner;  // the controller (counted by the base)
     void* windowRef;
     YGuiEditor* guiEditor = nullptr;  // owned
@@ -112,4 +128,6 @@ private:
     bool pluginPower = true;
     YLinuxView viewRecord;
     std::vector<YQpx3TextFieldPresenter*> textFields;  // not owned
+    long cursorHides = 0;     // hides not yet shown again
+    bool tooltipShown = false;
 };

@@ -183,3 +183,45 @@ NSCursorKind ZQGetCursor()
 {
     return NSCursorKind(currentCursor.load());
 }
+
+namespace {
+struct PendingWarp {
+    const NSView* window = nullptr;
+    NSPoint location;
+};
+PendingWarp pendingWarp;
+std::atomic<int32_t> hideCount{0};
+}  // namespace
+
+void ZQWarpMouse(const NSView* view, const NSPoint& windowLocation)
+{
+    if (!view)
+        return;
+    mouseLocation = windowLocation;
+    pendingWarp.window = view->windowView();
+    pendingWarp.location = windowLocation;
+}
+
+bool ZQTakeMouseWarp(const NSView* window, NSPoint& windowLocation)
+{
+    if (!window || pendingWarp.window != window)
+        return false;
+    windowLocation = pendingWarp.location;
+    pendingWarp.window = nullptr;
+    return true;
+}
+
+void ZQHideCursor()
+{
+    ++hideCount;
+}
+
+void ZQShowCursor()
+{
+    --hideCount;
+}
+
+int32_t ZQCursorHideCount()
+{
+    return hideCount;
+}

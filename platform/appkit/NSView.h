@@ -190,6 +190,20 @@ enum NSCursorKind : int32_t {
     NSCursorDragCopy,
     NSCursorOperationNotAllowed,
     NSCursorOpenHand,
+    NSCursorPointingHand,
 };
 void ZQSetCursor(NSCursorKind cursor);
 NSCursorKind ZQGetCursor();
+
+// What native code asks of the real pointer. A warp moves the window's mouse
+// location at once (so code that reads it next sees the pointer where it was
+// sent) and is left for the host that shows the view's window to carry out.
+// Hiding is counted, as the platform counts it: the pointer is hidden while
+// hides outnumber shows.
+void ZQWarpMouse(const NSView* view, const NSPoint& windowLocation);
+// The warp asked for the window whose content view is `window`, once; false
+// when none is waiting.
+bool ZQTakeMouseWarp(const NSView* window, NSPoint& windowLocation);
+void ZQHideCursor();
+void ZQShowCursor();
+int32_t ZQCursorHideCount();

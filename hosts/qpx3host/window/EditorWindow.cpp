@@ -4,10 +4,13 @@
 
 #include "CFRunLoop.h"
 
+#include "sdk/component/interfaces/ieditcontroller2.h"
+
 #include <cairo.h>
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCursor>
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QMenu>
@@ -17,6 +20,9 @@
 #include <QWheelEvent>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 namespace qpx3host {
 
@@ -112,8 +118,32 @@ QColor qcolor(uint32_t argb)
 
 } // namespace
 
+QPointF PointerTracker::locate(const QPoint& p)
+{
+    if (pending && p == target) {
+        pending = false;
+        believed = p;
+    } else if (pending) {
+        believed += QPointF(p - last);
+    } else {
+        believed = p;
+    }
+    last = p;
+    return believed;
+}
+
+void PointerTracker::warped(const QPoint& to)
+{
+    target = to;
+    believed = to;
+    pending = true;
+}
+
 EditorWindow::EditorWindow(NSView* root, QWidget* parent) : QWidget(parent), window(root)
 {
+    // Every motion event counts: merged with a warp's own motion, a step of
+    // a hiding drag would be lost.
+    QCoreApplication::setAttribute(Qt::AA_CompressHighFrequencyEvents, false);
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
     const int w = std::max(1, int(std::lround(root->frame().size.width)));
@@ -131,6 +161,7 @@ void EditorWindow::pump()
         return;  // a modal pop-up inside an event: no nested ticks
     pumping = true;
     CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0, false);
+    applyPointer();
     if (window.display())
         update();
     pumping = false;
@@ -157,8 +188,9 @@ void EditorWindow::sendMouse(QMouseEvent* e, bool down, int clickCount)
     ev.buttonNumber = b;
     ev.clickCount = clickCount;
     ev.modifierFlags = modifierFlags(e->modifiers());
-    ev.locationInWindow.x = e->pos().x();
-    ev.locationInWindow.y = e->pos().y();
+    const QPointF at = pointer.locate(e->pos());
+    ev.locationInWindow.x = at.x();
+    ev.locationInWindow.y = at.y();
     if (down)
         ev.type = b == 0 ? NSEvent::LeftMouseDown : b == 1 ? NSEvent::RightMouseDown : NSEvent::OtherMouseDown;
     else
@@ -166,7 +198,7 @@ void EditorWindow::sendMouse(QMouseEvent* e, bool down, int clickCount)
     pumping = true;
     window.sendEvent(ev);
     pumping = false;
-    followCursor();
+    applyPointer();
     pump();
 }
 
@@ -188,8 +220,9 @@ void EditorWindow::mouseReleaseEvent(QMouseEvent* e)
 void EditorWindow::mouseMoveEvent(QMouseEvent* e)
 {
     NSEvent ev;
-    ev.locationInWindow.x = e->pos().x();
-    ev.locationInWindow.y = e->pos().y();
+    const QPointF at = pointer.locate(e->pos());
+    ev.locationInWindow.x = at.x();
+    ev.locationInWindow.y = at.y();
     ev.modifierFlags = modifierFlags(e->modifiers());
     if (e->buttons() & Qt::LeftButton)
         ev.type = NSEvent::LeftMouseDragged;
@@ -200,7 +233,7 @@ void EditorWindow::mouseMoveEvent(QMouseEvent* e)
     else
         ev.type = NSEvent::MouseMoved;
     window.sendEvent(ev);
-    followCursor();
+    applyPointer();
 }
 
 void EditorWindow::leaveEvent(QEvent*)
@@ -250,9 +283,25 @@ void EditorWindow::closeEvent(QCloseEvent* e)
     e->accept();
 }
 
+void EditorWindow::applyPointer()
+{
+    NSPoint to;
+    if (ZQTakeMouseWarp(window.contentView(), to)) {
+        const QPoint target(int(std::lround(to.x)), int(std::lround(to.y)));
+        pointer.warped(target);
+        QCursor::setPos(mapToGlobal(target));
+    }
+    followCursor();
+}
+
 void EditorWindow::followCursor()
 {
+    if (ZQCursorHideCount() > 0) {
+        setCursor(Qt::BlankCursor);
+        return;
+    }
     switch (ZQGetCursor()) {
+    case NSCursorPointingHand: setCursor(Qt::PointingHandCursor); break;
     case NSCursorResizeLeftRight: setCursor(Qt::SizeHorCursor); break;
     case NSCursorResizeUpDown: setCursor(Qt::SizeVerCursor); break;
     case NSCursorCrosshair: setCursor(Qt::CrossCursor); break;
@@ -424,6 +473,37 @@ void QtPresenter::runFilePanel(NSFilePanel& panel, const std::function<void(int)
     done(panel.chosen.empty() ? 0 : 1);
 }
 
+namespace {
+
+// The host's knob preference, as a host's settings would give it:
+// QPX3HOST_KNOB_MODE=circular, relative or linear.
+void applyKnobMode(PluginInstance& plugin)
+{
+    const char* mode = std::getenv("QPX3HOST_KNOB_MODE");
+    if (!mode || !plugin.getController())
+        return;
+    Ostrel::int32 value = -1;
+    if (std::strcmp(mode, "circular") == 0)
+        value = Ostrel::Qpx::kCircularMode;
+    else if (std::strcmp(mode, "relative") == 0)
+        value = Ostrel::Qpx::kRelativCircularMode;
+    else if (std::strcmp(mode, "linear") == 0)
+        value = Ostrel::Qpx::kLinearMode;
+    if (value < 0) {
+        std::fprintf(stderr, "qpx3host: QPX3HOST_KNOB_MODE: circular, relative or linear, not %s\n", mode);
+        return;
+    }
+    Ostrel::Qpx::IEditController2* controller2 = nullptr;
+    if (plugin.getController()->queryInterface(Ostrel::Qpx::IEditController2::iid,
+                                               reinterpret_cast<void**>(&controller2)) == Ostrel::resultOk &&
+        controller2) {
+        controller2->setKnobMode(value);
+        controller2->release();
+    }
+}
+
+} // namespace
+
 bool runEditorWindow(PluginInstance& plugin, double seconds, const std::string& screenshot, std::string& error)
 {
     NSView* root = plugin.getWindow();
@@ -431,6 +511,7 @@ bool runEditorWindow(PluginInstance& plugin, double seconds, const std::string& 
         error = "the editor is not open";
         return false;
     }
+    applyKnobMode(plugin);
     static int argc = 1;
     static char name[] = "qpx3host";
     static char* argv[] = {name, nullptr};

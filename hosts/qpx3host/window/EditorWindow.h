@@ -18,6 +18,25 @@ class QMenu;
 
 namespace qpx3host {
 
+// Where the views believe the pointer is, in window coordinates. After a
+// warp the window's events may still bring motion that the server made
+// before it: until the warp's own motion arrives, events count only by how
+// far they moved, so no motion is counted twice.
+class PointerTracker {
+public:
+    // The location the views get for an event at p.
+    QPointF locate(const QPoint& p);
+    // The views sent the pointer to target.
+    void warped(const QPoint& target);
+    bool waitingForWarp() const { return pending; }
+
+private:
+    QPointF believed;
+    QPoint last;
+    QPoint target;
+    bool pending = false;
+};
+
 class EditorWindow : public QWidget {
     Q_OBJECT
 public:
@@ -47,11 +66,15 @@ protected:
 private:
     void sendMouse(QMouseEvent* event, bool down, int clickCount);
     void sendKey(QKeyEvent* event, bool down);
+    // Carries out what the views asked of the pointer: a warp, hiding and
+    // the cursor shape.
+    void applyPointer();
     void followCursor();
 
     NSWindow window;
     QTimer ticker;
     bool pumping = false;
+    PointerTracker pointer;
 };
 
 // Presents the headless objects of the platform layer with Qt widgets.

@@ -24,14 +24,20 @@ void YLinuxCursorAPI::SetCursor(long kind) { nsSetMouseCursor(mView, kind); }
 
 void YLinuxCursorAPI::ShowCursor()
 {
-    if (mView)
-        --mView->cursor.hideCount;
+    if (!mView)
+        return;
+    --mView->cursor.hideCount;
+    if (mView->cursorSink)
+        mView->cursorSink->CursorShown();
 }
 
 void YLinuxCursorAPI::HideCursor()
 {
-    if (mView)
-        ++mView->cursor.hideCount;
+    if (!mView)
+        return;
+    ++mView->cursor.hideCount;
+    if (mView->cursorSink)
+        mView->cursorSink->CursorHidden();
 }
 
 void YLinuxCursorAPI::GetCursorPos(YPoint& point) { nsGetGlobalMouse(mView, &point); }
@@ -49,6 +55,8 @@ void YLinuxCursorAPI::SetCursorPos(const YPoint& point)
     ++mView->cursor.warpCount;
     // The pointer is where it was sent; the host moves the real one.
     mView->mouse = YPoint{target.h - mView->windowOrigin.h, target.v - mView->windowOrigin.v};
+    if (mView->cursorSink)
+        mView->cursorSink->CursorWarped(target);
 }
 
 YLinuxEventImp::YLinuxEventImp(void* view) : mView(static_cast<YLinuxView*>(view)), mCursor(mView) {}

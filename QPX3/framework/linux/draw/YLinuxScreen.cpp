@@ -32,8 +32,12 @@ void nsLocalToGlobal(void* view, YPoint* point)
 
 void nsSetMouseCursor(void* view, long kind)
 {
-    if (YLinuxView* v = ViewOf(view))
-        v->cursor.kind = kind == 1 ? 1 : 0;
+    YLinuxView* v = ViewOf(view);
+    if (!v)
+        return;
+    v->cursor.kind = kind == 1 ? 1 : 0;
+    if (v->cursorSink)
+        v->cursorSink->CursorKindChanged(v->cursor.kind);
 }
 
 void nsShowTooltip(void* view, const char* text, YPoint* point)

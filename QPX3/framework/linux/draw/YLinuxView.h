@@ -17,6 +17,17 @@ public:
     virtual void HideTooltip() = 0;
 };
 
+// Takes the cursor changes as the back-ends make them, for a host that
+// carries them out on the real pointer at once. Points are global.
+class YLinuxCursorSink {
+public:
+    virtual ~YLinuxCursorSink() = default;
+    virtual void CursorKindChanged(long kind) = 0;
+    virtual void CursorHidden() = 0;
+    virtual void CursorShown() = 0;
+    virtual void CursorWarped(const YPoint& global) = 0;
+};
+
 struct YLinuxCursor {
     long kind = 0;        // 0 arrow, 1 pointing hand
     long hideCount = 0;   // hides minus shows
@@ -37,6 +48,7 @@ struct YLinuxView {
     long screenHeight = 1080;
     YLinuxCursor cursor;
     YLinuxTooltipPresenter* tooltips = nullptr;  // not owned; null: none shown
+    YLinuxCursorSink* cursorSink = nullptr;      // not owned; null: recorded only
 };
 
 // Milliseconds of CLOCK_MONOTONIC.

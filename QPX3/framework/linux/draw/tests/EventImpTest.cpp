@@ -68,6 +68,38 @@ TEST(LinuxEvent, CursorKindsHidesAndWarps)
     EXPECT_EQ(view.cursor.warpCount, 1);
 }
 
+// What a host learns of the cursor, as the changes are made: a hiding drag
+// hides, warps back each step and shows at the end; a warp to where the
+// pointer is already is not passed on.
+TEST(LinuxEvent, CursorChangesReachTheHostAsTheyAreMade)
+{
+    struct Sink : YLinuxCursorSink {
+        std::vector<std::string> calls;
+        void CursorKindChanged(long kind) override { calls.push_back("kind " + std::to_string(kind)); }
+        void CursorHidden() override { calls.push_back("hide"); }
+        void CursorShown() override { calls.push_back("show"); }
+        void CursorWarped(const YPoint& p) override
+        {
+            calls.push_back("warp " + std::to_string(p.h) + "," + std::to_string(p.v));
+        }
+    } sink;
+    YLinuxView view;
+    view.windowOrigin = {10, 20};
+    view.mouse = {5, 5};
+    view.cursorSink = &sink;
+    YLinuxEventImp imp(&view);
+    YEvent e(&imp);
+    e.SetCursor(1);
+    e.HideCursor();
+    view.mouse = {5, 2};  // the hand moved three pixels up
+    e.SetCursorPos(YPoint{5, 5});
+    e.SetCursorPos(YPoint{5, 5});  // already there
+    e.ShowCursor();
+    e.SetCursor(7);
+    EXPECT_EQ(sink.calls, (std::vector<std::string>{"kind 1", "hide", "warp 15,25", "show", "kind 0"}));
+    EXPECT_EQ(view.mouse, (YPoint{5, 5})) << "the next reading sees the pointer where it was sent";
+}
+
 TEST(LinuxEvent, WarpsAreClampedToSixteenBits)
 {
     struct Case {
