@@ -47,6 +47,10 @@ public:
     virtual double Getfreg(uint16_t n) const;
     virtual uint32_t Getareg(uint16_t n) const;
 
+    // [audio thread] Silence in the delay memory and the state words at
+    // once (after a sample that is not finite); the registers stay.
+    void ClearAudio() { Clear(); }
+
     // [audio thread, or while it is stopped] For tests.
     uint32_t GetWritePointer() const { return writePointer; }
     double GetStateWord(int k) const { return state[k & (kEmuStateWords - 1)]; }
