@@ -1,6 +1,7 @@
 #include "WavFile.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -9,6 +10,19 @@
 #include <unistd.h>
 
 namespace qpx3host {
+
+std::string PeakLevel::text() const
+{
+    if (nan)
+        return "NaN";
+    if (peak == 0)
+        return "-inf dBFS";
+    if (std::isinf(peak))
+        return "+inf dBFS";
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f dBFS", 20.0 * std::log10(peak));
+    return text;
+}
 
 namespace {
 

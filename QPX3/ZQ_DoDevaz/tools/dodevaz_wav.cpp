@@ -135,14 +135,14 @@ int main(int argc, char** argv)
     if (result == 0) {
         const long frames = long(audio.frames());
         const long channels = long(audio.channels.size());
-        float peakIn = 0, peakOut = 0;
+        qpx3host::PeakLevel peakIn, peakOut;
         for (long pos = 0; pos < frames; pos += 512) {
             const long n = std::min<long>(512, frames - pos);
             float* buffers[2] = {audio.channels[0].data() + pos,
                                  audio.channels[size_t(channels - 1)].data() + pos};
             for (long c = 0; c < channels; ++c) {
                 for (long k = 0; k < n; ++k)
-                    peakIn = std::max(peakIn, std::fabs(buffers[c][k]));
+                    peakIn.add(buffers[c][k]);
             }
             YProcessData d{};
             d.inputs = buffers;
@@ -153,16 +153,15 @@ int main(int argc, char** argv)
             core->DoProcessEx(&d);
             for (long c = 0; c < channels; ++c) {
                 for (long k = 0; k < n; ++k)
-                    peakOut = std::max(peakOut, std::fabs(buffers[c][k]));
+                    peakOut.add(buffers[c][k]);
             }
         }
         if (!qpx3host::writeWav(argv[2], audio, error)) {
             std::fprintf(stderr, "dodevaz-wav: %s: %s\n", argv[2], error.c_str());
             result = 1;
         } else {
-            std::printf("%ld frames, %ld channel(s), %.0f Hz: peak in %.2f dBFS, out %.2f dBFS\n", frames, channels,
-                        audio.sampleRate, 20 * std::log10(std::max(peakIn, 1e-9f)),
-                        20 * std::log10(std::max(peakOut, 1e-9f)));
+            std::printf("%ld frames, %ld channel(s), %.0f Hz: peak in %s, out %s\n", frames, channels,
+                        audio.sampleRate, peakIn.text().c_str(), peakOut.text().c_str());
         }
     }
     effect->DoDispose();
