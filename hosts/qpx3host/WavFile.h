@@ -1,5 +1,6 @@
-// WAVE files for the host tool: read 16-, 24- and 32-bit integer and 32-bit
-// float samples, write 32-bit float.
+// WAVE files for the host tool and the effect tools, through libsndfile:
+// read 16-, 24- and 32-bit integer and 32-bit float samples, write 32-bit
+// float.
 #pragma once
 
 #include <string>

@@ -176,3 +176,27 @@ TEST_F(GainFixture, ToolReadsOutANaNOutputAsNaN)
     EXPECT_TRUE(contains(r.out, "output 1 peak: NaN\n")) << r.out;
     EXPECT_TRUE(contains(r.out, "output 2 peak: -12.04 dBFS\n")) << r.out;
 }
+
+// Longer than the reader's and writer's slices, odd length, every value kept.
+TEST(WavFileLong, StereoRoundTripKeepsEverySampleAndNaN)
+{
+    TempDir dir;
+    WavAudio audio;
+    audio.sampleRate = 96000;
+    audio.channels.assign(2, std::vector<float>(200003));
+    for (size_t i = 0; i < audio.frames(); ++i) {
+        audio.channels[0][i] = float(i % 1000) / 1000.0f - 0.5f;
+        audio.channels[1][i] = -float(i % 777) / 777.0f;
+    }
+    audio.channels[1][131072] = std::nanf("");
+    audio.channels[0][5] = 7.5f; // floats beyond full scale are not clipped
+    std::string error;
+    ASSERT_TRUE(writeWav(dir / "long.wav", audio, error)) << error;
+    WavAudio back;
+    ASSERT_TRUE(readWav(dir / "long.wav", back, error)) << error;
+    EXPECT_EQ(96000, back.sampleRate);
+    ASSERT_EQ(audio.frames(), back.frames());
+    EXPECT_TRUE(std::isnan(back.channels[1][131072]));
+    back.channels[1][131072] = audio.channels[1][131072] = 0;
+    EXPECT_EQ(audio.channels, back.channels);
+}
