@@ -12,7 +12,7 @@ ZQ_PACKAGES=(
   libminizip-dev zlib1g-dev libcairo2-dev libfontconfig-dev
   fonts-dejavu-core fonts-dejavu-extra
   clang libclang-rt-dev ccache libicu-dev sox
-  xvfb xauth libx11-dev libxtst-dev python3-pyftpdlib
+  xvfb xauth libx11-dev libxtst-dev python3-pyftpdlib libsndfile1-dev
 )
 
 zq_install_packages() {

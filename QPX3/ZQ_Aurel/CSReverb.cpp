@@ -3,6 +3,7 @@
 #include "Source/DMO/EmuSReverb.h"
 #include "Source/DMO/FxSReverb.h"
 
+#include "framework/dsp/sampleguard.h"
 #include "framework/dsp/vumeter.h"
 #include "framework/model/YEffect.h"
 
@@ -144,6 +145,7 @@ void CSReverb::ProcessBlock(float** inputs, float** outputs, long n, long inputC
 {
     if (n < 0)
         n = 0;
+    const ScopedFlushDenormals flush;
     const double rate = meterRate.exchange(0.0, std::memory_order_relaxed);
     if (rate > 0) {
         meterL->setSampleRate(rate);
@@ -179,6 +181,21 @@ void CSReverb::ProcessBlock(float** inputs, float** outputs, long n, long inputC
                     outR[pos + i] = r;
                     meterR->setValue(double(r));
                 }
+            }
+            // A sample that is not finite would circulate in the delay memory
+            // for good (in bypass too, under the dry signal): the rest of the
+            // chunk goes silent and the machine starts again from silence.
+            long bad = std::min(FirstNonFinite(in, 2 * m), FirstNonFinite(out, 2 * m)) / 2;
+            bad = std::min(bad, FirstNonFinite(outL + pos, m));
+            if (outR)
+                bad = std::min(bad, FirstNonFinite(outR + pos, m));
+            if (bad < m) {
+                std::fill(outL + pos + bad, outL + pos + m, 0.0f);
+                if (outR)
+                    std::fill(outR + pos + bad, outR + pos + m, 0.0f);
+                machine->ClearAudio();
+                meterL->clearVu();
+                meterR->clearVu();
             }
         }
         crossfade = x;

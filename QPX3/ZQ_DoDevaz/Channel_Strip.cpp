@@ -3,6 +3,7 @@
 #include "FILTER2PEQ.h"
 
 #include "framework/dsp/filter.h"
+#include "framework/dsp/sampleguard.h"
 #include "framework/dsp/vumeter.h"
 #include "framework/model/YEffect.h"
 
@@ -46,7 +47,7 @@ Channel_Strip::Channel_Strip(YEffect* owner)
       makeupCurrent(0.0), makeupRatio(0.5), scGain(0), scFreq(200), scQ(1.0), scBandwidth(kBandwidth),
       scScale(kGainScale), slopeCurrent(0), eqBypass(0), compBypass(0), envelope(-1.5), compressedLeft(0),
       compressedRight(0), gain(1.0), blockInvThreshold(1.0), blockAttackK(0), blockRoot(0), blockFallLimit(0),
-      blockSmoothCoef(0)
+      blockSmoothCoef(0), compApplied(0), eqApplied(0)
 {
     lowL = new FILTER2PEQ;
     lowR = new FILTER2PEQ;
@@ -571,8 +572,24 @@ double Channel_Strip::PEQCalc(double x, CEqAll* s)
     return s->highShelf->cal(fs, x);
 }
 
+void Channel_Strip::ResetAudioState()
+{
+    scHpfL->clearDelay();
+    scHpfR->clearDelay();
+    for (FILTER2PEQ* f : {lowL, lowR, midL, midR, highL, highR, scL, scR})
+        f->clearState();
+    for (MyVuMater* m : {meterReduction, meterLeft, meterRight}) {
+        if (m)
+            m->clearVu();
+    }
+    envelope = -1.5;
+    compressedLeft = compressedRight = 0.0;
+    gain = 1.0;
+}
+
 void Channel_Strip::ProcessBlock(float* const* in, float* const* out, long channels, long frames)
 {
+    const ScopedFlushDenormals flush;
     const bool two = channels >= 2 && kDD_NumChannels == 2;
     PrepareBlock();
     meterReduction->setSampleframes(frames);
@@ -580,11 +597,18 @@ void Channel_Strip::ProcessBlock(float* const* in, float* const* out, long chann
     if (two)
         meterRight->setSampleframes(frames);
 
-    const bool compOn = compBypass.load(std::memory_order_relaxed) == 0;
-    const bool eqOn = eqBypass.load(std::memory_order_relaxed) == 0;
     const double makeupT = makeupTarget.load(std::memory_order_relaxed);
     const double outputT = outputGainTarget.load(std::memory_order_relaxed);
     const double bypassT = bypassTarget.load(std::memory_order_relaxed);
+    // The master Bypass switches the sections along with its crossfade: a
+    // section changes only while the crossfade rests or the output is all
+    // dry, so the wet signal never jumps under the fade.
+    if (bypassCurrent == bypassT || bypassCurrent == 1.0) {
+        compApplied = compBypass.load(std::memory_order_relaxed);
+        eqApplied = eqBypass.load(std::memory_order_relaxed);
+    }
+    const bool compOn = compApplied == 0;
+    const bool eqOn = eqApplied == 0;
 
     for (long i = 0; i < frames; ++i) {
         const double dryL = in[0][i];
@@ -619,6 +643,19 @@ void Channel_Strip::ProcessBlock(float* const* in, float* const* out, long chann
             out[1][i] = outR;
             meterRight->setValue(outR);
         }
+    }
+
+    // A sample that is not finite (from the input, or grown inside) would
+    // stay in the filters and the envelope for good: the block goes silent
+    // from there on and the strip starts again from rest. The smoothers
+    // follow parameters only and keep their place.
+    long bad = FirstNonFinite(out[0], frames);
+    if (two)
+        bad = std::min(bad, FirstNonFinite(out[1], frames));
+    if (bad < frames || !std::isfinite(envelope)) {
+        for (long c = 0; c < (two ? 2 : 1); ++c)
+            std::fill(out[c] + bad, out[c] + frames, 0.0f);
+        ResetAudioState();
     }
 
     if (!oldEffect)

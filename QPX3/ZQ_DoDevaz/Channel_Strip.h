@@ -79,6 +79,8 @@ protected:
     void DesignHigh();
     void DesignSideChain(double gain);
     void ProcessBlock(float* const* inputs, float* const* outputs, long channels, long frames);
+    // [audio thread] Filters, envelope and meters back to rest.
+    void ResetAudioState();
     double Smooth(double current, double target) const;
 
     using AtomicDouble = std::atomic<double>;
@@ -134,4 +136,8 @@ protected:
     double blockFallLimit;     // -0.4 R
     double blockSmoothCoef;
     void PrepareBlock();
+
+    // [audio thread] The section switches in effect (see ProcessBlock).
+    short compApplied;
+    short eqApplied;
 };

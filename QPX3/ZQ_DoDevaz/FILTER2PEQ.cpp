@@ -273,6 +273,12 @@ void FILTER2PEQ::changeCoef()
     counter = 0;
 }
 
+void FILTER2PEQ::clearState()
+{
+    std::memset(curState, 0, sizeof(double) * 4);
+    std::memset(oldState, 0, sizeof(double) * 4);
+}
+
 double FILTER2PEQ::calFade(double fs, double x)
 {
     const double N = fs * 10.0 / 1000.0;

@@ -38,6 +38,9 @@ public:
         return calFade(fs, x);
     }
     void changeCoef();
+    // [audio thread] Zeroes the running and the fading state; the designs
+    // and a fade in progress stay.
+    void clearState();
 
     // The Q a peaking design uses after its rate-dependent correction.
     static double CorrectedQ(double fs, double f, double Q);

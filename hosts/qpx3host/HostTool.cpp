@@ -281,7 +281,7 @@ int runPlugin(const RunOptions& o, std::ostream& out, std::ostream& err, EditorW
     WavAudio output;
     output.sampleRate = rate;
     output.channels.assign(outs.empty() ? 0 : size_t(outs[0]), {});
-    std::vector<double> peaks(output.channels.size(), 0.0);
+    std::vector<PeakLevel> peaks(output.channels.size());
     std::map<Qpx::ParamID, Qpx::ParamValue> outputParams;
     const size_t frames = input.frames();
     size_t blocks = 0;
@@ -303,7 +303,7 @@ int runPlugin(const RunOptions& o, std::ostream& out, std::ostream& err, EditorW
                 for (int32 i = 0; i < n; ++i) {
                     const float v = block.outputs[0][c][size_t(i)];
                     output.channels[c].push_back(v);
-                    peaks[c] = std::max(peaks[c], double(std::fabs(v)));
+                    peaks[c].add(v);
                 }
         for (const auto& change : plugin->lastOutputChanges())
             outputParams[change.first] = change.second;
@@ -312,11 +312,8 @@ int runPlugin(const RunOptions& o, std::ostream& out, std::ostream& err, EditorW
     }
     plugin->setActive(false);
     out << "processed: " << blocks << " blocks, " << frames << " frames at " << rate << " Hz\n";
-    for (size_t c = 0; c < peaks.size(); ++c) {
-        const double db = peaks[c] > 0 ? 20.0 * std::log10(peaks[c]) : -INFINITY;
-        out << "output " << c + 1 << " peak: " << std::fixed << std::setprecision(2) << db << " dBFS\n"
-            << std::defaultfloat;
-    }
+    for (size_t c = 0; c < peaks.size(); ++c)
+        out << "output " << c + 1 << " peak: " << peaks[c].text() << "\n";
     for (const auto& change : outputParams)
         out << "output parameter " << change.first << " = " << std::setprecision(6) << change.second << "\n";
 

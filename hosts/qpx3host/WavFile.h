@@ -1,5 +1,6 @@
-// WAVE files for the host tool: read 16-, 24- and 32-bit integer and 32-bit
-// float samples, write 32-bit float.
+// WAVE files for the host tool and the effect tools, through libsndfile:
+// read 16-, 24- and 32-bit integer and 32-bit float samples, write 32-bit
+// float.
 #pragma once
 
 #include <string>
@@ -11,6 +12,24 @@ struct WavAudio {
     double sampleRate = 44100.0;
     std::vector<std::vector<float>> channels;  // [channel][frame]
     size_t frames() const { return channels.empty() ? 0 : channels[0].size(); }
+};
+
+// The peak of a signal for a read-out. A NaN or an infinity anywhere is
+// shown as such (a plain maximum would drop a NaN and read silence).
+class PeakLevel {
+public:
+    void add(float v)
+    {
+        const double a = v < 0 ? -double(v) : double(v);
+        nan = nan || v != v;
+        peak = a > peak ? a : peak;
+    }
+    // "-6.02 dBFS"; "-inf dBFS" for digital silence, "+inf dBFS", "NaN".
+    std::string text() const;
+
+private:
+    double peak = 0;
+    bool nan = false;
 };
 
 // False with the reason in error for a file that is missing, damaged or of

@@ -58,8 +58,10 @@ TEST(CoefLibrary, TimeConversionByRateBand)
     const Case cases[] = {
         {44100, 0, false, 0},     {48000, 2000, true, 9599},       {48000, 10000, false, (10000u * 31457u) >> 16},
         {44100, 65535, false, (65535u * 28901u) >> 16},            {96000, 30000, false, (30000u * 62914u) >> 16},
-        {192000, 30000, false, (30000u * 62914u) >> 16},           {88200, 1000, true, (1000u * 36126u) >> 12},
-        {8000, 1000, false, (1000u * 7225u) >> 16},
+        {88200, 1000, true, (1000u * 36126u) >> 12},               {8000, 1000, false, (1000u * 7225u) >> 16},
+        // Above 96 kHz the products pass 32 bits.
+        {192000, 65535, false, uint32_t((65535ull * 125829u) >> 16)}, {192000, 2000, true, 38399},
+        {176400, 30000, false, uint32_t((30000ull * 115605u) >> 16)}, {176400, 2000, true, (2000u * 72253u) >> 12},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.fs << " " << c.n);
@@ -67,7 +69,9 @@ TEST(CoefLibrary, TimeConversionByRateBand)
     }
     EXPECT_EQ(31457u, CUpDly::K100(48000));
     EXPECT_EQ(28901u, CUpDly::K100(44100));
-    EXPECT_EQ(CUpDly::K100(96000), CUpDly::K100(192000));
+    // Every rate keeps the time: 200 ms is 200 ms to within a sample.
+    for (uint32_t fs : {44100u, 48000u, 88200u, 96000u, 176400u, 192000u})
+        EXPECT_NEAR(0.2 * fs, double(CUpDly::up_CalDly10(fs, 2000)), 1.0) << fs;
     EXPECT_EQ(1u, up_tDly200[0]);
     EXPECT_EQ(17u, up_tDly200[1]);
     EXPECT_EQ(48u, up_tDly200[3]);
@@ -371,7 +375,7 @@ TEST(ReverbTables, DeviceRowsAreKept)
         EXPECT_EQ(apfd0[k], hall.apfd[0][k]) << k;
 }
 
-TEST(ReverbTables, EveryLineFitsItsMemoryRegionAtNinetySixKilohertz)
+TEST(ReverbTables, EveryLineFitsItsMemoryRegionAtNinetySixAndOneNinetyTwoKilohertz)
 {
     // A read sees the write register nearest below it, so no other line's
     // write may lie between a line's write and any of its reads.
@@ -382,12 +386,15 @@ TEST(ReverbTables, EveryLineFitsItsMemoryRegionAtNinetySixKilohertz)
                           {12, 13, 13}, {14, 15, 15}, {16, 17, 17}, {18, 19, 19}, {20, 21, 21}, {22, 23, 23},
                           {24, 25, 25}, {26, 27, 27}, {28, 29, 29}, {30, 31, 31}, {32, 33, 33}, {34, 35, 35},
                           {36, 37, 40}, {41, 42, 45}, {46, 47, 59}, {60, 61, 73}};
-    // Largest room, longest initial delay and latest first tap, 96 kHz.
+    // Largest room, longest initial delay and latest first tap.
+    for (uint32_t fs : {96000u, 192000u})
     for (int16_t type = 0; type < 3; ++type) {
-        SCOPED_TRACE(type);
-        Rig r(type, 96000);
+        SCOPED_TRACE(testing::Message() << "type " << type << " at " << fs);
+        Rig r(type, fs);
         uint16_t v[11] = {69, 127, 63, 31, 10, 0, 60, 10, 10, 32, 127};
         r.apply(v);
+        for (uint16_t k = 0; k < kEmuAddrRegs; ++k)
+            EXPECT_LT(r.a(k), r.machine->ExtMemSize()) << "a" << k;
         for (const Line& line : lines)
             for (uint16_t read = line.firstRead; read <= line.lastRead; ++read) {
                 if (r.a(read) == 0)

@@ -49,7 +49,7 @@ TEST_P(Decay, MeasuredRt60RisesWithTheParameterAndMatchesItsText)
 TEST_P(Decay, OtherRatesKeepTheTime)
 {
     const int type = GetParam();
-    for (uint32_t fs : {48000u, 96000u}) {
+    for (uint32_t fs : {48000u, 96000u, 176400u, 192000u}) {
         const int row = 27; // 3 s
         AurelSetting s = AurelNeutralSetting(type, row);
         const double shown = ReverbTimeTable[row];

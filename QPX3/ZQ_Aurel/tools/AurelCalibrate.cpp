@@ -1,12 +1,15 @@
 // Finds the late-loop calibration of every Reverb Time row by bisection on
 // measured impulse responses and writes Source/DMO/UpRevCalib.cpp.
-//   aurel_calibrate <output file>
+//   aurel_calibrate OUTPUT.cpp
+//   aurel_calibrate --help
 #include "AurelMeasure.h"
 
 #include "Source/DMO/UpRevTbl.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -44,11 +47,29 @@ float calibrate(int type, int row)
 
 } // namespace
 
+const char* const kUsage =
+    "usage: aurel_calibrate OUTPUT.cpp\n"
+    "       aurel_calibrate --help\n"
+    "Measures the reverb time of every type and Reverb Time row at 44100 Hz and writes the\n"
+    "late-loop calibration table (Source/DMO/UpRevCalib.cpp) to OUTPUT.cpp. Takes minutes.\n";
+
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: aurel_calibrate <output file>\n");
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::printf("%s", kUsage);
+        return 0;
+    }
+    if (argc != 2 || argv[1][0] == '-' || argv[1][0] == 0) {
+        std::fprintf(stderr, "aurel_calibrate: %s\n%s",
+                     argc != 2 ? "one output file is needed" : "unknown option", kUsage);
         return 2;
+    }
+    // Refused before minutes of measuring, not after.
+    if (FILE* probe = std::fopen(argv[1], "a")) {
+        std::fclose(probe);
+    } else {
+        std::fprintf(stderr, "aurel_calibrate: %s: %s\n", argv[1], std::strerror(errno));
+        return 1;
     }
     float result[kRevTypeCount][kRevTimeRows];
     std::vector<std::thread> workers;
@@ -77,6 +98,9 @@ int main(int argc, char** argv)
         std::fprintf(f, "},\n");
     }
     std::fprintf(f, "};\n");
-    std::fclose(f);
+    if (std::fclose(f) != 0) {
+        std::perror(argv[1]);
+        return 1;
+    }
     return 0;
 }

@@ -1,13 +1,25 @@
-// Writes the impulse response of each reverb type at its build's first
-// program ("Large Hall", "Warm Room", "Plate1") as a stereo 32-bit float
-// WAV file, peak-normalised to -1 dBFS, so a person can listen to them.
-//   aurel_ir_wav <folder> [sample rate] [seconds]
+// Writes the impulse response of the reverb as a stereo 32-bit float WAV
+// file per type, peak-normalised to -1 dBFS, so a person can listen to what
+// the editor shows.
+//
+//   aurel_ir_wav [--type hall|room|plate] [--program N] [--rate HZ]
+//                [--seconds S] [NAME=VALUE ...] FOLDER
+//   aurel_ir_wav --help
+//
+// Each type starts from its build's first program ("Large Hall", "Warm
+// Room", "Plate1") or the one named; NAME=VALUE takes the values as the
+// editor shows them (time in s, initial-delay in ms, filters in Hz, mix in
+// %); a value between two steps takes the nearest, one outside the range is
+// refused.
 #include "AurelParams.h"
 #include "CSReverb.h"
+#include "ReverbConv.h"
+
+#include "WavFile.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,106 +28,292 @@
 
 namespace {
 
-void put16(FILE* f, uint16_t v)
+struct Name {
+    const char* name;
+    long index;
+    const char* unit;
+};
+
+const Name kNames[] = {
+    {"time", 0, "s"},         {"initial-delay", 1, "ms"}, {"decay", 2, ""},     {"room-size", 3, ""},
+    {"diffusion", 4, ""},     {"hpf", 5, "Hz"},           {"lpf", 6, "Hz"},     {"high-ratio", 7, ""},
+    {"low-ratio", 8, ""},     {"low-freq", 9, "Hz"},      {"mix", 10, "%"},
+};
+
+const char* const kTypeNames[3] = {"hall", "room", "plate"};
+const char* const kFiles[3] = {"aurel_hall.wav", "aurel_room.wav", "aurel_plate.wav"};
+
+const char* const kUsage =
+    "usage: aurel_ir_wav [options] [NAME=VALUE ...] FOLDER\n"
+    "       aurel_ir_wav --help\n"
+    "Writes FOLDER/aurel_<type>.wav: the reverb's impulse response, stereo 32-bit float,\n"
+    "peak-normalised to -1 dBFS.\n"
+    "options:\n"
+    "  --type hall|room|plate  one type (default: all three)\n"
+    "  --program N             start from program N, 0..5 (default: the type's first program)\n"
+    "  --rate HZ               sample rate, 8000..192000 (default 48000)\n"
+    "  --seconds S             length, above 0 up to 120 (default 6)\n"
+    "NAME=VALUE as the editor shows it; between two steps the nearest is taken, outside the\n"
+    "range a value is refused. The time is the one shown for the Room Size in effect.\n";
+
+std::string trim(const std::string& s)
 {
-    const unsigned char b[2] = {uint8_t(v), uint8_t(v >> 8)};
-    std::fwrite(b, 1, 2, f);
+    size_t a = 0, b = s.size();
+    while (a < b && std::isspace(static_cast<unsigned char>(s[a])))
+        ++a;
+    while (b > a && std::isspace(static_cast<unsigned char>(s[b - 1])))
+        --b;
+    return s.substr(a, b - a);
 }
 
-void put32(FILE* f, uint32_t v)
+// A shown number with its unit dropped: "2.53s", "80Hz", "1.2k", " 50%".
+bool parseShown(const std::string& text, double& value)
 {
-    const unsigned char b[4] = {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
-    std::fwrite(b, 1, 4, f);
-}
-
-bool writeWav(const std::string& path, const std::vector<float>& stereo, uint32_t fs)
-{
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f)
+    const std::string t = trim(text);
+    char* end = nullptr;
+    value = std::strtod(t.c_str(), &end);
+    if (end == t.c_str() || !std::isfinite(value))
         return false;
-    const uint32_t bytes = uint32_t(stereo.size() * 4);
-    // Float data: an 18-byte format chunk and a fact chunk.
-    std::fwrite("RIFF", 1, 4, f);
-    put32(f, 4 + 26 + 12 + 8 + bytes);
-    std::fwrite("WAVEfmt ", 1, 8, f);
-    put32(f, 18);
-    put16(f, 3); // IEEE float
-    put16(f, 2);
-    put32(f, fs);
-    put32(f, fs * 8);
-    put16(f, 8);
-    put16(f, 32);
-    put16(f, 0);
-    std::fwrite("fact", 1, 4, f);
-    put32(f, 4);
-    put32(f, uint32_t(stereo.size() / 2));
-    std::fwrite("data", 1, 4, f);
-    put32(f, bytes);
-    for (float x : stereo) {
-        uint32_t w;
-        static_assert(sizeof(w) == sizeof(x), "float is 32 bits");
-        std::memcpy(&w, &x, 4);
-        put32(f, w);
+    if (*end == 'k') {
+        value *= 1000;
+        ++end;
     }
-    return std::fclose(f) == 0;
+    const std::string rest = end;
+    return rest.empty() || rest == "s" || rest == "ms" || rest == "Hz" || rest == "%";
+}
+
+// The number the editor shows for a plain value.
+double shown(int type, long index, long n, long roomSize)
+{
+    if (index == 0)
+        return GetActualReverbTime(int16_t(type), int16_t(roomSize), int16_t(n));
+    char text[256] = {0};
+    QPX_Param[index].convProcTable->textProc(float(n), text);
+    double v = 0;
+    parseShown(text, v);
+    return v;
+}
+
+std::string shownText(int type, long index, long n, long roomSize)
+{
+    char text[256] = {0};
+    if (index == 0)
+        Float2RevTimeStr(GetActualReverbTime(int16_t(type), int16_t(roomSize), int16_t(n)), text);
+    else
+        QPX_Param[index].convProcTable->textProc(float(n), text);
+    std::string t = trim(text);
+    for (const Name& name : kNames)
+        if (name.index == index && name.unit[0] && t.find(name.unit) == std::string::npos &&
+            t.find('k') == std::string::npos)
+            t += name.unit;
+    return t;
+}
+
+struct Setting {
+    long index;
+    double value;
+    std::string text;
+};
+
+// Plain value for a shown value; false with the reason.
+bool plainValue(int type, long index, double v, long roomSize, long& plain, std::string& why)
+{
+    const long lo = long(QPX_Param[index].yLibMin), hi = long(QPX_Param[index].yLibMax);
+    double bottom = shown(type, index, lo, roomSize), top = shown(type, index, hi, roomSize);
+    if (bottom > top)
+        std::swap(bottom, top);
+    const double step = std::max(std::fabs(shown(type, index, lo + 1, roomSize) - shown(type, index, lo, roomSize)),
+                                 std::fabs(shown(type, index, hi, roomSize) - shown(type, index, hi - 1, roomSize)));
+    if (!(v >= bottom - 0.5 * step && v <= top + 0.5 * step)) {
+        why = "out of range " + shownText(type, index, lo, roomSize) + " .. " + shownText(type, index, hi, roomSize);
+        return false;
+    }
+    double best = INFINITY;
+    for (long n = lo; n <= hi; ++n) {
+        const double d = std::fabs(shown(type, index, n, roomSize) - v);
+        if (d < best) {
+            best = d;
+            plain = n;
+        }
+    }
+    return true;
+}
+
+bool parseNumber(const char* text, double& value)
+{
+    char* end = nullptr;
+    value = std::strtod(text, &end);
+    return end != text && *end == 0 && std::isfinite(value);
+}
+
+int usage(const std::string& complaint)
+{
+    std::fprintf(stderr, "aurel_ir_wav: %s\n%s", complaint.c_str(), kUsage);
+    return 2;
+}
+
+void printNames()
+{
+    std::printf("%-14s %-10s %-10s %-10s %s\n", "NAME", "hall", "room", "plate", "range (room size as shown)");
+    for (const Name& n : kNames) {
+        std::string start[3];
+        for (int type = 0; type < 3; ++type) {
+            const QRP_BankDefine& program = ProgramDefault[AurelBuildOf(type).firstProgram];
+            start[type] = shownText(type, n.index, long(program.values[n.index]), long(program.values[3]));
+        }
+        const long lo = long(QPX_Param[n.index].yLibMin), hi = long(QPX_Param[n.index].yLibMax);
+        std::printf("%-14s %-10s %-10s %-10s %s .. %s\n", n.name, start[0].c_str(), start[1].c_str(), start[2].c_str(),
+                    shownText(0, n.index, lo, 30).c_str(), shownText(0, n.index, hi, 30).c_str());
+    }
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: aurel_ir_wav <folder> [sample rate] [seconds]\n");
-        return 2;
+    int onlyType = -1;
+    long programArg = -1;
+    uint32_t fs = 48000;
+    double seconds = 6.0;
+    std::string folder;
+    std::vector<Setting> settings;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--help" || a == "-h") {
+            std::printf("%s\nNAME (values the types start from)\n", kUsage);
+            printNames();
+            return 0;
+        }
+        if (a.rfind("--", 0) == 0) {
+            if (i + 1 >= argc)
+                return usage(a + " needs a value");
+            const std::string v = argv[++i];
+            double number = 0;
+            if (a == "--type") {
+                for (int t = 0; t < 3; ++t)
+                    if (v == kTypeNames[t])
+                        onlyType = t;
+                if (onlyType < 0)
+                    return usage("--type: hall, room or plate, not " + v);
+            } else if (a == "--program") {
+                if (!parseNumber(v.c_str(), number) || number != std::floor(number) || number < 0 ||
+                    number >= kAurel_NumPrograms)
+                    return usage("--program: 0..5, not " + v);
+                programArg = long(number);
+            } else if (a == "--rate") {
+                if (!parseNumber(v.c_str(), number) || number != std::floor(number) || number < 8000 || number > 192000)
+                    return usage("--rate: 8000..192000 Hz, not " + v);
+                fs = uint32_t(number);
+            } else if (a == "--seconds") {
+                if (!parseNumber(v.c_str(), number) || !(number > 0 && number <= 120))
+                    return usage("--seconds: above 0 up to 120, not " + v);
+                seconds = number;
+            } else {
+                return usage("unknown option " + a);
+            }
+            continue;
+        }
+        const size_t eq = a.find('=');
+        if (eq == std::string::npos) {
+            if (!folder.empty())
+                return usage("one folder only, not " + folder + " and " + a);
+            folder = a;
+            continue;
+        }
+        const std::string name = a.substr(0, eq);
+        const Name* found = nullptr;
+        for (const Name& n : kNames)
+            if (name == n.name)
+                found = &n;
+        double value = 0;
+        if (!found)
+            return usage("'" + a + "' has no NAME of aurel_ir_wav --help");
+        if (!parseShown(a.substr(eq + 1), value)) {
+            std::fprintf(stderr, "aurel_ir_wav: %s: not a number\n", a.c_str());
+            return 2;
+        }
+        settings.push_back({found->index, value, a});
     }
-    const std::string folder = argv[1];
-    const uint32_t fs = argc > 2 ? uint32_t(std::strtoul(argv[2], nullptr, 10)) : 48000;
-    const double seconds = argc > 3 ? std::strtod(argv[3], nullptr) : 6.0;
-    if (fs < 8000 || fs > 192000 || !(seconds > 0 && seconds <= 120)) {
-        std::fprintf(stderr, "aurel_ir_wav: sample rate 8000..192000, seconds 0..120\n");
-        return 2;
-    }
-    const char* files[3] = {"aurel_hall.wav", "aurel_room.wav", "aurel_plate.wav"};
+    if (folder.empty())
+        return usage("a folder to write to is needed");
+
+    // Every value is checked for every type before anything is written.
+    struct Job {
+        int type;
+        long program;
+        float values[kAurel_NumParams];
+    };
+    std::vector<Job> jobs;
     for (int type = 0; type < 3; ++type) {
-        const AurelBuild& build = AurelBuildOf(type);
-        CSReverb core(nullptr, build.reverbType);
+        if (onlyType >= 0 && type != onlyType)
+            continue;
+        Job job{type, programArg >= 0 ? programArg : AurelBuildOf(type).firstProgram, {}};
+        for (long i = 0; i < kAurel_NumParams; ++i)
+            job.values[i] = ProgramDefault[job.program].values[i];
+        // Room Size first: the time shown depends on it.
+        for (int pass = 0; pass < 2; ++pass) {
+            for (const Setting& s : settings) {
+                if ((s.index == 3) != (pass == 0))
+                    continue;
+                long plain = 0;
+                std::string why;
+                if (!plainValue(type, s.index, s.value, long(job.values[3]), plain, why)) {
+                    std::fprintf(stderr, "aurel_ir_wav: %s: %s\n", s.text.c_str(), why.c_str());
+                    return 2;
+                }
+                job.values[s.index] = float(plain);
+            }
+        }
+        jobs.push_back(job);
+    }
+
+    for (const Job& job : jobs) {
+        CSReverb core(nullptr, int16_t(AurelBuildOf(job.type).reverbType));
         const long block = 512;
         core.setBlockSize(block);
         core.setSampleRate(fs);
-        const QRP_BankDefine& program = ProgramDefault[build.firstProgram];
         for (long i = 0; i < kAurel_NumParams; ++i)
-            core.setParameter(i, program.values[i]);
-        core.setProgram(build.firstProgram);
+            core.setParameter(i, job.values[i]);
+        core.setProgram(job.program);
 
         const size_t frames = size_t(seconds * fs);
-        std::vector<float> out(frames * 2);
-        std::vector<float> inL(block), inR(block), outL(block), outR(block);
+        qpx3host::WavAudio out;
+        out.sampleRate = fs;
+        out.channels.assign(2, std::vector<float>(frames));
+        std::vector<float> inL(block), inR(block);
         float* ins[2] = {inL.data(), inR.data()};
-        float* outs[2] = {outL.data(), outR.data()};
         for (size_t pos = 0; pos < frames; pos += block) {
             const long n = long(std::min<size_t>(block, frames - pos));
             std::fill(inL.begin(), inL.end(), 0.0f);
             std::fill(inR.begin(), inR.end(), 0.0f);
             if (pos == 0)
                 inL[0] = inR[0] = 1.0f;
+            float* outs[2] = {out.channels[0].data() + pos, out.channels[1].data() + pos};
             core.ProcessBlock(ins, outs, n, 2, 2);
-            for (long i = 0; i < n; ++i) {
-                out[2 * (pos + i)] = outL[i];
-                out[2 * (pos + i) + 1] = outR[i];
-            }
         }
+        qpx3host::PeakLevel level;
         float peak = 0;
-        for (float x : out)
-            peak = std::max(peak, std::fabs(x));
+        for (const auto& c : out.channels)
+            for (float x : c) {
+                level.add(x);
+                peak = std::max(peak, std::fabs(x));
+            }
         if (peak > 0)
-            for (float& x : out)
-                x *= 0.891f / peak;
-        const std::string path = folder + "/" + files[type];
-        if (!writeWav(path, out, fs)) {
-            std::perror(path.c_str());
+            for (auto& c : out.channels)
+                for (float& x : c)
+                    x *= 0.891f / peak;
+        const std::string path = folder + "/" + kFiles[job.type];
+        std::string error;
+        if (!qpx3host::writeWav(path, out, error)) {
+            std::fprintf(stderr, "aurel_ir_wav: %s: %s\n", path.c_str(), error.c_str());
             return 1;
         }
-        std::printf("%s: %s, %u Hz, %.1f s\n", path.c_str(), program.name, fs, seconds);
+        std::string shownValues;
+        for (const Name& n : kNames)
+            shownValues += std::string(" ") + n.name + "=" +
+                           shownText(job.type, n.index, long(job.values[n.index]), long(job.values[3]));
+        std::printf("%s: %s,%s, %u Hz, %.1f s, peak %s before normalising\n", path.c_str(),
+                    ProgramDefault[job.program].name, shownValues.c_str(), fs, seconds, level.text().c_str());
     }
     return 0;
 }

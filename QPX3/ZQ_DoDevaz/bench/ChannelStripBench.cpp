@@ -101,6 +101,59 @@ void StripSixtySeconds(benchmark::State& state)
 }
 BENCHMARK(StripSixtySeconds)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// Silence after a burst against continuous noise, 30 s each, with every
+// section working: the decaying filters must not make silence dearer.
+void SilenceAfterBurstAgainstNoise(benchmark::State& state)
+{
+    constexpr long kSeconds = 30;
+    const long frames = long(kRate) * kSeconds;
+    auto timeStrip = [&](bool silence) {
+        YChannel_StripEffect* effect = CreateChannelStripEffect(nullptr);
+        effect->SetSampleRate(kRate);
+        Channel_Strip* core = static_cast<Channel_Strip*>(effect->GetPluginCore());
+        const float settings[][2] = {{kDD_Drive, 120}, {kDD_Ratio, 60},     {kDD_Knee, 0},
+                                     {kDD_MakeupRatio, 200}, {kDD_SideChainGain, 240}, {kDD_LowGain, 240},
+                                     {kDD_MidGain, 100},   {kDD_HighGain, 260}};
+        for (const auto& s : settings)
+            core->setParameter(long(s[0]), s[1]);
+        std::vector<float> left(static_cast<size_t>(kBlock)), right(static_cast<size_t>(kBlock));
+        uint32_t noise = 99;
+        auto fill = [&](bool quiet) {
+            for (long i = 0; i < kBlock; ++i) {
+                noise = noise * 1664525u + 1013904223u;
+                left[size_t(i)] = quiet ? 0.0f : 0.5f * float(int32_t(noise)) / 2147483648.0f;
+                right[size_t(i)] = quiet ? 0.0f : -left[size_t(i)];
+            }
+        };
+        float* io[2] = {left.data(), right.data()};
+        // Half a second of noise first: the burst.
+        for (long pos = 0; pos < long(kRate) / 2; pos += kBlock) {
+            fill(false);
+            core->DoProcess(io, io, kBlock);
+        }
+        double seconds = 0;
+        for (long pos = 0; pos + kBlock <= frames; pos += kBlock) {
+            fill(silence);
+            const auto start = std::chrono::steady_clock::now();
+            core->DoProcess(io, io, kBlock);
+            seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            benchmark::DoNotOptimize(left.data());
+        }
+        effect->DoDispose();
+        delete effect;
+        return seconds;
+    };
+    double noiseSeconds = 0, silenceSeconds = 0;
+    for (auto _ : state) {
+        noiseSeconds += timeStrip(false);
+        silenceSeconds += timeStrip(true);
+    }
+    state.counters["noise_ms"] = 1000 * noiseSeconds / double(state.iterations());
+    state.counters["silence_ms"] = 1000 * silenceSeconds / double(state.iterations());
+    state.counters["silence_over_noise"] = silenceSeconds / noiseSeconds;
+}
+BENCHMARK(SilenceAfterBurstAgainstNoise)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 // sox: compressor with a soft knee at -20 dB, 4:1, and three bands.
 void SoxChainSixtySeconds(benchmark::State& state)
 {

@@ -2,17 +2,22 @@
 // heard.
 //
 //   dodevaz-wav IN.wav OUT.wav [NAME=VALUE ...]
+//   dodevaz-wav list | --help
 //
-// Values are the ones the strip shows (ratio 4, attack 12.49 ms, mid-f 2000
-// Hz, gains in dB, drive 0..10, knee soft/middle/hard or 0..2, switches
-// on/off); threshold-offset and makeup take their plain steps 0..200, morph
-// 0..120. "list" prints the names. Mono and stereo files; the output is
-// 32-bit float.
+// Values are the ones the strip shows (ratio 4 or inf, attack 12.49 ms,
+// mid-freq 2000 or 2k Hz, gains in dB, drive 0..10, knee soft/middle/hard,
+// switches on/off); a value between two steps takes the nearest, a value
+// outside the range is refused. "list" prints every name with the value
+// processing starts from and its range. Mono and stereo files; the output
+// is 32-bit float.
 #include "ZQ_DoDevaz/Channel_Strip.h"
 #include "ZQ_DoDevaz/YChannel_StripEffect.h"
 
+#include "framework/model/YParameterStorage.h"
+
 #include "WavFile.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -41,80 +46,193 @@ const Name kNames[] = {
     {"morph", kDD_Morph},         {"bypass", kDD_Bypass},
 };
 
-int usage()
+const char* const kKnees[] = {"soft", "middle", "hard"};
+
+const char* const kUsage =
+    "usage: dodevaz-wav IN.wav OUT.wav [NAME=VALUE ...]\n"
+    "       dodevaz-wav list | --help\n"
+    "Runs a mono or stereo WAVE file through the channel strip and writes 32-bit float.\n"
+    "Values are those the strip shows; between two steps the nearest is taken, outside\n"
+    "the range a value is refused. Frequencies take a k (2k = 2000 Hz), ratio takes inf.\n";
+
+bool isItemized(long index)
 {
-    std::fprintf(stderr, "usage: dodevaz-wav IN.wav OUT.wav [NAME=VALUE ...]\n       dodevaz-wav list\n");
-    return 2;
+    return QPX_Param[index].kind != 0;
 }
 
-// The plain value of a shown value; false when the text is not one.
-bool plainValue(Channel_Strip& core, long index, const std::string& text, float& plain)
+std::string trim(const std::string& s)
 {
-    if (index == kDD_Knee) {
-        static const char* const kKnees[] = {"soft", "middle", "hard"};
-        for (int k = 0; k < 3; ++k) {
-            if (text == kKnees[k]) {
+    size_t a = 0, b = s.size();
+    while (a < b && std::isspace(static_cast<unsigned char>(s[a])))
+        ++a;
+    while (b > a && std::isspace(static_cast<unsigned char>(s[b - 1])))
+        --b;
+    return s.substr(a, b - a);
+}
+
+std::string lower(std::string s)
+{
+    for (char& c : s)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// A shown number: "12.49", " INF", "2.00k", "-3.5".
+bool parseShown(const std::string& text, double& value)
+{
+    const std::string t = lower(trim(text));
+    if (t == "inf") {
+        value = INFINITY;
+        return true;
+    }
+    char* end = nullptr;
+    value = std::strtod(t.c_str(), &end);
+    if (end == t.c_str() || !std::isfinite(value))
+        return false;
+    if (*end == 'k') {
+        value *= 1000;
+        ++end;
+    }
+    return *end == 0;
+}
+
+std::string shownText(long index, float plain)
+{
+    const sQPXCalcDefParam& p = QPX_Param[index];
+    if (index == kDD_Knee)
+        return kKnees[std::max(0, std::min(2, int(plain)))];
+    if (isItemized(index))
+        return plain != 0 ? "on" : "off";
+    char text[64] = {0};
+    if (p.convTable && p.convTable->textProc)
+        p.convTable->textProc(plain, text);
+    else
+        std::snprintf(text, sizeof text, "%g", double(plain));
+    return trim(text);
+}
+
+double shownNumber(long index, long n)
+{
+    double v = 0;
+    parseShown(shownText(index, float(n)), v);
+    return v;
+}
+
+std::string rangeText(long index)
+{
+    if (index == kDD_Knee)
+        return "soft, middle, hard";
+    if (isItemized(index))
+        return "on, off";
+    const sQPXCalcDefParam& p = QPX_Param[index];
+    const long lo = long(p.min), hi = long(p.max);
+    std::string text = shownText(index, float(lo)) + " .. ";
+    if (std::isinf(shownNumber(index, hi)))
+        text += shownText(index, float(hi - 1)) + ", inf";
+    else
+        text += shownText(index, float(hi));
+    if (p.label[0])
+        text += std::string(" ") + p.label;
+    return text;
+}
+
+// The plain value of a shown value; false with the reason.
+bool plainValue(long index, const std::string& text, float& plain, std::string& why)
+{
+    const sQPXCalcDefParam& p = QPX_Param[index];
+    const std::string t = lower(trim(text));
+    if (isItemized(index)) {
+        const char* const* names = index == kDD_Knee ? kKnees : nullptr;
+        const char* const kSwitch[] = {"off", "on"};
+        if (!names)
+            names = kSwitch;
+        for (long k = long(p.min); k <= long(p.max); ++k) {
+            if (t == names[k] || t == std::to_string(k)) {
                 plain = float(k);
                 return true;
             }
         }
+        why = "one of " + rangeText(index);
+        return false;
     }
-    if (index == kDD_EqBypass || index == kDD_CompBypass || index == kDD_Bypass) {
-        if (text == "on" || text == "off") {
-            plain = text == "on" ? 1.0f : 0.0f;
-            return true;
+    double v = 0;
+    if (!parseShown(t, v)) {
+        why = "not a number";
+        return false;
+    }
+    const long lo = long(p.min), hi = long(p.max);
+    // Each end takes half a step beyond it.
+    double bottom = shownNumber(index, lo), top = shownNumber(index, hi);
+    const bool infTop = std::isinf(top);
+    if (infTop)
+        top = shownNumber(index, hi - 1);
+    const double below = bottom - 0.5 * std::fabs(shownNumber(index, lo + 1) - bottom);
+    const double above = top + 0.5 * std::fabs(top - shownNumber(index, infTop ? hi - 2 : hi - 1));
+    if (std::isinf(v) && infTop) {
+        plain = float(hi);
+        return true;
+    }
+    if (!(v >= below && v <= above)) {
+        why = "out of range " + rangeText(index);
+        return false;
+    }
+    long best = lo;
+    double bestDistance = INFINITY;
+    for (long n = lo; n <= hi; ++n) {
+        const double d = std::fabs(shownNumber(index, n) - v);
+        if (d < bestDistance) {
+            bestDistance = d;
+            best = n;
         }
     }
-    char* end = nullptr;
-    const double v = std::strtod(text.c_str(), &end);
-    if (end == text.c_str() || *end || !std::isfinite(v))
-        return false;
-    if (index == kDD_Drive || (index >= kDD_Attack && index <= kDD_Ratio) ||
-        (index >= kDD_SideChainFreq && index <= kDD_TotalGain))
-        plain = core.ConvertInValue2TabIndex(index, v);
-    else
-        plain = float(v);
-    const sQPXCalcDefParam& p = QPX_Param[index];
-    return plain >= p.min && plain <= p.max;
+    plain = float(best);
+    return true;
+}
+
+void printNames(YParameterStorageBase* storage)
+{
+    std::printf("%-18s %-18s %-12s %s\n", "NAME", "shown as", "start", "range");
+    for (const Name& n : kNames) {
+        const char* shown = QPX_Param[n.index].name[0] ? QPX_Param[n.index].name : "-";
+        std::printf("%-18s %-18s %-12s %s\n", n.name, shown, shownText(n.index, storage->GetYLibValue(n.index)).c_str(),
+                    rangeText(n.index).c_str());
+    }
+}
+
+int usage(const char* complaint)
+{
+    std::fprintf(stderr, "dodevaz-wav: %s\n%s", complaint, kUsage);
+    return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc == 2 && std::strcmp(argv[1], "list") == 0) {
-        char text[64];
-        for (const Name& n : kNames) {
-            const sQPXCalcDefParam& p = QPX_Param[n.index];
-            const float def = ProgramDefault[0].values[n.index];
-            if (p.convTable && p.convTable->textProc && p.kind == 0)
-                p.convTable->textProc(def, text);
-            else
-                std::snprintf(text, sizeof text, "%g", double(def));
-            std::printf("%-18s %-18s default %s %s\n", n.name, p.name, text, p.label);
-        }
-        return 0;
+    YChannel_StripEffect* effect = CreateChannelStripEffect(nullptr);
+    YParameterStorageBase* storage = effect->GetParameterStorage();
+    auto finish = [effect](int result) {
+        effect->DoDispose();
+        delete effect;
+        return result;
+    };
+    if (argc == 2 && (std::strcmp(argv[1], "list") == 0 || std::strcmp(argv[1], "--help") == 0 ||
+                      std::strcmp(argv[1], "-h") == 0)) {
+        if (argv[1][0] == '-')
+            std::printf("%s\n", kUsage);
+        printNames(storage);
+        return finish(0);
     }
     if (argc < 3)
-        return usage();
-
-    qpx3host::WavAudio audio;
-    std::string error;
-    if (!qpx3host::readWav(argv[1], audio, error)) {
-        std::fprintf(stderr, "dodevaz-wav: %s: %s\n", argv[1], error.c_str());
-        return 1;
-    }
-    if (audio.channels.empty() || audio.channels.size() > 2) {
-        std::fprintf(stderr, "dodevaz-wav: %s: only mono and stereo files\n", argv[1]);
-        return 1;
+        return finish(usage("an input and an output file are needed"));
+    for (int i = 1; i < 3; ++i) {
+        if (argv[i][0] == '-')
+            return finish(usage((std::string("unknown option ") + argv[i]).c_str()));
     }
 
-    YChannel_StripEffect* effect = CreateChannelStripEffect(nullptr);
-    Channel_Strip* core = static_cast<Channel_Strip*>(effect->GetPluginCore());
-    YParameterStorageBase* storage = effect->GetParameterStorage();
-    effect->SetSampleRate(audio.sampleRate);
-    int result = 0;
-    for (int i = 3; i < argc && result == 0; ++i) {
+    // Every value is checked before any file is touched.
+    std::vector<std::pair<long, float>> settings;
+    for (int i = 3; i < argc; ++i) {
         const std::string arg = argv[i];
         const size_t eq = arg.find('=');
         const std::string name = arg.substr(0, eq);
@@ -123,49 +241,60 @@ int main(int argc, char** argv)
             if (name == n.name)
                 index = n.index;
         }
+        if (eq == std::string::npos || index < 0)
+            return finish(usage(("'" + arg + "' is not NAME=VALUE with a NAME of dodevaz-wav list").c_str()));
         float plain = 0;
-        if (eq == std::string::npos || index < 0 || !plainValue(*core, index, arg.substr(eq + 1), plain)) {
-            std::fprintf(stderr, "dodevaz-wav: cannot set '%s' (see dodevaz-wav list)\n", arg.c_str());
-            result = 2;
-            break;
+        std::string why;
+        if (!plainValue(index, arg.substr(eq + 1), plain, why)) {
+            std::fprintf(stderr, "dodevaz-wav: %s: %s\n", arg.c_str(), why.c_str());
+            return finish(2);
         }
-        effect->SetParameter(index, storage->YLibToNormalized(index, plain));
+        settings.push_back({index, plain});
     }
 
-    if (result == 0) {
-        const long frames = long(audio.frames());
-        const long channels = long(audio.channels.size());
-        float peakIn = 0, peakOut = 0;
-        for (long pos = 0; pos < frames; pos += 512) {
-            const long n = std::min<long>(512, frames - pos);
-            float* buffers[2] = {audio.channels[0].data() + pos,
-                                 audio.channels[size_t(channels - 1)].data() + pos};
-            for (long c = 0; c < channels; ++c) {
-                for (long k = 0; k < n; ++k)
-                    peakIn = std::max(peakIn, std::fabs(buffers[c][k]));
-            }
-            YProcessData d{};
-            d.inputs = buffers;
-            d.outputs = buffers;
-            d.inputChannels = channels;
-            d.outputChannels = channels;
-            d.frames = n;
-            core->DoProcessEx(&d);
-            for (long c = 0; c < channels; ++c) {
-                for (long k = 0; k < n; ++k)
-                    peakOut = std::max(peakOut, std::fabs(buffers[c][k]));
-            }
+    qpx3host::WavAudio audio;
+    std::string error;
+    if (!qpx3host::readWav(argv[1], audio, error)) {
+        std::fprintf(stderr, "dodevaz-wav: %s: %s\n", argv[1], error.c_str());
+        return finish(1);
+    }
+    if (audio.channels.empty() || audio.channels.size() > 2) {
+        std::fprintf(stderr, "dodevaz-wav: %s: only mono and stereo files\n", argv[1]);
+        return finish(1);
+    }
+
+    Channel_Strip* core = static_cast<Channel_Strip*>(effect->GetPluginCore());
+    effect->SetSampleRate(audio.sampleRate);
+    for (const auto& s : settings)
+        effect->SetParameter(s.first, storage->YLibToNormalized(s.first, s.second));
+
+    const long frames = long(audio.frames());
+    const long channels = long(audio.channels.size());
+    qpx3host::PeakLevel peakIn, peakOut;
+    for (long pos = 0; pos < frames; pos += 512) {
+        const long n = std::min<long>(512, frames - pos);
+        float* buffers[2] = {audio.channels[0].data() + pos, audio.channels[size_t(channels - 1)].data() + pos};
+        for (long c = 0; c < channels; ++c) {
+            for (long k = 0; k < n; ++k)
+                peakIn.add(buffers[c][k]);
         }
-        if (!qpx3host::writeWav(argv[2], audio, error)) {
-            std::fprintf(stderr, "dodevaz-wav: %s: %s\n", argv[2], error.c_str());
-            result = 1;
-        } else {
-            std::printf("%ld frames, %ld channel(s), %.0f Hz: peak in %.2f dBFS, out %.2f dBFS\n", frames, channels,
-                        audio.sampleRate, 20 * std::log10(std::max(peakIn, 1e-9f)),
-                        20 * std::log10(std::max(peakOut, 1e-9f)));
+        YProcessData d{};
+        d.inputs = buffers;
+        d.outputs = buffers;
+        d.inputChannels = channels;
+        d.outputChannels = channels;
+        d.frames = n;
+        core->DoProcessEx(&d);
+        for (long c = 0; c < channels; ++c) {
+            for (long k = 0; k < n; ++k)
+                peakOut.add(buffers[c][k]);
         }
     }
-    effect->DoDispose();
-    delete effect;
-    return result;
+    if (!qpx3host::writeWav(argv[2], audio, error)) {
+        std::fprintf(stderr, "dodevaz-wav: %s: %s\n", argv[2], error.c_str());
+        return finish(1);
+    }
+    std::printf("%ld frames, %ld channel(s), %.0f Hz: peak in %s, out %s\n", frames, channels, audio.sampleRate,
+                peakIn.text().c_str(), peakOut.text().c_str());
+    return finish(0);
 }

@@ -136,3 +136,67 @@ TEST(HostToolProgram, TheStagedProgramListsTheModule)
     EXPECT_EQ(0, status) << out;
     EXPECT_TRUE(contains(out, "\"QPX Test Gain Controller\"")) << out;
 }
+
+TEST(PeakLevelText, NonFiniteSamplesAreShownAsSuch)
+{
+    const float nan = std::nanf(""), inf = INFINITY;
+    const struct {
+        std::vector<float> samples;
+        const char* text;
+    } cases[] = {
+        {{}, "-inf dBFS"},
+        {{0.0f, -0.0f}, "-inf dBFS"},
+        {{0.25f, -0.5f}, "-6.02 dBFS"},
+        {{nan, nan, nan}, "NaN"},
+        {{0.5f, nan, 0.1f}, "NaN"},  // a maximum that drops the NaN would say -6.02
+        {{nan, 0.5f}, "NaN"},
+        {{0.5f, -inf}, "+inf dBFS"},
+        {{inf, nan}, "NaN"},
+    };
+    for (const auto& c : cases) {
+        PeakLevel level;
+        for (float v : c.samples)
+            level.add(v);
+        EXPECT_EQ(c.text, level.text()) << c.samples.size() << " samples";
+    }
+}
+
+// A plug-in that passes a NaN on: the read-out says so.
+TEST_F(GainFixture, ToolReadsOutANaNOutputAsNaN)
+{
+    TempDir dir;
+    WavAudio in;
+    in.sampleRate = 48000;
+    in.channels.assign(2, std::vector<float>(4800, 0.25f));
+    in.channels[0][1000] = std::nanf("");
+    std::string error;
+    ASSERT_TRUE(writeWav(dir / "nan.wav", in, error)) << error;
+    ToolRun r = tool({"run", gainBundlePath(), "--in", dir / "nan.wav"});
+    ASSERT_EQ(0, r.status) << r.err;
+    EXPECT_TRUE(contains(r.out, "output 1 peak: NaN\n")) << r.out;
+    EXPECT_TRUE(contains(r.out, "output 2 peak: -12.04 dBFS\n")) << r.out;
+}
+
+// Longer than the reader's and writer's slices, odd length, every value kept.
+TEST(WavFileLong, StereoRoundTripKeepsEverySampleAndNaN)
+{
+    TempDir dir;
+    WavAudio audio;
+    audio.sampleRate = 96000;
+    audio.channels.assign(2, std::vector<float>(200003));
+    for (size_t i = 0; i < audio.frames(); ++i) {
+        audio.channels[0][i] = float(i % 1000) / 1000.0f - 0.5f;
+        audio.channels[1][i] = -float(i % 777) / 777.0f;
+    }
+    audio.channels[1][131072] = std::nanf("");
+    audio.channels[0][5] = 7.5f; // floats beyond full scale are not clipped
+    std::string error;
+    ASSERT_TRUE(writeWav(dir / "long.wav", audio, error)) << error;
+    WavAudio back;
+    ASSERT_TRUE(readWav(dir / "long.wav", back, error)) << error;
+    EXPECT_EQ(96000, back.sampleRate);
+    ASSERT_EQ(audio.frames(), back.frames());
+    EXPECT_TRUE(std::isnan(back.channels[1][131072]));
+    back.channels[1][131072] = audio.channels[1][131072] = 0;
+    EXPECT_EQ(audio.channels, back.channels);
+}

@@ -2,8 +2,8 @@
 // per-sample program (input filters, diffusion all-passes, early-reflection
 // lines, two recirculating tank lines, nested late all-passes, output
 // filters, dry/wet) over 184 float registers, 74 address registers and a
-// circular delay memory of 2^20 words whose write pointer steps down by one
-// per sample pair, so a word written through a_w is read through a_r
+// circular delay memory of 2^20 words (2^21 above 96 kHz) whose write
+// pointer steps down by one per sample pair, so a word written through a_w is read through a_r
 // exactly a_r - a_w pairs later.
 //
 // Threads: register transfers, Reinit and SetSampleRate on the parameter
@@ -27,6 +27,8 @@ enum {
     kEmuMemBits = 20,
     kEmuMemSize = 1 << kEmuMemBits,
     kEmuMemMask = kEmuMemSize - 1,
+    // Above 96 kHz the lines are up to twice as long: twice the memory.
+    kEmuMemSizeHigh = 2 * kEmuMemSize,
     kEmuNoiseCount = 128,
     kEmuNoiseSteps = 127,
 };
@@ -47,6 +49,10 @@ public:
     virtual double Getfreg(uint16_t n) const;
     virtual uint32_t Getareg(uint16_t n) const;
 
+    // [audio thread] Silence in the delay memory and the state words at
+    // once (after a sample that is not finite); the registers stay.
+    void ClearAudio() { Clear(); }
+
     // [audio thread, or while it is stopped] For tests.
     uint32_t GetWritePointer() const { return writePointer; }
     double GetStateWord(int k) const { return state[k & (kEmuStateWords - 1)]; }
@@ -64,8 +70,10 @@ private:
         double f[kEmuFloatRegs];
         int16_t c[kEmuCoefRegs];
         uint32_t a[kEmuAddrRegs];
+        uint32_t mask; // of the delay memory at the rate of these registers
     };
 
+    static uint32_t MaskFor(uint32_t fs) { return fs > 96000 ? kEmuMemSizeHigh - 1 : kEmuMemMask; }
     void Clear();
     double NextNoise();
 
@@ -78,7 +86,8 @@ private:
 
     double state[kEmuStateWords];
     uint32_t writePointer;
-    double* memory;
+    uint32_t memMask;  // audio thread: the part of the memory in use
+    double* memory;    // kEmuMemSizeHigh words; pages beyond the part in use stay untouched
     // Noise counters of this machine.
     int noiseCount;
     int noiseStep;

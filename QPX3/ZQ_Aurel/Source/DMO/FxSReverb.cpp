@@ -272,6 +272,9 @@ void CFxSReverb::DelayMap()
     const int slot = typeSlot(reverbType);
     const uint32_t fs = GetSampleRate();
     auto D100 = [fs](uint32_t n) { return CUpDly::up_CalDly100(fs, n); };
+    // The regions are laid out for 96 kHz; above it the lines are up to twice
+    // as long and so are the regions (the machine's memory doubles there).
+    const uint32_t span = fs > 96000 ? 2 : 1;
     const int rs = CUpRevTbl::Row(usr[kRevPrmRoomSize], kRevRoomSizeRows);
     const int dc = CUpRevTbl::Row(usr[kRevPrmDecay], kRevDecayRows);
     const int id = CUpRevTbl::Row(usr[kRevPrmInitialDelay], kUpDly200Count);
@@ -282,7 +285,7 @@ void CFxSReverb::DelayMap()
 
     // 1. All-pass lines.
     for (int k = 0; k < kRevApfdCount; ++k) {
-        const uint32_t values[2] = {kApfBase[k], kApfBase[k] + D100(d[k])};
+        const uint32_t values[2] = {span * kApfBase[k], span * kApfBase[k] + D100(d[k])};
         up_SendAdrs(2, values, kApfAdrs[k]);
     }
 
@@ -311,19 +314,19 @@ void CFxSReverb::DelayMap()
         }
     };
     uint32_t erl[5], err[5];
-    early(kRevEarlyL, l, s[0], erl);
-    early(slot == 2 ? kRevEarlyRPlate : kRevEarlyRHallRoom, r, s[5], err);
+    early(span * kRevEarlyL, l, s[0], erl);
+    early(span * (slot == 2 ? kRevEarlyRPlate : kRevEarlyRHallRoom), r, s[5], err);
     up_SendAdrs(5, erl, kErlAdrs);
     up_SendAdrs(5, err, kErrAdrs);
 
     // 5.-6. Tank lines: 13 taps on the hall, 12 elsewhere (the 13th at 0).
     const int taps = slot == 0 ? 13 : 12;
     uint32_t cbl[14], cbr[14];
-    cbl[0] = kTankL[slot];
-    cbr[0] = kTankR[slot];
+    cbl[0] = span * kTankL[slot];
+    cbr[0] = span * kTankR[slot];
     for (int i = 0; i < 13; ++i) {
-        cbl[1 + i] = i < taps ? kTankL[slot] + D100(l[4 + i]) : 0;
-        cbr[1 + i] = i < taps ? kTankR[slot] + D100(r[4 + i]) : 0;
+        cbl[1 + i] = i < taps ? cbl[0] + D100(l[4 + i]) : 0;
+        cbr[1 + i] = i < taps ? cbr[0] + D100(r[4 + i]) : 0;
     }
     up_SendAdrs(14, cbl, kCblAdrs);
     up_SendAdrs(14, cbr, kCbrAdrs);

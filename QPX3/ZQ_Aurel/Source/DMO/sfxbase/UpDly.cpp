@@ -8,8 +8,11 @@ struct Band {
     uint32_t k10;
 };
 
-// Highest band first; rates above 88200 use the 96 kHz constants.
+// Highest band first. The constants are fs * 2^16 / 100000 and
+// fs * 2^12 / 10000, cut to integers, of the band's nominal rate; the two
+// top bands keep times in seconds at 176.4 and 192 kHz.
 const Band kBands[] = {
+    {176400, 125829, 78643}, {96000, 115605, 72253},
     {88200, 62914, 39321}, {64000, 57802, 36126}, {50000, 41943, 26214}, {48000, 32768, 20480},
     {44100, 31457, 19660}, {32000, 28901, 18063}, {25000, 20971, 13107}, {22050, 16384, 10240},
     {11025, 14450, 9031},  {0, 7225, 4515},
@@ -35,13 +38,13 @@ uint32_t CUpDly::K10(uint32_t fs)
     return band(fs).k10;
 }
 
-// Unsigned 32-bit products, as on the DSP: a 16-bit n never overflows them.
+// 64-bit products: above 96 kHz a 16-bit n times the constant passes 2^32.
 uint32_t CUpDly::up_CalDly100(uint32_t fs, uint32_t n)
 {
-    return (n * K100(fs)) >> 16;
+    return uint32_t((uint64_t(n) * K100(fs)) >> 16);
 }
 
 uint32_t CUpDly::up_CalDly10(uint32_t fs, uint32_t n)
 {
-    return (n * K10(fs)) >> 12;
+    return uint32_t((uint64_t(n) * K10(fs)) >> 12);
 }

@@ -1,0 +1,138 @@
+// dodevaz-wav as the staged program: help, one rule for bad values (a
+// message, exit 2, no file written) and start values that are the ones the
+// processing uses.
+#include "TestDirs.h"
+#include "WavFile.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+namespace {
+
+struct ToolRun {
+    int status;
+    std::string out;
+};
+
+ToolRun tool(const std::vector<std::string>& args)
+{
+    std::string command = "'" + envOr("ZQ640_STAGE_DIR", "stage") + "/bin/dodevaz-wav'";
+    for (const std::string& a : args)
+        command += " '" + a + "'";
+    FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
+    if (!pipe)
+        return {-1, "cannot run " + command};
+    std::string out;
+    char buffer[256];
+    while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
+        out.append(buffer, n);
+    const int status = ::pclose(pipe);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+}
+
+bool exists(const std::string& path)
+{
+    return std::ifstream(path).good();
+}
+
+std::string noiseFile(const TempDir& dir)
+{
+    qpx3host::WavAudio a;
+    a.sampleRate = 48000;
+    a.channels.assign(2, std::vector<float>(9600));
+    uint32_t seed = 5;
+    for (auto& c : a.channels)
+        for (float& x : c) {
+            seed = seed * 1664525u + 1013904223u;
+            x = 0.4f * float(int32_t(seed)) / 2147483648.0f;
+        }
+    std::string error;
+    const std::string path = dir / "in.wav";
+    EXPECT_TRUE(qpx3host::writeWav(path, a, error)) << error;
+    return path;
+}
+
+} // namespace
+
+TEST(DodevazWavTool, RefusesBadValuesOneWay)
+{
+    TempDir dir;
+    const std::string in = noiseFile(dir), out = dir / "out.wav";
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        const char* says;
+    } cases[] = {
+        {{}, 2, "an input and an output file are needed"},
+        {{in}, 2, "usage"},
+        {{"--frobnicate", in, out}, 2, "unknown option --frobnicate"},
+        {{in, out, "attack=1000"}, 2, "attack=1000: out of range 0.092 .. 80.00 ms"},
+        {{in, out, "attack=0.01"}, 2, "out of range"},
+        {{in, out, "total-gain=-19"}, 2, "out of range -18.0 .. 18.0 dB"},
+        {{in, out, "ratio=501x"}, 2, "not a number"},
+        {{in, out, "drive=11"}, 2, "out of range 0.00 .. 10.00"},
+        {{in, out, "knee=medium"}, 2, "one of soft, middle, hard"},
+        {{in, out, "bypass=maybe"}, 2, "one of on, off"},
+        {{in, out, "volume=3"}, 2, "is not NAME=VALUE"},
+        {{in, out, "ratio"}, 2, "is not NAME=VALUE"},
+        {{dir / "none.wav", out}, 1, "none.wav"},
+    };
+    for (const auto& c : cases) {
+        const ToolRun r = tool(c.args);
+        std::string line;
+        for (const auto& a : c.args)
+            line += a + " ";
+        EXPECT_EQ(c.status, r.status) << line << "\n" << r.out;
+        EXPECT_NE(std::string::npos, r.out.find(c.says)) << line << "\n" << r.out;
+        EXPECT_FALSE(exists(out)) << line;
+    }
+    const ToolRun good = tool({in, out, "ratio=inf", "mid-freq=2k", "knee=Hard", "total-gain=18.04", "attack=12.5"});
+    EXPECT_EQ(0, good.status) << good.out;
+    EXPECT_TRUE(exists(out));
+}
+
+// "list" shows the values the processing starts from: giving them all back
+// changes nothing in the output.
+TEST(DodevazWavTool, ListedStartValuesAreTheOnesProcessingUses)
+{
+    const ToolRun help = tool({"--help"});
+    EXPECT_EQ(0, help.status);
+    EXPECT_NE(std::string::npos, help.out.find("usage")) << help.out;
+    const ToolRun list = tool({"list"});
+    ASSERT_EQ(0, list.status) << list.out;
+    std::istringstream lines(list.out);
+    std::string line;
+    std::getline(lines, line); // heading
+    std::vector<std::string> settings;
+    while (std::getline(lines, line)) {
+        // NAME, shown name (may hold blanks), start, range: the start is the
+        // column under "start".
+        const std::string name = line.substr(0, line.find(' '));
+        std::istringstream fields(line.substr(38));
+        std::string start;
+        fields >> start;
+        settings.push_back(name + "=" + start);
+    }
+    ASSERT_EQ(22u, settings.size()) << list.out;
+    EXPECT_NE(std::string::npos, list.out.find("attack             Attack             4.122")) << list.out;
+
+    TempDir dir;
+    const std::string in = noiseFile(dir);
+    ASSERT_EQ(0, tool({in, dir / "plain.wav"}).status);
+    std::vector<std::string> args = {in, dir / "given.wav"};
+    args.insert(args.end(), settings.begin(), settings.end());
+    const ToolRun given = tool(args);
+    ASSERT_EQ(0, given.status) << given.out;
+    qpx3host::WavAudio a, b;
+    std::string error;
+    ASSERT_TRUE(qpx3host::readWav(dir / "plain.wav", a, error)) << error;
+    ASSERT_TRUE(qpx3host::readWav(dir / "given.wav", b, error)) << error;
+    EXPECT_EQ(a.channels, b.channels);
+}
