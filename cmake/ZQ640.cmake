@@ -280,8 +280,12 @@ if(ZQ_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     message(FATAL_ERROR "ZQ_FUZZ needs clang (CC=clang CXX=clang++)")
   endif()
-  # Coverage for libFuzzer in every library a fuzzer links.
-  add_compile_options(-fsanitize=fuzzer-no-link)
+  # Coverage for libFuzzer in every library a fuzzer links. Float-to-integer
+  # conversions out of range are checked here too: -fsanitize=undefined
+  # leaves them out.
+  add_compile_options(-fsanitize=fuzzer-no-link -fsanitize=float-cast-overflow
+    -fno-sanitize-recover=float-cast-overflow)
+  add_link_options(-fsanitize=float-cast-overflow)
   add_custom_target(zq_fuzzers)
 endif()
 

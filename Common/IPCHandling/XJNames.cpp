@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <unistd.h>
+
 namespace {
 
 constexpr size_t kMaxSuffix = 64;
@@ -39,12 +41,19 @@ std::string readSuffix()
 // crash-mark objects carry one.
 std::string name(const char* lead, const char* tail)
 {
-    return std::string(lead) + ZQ640Device::kMakerPrefix + tail + XJNames::Suffix();
+    return std::string(lead) + ZQ640Device::kMakerPrefix + tail + XJNames::User() + XJNames::Suffix();
 }
 
 }  // namespace
 
 namespace XJNames {
+
+const std::string& User()
+{
+    // The effective user owns what the process creates.
+    static const std::string user = ".u" + std::to_string(static_cast<unsigned long>(geteuid()));
+    return user;
+}
 
 const std::string& Suffix()
 {

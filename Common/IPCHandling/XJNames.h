@@ -1,4 +1,7 @@
-// Names of the device hand-over objects, all made from the maker's prefix.
+// Names of the device hand-over objects, all made from the maker's prefix
+// and the user: the programs of one user find each other, and objects that
+// another user's programs left behind (which this user may neither open
+// nor remove in the sticky /dev/shm) are never in the way.
 //
 // ZQ640_IPC_SUFFIX, when set, is appended to every name so that test runs
 // do not meet each other or a running application. It is read once per
@@ -15,6 +18,7 @@ std::string AcknowledgeEvent();  // the application's acknowledge event
 std::string CrashMarkSegment();  // shared memory with the holder's process id
 std::string CrashMarkGuard();    // named mutex that guards the segment
 
+const std::string& User();    // ".u" and the effective user id
 const std::string& Suffix();
 
 }  // namespace XJNames

@@ -5,6 +5,7 @@
 #include "framework/linux/files/YStringConv.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -157,8 +158,31 @@ std::string FbldCollectionEngine::GetFbldFolder()
     return std::string();
 }
 
+bool FbldScanBudget::take(unsigned long size)
+{
+    if (files >= kMaxFiles || size > kMaxTotalBytes - bytes) {
+        ++skipped;
+        return false;
+    }
+    ++files;
+    bytes += size;
+    return true;
+}
+
 void FbldCollectionEngine::Collection(FBLD_Data::DataList& list, int depth)
 {
+    if (!budget) {
+        FbldScanBudget own;
+        budget = &own;
+        Collection(list, depth);
+        budget = nullptr;
+        if (own.skipped)
+            std::fprintf(stderr,
+                         "spot data: %lu files in %s skipped; one scan reads at most %d files and %d MiB\n",
+                         own.skipped, folder.c_str(), int(FbldScanBudget::kMaxFiles),
+                         int(FbldScanBudget::kMaxTotalBytes >> 20));
+        return;
+    }
     DIR* dir = ::opendir(folder.c_str());
     if (!dir)
         return;
@@ -183,7 +207,7 @@ void FbldCollectionEngine::AnalzeFolder(FBLD_Data::DataList& list, const std::st
     FBLD_Data* node = new FBLD_Data;
     list.push_back(node);
     FBLD_Data::DataList& children = node->SetFolderName(name);
-    FbldCollectionEngine(path).Collection(children, depth - 1);
+    FbldCollectionEngine(path, budget).Collection(children, depth - 1);
 }
 
 void FbldCollectionEngine::AnalyzeFile(FBLD_Data::DataList& list, const std::string& path, const char* name)
@@ -204,6 +228,8 @@ void FbldCollectionEngine::AnalyzeFile(FBLD_Data::DataList& list, const std::str
     const long size = reader.GetSize();
     if (size <= 0 || size > FbldFileReader::kMaxSize)
         return;
+    if (budget && !budget->take(static_cast<unsigned long>(size)))
+        return;
     FBLD_Data* node = new FBLD_Data;
     const std::string base(name, size_t(dot - name));
     unsigned char* buffer = node->SetFileData(base.c_str(), static_cast<unsigned long>(size));
@@ -214,7 +240,20 @@ void FbldCollectionEngine::AnalyzeFile(FBLD_Data::DataList& list, const std::str
     list.push_back(node);
 }
 
-FbldFileReader::FbldFileReader(const std::string& path) : fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
+FbldFileReader::FbldFileReader(const std::string& path) : fd(-1)
+{
+    // The kind is checked before the open (a FIFO's open waits for a
+    // writer) and again on what was opened, which may have been swapped in
+    // between; O_NONBLOCK keeps that open from waiting too.
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return;
+    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+        ::close(fd);
+        fd = -1;
+    }
+}
 
 FbldFileReader::~FbldFileReader()
 {

@@ -83,9 +83,27 @@ public:
 };
 
 // Walks one folder.
+// What one scan may read. Every instance of the channel strip holds its
+// own copy of the collection, so a folder crowded with files (or with large
+// ones) must not grow each instance without end: past either cap the rest
+// are skipped and the scan says so once on stderr. A spot block is 512
+// bytes, so the caps leave room for thousands of real ones.
+struct FbldScanBudget {
+    enum { kMaxFiles = 4096 };
+    enum { kMaxTotalBytes = 8 << 20 };
+    unsigned long files = 0;
+    unsigned long bytes = 0;
+    unsigned long skipped = 0;
+    // True when a file of size bytes still fits; counts it.
+    bool take(unsigned long size);
+};
+
 class FbldCollectionEngine {
 public:
-    explicit FbldCollectionEngine(const std::string& folder) : folder(folder) {}
+    explicit FbldCollectionEngine(const std::string& folder, FbldScanBudget* budget = nullptr)
+        : folder(folder), budget(budget)
+    {
+    }
     // The spot-data folder; empty when there is none.
     static std::string GetFbldFolder();
     void Collection(FBLD_Data::DataList& list, int depth);
@@ -94,6 +112,7 @@ private:
     void AnalzeFolder(FBLD_Data::DataList& list, const std::string& path, const char* name, int depth);
     void AnalyzeFile(FBLD_Data::DataList& list, const std::string& path, const char* name);
     std::string folder;
+    FbldScanBudget* budget;
 };
 
 // Reads one file whole; any error or short read leaves it unread.
@@ -101,6 +120,7 @@ class FbldFileReader {
 public:
     // Files larger than this are not spot data and are not read.
     enum { kMaxSize = 1 << 20 };
+    // Opens regular files only: a FIFO or device never blocks the scan.
     explicit FbldFileReader(const std::string& path);
     ~FbldFileReader();
     bool IsOpen() const { return fd >= 0; }

@@ -10,7 +10,12 @@
 
 #include <csignal>
 #include <memory>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using ipctest::Peer;
@@ -25,7 +30,7 @@ namespace {
 TEST(HandoverNames, AreTheMakersPrefixWithTheObjectsTail)
 {
     const std::string prefix = ZQ640Device::kMakerPrefix;
-    const std::string& suffix = ipctest::Suffix();
+    const std::string suffix = ".u" + std::to_string(geteuid()) + ipctest::Suffix();
     EXPECT_EQ(XJNames::HandoverMutex(), prefix + ".zq640.async" + suffix);
     EXPECT_EQ(XJNames::HandoverEvent(), prefix + ".zq640.event" + suffix);
     EXPECT_EQ(XJNames::AcknowledgeEvent(), prefix + ".zq640.asyncevt" + suffix);
@@ -225,6 +230,84 @@ TEST(HandoverTool, RefusesBadArguments)
         Peer tool(HANDOVER_TOOL, args);
         EXPECT_EQ(tool.wait(), 2) << (args.empty() ? "" : args[0]) << " ... " << args.size();
     }
+}
+
+// The tool run as another user (uid = gid = id, umask 077, so what it
+// creates is its user's alone), input closed. Exit status and output.
+struct UserRun {
+    int status = -1;
+    std::string out;
+};
+
+UserRun runAsUser(uid_t id, const std::vector<std::string>& args)
+{
+    UserRun r;
+    int out[2];
+    if (pipe(out) != 0)
+        return r;
+    const pid_t child = fork();
+    if (child == 0) {
+        const int null = open("/dev/null", O_RDONLY);
+        dup2(null, 0);
+        dup2(out[1], 1);
+        dup2(out[1], 2);
+        close(out[0]);
+        if (setgroups(0, nullptr) != 0 || setgid(id) != 0 || setuid(id) != 0)
+            _exit(126);
+        umask(077);
+        setenv("ASAN_OPTIONS", "detect_leaks=0", 1);  // the tracer needs rights the user lacks
+        std::vector<char*> argv{const_cast<char*>(HANDOVER_TOOL)};
+        for (const auto& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(HANDOVER_TOOL, argv.data());
+        _exit(127);
+    }
+    close(out[1]);
+    char buf[512];
+    ssize_t n;
+    while ((n = read(out[0], buf, sizeof buf)) > 0)
+        r.out.append(buf, size_t(n));
+    close(out[0]);
+    int status = 0;
+    if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status))
+        r.status = WEXITSTATUS(status);
+    return r;
+}
+
+// Another user's program that ran and ended leaves hand-over objects that
+// this user can neither open nor remove (/dev/shm is sticky); they must not
+// keep this user's programs from the device.
+TEST_F(Handover, AnotherUsersLeftoversAreNeverInTheWay)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "running programs as two other users needs root";
+    // Ids that no account needs to own: the test only switches to them.
+    const uid_t other = 64917, user = 64918;
+    const UserRun left = runAsUser(other, {"low"});
+    if (left.status == 126 || left.status == 127)
+        GTEST_SKIP() << "cannot run the tool as another user: " << left.status;
+    ASSERT_EQ(left.status, 0) << left.out;
+    // What it left: objects of its own user that no one else may open.
+    size_t leftovers = 0;
+    if (DIR* d = opendir("/dev/shm")) {
+        while (dirent* e = readdir(d)) {
+            struct stat st {};
+            const std::string path = std::string("/dev/shm/") + e->d_name;
+            if (std::strstr(e->d_name, ipctest::Suffix().c_str()) && stat(path.c_str(), &st) == 0 &&
+                st.st_uid == other && (st.st_mode & 0077) == 0)
+                ++leftovers;
+        }
+        closedir(d);
+    }
+    ASSERT_GE(leftovers, 2u) << "the other user's mutex and event";
+
+    const UserRun taken = runAsUser(user, {"high", "--hold", "0"});
+    EXPECT_EQ(taken.status, 0) << taken.out;
+    EXPECT_NE(taken.out.find("high: device taken over"), std::string::npos) << taken.out;
+    // And the first user's own objects still serve that user.
+    const UserRun again = runAsUser(other, {"high", "--hold", "0"});
+    EXPECT_EQ(again.status, 0) << again.out;
 }
 
 }  // namespace

@@ -126,9 +126,10 @@ TEST_F(Recovery, ObjectsAreMadeForTheirOwnerOnly)
     umask(saved);
 }
 
-// Another user's program meets objects it may not use: it says so and
-// ends instead of answering wrongly or waiting for ever.
-TEST_F(Recovery, AnotherUsersProgramSaysTheHandoverCannotBeUsed)
+// This user's objects (made for their owner only) are never in another
+// user's way: that user's programs use objects of their own and take the
+// device.
+TEST_F(Recovery, AnotherUsersProgramIsNotHeldUpByThisUsersObjects)
 {
     if (geteuid() != 0)
         GTEST_SKIP() << "needs root to run a program as another user";
@@ -144,14 +145,19 @@ TEST_F(Recovery, AnotherUsersProgramSaysTheHandoverCannotBeUsed)
         CXJSwitcherHigh high;
         ASSERT_EQ(high.Begin(), 0);
     }
-    for (const char* side : {"low", "high"}) {
+    {
         auto args = asNobody;
-        args.insert(args.end(), {"exec \"$0\" \"$1\" 2>&1", HANDOVER_TOOL, side});
+        args.insert(args.end(), {"exec \"$0\" high --hold 0 2>&1 </dev/null", HANDOVER_TOOL});
         Peer other("/usr/bin/setpriv", args);
-        const std::string said = other.expect("zq640 hand-over: cannot use the semaphore", 10);
-        EXPECT_NE(said.find("belongs to another user"), std::string::npos) << side << ": " << said;
-        EXPECT_NE(other.expect(std::string(side) + ": the hand-over cannot be used", 10), "") << side;
-        EXPECT_EQ(other.wait(10), 1) << side;
+        EXPECT_EQ(other.expect("high: device taken over", 10), "high: device taken over");
+        EXPECT_EQ(other.wait(10), 0);
+    }
+    {
+        auto args = asNobody;
+        args.insert(args.end(), {"exec \"$0\" low 2>&1 </dev/null", HANDOVER_TOOL});
+        Peer other("/usr/bin/setpriv", args);
+        EXPECT_EQ(other.expect("low: stopped", 10), "low: stopped");
+        EXPECT_EQ(other.wait(10), 0);
     }
     EXPECT_EQ(mutexCount(), 1);
 }

@@ -5,8 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -135,4 +141,98 @@ TEST(SpotData, NodeNamesAreCutOnACharacterBoundary)
     unsigned char id[4] = {7, 7, 7, 7};
     node.GetUniqueID(id);
     EXPECT_EQ(7, id[0]) << "a buffer too short for an id leaves it";
+}
+
+namespace {
+
+unsigned long collectedBytes(FBLD_Data::DataList& list, unsigned long& files)
+{
+    unsigned long bytes = 0;
+    for (FBLD_Data* d : list) {
+        if (d->IsFolder()) {
+            bytes += collectedBytes(d->GetDataList(), files);
+        } else {
+            ++files;
+            bytes += d->GetDataSize();
+        }
+    }
+    return bytes;
+}
+
+// Scans the folder as the channel strip does; returns what stderr said.
+std::string scan(const SpotFolder& f, unsigned long& files, unsigned long& bytes)
+{
+    FBLD_Data::DataList list;
+    testing::internal::CaptureStderr();
+    FbldCollectionEngine(f.folder()).Collection(list, 1);
+    const std::string said = testing::internal::GetCapturedStderr();
+    files = 0;
+    bytes = collectedBytes(list, files);
+    for (FBLD_Data* d : list)
+        delete d;
+    return said;
+}
+
+}  // namespace
+
+// A FIFO named like spot data: its open would wait for a writer for ever,
+// and the plug-in with it. It is left out and the real files are read.
+TEST(SpotData, AFifoIsLeftOutWithoutWaiting)
+{
+    SpotFolder f;
+    f.write("a.zbd", SpotFolder::block(1));
+    const std::string fifo = f.folder() + "/x.zbd";
+    ASSERT_EQ(0, ::mkfifo(fifo.c_str(), 0600));
+    FBLD_Manager m(nullptr);
+    auto done = std::async(std::launch::async, [&] { m.Collection(); });
+    if (done.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+        ADD_FAILURE() << "the scan waits on the FIFO";
+        const int w = ::open(fifo.c_str(), O_WRONLY);  // lets the scan go on
+        done.wait();
+        if (w >= 0)
+            ::close(w);
+    }
+    EXPECT_EQ(selectNames(m), std::vector<std::string>{"a"});
+}
+
+// One scan reads at most so many files and so many bytes, whatever the
+// folder holds (sub-folders included); the rest is skipped and said.
+TEST(SpotData, AScanReadsALimitedAmount)
+{
+    {
+        SpotFolder f;
+        f.mkdir("x");
+        for (int i = 0; i < 40; ++i) {
+            // Sparse: 1 MiB each without filling the disk.
+            const std::string path = f.folder() + (i % 2 ? "/x/" : "/") + "big" + std::to_string(i) + ".zbd";
+            FILE* out = std::fopen(path.c_str(), "wb");
+            ASSERT_NE(out, nullptr);
+            ASSERT_EQ(0, ::ftruncate(::fileno(out), FbldFileReader::kMaxSize));
+            std::fclose(out);
+        }
+        unsigned long files = 0, bytes = 0;
+        const std::string said = scan(f, files, bytes);
+        EXPECT_EQ(bytes, static_cast<unsigned long>(FbldScanBudget::kMaxTotalBytes));
+        EXPECT_EQ(files, bytes / FbldFileReader::kMaxSize);
+        EXPECT_NE(said.find("32 files"), std::string::npos) << said;
+        EXPECT_NE(said.find("skipped"), std::string::npos) << said;
+    }
+    {
+        SpotFolder f;
+        const std::vector<unsigned char> b = SpotFolder::block(1);
+        const int count = FbldScanBudget::kMaxFiles + 5;
+        for (int i = 0; i < count; ++i)
+            f.write("s" + std::to_string(i) + ".zbd", b);
+        unsigned long files = 0, bytes = 0;
+        const std::string said = scan(f, files, bytes);
+        EXPECT_EQ(files, static_cast<unsigned long>(FbldScanBudget::kMaxFiles));
+        EXPECT_NE(said.find("5 files"), std::string::npos) << said;
+    }
+    {
+        SpotFolder f;  // under the caps: nothing said
+        f.write("a.zbd", SpotFolder::block(1));
+        unsigned long files = 0, bytes = 0;
+        EXPECT_EQ(scan(f, files, bytes), "");
+        EXPECT_EQ(files, 1u);
+    }
 }

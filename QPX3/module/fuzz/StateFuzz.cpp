@@ -1,30 +1,56 @@
-// Plug-in state of the channel strip from arbitrary bytes: the processor's
-// setState must refuse or take any input without a fault.
-#include "module/YQpx3EffectWrapper.h"
-#include "module/YQrpFactory.h"
+// Plug-in state of the channel strip from arbitrary bytes, read by the
+// device-linked component that every shipped plug-in uses: refused or
+// taken without a fault, and every value it writes to the parameter memory
+// (the staged library, no device) is one the memory can hold.
+#include "module/MyQpxComponent.h"
 
-#include "HostApplication.h"
+#include "ZQ_DoDevaz/YChannel_StripEffect.h"
+#include "ZQ_DoDevaz/YChannel_StripStorage.h"
+
+#include "DeviceSession.h"
 #include "MemoryStream.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <vector>
+
+namespace {
+
+struct Strip {
+    Strip() : effect(CreateChannelStripEffect(nullptr))
+    {
+        if (!memory.ok()) {
+            std::fprintf(stderr, "staged MemAPI_ZQ640.bundle not usable (ZQ640_STAGE_DIR)\n");
+            std::abort();
+        }
+        effect->GetChannelStripStorage()->SetMemAPI(memory.memory, 2, false);
+    }
+    ~Strip()
+    {
+        effect->GetChannelStripStorage()->SetMemAPI(nullptr, 0, false);
+        effect->DoDispose();
+        delete effect;
+    }
+    devsim::StagedMemory memory;
+    YChannel_StripEffect* effect;
+};
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     using namespace Ostrel;
-    auto* host = new qpx3host::HostApplication;
-    auto* processor = new YQpx3EffectWrapper;
-    if (processor->initialize(static_cast<Qpx::IHostApplication*>(host)) == resultOk) {
-        auto* stream = new qpx3host::MemoryStream(std::vector<char>(data, data + size));
-        processor->setState(stream);
-        auto* out = new qpx3host::MemoryStream;
-        processor->getState(out);
-        out->release();
-        stream->release();
-    }
-    processor->terminate();
-    processor->release();
-    host->release();
+    static Strip strip;
+    auto* component = new MyQpx::Component(strip.memory.memory, strip.effect,
+                                           strip.effect->GetChannelStripStorage(), 2);
+    auto* in = new qpx3host::MemoryStream(std::vector<char>(data, data + size));
+    component->setState(in);
+    auto* out = new qpx3host::MemoryStream;
+    component->getState(out);
+    out->release();
+    in->release();
+    component->release();
     return 0;
 }

@@ -47,6 +47,13 @@ void putNames(uint8_t* p, const std::vector<std::string>& names, uint32_t slots)
         putName(p + i * DeviceLayout::nameBytes, names[i]);
 }
 
+// A 32-bit word at offset lies inside a record of the given size. Written as
+// a subtraction so that no offset can wrap the sum past the check.
+bool fits(uint32_t offset, uint32_t recordBytes)
+{
+    return recordBytes >= 4 && offset <= recordBytes - 4;
+}
+
 bool split(const std::string& line, std::vector<std::string>& args)
 {
     args.clear();
@@ -136,7 +143,7 @@ bool parseDescription(const std::string& text, std::vector<Service>& out, std::s
                 return fail("fail ENTRY STATUS");
             s.failures[int(w1)] = int32_t(w2);
         } else if (cmd == "sysset") {
-            if (a.size() != 3 || !word(a[1], w1) || !word(a[2], w2) || w1 + 4 > kSystemRecordBytes)
+            if (a.size() != 3 || !word(a[1], w1) || !word(a[2], w2) || !fits(w1, kSystemRecordBytes))
                 return fail("sysset OFFSET VALUE");
             s.systemWords.emplace_back(w1, w2);
         } else if (cmd == "device") {
@@ -160,7 +167,7 @@ bool parseDescription(const std::string& text, std::vector<Service>& out, std::s
             } else if (cmd == "in" || cmd == "out") {
                 d.sequences[cmd == "out" ? 1 : 0].assign(a.begin() + 1, a.end());
             } else if (cmd == "set") {
-                if (a.size() != 3 || !word(a[1], w1) || !word(a[2], w2) || w1 + 4 > kDeviceRecordBytes)
+                if (a.size() != 3 || !word(a[1], w1) || !word(a[2], w2) || !fits(w1, kDeviceRecordBytes))
                     return fail("set OFFSET VALUE");
                 d.words.emplace_back(w1, w2);
             } else {

@@ -7,6 +7,7 @@
 #include "XJDriverLib.h"
 #include "XJSystemMac.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <sys/stat.h>
@@ -239,6 +240,97 @@ TEST_F(FWDriverAccessTest, RecordsBeyondTheirTablesAreClamped)
     char seq[64][32];
     ASSERT_EQ(lib.GetSystem()->GetAudioSequenceNames(1, false, seq, 1000), 0);
     EXPECT_STREQ(seq[63], "In 64");
+}
+
+// Offsets whose word would end past the record, including those where
+// offset + 4 wraps in 32 bits: the whole description is refused and the
+// driver presents nothing (before, the word was written far outside).
+TEST_F(FWDriverAccessTest, WordsOutsideTheirRecordRefuseTheDescription)
+{
+    const char* cases[] = {
+        "  set -1 305419896\n",           // 0xFFFFFFFF + 4 wraps to 3
+        "  set 0xFFFFFFFC 1\n",           // wraps to 0
+        "  set 4805 1\n",                 // last byte past the record
+        "sysset 0xFFFFFFFC 1\n",
+        "sysset -2 1\n",
+        "sysset 14481 1\n",
+    };
+    for (const char* line : cases) {
+        describeFW(std::string("service active\ndevice 1 \"PX512\"\n  in \"In 1\"\n") + line);
+        CXJDriverLib lib;
+        EXPECT_FALSE(lib.GetDeviceInfo()) << line;
+        EXPECT_EQ(system(lib)->countInterfaces(), 0) << line;
+    }
+    // The last word of each record is still writable.
+    describeFW("service active\nsysset 14480 7\ndevice 1 \"PX512\"\n  set 4804 9\n  in \"In 1\"\n");
+    CXJDriverLib lib;
+    EXPECT_TRUE(lib.GetDeviceInfo());
+    EXPECT_EQ(lib.GetTotalSequences(false), 1u);
+}
+
+// A driver layer that reports more sequences than a table holds and fills
+// as many names as it is asked for.
+class OverfullSystem : public CXJSystem {
+public:
+    static constexpr uint32_t kReported = 70;
+    int32_t Init() override { return 0; }
+    int32_t GetSystemInfo(XJSYS_SYSTEM_INFO* info) override
+    {
+        std::memset(info, 0, sizeof *info);
+        info->deviceCount = 1;
+        info->devices[0].deviceId = 5;
+        std::strcpy(info->devices[0].name, "Wide");
+        return 0;
+    }
+    int32_t GetNumberOfAudioSequences(uint64_t, bool, uint32_t* count) override
+    {
+        *count = kReported;
+        return 0;
+    }
+    int32_t GetAudioSequenceNames(uint64_t, bool, char (*names)[kXJNameSize], uint32_t count) override
+    {
+        for (uint32_t i = 0; i < count; ++i)
+            std::snprintf(names[i], kXJNameSize, "S%u", i + 1);
+        return 0;
+    }
+    int32_t GetSampleRate(uint32_t*) override { return -1; }
+    int32_t GetAvailableSampleRates(uint32_t*, uint32_t*) override { return -1; }
+    int32_t GetMasterClock(uint64_t*) override { return -1; }
+    int32_t GetClockSource(uint64_t, uint32_t*) override { return -1; }
+    int32_t GetClockStatus(uint64_t, uint32_t*, uint32_t*) override { return -1; }
+    int32_t GetIOMode(uint64_t, uint32_t*) override { return -1; }
+    int32_t RequestChangeSampleRate(uint32_t) override { return -1; }
+    int32_t RequestChangeMasterClock(uint64_t) override { return -1; }
+    int32_t RequestChangeClockSource(uint64_t, uint32_t) override { return -1; }
+    int32_t RequestChangeIOMode(uint64_t, uint32_t) override { return -1; }
+    int32_t SetNotification(XJNotificationProc, void*) override { return 0; }
+    int32_t RequestIdentifyDevice(uint64_t) override { return -1; }
+    int32_t RequestClearDeviceOrder() override { return -1; }
+    int32_t OpenURLForLatestFirmware(uint32_t) override { return -1; }
+    int32_t GetClockSourceInfo(uint64_t, XJSYS_CLOCK_SOURCES*) override { return -1; }
+    int32_t GetIOModeInfo(uint64_t, XJSYS_IO_MODE*) override { return -1; }
+    int32_t SelectInterface() override { return 0; }
+};
+
+TEST(FWDriverLib, SequenceCountsBeyondTheTableAreCut)
+{
+    CXJDriverLib lib(new OverfullSystem);
+    ASSERT_TRUE(lib.GetDeviceInfo());
+    for (bool direction : {false, true}) {
+        EXPECT_EQ(lib.GetPortNameToPortNo(direction, "Wide S64"), 63) << direction;
+        EXPECT_EQ(lib.GetPortNameToPortNo(direction, "Wide S65"), -1) << direction;
+        std::string name;
+        int device = -1;
+        EXPECT_TRUE(lib.GetPortName(direction, 63, name, &device));
+        EXPECT_EQ(name, "Wide S64");
+        EXPECT_FALSE(lib.GetPortName(direction, 64, name, &device));
+        uint32_t tavr = 0;
+        EXPECT_TRUE(lib.WinkNoToTAVRPortNo(direction, 0, 63, &tavr));
+        EXPECT_FALSE(lib.WinkNoToTAVRPortNo(direction, 0, 64, &tavr));
+        EXPECT_EQ(lib.GetPartNameToWinkNo(direction, "Wide S1", &device), 0);
+        EXPECT_EQ(lib.GetPartNameToWinkNo2(direction, "Wide S65", &device), -1);
+        EXPECT_EQ(lib.GetPortNameToZVMPortNo(direction, 0, "Wide S64"), 63);
+    }
 }
 
 TEST_F(FWDriverAccessTest, OpensTheFirmwarePageOfKnownModelsOnly)

@@ -438,10 +438,16 @@ bool GuiDescription::parse(const std::string& text, std::vector<GuiNode>& out, s
             error = "<" + n.type + "> without name";
             return false;
         }
-        if (e.selfClosing)
+        if (e.selfClosing) {
             (stack.empty() ? top : stack.back().children).push_back(std::move(n));
-        else
+        } else {
+            // Nodes are built, copied and freed by recursion.
+            if (stack.size() >= kMaxNesting) {
+                error = "elements nested deeper than " + std::to_string(kMaxNesting);
+                return false;
+            }
             stack.push_back(std::move(n));
+        }
     }
     error = "description not closed";
     return false;

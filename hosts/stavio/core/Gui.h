@@ -183,6 +183,7 @@ public:
     QPX_PLAIN_REFCOUNT(refCount)
 
     // Parses a description; false (nothing kept) when it is malformed.
+    static constexpr size_t kMaxNesting = 64;
     static bool parse(const std::string& text, std::vector<GuiNode>& entries, std::string& error);
     const GuiNode* find(const std::string& name) const;
     const std::string& lastError() const { return error; }

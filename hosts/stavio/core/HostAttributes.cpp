@@ -194,6 +194,11 @@ void HostAttributes::write(std::string& out, int depth) const
 
 bool HostAttributes::read(const std::vector<std::string>& lines, size_t& pos, std::string& error)
 {
+    return read(lines, pos, error, 0);
+}
+
+bool HostAttributes::read(const std::vector<std::string>& lines, size_t& pos, std::string& error, int depth)
+{
     IPtr<HostAttributes> stagingList(new HostAttributes, false);
     HostAttributes& staging = *stagingList;
     while (pos < lines.size()) {
@@ -215,8 +220,13 @@ bool HostAttributes::read(const std::vector<std::string>& lines, size_t& pos, st
         const std::string& type = f[0];
         const char* key = f[1].c_str();
         if (type == "object") {
+            if (depth >= kMaxNesting) {
+                error = "attribute lists nested deeper than " + std::to_string(kMaxNesting) + " at line " +
+                        std::to_string(pos);
+                return false;
+            }
             auto* child = new HostAttributes;
-            if (!child->read(lines, pos, error)) {
+            if (!child->read(lines, pos, error, depth + 1)) {
                 child->release();
                 return false;
             }

@@ -33,12 +33,16 @@ public:
 
     // Line form of the entries (see ProjectFile); nested lists of this class
     // are written inside; other objects and queues are not kept. Reading
-    // refuses a malformed text without changing the list.
+    // refuses a malformed text without changing the list, and so lists
+    // nested deeper than kMaxNesting (the recursion would end the host on
+    // its stack).
+    static constexpr int kMaxNesting = 32;
     void write(std::string& out, int depth) const;
     bool read(const std::vector<std::string>& lines, size_t& pos, std::string& error);
     void clear();
 
 private:
+    bool read(const std::vector<std::string>& lines, size_t& pos, std::string& error, int depth);
     ~HostAttributes() { clear(); }
     struct Entry {
         std::string key;

@@ -8,6 +8,7 @@
 #include "FileUtil.h"
 
 #include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <sys/stat.h>
 
@@ -163,6 +164,70 @@ TEST(ProjectFile, MalformedFilesAreRefused)
     }
     std::string error;
     EXPECT_FALSE(Project::load(dir.file("missing.stavio"), error));
+}
+
+// Nested lists are read by recursion: a file nesting tens of thousands of
+// them must be refused with a message, not end the host on its stack.
+TEST(ProjectFile, NestingIsBounded)
+{
+    TempDir dir;
+    auto nested = [](int levels) {
+        std::string text = "stavio-project 1\nattributes\n";
+        for (int i = 0; i < levels; ++i)
+            text += "object\tO\n";
+        text += "i\tX\t1\n";
+        for (int i = 0; i <= levels; ++i)
+            text += "end\n";
+        return text;
+    };
+    const std::string path = dir.file("deep.stavio");
+    std::string error;
+    std::ofstream(path) << nested(30000);
+    EXPECT_FALSE(Project::load(path, error));
+    EXPECT_NE(error.find("nested deeper than"), std::string::npos) << error;
+
+    std::ofstream(path, std::ios::trunc) << nested(HostAttributes::kMaxNesting + 1);
+    EXPECT_FALSE(Project::load(path, error));
+
+    std::ofstream(path, std::ios::trunc) << nested(HostAttributes::kMaxNesting);
+    IPtr<Project> p = Project::load(path, error);
+    ASSERT_TRUE(p) << error;
+    FVariant v;
+    ASSERT_EQ(p->getProjectAttribute("O", v), resultOk);
+    int levels = 1;
+    FUnknownPtr<IAttributes> list(v.getObject());
+    while (list && list->get("O", v) == resultOk) {
+        list = FUnknownPtr<IAttributes>(v.getObject());
+        ++levels;
+    }
+    ASSERT_TRUE(list);
+    EXPECT_EQ(levels, HostAttributes::kMaxNesting);
+    EXPECT_EQ((list->get("X", v), v.getInt()), 1);
+}
+
+// A binary read copies no more than the caller's buffer holds, and says
+// how many bytes the attribute has.
+TEST(ProjectFile, BinaryReadsStayInsideTheCallersBuffer)
+{
+    IPtr<HostAttributes> list(new HostAttributes, false);
+    std::vector<uint8_t> blob(600);
+    for (size_t i = 0; i < blob.size(); ++i)
+        blob[i] = uint8_t(i * 7 + 1);
+    list->setBinaryData("MORPHPRST00", blob.data(), uint32(blob.size()), true);
+    for (uint32 size : {0u, 1u, 512u, 599u}) {
+        // The buffer is exactly the size given, so ASan sees a longer copy.
+        std::vector<uint8_t> heap(size ? size : 1);
+        uint32 bytes = 0;
+        ASSERT_EQ(list->getBinaryData("MORPHPRST00", size ? heap.data() : nullptr, size, &bytes), resultOk);
+        EXPECT_EQ(bytes, 600u) << size;
+        EXPECT_TRUE(std::equal(blob.begin(), blob.begin() + size, heap.begin())) << size;
+    }
+    uint8_t guarded[16 + 4];
+    std::memset(guarded, 0xEE, sizeof guarded);
+    uint32 bytes = 0;
+    ASSERT_EQ(list->getBinaryData("MORPHPRST00", guarded, 16, &bytes), resultOk);
+    for (size_t i = 16; i < sizeof guarded; ++i)
+        EXPECT_EQ(guarded[i], 0xEE) << i;
 }
 
 TEST(ProjectFile, AFailedSaveKeepsTheOldFileAndTheDirtyFlag)

@@ -36,6 +36,27 @@ TEST(GuiDescription, MalformedDescriptionsAreRefused)
     EXPECT_EQ(entries[0].children[0].children[0].attr("value"), "x");
 }
 
+// Nodes are freed and built by recursion: a description nesting elements
+// by the hundred thousand is refused, not a crash on the stack.
+TEST(GuiDescription, NestingIsBounded)
+{
+    auto nested = [](size_t levels) {
+        std::string text = "<description><window name=\"A\">";
+        for (size_t i = 1; i < levels; ++i)
+            text += "<if condition=\"c\">";
+        text += "<check value=\"x\"/>";
+        for (size_t i = 1; i < levels; ++i)
+            text += "</if>";
+        return text + "</window></description>";
+    };
+    std::vector<GuiNode> entries;
+    std::string error;
+    EXPECT_FALSE(GuiDescription::parse(nested(200000), entries, error));
+    EXPECT_NE(error.find("nested deeper than"), std::string::npos) << error;
+    EXPECT_FALSE(GuiDescription::parse(nested(GuiDescription::kMaxNesting + 1), entries, error));
+    EXPECT_TRUE(GuiDescription::parse(nested(GuiDescription::kMaxNesting), entries, error)) << error;
+}
+
 class WindowTest : public HostTest {
 protected:
     Window* openPanel()

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -267,6 +268,28 @@ public:
     bool hasSetupComponent() override { return true; }
     bool FindPort(const char8* name) override { return std::string(name) != "Gone"; }
 };
+
+// A spot block longer than its field: refused whole, the field stays zero,
+// and reading it never copies past the reader's buffer.
+TEST(CashAttributes, AnOverlongSpotBlockIsRefused)
+{
+    for (uint32 bytes : {513u, 600u, 4096u}) {
+        HWSetupCash good;
+        fill(good, 1);
+        Attributes at;
+        ASSERT_TRUE(writeCashAttributes(at.a, good));
+        std::vector<uint8> big(bytes, 0x5A);
+        at.a->setBinaryData("MORPHPRST00", big.data(), bytes, true);
+        HWSetupCash back;
+        std::vector<std::string> log;
+        ASSERT_TRUE(readCashAttributes(at.a, back, [&](const std::string& l) { log.push_back(l); }));
+        ASSERT_EQ(back.dev.inputBuses.size(), 1u);
+        for (uint8 x : back.dev.inputBuses[0]->morphPresets)
+            ASSERT_EQ(x, 0) << bytes;
+        ASSERT_EQ(log.size(), 1u) << bytes;
+        EXPECT_NE(log[0].find("MORPHPRST00"), std::string::npos) << log[0];
+    }
+}
 
 TEST(ProjectFile, EntriesPerProjectAndRemoval)
 {
