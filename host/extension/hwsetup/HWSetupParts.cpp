@@ -522,16 +522,9 @@ bool HWSetupParts::HWSetupDiffersFromCash(IProject* project)
     if (!e)
         return false;
     HWSetupCash now;
+    now.project = project;
     projectFile->SetHWSetupCash(now);
-    const tagHWSetupDev& a = e->dev;
-    const tagHWSetupDev& b = now.dev;
-    if (a.reverbType != b.reverbType || std::memcmp(a.reverbParams, b.reverbParams, sizeof a.reverbParams) != 0 ||
-        std::memcmp(a.headphoneIndex, b.headphoneIndex, sizeof a.headphoneIndex) != 0)
-        return true;
-    for (int32 m = 0; m < 4; ++m)
-        if (a.mixReturn[m].level != b.mixReturn[m].level || a.mixReturn[m].send != b.mixReturn[m].send)
-            return true;
-    return false;
+    return cashDiffers(*e, now);
 }
 
 // ---- passed on -------------------------------------------------------------

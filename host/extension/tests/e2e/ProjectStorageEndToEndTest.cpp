@@ -73,6 +73,30 @@ TEST_F(ProjectStorage, SettingsOfTheProjectOpenBeforeTheInterfaceWasChosenAreSav
     EXPECT_EQ(set["RSEND0-0"], "77");
 }
 
+TEST_F(ProjectStorage, PaneEditsMarkTheProjectEdited)
+{
+    startHost();
+    ASSERT_TRUE(paneSet("Audio 1", "insertMode", 1));
+    ASSERT_TRUE(settles());
+    ASSERT_TRUE(save(dir.file("clean.stv")));
+    auto edited = [&] { return host->currentProject()->isDirty(); };
+    idle(1500);
+    ASSERT_FALSE(edited()) << "nothing changed since the save";
+    // Each edit of the track's pane makes the project one the host asks
+    // to save.
+    const struct {
+        const char* value;
+        int32 to;
+    } edits[] = {{"phaseInvert", 1}, {"reverbSend", 101}, {"driveAmount", 77}};
+    for (const auto& e : edits) {
+        ASSERT_TRUE(paneSet("Audio 1", e.value, e.to));
+        EXPECT_TRUE(idleUntil(edited, 5000)) << e.value;
+        ASSERT_TRUE(save(dir.file("clean.stv")));
+        idle(1500);
+        ASSERT_FALSE(edited()) << "saved after " << e.value;
+    }
+}
+
 TEST_F(ProjectStorage, AHostileProjectSendsNothingOutOfRangeAndSaysSoOnce)
 {
     startHost();
