@@ -577,6 +577,11 @@ void HWSetupParts::onPortChange(IPort* port, int32 change)
     if (next)
         next->onPortChange(port, change);
 }
+void HWSetupParts::setFsToCustomPlugin()
+{
+    if (next)
+        next->setFsToCustomPlugin();
+}
 void HWSetupParts::SetMemAPIToCustomPane(int32 dev, uint16 id, uint16 channel, uint32 value)
 {
     if (next)
