@@ -23,6 +23,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTabWidget>
 
 #include <chrono>
 #include <cstdlib>
@@ -180,7 +181,13 @@ TEST_F(HardwareSetupWindow, PickedFromTheDeviceMenuItShowsTheValueTexts)
                 combo = b;
         ASSERT_NE(combo, nullptr) << name << " " << text.toStdString();
 
-        // Scrolled into view, the text is in the window's pixels.
+        // On its page and scrolled into view, as a person would bring it,
+        // the text is in the window's pixels.
+        for (QWidget* w = combo; w && w->parentWidget(); w = w->parentWidget())
+            if (auto* tabs = qobject_cast<QTabWidget*>(w->parentWidget()->parentWidget()))
+                if (tabs->indexOf(w) >= 0)
+                    tabs->setCurrentWidget(w);
+        QApplication::processEvents();
         scroll->ensureWidgetVisible(combo);
         QApplication::processEvents();
         const QImage image = shown->grab().toImage();
