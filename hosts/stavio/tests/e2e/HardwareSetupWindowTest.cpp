@@ -4,7 +4,7 @@
 // fits the screen with its form scrolling, and its pixels show the value
 // texts the extension supplies (the reverb time, the return levels), not
 // raw numbers or sub-controller names. The window is kept among the test
-// artifacts.
+// artifacts. And the driver-setup module's dialog as a person answers it.
 #include "DevSimProcess.h"
 #include "ExtensionTestSupport.h"
 #include "MainWindow.h"
@@ -14,10 +14,15 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QGroupBox>
 #include <QImage>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTimer>
 #include <QLabel>
 #include <QMenu>
 #include <QScreen>
@@ -27,6 +32,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <thread>
 
@@ -197,6 +203,70 @@ TEST_F(HardwareSetupWindow, PickedFromTheDeviceMenuItShowsTheValueTexts)
         QDir().mkpath(E2E_ARTIFACT_DIR);
         image.save(QString(E2E_ARTIFACT_DIR) + "/stavio-hardware-setup-" + name + ".png");
     }
+}
+
+// The driver-setup module's dialog as a person answers it: the current
+// driver in words (no edit field), the driver kinds as radio buttons usable
+// because both are selectable (the FireWire driver presents an interface),
+// the box ticked; the host ends up with the picked driver and remembers the box.
+TEST(DriverDialog, APersonPicksTheFireWireDriverAndTicksTheBox)
+{
+    app();
+    exttest::TempDir dir("stavio-drv");
+    setenv("XDG_CONFIG_HOME", dir.path.c_str(), 1);
+    std::ofstream(dir.file("fw.desc")) << "service active\ndevice 0x512 \"PX512\"\n  in \"In 1\" \"In 2\"\n";
+    setenv("ZQ640_FWDRIVER_DESC", dir.file("fw.desc").c_str(), 1);
+    HostOptions options;  // the machine's drivers, read now
+    options.poolPath = dir.file("pool.txt");
+    options.dataFolder = dir.file("data");
+    StavioHost* host = new StavioHost(options);
+    QtPresenter presenter(host->getAnswers());
+    host->setPresenter(&presenter);
+
+    QStringList seen;
+    QTimer::singleShot(0, [&]() {
+        QDialog* dialog = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<QDialog*>(top))
+                if (d->isVisible() && d->windowTitle() == "TAVR Driver Setup")
+                    dialog = d;
+        if (!dialog) {
+            seen << "no dialog";
+            return;
+        }
+        seen << QString("edit fields %1").arg(dialog->findChildren<QLineEdit*>().size());
+        for (QLabel* l : dialog->findChildren<QLabel*>())
+            if (l->text().contains("selected now"))
+                seen << l->text();
+        std::map<QString, QAbstractButton*> buttons;
+        for (QAbstractButton* b : dialog->findChildren<QAbstractButton*>()) {
+            buttons[b->text()] = b;
+            if (qobject_cast<QRadioButton*>(b) || qobject_cast<QCheckBox*>(b))
+                seen << b->text() + (b->isEnabled() ? " usable" : " disabled") + (b->isChecked() ? " on" : "");
+        }
+        if (buttons.count("USB driver") && buttons.count("Korvane Ostrel FW") && buttons.count("Don't ask again")) {
+            buttons["USB driver"]->click();
+            buttons["Korvane Ostrel FW"]->click();
+            seen << QString("after the clicks USB %1 FW %2")
+                        .arg(buttons["USB driver"]->isChecked())
+                        .arg(buttons["Korvane Ostrel FW"]->isChecked());
+            buttons["Don't ask again"]->click();
+        }
+        dialog->accept();
+    });
+    const char* stage = std::getenv("ZQ640_STAGE_DIR");
+    EXPECT_TRUE(host->loadModule(std::string(stage ? stage : "") + "/HostExtensions/TavrKOdriverSetup.bundle"));
+    EXPECT_EQ(seen, (QStringList{"edit fields 0", "Built-in Audio is selected now.", "Korvane Ostrel FW usable on",
+                                 "USB driver usable", "Don't ask again usable",
+                                 "after the clicks USB 0 FW 1"}));
+    EXPECT_EQ(host->getAudioDevices()->current()->name, "Korvane Ostrel FW");
+    int32 unaskable = 0;
+    EXPECT_TRUE(host->getPool()->getInt("KorvaneService", "Unaskable", &unaskable));
+    EXPECT_EQ(unaskable, 1);
+    host->shutdown();
+    host->setPresenter(nullptr);
+    host->release();
+    unsetenv("ZQ640_FWDRIVER_DESC");
 }
 
 } // namespace
