@@ -108,6 +108,7 @@ bool XQF_ZVM::onIdleCheckDeviceInfo()
     case 2:
         if (!getZQDevice(true))
             return true;
+        parts->setFsToCustomPlugin();
         if (parts->hasComponent() && parts->isSetupWindowOpen()) {
             parts->hideSetupWindow();
             reopenSetupWindow = true;

@@ -215,6 +215,37 @@ private:
 
 } // namespace
 
+bool cashDiffers(const HWSetupCash& stored, const HWSetupCash& now)
+{
+    const tagHWSetupDev& a = stored.dev;
+    const tagHWSetupDev& b = now.dev;
+    auto text = [](const char8* x, const char8* y, size_t size) { return std::strncmp(x, y, size) != 0; };
+    if (a.reverbEditorOpen != b.reverbEditorOpen || a.reverbType != b.reverbType ||
+        std::memcmp(a.reverbParams, b.reverbParams, sizeof a.reverbParams) != 0)
+        return true;
+    for (int32 m = 0; m < 4; ++m)
+        if (a.mixReturn[m].level != b.mixReturn[m].level || (a.mixReturn[m].send != 0) != (b.mixReturn[m].send != 0) ||
+            a.masterLevel[m] != b.masterLevel[m] || text(a.mixBusName[m], b.mixBusName[m], kCashTextSize))
+            return true;
+    if (text(a.sendBusName, b.sendBusName, kCashTextSize) || a.inputBuses.size() != b.inputBuses.size())
+        return true;
+    for (size_t i = 0; i < a.inputBuses.size(); ++i) {
+        const tagCustomPaneCash* x = a.inputBuses[i];
+        const tagCustomPaneCash* y = b.inputBuses[i];
+        if (!x || !y)
+            return false;
+        if (text(x->busName, y->busName, kCashTextSize) || text(x->portNames[0], y->portNames[0], kCashTextSize) ||
+            text(x->portNames[1], y->portNames[1], kCashTextSize) || x->editInsert != y->editInsert ||
+            x->phaseInvert != y->phaseInvert || x->highPassFilter != y->highPassFilter ||
+            x->insertMode != y->insertMode || x->reverbSend != y->reverbSend || x->drive != y->drive ||
+            x->morph != y->morph || std::memcmp(x->stripValues, y->stripValues, sizeof x->stripValues) != 0 ||
+            text(x->morphTableName, y->morphTableName, kMorphTableNameSize) ||
+            std::memcmp(x->morphPresets, y->morphPresets, kMorphPresetSize) != 0)
+            return true;
+    }
+    return false;
+}
+
 bool writeCashAttributes(IAttributes* attributes, const HWSetupCash& cash)
 {
     if (!attributes)

@@ -94,6 +94,13 @@ struct CashItemCheck {
     std::function<int32(uint16 id, bool inputBus)> fallback;
 };
 
+// Whether the settings of now differ from the stored ones where the user
+// would want them saved: the reverb (editor open, type, values), the mixes'
+// return levels, send flags and names, the send bus, and every input bus
+// (names, pane values, strip values, Focus Blend). The window, the device
+// name and the headphones take no part.
+bool cashDiffers(const HWSetupCash& stored, const HWSetupCash& now);
+
 // Writes the keys of the set in their order. False when a host call failed.
 bool writeCashAttributes(IAttributes* attributes, const HWSetupCash& cash);
 // Reads a set into cash (cleared first; its project kept). False, cash

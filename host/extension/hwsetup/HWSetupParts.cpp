@@ -522,16 +522,9 @@ bool HWSetupParts::HWSetupDiffersFromCash(IProject* project)
     if (!e)
         return false;
     HWSetupCash now;
+    now.project = project;
     projectFile->SetHWSetupCash(now);
-    const tagHWSetupDev& a = e->dev;
-    const tagHWSetupDev& b = now.dev;
-    if (a.reverbType != b.reverbType || std::memcmp(a.reverbParams, b.reverbParams, sizeof a.reverbParams) != 0 ||
-        std::memcmp(a.headphoneIndex, b.headphoneIndex, sizeof a.headphoneIndex) != 0)
-        return true;
-    for (int32 m = 0; m < 4; ++m)
-        if (a.mixReturn[m].level != b.mixReturn[m].level || a.mixReturn[m].send != b.mixReturn[m].send)
-            return true;
-    return false;
+    return cashDiffers(*e, now);
 }
 
 // ---- passed on -------------------------------------------------------------
@@ -583,6 +576,11 @@ void HWSetupParts::onPortChange(IPort* port, int32 change)
 {
     if (next)
         next->onPortChange(port, change);
+}
+void HWSetupParts::setFsToCustomPlugin()
+{
+    if (next)
+        next->setFsToCustomPlugin();
 }
 void HWSetupParts::SetMemAPIToCustomPane(int32 dev, uint16 id, uint16 channel, uint32 value)
 {

@@ -65,6 +65,7 @@ public:
     bool onIdleCheckChangeBus() override;
     void onPortChange(IPort* port, int32 change) override;
     void SetMemAPIToCustomPane(int32 dev, uint16 id, uint16 channel, uint32 value) override;
+    void setFsToCustomPlugin() override;
 
     // Shared owner queries.
     void captureInputBuses(CkNetDevInfo* device, std::vector<tagCustomPaneCash*>& out) override;

@@ -142,8 +142,10 @@ bool PanesParts::installChannelControllers()
             // The pane shows whether its device's reverb editor is open.
             if (reverbEditors && reverbEditors->isReverbEditorOpen(dev->GetGuid()))
                 controller->OnOffReverbButton(true);
-            values.refreshFX(ChFxInsPostPatch, rec);
-            values.refreshFX(ChFxInsPrePatch, rec);
+            // The block of the insert point the channel uses: asking the
+            // other point too would read 0 there and drop the block.
+            if (const int32 at = PaneValues::getInsertPointPosition(rec))
+                values.refreshFX(at == 1 ? ChFxInsPrePatch : ChFxInsPostPatch, rec);
             // The channel strip hosted for the channel.
             auto* strip = new CustomPaneQpxPlugin;
             const bool stereo = rec->portCount == 2;
@@ -153,6 +155,8 @@ bool PanesParts::installChannelControllers()
                                    context)) {
                 strip->setNames(Get_QRP_QPX_VENDOR_STRING(), stereo ? kChannelStripStereoName : kChannelStripMonoName);
                 controller->addCSPlugin(strip);
+                // The strip runs at the device's rate from the start.
+                controller->setFsToCustomPlugin(dev->record().sampleRate);
             }
             strip->release();
             changed = true;
@@ -355,6 +359,16 @@ void PanesParts::SetMemAPIToCustomPane(int32, uint16 id, uint16 channel, uint32 
 {
     FGuard guard(service ? service->getTrackParamLock() : nullptr);
     values.SetMemAPIToCustomPane(id, channel, value);
+}
+
+void PanesParts::setFsToCustomPlugin()
+{
+    FGuard guard(service ? service->getTrackParamLock() : nullptr);
+    const std::vector<IDevice*> inputs = mixer ? mixer->getChannels(true) : std::vector<IDevice*>();
+    for (CCustomPanData* r : records)
+        if (KorvaneXJInputChannelController* c = GetChannelController(r))
+            if (HostMixer::IsUseBus(r->channel, inputs))
+                c->setFsToCustomPlugin(r->device ? r->device->record().sampleRate : 0);
 }
 
 void PanesParts::makeQPXMixerDependency()

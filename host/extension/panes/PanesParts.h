@@ -57,6 +57,7 @@ public:
     bool onIdleCheckChangeBus() override;
     void onPortChange(IPort* port, int32 change) override;
     void SetMemAPIToCustomPane(int32 dev, uint16 id, uint16 channel, uint32 value) override;
+    void setFsToCustomPlugin() override;
 
     HostMixer* getMixer();
     // Installs or removes the channels' controllers record by record; true

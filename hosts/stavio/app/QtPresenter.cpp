@@ -24,6 +24,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -112,6 +113,10 @@ QWidget* matrixWidget(HostValue* v, QWidget* parent)
             if (table->item(r, 0))
                 table->item(r, 0)->setFlags(Qt::ItemIsEnabled | (m.isRowSelected(r) ? Qt::ItemIsSelectable : Qt::NoItemFlags));
         }
+        // Every row in sight, up to ten; more scroll.
+        const int rows = std::min(m.getRowCount(), 10);
+        table->setMinimumHeight(table->horizontalHeader()->sizeHint().height() +
+                                rows * table->verticalHeader()->defaultSectionSize() + 2 * table->frameWidth() + 2);
     };
     refill(*v);
     follow(v, table, [refill](HostValue& m, HostValue::Change, int32) { refill(m); });
@@ -284,7 +289,8 @@ void QtPresenter::buildForm(std::vector<FormControl>& controls, QVBoxLayout* lay
 QWidget* QtPresenter::tabsWidget(FormControl& c, QWidget* parent)
 {
     auto* tabs = new QTabWidget(parent);
-    std::vector<int32> indexes;  // page index of each tab
+    std::vector<int32> indexes;             // page index of each tab
+    std::vector<IPtr<HostValue>> pickers;   // what picking each tab sets
     for (FormControl& page : c.children) {
         if (page.type != "page")
             continue;
@@ -293,6 +299,7 @@ QWidget* QtPresenter::tabsWidget(FormControl& c, QWidget* parent)
         buildForm(page.children, inner, body);
         tabs->addTab(body, qt(page.label));
         indexes.push_back(std::atoi(page.attr("index").c_str()));
+        pickers.push_back(page.value);
     }
     if (!c.value)
         return tabs;
@@ -305,8 +312,14 @@ QWidget* QtPresenter::tabsWidget(FormControl& c, QWidget* parent)
     };
     show(*hold);
     follow(hold.get(), tabs, [show](HostValue& x, HostValue::Change, int32) { show(x); });
-    QObject::connect(tabs, &QTabWidget::currentChanged, [hold, indexes](int i) {
-        if (i >= 0 && size_t(i) < indexes.size() && hold->getInt() != indexes[size_t(i)])
+    QObject::connect(tabs, &QTabWidget::currentChanged, [hold, indexes, pickers](int i) {
+        if (i < 0 || size_t(i) >= indexes.size() || hold->getInt() == indexes[size_t(i)])
+            return;
+        // A page with a value of its own is picked through it (its controller
+        // then sets the page number); else the number is set directly.
+        if (HostValue* pick = pickers[size_t(i)].get())
+            userEdit(pick, [&] { pick->setInt(1, true); });
+        else
             userEdit(hold.get(), [&] { hold->setInt(indexes[size_t(i)], true); });
     });
     return tabs;

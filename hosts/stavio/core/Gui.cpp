@@ -273,6 +273,8 @@ bool Window::userSet(const std::string& valueName, const std::string& text)
                 page = &p;
     if (pick != named.end()) {
         ok = v.setInt(v.getMinInt() + int32(pick - named.begin()), true) == resultOk;
+    } else if (page && page->value) {
+        ok = page->value->setInt(1, true) == resultOk;
     } else if (page) {
         ok = v.setInt(std::atoi(page->attr("index").c_str()), true) == resultOk;
     } else if (c->type == "button") {

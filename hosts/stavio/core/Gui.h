@@ -15,7 +15,8 @@
 //       <label text="..."/>
 //       <tabs value="pageSelect">                     pages; the integer is the
 //         <page index="0" label="Phones"> ... </page> shown page's index
-//       </tabs>
+//         <page index="1" label="Reverb" value="pick1"> picking it sets pick1
+//       </tabs>                                       to 1, not the integer
 // An integer combo or slider shows its numbers as texts: items="A|B|C" (from
 // the minimum up), or rows="matrix" (the row names of that matrix value).
 //       <if condition="showSettings"> ... </if>       when testCondition answers 0

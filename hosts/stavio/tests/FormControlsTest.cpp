@@ -64,6 +64,7 @@ public:
         onOff("fwOn", false);
         onOff("usbOn", true);
         onOff("inactive", false);
+        onOff("pick1", true);
         IPtr<HostValue> m(HostValue::createForInterface(IMatrixValue::iid), false);
         auto* def = new RowNames;
         m->setDefinition(def);
@@ -137,7 +138,7 @@ const char* const kDescription = R"(<description>
     <check value="inactive" label="Inactive"/>
     <tabs value="page">
       <page index="0" label="One"><check value="many0" label="First"/></page>
-      <page index="1" label="Two"><check value="many1" label="Second"/></page>
+      <page index="1" label="Two" value="pick1"><check value="many1" label="Second"/></page>
     </tabs>
     <subview controller="" template="Many"/>
   </window>
@@ -209,7 +210,7 @@ TEST_F(FormTest, IntegersAreChosenByTheirTextsAndRadiosOnlyWhileUsable)
         {"kind", "USB", true, 1},
         {"kind", "FireWire", false, 1},    // its enable value is inactive
         {"kind", "0", false, 1},           // by item number, as unusable
-        {"page", "Two", true, 1},
+        {"page", "Two", true, 0},          // picked through the page's own value
         {"inactive", "on", false, 0},
     };
     for (const Case& c : cases) {
@@ -218,7 +219,7 @@ TEST_F(FormTest, IntegersAreChosenByTheirTextsAndRadiosOnlyWhileUsable)
     }
     EXPECT_EQ(window->findControl("optical")->text(), "S/PDIF");
     EXPECT_EQ(window->findControl("dest")->text(), "Mix 3 L/R");
-    EXPECT_EQ(controller->changes, (std::vector<std::string>{"optical=1", "dest=2", "kind=1", "page=1"}));
+    EXPECT_EQ(controller->changes, (std::vector<std::string>{"optical=1", "dest=2", "kind=1", "pick1=1"}));
 
     controller->value("fwOn").setActive(true);
     EXPECT_TRUE(window->userSet("kind", "0"));
@@ -284,6 +285,9 @@ TEST_F(FormTest, QtShowsTheTextsReadOnlyTextsDisabledControlsAndScrolls)
     EXPECT_EQ(tabs[0]->currentIndex(), 1);
     tabs[0]->setCurrentIndex(0);
     EXPECT_EQ(controller->value("page").getInt(), 0);
+    tabs[0]->setCurrentIndex(1);
+    EXPECT_EQ(controller->value("pick1").getInt(), 1);
+    EXPECT_EQ(controller->value("page").getInt(), 0);  // the controller's to set
 
     // Taller than the screen: the window stays on it and its form scrolls.
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();

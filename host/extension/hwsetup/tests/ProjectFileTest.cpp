@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -163,6 +164,49 @@ TEST(CashAttributes, TabsLoadAsPageTags)
         HWSetupCash back;
         ASSERT_TRUE(readCashAttributes(at.a, back, nullptr));
         EXPECT_EQ(back.setupTab, t.loaded) << t.stored;
+    }
+}
+
+TEST(CashAttributes, WhatMarksAProjectEdited)
+{
+    struct Case {
+        const char* what;
+        std::function<void(HWSetupCash&)> change;
+        bool edited;
+    };
+    const Case cases[] = {
+        {"reverb editor opened", [](HWSetupCash& c) { c.dev.reverbEditorOpen = 0; }, true},
+        {"reverb type", [](HWSetupCash& c) { c.dev.reverbType = 1; }, true},
+        {"reverb low frequency", [](HWSetupCash& c) { c.dev.reverbParams[10] += 1; }, true},
+        {"return level of mix 4", [](HWSetupCash& c) { c.dev.mixReturn[3].level += 1; }, true},
+        {"send to another mix", [](HWSetupCash& c) { c.dev.mixReturn[2].send = !c.dev.mixReturn[2].send; }, true},
+        {"mix name", [](HWSetupCash& c) { copyCashText(c.dev.mixBusName[1], kCashTextSize, "Drums"); }, true},
+        {"send bus name", [](HWSetupCash& c) { copyCashText(c.dev.sendBusName, kCashTextSize, "Drums"); }, true},
+        {"a bus more", [](HWSetupCash& c) { c.dev.inputBuses.push_back(bus("Gtr", {"ZQ640 Analog In 5"})); }, true},
+        {"bus name", [](HWSetupCash& c) { copyCashText(c.dev.inputBuses[1]->busName, kCashTextSize, "Bass"); }, true},
+        {"second port", [](HWSetupCash& c) { copyCashText(c.dev.inputBuses[0]->portNames[1], kCashTextSize, "x"); }, true},
+        {"edit insert", [](HWSetupCash& c) { c.dev.inputBuses[0]->editInsert = 0; }, true},
+        {"phase", [](HWSetupCash& c) { c.dev.inputBuses[0]->phaseInvert = 1; }, true},
+        {"high-pass", [](HWSetupCash& c) { c.dev.inputBuses[1]->highPassFilter = 1; }, true},
+        {"insert point", [](HWSetupCash& c) { c.dev.inputBuses[0]->insertMode = 1; }, true},
+        {"reverb send", [](HWSetupCash& c) { c.dev.inputBuses[0]->reverbSend = 99; }, true},
+        {"drive", [](HWSetupCash& c) { c.dev.inputBuses[0]->drive += 1; }, true},
+        {"morph", [](HWSetupCash& c) { c.dev.inputBuses[0]->morph = 60; }, true},
+        {"last strip value", [](HWSetupCash& c) { c.dev.inputBuses[1]->stripValues[18] += 1; }, true},
+        {"morph table name", [](HWSetupCash& c) { copyCashText(c.dev.inputBuses[0]->morphTableName, 256, "Kick"); }, true},
+        {"a spot value", [](HWSetupCash& c) { c.dev.inputBuses[0]->morphPresets[511] ^= 1; }, true},
+        {"headphones", [](HWSetupCash& c) { c.dev.headphoneIndex[0] = 2; copyCashText(c.dev.headphoneAssign[0], kCashTextSize, " Mix 3 L/R"); }, false},
+        {"window and tab", [](HWSetupCash& c) { c.setupName[0] = 0; c.setupTab = 0; }, false},
+        {"device name", [](HWSetupCash& c) { copyCashText(c.dev.deviceName, kCashTextSize, "Other"); }, false},
+        {"port count alone", [](HWSetupCash& c) { c.dev.inputBuses[1]->portCount = 1; }, false},
+    };
+    for (const Case& k : cases) {
+        HWSetupCash stored, now;
+        fill(stored, 2);
+        fill(now, 2);
+        ASSERT_FALSE(cashDiffers(stored, now));
+        k.change(now);
+        EXPECT_EQ(cashDiffers(stored, now), k.edited) << k.what;
     }
 }
 

@@ -79,6 +79,8 @@ void HostSession::startHost(bool zqDriver)
     host->getAnswers().alerts.push_back(stavio::AlertAnswer{2, true});
     if (zqDriver)
         host->getAudioDevices()->select("Ostrel ZQ640");
+    for (const std::string& m : plugInModules)
+        ASSERT_TRUE(host->loadModule(m)) << m;
     ASSERT_TRUE(host->loadModules(dir.file("modules")));
     ASSERT_EQ(host->countServices(), 1u);
     host->newProject("start");
@@ -88,6 +90,14 @@ void HostSession::startHost(bool zqDriver)
     // interface's first inputs) has its pane.
     ASSERT_TRUE(idleUntil([&] { return pane("Audio 1") != nullptr; })) << log();
     ASSERT_TRUE(settles());
+}
+
+void* HostSession::moduleSymbol(const char* name)
+{
+    for (auto& m : host->getModules())
+        if (void* s = m->getSymbol(name))
+            return s;
+    return nullptr;
 }
 
 void HostSession::idle(int ms)

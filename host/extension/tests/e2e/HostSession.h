@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace exttest {
 
@@ -35,6 +36,10 @@ protected:
     // the staged extension loaded, a first project "start" open, and the
     // extension past the device's full dump.
     void startHost(bool zqDriver = true);
+    // Plug-in modules the host loads before the extension (bundle paths).
+    std::vector<std::string> plugInModules;
+    // An exported function of a loaded module, or null.
+    void* moduleSymbol(const char* name);
     // Idle calls for about ms of real time (the host's 20 ms tick).
     void idle(int ms);
     bool idleUntil(const std::function<bool()>& cond, int timeoutMs = 20000);

@@ -73,6 +73,75 @@ TEST_F(ProjectStorage, SettingsOfTheProjectOpenBeforeTheInterfaceWasChosenAreSav
     EXPECT_EQ(set["RSEND0-0"], "77");
 }
 
+TEST_F(ProjectStorage, AStripInsertedOnAnInputIsSavedWithItsFocusBlendBlock)
+{
+    startHost();
+    // One insert made on the front panel before its track exists (post
+    // insert of block 1 on Analog In 6), one made in a track's pane.
+    front(ChFxInsPostPatch, 5, 1);
+    front(FxCompDrive, 0, 150);
+    ASSERT_TRUE(settles());
+    ASSERT_TRUE(host->addTrack({"Front", true, {"ZQ640 Analog In 6"}}));
+    ASSERT_TRUE(host->addTrack({"Pane", true, {"ZQ640 Analog In 7"}}));
+    ASSERT_TRUE(idleUntil([&] { return pane("Front") && pane("Pane"); })) << log();
+    ASSERT_TRUE(settles());
+    ASSERT_TRUE(paneSet("Pane", "insertMode", 2));
+    ASSERT_TRUE(idleUntil([&] { return device(ChFxInsPrePatch, 6) != 0; }));
+    ASSERT_TRUE(paneSet("Pane", "driveAmount", 120));
+    ASSERT_TRUE(paneSet("Pane", "morphFactor", 30));
+    ASSERT_TRUE(settles());
+    EXPECT_EQ(paneGet("Front", "insertMode"), 1);
+    EXPECT_EQ(paneGet("Front", "driveAmount"), 150);
+
+    const std::string file = dir.file("strips.stv");
+    ASSERT_TRUE(save(file));
+    auto set = readStoredSet(file);
+    ASSERT_EQ(set["PNNUMS0"], "3");  // "Audio 1", then the two tracks
+    const struct {
+        const char* n;
+        const char* insert;
+        const char* drive;
+        const char* morph;
+    } saved[] = {{"1", "1", "150", nullptr}, {"2", "2", "120", "30"}};
+    for (const auto& s : saved) {
+        const std::string n = s.n;
+        EXPECT_EQ(set["IPOINT0-" + n], s.insert) << n;
+        EXPECT_EQ(set["DRIVE0-" + n], s.drive) << n;
+        if (s.morph) {
+            EXPECT_EQ(set["MORPH0-" + n], s.morph) << n;
+        }
+        // The strip's values and its Focus Blend block with its header.
+        EXPECT_NE(set["FXRATIO0-" + n], "0") << n;
+        const std::string block = set["MORPHPRST0" + n];
+        ASSERT_EQ(block.size(), 1024u) << n;
+        EXPECT_EQ(block.substr(0, 8), "46424c44") << "\"FBLD\" of input bus " << n;
+    }
+}
+
+TEST_F(ProjectStorage, PaneEditsMarkTheProjectEdited)
+{
+    startHost();
+    ASSERT_TRUE(paneSet("Audio 1", "insertMode", 1));
+    ASSERT_TRUE(settles());
+    ASSERT_TRUE(save(dir.file("clean.stv")));
+    auto edited = [&] { return host->currentProject()->isDirty(); };
+    idle(1500);
+    ASSERT_FALSE(edited()) << "nothing changed since the save";
+    // Each edit of the track's pane makes the project one the host asks
+    // to save.
+    const struct {
+        const char* value;
+        int32 to;
+    } edits[] = {{"phaseInvert", 1}, {"reverbSend", 101}, {"driveAmount", 77}};
+    for (const auto& e : edits) {
+        ASSERT_TRUE(paneSet("Audio 1", e.value, e.to));
+        EXPECT_TRUE(idleUntil(edited, 5000)) << e.value;
+        ASSERT_TRUE(save(dir.file("clean.stv")));
+        idle(1500);
+        ASSERT_FALSE(edited()) << "saved after " << e.value;
+    }
+}
+
 TEST_F(ProjectStorage, AHostileProjectSendsNothingOutOfRangeAndSaysSoOnce)
 {
     startHost();
