@@ -2,6 +2,7 @@
 
 #include "FILTER2PEQ.h"
 
+#include "framework/dsp/fastmath.h"
 #include "framework/dsp/filter.h"
 #include "framework/dsp/sampleguard.h"
 #include "framework/dsp/vumeter.h"
@@ -47,7 +48,7 @@ Channel_Strip::Channel_Strip(YEffect* owner)
       makeupCurrent(0.0), makeupRatio(0.5), scGain(0), scFreq(200), scQ(1.0), scBandwidth(kBandwidth),
       scScale(kGainScale), slopeCurrent(0), eqBypass(0), compBypass(0), envelope(-1.5), compressedLeft(0),
       compressedRight(0), gain(1.0), blockInvThreshold(1.0), blockAttackK(0), blockRoot(0), blockFallLimit(0),
-      blockSmoothCoef(0), compApplied(0), eqApplied(0)
+      blockSmoothCoef(0), blockKnee(1), compApplied(0), eqApplied(0)
 {
     lowL = new FILTER2PEQ;
     lowR = new FILTER2PEQ;
@@ -327,16 +328,26 @@ double Channel_Strip::filterPower(double f, short band)
 
 namespace {
 
+// Per sample: the call-free power (relative error below 1e-9).
 inline double tenToThe(double x)
 {
-    return std::exp(x * 2.302585092994046);
+    return FastPow10(x);
 }
 
 }  // namespace
 
+short Channel_Strip::EffectiveKnee() const
+{
+    return effThreshold.load(std::memory_order_relaxed) == 0.0 ? short(2) : knee.load(std::memory_order_relaxed);
+}
+
 double Channel_Strip::KneeGain(double e, double S) const
 {
-    const short k = effThreshold.load(std::memory_order_relaxed) == 0.0 ? short(2) : knee.load(std::memory_order_relaxed);
+    return KneeGain(e, S, EffectiveKnee());
+}
+
+double Channel_Strip::KneeGain(double e, double S, short k)
+{
     switch (k) {
     case 0:
         if (e > 1.3)
@@ -523,12 +534,13 @@ void Channel_Strip::PrepareBlock()
     blockRoot = std::sqrt(0.00018 / blockAttackK);
     blockFallLimit = -0.4 * releaseCoef.load(std::memory_order_relaxed);
     blockSmoothCoef = smoothCoef.load(std::memory_order_relaxed);
+    blockKnee = EffectiveKnee();
 }
 
 double Channel_Strip::EnvFollowDBX(double a, double b)
 {
     const double v = std::max(std::fabs(a), std::fabs(b));
-    const double L = v >= 0.0316 ? std::log10(v) : -1.5;
+    const double L = v >= 0.0316 ? FastLog10(v) : -1.5;
     const double d = L - envelope;
     const double k = blockAttackK;
     const double c = 0.00018;
@@ -558,7 +570,7 @@ void Channel_Strip::CompDBX(double left, double right)
         sr = scR->cal(fs, scHpfR->cal(right));
     const double env = EnvFollowDBX(sl * blockInvThreshold, sr * blockInvThreshold);
     slopeCurrent = Smooth(slopeCurrent, slopeTarget.load(std::memory_order_relaxed));
-    const double g = KneeGain(env, slopeCurrent);
+    const double g = KneeGain(env, slopeCurrent, blockKnee);
     compressedLeft = left * g;
     compressedRight = kDD_NumChannels == 2 ? right * g : 0.0;
     gain = g;

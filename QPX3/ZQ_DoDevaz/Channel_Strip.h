@@ -71,6 +71,9 @@ protected:
     void CompDBX(double left, double right);
     // Gain of the static curve for an envelope e with slope S.
     double KneeGain(double env, double slope) const;
+    static double KneeGain(double env, double slope, short knee);
+    // The knee in effect: hard while the threshold is 0 dB.
+    short EffectiveKnee() const;
     void RecalcCoefficients();
     void RecalcThreshold();
     void RecalcMakeup();
@@ -135,6 +138,7 @@ protected:
     double blockRoot;          // sqrt(c / k)
     double blockFallLimit;     // -0.4 R
     double blockSmoothCoef;
+    short blockKnee;
     void PrepareBlock();
 
     // [audio thread] The section switches in effect (see ProcessBlock).
