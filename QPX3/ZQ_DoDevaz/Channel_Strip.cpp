@@ -622,38 +622,56 @@ void Channel_Strip::ProcessBlock(float* const* in, float* const* out, long chann
     const bool compOn = compApplied == 0;
     const bool eqOn = eqApplied == 0;
 
-    for (long i = 0; i < frames; ++i) {
-        const double dryL = in[0][i];
-        const double dryR = two ? double(in[1][i]) : 0.0;
-        double wetL, wetR;
-        if (compOn) {
-            makeupCurrent = Smooth(makeupCurrent, makeupT);
-            CompDBX(dryL, dryR);
-            meterReduction->setValue(gain > 0 ? 1.0 / gain : 1e30);
-            wetL = makeupCurrent * compressedLeft;
-            wetR = makeupCurrent * compressedRight;
-        } else {
-            meterReduction->setValue(1.0);
-            wetL = dryL;
-            wetR = dryR;
+    const double fs = sampleRate.load(std::memory_order_relaxed);
+    for (long start = 0; start < frames; start += kChunk) {
+        const long n = std::min(kChunk, frames - start);
+        const float* inL = in[0] + start;
+        const float* inR = two ? in[1] + start : nullptr;
+        // Compressor and output gain, sample by sample.
+        for (long i = 0; i < n; ++i) {
+            const double dryL = inL[i];
+            const double dryR = two ? double(inR[i]) : 0.0;
+            double wL, wR;
+            if (compOn) {
+                makeupCurrent = Smooth(makeupCurrent, makeupT);
+                CompDBX(dryL, dryR);
+                meterReduction->setValue(gain > 0 ? 1.0 / gain : 1e30);
+                wL = makeupCurrent * compressedLeft;
+                wR = makeupCurrent * compressedRight;
+            } else {
+                meterReduction->setValue(1.0);
+                wL = dryL;
+                wR = dryR;
+            }
+            outputGainCurrent = Smooth(outputGainCurrent, outputT);
+            wetL[i] = wL * outputGainCurrent;
+            wetR[i] = wR * outputGainCurrent;
         }
-        outputGainCurrent = Smooth(outputGainCurrent, outputT);
-        wetL *= outputGainCurrent;
-        wetR *= outputGainCurrent;
+        // Equaliser, one section at a time over the chunk (each section's
+        // state sees the same sequence as sample by sample).
         if (eqOn) {
-            wetL = PEQCalc(wetL, eqLeft);
+            for (FILTER2PEQ* f : {lowL, midL, highL})
+                f->calBlock(fs, wetL, n);
             if (two)
-                wetR = PEQCalc(wetR, eqRight);
+                for (FILTER2PEQ* f : {lowR, midR, highR})
+                    f->calBlock(fs, wetR, n);
         }
-        bypassCurrent = Smooth(bypassCurrent, bypassT);
-        const double m = bypassCurrent;
-        const float outL = float(dryL * m + wetL * (1.0 - m));
-        out[0][i] = outL;
-        meterLeft->setValue(outL);
-        if (two) {
-            const float outR = float(dryR * m + wetR * (1.0 - m));
-            out[1][i] = outR;
-            meterRight->setValue(outR);
+        // Bypass crossfade, outputs and meters.
+        float* outL = out[0] + start;
+        float* outR = two ? out[1] + start : nullptr;
+        for (long i = 0; i < n; ++i) {
+            const double dryL = inL[i];
+            bypassCurrent = Smooth(bypassCurrent, bypassT);
+            const double m = bypassCurrent;
+            const float yL = float(dryL * m + wetL[i] * (1.0 - m));
+            outL[i] = yL;
+            meterLeft->setValue(yL);
+            if (two) {
+                const double dryR = inR[i];
+                const float yR = float(dryR * m + wetR[i] * (1.0 - m));
+                outR[i] = yR;
+                meterRight->setValue(yR);
+            }
         }
     }
 

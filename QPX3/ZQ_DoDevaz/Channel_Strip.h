@@ -141,6 +141,11 @@ protected:
     short blockKnee;
     void PrepareBlock();
 
+    // [audio thread] The wet signal of one chunk, between the stages.
+    static constexpr long kChunk = 256;
+    double wetL[kChunk];
+    double wetR[kChunk];
+
     // [audio thread] The section switches in effect (see ProcessBlock).
     short compApplied;
     short eqApplied;
