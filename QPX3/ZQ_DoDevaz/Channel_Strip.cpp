@@ -635,11 +635,11 @@ void Channel_Strip::ProcessBlock(float* const* in, float* const* out, long chann
             if (compOn) {
                 makeupCurrent = Smooth(makeupCurrent, makeupT);
                 CompDBX(dryL, dryR);
-                meterReduction->setValue(gain > 0 ? 1.0 / gain : 1e30);
+                meterReduction->setPeakValue(gain > 0 ? 1.0 / gain : 1e30);
                 wL = makeupCurrent * compressedLeft;
                 wR = makeupCurrent * compressedRight;
             } else {
-                meterReduction->setValue(1.0);
+                meterReduction->setPeakValue(1.0);
                 wL = dryL;
                 wR = dryR;
             }
@@ -665,12 +665,12 @@ void Channel_Strip::ProcessBlock(float* const* in, float* const* out, long chann
             const double m = bypassCurrent;
             const float yL = float(dryL * m + wetL[i] * (1.0 - m));
             outL[i] = yL;
-            meterLeft->setValue(yL);
+            meterLeft->setPeakValue(yL);
             if (two) {
                 const double dryR = inR[i];
                 const float yR = float(dryR * m + wetR[i] * (1.0 - m));
                 outR[i] = yR;
-                meterRight->setValue(yR);
+                meterRight->setPeakValue(yR);
             }
         }
     }
