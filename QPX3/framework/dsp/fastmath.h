@@ -14,8 +14,8 @@ inline double FastLog10(double x)
     uint64_t bits;
     std::memcpy(&bits, &x, sizeof bits);
     // x = m * 2^e with m in [sqrt(1/2), sqrt(2)).
-    const int64_t shifted = int64_t(bits) - int64_t(0x3FE6A09E667F3BCDull);
-    const int64_t e = shifted >> 52;
+    // Unsigned difference: no signed overflow whatever the argument.
+    const int64_t e = int64_t(bits - 0x3FE6A09E667F3BCDull) >> 52;
     const uint64_t mbits = bits - (uint64_t(e) << 52);
     double m;
     std::memcpy(&m, &mbits, sizeof m);
