@@ -568,6 +568,11 @@ void Channel_Strip::CompDBX(double left, double right)
     double sr = 0;
     if (kDD_NumChannels == 2)
         sr = scR->cal(fs, scHpfR->cal(right));
+    CompFromSideChain(left, right, sl, sr);
+}
+
+void Channel_Strip::CompFromSideChain(double left, double right, double sl, double sr)
+{
     const double env = EnvFollowDBX(sl * blockInvThreshold, sr * blockInvThreshold);
     slopeCurrent = Smooth(slopeCurrent, slopeTarget.load(std::memory_order_relaxed));
     const double g = KneeGain(env, slopeCurrent, blockKnee);
@@ -627,6 +632,18 @@ void Channel_Strip::ProcessBlock(float* const* in, float* const* out, long chann
         const long n = std::min(kChunk, frames - start);
         const float* inL = in[0] + start;
         const float* inR = two ? in[1] + start : nullptr;
+        // The side chains do not depend on the gain: filtered for the chunk
+        // first, section by section.
+        if (compOn) {
+            for (long i = 0; i < n; ++i)
+                scBufL[i] = scHpfL->cal(double(inL[i]));
+            scL->calBlock(fs, scBufL, n);
+            if (kDD_NumChannels == 2) {
+                for (long i = 0; i < n; ++i)
+                    scBufR[i] = scHpfR->cal(two ? double(inR[i]) : 0.0);
+                scR->calBlock(fs, scBufR, n);
+            }
+        }
         // Compressor and output gain, sample by sample.
         for (long i = 0; i < n; ++i) {
             const double dryL = inL[i];
@@ -634,7 +651,7 @@ void Channel_Strip::ProcessBlock(float* const* in, float* const* out, long chann
             double wL, wR;
             if (compOn) {
                 makeupCurrent = Smooth(makeupCurrent, makeupT);
-                CompDBX(dryL, dryR);
+                CompFromSideChain(dryL, dryR, scBufL[i], kDD_NumChannels == 2 ? scBufR[i] : 0.0);
                 meterReduction->setPeakValue(gain > 0 ? 1.0 / gain : 1e30);
                 wL = makeupCurrent * compressedLeft;
                 wR = makeupCurrent * compressedRight;

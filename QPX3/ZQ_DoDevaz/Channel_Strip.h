@@ -69,6 +69,8 @@ public:
 protected:
     double EnvFollowDBX(double a, double b);
     void CompDBX(double left, double right);
+    // CompDBX after the side chains: sl and sr are the filtered samples.
+    void CompFromSideChain(double left, double right, double sl, double sr);
     // Gain of the static curve for an envelope e with slope S.
     double KneeGain(double env, double slope) const;
     static double KneeGain(double env, double slope, short knee);
@@ -145,6 +147,8 @@ protected:
     static constexpr long kChunk = 256;
     double wetL[kChunk];
     double wetR[kChunk];
+    double scBufL[kChunk];
+    double scBufR[kChunk];
 
     // [audio thread] The section switches in effect (see ProcessBlock).
     short compApplied;
