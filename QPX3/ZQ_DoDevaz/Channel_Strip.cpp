@@ -521,6 +521,9 @@ double Channel_Strip::GrToDbAnim(double g)
 
 double Channel_Strip::Smooth(double current, double target) const
 {
+    // At rest the rule below gives the target again.
+    if (current == target)
+        return target;
     const double step = (target - current) * blockSmoothCoef;
     if (step > 0)
         return std::min(target, current + step + kSlew);
