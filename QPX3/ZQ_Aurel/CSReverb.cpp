@@ -175,11 +175,11 @@ void CSReverb::ProcessBlock(float** inputs, float** outputs, long n, long inputC
                 x = crossfadeStep(x, t, k);
                 const float l = float((1.0 - x) * out[2 * i] + x * in[2 * i]);
                 outL[pos + i] = l;
-                meterL->setValue(double(l));
+                meterL->setPeakValue(double(l));
                 if (outR) {
                     const float r = float((1.0 - x) * out[2 * i + 1] + x * in[2 * i + 1]);
                     outR[pos + i] = r;
-                    meterR->setValue(double(r));
+                    meterR->setPeakValue(double(r));
                 }
             }
             // A sample that is not finite would circulate in the delay memory

@@ -2,6 +2,7 @@
 
 #include "FILTER2PEQ.h"
 
+#include "framework/dsp/fastmath.h"
 #include "framework/dsp/filter.h"
 #include "framework/dsp/sampleguard.h"
 #include "framework/dsp/vumeter.h"
@@ -47,7 +48,7 @@ Channel_Strip::Channel_Strip(YEffect* owner)
       makeupCurrent(0.0), makeupRatio(0.5), scGain(0), scFreq(200), scQ(1.0), scBandwidth(kBandwidth),
       scScale(kGainScale), slopeCurrent(0), eqBypass(0), compBypass(0), envelope(-1.5), compressedLeft(0),
       compressedRight(0), gain(1.0), blockInvThreshold(1.0), blockAttackK(0), blockRoot(0), blockFallLimit(0),
-      blockSmoothCoef(0), compApplied(0), eqApplied(0)
+      blockSmoothCoef(0), blockKnee(1), compApplied(0), eqApplied(0)
 {
     lowL = new FILTER2PEQ;
     lowR = new FILTER2PEQ;
@@ -327,16 +328,26 @@ double Channel_Strip::filterPower(double f, short band)
 
 namespace {
 
+// Per sample: the call-free power (relative error below 1e-9).
 inline double tenToThe(double x)
 {
-    return std::exp(x * 2.302585092994046);
+    return FastPow10(x);
 }
 
 }  // namespace
 
+short Channel_Strip::EffectiveKnee() const
+{
+    return effThreshold.load(std::memory_order_relaxed) == 0.0 ? short(2) : knee.load(std::memory_order_relaxed);
+}
+
 double Channel_Strip::KneeGain(double e, double S) const
 {
-    const short k = effThreshold.load(std::memory_order_relaxed) == 0.0 ? short(2) : knee.load(std::memory_order_relaxed);
+    return KneeGain(e, S, EffectiveKnee());
+}
+
+double Channel_Strip::KneeGain(double e, double S, short k)
+{
     switch (k) {
     case 0:
         if (e > 1.3)
@@ -510,6 +521,9 @@ double Channel_Strip::GrToDbAnim(double g)
 
 double Channel_Strip::Smooth(double current, double target) const
 {
+    // At rest the rule below gives the target again.
+    if (current == target)
+        return target;
     const double step = (target - current) * blockSmoothCoef;
     if (step > 0)
         return std::min(target, current + step + kSlew);
@@ -523,12 +537,13 @@ void Channel_Strip::PrepareBlock()
     blockRoot = std::sqrt(0.00018 / blockAttackK);
     blockFallLimit = -0.4 * releaseCoef.load(std::memory_order_relaxed);
     blockSmoothCoef = smoothCoef.load(std::memory_order_relaxed);
+    blockKnee = EffectiveKnee();
 }
 
 double Channel_Strip::EnvFollowDBX(double a, double b)
 {
     const double v = std::max(std::fabs(a), std::fabs(b));
-    const double L = v >= 0.0316 ? std::log10(v) : -1.5;
+    const double L = v >= 0.0316 ? FastLog10(v) : -1.5;
     const double d = L - envelope;
     const double k = blockAttackK;
     const double c = 0.00018;
@@ -556,9 +571,14 @@ void Channel_Strip::CompDBX(double left, double right)
     double sr = 0;
     if (kDD_NumChannels == 2)
         sr = scR->cal(fs, scHpfR->cal(right));
+    CompFromSideChain(left, right, sl, sr);
+}
+
+void Channel_Strip::CompFromSideChain(double left, double right, double sl, double sr)
+{
     const double env = EnvFollowDBX(sl * blockInvThreshold, sr * blockInvThreshold);
     slopeCurrent = Smooth(slopeCurrent, slopeTarget.load(std::memory_order_relaxed));
-    const double g = KneeGain(env, slopeCurrent);
+    const double g = KneeGain(env, slopeCurrent, blockKnee);
     compressedLeft = left * g;
     compressedRight = kDD_NumChannels == 2 ? right * g : 0.0;
     gain = g;
@@ -610,38 +630,68 @@ void Channel_Strip::ProcessBlock(float* const* in, float* const* out, long chann
     const bool compOn = compApplied == 0;
     const bool eqOn = eqApplied == 0;
 
-    for (long i = 0; i < frames; ++i) {
-        const double dryL = in[0][i];
-        const double dryR = two ? double(in[1][i]) : 0.0;
-        double wetL, wetR;
+    const double fs = sampleRate.load(std::memory_order_relaxed);
+    for (long start = 0; start < frames; start += kChunk) {
+        const long n = std::min(kChunk, frames - start);
+        const float* inL = in[0] + start;
+        const float* inR = two ? in[1] + start : nullptr;
+        // The side chains do not depend on the gain: filtered for the chunk
+        // first, section by section.
         if (compOn) {
-            makeupCurrent = Smooth(makeupCurrent, makeupT);
-            CompDBX(dryL, dryR);
-            meterReduction->setValue(gain > 0 ? 1.0 / gain : 1e30);
-            wetL = makeupCurrent * compressedLeft;
-            wetR = makeupCurrent * compressedRight;
-        } else {
-            meterReduction->setValue(1.0);
-            wetL = dryL;
-            wetR = dryR;
+            for (long i = 0; i < n; ++i)
+                scBufL[i] = scHpfL->cal(double(inL[i]));
+            scL->calBlock(fs, scBufL, n);
+            if (kDD_NumChannels == 2) {
+                for (long i = 0; i < n; ++i)
+                    scBufR[i] = scHpfR->cal(two ? double(inR[i]) : 0.0);
+                scR->calBlock(fs, scBufR, n);
+            }
         }
-        outputGainCurrent = Smooth(outputGainCurrent, outputT);
-        wetL *= outputGainCurrent;
-        wetR *= outputGainCurrent;
+        // Compressor and output gain, sample by sample.
+        for (long i = 0; i < n; ++i) {
+            const double dryL = inL[i];
+            const double dryR = two ? double(inR[i]) : 0.0;
+            double wL, wR;
+            if (compOn) {
+                makeupCurrent = Smooth(makeupCurrent, makeupT);
+                CompFromSideChain(dryL, dryR, scBufL[i], kDD_NumChannels == 2 ? scBufR[i] : 0.0);
+                meterReduction->setPeakValue(gain > 0 ? 1.0 / gain : 1e30);
+                wL = makeupCurrent * compressedLeft;
+                wR = makeupCurrent * compressedRight;
+            } else {
+                meterReduction->setPeakValue(1.0);
+                wL = dryL;
+                wR = dryR;
+            }
+            outputGainCurrent = Smooth(outputGainCurrent, outputT);
+            wetL[i] = wL * outputGainCurrent;
+            wetR[i] = wR * outputGainCurrent;
+        }
+        // Equaliser, one section at a time over the chunk (each section's
+        // state sees the same sequence as sample by sample).
         if (eqOn) {
-            wetL = PEQCalc(wetL, eqLeft);
+            for (FILTER2PEQ* f : {lowL, midL, highL})
+                f->calBlock(fs, wetL, n);
             if (two)
-                wetR = PEQCalc(wetR, eqRight);
+                for (FILTER2PEQ* f : {lowR, midR, highR})
+                    f->calBlock(fs, wetR, n);
         }
-        bypassCurrent = Smooth(bypassCurrent, bypassT);
-        const double m = bypassCurrent;
-        const float outL = float(dryL * m + wetL * (1.0 - m));
-        out[0][i] = outL;
-        meterLeft->setValue(outL);
-        if (two) {
-            const float outR = float(dryR * m + wetR * (1.0 - m));
-            out[1][i] = outR;
-            meterRight->setValue(outR);
+        // Bypass crossfade, outputs and meters.
+        float* outL = out[0] + start;
+        float* outR = two ? out[1] + start : nullptr;
+        for (long i = 0; i < n; ++i) {
+            const double dryL = inL[i];
+            bypassCurrent = Smooth(bypassCurrent, bypassT);
+            const double m = bypassCurrent;
+            const float yL = float(dryL * m + wetL[i] * (1.0 - m));
+            outL[i] = yL;
+            meterLeft->setPeakValue(yL);
+            if (two) {
+                const double dryR = inR[i];
+                const float yR = float(dryR * m + wetR[i] * (1.0 - m));
+                outR[i] = yR;
+                meterRight->setPeakValue(yR);
+            }
         }
     }
 

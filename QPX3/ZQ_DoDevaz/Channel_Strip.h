@@ -69,8 +69,13 @@ public:
 protected:
     double EnvFollowDBX(double a, double b);
     void CompDBX(double left, double right);
+    // CompDBX after the side chains: sl and sr are the filtered samples.
+    void CompFromSideChain(double left, double right, double sl, double sr);
     // Gain of the static curve for an envelope e with slope S.
     double KneeGain(double env, double slope) const;
+    static double KneeGain(double env, double slope, short knee);
+    // The knee in effect: hard while the threshold is 0 dB.
+    short EffectiveKnee() const;
     void RecalcCoefficients();
     void RecalcThreshold();
     void RecalcMakeup();
@@ -135,7 +140,15 @@ protected:
     double blockRoot;          // sqrt(c / k)
     double blockFallLimit;     // -0.4 R
     double blockSmoothCoef;
+    short blockKnee;
     void PrepareBlock();
+
+    // [audio thread] The wet signal of one chunk, between the stages.
+    static constexpr long kChunk = 256;
+    double wetL[kChunk];
+    double wetR[kChunk];
+    double scBufL[kChunk];
+    double scBufR[kChunk];
 
     // [audio thread] The section switches in effect (see ProcessBlock).
     short compApplied;

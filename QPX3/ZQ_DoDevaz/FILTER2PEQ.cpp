@@ -273,6 +273,32 @@ void FILTER2PEQ::changeCoef()
     counter = 0;
 }
 
+void FILTER2PEQ::calBlock(double fs, double* x, long n)
+{
+    long i = 0;
+    while (i < n && !(double(counter) >= fs * 10.0 / 1000.0 && !pending())) {
+        x[i] = calFade(fs, x[i]);
+        ++i;
+    }
+    if (i == n)
+        return;
+    const double c0 = runCoef[0], c1 = runCoef[1], c2 = runCoef[2], c3 = runCoef[3], c4 = runCoef[4];
+    double x1 = curState[0], x2 = curState[1], y1 = curState[2], y2 = curState[3];
+    for (; i < n; ++i) {
+        const double v = x[i];
+        const double y = c0 * v + c1 * x1 + c2 * x2 + c3 * y1 + c4 * y2;
+        x2 = x1;
+        x1 = v;
+        y2 = y1;
+        y1 = y;
+        x[i] = y;
+    }
+    curState[0] = x1;
+    curState[1] = x2;
+    curState[2] = y1;
+    curState[3] = y2;
+}
+
 void FILTER2PEQ::clearState()
 {
     std::memset(curState, 0, sizeof(double) * 4);

@@ -38,6 +38,9 @@ public:
         return calFade(fs, x);
     }
     void changeCoef();
+    // [audio thread] cal over x[0..n) in place. A design that arrives while
+    // the steady part runs waits for the next call.
+    void calBlock(double fs, double* x, long n);
     // [audio thread] Zeroes the running and the fading state; the designs
     // and a fade in progress stay.
     void clearState();

@@ -49,7 +49,10 @@ bool readWav(const std::string& path, WavAudio& audio, std::string& error)
     const size_t channels = size_t(info.channels);
     const size_t frames = size_t(std::max<sf_count_t>(0, info.frames));
     audio.sampleRate = info.samplerate;
-    audio.channels.assign(channels, std::vector<float>(frames));
+    // Each channel sized once: no prototype to copy, every page touched once.
+    audio.channels.assign(channels, {});
+    for (auto& c : audio.channels)
+        c.resize(frames);
     // In slices, so a long file needs no second copy of itself.
     const size_t slice = 65536;
     std::vector<float> interleaved(slice * channels);

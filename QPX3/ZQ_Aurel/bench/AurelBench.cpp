@@ -5,6 +5,8 @@
 // as a late slowdown).
 #include "AurelParams.h"
 #include "CSReverb.h"
+#include "tools/AurelMeasure.h"
+#include "Source/DMO/UpRevTbl.h"
 #include "framework/dsp/bench/AllocationCounter.h"
 
 #include <benchmark/benchmark.h>
@@ -183,5 +185,43 @@ void BM_AurelTailBlockTime(benchmark::State& state)
     state.SetLabel(build.name);
 }
 BENCHMARK(BM_AurelTailBlockTime)->Arg(0)->Arg(1)->Arg(2)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The reverb time the user reads against the one measured: every Reverb
+// Time row of a type at a rate, T20 and T30 from the Schroeder decay of the
+// impulse response (neutral filters and ratios, reference Room Size). The
+// worst deviations and the number of rows outside +-5 % are the counters;
+// AUREL_GRID_ROWS=1 in the environment prints every row.
+void BM_AurelReverbTimeGrid(benchmark::State& state)
+{
+    const int type = int(state.range(0));
+    const uint32_t fs = uint32_t(state.range(1));
+    const bool rows = std::getenv("AUREL_GRID_ROWS") != nullptr;
+    double worst20 = 0, worst30 = 0;
+    int outside = 0;
+    for (auto _ : state) {
+        for (int row = 0; row < kRevTimeRows; ++row) {
+            const double shown = ReverbTimeTable[row];
+            const auto ir = AurelImpulseResponse(AurelNeutralSetting(type, row), fs, AurelResponseSeconds(shown));
+            const double d20 = AurelSchroederRT(ir, fs, -25.0) / shown - 1.0;
+            const double d30 = AurelSchroederRT(ir, fs, -35.0) / shown - 1.0;
+            if (std::fabs(d20) > std::fabs(worst20))
+                worst20 = d20;
+            if (std::fabs(d30) > std::fabs(worst30))
+                worst30 = d30;
+            outside += std::fabs(d20) > 0.05 || std::fabs(d30) > 0.05;
+            if (rows)
+                std::printf("type %d %u Hz row %2d %5.1f s: T20 %+6.1f %% T30 %+6.1f %%\n", type, fs, row, shown,
+                            100 * d20, 100 * d30);
+        }
+    }
+    state.counters["t20_worst_pct"] = 100 * worst20;
+    state.counters["t30_worst_pct"] = 100 * worst30;
+    state.counters["rows_outside_5pct"] = outside;
+    state.SetLabel(std::string(AurelBuildOf(type).name) + " at " + std::to_string(fs) + " Hz");
+}
+BENCHMARK(BM_AurelReverbTimeGrid)
+    ->ArgsProduct({{0, 1, 2}, {44100, 48000, 96000, 192000}})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
 
 } // namespace

@@ -47,6 +47,11 @@ std::vector<double> AurelImpulseResponse(const AurelSetting& setting, uint32_t f
 
 double AurelSchroederRT60(const std::vector<double>& stereo, double fs)
 {
+    return AurelSchroederRT(stereo, fs, -25.0);
+}
+
+double AurelSchroederRT(const std::vector<double>& stereo, double fs, double to)
+{
     const size_t n = stereo.size() / 2;
     if (n < 2)
         return 0;
@@ -64,7 +69,7 @@ double AurelSchroederRT60(const std::vector<double>& stereo, double fs)
         const double db = 10.0 * std::log10(edc[i] / acc + 1e-300);
         if (db > -5.0)
             continue;
-        if (db < -25.0)
+        if (db < to)
             break;
         const double t = double(i) / fs;
         sx += t, sy += db, sxx += t * t, sxy += t * db;

@@ -27,5 +27,8 @@ std::vector<double> AurelImpulseResponse(const AurelSetting& setting, uint32_t f
 // from a straight-line fit of the decay curve between -5 and -25 dB.
 double AurelSchroederRT60(const std::vector<double>& stereo, double fs);
 
+// Reverb time from the fit between -5 dB and `to` dB (-25: T20, -35: T30).
+double AurelSchroederRT(const std::vector<double>& stereo, double fs, double to);
+
 // Length of response that the measurement of a time t needs.
 double AurelResponseSeconds(double t);

@@ -109,6 +109,12 @@ void MyVuMater::setValue(double x)
     countedBlockEnd();
 }
 
+void MyVuMater::setPeakValue(double x)
+{
+    candidate(x);
+    countedBlockEnd();
+}
+
 void MyVuMater::setValueQ(double x)
 {
     rectified(x);

@@ -20,6 +20,9 @@ public:
 
     void setSampleframes(long n);
     void setValue(double x);
+    // The peak and hold of setValue without the level's envelope (the level
+    // reads 0), for processors that report the peak alone.
+    void setPeakValue(double x);
     void setValueQ(double x);
     void setValueUpDown(double x);
     // left: samples still to come after this one.

@@ -104,3 +104,28 @@ TEST(VuMeter, ClearKeepsOutputsUntilTheNextBlock)
 }
 
 } // namespace
+
+namespace {
+
+// The peak-only feed gives the peaks of the full one, block after block,
+// extra samples and a short block included.
+TEST(VuMeter, PeakOnlyFeedGivesTheSamePeaks)
+{
+    MyVuMater full(48000.0), peak(48000.0);
+    uint32_t seed = 3;
+    const long blocks[] = {64, 64, 1, 300, 64, 7};
+    for (long n : blocks) {
+        full.setSampleframes(n);
+        peak.setSampleframes(n);
+        for (long i = 0; i < n + (n == 7 ? 3 : 0); ++i) {
+            seed = seed * 1664525u + 1013904223u;
+            const double x = double(int32_t(seed)) / 2147483648.0 * (i % 50 == 0 ? 1.0 : 0.3);
+            full.setValue(x);
+            peak.setPeakValue(x);
+        }
+        EXPECT_EQ(full.getPeak(), peak.getPeak()) << "block of " << n;
+    }
+    EXPECT_EQ(0.0, peak.getLevel());
+}
+
+} // namespace
