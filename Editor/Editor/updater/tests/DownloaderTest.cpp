@@ -101,6 +101,41 @@ TEST_F(DownloaderTest, TwoDownloadsShareOneDialogUntilBothHaveReported)
         EXPECT_FALSE(qobject_cast<QProgressDialog*>(w) && w->isVisible());
 }
 
+// What follows a download (here the viewer's failure to open the release
+// notes) is never shown beneath its progress dialog.
+TEST_F(DownloaderTest, ReleaseNotesLeaveNoProgressDialogBehind)
+{
+    ASSERT_TRUE(updtest::writeFile(served.filePath("notes.pdf"), QByteArray(500000, 'p')));
+    LocalServer http;
+    ASSERT_TRUE(http.startHttp(served.path()));
+    const QByteArray oldOpener = qgetenv("ZQ640_OPENER");
+    qputenv("ZQ640_OPENER", "/nonexistent/zq640-opener");
+    auto visibleProgress = [] {
+        QStringList shown;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* p = qobject_cast<QProgressDialog*>(w); p && p->isVisible())
+                shown << p->labelText();
+        return shown;
+    };
+    DialogDriver driver;
+    QStringList progressAtMessage;
+    driver.answer = [&](const QString&) {
+        progressAtMessage << visibleProgress();
+        return QMessageBox::Ok;
+    };
+    ShowPDF notes(&parent, http.url("notes.pdf"));
+    QSignalSpy spy(&notes, &UpdateAction::finished);
+    notes.exec();
+    const bool ended = zqtest::waitOnGui([&] { return !spy.isEmpty(); }, 20000);
+    qputenv("ZQ640_OPENER", oldOpener);
+    ASSERT_TRUE(ended);
+    EXPECT_FALSE(spy.first().first().toBool());
+    EXPECT_EQ(driver.texts.size(), 1) << "the viewer's warning";
+    EXPECT_EQ(progressAtMessage.join("|").toStdString(), "");
+    QTest::qWait(4500);
+    EXPECT_EQ(visibleProgress().join("|").toStdString(), "");
+}
+
 TEST_F(DownloaderTest, FtpAlwaysUsesPort21)
 {
     if (!updtest::canListen(21))
@@ -312,18 +347,26 @@ class H(http.server.BaseHTTPRequestHandler):
         pass
 http.server.HTTPServer(("127.0.0.1", int(sys.argv[1])), H).serve_forever()
 )"));
-    constexpr qint64 kLimit = qint64(768) << 20;
+    constexpr qint64 kLimit = qint64(384) << 20;
     DialogDriver driver;
     Downloader d(&parent, true);
     d.setMaxSize(kLimit);
-    const qint64 before = updtest::peakRss();
+    // The most memory held at any moment of the transfer, beyond what was
+    // held before it.
+    const qint64 before = updtest::memoryInUse();
+    qint64 most = before;
+    QTimer sample;
+    QObject::connect(&sample, &QTimer::timeout, [&] { most = qMax(most, updtest::memoryInUse()); });
+    sample.start(20);
     const QStringList files = run(d, QUrl(QString("http://127.0.0.1:%1/endless.bin").arg(endless.port())), target.path(), 180000);
-    const qint64 grown = updtest::peakRss() - before;
+    sample.stop();
+    const qint64 grown = most - before;
+    RecordProperty("memory_growth_mib", int(grown >> 20));
     EXPECT_TRUE(files.isEmpty());
-    EXPECT_EQ(driver.texts, QStringList{"The file endless.bin is larger than 768 MB and is not downloaded."});
+    EXPECT_EQ(driver.texts, QStringList{"The file endless.bin is larger than 384 MB and is not downloaded."});
     EXPECT_TRUE(QDir(target.path()).isEmpty()) << "the partial file goes";
-    // The body went to the file as it came: far less than it stays in memory.
-    EXPECT_LT(grown, kLimit / 2) << "peak memory grew by " << (grown >> 20) << " MiB";
+    // The body went to the file as it came: memory never held a fair part of it.
+    EXPECT_LT(grown, kLimit / 8) << "memory grew by " << (grown >> 20) << " MiB";
 }
 
 TEST(DownloaderNames, TheRemoteNameIsAPlainFileName)

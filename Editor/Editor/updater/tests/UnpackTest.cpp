@@ -135,9 +135,12 @@ TEST_F(UnpackTest, HostileArchivesStayInsideTheirFolder)
         if (c.fails) {
             EXPECT_TRUE(t->extracted().isEmpty()) << c.why;
             EXPECT_TRUE(t->errorMessage().startsWith("Failed to extract.")) << c.why;
-            EXPECT_EQ(found, QStringList{at + "Hostile.zip"}) << c.why << ": nothing else, not even the valid entries";
+            EXPECT_EQ(found.join(", ").toStdString(), (at + "Hostile.zip").toStdString())
+                << c.why << ": nothing else, not even the valid entries";
         } else {
-            EXPECT_EQ(found, (QStringList{at + "Hostile", at + "Hostile.zip", at + "Hostile/small.bin"})) << c.why;
+            EXPECT_EQ(found.join(", ").toStdString(),
+                      QStringList({at + "Hostile", at + "Hostile.zip", at + "Hostile/small.bin"}).join(", ").toStdString())
+                << c.why;
             EXPECT_EQ(updtest::readFile(deep + "/Hostile/small.bin"), "tiny");
         }
     }
@@ -157,7 +160,7 @@ TEST_F(UnpackTest, AnArchiveFailingMidwayLeavesNothing)
     auto t = unpack(zip);
     EXPECT_TRUE(t->extracted().isEmpty());
     EXPECT_EQ(t->errorMessage(), "Failed to extract.\nThe file " + zip + " is corrupted. Try to download again.");
-    EXPECT_EQ(everything(), QStringList{"Midway.zip"}) << "the first entry went with the folder";
+    EXPECT_EQ(everything().join(", ").toStdString(), "Midway.zip") << "the first entry went with the folder";
 }
 
 TEST_F(UnpackTest, DeclaredSizesAreCappedBeforeAnythingIsWritten)
@@ -169,7 +172,7 @@ TEST_F(UnpackTest, DeclaredSizesAreCappedBeforeAnythingIsWritten)
                                         {"c.bin", "c", 0100644, 0xFFFFFFF0ul}}));
     auto t = unpack(zip);
     EXPECT_EQ(t->errorMessage(), "Failed to extract.\nThe file " + zip + " unpacks to more than 8192 MB.");
-    EXPECT_EQ(everything(), QStringList{"Bomb.zip"});
+    EXPECT_EQ(everything().join(", ").toStdString(), "Bomb.zip");
 }
 
 TEST_F(UnpackTest, AnEntryOver4GiBIsUnpackedWhole)

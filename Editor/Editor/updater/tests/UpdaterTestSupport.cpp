@@ -17,6 +17,10 @@
 
 #include <zip.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
 namespace updtest {
 
 AppFirst::AppFirst() { zqtest::ensureApp(); }
@@ -224,16 +228,20 @@ bool writeZip64Zeros(const QString& path, const std::string& name, quint64 zeros
     return zipClose(zip, nullptr) == ZIP_OK && ok;
 }
 
-qint64 peakRss()
+qint64 memoryInUse()
 {
+#if defined(__SANITIZE_ADDRESS__)
+    return qint64(__sanitizer_get_current_allocated_bytes());
+#else
     QFile status("/proc/self/status");
     if (!status.open(QIODevice::ReadOnly))
         return -1;
     for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
+        if (line.startsWith("VmRSS:"))
             return line.mid(6).trimmed().split(' ').first().toLongLong() * 1024;
     }
     return -1;
+#endif
 }
 
 bool writeFile(const QString& path, const QByteArray& data, bool executable)

@@ -82,8 +82,10 @@ bool writeZip(const QString& path, const std::vector<ZipEntry>& entries);
 // `tail`, deflated (a few bytes per MiB of zeros).
 bool writeZip64Zeros(const QString& path, const std::string& name, quint64 zeros, const std::string& tail);
 
-// The peak resident memory of this process so far, in bytes.
-qint64 peakRss();
+// The memory this process holds now, in bytes: under AddressSanitizer the
+// heap in use (freed blocks it keeps in quarantine are not counted),
+// otherwise the resident memory.
+qint64 memoryInUse();
 
 bool writeFile(const QString& path, const QByteArray& data, bool executable = false);
 QByteArray readFile(const QString& path);
