@@ -26,6 +26,11 @@ QString connectionErrorText()
               "again after a while.");
 }
 
+QString unreadableText()
+{
+    return tx("The update information could not be read. Try again after a while.");
+}
+
 }  // namespace
 
 QUrl NS_ConfirmUpdate::updateUrl()
@@ -73,6 +78,7 @@ void ConfirmUpdate::start(const UpdateXmlReader::VERSIONS& installed)
         return;
     installed_ = installed;
     description_.clear();
+    tooLong_ = false;
     actions_.clear();
     downloaded_.clear();
     started_ = reported_ = failed_ = 0;
@@ -80,10 +86,24 @@ void ConfirmUpdate::start(const UpdateXmlReader::VERSIONS& installed)
     // A server that never answers still ends the run.
     request.setTransferTimeout(NS_ConfirmUpdate::kRequestTimeoutMs);
     reply_ = network_->get(request);
+    reply_->setReadBufferSize(NS_ConfirmUpdate::kMaxDescriptionBytes);
+    connect(reply_, &QNetworkReply::readyRead, this, &ConfirmUpdate::replyReadyRead);
     connect(reply_, &QNetworkReply::finished, this, &ConfirmUpdate::replyFinished);
     if (progress_) {
         connect(progress_, &QProgressDialog::canceled, this, &ConfirmUpdate::canceled);
         progress_->show();
+    }
+}
+
+void ConfirmUpdate::replyReadyRead()
+{
+    if (!reply_)
+        return;
+    description_ += reply_->readAll();
+    // No description is this long: an endless answer is cut off here.
+    if (description_.size() > NS_ConfirmUpdate::kMaxDescriptionBytes) {
+        tooLong_ = true;
+        reply_->abort();
     }
 }
 
@@ -103,6 +123,7 @@ void ConfirmUpdate::closeProgress()
     if (!progress_)
         return;
     disconnect(progress_, &QProgressDialog::canceled, this, nullptr);
+    progress_->cancel();  // also stops the timer that would show it again
     progress_->close();
 }
 
@@ -110,21 +131,34 @@ void ConfirmUpdate::analyze(QNetworkReply* reply)
 {
     closeProgress();
     const QNetworkReply::NetworkError error = reply->error();
-    if (error != QNetworkReply::NoError && error != QNetworkReply::ContentNotFoundError) {
+    // A description that is missing, cut off or not well formed says nothing
+    // about updates: that is told, never "latest version".
+    if (tooLong_ || error == QNetworkReply::ContentNotFoundError) {
+        description_.clear();
+        NS_UpdaterTexts::warning(parentWidget_, unreadableText());
+        emit finish();
+        return;
+    }
+    if (error != QNetworkReply::NoError) {
+        description_.clear();
         NS_UpdaterTexts::warning(parentWidget_, connectionErrorText());
         emit finish();
         return;
     }
-    if (error == QNetworkReply::NoError) {
-        description_ = reply->readAll();
-        items_ = std::make_unique<UpdateXmlReader>(description_, installed_);
-        if (!items_->empty()) {
-            connect(hostCheck_, &HostCheck::finished, this, &ConfirmUpdate::hostCheckFinished);
-            QUrl url(items_->front()->file);
-            url.setPort(NS_ConfirmUpdate::kHostCheckPort);
-            hostCheck_->start(url);
-            return;
-        }
+    description_ += reply->readAll();
+    items_ = std::make_unique<UpdateXmlReader>(description_, installed_);
+    if (!items_->isReadable()) {
+        items_.reset();
+        NS_UpdaterTexts::warning(parentWidget_, unreadableText());
+        emit finish();
+        return;
+    }
+    if (!items_->empty()) {
+        connect(hostCheck_, &HostCheck::finished, this, &ConfirmUpdate::hostCheckFinished);
+        QUrl url(items_->front()->file);
+        url.setPort(NS_ConfirmUpdate::kHostCheckPort);
+        hostCheck_->start(url);
+        return;
     }
     NS_UpdaterTexts::information(parentWidget_, tx("Your software is the latest version."));
     emit finish();

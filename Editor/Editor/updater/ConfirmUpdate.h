@@ -29,6 +29,8 @@ inline constexpr char UPDATE_PATH[] = "/shared/xml/ZQ640.xml";
 inline constexpr char DEFAULT_HOST[] = "www.korvane.com";
 inline constexpr int kRequestTimeoutMs = 30000;
 inline constexpr int kHostCheckPort = 21;
+// The longest description read.
+inline constexpr int kMaxDescriptionBytes = 4 << 20;
 }  // namespace NS_ConfirmUpdate
 
 class ConfirmUpdate : public QObject {
@@ -58,6 +60,7 @@ signals:
     void finish();
 
 private slots:
+    void replyReadyRead();
     void replyFinished();
     void canceled();
     void hostCheckFinished(bool hostFound);
@@ -83,4 +86,5 @@ private:
     int started_ = 0;
     int reported_ = 0;
     int failed_ = 0;
+    bool tooLong_ = false;
 };

@@ -6,9 +6,15 @@
 #include <QFileInfo>
 
 #include <unzip.h>
+#include <zlib.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
 
 namespace NS_Decompress {
 
@@ -60,9 +66,67 @@ bool hasSuffix(const QString& path, const char* const* list, int count)
 }
 
 // Unix mode bits of an entry, when the archive was made on a Unix system.
-quint32 unixMode(const unz_file_info& info)
+quint32 unixMode(uLong version, uLong externalAttributes)
 {
-    return (info.version >> 8) == 3 ? quint32(info.external_fa >> 16) : 0;
+    return (version >> 8) == 3 ? quint32(externalAttributes >> 16) : 0;
+}
+
+// One entry of the directory, with its sizes in 64 bits. Where the
+// directory's 32-bit fields say 0xFFFFFFFF the ZIP64 extra field holds the
+// size; it is read here, as minizip leaves those fields as they are.
+struct Entry {
+    QByteArray name;
+    bool nameFits = false;
+    quint64 size = 0;
+    quint64 packed = 0;
+    uLong crc = 0;
+    quint32 mode = 0;
+};
+
+quint64 littleEndian(const unsigned char* p, int bytes)
+{
+    quint64 v = 0;
+    for (int i = bytes - 1; i >= 0; --i)
+        v = (v << 8) | p[i];
+    return v;
+}
+
+bool readEntry(unzFile zip, Entry& e)
+{
+    char raw[512];
+    static thread_local unsigned char extra[0xFFFF];
+    unz_file_info64 info;
+    if (unzGetCurrentFileInfo64(zip, &info, raw, sizeof raw, extra, sizeof extra, nullptr, 0) != UNZ_OK)
+        return false;
+    // A name that does not fit is never cut into another one.
+    e.nameFits = info.size_filename < sizeof raw;
+    raw[e.nameFits ? info.size_filename : sizeof raw - 1] = '\0';
+    e.name = QByteArray(raw);
+    e.size = info.uncompressed_size;
+    e.packed = info.compressed_size;
+    e.crc = info.crc;
+    e.mode = unixMode(info.version, info.external_fa);
+    const quint64 kEscape = 0xFFFFFFFFu;
+    const uLong extraSize = qMin<uLong>(info.size_file_extra, sizeof extra);
+    for (uLong at = 0; at + 4 <= extraSize;) {
+        const quint64 id = littleEndian(extra + at, 2);
+        const uLong length = uLong(littleEndian(extra + at + 2, 2));
+        if (at + 4 + length > extraSize)
+            return false;
+        if (id == 0x0001) {
+            uLong field = at + 4;
+            for (quint64* value : {&e.size, &e.packed}) {
+                if (*value != kEscape)
+                    continue;
+                if (field + 8 > at + 4 + length)
+                    return false;
+                *value = littleEndian(extra + field, 8);
+                field += 8;
+            }
+        }
+        at += 4 + length;
+    }
+    return true;
 }
 
 }  // namespace
@@ -77,32 +141,70 @@ bool Decompress::CreateDirectoryReflex(const QString& base, const QString& relat
     return NS_Decompress::makeFolders(base + relativePath.left(cut));
 }
 
+bool Decompress::checkEntries(void* handle, const QString& archive, const QString& target, quint64* total)
+{
+    unzFile zip = handle;
+    *total = 0;
+    int status = unzGoToFirstFile(zip);
+    while (status == UNZ_OK) {
+        Entry e;
+        if (!readEntry(zip, e))
+            return false;
+        const QString name = NS_Decompress::safeEntryName(QString::fromLatin1(e.name));
+        if (!e.nameFits || name.isEmpty() || (e.mode & S_IFMT) == S_IFLNK) {
+            error_ = tx("Failed to extract.\nThe file %1 holds an entry that is not allowed (%2).")
+                         .arg(archive, QString::fromLatin1(e.name));
+            return false;
+        }
+        if (e.size > NS_Decompress::kMaxExtractBytes - *total) {
+            *total = NS_Decompress::kMaxExtractBytes + 1;
+            break;
+        }
+        *total += e.size;
+        status = unzGoToNextFile(zip);
+    }
+    if (status != UNZ_OK && status != UNZ_END_OF_LIST_OF_FILE)
+        return false;
+    if (*total > NS_Decompress::kMaxExtractBytes) {
+        error_ = tx("Failed to extract.\nThe file %1 unpacks to more than %2 MB.")
+                     .arg(archive)
+                     .arg(NS_Decompress::kMaxExtractBytes >> 20);
+        return false;
+    }
+    struct statvfs fs;
+    if (::statvfs(QFile::encodeName(target).constData(), &fs) == 0 &&
+        *total > quint64(fs.f_bavail) * quint64(fs.f_frsize)) {
+        error_ = tx("Disk is full.");
+        return false;
+    }
+    return true;
+}
+
 bool Decompress::Unzip(const QString& archive, const QString& target, QStringList& extracted)
 {
     error_.clear();
     extracted.clear();
     bool ok = false;
-    unzFile zip = unzOpen(QFile::encodeName(archive).constData());
+    unzFile zip = unzOpen64(QFile::encodeName(archive).constData());
     if (zip) {
-        unz_global_info global;
-        ok = unzGetGlobalInfo(zip, &global) == UNZ_OK && unzGoToFirstFile(zip) == UNZ_OK;
-        const int total = ok ? int(global.number_entry) : 0;
+        unz_global_info64 global;
+        quint64 declared = 0;
+        // The whole directory is checked before anything is written.
+        ok = unzGetGlobalInfo64(zip, &global) == UNZ_OK && checkEntries(zip, archive, target, &declared) &&
+             unzGoToFirstFile(zip) == UNZ_OK;
+        const int total = ok ? int(qMin<quint64>(global.number_entry, INT_MAX)) : 0;
         emit progress(0, total);
         int counter = 1;
         while (ok) {
-            char raw[512];
-            unz_file_info info;
-            if (unzGetCurrentFileInfo(zip, &info, raw, sizeof raw, nullptr, 0, nullptr, 0) != UNZ_OK) {
+            Entry entry;
+            if (!readEntry(zip, entry) || !entry.nameFits) {
                 ok = false;
                 break;
             }
-            raw[sizeof raw - 1] = '\0';
-            const QByteArray bytes(raw);
+            const QByteArray& bytes = entry.name;
             const QString name = NS_Decompress::safeEntryName(QString::fromLatin1(bytes));
-            const quint32 mode = unixMode(info);
+            const quint32 mode = entry.mode;
             if (name.isEmpty() || (mode & S_IFMT) == S_IFLNK) {
-                error_ = tx("Failed to extract.\nThe file %1 holds an entry that is not allowed (%2).")
-                             .arg(archive, QString::fromLatin1(bytes));
                 ok = false;
                 break;
             }
@@ -124,47 +226,21 @@ bool Decompress::Unzip(const QString& archive, const QString& target, QStringLis
                     ok = false;
                     break;
                 }
-                if (unzOpenCurrentFile(zip) != UNZ_OK) {
+                // The entry's bytes as stored; inflated and checked here, with
+                // sizes that may pass 4 GiB.
+                int method = 0;
+                int level = 0;
+                if (unzOpenCurrentFile2(zip, &method, &level, 1) != UNZ_OK) {
                     ok = false;
                     break;
                 }
                 const QString path = target + name;
                 extracted.append(path);
-                QFile file(path);
-                if (QFileInfo(path).isSymLink() ||
-                    !file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
-                    error_ = file.errorString();
-                    unzCloseCurrentFile(zip);
-                    ok = false;
+                ok = (method == 0 || method == Z_DEFLATED) &&
+                     extractEntry(zip, path, method == Z_DEFLATED, entry.size, entry.crc, (mode & 0111) != 0);
+                unzCloseCurrentFile(zip);
+                if (!ok)
                     break;
-                }
-                file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-                // Declared sizes are not trusted: the entry is streamed.
-                char buffer[NS_Decompress::kCopyChunk];
-                int n = 0;
-                while ((n = unzReadCurrentFile(zip, buffer, sizeof buffer)) > 0) {
-                    if (file.write(buffer, n) != n) {
-                        error_ = file.errorString();
-                        ok = false;
-                        break;
-                    }
-                }
-                if (n < 0)
-                    ok = false;
-                file.close();
-                if (ok && file.error() != QFileDevice::NoError) {
-                    error_ = file.errorString();
-                    ok = false;
-                }
-                if (unzCloseCurrentFile(zip) != UNZ_OK)
-                    ok = false;
-                if (!ok) {
-                    file.remove();
-                    break;
-                }
-                // Execute bits only where the archive sets them.
-                if (mode & 0111)
-                    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
                 emit progress(counter, total);
             }
             if (abort_)
@@ -185,6 +261,106 @@ bool Decompress::Unzip(const QString& archive, const QString& target, QStringLis
         if (error_.isEmpty())
             error_ = tx("Failed to extract.\nThe file %1 is corrupted. Try to download again.").arg(archive);
     }
+    return ok;
+}
+
+bool Decompress::extractEntry(void* handle, const QString& path, bool deflated, quint64 declared, quint32 crc,
+                              bool executable)
+{
+    unzFile zip = handle;
+    const QByteArray where = QFile::encodeName(path);
+    // Never through a link that might lie where the file goes.
+    const int fd = ::open(where.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        error_ = qt_error_string(errno);
+        return false;
+    }
+    bool ok = ::fchmod(fd, 0600) == 0;
+    if (!ok)
+        error_ = qt_error_string(errno);
+    quint64 size = 0;
+    uLong sum = crc32(0, nullptr, 0);
+    // Zeros are skipped rather than written, so long runs of them cost no
+    // disk; the size is set at the end.
+    auto put = [&](const char* data, int n) {
+        if (quint64(n) > declared - size)
+            return false;  // more than the directory declared: corrupted
+        sum = crc32(sum, reinterpret_cast<const Bytef*>(data), uInt(n));
+        size += quint64(n);
+        if (data[0] == 0 && std::memcmp(data, data + 1, size_t(n) - 1) == 0) {
+            if (::lseek(fd, n, SEEK_CUR) >= 0)
+                return true;
+            error_ = qt_error_string(errno);
+            return false;
+        }
+        for (int done = 0; done < n;) {
+            const ssize_t w = ::write(fd, data + done, size_t(n - done));
+            if (w < 0 && errno == EINTR)
+                continue;
+            if (w <= 0) {
+                const int e = w < 0 ? errno : ENOSPC;
+                error_ = e == ENOSPC || e == EDQUOT ? tx("Disk is full.") : qt_error_string(e);
+                return false;
+            }
+            done += int(w);
+        }
+        return true;
+    };
+
+    z_stream z{};
+    bool ended = !deflated;
+    if (deflated && inflateInit2(&z, -MAX_WBITS) != Z_OK)
+        ok = false;
+    char in[NS_Decompress::kCopyChunk];
+    char out[NS_Decompress::kCopyChunk];
+    int n = 0;
+    while (ok && (n = unzReadCurrentFile(zip, in, sizeof in)) > 0) {
+        if (!deflated) {
+            ok = put(in, n);
+            continue;
+        }
+        if (ended)
+            break;
+        z.next_in = reinterpret_cast<Bytef*>(in);
+        z.avail_in = uInt(n);
+        do {
+            z.next_out = reinterpret_cast<Bytef*>(out);
+            z.avail_out = sizeof out;
+            const int rc = inflate(&z, Z_NO_FLUSH);
+            if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR) {
+                ok = false;
+                break;
+            }
+            const int produced = int(sizeof out - z.avail_out);
+            if (produced > 0 && !put(out, produced)) {
+                ok = false;
+                break;
+            }
+            if (rc == Z_STREAM_END) {
+                ended = true;
+                break;
+            }
+            if (rc == Z_BUF_ERROR && z.avail_in == 0)
+                break;
+        } while (z.avail_in > 0 || z.avail_out == 0);
+    }
+    if (deflated)
+        inflateEnd(&z);
+    if (n < 0 || !ended || size != declared || sum != crc)
+        ok = false;
+    if (ok && ::ftruncate(fd, off_t(size)) != 0) {
+        error_ = errno == ENOSPC || errno == EDQUOT ? tx("Disk is full.") : qt_error_string(errno);
+        ok = false;
+    }
+    // Execute bits only where the archive sets them.
+    if (ok && executable && ::fchmod(fd, 0700) != 0)
+        ok = false;
+    if (::close(fd) != 0 && ok) {
+        error_ = qt_error_string(errno);
+        ok = false;
+    }
+    if (!ok)
+        ::unlink(where.constData());
     return ok;
 }
 
@@ -221,6 +397,7 @@ void DecompressThread::run()
     target_ = candidate + QLatin1Char('/');
     if (!decompress_->Unzip(archive_, target_, extracted_)) {
         error_ = decompress_->errorMessage();
-        QDir().rmdir(candidate);
+        // Nothing of a failed archive stays: the folder was made for it.
+        QDir(candidate).removeRecursively();
     }
 }

@@ -1,6 +1,8 @@
 // Unpacking of a downloaded ZIP archive on a thread of its own. Every entry
 // stays inside the target folder: absolute names, ".." components and
-// symbolic links are refused and fail the archive.
+// symbolic links are refused and fail the archive before anything is
+// written, and so does an archive whose declared sizes (64-bit) add up to
+// more than the limit or the free space. A failed archive leaves nothing.
 #pragma once
 
 #include <QObject>
@@ -16,6 +18,8 @@ extern const char* const mac_ext[3];
 // Candidates for the program to run.
 extern const char* const ext_prg[5];
 inline constexpr int kCopyChunk = 8192;
+// The most an archive may unpack to, by the sizes it declares.
+inline constexpr quint64 kMaxExtractBytes = quint64(8) << 30;
 
 // An entry name made safe: "\" turned into "/"; empty when the name is
 // absolute, has a ".." component or is empty.
@@ -43,6 +47,13 @@ signals:
     void progress(int unzipped, int total);
 
 private:
+    // The whole directory: names, links, the declared total against the
+    // limit and the free space of `target`.
+    bool checkEntries(void* zip, const QString& archive, const QString& target, quint64* total);
+    // The open entry (raw) into `path`: exactly `declared` bytes with the
+    // checksum `crc`, or it fails and leaves no file.
+    bool extractEntry(void* zip, const QString& path, bool deflated, quint64 declared, quint32 crc, bool executable);
+
     std::atomic<bool> abort_{false};
     QString error_;
 };

@@ -58,6 +58,7 @@ Downloader::Downloader(QWidget* parentWidget, bool showProgress, QObject* parent
 
 Downloader::~Downloader()
 {
+    discardFile();
     if (reply_) {
         reply_->disconnect(this);
         reply_->abort();
@@ -117,6 +118,9 @@ void Downloader::download(const QUrl& url, const QString& folder)
     // FTP goes through the same client as HTTP; the port is always 21.
     QNetworkRequest request(requestUrl(url));
     reply_ = network_->get(request);
+    // The body is written out as it comes; the reply holds little of it.
+    reply_->setReadBufferSize(NS_Downloader::kReadBufferBytes);
+    connect(reply_, &QNetworkReply::readyRead, this, &Downloader::readyRead);
     connect(reply_, &QNetworkReply::finished, this, &Downloader::replyFinished);
     connect(reply_, &QNetworkReply::downloadProgress, this, &Downloader::downloadedProgress);
     connect(reply_, &QNetworkReply::errorOccurred, this, &Downloader::error);
@@ -126,7 +130,7 @@ void Downloader::download(const QUrl& url, const QString& folder)
 void Downloader::downloadedProgress(qint64 received, qint64 total)
 {
     timer_->stop();
-    if (cancelled_)
+    if (cancelled_ || failed_)
         return;
     if (usesDialog_ && m_progressDlg) {
         if (firstProgress_ && total > 0) {
@@ -141,24 +145,161 @@ void Downloader::downloadedProgress(qint64 received, qint64 total)
 
 void Downloader::error(QNetworkReply::NetworkError) {}
 
+QString Downloader::tooLargeText() const
+{
+    return tx("The file %1 is larger than %2 MB and is not downloaded.")
+        .arg(remoteFileName_)
+        .arg(maxSize_ >> 20);
+}
+
+bool Downloader::openTarget()
+{
+    if (file_)
+        return true;
+    if (failed_ || declined_ || cancelled_ || !reply_)
+        return false;
+    const QVariant length = reply_->header(QNetworkRequest::ContentLengthHeader);
+    expected_ = length.isValid() ? length.toLongLong() : -1;
+    remoteFileName_ = remoteFileName(reply_->url());
+    if (expected_ > maxSize_) {
+        fail(tooLargeText());
+        return false;
+    }
+    choosing_ = true;
+    const QString path = confirmFileName();
+    choosing_ = false;
+    if (cancelled_ || failed_)
+        return false;
+    if (path.isEmpty()) {
+        // The user chose no file: the transfer ends without a message.
+        declined_ = true;
+        if (reply_ && reply_->isRunning())
+            reply_->abort();
+        return false;
+    }
+    auto* file = new QFile(path);
+    if (!file->open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        const QString text = file->errorString();
+        delete file;
+        fail(text);
+        return false;
+    }
+    file_ = file;
+    path_ = path;
+    written_ = 0;
+    return true;
+}
+
+bool Downloader::writeAvailable()
+{
+    if (failed_ || declined_ || cancelled_ || !reply_)
+        return false;
+    char buffer[64 * 1024];
+    if (!isGoodAnswer(reply_)) {
+        // The body of a failed request is not written; it is told at the end.
+        while (reply_->read(buffer, sizeof buffer) > 0) {
+        }
+        return false;
+    }
+    if (!file_ && reply_->bytesAvailable() <= 0 && !reply_->isFinished())
+        return true;
+    if (!openTarget())
+        return false;
+    while (reply_ && reply_->bytesAvailable() > 0) {
+        const qint64 n = reply_->read(buffer, sizeof buffer);
+        if (n <= 0)
+            break;
+        if (written_ + n > maxSize_) {
+            fail(tooLargeText());
+            return false;
+        }
+        if (expected_ >= 0 && written_ + n > expected_) {
+            fail(sizeMismatchText());
+            return false;
+        }
+        // Written through the descriptor so that the reason of a failure is known.
+        qint64 done = 0;
+        while (done < n) {
+            const ssize_t w = ::write(file_->handle(), buffer + done, size_t(n - done));
+            if (w < 0 && errno == EINTR)
+                continue;
+            if (w <= 0) {
+                const int writeErrno = w < 0 ? errno : ENOSPC;
+                fail(writeErrno == ENOSPC || writeErrno == EDQUOT ? tx("Disk is full.")
+                                                                  : tx("Failed to write file (%1).").arg(path_));
+                return false;
+            }
+            done += w;
+        }
+        written_ += n;
+    }
+    return true;
+}
+
+QString Downloader::sizeMismatchText() const
+{
+    return tx("The file %1 was not received whole. Try to download again.").arg(remoteFileName_);
+}
+
+bool Downloader::isGoodAnswer(const QNetworkReply* reply)
+{
+    if (reply->error() != QNetworkReply::NoError)
+        return false;
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid())
+        return true;  // FTP
+    const int code = status.toInt();
+    return code >= 200 && code < 300;
+}
+
+void Downloader::readyRead()
+{
+    if (!reply_ || choosing_)
+        return;
+    writeAvailable();
+    if (finishLater_ && !choosing_) {
+        finishLater_ = false;
+        replyFinished();
+    }
+}
+
 void Downloader::replyFinished()
 {
+    if (choosing_) {
+        finishLater_ = true;
+        return;
+    }
     timer_->stop();
     QNetworkReply* reply = reply_;
     if (!reply)
         return;
-    if (reply->error() != QNetworkReply::NoError) {
-        reply->disconnect(this);
-        if (reply->error() != QNetworkReply::OperationCanceledError && !cancelled_)
-            NS_UpdaterTexts::warning(parentWidget_, failureText(reply));
-        QTimer::singleShot(1, this, &Downloader::replyFinished2);
-        return;
+    const bool good = isGoodAnswer(reply);
+    if (good && !failed_ && !declined_ && !cancelled_) {
+        writeAvailable();  // the rest, or the empty file of an empty body
+        if (file_ && !failed_ && !cancelled_ && reply_ == reply) {
+            QString message;
+            if (expected_ >= 0 && written_ != expected_)
+                message = sizeMismatchText();
+            file_->close();
+            if (message.isEmpty() && file_->error() != QFileDevice::NoError)
+                message = tx("Failed to write file (%1).").arg(path_);
+            if (message.isEmpty()) {
+                delete file_;
+                file_ = nullptr;
+                reply->disconnect(this);
+                reply->deleteLater();
+                reply_ = nullptr;
+                report(QStringList{path_});
+                return;
+            }
+            fail(message);
+        }
     }
-    QStringList files;
-    getFiles(reply, files);
-    reply->deleteLater();
-    reply_ = nullptr;
-    report(files);
+    discardFile();
+    reply->disconnect(this);
+    if (!good && !failed_ && !declined_ && !cancelled_ && reply->error() != QNetworkReply::OperationCanceledError)
+        tell(Warning, failureText(reply));
+    QTimer::singleShot(1, this, &Downloader::replyFinished2);
 }
 
 void Downloader::replyFinished2()
@@ -169,54 +310,61 @@ void Downloader::replyFinished2()
     report(QStringList());
 }
 
+void Downloader::fail(const QString& message)
+{
+    if (failed_)
+        return;
+    failed_ = true;
+    timer_->stop();
+    discardFile();
+    // Its end arrives as a cancelled request and reports the failure.
+    if (reply_ && reply_->isRunning())
+        reply_->abort();
+    else if (!reported_)
+        QTimer::singleShot(1, this, &Downloader::replyFinished2);
+    if (!message.isEmpty())
+        tell(Critical, message);
+}
+
+void Downloader::tell(Severity severity, const QString& message)
+{
+    // The report waits until the message has been read.
+    ++telling_;
+    if (severity == Critical)
+        NS_UpdaterTexts::critical(parentWidget_, message);
+    else
+        NS_UpdaterTexts::warning(parentWidget_, message);
+    --telling_;
+    if (telling_ == 0 && reportLater_) {
+        reportLater_ = false;
+        report(laterFiles_);
+    }
+}
+
+void Downloader::discardFile()
+{
+    if (!file_)
+        return;
+    file_->close();
+    file_->remove();
+    delete file_;
+    file_ = nullptr;
+}
+
 void Downloader::report(const QStringList& files)
 {
+    if (telling_ > 0) {
+        reportLater_ = true;
+        laterFiles_ = files;
+        return;
+    }
     // A cancel racing the transfer's own end reports once.
     if (reported_)
         return;
     reported_ = true;
+    // The download's work is over: its share of the dialog ends now.
+    closeProgress();
     emit finished(files);
-}
-
-bool Downloader::getFiles(QNetworkReply* reply, QStringList& files)
-{
-    remoteFileName_ = remoteFileName(reply->url());
-    const QString path = confirmFileName();
-    if (path.isEmpty())
-        return false;
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        NS_UpdaterTexts::critical(parentWidget_, file.errorString());
-        return false;
-    }
-    const QByteArray body = reply->readAll();
-    // Written through the descriptor so that the reason of a failure is known.
-    qint64 done = 0;
-    int writeErrno = 0;
-    while (done < body.size()) {
-        const ssize_t n = ::write(file.handle(), body.constData() + done, size_t(body.size() - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            writeErrno = n < 0 ? errno : ENOSPC;
-            break;
-        }
-        done += n;
-    }
-    QString message;
-    if (done != body.size())
-        message = writeErrno == ENOSPC || writeErrno == EDQUOT ? tx("Disk is full.")
-                                                               : tx("Failed to write file (%1).").arg(path);
-    file.close();
-    if (message.isEmpty() && file.error() != QFileDevice::NoError)
-        message = tx("Failed to write file (%1).").arg(path);
-    if (!message.isEmpty()) {
-        file.remove();
-        NS_UpdaterTexts::critical(parentWidget_, message);
-        return false;
-    }
-    files.append(path);
-    return true;
 }
 
 void Downloader::canceled()
@@ -232,7 +380,7 @@ void Downloader::canceled()
 void Downloader::transferTimeout()
 {
     canceled();
-    NS_UpdaterTexts::warning(parentWidget_, networkErrorText());
+    tell(Warning, networkErrorText());
 }
 
 void Downloader::closeProgress()
@@ -245,11 +393,14 @@ void Downloader::closeProgress()
     --m_progressRefCnt;
     disconnect(m_progressDlg, &QProgressDialog::canceled, this, &Downloader::canceled);
     if (m_progressRefCnt == 0) {
+        // Hidden now and gone with its timers, so it never shows again; a
+        // progress update may be running inside it, hence deleteLater.
         QProgressDialog* dlg = m_progressDlg;
         m_progressDlg = nullptr;
-        dlg->close();
-        dlg->setValue(0);
-        delete dlg;
+        dlg->disconnect();
+        dlg->cancel();  // hides it and stops the timer that would show it again
+        dlg->hide();
+        dlg->deleteLater();
     }
 }
 

@@ -1,7 +1,10 @@
-// Fetches one file over HTTP or FTP into a folder. Downloads running at the
-// same time share one progress dialog; a transfer without progress for the
-// time-out (a minute) is cancelled; an existing file is numbered or asked
-// about. GUI thread only.
+// Fetches one file over HTTP or FTP into a folder. The body goes to the file
+// as it arrives, is checked against the size the server announced and is
+// stopped at a size limit; a failed transfer leaves no file. Downloads
+// running at the same time share one progress dialog, closed when the last
+// of them has reported; a transfer without progress for the time-out (a
+// minute) is cancelled; an existing file is numbered or asked about. GUI
+// thread only.
 #pragma once
 
 #include <QNetworkReply>
@@ -11,6 +14,7 @@
 #include <QStringList>
 #include <QUrl>
 
+class QFile;
 class QNetworkAccessManager;
 #include <QProgressDialog>
 class QTimer;
@@ -19,6 +23,10 @@ class QWidget;
 namespace NS_Downloader {
 inline constexpr int kTransferTimeoutMs = 60000;
 inline constexpr int kFtpPort = 21;
+// The largest file fetched; a larger one is refused or stopped there.
+inline constexpr qint64 kMaxDownloadBytes = qint64(4) << 30;
+// What the reply may hold before it is written out.
+inline constexpr qint64 kReadBufferBytes = qint64(1) << 20;
 }  // namespace NS_Downloader
 
 class Downloader : public QObject {
@@ -36,6 +44,8 @@ public:
     void setAutoNumber(bool on) { autoNumber_ = on; }
     // The inactivity time-out; tests shorten it.
     void setTransferTimeout(int ms) { timeoutMs_ = ms; }
+    // The size limit; tests lower it.
+    void setMaxSize(qint64 bytes) { maxSize_ = bytes; }
 
     // The last path component of a URL, made safe as a file name: no
     // separators, never "." or "..", never empty.
@@ -52,13 +62,28 @@ signals:
 private slots:
     void replyFinished();
     void replyFinished2();
+    void readyRead();
     void downloadedProgress(qint64 received, qint64 total);
     void canceled();
     void error(QNetworkReply::NetworkError);
     void transferTimeout();
 
 private:
-    bool getFiles(QNetworkReply* reply, QStringList& files);
+    // Opens the target file on the first bytes of a good answer; false when
+    // the transfer is not to be written (refused, failed or declined).
+    bool openTarget();
+    // Writes what the reply holds; false once the transfer has failed.
+    bool writeAvailable();
+    // Ends the transfer with `message` (shown as a critical message unless
+    // empty); the partial file goes.
+    void fail(const QString& message);
+    void discardFile();
+    enum Severity { Warning, Critical };
+    // Shows a message; a report due meanwhile waits until it is closed.
+    void tell(Severity severity, const QString& message);
+    QString tooLargeText() const;
+    QString sizeMismatchText() const;
+    static bool isGoodAnswer(const QNetworkReply* reply);
     QString confirmFileName();
     void closeProgress();
     void report(const QStringList& files);
@@ -77,6 +102,20 @@ private:
     qint64 lastReceived_ = 0;
     QTimer* timer_;
     int timeoutMs_ = NS_Downloader::kTransferTimeoutMs;
+    qint64 maxSize_ = NS_Downloader::kMaxDownloadBytes;
+
+    // The file being written.
+    QFile* file_ = nullptr;
+    QString path_;
+    qint64 written_ = 0;
+    qint64 expected_ = -1;    // the announced size, -1 when none
+    bool failed_ = false;     // ended by a write error, a limit or a refusal
+    bool declined_ = false;   // the user chose no file name
+    bool choosing_ = false;   // the overwrite question is open
+    bool finishLater_ = false;  // the reply ended while the question was open
+    int telling_ = 0;           // a message box of this download is open
+    bool reportLater_ = false;
+    QStringList laterFiles_;
 
     static QPointer<QProgressDialog> m_progressDlg;
     static int m_progressRefCnt;

@@ -6,6 +6,7 @@
 #include "UpdaterTexts.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QProgressDialog>
 #include <QTimer>
@@ -39,7 +40,22 @@ UnzipAction::~UnzipAction()
         t->wait();
         delete t;
     }
-    delete dialog_.data();
+    closeProgress();
+}
+
+void UnzipAction::closeProgress()
+{
+    // Hidden now and gone with its timers, so it never shows again over the
+    // questions that follow; an update may be running inside it, hence
+    // deleteLater.
+    QProgressDialog* dlg = dialog_;
+    dialog_ = nullptr;
+    if (!dlg)
+        return;
+    dlg->disconnect();
+    dlg->cancel();  // hides it and stops the timer that would show it again
+    dlg->hide();
+    dlg->deleteLater();
 }
 
 void UnzipAction::exec()
@@ -59,8 +75,7 @@ void UnzipAction::exec()
     }
     if (running_.isEmpty()) {
         // Nothing to unpack: the downloads are where the user chose.
-        if (dialog_)
-            dialog_->hide();
+        closeProgress();
         QTimer::singleShot(0, this, [this] {
             NS_UpdaterTexts::information(parentWidget_,
                                          QCoreApplication::translate("ConfirmUpdate", "Download completed."));
@@ -120,6 +135,8 @@ void UnzipAction::unzipFinished()
             NS_UpdaterTexts::critical(parentWidget_, thread->errorMessage());
     }
     thread->deleteLater();
+    if (!thread->extracted().isEmpty())
+        unpacked_.append(thread->target());
 
     DownloadedItem* item = nullptr;
     for (DownloadedItem* d : *downloaded_)
@@ -145,8 +162,13 @@ void UnzipAction::unzipFinished()
         actions_->insert(insertAt, launcher);
     }
     if (running_.isEmpty()) {
-        if (dialog_)
-            dialog_->hide();
+        closeProgress();
+        // A run that stops here keeps nothing it unpacked.
+        if (aborted) {
+            for (const QString& folder : unpacked_)
+                QDir(folder).removeRecursively();
+            unpacked_.clear();
+        }
         emit finished(!aborted);
     }
 }

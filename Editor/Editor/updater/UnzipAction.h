@@ -1,5 +1,7 @@
 // The update step that unpacks every downloaded ZIP archive, one thread per
-// archive, and puts one launcher per archive into the run's steps.
+// archive, and puts one launcher per archive into the run's steps. Its
+// progress dialog goes when the last archive is done; a step that ends the
+// run removes what it unpacked.
 // GUI thread only; the threads report through queued signals.
 #pragma once
 
@@ -30,9 +32,12 @@ public slots:
     void canceled();
 
 private:
+    void closeProgress();
+
     DownloadedList* downloaded_;
     UpdateActionList* actions_;
     QPointer<QProgressDialog> dialog_;
     QList<DecompressThread*> running_;
     QHash<DecompressThread*, int> reported_;
+    QStringList unpacked_;  // the folders of archives unpacked whole
 };

@@ -124,6 +124,7 @@ UpdateXmlReader::UpdateXmlReader(const QByteArray& document, const VERSIONS& ins
         else
             xml.skipCurrentElement();
     }
+    readable_ = !xml.hasError();
 }
 
 void UpdateXmlReader::readOs(QXmlStreamReader& xml)

@@ -64,6 +64,10 @@ public:
     // document order. The language is the default locale's.
     UpdateXmlReader(const QByteArray& document, const VERSIONS& installed);
 
+    // false when the document is not well-formed XML (garbage, cut short,
+    // empty): it then says nothing about updates.
+    bool isReadable() const { return readable_; }
+
     static bool is64bitOS() { return false; }
     // The default locale's name up to its first "_".
     static QString systemLanguage();
@@ -83,4 +87,5 @@ private:
 
     VERSIONS installed_;
     QString language_;
+    bool readable_ = false;
 };

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QHostAddress>
@@ -44,11 +45,11 @@ protected:
     }
 
     // Runs one download to its end; the reported files.
-    QStringList run(Downloader& d, const QUrl& url, const QString& folder)
+    QStringList run(Downloader& d, const QUrl& url, const QString& folder, int timeoutMs = 20000)
     {
         QSignalSpy spy(&d, &Downloader::finished);
         d.download(url, folder);
-        if (!spy.wait(20000) && spy.isEmpty())
+        if (!zqtest::waitOnGui([&] { return !spy.isEmpty(); }, timeoutMs))
             return {"<no report>"};
         return spy.first().first().toStringList();
     }
@@ -59,16 +60,18 @@ protected:
     QWidget parent;
 };
 
-TEST_F(DownloaderTest, TwoDownloadsShareOneDialogUntilBothAreGone)
+TEST_F(DownloaderTest, TwoDownloadsShareOneDialogUntilBothHaveReported)
 {
-    const QByteArray a(300000, 'a'), b(200000, 'b');
+    const QByteArray a(300000, 'a');
     ASSERT_TRUE(updtest::writeFile(served.filePath("a.zip"), a));
-    ASSERT_TRUE(updtest::writeFile(served.filePath("b.zip"), b));
     LocalServer http;
     ASSERT_TRUE(http.startHttp(served.path()));
+    // The second answers late, so the first is surely done before it.
+    const QByteArray b(200000, 'b');
+    updtest::CannedServer late("HTTP/1.1 200 OK\r\nContent-Length: 200000\r\n\r\n" + b, 1500);
 
     auto first = std::make_unique<DownloadPrg>(&parent, http.url("a.zip"), target.path() + "/", true);
-    auto second = std::make_unique<DownloadPrg>(&parent, http.url("b.zip"), target.path(), false);
+    auto second = std::make_unique<DownloadPrg>(&parent, late.url("b.zip"), target.path(), false);
     QSignalSpy s1(first.get(), &UpdateAction::finished), s2(second.get(), &UpdateAction::finished);
     first->exec();
     QPointer<QProgressDialog> dlg = Downloader::progressDialog();
@@ -78,19 +81,59 @@ TEST_F(DownloaderTest, TwoDownloadsShareOneDialogUntilBothAreGone)
     EXPECT_TRUE(dlg->isVisible());
     EXPECT_EQ(dlg->windowTitle(), "mixDeck ZQ640");
     EXPECT_EQ(dlg->labelText(), "Downloading...");
-    ASSERT_TRUE(zqtest::waitOnGui([&] { return !s1.isEmpty() && !s2.isEmpty(); }, 20000));
+    ASSERT_TRUE(zqtest::waitOnGui([&] { return !s1.isEmpty(); }, 20000));
+    ASSERT_TRUE(s2.isEmpty());
+    EXPECT_TRUE(dlg && dlg->isVisible()) << "still used by the second download";
+    ASSERT_TRUE(zqtest::waitOnGui([&] { return !s2.isEmpty(); }, 20000));
     EXPECT_TRUE(s1.first().first().toBool());
     EXPECT_TRUE(s2.first().first().toBool());
     EXPECT_EQ(first->downloadedPath(), target.path() + "/a.zip") << "no second \"/\"";
     EXPECT_EQ(updtest::readFile(second->downloadedPath()), b);
     EXPECT_EQ(updtest::readFile(first->downloadedPath()), a);
-    EXPECT_EQ(dlg->maximum(), 1 + a.size() + b.size());
 
-    first.reset();
-    EXPECT_TRUE(dlg) << "still used by the second download";
-    second.reset();
-    EXPECT_FALSE(dlg);
+    // Both have reported: the dialog is gone, and stays gone past the time
+    // after which a progress dialog shows itself.
+    EXPECT_FALSE(dlg && dlg->isVisible());
     EXPECT_EQ(Downloader::progressDialog(), nullptr);
+    QTest::qWait(4500);
+    EXPECT_FALSE(dlg);
+    for (QWidget* w : QApplication::topLevelWidgets())
+        EXPECT_FALSE(qobject_cast<QProgressDialog*>(w) && w->isVisible());
+}
+
+// What follows a download (here the viewer's failure to open the release
+// notes) is never shown beneath its progress dialog.
+TEST_F(DownloaderTest, ReleaseNotesLeaveNoProgressDialogBehind)
+{
+    ASSERT_TRUE(updtest::writeFile(served.filePath("notes.pdf"), QByteArray(500000, 'p')));
+    LocalServer http;
+    ASSERT_TRUE(http.startHttp(served.path()));
+    const QByteArray oldOpener = qgetenv("ZQ640_OPENER");
+    qputenv("ZQ640_OPENER", "/nonexistent/zq640-opener");
+    auto visibleProgress = [] {
+        QStringList shown;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* p = qobject_cast<QProgressDialog*>(w); p && p->isVisible())
+                shown << p->labelText();
+        return shown;
+    };
+    DialogDriver driver;
+    QStringList progressAtMessage;
+    driver.answer = [&](const QString&) {
+        progressAtMessage << visibleProgress();
+        return QMessageBox::Ok;
+    };
+    ShowPDF notes(&parent, http.url("notes.pdf"));
+    QSignalSpy spy(&notes, &UpdateAction::finished);
+    notes.exec();
+    const bool ended = zqtest::waitOnGui([&] { return !spy.isEmpty(); }, 20000);
+    qputenv("ZQ640_OPENER", oldOpener);
+    ASSERT_TRUE(ended);
+    EXPECT_FALSE(spy.first().first().toBool());
+    EXPECT_EQ(driver.texts.size(), 1) << "the viewer's warning";
+    EXPECT_EQ(progressAtMessage.join("|").toStdString(), "");
+    QTest::qWait(4500);
+    EXPECT_EQ(visibleProgress().join("|").toStdString(), "");
 }
 
 TEST_F(DownloaderTest, FtpAlwaysUsesPort21)
@@ -255,6 +298,75 @@ TEST_F(DownloaderTest, AnExistingFileIsNumberedOrAskedAbout)
             EXPECT_EQ(updtest::readFile(target.filePath("notes.pdf")), body);
         }
     }
+}
+
+// Answers that cannot be written as they are: each fails with its message,
+// reports no file and leaves none.
+TEST_F(DownloaderTest, AnAnswerOfTheWrongSizeLeavesNoFile)
+{
+    const struct {
+        const char* why;
+        QByteArray response;
+        const char* message;
+    } cases[] = {
+        {"more than 4 GiB declared, a short body",
+         "HTTP/1.1 200 OK\r\nContent-Length: 5368709120\r\n\r\n" + QByteArray(100000, 'x'),
+         "The file big.zip is larger than 4096 MB and is not downloaded."},
+        {"a body shorter than declared",
+         "HTTP/1.1 200 OK\r\nContent-Length: 300000\r\n\r\n" + QByteArray(100000, 'x'), kNetworkError},
+        {"a redirect is not the file", "HTTP/1.1 302 Found\r\nLocation: /elsewhere\r\nContent-Length: 5\r\n\r\nmoved",
+         kNetworkError},
+    };
+    for (const auto& c : cases) {
+        updtest::CannedServer server(c.response);
+        DialogDriver driver;
+        Downloader d(&parent, true);
+        EXPECT_TRUE(run(d, QUrl(server.url("big.zip")), target.path()).isEmpty()) << c.why;
+        EXPECT_EQ(driver.texts, QStringList{c.message}) << c.why;
+        EXPECT_TRUE(QDir(target.path()).isEmpty()) << c.why;
+    }
+}
+
+TEST_F(DownloaderTest, AnEndlessBodyStopsAtTheLimitWithMemoryBounded)
+{
+    // Zeros without end, as fast as the connection takes them.
+    LocalServer endless;
+    ASSERT_TRUE(endless.startScript(R"(
+import http.server, sys
+class H(http.server.BaseHTTPRequestHandler):
+    def do_GET(self):
+        self.send_response(200)
+        self.end_headers()
+        chunk = bytes(1 << 16)
+        try:
+            while True:
+                self.wfile.write(chunk)
+        except OSError:
+            pass
+    def log_message(self, *a):
+        pass
+http.server.HTTPServer(("127.0.0.1", int(sys.argv[1])), H).serve_forever()
+)"));
+    constexpr qint64 kLimit = qint64(384) << 20;
+    DialogDriver driver;
+    Downloader d(&parent, true);
+    d.setMaxSize(kLimit);
+    // The most memory held at any moment of the transfer, beyond what was
+    // held before it.
+    const qint64 before = updtest::memoryInUse();
+    qint64 most = before;
+    QTimer sample;
+    QObject::connect(&sample, &QTimer::timeout, [&] { most = qMax(most, updtest::memoryInUse()); });
+    sample.start(20);
+    const QStringList files = run(d, QUrl(QString("http://127.0.0.1:%1/endless.bin").arg(endless.port())), target.path(), 180000);
+    sample.stop();
+    const qint64 grown = most - before;
+    RecordProperty("memory_growth_mib", int(grown >> 20));
+    EXPECT_TRUE(files.isEmpty());
+    EXPECT_EQ(driver.texts, QStringList{"The file endless.bin is larger than 384 MB and is not downloaded."});
+    EXPECT_TRUE(QDir(target.path()).isEmpty()) << "the partial file goes";
+    // The body went to the file as it came: memory never held a fair part of it.
+    EXPECT_LT(grown, kLimit / 8) << "memory grew by " << (grown >> 20) << " MiB";
 }
 
 TEST(DownloaderNames, TheRemoteNameIsAPlainFileName)

@@ -16,6 +16,9 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include <cerrno>
+#include <cstring>
+#include <sys/mount.h>
 #include <sys/stat.h>
 
 namespace {
@@ -31,11 +34,11 @@ protected:
     }
 
     // Unpacks on a thread of its own, as the step does.
-    std::unique_ptr<DecompressThread> unpack(const QString& archive)
+    std::unique_ptr<DecompressThread> unpack(const QString& archive, unsigned long timeoutMs = 30000)
     {
         auto thread = std::make_unique<DecompressThread>(archive);
         thread->start();
-        EXPECT_TRUE(thread->wait(30000));
+        EXPECT_TRUE(thread->wait(timeoutMs));
         return thread;
     }
     // Every path below the temporary folder.
@@ -100,37 +103,105 @@ TEST_F(UnpackTest, HostileArchivesStayInsideTheirFolder)
     } cases[] = {
         {"zip slip", {{"ok.txt", "1"}, {"../../evil.txt", "x"}}, true},
         {"zip slip with backslashes", {{"..\\evil.txt", "x"}}, true},
-        {"absolute name", {{"/tmp/evil.txt", "x"}}, true},
+        {"deep zip slip", {{"a/../../../../../../../../evil.txt", "x"}}, true},
+        {"absolute name", {{"/evil.txt", "x"}}, true},
         {"symbolic link", {{"link", "/etc/passwd", 0120777}, {"link/evil.txt", "x"}}, true},
-        {"huge declared size", {{"small.bin", "tiny", 0100644, 0xFFFFFFF0ul}}, false},
+        {"a name too long to read whole", {{std::string(600, 'a') + "/../../evil.txt", "x"}}, true},
+        {"a declared size that lies", {{"small.bin", "tiny", 0100644, 0xFFFFFFF0ul}}, true},
+        {"an honest archive", {{"small.bin", "tiny"}}, false},
     };
     for (const auto& c : cases) {
-        QTemporaryDir scratch;
-        const QString zip = scratch.filePath("Hostile.zip");
+        // Deep inside a folder of the test's own: an escape lands where this
+        // test finds it, and goes with the folder.
+        QTemporaryDir owned;
+        ASSERT_TRUE(owned.isValid());
+        const QString deep = owned.filePath("1/2/3/4/5/6/7/8");
+        ASSERT_TRUE(QDir().mkpath(deep));
+        const QString zip = deep + "/Hostile.zip";
         ASSERT_TRUE(updtest::writeZip(zip, c.entries)) << c.why;
         auto t = std::make_unique<DecompressThread>(zip);
         t->start();
         ASSERT_TRUE(t->wait(30000));
         QStringList found;
-        QDirIterator it(scratch.path(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System,
+        QDirIterator it(owned.path(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System | QDir::Hidden,
                         QDirIterator::Subdirectories);
-        while (it.hasNext())
-            found << it.next().mid(scratch.path().size() + 1);
+        while (it.hasNext()) {
+            const QString f = it.next().mid(owned.path().size() + 1);
+            if (!QFileInfo(owned.filePath(f)).isDir() || !QString("1/2/3/4/5/6/7/8").startsWith(f))
+                found << f;
+        }
         found.sort();
+        const QString at = "1/2/3/4/5/6/7/8/";
         if (c.fails) {
             EXPECT_TRUE(t->extracted().isEmpty()) << c.why;
             EXPECT_TRUE(t->errorMessage().startsWith("Failed to extract.")) << c.why;
-            for (const QString& f : found)
-                EXPECT_TRUE(f == "Hostile.zip" || f == "Hostile" || f.startsWith("Hostile/"))
-                    << c.why << ": " << f.toStdString();
-            EXPECT_FALSE(QFileInfo(scratch.filePath("Hostile/link")).isSymLink()) << c.why;
+            EXPECT_EQ(found.join(", ").toStdString(), (at + "Hostile.zip").toStdString())
+                << c.why << ": nothing else, not even the valid entries";
         } else {
-            EXPECT_EQ(found, (QStringList{"Hostile", "Hostile.zip", "Hostile/small.bin"})) << c.why;
-            EXPECT_EQ(updtest::readFile(scratch.filePath("Hostile/small.bin")), "tiny");
+            EXPECT_EQ(found.join(", ").toStdString(),
+                      QStringList({at + "Hostile", at + "Hostile.zip", at + "Hostile/small.bin"}).join(", ").toStdString())
+                << c.why;
+            EXPECT_EQ(updtest::readFile(deep + "/Hostile/small.bin"), "tiny");
         }
-        EXPECT_FALSE(QFile::exists(dir.filePath("evil.txt")));
     }
-    EXPECT_FALSE(QFile::exists("/tmp/evil.txt"));
+}
+
+TEST_F(UnpackTest, AnArchiveFailingMidwayLeavesNothing)
+{
+    // The second entry is damaged after the first was written.
+    const QString zip = dir.filePath("Midway.zip");
+    const std::string damaged(5000, 'D');
+    ASSERT_TRUE(updtest::writeZip(zip, {{"first.txt", "first"}, {"second.bin", damaged, 0100644, 5000}}));
+    QByteArray bytes = updtest::readFile(zip);
+    const int at = bytes.indexOf(QByteArray(damaged.c_str()));
+    ASSERT_GE(at, 0);
+    bytes[at + 100] = 'X';
+    ASSERT_TRUE(updtest::writeFile(zip, bytes));
+    auto t = unpack(zip);
+    EXPECT_TRUE(t->extracted().isEmpty());
+    EXPECT_EQ(t->errorMessage(), "Failed to extract.\nThe file " + zip + " is corrupted. Try to download again.");
+    EXPECT_EQ(everything().join(", ").toStdString(), "Midway.zip") << "the first entry went with the folder";
+}
+
+TEST_F(UnpackTest, DeclaredSizesAreCappedBeforeAnythingIsWritten)
+{
+    // Three entries of nearly 4 GiB each by their headers: 12 GiB in all.
+    const QString zip = dir.filePath("Bomb.zip");
+    ASSERT_TRUE(updtest::writeZip(zip, {{"a.bin", "a", 0100644, 0xFFFFFFF0ul},
+                                        {"b.bin", "b", 0100644, 0xFFFFFFF0ul},
+                                        {"c.bin", "c", 0100644, 0xFFFFFFF0ul}}));
+    auto t = unpack(zip);
+    EXPECT_EQ(t->errorMessage(), "Failed to extract.\nThe file " + zip + " unpacks to more than 8192 MB.");
+    EXPECT_EQ(everything().join(", ").toStdString(), "Bomb.zip");
+}
+
+TEST_F(UnpackTest, AnEntryOver4GiBIsUnpackedWhole)
+{
+    // The entry is zeros but for its tail; the unpacked file is sparse, so a
+    // tmpfs holds it without using memory. Mounting needs root.
+    QTemporaryDir mountPoint;
+    const QByteArray where = QFile::encodeName(mountPoint.path());
+    if (::mount("tmpfs", where.constData(), "tmpfs", 0, "size=6g,mode=0700") != 0)
+        GTEST_SKIP() << "cannot mount a tmpfs for the 4 GiB file here: " << std::strerror(errno);
+    struct Unmount {
+        QByteArray path;
+        ~Unmount() { ::umount2(path.constData(), MNT_DETACH); }
+    } unmount{where};
+    constexpr quint64 kZeros = (quint64(4) << 30) + (quint64(16) << 20);
+    const QString zip = mountPoint.filePath("Large.zip");
+    ASSERT_TRUE(updtest::writeZip64Zeros(zip, "large.bin", kZeros, "the end"));
+    auto t = unpack(zip, 240000);
+    EXPECT_EQ(t->errorMessage().toStdString(), "");
+    const QString file = mountPoint.filePath("Large/large.bin");
+    ASSERT_EQ(t->extracted().join("|").toStdString(), file.toStdString());
+    EXPECT_EQ(QFileInfo(file).size(), qint64(kZeros) + 7);
+    QFile in(file);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(in.seek(qint64(kZeros) - 3));
+    EXPECT_EQ(in.readAll(), QByteArray("\0\0\0the end", 10));
+    struct stat st{};
+    ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &st), 0);
+    EXPECT_LT(st.st_blocks * 512, 1 << 20) << "zeros are not written out";
 }
 
 TEST_F(UnpackTest, ACorruptArchiveFailsWithItsMessage)

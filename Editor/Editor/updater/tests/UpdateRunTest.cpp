@@ -15,7 +15,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QTimer>
+#include <QMessageBox>
+#include <QTest>
 #include <QNetworkProxy>
 #include <QSignalSpy>
 #include <QHostAddress>
@@ -29,6 +36,7 @@ using updtest::DialogDriver;
 using updtest::LocalServer;
 
 const char kLatest[] = "Your software is the latest version.";
+const char kUnreadable[] = "The update information could not be read. Try again after a while.";
 const char kConnection[] =
     "Internet connection error. Check that your computer is correctly connected to the Internet, or try again "
     "after a while.";
@@ -88,18 +96,36 @@ protected:
     QWidget parent;
 };
 
-TEST_F(UpdateRunTest, NothingNewerOrNoDescriptionMeansUpToDate)
+TEST_F(UpdateRunTest, OnlyADescriptionThatSaysSoMeansUpToDate)
 {
-    for (bool present : {true, false}) {
-        if (present)
-            served.describe(served.firmware("Main", "00000000", "m.zip"));
-        else
-            QFile::remove(served.root.filePath("shared/xml/ZQ640.xml"));
+    const QByteArray head = "<ZQ640><os type=\"mac\">";
+    const struct {
+        const char* why;
+        bool present;
+        QByteArray document;
+        const char* message;
+    } cases[] = {
+        {"nothing newer", true, head + served.firmware("Main", "00000000", "m.zip").toUtf8() + "</os></ZQ640>", kLatest},
+        {"not on the server (404)", false, {}, kUnreadable},
+        {"random bytes", true, QByteArray("\x8f\x01\xfe<\xff>\x13garbage\x00\x99", 14), kUnreadable},
+        // A newer item, complete up to the garbage behind it.
+        {"an updater never closed, then garbage", true,
+         head + "<updater type=\"firmware\" key=\"Main\" ver=\"01000000\"><file>" + served.http.url("m.zip").toUtf8() +
+             "</file> \x01\x02 <<&& ",
+         kUnreadable},
+        {"empty", true, "", kUnreadable},
+    };
+    for (const auto& c : cases) {
+        const QString xml = served.root.filePath("shared/xml/ZQ640.xml");
+        QFile::remove(xml);
+        if (c.present) {
+            ASSERT_TRUE(updtest::writeFile(xml, c.document));
+        }
         ConfirmUpdate controller(&parent);
         DialogDriver driver;
-        EXPECT_EQ(run(controller), 1);
-        EXPECT_EQ(driver.texts, QStringList{kLatest}) << "content not found is no connection error";
-        EXPECT_EQ(driver.dialogs, 0);
+        EXPECT_EQ(run(controller), 1) << c.why;
+        EXPECT_EQ(driver.texts, QStringList{c.message}) << c.why;
+        EXPECT_EQ(driver.dialogs, 0) << c.why << ": nothing offered";
     }
 }
 
@@ -132,6 +158,115 @@ TEST_F(UpdateRunTest, OneFailedDownloadEndsTheRunWhicheverReportsLast)
     EXPECT_TRUE(driver.texts[0].startsWith("Network error."));
     EXPECT_FALSE(QFileInfo::exists(downloads.filePath("a"))) << "nothing unpacked";
     EXPECT_FALSE(QFileInfo::exists(downloads.filePath("b")));
+}
+
+TEST_F(UpdateRunTest, AFailureReportedFirstStillEndsTheRun)
+{
+    // The failing download reports at once, the good one 1.5 s later: the
+    // last report is a success, yet the run must end with nothing unpacked.
+    const QString zip = served.root.filePath("late.zip");
+    ASSERT_TRUE(updtest::writeZip(zip, {{"late.txt", "late"}}));
+    const QByteArray body = updtest::readFile(zip);
+    updtest::CannedServer late("HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" +
+                                   body,
+                               1500);
+    served.describe(served.firmware("Boot", "01000000", "missing.zip") +
+                    QString("<updater type=\"firmware\" key=\"Main\" ver=\"01000000\"><file>%1</file></updater>")
+                        .arg(late.url("late.zip")));
+    ConfirmUpdate controller(&parent);
+    DialogDriver driver;
+    std::vector<bool> goodOneThere;  // at each message
+    driver.answer = [&](const QString&) {
+        goodOneThere.push_back(QFileInfo::exists(downloads.filePath("late.zip")));
+        return QMessageBox::Ok;
+    };
+    EXPECT_EQ(run(controller), 1);
+    EXPECT_EQ(late.requests(), 1);
+    ASSERT_EQ(driver.texts.size(), 1) << driver.texts.join("|").toStdString();
+    EXPECT_TRUE(driver.texts[0].startsWith("Network error."));
+    EXPECT_EQ(goodOneThere, std::vector<bool>{false}) << "the failure reports first";
+    EXPECT_TRUE(QFileInfo::exists(downloads.filePath("late.zip"))) << "the good download was kept";
+    EXPECT_FALSE(QFileInfo::exists(downloads.filePath("late"))) << "nothing unpacked";
+    EXPECT_TRUE(controller.actionList().isEmpty());
+}
+
+TEST_F(UpdateRunTest, ARefusedArchiveLeavesNothingUnpacked)
+{
+    ASSERT_TRUE(updtest::writeZip(served.root.filePath("Firm.zip"),
+                                  {{"Updater.app/", "", 040755}, {"readme.txt", "r"}, {"../escape.txt", "x"}}));
+    served.describe(served.firmware("Main", "01000000", "Firm.zip"));
+    ConfirmUpdate controller(&parent);
+    DialogDriver driver;
+    EXPECT_EQ(run(controller), 1);
+    ASSERT_EQ(driver.texts.size(), 1) << driver.texts.join("|").toStdString();
+    EXPECT_TRUE(driver.texts[0].startsWith("Failed to extract.")) << driver.texts[0].toStdString();
+    EXPECT_EQ(QDir(downloads.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).join(", ").toStdString(),
+              "Firm.zip");
+}
+
+// The question after unpacking stays the one window that takes input: no
+// progress dialog comes back over it, even after the time after which a
+// progress dialog shows itself. It is answered as a hand does, through its
+// window, 6 s after it appeared.
+TEST_F(UpdateRunTest, TheLaunchQuestionCanBeAnsweredLongAfterUnpacking)
+{
+    const QString log = downloads.filePath("updater-args.log");
+    const std::string updater = "#!/bin/sh\necho \"$@\" >> '" + log.toStdString() + "'\nexit 1\n";
+    ASSERT_TRUE(updtest::writeZip(served.root.filePath("Firm.zip"),
+                                  {{"Updater.app/", "", 040755},
+                                   {"Updater.app/Updater", updater, 0100755},
+                                   {"data.bin", std::string(24 << 20, 'd')}}));
+    served.describe(served.firmware("Main", "01000000", "Firm.zip"));
+    ConfirmUpdate controller(&parent);
+    DialogDriver driver;
+    driver.answer = [](const QString& text) {
+        return text.startsWith("The system starts") ? QMessageBox::NoButton : QMessageBox::Ok;
+    };
+    // The question runs its own event loop: the hand acts from a timer.
+    QPointer<QMessageBox> question;
+    QElapsedTimer since;
+    QStringList progressShown;
+    std::string modal;  // the window taking input when the hand clicks
+    bool clicked = false, unanswered = false;
+    QTimer hand;
+    QObject::connect(&hand, &QTimer::timeout, [&] {
+        if (!question) {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible())
+                    question = box;
+            if (question)
+                since.start();
+            return;
+        }
+        if (!clicked && since.elapsed() >= 6000) {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* p = qobject_cast<QProgressDialog*>(w); p && p->isVisible())
+                    progressShown << p->labelText();
+            QWidget* active = QApplication::activeModalWidget();
+            modal = active == question ? "the question"
+                                       : active ? std::string(active->metaObject()->className()) + " " +
+                                                      active->windowTitle().toStdString()
+                                                : "none";
+            QAbstractButton* cont = question->button(QMessageBox::Ok);
+            QTest::mouseClick(question->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                              cont->mapTo(question, cont->rect().center()));
+            clicked = true;
+            since.restart();
+        } else if (clicked && question->isVisible() && since.elapsed() > 5000) {
+            unanswered = true;  // the click did not reach it; end the run
+            question->button(QMessageBox::Ok)->click();
+        }
+    });
+    hand.start(50);
+    QSignalSpy finished(&controller, &ConfirmUpdate::finish);
+    controller.start(UpdateXmlReader::VERSIONS());
+    ASSERT_TRUE(zqtest::waitOnGui([&] { return !finished.isEmpty(); }, 120000));
+    EXPECT_TRUE(clicked);
+    EXPECT_EQ(progressShown, QStringList{});
+    EXPECT_EQ(modal, "the question");
+    EXPECT_FALSE(unanswered) << "the click did not reach the question";
+    EXPECT_EQ(driver.texts.size(), 1);
+    EXPECT_EQ(QString::fromUtf8(updtest::readFile(log)).trimmed(), "-r");
 }
 
 TEST_F(UpdateRunTest, DownloadsNotMarkedForInstallOnlyDownload)

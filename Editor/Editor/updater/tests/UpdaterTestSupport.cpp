@@ -13,7 +13,13 @@
 #include <QTest>
 #include <QTimer>
 
+#include <memory>
+
 #include <zip.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
 namespace updtest {
 
@@ -28,6 +34,38 @@ QString python()
 }
 
 }  // namespace
+
+CannedServer::CannedServer(const QByteArray& response, int delayMs)
+    : server_(std::make_unique<QTcpServer>()), response_(response), delayMs_(delayMs)
+{
+    QObject::connect(server_.get(), &QTcpServer::newConnection, [this] {
+        while (QTcpSocket* socket = server_->nextPendingConnection()) {
+            auto buffered = std::make_shared<QByteArray>();
+            QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, buffered] {
+                buffered->append(socket->readAll());
+                if (!buffered->contains("\r\n\r\n") || buffered->isEmpty())
+                    return;
+                buffered->clear();
+                ++requests_;
+                QTimer::singleShot(delayMs_, socket, [this, socket] {
+                    socket->write(response_);
+                    socket->disconnectFromHost();
+                });
+            });
+            QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        }
+    });
+    server_->listen(QHostAddress::LocalHost, 0);
+}
+
+CannedServer::~CannedServer() = default;
+
+quint16 CannedServer::port() const { return server_->serverPort(); }
+
+QString CannedServer::url(const QString& path) const
+{
+    return QStringLiteral("http://127.0.0.1:%1/%2").arg(port()).arg(path);
+}
 
 quint16 freePort()
 {
@@ -68,6 +106,15 @@ bool LocalServer::startFtp(const QString& folder, quint16 port)
     process_.setStandardOutputFile(QProcess::nullDevice());
     process_.setStandardErrorFile(QProcess::nullDevice());
     process_.start(python(), {"-m", "pyftpdlib", "-i", "127.0.0.1", "-p", QString::number(port_), "-d", folder});
+    return waitListening();
+}
+
+bool LocalServer::startScript(const QString& code)
+{
+    port_ = freePort();
+    process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process_.setStandardOutputFile(QProcess::nullDevice());
+    process_.start(python(), {"-c", code, QString::number(port_)});
     return waitListening();
 }
 
@@ -118,6 +165,85 @@ bool writeZip(const QString& path, const std::vector<ZipEntry>& entries)
     return zipClose(zip, nullptr) == ZIP_OK && ok;
 }
 
+bool writeZip64Zeros(const QString& path, const std::string& name, quint64 zeros, const std::string& tail)
+{
+    // One MiB of zeros deflated with a full flush: a block that stands on its
+    // own, so the stream is that block repeated and a final one for the tail.
+    constexpr uInt kMiB = 1u << 20;
+    std::string block;
+    uLong blockCrc = 0;
+    {
+        const std::string input(kMiB, '\0');
+        z_stream z{};
+        if (deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+            return false;
+        std::string out(deflateBound(&z, kMiB) + 64, '\0');
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(input.data()));
+        z.avail_in = kMiB;
+        z.next_out = reinterpret_cast<Bytef*>(&out[0]);
+        z.avail_out = uInt(out.size());
+        const int rc = deflate(&z, Z_FULL_FLUSH);
+        block = out.substr(0, out.size() - z.avail_out);
+        deflateEnd(&z);
+        if (rc != Z_OK || z.avail_in != 0)
+            return false;
+        blockCrc = crc32(0, reinterpret_cast<const Bytef*>(input.data()), kMiB);
+    }
+    std::string last;
+    {
+        z_stream z{};
+        if (deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+            return false;
+        std::string out(deflateBound(&z, uLong(tail.size())) + 64, '\0');
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(tail.data()));
+        z.avail_in = uInt(tail.size());
+        z.next_out = reinterpret_cast<Bytef*>(&out[0]);
+        z.avail_out = uInt(out.size());
+        const int rc = deflate(&z, Z_FINISH);
+        last = out.substr(0, out.size() - z.avail_out);
+        deflateEnd(&z);
+        if (rc != Z_STREAM_END)
+            return false;
+    }
+    if (zeros % kMiB != 0)
+        return false;
+    const quint64 blocks = zeros / kMiB;
+    uLong crc = 0;
+    for (quint64 i = 0; i < blocks; ++i)
+        crc = crc32_combine(crc, blockCrc, kMiB);
+    crc = crc32(crc, reinterpret_cast<const Bytef*>(tail.data()), uInt(tail.size()));
+
+    zipFile zip = zipOpen64(QFile::encodeName(path).constData(), APPEND_STATUS_CREATE);
+    if (!zip)
+        return false;
+    zip_fileinfo info{};
+    info.external_fa = uLong(0100644) << 16;
+    bool ok = zipOpenNewFileInZip4_64(zip, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                                      Z_BEST_COMPRESSION, 1, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr,
+                                      0, (3 << 8) | 45, 0, 1) == ZIP_OK;
+    for (quint64 i = 0; ok && i < blocks; ++i)
+        ok = zipWriteInFileInZip(zip, block.data(), unsigned(block.size())) == ZIP_OK;
+    ok = ok && zipWriteInFileInZip(zip, last.data(), unsigned(last.size())) == ZIP_OK;
+    ok = ok && zipCloseFileInZipRaw64(zip, zeros + tail.size(), crc) == ZIP_OK;
+    return zipClose(zip, nullptr) == ZIP_OK && ok;
+}
+
+qint64 memoryInUse()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return qint64(__sanitizer_get_current_allocated_bytes());
+#else
+    QFile status("/proc/self/status");
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong() * 1024;
+    }
+    return -1;
+#endif
+}
+
 bool writeFile(const QString& path, const QByteArray& data, bool executable)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
@@ -154,6 +280,8 @@ void DialogDriver::poll()
             texts << box->text();
             icons.push_back(box->icon());
             const QMessageBox::StandardButton b = answer ? answer(box->text()) : QMessageBox::Ok;
+            if (b == QMessageBox::NoButton)
+                continue;
             if (QAbstractButton* button = box->button(b))
                 button->click();
             else

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+class QTcpServer;
 class QTimer;
 class QWidget;
 class ConfirmUpdateDlg;
@@ -34,6 +35,8 @@ public:
     bool startHttp(const QString& folder);
     // python3 -m pyftpdlib (anonymous, read-only) on `port`.
     bool startFtp(const QString& folder, quint16 port);
+    // python3 running `code` with a free port as its first argument.
+    bool startScript(const QString& code);
     void stop();
     quint16 port() const { return port_; }
     QString url(const QString& path) const;
@@ -42,6 +45,24 @@ private:
     bool waitListening();
     QProcess process_;
     quint16 port_ = 0;
+};
+
+// An HTTP server in this process that answers every request with `response`
+// (status line, headers and body as given), `delayMs` after the request
+// came, and then closes the connection.
+class CannedServer {
+public:
+    explicit CannedServer(const QByteArray& response, int delayMs = 0);
+    ~CannedServer();
+    quint16 port() const;
+    QString url(const QString& path) const;
+    int requests() const { return requests_; }
+
+private:
+    std::unique_ptr<QTcpServer> server_;
+    QByteArray response_;
+    int delayMs_;
+    int requests_ = 0;
 };
 
 quint16 freePort();
@@ -57,13 +78,21 @@ struct ZipEntry {
 };
 // Writes a ZIP made on a Unix system; false when minizip fails.
 bool writeZip(const QString& path, const std::vector<ZipEntry>& entries);
+// Writes a ZIP64 archive of one entry: `zeros` zero bytes followed by
+// `tail`, deflated (a few bytes per MiB of zeros).
+bool writeZip64Zeros(const QString& path, const std::string& name, quint64 zeros, const std::string& tail);
+
+// The memory this process holds now, in bytes: under AddressSanitizer the
+// heap in use (freed blocks it keeps in quarantine are not counted),
+// otherwise the resident memory.
+qint64 memoryInUse();
 
 bool writeFile(const QString& path, const QByteArray& data, bool executable = false);
 QByteArray readFile(const QString& path);
 
 // Answers, while it lives, every message box (by `answer`, Ok by default,
-// which is also "Continue") and every confirm dialog (by `onDialog`, Start
-// by default); records what it saw.
+// which is also "Continue"; NoButton leaves the box open) and every confirm
+// dialog (by `onDialog`, Start by default); records what it saw.
 class DialogDriver {
 public:
     DialogDriver();
