@@ -6,6 +6,8 @@
 
 #include "framework/model/YEffect.h"
 
+#include <algorithm>
+#include <cmath>
 
 using namespace Ostrel;
 
@@ -63,7 +65,12 @@ ResultCode Component::setState(IBStream* stream)
         uint8 bytes[4];
         if (stream->read(bytes, 4, &done) != resultOk || done != 4)
             continue;
-        const float v = QpxState::getFloat(bytes);
+        // A value from outside: one that is not a number is skipped, the
+        // rest held to the normalised range before they reach the device.
+        float v = QpxState::getFloat(bytes);
+        if (std::isnan(v))
+            continue;
+        v = std::min(1.0f, std::max(0.0f, v));
         effect->DoSetParameter(i, v);
         const uint16_t id = storage->QRPIndexToM7QIndex(i);
         if (id < kMemPrmCount)

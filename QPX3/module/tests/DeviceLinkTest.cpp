@@ -223,6 +223,48 @@ TEST_F(DeviceLinkTest, StateRoundTripSendsMappedValuesToTheMemory)
     EXPECT_EQ(uint32_t(storage->GetYLibValue(drive) + 0.5f), device(FxCompDrive));
 }
 
+// Values of a saved state come from outside: out of the normalised range
+// they are held to it, and one that is not a number changes nothing, so the
+// memory never gets a wrapped number.
+TEST_F(DeviceLinkTest, StateValuesOutsideTheRangeAreHeldToIt)
+{
+    makeProcessor();
+    processor->SetMemAPI(memory.memory, 0, false);
+    YM7QParameterStorage* storage = processor->GetStorage();
+    const long drive = indexOf(FxCompDrive), attack = indexOf(FxCompAttack), ratio = indexOf(FxCompRatio);
+    ASSERT_GE(drive, 0);
+    ASSERT_GE(attack, 0);
+    ASSERT_GE(ratio, 0);
+    storage->SetNormalizedValue(ratio, 0.5f);
+    const uint32_t ratioBefore = uint32_t(storage->GetYLibValue(ratio) + 0.5f);
+    memory.memory->SetPrm(FxCompRatio, 0, ratioBefore, 0, 0, false);
+
+    auto* stream = new qpx3host::MemoryStream;
+    ASSERT_EQ(resultOk, processor->getState(stream));
+    std::vector<char> state = stream->bytes();
+    stream->release();
+    state.resize(size_t(4 + 4 * storage->GetNumParameters()));  // without the chunk, whose values would follow
+    auto put = [&](long index, uint32_t bits) {
+        for (int b = 0; b < 4; ++b)
+            state[size_t(4 + 4 * index + b)] = char(bits >> (24 - 8 * b));
+    };
+    put(drive, 0x40000000);   // 2.0
+    put(attack, 0xFF800000);  // minus infinity
+    put(ratio, 0x7FC00000);   // not a number
+
+    auto* back = new qpx3host::MemoryStream(state);
+    ASSERT_EQ(resultOk, processor->setState(back));
+    back->release();
+    EXPECT_FLOAT_EQ(1.f, storage->GetNormalizedValue(drive));
+    for (long i = 0; i < storage->GetNumParameters(); ++i) {
+        const float v = storage->GetNormalizedValue(i);
+        EXPECT_TRUE(v >= 0.f && v <= 1.f) << i << ": " << v;
+    }
+    EXPECT_EQ(uint32_t(storage->NormalizedToYLib(drive, 1.f) + 0.5f), device(FxCompDrive));
+    EXPECT_EQ(uint32_t(storage->NormalizedToYLib(attack, 0.f) + 0.5f), device(FxCompAttack));
+    EXPECT_EQ(ratioBefore, device(FxCompRatio));
+}
+
 TEST_F(DeviceLinkTest, ConnectedPairExchangesInterfaces)
 {
     makePair();

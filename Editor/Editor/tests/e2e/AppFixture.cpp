@@ -30,6 +30,9 @@ void AppFixture::TearDown()
         if (!app.waitForFinished(15000)) {
             app.kill();
             app.waitForFinished(5000);
+        } else {
+            // A leak report (on stderr) ends the program with a code of its own.
+            EXPECT_EQ(app.exitStatus() == QProcess::NormalExit ? app.exitCode() : -1, 0);
         }
     }
     sim.reset();
@@ -46,8 +49,11 @@ void AppFixture::startApplication(const QStringList& arguments)
     env.insert("DISPLAY", x->name());
     env.insert("QT_QPA_PLATFORM", "xcb");
     env.insert("ZQ640_DEVSIM_SOCKET", QString::fromStdString(sim->socket()));
-    // Qt's and the X libraries' own allocations are not ours to report.
-    env.insert("ASAN_OPTIONS", "detect_leaks=0");
+    // Leaks are checked with the test's own settings: full stacks, and
+    // suppressions that name Qt's and fontconfig's functions. No session
+    // bus: none is needed, and libdbus would otherwise launch one on the
+    // display (and Qt's bus thread holds its buffers at exit).
+    env.insert("DBUS_SESSION_BUS_ADDRESS", "disabled:");
     app.setProcessEnvironment(env);
     app.setProcessChannelMode(QProcess::ForwardedChannels);
     app.start(qEnvironmentVariable("ZQ640_APP_DIR") + "/" + kTitle, arguments);

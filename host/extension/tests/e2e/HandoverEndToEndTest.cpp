@@ -47,6 +47,12 @@ std::string appProgram()
     return (s && *s ? std::string(s) : stageDir() + "/mixDeck ZQ640.app") + "/mixDeck ZQ640";
 }
 
+std::string sourceFile(const std::string& relative)
+{
+    const char* s = std::getenv("ZQ640_SOURCE_DIR");
+    return std::string(s ? s : ".") + "/" + relative;
+}
+
 // A program of the stage with extra environment; its output goes to a file.
 // Killed at the end when still running.
 class Program {
@@ -215,8 +221,14 @@ protected:
                               {"HOME=" + home, "XDG_CONFIG_HOME=" + home + "/.config",
                                "XDG_DATA_HOME=" + home + "/.local/share", "XDG_RUNTIME_DIR=" + home,
                                "DISPLAY=" + x.name(), "QT_QPA_PLATFORM=xcb",
-                               // Qt's and the X libraries' own allocations are not ours to report.
-                               "ASAN_OPTIONS=detect_leaks=0"},
+                               // Leaks checked, with full stacks so that the suppressions
+                               // name Qt's and fontconfig's functions.
+                               "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=0:"
+                               "fast_unwind_on_malloc=0",
+                               "LSAN_OPTIONS=suppressions=" + sourceFile("Editor/Editor/tests/lsan.supp"),
+                               // No session bus: none is needed, and libdbus would launch
+                               // one on the display (Qt's bus thread holds its buffers at exit).
+                               "DBUS_SESSION_BUS_ADDRESS=disabled:"},
                               dir / "app.log"));
         if (!app->started())
             return false;
@@ -275,8 +287,10 @@ protected:
             host->shutdown();
             host->release();
         }
-        if (app)
+        if (app) {
             app->kill(SIGTERM);
+            EXPECT_EQ(app->output().find("LeakSanitizer"), std::string::npos) << app->output();
+        }
         app.reset();
         sim.reset();
     }
