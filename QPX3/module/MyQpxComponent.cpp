@@ -63,7 +63,7 @@ ResultCode Component::setState(IBStream* stream)
         uint8 bytes[4];
         if (stream->read(bytes, 4, &done) != resultOk || done != 4)
             continue;
-        const float v = QpxState::getFloat(bytes);
+        const float v = SaneNormalized(*storage, i, QpxState::getFloat(bytes));
         effect->DoSetParameter(i, v);
         const uint16_t id = storage->QRPIndexToM7QIndex(i);
         if (id < kMemPrmCount)
@@ -71,6 +71,11 @@ ResultCode Component::setState(IBStream* stream)
     }
     YQpx3Stream chunk(stream);
     effect->SetChunk(chunk);
+    // An effect that could not read its chunk has taken only the values
+    // above: the state did not load whole.
+    bool refused = false;
+    if (effect->GetEffectProperty(kQRP_EffectProperty_ChunkRefused, &refused) && refused)
+        return resultFalse;
     return resultOk;
 }
 
