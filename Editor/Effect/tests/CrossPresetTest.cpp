@@ -7,6 +7,7 @@
 // unit of the side that saved it holds: name, spot tables and parameters.
 #include "EffectStackFixture.h"
 #include "DevSimProcess.h"
+#include "TrafficBudget.h"
 #include "DoDevaz.h"
 #include "EffectManager.h"
 #include "EffectModule.h"
@@ -311,6 +312,7 @@ TEST_F(CrossPresets, APanePresetLoadsWholeInTheMixerAndAMixerPresetInThePane)
     ASSERT_FALSE(differences(mixerUnit, paneUnit).empty());
 
     EXPECT_TRUE(window->loadPreset(QString::fromStdString(fromPane)));
+    EXPECT_TRUE(devsim::trafficSettles(dev));
     EXPECT_TRUE(sameStrip(mixerUnit, paneUnit)) << "the pane's preset in the mixer";
     EXPECT_EQ(deviceName(mixerUnit), "Pane-Ωmega 声");
 
@@ -325,6 +327,7 @@ TEST_F(CrossPresets, APanePresetLoadsWholeInTheMixerAndAMixerPresetInThePane)
     ASSERT_FALSE(differences(mixerUnit, paneUnit).empty());
 
     EXPECT_TRUE(paneLoads(fromMixer));
+    EXPECT_TRUE(devsim::trafficSettles(dev));
     EXPECT_TRUE(sameStrip(paneUnit, mixerUnit)) << "the mixer's preset in the pane";
     EXPECT_EQ(deviceName(paneUnit), "Mixer-Δ");
 }

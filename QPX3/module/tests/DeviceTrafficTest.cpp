@@ -6,6 +6,7 @@
 #include "PluginInstance.h"
 
 #include "DevSimProcess.h"
+#include "TrafficBudget.h"
 
 #include "ItemIds.h"
 
@@ -88,7 +89,7 @@ protected:
         const std::string log = dev.text("log");
         const int writes = writesIn(log);
         if (writes == 0)
-            return ::testing::AssertionSuccess();
+            return devsim::trafficSettles(dev);
         return ::testing::AssertionFailure() << writes << " writes a second after the last action:\n"
                                              << log.substr(0, 2000);
     }

@@ -47,16 +47,22 @@ int32 RecordingPresenter::runDialog(stavio::Window& dialog)
 {
     ShownDialog shown;
     shown.name = dialog.getName();
-    for (const stavio::FormControl& c : dialog.getForm()) {
-        if (!c.value)
-            continue;
+    auto record = [&](const std::string& name, stavio::HostValue& value) {
         ShownValue v;
-        v.text = c.value->displayText();
-        v.number = c.value->getInt();
-        v.active = c.value->isActive();
-        for (int32 i = 0; i < c.value->countItems(); ++i)
-            v.items.push_back(stavio::toUtf8(c.value->getItem(i)));
-        shown.values[c.valueName] = v;
+        v.text = value.displayText();
+        v.number = value.getInt();
+        v.active = value.isActive();
+        for (int32 i = 0; i < value.countItems(); ++i)
+            v.items.push_back(stavio::toUtf8(value.getItem(i)));
+        shown.values[name] = v;
+    };
+    for (const stavio::FormControl& c : dialog.getForm()) {
+        if (c.value)
+            record(c.valueName, *c.value);
+        if (c.enable)  // what makes a radio usable
+            record(c.attr("enable"), *c.enable);
+        if (c.type == "radio" && c.value)
+            shown.radios[c.label] = c.usable();
     }
     dialogs.push_back(shown);
     if (answers.dialogs.empty())
@@ -119,6 +125,14 @@ void DriverSetupTest::makeHost(const std::vector<std::string>& drivers)
     options.drivers.clear();
     for (auto& name : drivers)
         options.drivers.push_back({name, [](int32, int32) { return std::vector<stavio::PortRegistry::PortSpec>{}; }});
+    host = new stavio::StavioHost(options);
+    presenter = new RecordingPresenter(host->getAnswers());
+    host->setPresenter(presenter);
+}
+
+void DriverSetupTest::makeMachineHost()
+{
+    options.drivers = stavio::defaultAudioDrivers();
     host = new stavio::StavioHost(options);
     presenter = new RecordingPresenter(host->getAnswers());
     host->setPresenter(presenter);

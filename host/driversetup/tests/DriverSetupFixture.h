@@ -44,6 +44,7 @@ struct ShownValue {
 struct ShownDialog {
     std::string name;
     std::map<std::string, ShownValue> values;
+    std::map<std::string, bool> radios;  // label -> usable
 };
 
 class RecordingPresenter : public stavio::Presenter {
@@ -85,6 +86,8 @@ protected:
 
     // A host whose audio drivers are these names (none current).
     void makeHost(const std::vector<std::string>& drivers);
+    // A host with the drivers the machine offers (defaultAudioDrivers).
+    void makeMachineHost();
     void selectDriver(const std::string& name);
     IHostClasses* hostClasses() { return host; }
     stavio::DefaultPool* pool() { return host->getPool(); }

@@ -8,7 +8,11 @@
 #include "TavrKOdriverSetup.h"
 #include "Useful.h"
 
+#include <cstdio>
 #include <cstdlib>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace Ostrel;
 
@@ -194,6 +198,81 @@ TEST_F(DriverSetupModuleTest, ArefusedSelectionIsReported)
     ASSERT_EQ(presenter->alerts.size(), 1u);
     EXPECT_EQ(presenter->alerts[0], "Driver could not be selected. [OK]");
     EXPECT_EQ(poolInt(k_poolEntry_unaskable), 0);
+}
+
+TEST_F(DriverSetupModuleTest, AFireWireDescriptionMakesFireWireSelectable)
+{
+    // The machine's drivers, not a list of names: the host offers the
+    // FireWire driver because the stream driver presents an interface.
+    describeFW(kOneFWInterface);
+    makeMachineHost();
+    script({"answer-dialog ok \"DriverSelection=Korvane Ostrel FW\" DontAskAgain=on"});
+    load();
+    ASSERT_EQ(dialogs(), 1u);
+    EXPECT_TRUE(presenter->dialogs[0].radios.at("Korvane Ostrel FW"));
+    EXPECT_TRUE(presenter->dialogs[0].radios.at("USB driver"));
+    EXPECT_EQ(current(), "Korvane Ostrel FW");
+    EXPECT_TRUE(presenter->alerts.empty());
+    EXPECT_EQ(poolInt(k_poolEntry_unaskable), 1);
+    // Its ports are the interface's.
+    EXPECT_NE(host->getPortRegistry()->findPort(stavio::toText16("PX512 In 1").c_str(), true), nullptr);
+}
+
+TEST_F(DriverSetupModuleTest, ADriverThatIsNotSelectableCannotBeChosen)
+{
+    makeHost({"Built-in Audio", "Ostrel LT2", "Ostrel ZQ640"});
+    script({"answer-dialog ok \"DriverSelection=Korvane Ostrel FW\""});
+    load();
+    ASSERT_EQ(dialogs(), 1u);
+    EXPECT_FALSE(presenter->dialogs[0].radios.at("Korvane Ostrel FW"));
+    // The answer could not be given: cancelled, nothing selected.
+    EXPECT_EQ(current(), "Built-in Audio");
+}
+
+// The program as a person starts it, on a home that has no ~/.local yet:
+// the script's first line answers the dialog the module shows while it
+// loads, and the ticked box is still there at the next start.
+TEST_F(DriverSetupModuleTest, TheProgramsScriptAnswersTheDialogAndAFreshHomeKeepsTheBox)
+{
+    const std::string home = dir.file("home");
+    const std::string modules = dir.file("modules");
+    ::mkdir(home.c_str(), 0755);
+    ::mkdir(modules.c_str(), 0755);
+    ASSERT_EQ(::symlink(stagedModule().c_str(), (modules + "/TavrKOdriverSetup.bundle").c_str()), 0);
+    writeFile(dir.file("first.txt"), "# the driver dialog\nanswer-dialog ok DontAskAgain=on\nquit\n");
+    writeFile(dir.file("again.txt"), "quit\n");
+    auto run = [&](const std::string& script) {
+        // Qt's platform objects live to the exit; the program's leaks are
+        // the host's own tests' business.
+        const std::string cmd = "env -u XDG_DATA_HOME ASAN_OPTIONS=detect_leaks=0 HOME='" + home + "' '" + std::getenv("ZQ640_STAGE_DIR") +
+                                "/bin/stavio-host' --headless --modules '" + modules + "' --script '" + script +
+                                "' 2>&1";
+        std::string out;
+        FILE* p = popen(cmd.c_str(), "r");
+        if (!p)
+            return std::string("popen failed");
+        char buf[4096];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof buf, p)) > 0)
+            out.append(buf, n);
+        const int status = pclose(p);
+        return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? std::string() : "failed:\n" + out;
+    };
+    const std::string poolFile = home + "/.local/share/Stavio/DefaultPool.txt";
+    ASSERT_EQ(run(dir.file("first.txt")), "");
+    stavio::DefaultPool* first = new stavio::DefaultPool(poolFile);
+    int32 v = -1;
+    EXPECT_TRUE(first->getInt(k_poolGroup, k_poolEntry_unaskable, &v)) << readFile(poolFile);
+    EXPECT_EQ(v, 1);
+    first->release();
+
+    // Asked again, the unanswered dialog would be cancelled with the box clear.
+    ASSERT_EQ(run(dir.file("again.txt")), "");
+    stavio::DefaultPool* again = new stavio::DefaultPool(poolFile);
+    v = -1;
+    EXPECT_TRUE(again->getInt(k_poolGroup, k_poolEntry_unaskable, &v));
+    EXPECT_EQ(v, 1);
+    again->release();
 }
 
 TEST_F(DriverSetupModuleTest, NoDriverOfTheMakerAsksNothing)

@@ -42,6 +42,8 @@ public:
     virtual void clearAurelXPluginArray() {}
     virtual void closeCustomPanePlugin() {}
     virtual bool onIdleOpenCustomAurelX() { return false; }
+    // Every hosted channel strip gets its device's sample rate.
+    virtual void setFsToCustomPlugin() {}
 
     // Host mixer and buses.
     virtual void makeQPXMixerDependency() {}

@@ -111,6 +111,9 @@ public:
     bool onIdleCheckDeviceInfo();
     bool IsComplateGetAllData();
     bool onIdleFirst();
+    // The host's current project activated, when none is active for the
+    // extension; whether it was.
+    bool adoptCurrentProject();
     bool onIdleProjectActivated();
     bool onIdleProjectRecall();
     bool onIdleCheckEditedProject();

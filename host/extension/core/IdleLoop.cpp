@@ -57,8 +57,26 @@ void XQF_ZVM::applyDeviceValues()
     }
     if (values.empty())
         return;
-    FGuard guard(trackParamLock);
+    // One change per parameter, carrying the memory's value now. A value
+    // that has moved on since it was queued would reach a page or pane as a
+    // change of its own, be written back as the user's, come back from the
+    // memory and be written again: two values in turn, without end.
+    std::vector<DeviceValue> latest;
     for (const DeviceValue& v : values) {
+        for (auto it = latest.begin(); it != latest.end(); ++it)
+            if (it->toSetup == v.toSetup && it->id == v.id && it->channel == v.channel) {
+                latest.erase(it);
+                break;
+            }
+        latest.push_back(v);
+    }
+    CkNetDevInfo* dev = getZQDevice(true);
+    IZQMemAPI* mem = dev ? dev->getMemAPI() : nullptr;
+    FGuard guard(trackParamLock);
+    for (DeviceValue& v : latest) {
+        uint32 now = 0;
+        if (mem && mem->GetPrm(v.id, v.channel, &now, 0) == 0)
+            v.value = now;
         if (v.toSetup)
             parts->SetMemAPIToHWSetup(0, v.id, v.channel, v.value);
         else
@@ -90,6 +108,7 @@ bool XQF_ZVM::onIdleCheckDeviceInfo()
     case 2:
         if (!getZQDevice(true))
             return true;
+        parts->setFsToCustomPlugin();
         if (parts->hasComponent() && parts->isSetupWindowOpen()) {
             parts->hideSetupWindow();
             reopenSetupWindow = true;
@@ -148,9 +167,29 @@ bool XQF_ZVM::onIdleFirst()
     if (firstIdleDone)
         return false;
     firstIdleDone = true;
-    parts->removeInputChannelArray();
-    parts->makeInputChannelArray(true, false);
+    // An adopted project's activation builds the input channels itself.
+    if (!adoptCurrentProject()) {
+        parts->removeInputChannelArray();
+        parts->makeInputChannelArray(true, false);
+    }
     parts->makeQPXMixerDependency();
+    return true;
+}
+
+bool XQF_ZVM::adoptCurrentProject()
+{
+    // A project that became active before the interface was claimed (its
+    // driver chosen later in the host) is activated now, so that its
+    // settings are kept and stored like those of any other project.
+    if (activeProject || !projectInformation || !isClaimed())
+        return false;
+    IProject* project = projectInformation->getCurrentProject();
+    if (!project)
+        return false;
+    if (projectsSeen.find(project) == projectsSeen.end())
+        projectAdded(project);
+    beforeProjectActivation(project);
+    projectActivated(project);
     return true;
 }
 

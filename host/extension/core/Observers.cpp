@@ -11,9 +11,10 @@ HRESULT CmyMemObserver::Update(uint16_t id, uint16_t channel, uint32_t value, co
     XQF_ZVM* service = pXQF_ZVM.load();
     if (!service)
         return S_OK;
-    // The reverb time and room size and the four line-out levels belong to
-    // the hardware-setup page; every other parameter to the panes.
-    const bool toSetup = id == FxRevTime || id == FxRevRoomSize || (id >= SysLineOut1Level && id <= SysLineOut4Level);
+    // The reverb type, time and room size and the four line-out levels
+    // belong to the hardware-setup page; every other parameter to the panes.
+    const bool toSetup = id == FxRevType || id == FxRevTime || id == FxRevRoomSize ||
+                         (id >= SysLineOut1Level && id <= SysLineOut4Level);
     service->queueDeviceValue(toSetup, id, channel, value);
     return S_OK;
 }

@@ -16,11 +16,6 @@
 
 namespace Ostrel {
 
-const uint16 kChannelStripIds[19] = {FxCompBypass, FxCompAttack, FxCompRelease, FxCompRatio, FxCompKnee,
-                                     FxCompThreshOfst, FxCompMakeupOfst, FxCompScFreq, FxCompScGain,
-                                     FxCompScQual, FxEqBypass, FxEqHsvFreq, FxEqHsvGain, FxEqMidFreq,
-                                     FxEqMidGain, FxEqMidQual, FxEqLsvFreq, FxEqLsvGain, FxEqPeqGain};
-
 namespace {
 
 // A stored text field as a string, bounded by the field.
@@ -125,8 +120,73 @@ void CustomPaneCash::cacheCustomCStripPlugin()
     reverbButtons.push_back(info);
 }
 
+void CustomPaneCash::capturePane(const CCustomPanData* rec, tagCustomPaneCash& pane)
+{
+    std::memset(&pane, 0, sizeof pane);
+    KorvaneXJInputChannelController* c = PanesParts::GetChannelController(rec);
+    if (!c)
+        return;
+    pane.portCount = int32(rec->portCount);
+    pane.editInsert = c->GetControlValue(kTagEditInsert);
+    pane.phaseInvert = c->GetControlValue(kTagPhaseInvert);
+    pane.highPassFilter = c->GetControlValue(kTagHighPassFilter);
+    pane.insertMode = c->GetControlValue(kTagInsertMode);
+    pane.reverbSend = c->GetControlValue(kTagReverbSend);
+    if (pane.insertMode != 0 && rec->fxBlock != 0)
+        SetMorphParams2Cash(rec->device, int32(rec->fxBlock - 1), pane);
+}
+
+void CustomPaneCash::keepMovedChannel(const CCustomPanData* rec)
+{
+    if (!rec || !rec->channel || !rec->device || !rec->controller)
+        return;
+    MovedChannel m;
+    m.channel = rec->channel;
+    capturePane(rec, m.pane);
+    for (MovedChannel& k : moved)
+        if (k.channel == m.channel) {
+            k = m;
+            return;
+        }
+    moved.push_back(m);
+}
+
+void CustomPaneCash::applyMovedChannels()
+{
+    for (auto it = moved.begin(); it != moved.end();) {
+        CCustomPanData* rec = nullptr;
+        for (CCustomPanData* r : panes->getRecords())
+            if (r && r->channel == it->channel)
+                rec = r;
+        KorvaneXJInputChannelController* c = PanesParts::GetChannelController(rec);
+        IZQMemAPI* mem = memOf(rec);
+        if (!rec) {
+            it = moved.erase(it);
+            continue;
+        }
+        if (!c || !mem) {
+            ++it;  // until the track has its pane again
+            continue;
+        }
+        tagCustomPaneCash pane = it->pane;
+        pane.portCount = int32(rec->portCount);
+        SetCustomPaneParams2MemAPI(mem, uint16(rec->firstChannel), &pane, rec);
+        PaneValues& values = panes->getValues();
+        if (pane.insertMode != 0)
+            values.refreshFX(pane.insertMode == 1 ? ChFxInsPostPatch : ChFxInsPrePatch, rec);
+        values.SetRequestToMemAPI(rec);
+        if (pane.editInsert == 1) {
+            c->SetMemAPIToCustomPane(kTagEditInsert, 1);
+            c->openCSEditor();
+        }
+        it = moved.erase(it);
+    }
+}
+
 void CustomPaneCash::RecallCustomCStripPlugin()
 {
+    if (panes)
+        applyMovedChannels();
     HostMixer* m = panes ? panes->getMixer() : nullptr;
     CkNetDevInfo* first = service ? service->getZQDevice(true) : nullptr;
     for (const tagINBus* bus : inputBuses) {

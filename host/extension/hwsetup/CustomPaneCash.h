@@ -36,9 +36,6 @@ struct tagAurelXBtnInfo {
     int32 values[11];  // FxRevTime .. FxRevLowFreq
 };
 
-// The channel-strip parameters of a block, in stored order.
-extern const uint16 kChannelStripIds[19];
-
 class CustomPaneCash : public IPaneCash {
 public:
     CustomPaneCash(XQF_ZVM* service, HWSetupParts* owner, PanesParts* panes);
@@ -50,6 +47,8 @@ public:
     void cacheCustomCStripPlugin() override;
     void RecallCustomCStripPlugin() override;
     void refreshCustomCStripPlugin() override;
+    void keepMovedChannel(const CCustomPanData* rec) override;
+    void dropMovedChannels() override { moved.clear(); }
 
     void removeCustomCStripPlugin();
     void SetCustomAurelXParameters(const tagAurelXBtnInfo* record);
@@ -71,6 +70,17 @@ public:
 
 private:
     bool channelPorts(IDevice* channel, std::string names[2], int32& count);
+    // The pane's and its strip's settings of an installed record.
+    void capturePane(const CCustomPanData* rec, tagCustomPaneCash& pane);
+    // Moved tracks that have their pane again get their settings on their
+    // new inputs.
+    void applyMovedChannels();
+
+    struct MovedChannel {
+        IDevice* channel;  // not counted; matched against the records only
+        tagCustomPaneCash pane;
+    };
+    std::vector<MovedChannel> moved;
 
     XQF_ZVM* service;
     HWSetupParts* owner;

@@ -1,5 +1,6 @@
 #include "HWSetupCash.h"
 
+#include "ItemTable.h"
 #include "PAttributes.h"
 #include "stavio/iproject.h"
 
@@ -7,6 +8,11 @@
 #include <cstring>
 
 namespace Ostrel {
+
+const uint16 kChannelStripIds[19] = {FxCompBypass, FxCompAttack, FxCompRelease, FxCompRatio, FxCompKnee,
+                                     FxCompThreshOfst, FxCompMakeupOfst, FxCompScFreq, FxCompScGain,
+                                     FxCompScQual, FxEqBypass, FxEqHsvFreq, FxEqHsvGain, FxEqMidFreq,
+                                     FxEqMidGain, FxEqMidQual, FxEqLsvFreq, FxEqLsvGain, FxEqPeqGain};
 
 static const char8* const kReverbKeys[11] = {"RTIME",    "RVDIFF",   "RVDELAY", "RVHPF",   "RVLPF", "RVRSIZE",
                                              "RVHRATIO", "LVHRATIO", "RVDECAY", "RVLBAL", "LWFREQ"};
@@ -92,9 +98,55 @@ private:
     IAttributes* a;
 };
 
+constexpr int64 kI32Min = -2147483647LL - 1;
+constexpr int64 kI32Max = 2147483647LL;
+
 class Reader {
 public:
-    Reader(IAttributes* a, const CashLog& log) : a(a), log(log) {}
+    Reader(IAttributes* a, const CashLog& log, const CashItemCheck* check) : a(a), log(log), check(check) {}
+
+    // A value of the device's item id. Without a check, any 32-bit value.
+    void item(const std::string& k, uint16 id, bool inputBus, int32& out)
+    {
+        int64 lo = kI32Min, hi = kI32Max;
+        if (check && !(check->range && check->range(id, lo, hi))) {
+            lo = 1;
+            hi = 0;
+        }
+        FVariant v;
+        if (a->get(k.c_str(), v) != resultOk) {
+            out = 0;
+            if (check && (lo > 0 || hi < 0))
+                out = fallback(id, inputBus);
+            return;
+        }
+        if (!integer(k, lo, hi, out) && check)
+            out = fallback(id, inputBus);
+    }
+    // A Focus Blend block whose spot values the morph items cannot take is
+    // left out whole.
+    bool spotsInRange(const std::string& k, const uint8* block)
+    {
+        if (!check)
+            return true;
+        for (int32 j = 0; j < 17; ++j) {
+            int64 lo = 0, hi = -1;
+            if (!check->range || !check->range(uint16(MorphCompAttack + j), lo, hi)) {
+                say("\"" + k + "\": the range of its spot values is unknown; skipped");
+                return false;
+            }
+            for (int32 p = 0; p < 9; ++p) {
+                const int32 at = 32 + 40 * p + 2 * j;
+                const uint16 raw = uint16((block[at] << 8) | block[at + 1]);
+                const int64 v = lo < 0 ? int64(int16(raw)) : int64(raw);
+                if (v < lo || v > hi) {
+                    say("\"" + k + "\" holds a spot value " + std::to_string(v) + " out of range; skipped");
+                    return false;
+                }
+            }
+        }
+        return true;
+    }
 
     // Missing: false, value untouched. Of another kind or out of range:
     // skipped and said.
@@ -154,14 +206,45 @@ public:
     }
 
 private:
+    int32 fallback(uint16 id, bool inputBus) { return check->fallback ? check->fallback(id, inputBus) : 0; }
+
     IAttributes* a;
     const CashLog& log;
+    const CashItemCheck* check;
 };
 
-constexpr int64 kI32Min = -2147483647LL - 1;
-constexpr int64 kI32Max = 2147483647LL;
-
 } // namespace
+
+bool cashDiffers(const HWSetupCash& stored, const HWSetupCash& now)
+{
+    const tagHWSetupDev& a = stored.dev;
+    const tagHWSetupDev& b = now.dev;
+    auto text = [](const char8* x, const char8* y, size_t size) { return std::strncmp(x, y, size) != 0; };
+    if (a.reverbEditorOpen != b.reverbEditorOpen || a.reverbType != b.reverbType ||
+        std::memcmp(a.reverbParams, b.reverbParams, sizeof a.reverbParams) != 0)
+        return true;
+    for (int32 m = 0; m < 4; ++m)
+        if (a.mixReturn[m].level != b.mixReturn[m].level || (a.mixReturn[m].send != 0) != (b.mixReturn[m].send != 0) ||
+            a.masterLevel[m] != b.masterLevel[m] || text(a.mixBusName[m], b.mixBusName[m], kCashTextSize))
+            return true;
+    if (text(a.sendBusName, b.sendBusName, kCashTextSize) || a.inputBuses.size() != b.inputBuses.size())
+        return true;
+    for (size_t i = 0; i < a.inputBuses.size(); ++i) {
+        const tagCustomPaneCash* x = a.inputBuses[i];
+        const tagCustomPaneCash* y = b.inputBuses[i];
+        if (!x || !y)
+            return false;
+        if (text(x->busName, y->busName, kCashTextSize) || text(x->portNames[0], y->portNames[0], kCashTextSize) ||
+            text(x->portNames[1], y->portNames[1], kCashTextSize) || x->editInsert != y->editInsert ||
+            x->phaseInvert != y->phaseInvert || x->highPassFilter != y->highPassFilter ||
+            x->insertMode != y->insertMode || x->reverbSend != y->reverbSend || x->drive != y->drive ||
+            x->morph != y->morph || std::memcmp(x->stripValues, y->stripValues, sizeof x->stripValues) != 0 ||
+            text(x->morphTableName, y->morphTableName, kMorphTableNameSize) ||
+            std::memcmp(x->morphPresets, y->morphPresets, kMorphPresetSize) != 0)
+            return true;
+    }
+    return false;
+}
 
 bool writeCashAttributes(IAttributes* attributes, const HWSetupCash& cash)
 {
@@ -210,11 +293,11 @@ bool writeCashAttributes(IAttributes* attributes, const HWSetupCash& cash)
     return w.ok;
 }
 
-bool readCashAttributes(IAttributes* attributes, HWSetupCash& cash, const CashLog& log)
+bool readCashAttributes(IAttributes* attributes, HWSetupCash& cash, const CashLog& log, const CashItemCheck* check)
 {
     if (!attributes)
         return false;
-    Reader r(attributes, log);
+    Reader r(attributes, log, check);
     int32 nums = 0;
     if (!r.integer("NUMS", 1, kI32Max, nums) || nums <= 0)
         return false;
@@ -241,20 +324,25 @@ bool readCashAttributes(IAttributes* attributes, HWSetupCash& cash, const CashLo
 
     r.text(key("Name", d).c_str(), s.deviceName, sizeof s.deviceName);
     for (int32 k = 0; k < 2; ++k) {
-        r.integer(keySub("HWPHONE", d, k), 0, 3, s.headphoneIndex[k]);
+        r.item(keySub("HWPHONE", d, k), uint16(PatchHeadPhone1Output + k), false, s.headphoneIndex[k]);
+        if (s.headphoneIndex[k] < 0 || s.headphoneIndex[k] > 3) {
+            r.say("\"" + keySub("HWPHONE", d, k) + "\" = " + std::to_string(s.headphoneIndex[k]) +
+                  " names no mix; skipped");
+            s.headphoneIndex[k] = 0;
+        }
         r.text(keyIdx("HPASSIGN", d, k), s.headphoneAssign[k], sizeof s.headphoneAssign[k]);
     }
     int32 v = 0;
     if (r.integer(key("AURELX", d), kI32Min, kI32Max, v))
         s.reverbEditorOpen = int16(v);
     v = 0;
-    if (r.integer(key("RTYPE", d), 0, 2, v))
-        s.reverbType = int16(v);
+    r.item(key("RTYPE", d), FxRevType, false, v);
+    s.reverbType = int16(v >= 0 && v <= 2 ? v : 0);
     for (int32 i = 0; i < 11; ++i)
-        r.integer(key(kReverbKeys[i], d), kI32Min, kI32Max, s.reverbParams[i]);
+        r.item(key(kReverbKeys[i], d), uint16(FxRevTime + i), false, s.reverbParams[i]);
     for (int32 m = 0; m < 4; ++m) {
         r.text(keyIdx("OBSNAME", d, m), s.mixBusName[m], sizeof s.mixBusName[m]);
-        r.integer(keySub("RTNLVL", d, m), kI32Min, kI32Max, s.mixReturn[m].level);
+        r.item(keySub("RTNLVL", d, m), uint16(FxRevBus1Level + m), false, s.mixReturn[m].level);
         int32 send = 0;
         r.integer(keySub("REVSND", d, m), kI32Min, kI32Max, send);
         s.mixReturn[m].send = send != 0;
@@ -276,15 +364,22 @@ bool readCashAttributes(IAttributes* attributes, HWSetupCash& cash, const CashLo
         b->portCount = ports;
         for (int32 k = 0; k < ports; ++k)
             r.text(keyPort("PNAME", d, n, k), b->portNames[k], sizeof b->portNames[k]);
-        int32* busFields[9] = {&b->editInsert, nullptr,       &b->phaseInvert, &b->highPassFilter, &b->drive,
-                               &b->morph,      &b->insertMode, &b->reverbSend,  &b->stereoLink};
-        for (int32 j = 0; j < 9; ++j)
-            if (busFields[j])
-                r.integer(keySub(kBusKeys[j], d, n), kI32Min, kI32Max, *busFields[j]);
+        // Flags and modes of the pane, then the device's items.
+        const int64 limit = check ? 1 : kI32Max;
+        r.integer(keySub("CSTRIP", d, n), check ? 0 : kI32Min, limit, b->editInsert);
+        r.integer(keySub("IPOINT", d, n), check ? 0 : kI32Min, check ? 2 : kI32Max, b->insertMode);
+        r.integer(keySub("FXLINK", d, n), check ? 0 : kI32Min, limit, b->stereoLink);
+        r.item(keySub("IPHASE", d, n), ChPhaseOnf, true, b->phaseInvert);
+        r.item(keySub("HPF", d, n), ChHpfOnf, true, b->highPassFilter);
+        r.item(keySub("DRIVE", d, n), FxCompDrive, true, b->drive);
+        r.item(keySub("MORPH", d, n), FxMorphValue, true, b->morph);
+        r.item(keySub("RSEND", d, n), ChSendFxBusLevel, true, b->reverbSend);
         for (int32 j = 0; j < 19; ++j)
-            r.integer(keySub(kStripKeys[j], d, n), kI32Min, kI32Max, b->stripValues[j]);
+            r.item(keySub(kStripKeys[j], d, n), kChannelStripIds[j], true, b->stripValues[j]);
         r.text(keyIdx("MORPHTBL", d, n), b->morphTableName, sizeof b->morphTableName);
         r.binary(keyIdx("MORPHPRST", d, n), b->morphPresets, kMorphPresetSize);
+        if (!r.spotsInRange(keyIdx("MORPHPRST", d, n), b->morphPresets))
+            std::memset(b->morphPresets, 0, sizeof b->morphPresets);
         s.inputBuses.push_back(b);
     }
     return true;

@@ -81,11 +81,34 @@ bool copyCashText(char8* field, size_t size, const char8* text);
 // Where the reader says what it skipped.
 using CashLog = std::function<void(const std::string&)>;
 
+// The channel-strip parameters of a block, in stored order.
+extern const uint16 kChannelStripIds[19];
+
+// What the reader checks every value bound for the device against.
+struct CashItemCheck {
+    // The item's range; false when it is unknown (its values are refused).
+    std::function<bool(uint16 id, int64& lo, int64& hi)> range;
+    // What a refused value becomes (a value the device takes): for the
+    // device section the device's current value, for an input bus the
+    // item's default.
+    std::function<int32(uint16 id, bool inputBus)> fallback;
+};
+
+// Whether the settings of now differ from the stored ones where the user
+// would want them saved: the reverb (editor open, type, values), the mixes'
+// return levels, send flags and names, the send bus, and every input bus
+// (names, pane values, strip values, Focus Blend). The window, the device
+// name and the headphones take no part.
+bool cashDiffers(const HWSetupCash& stored, const HWSetupCash& now);
+
 // Writes the keys of the set in their order. False when a host call failed.
 bool writeCashAttributes(IAttributes* attributes, const HWSetupCash& cash);
 // Reads a set into cash (cleared first; its project kept). False, cash
 // unchanged, when "NUMS" is missing or not above 0. Every entry that does
-// not fit its field or range is skipped and reported through log.
-bool readCashAttributes(IAttributes* attributes, HWSetupCash& cash, const CashLog& log);
+// not fit its field or range is skipped and reported through log. With
+// check, every value bound for the device is held against its item's range:
+// a refused one, and a missing one the item cannot take, gets the fallback.
+bool readCashAttributes(IAttributes* attributes, HWSetupCash& cash, const CashLog& log,
+                        const CashItemCheck* check = nullptr);
 
 } // namespace Ostrel

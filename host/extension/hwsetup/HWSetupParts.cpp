@@ -4,6 +4,7 @@
 #include "ExtensionService.h"
 #include "ItemTable.h"
 #include "Observers.h"
+#include "Text16.h"
 
 #include <cstdio>
 #include <cstring>
@@ -170,6 +171,42 @@ void HWSetupParts::logLine(const std::string& line)
     std::fprintf(stderr, "zq640_extension: %s\n", line.c_str());
 }
 
+bool HWSetupParts::itemRange(uint16 id, int64& lo, int64& hi)
+{
+    IZQMemAPI* mem = memory();
+    uint32 min = 0, max = 0;
+    bool isSigned = false;
+    if (!mem || mem->GetPrmMinMax(id, &min, &max, &isSigned) != 0)
+        return false;
+    lo = isSigned ? int64(int32(min)) : int64(min);
+    hi = isSigned ? int64(int32(max)) : int64(max);
+    return lo <= hi;
+}
+
+int32 HWSetupParts::itemFallback(uint16 id, bool inputBus)
+{
+    IZQMemAPI* mem = memory();
+    uint32 v = 0;
+    bool isSigned = false;
+    if (!mem)
+        return 0;
+    if (inputBus)
+        mem->GetPrmDef(id, &v, &isSigned, 0);
+    else
+        mem->GetPrm(id, 0, &v, 0);
+    return int32(v);
+}
+
+void HWSetupParts::alertUser(const std::string& text)
+{
+    IHostClasses* hc = service ? service->getHostClasses() : nullptr;
+    void* obj = nullptr;
+    if (!hc || hc->createHostObject(IAlert::iid, &obj) != resultOk || !obj)
+        return;
+    IPtr<IAlert> alert(static_cast<IAlert*>(obj), false);
+    alert->showMessage(c16(u16(text.c_str())), nullptr, 0, 0);
+}
+
 int32 HWSetupParts::CreateTempMemAPI(IZQMemAPI** out)
 {
     return service ? service->CreateTempMemAPI(out) : 1;
@@ -207,6 +244,7 @@ void HWSetupParts::RegstHardwareSetupControllers(bool install, int32 which)
             return;
         mem->UnregisterObserver(FxRevRoomSize, 0, observer);
         mem->UnregisterObserver(FxRevTime, 0, observer);
+        mem->UnregisterObserver(FxRevType, 0, observer);
         for (uint16 c = 0; c < 4; ++c)
             mem->UnregisterObserver(HaP48VOnf, c, observer);
         for (uint16 m = 0; m < 4; ++m)
@@ -216,6 +254,9 @@ void HWSetupParts::RegstHardwareSetupControllers(bool install, int32 which)
     }
     const uint64 key = dev->GetGuid();
     const bool recall = service && service->recallPending;
+    // A type changed on the front panel reaches the page (its list and the
+    // texts of its times) and the device record, which the project keeps.
+    mem->RegisterObserver(FxRevType, 0, observer);
     mem->RegisterObserver(FxRevTime, 0, observer);
     mem->RegisterObserver(FxRevRoomSize, 0, observer);
     if (!recall) {
@@ -342,6 +383,22 @@ void HWSetupParts::getHWSetupParameter()
     }
 }
 
+namespace {
+
+// Whether the item takes the value; the transfer sends nothing else.
+bool takes(IZQMemAPI* mem, uint16 id, uint32 value)
+{
+    uint32 min = 0, max = 0;
+    bool isSigned = false;
+    if (!mem || mem->GetPrmMinMax(id, &min, &max, &isSigned) != 0)
+        return false;
+    if (isSigned)
+        return int32(value) >= int32(min) && int32(value) <= int32(max);
+    return value >= min && value <= max;
+}
+
+} // namespace
+
 void HWSetupParts::SetHWSetupParams2MemAPI()
 {
     CkNetDevInfo* dev = getZQDevice();
@@ -358,16 +415,17 @@ void HWSetupParts::SetHWSetupParams2MemAPI()
     }
     SetDefaultHDPhoneAssign(0, dev);
     SetDefaultHDPhoneAssign(1, dev);
-    if (hwSetup)
+    if (hwSetup && takes(mem, FxRevType, dev->reverbType))
         hwSetup->SetReverbType(int32(dev->reverbType), key);
     SetMemAPIToHWSetup(0, FxRevType, 0, dev->reverbType);
-    mem->SetPrm(FxRevTime, 0, dev->reverbParams[0], 0, 0, true);
+    for (int32 i = 0; i < 11; ++i)
+        if (takes(mem, uint16(FxRevTime + i), dev->reverbParams[i]))
+            mem->SetPrm(uint16(FxRevTime + i), 0, dev->reverbParams[i], 0, 0, true);
     SetMemAPIToHWSetup(0, FxRevTime, 0, dev->reverbParams[0]);
-    for (int32 i = 1; i < 11; ++i)
-        mem->SetPrm(uint16(FxRevTime + i), 0, dev->reverbParams[i], 0, 0, true);
     for (int32 m = 0; m < 4; ++m) {
         dev->mixSetup[m].prmId = uint16(FxRevBus1Level + m);
-        mem->SetPrm(uint16(FxRevBus1Level + m), 0, dev->mixSetup[m].level, 0, 0, true);
+        if (takes(mem, uint16(FxRevBus1Level + m), dev->mixSetup[m].level))
+            mem->SetPrm(uint16(FxRevBus1Level + m), 0, dev->mixSetup[m].level, 0, 0, true);
         SetMemAPIToHWSetup(0, uint16(FxRevBus1Level + m), 0, dev->mixSetup[m].level);
         if (dev->mixSetup[m].isDest)
             mem->SetPrm(PatchFxSend, 0, uint32(m), 0, 0, true);
@@ -464,16 +522,9 @@ bool HWSetupParts::HWSetupDiffersFromCash(IProject* project)
     if (!e)
         return false;
     HWSetupCash now;
+    now.project = project;
     projectFile->SetHWSetupCash(now);
-    const tagHWSetupDev& a = e->dev;
-    const tagHWSetupDev& b = now.dev;
-    if (a.reverbType != b.reverbType || std::memcmp(a.reverbParams, b.reverbParams, sizeof a.reverbParams) != 0 ||
-        std::memcmp(a.headphoneIndex, b.headphoneIndex, sizeof a.headphoneIndex) != 0)
-        return true;
-    for (int32 m = 0; m < 4; ++m)
-        if (a.mixReturn[m].level != b.mixReturn[m].level || a.mixReturn[m].send != b.mixReturn[m].send)
-            return true;
-    return false;
+    return cashDiffers(*e, now);
 }
 
 // ---- passed on -------------------------------------------------------------
@@ -525,6 +576,11 @@ void HWSetupParts::onPortChange(IPort* port, int32 change)
 {
     if (next)
         next->onPortChange(port, change);
+}
+void HWSetupParts::setFsToCustomPlugin()
+{
+    if (next)
+        next->setFsToCustomPlugin();
 }
 void HWSetupParts::SetMemAPIToCustomPane(int32 dev, uint16 id, uint16 channel, uint32 value)
 {

@@ -65,6 +65,7 @@ public:
     bool onIdleCheckChangeBus() override;
     void onPortChange(IPort* port, int32 change) override;
     void SetMemAPIToCustomPane(int32 dev, uint16 id, uint16 channel, uint32 value) override;
+    void setFsToCustomPlugin() override;
 
     // Shared owner queries.
     void captureInputBuses(CkNetDevInfo* device, std::vector<tagCustomPaneCash*>& out) override;
@@ -80,6 +81,9 @@ public:
     // IReverbEditors
     void openAurelX(uint64 key, bool open) override;
     void logLine(const std::string& line) override;
+    bool itemRange(uint16 id, int64& lo, int64& hi) override;
+    int32 itemFallback(uint16 id, bool inputBus) override;
+    void alertUser(const std::string& text) override;
     // IXJComponentOwner
     CHWSetup* getHWSetup() override { return hwSetup.get(); }
     int32 CreateTempMemAPI(IZQMemAPI** out) override;

@@ -226,8 +226,13 @@ void KorvaneXJHardwareInstanceController::reverbTypeChanged(int32 type)
         temp->SetPrm(FxRevType, 0, uint32(type), 0, 0, true);
         temp->SetPrm(FxRevRoomSize, 0, getRevRoomSize(), 0, 0, true);
         if (revRouting) {
+            // The device's time where there is one: after a front-panel
+            // time it is not the type's preset.
             uint32 time = 0;
-            temp->GetPrm(FxRevTime, 0, &time, 0);
+            if (deviceMemory())
+                time = getParamFromMemAPIById(FxRevTime, 0);
+            else
+                temp->GetPrm(FxRevTime, 0, &time, 0);
             FGuard guard(valuesLock);
             revRouting->remakeRevTimeList(int32(time));
         }
@@ -244,7 +249,9 @@ void KorvaneXJHardwareInstanceController::reverbRoomSizeChanged()
     if (!time || !temp || !revRouting)
         return;
     temp->SetPrm(FxRevRoomSize, 0, getRevRoomSize(), 0, 0, true);
-    const int32 kept = time->getInt();
+    // The list keeps the device's time: the page's own may be one the
+    // device has left behind, and setting it would write it back.
+    const int32 kept = deviceMemory() ? int32(getParamFromMemAPIById(FxRevTime, 0)) : time->getInt();
     revRouting->remakeRevTimeList(0);
     time->setInt(kept, true);
 }

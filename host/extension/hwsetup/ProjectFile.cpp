@@ -10,11 +10,6 @@
 
 namespace Ostrel {
 
-static const uint16 kStripIds[19] = {FxCompBypass, FxCompAttack, FxCompRelease, FxCompRatio, FxCompKnee,
-                                     FxCompThreshOfst, FxCompMakeupOfst, FxCompScFreq, FxCompScGain,
-                                     FxCompScQual, FxEqBypass, FxEqHsvFreq, FxEqHsvGain, FxEqMidFreq,
-                                     FxEqMidGain, FxEqMidQual, FxEqLsvFreq, FxEqLsvGain, FxEqPeqGain};
-
 std::string mixBusNameOf(CkNetDevInfo* device, int32 m)
 {
     if (m < 0 || m > 3)
@@ -46,7 +41,7 @@ void SetMorphParams2Cash(CkNetDevInfo* device, int32 strip, tagCustomPaneCash& r
     record.drive = int32(get(FxCompDrive, s));
     record.morph = int32(get(FxMorphValue, s));
     for (int32 j = 0; j < 19; ++j)
-        record.stripValues[j] = int32(get(kStripIds[j], s));
+        record.stripValues[j] = int32(get(kChannelStripIds[j], s));
     record.stereoLink = 0;
     std::memset(record.morphTableName, 0, sizeof record.morphTableName);
     for (int32 i = 0; i < kMorphTableNameSize - 1; ++i) {
@@ -63,7 +58,7 @@ void SetMorphParams2Cash(CkNetDevInfo* device, int32 strip, tagCustomPaneCash& r
         p[16 + i] = uint8(get(MorphSystemId, s, uint16(i)));
     for (int32 spot = 0; spot < 9; ++spot)
         for (int32 j = 0; j < 17; ++j) {
-            const uint32 v = get(uint16(127 + j), uint16(strip * 9 + spot));
+            const uint32 v = get(uint16(MorphCompAttack + j), uint16(strip * 9 + spot));
             const int32 at = 32 + 40 * spot + 2 * j;
             p[at] = uint8(v >> 8);
             p[at + 1] = uint8(v);
@@ -125,12 +120,18 @@ void CProjectFile::SetHWSetupCash(HWSetupCash& entry)
     dev->GetDeviceName(name, sizeof name);
     copyCashText(s.deviceName, sizeof s.deviceName, name);
     s.reverbType = int16(dev->reverbType);
-    if (IZQMemAPI* mem = dev->getMemAPI())
+    if (IZQMemAPI* mem = dev->getMemAPI()) {
+        // The type the eleven values below belong to, also when it was
+        // changed on the front panel.
+        uint32 type = 0;
+        if (mem->GetPrm(FxRevType, 0, &type, 0) == 0 && type <= 2)
+            s.reverbType = int16(type);
         for (int32 i = 0; i < 11; ++i) {
             uint32 v = 0;
             mem->GetPrm(uint16(FxRevTime + i), 0, &v, 0);
             s.reverbParams[i] = int32(v);
         }
+    }
     std::memset(s.sendBusName, 0, sizeof s.sendBusName);
     for (int32 m = 0; m < 4; ++m) {
         const std::string busName = mixBusNameOf(dev, m);
@@ -203,11 +204,30 @@ bool CProjectFile::LoadHWSetupCash(IProject* project)
     // Read into a scratch entry, so that a refused set leaves the cache.
     HWSetupCash scratch;
     scratch.project = project;
-    const bool ok = readCashAttributes(attributes, scratch, [this](const std::string& l) {
-        if (owner)
-            owner->logLine(l);
-    });
+    std::vector<std::string> refused;
+    CashItemCheck check;
+    if (owner) {
+        check.range = [this](uint16 id, int64& lo, int64& hi) { return owner->itemRange(id, lo, hi); };
+        check.fallback = [this](uint16 id, bool bus) { return owner->itemFallback(id, bus); };
+    }
+    const bool ok = readCashAttributes(
+        attributes, scratch, [&refused](const std::string& l) { refused.push_back(l); }, owner ? &check : nullptr);
     attributes->release();
+    if (owner && !refused.empty()) {
+        // Every line in the log; the user hears it once per project.
+        std::string shown;
+        const size_t prefix = std::strlen("project settings: ");
+        for (size_t i = 0; i < refused.size(); ++i) {
+            owner->logLine(refused[i]);
+            if (i < 6)
+                shown += "\n" + refused[i].substr(refused[i].compare(0, prefix, "project settings: ") == 0 ? prefix : 0);
+        }
+        if (refused.size() > 6)
+            shown += "\n(and " + std::to_string(refused.size() - 6) + " more)";
+        owner->alertUser("This project's hardware settings hold values the interface cannot take. They were "
+                         "left out; the interface keeps its own for them:" +
+                         shown);
+    }
     if (!ok) {
         if (!existing)
             delete e;

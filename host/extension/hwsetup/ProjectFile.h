@@ -30,6 +30,19 @@ public:
     virtual bool FindPort(const char8* /*name*/) { return true; }
     // Said in the host's log.
     virtual void logLine(const std::string& /*line*/) {}
+    // The range of a device item (the parameter memory's); false when it
+    // cannot be known, so that no value of it is taken.
+    virtual bool itemRange(uint16 /*id*/, int64& lo, int64& hi)
+    {
+        lo = -2147483647LL - 1;
+        hi = 2147483647LL;
+        return true;
+    }
+    // What a project value the device cannot take becomes: the device's
+    // current value (device section) or the item's default (input bus).
+    virtual int32 itemFallback(uint16 /*id*/, bool /*inputBus*/) { return 0; }
+    // Shown to the user, in the host's alert.
+    virtual void alertUser(const std::string& /*text*/) {}
 };
 
 // The name of mix m in the device record (8-bit); the page's name when the

@@ -393,10 +393,15 @@ int32 HostMixer::onIdleCheckChangeBus(const PortFlags& flags, IBusRecords* recor
             if (size_t(i) >= inputs.size() || inputs[size_t(i)] != bus || checkSystemPortName(bus) != 1)
                 rebuild = true;
         }
-        if (rebuild)
+        if (rebuild) {
             records->rebuildRecords();
-        else
+        } else {
+            // One re-assigned record per idle call; the flags stay for the next.
+            for (int32 i = 0; i < records->countRecords(); ++i)
+                if (records->reassignRecord(i))
+                    return 1;
             records->reinstallControllers();
+        }
     }
     flags.inputPortsChanged = false;
     flags.busChanged = false;

@@ -41,6 +41,10 @@ public:
     virtual void rebuildRecords() = 0;
     // Uninstall every device's controllers (records kept) and install them again.
     virtual void reinstallControllers() = 0;
+    // The re-assignment step of one record whose channel is in place: true
+    // when its ports (or those of a later record on the same ports) changed
+    // and were dealt with; the bus check then ends for this idle call.
+    virtual bool reassignRecord(int32 /*index*/) { return false; }
 };
 
 class HostMixer {

@@ -108,9 +108,10 @@ bool PanesParts::installChannelControllers()
             if (mem != rec->device->getMemAPI()) {
                 changed |= UninstallChannelControllers(rec, false);
             } else if (moved) {
-                // The track's former inputs are free again. The record gets
-                // a pane for its new ports in this pass; the cache is keyed
-                // by port names, so it gives the new ports nothing.
+                // The track's former inputs are free again; its settings go
+                // with it to the pane it gets for its new ports in this pass.
+                if (paneCash)
+                    paneCash->keepMovedChannel(rec);
                 InitInputBus(rec);
                 changed |= UninstallChannelControllers(rec, false);
             } else {
@@ -141,8 +142,10 @@ bool PanesParts::installChannelControllers()
             // The pane shows whether its device's reverb editor is open.
             if (reverbEditors && reverbEditors->isReverbEditorOpen(dev->GetGuid()))
                 controller->OnOffReverbButton(true);
-            values.refreshFX(ChFxInsPostPatch, rec);
-            values.refreshFX(ChFxInsPrePatch, rec);
+            // The block of the insert point the channel uses: asking the
+            // other point too would read 0 there and drop the block.
+            if (const int32 at = PaneValues::getInsertPointPosition(rec))
+                values.refreshFX(at == 1 ? ChFxInsPrePatch : ChFxInsPostPatch, rec);
             // The channel strip hosted for the channel.
             auto* strip = new CustomPaneQpxPlugin;
             const bool stereo = rec->portCount == 2;
@@ -152,6 +155,8 @@ bool PanesParts::installChannelControllers()
                                    context)) {
                 strip->setNames(Get_QRP_QPX_VENDOR_STRING(), stereo ? kChannelStripStereoName : kChannelStripMonoName);
                 controller->addCSPlugin(strip);
+                // The strip runs at the device's rate from the start.
+                controller->setFsToCustomPlugin(dev->record().sampleRate);
             }
             strip->release();
             changed = true;
@@ -222,6 +227,79 @@ bool PanesParts::isChangedPortAssign(const CCustomPanData* rec)
     return triple[0] != rec->portCount || triple[1] != rec->firstChannel || triple[2] != rec->secondChannel;
 }
 
+int32 PanesParts::findEqualBus(int32 index, const CCustomPanData* rec)
+{
+    HostMixer* m = getMixer();
+    if (!m || !rec)
+        return 0;
+    for (size_t i = size_t(index) + 1; i < records.size(); ++i) {
+        CCustomPanData* other = records[i];
+        if (!other)
+            return 0;
+        if (!other->device)
+            continue;
+        FUnknownPtr<IIOChannel> io(other->channel);
+        uint32 t[3] = {0, 0, 0};
+        if (io)
+            m->GetMemAPI(io, t);
+        const bool equal = t[0] == rec->portCount && t[1] == rec->firstChannel && t[2] == rec->secondChannel;
+        return equal ? int32(i) : 0;
+    }
+    return 0;
+}
+
+bool PanesParts::reassignRecord(int32 index)
+{
+    HostMixer* m = getMixer();
+    if (!m || index < 0 || size_t(index) >= records.size() || !records[size_t(index)])
+        return false;
+    CCustomPanData* rec = records[size_t(index)];
+    FUnknownPtr<IIOChannel> io(rec->channel);
+    if (!io)
+        return false;
+    FGuard guard(service->getTrackParamLock());
+    uint32 t[3] = {0, 0, 0};
+    m->GetMemAPI(io, t);
+    if (!rec->device) {
+        // A channel without pane now on the ports of a later one: that one
+        // gives them up.
+        if (t[1] >= 256)
+            return false;
+        CCustomPanData wanted;
+        wanted.portCount = t[0];
+        wanted.firstChannel = t[1];
+        wanted.secondChannel = t[2];
+        const int32 j = findEqualBus(index, &wanted);
+        if (j == 0)
+            return false;
+        InitInputBus(records[size_t(j)]);
+        UninstallChannelControllers(records[size_t(j)], false);
+        installChannelControllers();
+        return true;
+    }
+    if (!isChangedPortAssign(rec))
+        return false;
+    // The track's settings go with it; its former inputs are reset.
+    if (paneCash)
+        paneCash->keepMovedChannel(rec);
+    CCustomPanData moved = *rec;
+    moved.portCount = t[0];
+    moved.firstChannel = t[1];
+    moved.secondChannel = t[2];
+    moved.fxBlock = 0;
+    InitInputBus(rec);
+    UninstallChannelControllers(rec, false);
+    // The new inputs start from neutral, and a later channel that held
+    // them lets them go.
+    if (moved.firstChannel < 256)
+        InitInputBus(&moved);
+    if (const int32 j = findEqualBus(index, &moved)) {
+        InitInputBus(records[size_t(j)]);
+        UninstallChannelControllers(records[size_t(j)], false);
+    }
+    return true;
+}
+
 bool PanesParts::UninstallChannelControllers(CCustomPanData* rec, bool channelGone)
 {
     if (!rec || !rec->controller)
@@ -257,8 +335,10 @@ void PanesParts::removeInputChannelArray()
     if (records.empty())
         return;
     FGuard guard(service ? service->getTrackParamLock() : nullptr);
-    if (paneCash)
+    if (paneCash) {
+        paneCash->dropMovedChannels();
         paneCash->cacheCustomCStripPlugin();
+    }
     const std::vector<IDevice*> inputs = mixer ? mixer->getChannels(true) : std::vector<IDevice*>();
     for (CCustomPanData* r : records) {
         UninstallChannelControllers(r, !HostMixer::IsUseBus(r->channel, inputs));
@@ -279,6 +359,16 @@ void PanesParts::SetMemAPIToCustomPane(int32, uint16 id, uint16 channel, uint32 
 {
     FGuard guard(service ? service->getTrackParamLock() : nullptr);
     values.SetMemAPIToCustomPane(id, channel, value);
+}
+
+void PanesParts::setFsToCustomPlugin()
+{
+    FGuard guard(service ? service->getTrackParamLock() : nullptr);
+    const std::vector<IDevice*> inputs = mixer ? mixer->getChannels(true) : std::vector<IDevice*>();
+    for (CCustomPanData* r : records)
+        if (KorvaneXJInputChannelController* c = GetChannelController(r))
+            if (HostMixer::IsUseBus(r->channel, inputs))
+                c->setFsToCustomPlugin(r->device ? r->device->record().sampleRate : 0);
 }
 
 void PanesParts::makeQPXMixerDependency()

@@ -25,6 +25,10 @@ public:
     virtual void cacheCustomCStripPlugin() = 0;
     virtual void RecallCustomCStripPlugin() = 0;
     virtual void refreshCustomCStripPlugin() = 0;
+    // A track moved to other ports: its pane's settings (and its strip's)
+    // are kept for the record's next installation, on the new ports.
+    virtual void keepMovedChannel(const CCustomPanData* /*rec*/) {}
+    virtual void dropMovedChannels() {}
 };
 
 // The hardware-setup pages' reverb editors, kept by the part above.
@@ -53,6 +57,7 @@ public:
     bool onIdleCheckChangeBus() override;
     void onPortChange(IPort* port, int32 change) override;
     void SetMemAPIToCustomPane(int32 dev, uint16 id, uint16 channel, uint32 value) override;
+    void setFsToCustomPlugin() override;
 
     HostMixer* getMixer();
     // Installs or removes the channels' controllers record by record; true
@@ -64,6 +69,9 @@ public:
     void InitInputBus(const CCustomPanData* rec);
     // Whether the channel's ports differ from those it was installed with.
     bool isChangedPortAssign(const CCustomPanData* rec);
+    // The index of the first record after index that has a device, when its
+    // channel's ports now equal rec's; else 0.
+    int32 findEqualBus(int32 index, const CCustomPanData* rec);
     // The cache that keeps pane settings across removal passes; not owned.
     void setPaneCash(IPaneCash* c) { paneCash = c; }
     // The reverb editors the panes open and follow; not owned.
@@ -102,6 +110,7 @@ private:
     IDevice* recordBus(int32 index) override;
     void rebuildRecords() override;
     void reinstallControllers() override;
+    bool reassignRecord(int32 index) override;
 
     XQF_ZVM* service;
     FUnknown* hostContext = nullptr;  // the service's, not counted

@@ -14,6 +14,7 @@ class QPushButton;
 namespace stavio {
 
 class PresetBrowserWidget : public QWidget {
+    Q_OBJECT  // so that findChild and qobject_cast tell it from other widgets
 public:
     PresetBrowserWidget(PresetBrowser* browser, QWidget* parent = nullptr);
 

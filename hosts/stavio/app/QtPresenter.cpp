@@ -13,12 +13,20 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QGuiApplication>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTabWidget>
 #include <QSlider>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace stavio {
 
@@ -105,6 +113,10 @@ QWidget* matrixWidget(HostValue* v, QWidget* parent)
             if (table->item(r, 0))
                 table->item(r, 0)->setFlags(Qt::ItemIsEnabled | (m.isRowSelected(r) ? Qt::ItemIsSelectable : Qt::NoItemFlags));
         }
+        // Every row in sight, up to ten; more scroll.
+        const int rows = std::min(m.getRowCount(), 10);
+        table->setMinimumHeight(table->horizontalHeader()->sizeHint().height() +
+                                rows * table->verticalHeader()->defaultSectionSize() + 2 * table->frameWidth() + 2);
     };
     refill(*v);
     follow(v, table, [refill](HostValue& m, HostValue::Change, int32) { refill(m); });
@@ -135,11 +147,18 @@ void QtPresenter::buildForm(std::vector<FormControl>& controls, QVBoxLayout* lay
             layout->addWidget(new QLabel(label, parent));
             continue;
         }
-        if (c.type == "subview") {
-            auto* box = new QGroupBox(label, parent);
+        if (c.type == "subview" || c.type == "page") {
+            // A sub-controller's name is no title: only a label makes a box.
+            QWidget* box = c.label.empty() ? new QWidget(parent) : new QGroupBox(label, parent);
             auto* inner = new QVBoxLayout(box);
+            if (c.label.empty())
+                inner->setContentsMargins(0, 0, 0, 0);
             buildForm(c.children, inner, box);
             layout->addWidget(box);
+            continue;
+        }
+        if (c.type == "tabs") {
+            layout->addWidget(tabsWidget(c, parent));
             continue;
         }
         if (c.type == "view") {
@@ -158,17 +177,49 @@ void QtPresenter::buildForm(std::vector<FormControl>& controls, QVBoxLayout* lay
         auto* row = new QWidget(parent);
         auto* h = new QHBoxLayout(row);
         h->setContentsMargins(0, 0, 0, 0);
-        if (c.type != "check" && c.type != "button")
+        if (c.type != "check" && c.type != "button" && c.type != "radio" && !(c.type == "text" && c.label.empty()))
             h->addWidget(new QLabel(label, row));
         QWidget* w = nullptr;
         IPtr<HostValue> hold(v);
         if (c.type == "button") {
             auto* b = new QPushButton(label, row);
+            b->setEnabled(v->isActive());
+            follow(v, b, [b](HostValue& x, HostValue::Change, int32) { b->setEnabled(x.isActive()); });
             QObject::connect(b, &QPushButton::clicked, [hold]() { userEdit(hold.get(), [&] { hold->setInt(1, true); }); });
+            w = b;
+        } else if (c.type == "text") {
+            auto* t = new QLabel(qt(c.text()), row);
+            t->setWordWrap(true);
+            t->setEnabled(v->isActive());
+            FormControl copy = c;
+            follow(v, t, [t, copy](HostValue& x, HostValue::Change, int32) {
+                t->setText(qt(copy.text()));
+                t->setEnabled(x.isActive());
+            });
+            w = t;
+        } else if (c.type == "radio") {
+            auto* b = new QRadioButton(label, row);
+            b->setAutoExclusive(false);  // the value decides which one is on
+            const int32 item = std::atoi(c.attr("item").c_str());
+            FormControl copy = c;
+            auto show = [b, copy, item]() {
+                QSignalBlocker s(b);
+                b->setChecked(copy.value->getInt() == item);
+                b->setEnabled(copy.usable());
+            };
+            show();
+            follow(v, b, [show](HostValue&, HostValue::Change, int32) { show(); });
+            if (c.enable)
+                follow(c.enable.get(), b, [show](HostValue&, HostValue::Change, int32) { show(); });
+            QObject::connect(b, &QRadioButton::clicked, [hold, item, show]() {
+                userEdit(hold.get(), [&] { hold->setInt(item, true); });
+                show();
+            });
             w = b;
         } else if (c.type == "check" || v->getKind() == kValueOnOff) {
             auto* b = new QCheckBox(label, row);
             b->setChecked(v->getInt() != 0);
+            b->setEnabled(v->isActive());
             follow(v, b, [b](HostValue& x, HostValue::Change, int32) {
                 QSignalBlocker s(b);
                 b->setChecked(x.getInt() != 0);
@@ -180,20 +231,19 @@ void QtPresenter::buildForm(std::vector<FormControl>& controls, QVBoxLayout* lay
             w = matrixWidget(v, row);
         } else if (c.type == "combo" || (v->getKind() == kValueText && v->countItems() > 0)) {
             auto* b = new QComboBox(row);
-            auto refill = [b](HostValue& x) {
+            FormControl copy = c;
+            auto refill = [b, copy](HostValue& x) {
                 QSignalBlocker s(b);
                 b->clear();
-                if (x.countItems() > 0)
-                    for (int32 i = 0; i < x.countItems(); ++i)
-                        b->addItem(qt16(x.getItem(i)));
-                else
-                    for (int32 i = x.getMinInt(); i <= x.getMaxInt() && i - x.getMinInt() < 256; ++i)
-                        b->addItem(QString::number(i));
-                b->setCurrentIndex(x.countItems() > 0 ? x.getInt() : x.getInt() - x.getMinInt());
+                for (const std::string& item : copy.choices())
+                    b->addItem(qt(item));
+                b->setCurrentIndex(copy.choiceIndex());
                 b->setEnabled(x.isActive());
             };
             refill(*v);
             follow(v, b, [refill](HostValue& x, HostValue::Change, int32) { refill(x); });
+            if (c.rows)
+                follow(c.rows.get(), b, [refill, hold](HostValue&, HostValue::Change, int32) { refill(*hold); });
             QObject::connect(b, QOverload<int>::of(&QComboBox::currentIndexChanged), [hold](int i) {
                 int32 value = hold->countItems() > 0 ? i : hold->getMinInt() + i;
                 userEdit(hold.get(), [&] { hold->setInt(value, true); });
@@ -203,11 +253,12 @@ void QtPresenter::buildForm(std::vector<FormControl>& controls, QVBoxLayout* lay
             auto* s = new QSlider(Qt::Horizontal, row);
             auto* text = new QLabel(row);
             s->setRange(0, 1000);
-            auto show = [s, text](HostValue& x) {
+            FormControl copy = c;
+            auto show = [s, text, copy](HostValue& x) {
                 QSignalBlocker b(s);
                 s->setValue(int(std::lround(x.getNormalized() * 1000)));
                 s->setEnabled(x.isActive());
-                text->setText(qt(x.displayText()));
+                text->setText(qt(copy.text()));
             };
             show(*v);
             follow(v, s, [show](HostValue& x, HostValue::Change, int32) { show(x); });
@@ -217,6 +268,7 @@ void QtPresenter::buildForm(std::vector<FormControl>& controls, QVBoxLayout* lay
         } else {
             auto* e = new QLineEdit(row);
             e->setText(qt(v->displayText()));
+            e->setEnabled(v->isActive());
             follow(v, e, [e](HostValue& x, HostValue::Change, int32) {
                 if (!e->hasFocus())
                     e->setText(qt(x.displayText()));
@@ -234,6 +286,45 @@ void QtPresenter::buildForm(std::vector<FormControl>& controls, QVBoxLayout* lay
     layout->addStretch(1);
 }
 
+QWidget* QtPresenter::tabsWidget(FormControl& c, QWidget* parent)
+{
+    auto* tabs = new QTabWidget(parent);
+    std::vector<int32> indexes;             // page index of each tab
+    std::vector<IPtr<HostValue>> pickers;   // what picking each tab sets
+    for (FormControl& page : c.children) {
+        if (page.type != "page")
+            continue;
+        auto* body = new QWidget(tabs);
+        auto* inner = new QVBoxLayout(body);
+        buildForm(page.children, inner, body);
+        tabs->addTab(body, qt(page.label));
+        indexes.push_back(std::atoi(page.attr("index").c_str()));
+        pickers.push_back(page.value);
+    }
+    if (!c.value)
+        return tabs;
+    IPtr<HostValue> hold(c.value);
+    auto show = [tabs, indexes](HostValue& x) {
+        QSignalBlocker s(tabs);
+        for (size_t i = 0; i < indexes.size(); ++i)
+            if (indexes[i] == x.getInt())
+                tabs->setCurrentIndex(int(i));
+    };
+    show(*hold);
+    follow(hold.get(), tabs, [show](HostValue& x, HostValue::Change, int32) { show(x); });
+    QObject::connect(tabs, &QTabWidget::currentChanged, [hold, indexes, pickers](int i) {
+        if (i < 0 || size_t(i) >= indexes.size() || hold->getInt() == indexes[size_t(i)])
+            return;
+        // A page with a value of its own is picked through it (its controller
+        // then sets the page number); else the number is set directly.
+        if (HostValue* pick = pickers[size_t(i)].get())
+            userEdit(pick, [&] { pick->setInt(1, true); });
+        else
+            userEdit(hold.get(), [&] { hold->setInt(indexes[size_t(i)], true); });
+    });
+    return tabs;
+}
+
 QtPresenter::QtPresenter(ScriptedAnswers& a) : answers(a) {}
 
 QtPresenter::~QtPresenter()
@@ -247,9 +338,32 @@ void QtPresenter::fill(Window& window, QWidget* widget)
     delete widget->layout();
     for (QWidget* child : widget->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
         delete child;
-    auto* layout = new QVBoxLayout(widget);
-    buildForm(const_cast<std::vector<FormControl>&>(window.getForm()), layout, widget);
+    auto* outer = new QVBoxLayout(widget);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(widget);
+    scroll->setObjectName("formScroll");
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* body = new QWidget(scroll);
+    auto* layout = new QVBoxLayout(body);
+    buildForm(const_cast<std::vector<FormControl>&>(window.getForm()), layout, body);
+    scroll->setWidget(body);
+    outer->addWidget(scroll);
     widget->setWindowTitle(qt(window.titleText()));
+}
+
+void QtPresenter::fitToScreen(QWidget* widget)
+{
+    // As large as the form wants, but never beyond the screen: the rest scrolls.
+    auto* scroll = widget->findChild<QScrollArea*>("formScroll");
+    QSize want = scroll && scroll->widget() ? scroll->widget()->sizeHint() : widget->sizeHint();
+    want += QSize(scroll ? scroll->verticalScrollBar()->sizeHint().width() + 4 : 0, 4);
+    QScreen* screen = widget->screen() ? widget->screen() : QGuiApplication::primaryScreen();
+    if (screen) {
+        const QRect free = screen->availableGeometry();
+        want = want.boundedTo(QSize(free.width() * 9 / 10, free.height() * 9 / 10));
+    }
+    widget->resize(want);
 }
 
 void QtPresenter::showWindow(Window& window)
@@ -262,6 +376,7 @@ void QtPresenter::showWindow(Window& window)
         w->setObjectName(qt(window.getName()));
     }
     fill(window, w);
+    fitToScreen(w);
     w->show();
     w->raise();
     w->activateWindow();

@@ -1,8 +1,10 @@
 // The Qt front-end of the host: windows and dialogs of GUI descriptions as
 // Qt windows whose widgets follow their values (a list as a combo box, on/off
-// as a check box, numbers as sliders with their text, texts as edit fields,
-// matrices as tables, a pane's "presets" view as its preset browser), and
-// alerts as message boxes. Answers a script queued are used first, so a
+// as a check box, numbers as sliders with their text, editable texts as edit
+// fields and read-only ones as labels, radio buttons, pages as tabs,
+// matrices as tables, a pane's "presets" view as its preset browser), in a
+// window that scrolls when the screen is smaller, and alerts as message
+// boxes. Answers a script queued are used first, so a
 // scenario runs the same under a display.
 #pragma once
 
@@ -32,8 +34,11 @@ public:
 
     // Widgets of a form, bound to its values, into layout.
     static void buildForm(std::vector<FormControl>& controls, QVBoxLayout* layout, QWidget* parent);
+    // Sizes a window to its form, within the screen (the form scrolls).
+    static void fitToScreen(QWidget* window);
 
 private:
+    static QWidget* tabsWidget(FormControl& tabs, QWidget* parent);
     void fill(Window& window, QWidget* widget);
     ScriptedAnswers& answers;
     std::map<Window*, QPointer<QWidget>> widgets;

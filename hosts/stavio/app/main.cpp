@@ -3,7 +3,9 @@
 // Loads the extension modules of DIR and the effect plug-in modules of every
 // --plugins DIR (for the component factory and the panes), opens the project
 // (or a new one) and runs the script one action per idle tick; without a
-// script (or with --stay) it shows its windows and waits until it is ended.
+// script (or with --stay) it shows its main window (File, devices, tracks)
+// and the extensions' windows, and waits until it is ended.
+#include "MainWindow.h"
 #include "QtPresenter.h"
 #include "Scenario.h"
 #include "StavioHost.h"
@@ -14,19 +16,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <sys/stat.h>
 
 using namespace stavio;
-
-static std::string defaultPoolPath()
-{
-    const char* data = std::getenv("XDG_DATA_HOME");
-    std::string base = data && *data ? data : std::string(std::getenv("HOME") ? std::getenv("HOME") : "/tmp") + "/.local/share";
-    std::string dir = base + "/Stavio";
-    ::mkdir(base.c_str(), 0755);
-    ::mkdir(dir.c_str(), 0755);
-    return dir + "/DefaultPool.txt";
-}
 
 static int usage()
 {
@@ -86,6 +77,13 @@ int main(int argc, char** argv)
         host->release();
         return 2;
     }
+    // The modules may ask at once (the driver dialog): the answers a script
+    // starts with must be queued before they load.
+    if (!script.empty() && !scenario.queueLeadingAnswers()) {
+        std::fprintf(stderr, "stavio-host: script failed at %s\n", scenario.getError().c_str());
+        host->release();
+        return 1;
+    }
     if (!host->loadModules(modules))
         std::fprintf(stderr, "stavio-host: cannot read module folder %s\n", modules.c_str());
     for (auto& dir : plugins)
@@ -98,12 +96,21 @@ int main(int argc, char** argv)
     if (!host->currentProject())
         host->newProject("Untitled");
 
+    std::unique_ptr<MainWindow> window;
+    if (!headless && (script.empty() || stay)) {
+        window.reset(new MainWindow(*host));
+        QObject::connect(window.get(), &MainWindow::quitRequested, &app, &QApplication::quit);
+        window->show();
+    }
+
     int exitCode = 0;
     bool scripted = !script.empty();
     QTimer idle;
     idle.setInterval(host->getPlatform()->getIdleInterval());
     QObject::connect(&idle, &QTimer::timeout, [&]() {
         host->pumpIdle();
+        if (window)
+            window->refresh();
         if (!scripted)
             return;
         if (!scenario.step()) {
@@ -121,6 +128,7 @@ int main(int argc, char** argv)
         app.exec();
 
     idle.stop();
+    window.reset();
     host->shutdown();
     host->setPresenter(nullptr);
     for (auto& line : host->getLog())

@@ -8,6 +8,15 @@
 
 namespace stavio {
 
+std::string defaultPoolPath()
+{
+    const char* data = std::getenv("XDG_DATA_HOME");
+    if (data && *data == '/')
+        return std::string(data) + "/Stavio/DefaultPool.txt";
+    const char* home = std::getenv("HOME");
+    return std::string(home && *home ? home : "/tmp") + "/.local/share/Stavio/DefaultPool.txt";
+}
+
 DefaultPool::DefaultPool(const std::string& p) : path(p)
 {
     load();
@@ -168,7 +177,8 @@ bool DefaultPool::save()
             out << '\n';
         }
     }
-    if (!writeFileAtomically(path, out.str(), error)) {
+    // A fresh home has no folder for the pool yet.
+    if (!makeParentFolders(path, error) || !writeFileAtomically(path, out.str(), error)) {
         std::fprintf(stderr, "stavio-host: default pool: %s\n", error.c_str());
         return false;
     }

@@ -15,6 +15,10 @@ namespace stavio {
 
 using namespace Ostrel;
 
+// The user's pool file: $XDG_DATA_HOME/Stavio/DefaultPool.txt, else
+// ~/.local/share/Stavio/DefaultPool.txt. Its folders are made at the first write.
+std::string defaultPoolPath();
+
 class DefaultPool final : public IDefaultPool3 {
 public:
     // path empty: the pool lives in memory only.

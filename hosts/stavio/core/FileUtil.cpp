@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <fstream>
 #include <sstream>
 #include <unistd.h>
@@ -51,6 +52,31 @@ bool writeFileAtomically(const std::string& path, const std::string& data, std::
         error = "cannot replace " + path + ": " + std::strerror(errno);
         ::unlink(temp.c_str());
         return false;
+    }
+    return true;
+}
+
+bool makeParentFolders(const std::string& path, std::string& error)
+{
+    const size_t end = path.rfind('/');
+    if (end == std::string::npos || end == 0)
+        return true;
+    for (size_t i = 1; i <= end; ++i) {
+        if (i != end && path[i] != '/')
+            continue;
+        const std::string folder = path.substr(0, i);
+        struct stat st;
+        if (::stat(folder.c_str(), &st) == 0) {
+            if (!S_ISDIR(st.st_mode)) {
+                error = folder + " is not a folder";
+                return false;
+            }
+            continue;
+        }
+        if (::mkdir(folder.c_str(), 0755) != 0 && errno != EEXIST) {
+            error = "cannot make " + folder + ": " + std::strerror(errno);
+            return false;
+        }
     }
     return true;
 }

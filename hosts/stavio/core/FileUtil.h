@@ -9,6 +9,9 @@ namespace stavio {
 
 bool readFile(const std::string& path, std::string& data);
 bool writeFileAtomically(const std::string& path, const std::string& data, std::string& error);
+// Makes the folder of path and every missing folder above it; false (error
+// says which) when one cannot be made or is not a folder.
+bool makeParentFolders(const std::string& path, std::string& error);
 
 // Fields of the host's line files: tab-separated, with \\, \t, \n, \r and
 // bytes below 0x20 escaped.

@@ -4,6 +4,7 @@
 #include "Translator.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace stavio {
 
@@ -11,6 +12,80 @@ std::string GuiNode::attr(const std::string& key) const
 {
     auto it = attributes.find(key);
     return it == attributes.end() ? std::string() : it->second;
+}
+
+static std::string trimmed(const std::string& s)
+{
+    const size_t a = s.find_first_not_of(' ');
+    const size_t b = s.find_last_not_of(' ');
+    return a == std::string::npos ? std::string() : s.substr(a, b - a + 1);
+}
+
+// ---- FormControl -----------------------------------------------------------------
+
+std::string FormControl::attr(const std::string& key) const
+{
+    auto it = attributes.find(key);
+    return it == attributes.end() ? std::string() : it->second;
+}
+
+std::vector<std::string> FormControl::choices() const
+{
+    std::vector<std::string> out;
+    if (!value)
+        return out;
+    if (value->countItems() > 0) {
+        for (int32 i = 0; i < value->countItems(); ++i)
+            out.push_back(toUtf8(value->getItem(i)));
+        return out;
+    }
+    if (value->getKind() == kValueText || value->getKind() == kValueMatrix)
+        return out;
+    if (rows) {
+        IMatrixDef* def = rows->getDefinition();
+        for (int32 r = 0; def && r < rows->getRowCount(); ++r) {
+            const char16* name = nullptr;
+            out.push_back(def->getString(r, "name", &name) == resultOk ? trimmed(toUtf8(name)) : std::to_string(r));
+        }
+        return out;
+    }
+    std::string items = attr("items");
+    if (!items.empty()) {
+        size_t start = 0;
+        for (size_t bar; (bar = items.find('|', start)) != std::string::npos; start = bar + 1)
+            out.push_back(items.substr(start, bar - start));
+        out.push_back(items.substr(start));
+        return out;
+    }
+    // A number per value, up to a list a person can still use.
+    for (int64_t i = value->getMinInt(); i <= value->getMaxInt() && i - value->getMinInt() < 256; ++i)
+        out.push_back(std::to_string(i));
+    return out;
+}
+
+int32 FormControl::choiceIndex() const
+{
+    if (!value)
+        return -1;
+    const int32 index = value->countItems() > 0 ? value->getInt() : value->getInt() - value->getMinInt();
+    return index >= 0 && size_t(index) < choices().size() ? index : -1;
+}
+
+std::string FormControl::text() const
+{
+    if (!value)
+        return std::string();
+    if (value->getKind() == kValueInt && (rows || !attr("items").empty())) {
+        const int32 i = choiceIndex();
+        if (i >= 0)
+            return choices()[size_t(i)];
+    }
+    return value->displayText();
+}
+
+bool FormControl::usable() const
+{
+    return value && value->isActive() && (!enable || enable->isActive());
 }
 
 // ---- WindowRegistry ------------------------------------------------------------
@@ -90,7 +165,18 @@ void Window::build(const std::vector<GuiNode>& nodes, IPlugController* c, std::v
         fc.type = n.type;
         fc.label = n.attr("label").empty() ? n.attr("text") : n.attr("label");
         fc.valueName = n.attr("value");
-        if (n.type == "subview") {
+        fc.attributes = n.attributes;
+        auto lookup = [c](const std::string& valueName) {
+            IParameter* p = nullptr;
+            if (valueName.empty() || !c || c->getParameter(valueName.c_str(), &p) != resultOk || !p)
+                return IPtr<HostValue>();
+            // Only the host's own values can be shown.
+            return IPtr<HostValue>(dynamic_cast<HostValue*>(static_cast<IValue*>(p)));
+        };
+        if (n.type == "tabs" || n.type == "page") {
+            fc.value = lookup(fc.valueName);
+            build(n.children, c, fc.children, depth + 1);
+        } else if (n.type == "subview") {
             IPlugController* sub = nullptr;
             FUnknownPtr<IPlugController3> lookup(c);
             std::string subName = n.attr("controller");
@@ -112,11 +198,9 @@ void Window::build(const std::vector<GuiNode>& nodes, IPlugController* c, std::v
                 fc.view = IPtr<FUnknown>(v, false);
             fc.valueName = n.attr("name");
         } else if (!fc.valueName.empty() && c) {
-            IParameter* p = nullptr;
-            if (c->getParameter(fc.valueName.c_str(), &p) == resultOk && p) {
-                // Only the host's own values can be shown.
-                fc.value = IPtr<HostValue>(dynamic_cast<HostValue*>(static_cast<IValue*>(p)));
-            }
+            fc.value = lookup(fc.valueName);
+            fc.enable = lookup(n.attr("enable"));
+            fc.rows = lookup(n.attr("rows"));
         }
         out.push_back(std::move(fc));
     }
@@ -147,16 +231,53 @@ FormControl* Window::findControl(const std::string& valueName)
     return findIn(form, valueName);
 }
 
+static FormControl* findRadio(std::vector<FormControl>& controls, const std::string& name, const std::string& text)
+{
+    for (FormControl& c : controls) {
+        if (c.type == "radio" && c.value && c.valueName == name && (c.attr("item") == text || c.label == text))
+            return &c;
+        if (FormControl* f = findRadio(c.children, name, text))
+            return f;
+    }
+    return nullptr;
+}
+
 bool Window::userSet(const std::string& valueName, const std::string& text)
 {
     FormControl* c = findControl(valueName);
+    if (c && c->type == "radio") {
+        // The radio of that item (or label) decides, as a person can only
+        // click the buttons that are usable.
+        c = findRadio(form, valueName, text);
+        if (!c || !c->usable())
+            return false;
+        IPtr<HostValue> hold(c->value);
+        hold->beginEdit();
+        const bool ok = hold->setInt(std::atoi(c->attr("item").c_str()), true) == resultOk;
+        hold->endEdit();
+        return ok;
+    }
     if (!c || !c->value || !c->value->isActive())
         return false;
     HostValue& v = *c->value;
     IPtr<HostValue> hold(&v);
     v.beginEdit();
     bool ok;
-    if (c->type == "button") {
+    const std::vector<std::string> named =
+        v.getKind() == kValueInt && (c->rows || !c->attr("items").empty()) ? c->choices() : std::vector<std::string>();
+    auto pick = std::find(named.begin(), named.end(), text);
+    const FormControl* page = nullptr;
+    if (c->type == "tabs")
+        for (const FormControl& p : c->children)
+            if (p.type == "page" && p.label == text)
+                page = &p;
+    if (pick != named.end()) {
+        ok = v.setInt(v.getMinInt() + int32(pick - named.begin()), true) == resultOk;
+    } else if (page && page->value) {
+        ok = page->value->setInt(1, true) == resultOk;
+    } else if (page) {
+        ok = v.setInt(std::atoi(page->attr("index").c_str()), true) == resultOk;
+    } else if (c->type == "button") {
         ok = v.setInt(1, true) == resultOk;
     } else if (v.getKind() == kValueOnOff && (text == "on" || text == "off")) {
         ok = v.setInt(text == "on" ? 1 : 0, true) == resultOk;

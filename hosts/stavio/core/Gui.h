@@ -8,7 +8,17 @@
 //       <edit value="name" label="Name"/>             text
 //       <matrix value="masterLevel" label="Master"/>  rows of name, value, state
 //       <button value="store" label="Store"/>         sets 1 with notify
+//       <text value="message"/>                       a value's text, read only
+//       <radio value="mode" item="1" label="USB" enable="usbOn"/>
+//                                 sets the integer to item; usable while the
+//                                 value and the value named by enable are active
 //       <label text="..."/>
+//       <tabs value="pageSelect">                     pages; the integer is the
+//         <page index="0" label="Phones"> ... </page> shown page's index
+//         <page index="1" label="Reverb" value="pick1"> picking it sets pick1
+//       </tabs>                                       to 1, not the integer
+// An integer combo or slider shows its numbers as texts: items="A|B|C" (from
+// the minimum up), or rows="matrix" (the row names of that matrix value).
 //       <if condition="showSettings"> ... </if>       when testCondition answers 0
 //       <subview controller="hardware0" template="HardwarePage"/>
 //       <view name="editor"/>                         the controller's IViewBuilder
@@ -48,9 +58,23 @@ struct FormControl {
     std::string type;
     std::string label;
     std::string valueName;
+    std::map<std::string, std::string> attributes;  // as the description has them
     IPtr<HostValue> value;  // null for labels, views and values the controller lacks
+    IPtr<HostValue> enable; // a radio's enable value
+    IPtr<HostValue> rows;   // the matrix whose row names name an integer's values
     IPtr<FUnknown> view;    // a view of the controller's IViewBuilder
-    std::vector<FormControl> children;  // of a subview
+    std::vector<FormControl> children;  // of a subview, tabs or page
+    std::string attr(const std::string& key) const;
+
+    // The texts of the control's choices: the value's own list, the row names
+    // of its matrix, its items attribute, else the numbers of its range.
+    std::vector<std::string> choices() const;
+    // Index into choices() of the value now; -1 outside.
+    int32 choiceIndex() const;
+    // The value as the control shows it: the chosen text, else its own text.
+    std::string text() const;
+    // A radio is usable while its value and its enable value are active.
+    bool usable() const;
 };
 
 class Window;

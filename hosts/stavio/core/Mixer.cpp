@@ -1,6 +1,11 @@
 #include "Mixer.h"
 
+#include "FileUtil.h"
+#include "Scenario.h"
+
 #include <algorithm>
+#include <cstdlib>
+#include <sstream>
 
 namespace stavio {
 
@@ -400,6 +405,28 @@ std::vector<PortRegistry::PortSpec> zq640Ports(int32 sampleRate, int32 digitalMo
     return p;
 }
 
+bool fireWirePorts(const std::string& description, std::vector<PortRegistry::PortSpec>& ports)
+{
+    ports.clear();
+    bool service = false;
+    std::string device;
+    std::istringstream in(description);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::vector<std::string> a;
+        if (!splitArguments(line, a) || a.empty() || a[0][0] == '#')
+            continue;
+        if (a[0] == "service")
+            service = true;
+        else if (a[0] == "device" && service)
+            device = a.size() > 2 ? a[2] : std::string();
+        else if ((a[0] == "in" || a[0] == "out") && service)
+            for (size_t i = 1; i < a.size(); ++i)
+                ports.push_back({toText16(device.empty() ? a[i] : device + " " + a[i]), a[0] == "in"});
+    }
+    return service;
+}
+
 std::vector<AudioDriver> defaultAudioDrivers()
 {
     std::vector<AudioDriver> d;
@@ -410,6 +437,11 @@ std::vector<AudioDriver> defaultAudioDrivers()
                                                                 {toText16("Built-in Out R"), false}};
                  }});
     d.push_back({"Ostrel ZQ640", zq640Ports});
+    const char* desc = std::getenv("ZQ640_FWDRIVER_DESC");
+    std::string text;
+    std::vector<PortRegistry::PortSpec> fw;
+    if (desc && *desc && readFile(desc, text) && fireWirePorts(text, fw))
+        d.push_back({"Korvane Ostrel FW", [fw](int32, int32) { return fw; }});
     return d;
 }
 

@@ -172,8 +172,14 @@ struct AudioDriver {
     std::string name;
     std::function<std::vector<PortRegistry::PortSpec>(int32 sampleRate, int32 digitalMode)> ports;
 };
-// The drivers of a stand-in machine: "Built-in Audio" and "Ostrel ZQ640".
+// The drivers of a stand-in machine: "Built-in Audio" and "Ostrel ZQ640",
+// and "Korvane Ostrel FW" when the FireWire stream driver has interfaces to
+// present (the description file $ZQ640_FWDRIVER_DESC names a service).
 std::vector<AudioDriver> defaultAudioDrivers();
+// The FireWire driver's ports from a description's text: every device's
+// "in" and "out" sequences, named after the device. false when the text
+// names no service.
+bool fireWirePorts(const std::string& description, std::vector<PortRegistry::PortSpec>& ports);
 // Port names of the interface's driver (inputs in the extension's table
 // order): ADAT ports of an optical port in S/PDIF mode are absent (digital
 // mode bit 1: port A, bit 0: port B), and above 48000 Hz only four of each.

@@ -71,6 +71,23 @@ bool Scenario::step()
     return false;
 }
 
+bool Scenario::queueLeadingAnswers()
+{
+    while (next < lines.size() && error.empty()) {
+        std::vector<std::string> args;
+        if (!splitArguments(lines[next], args))
+            return step();  // reports the open quote
+        if (!args.empty() && args[0][0] != '#' && args[0] != "answer-alert" && args[0] != "answer-dialog")
+            break;
+        if (args.empty() || args[0][0] == '#') {
+            ++next;
+            continue;
+        }
+        step();
+    }
+    return error.empty();
+}
+
 bool Scenario::run()
 {
     while (step()) {

@@ -28,6 +28,10 @@ public:
     explicit Scenario(StavioHost& host) : host(host) {}
     bool loadFile(const std::string& path, std::string& error);
     void setLines(std::vector<std::string> l) { lines = std::move(l); next = 0; }
+    // Queues the answers (answer-alert, answer-dialog) the script opens with,
+    // so they are there for the questions the modules ask while they load;
+    // the script goes on after them. false when one of them is malformed.
+    bool queueLeadingAnswers();
     // Runs the next action; false at the end, at quit or at a failure.
     bool step();
     // Runs to the end; false when an action failed (error says which line).

@@ -107,6 +107,7 @@ public:
     bool removeTrack(const std::string& name, bool input);
     bool assignTrackPorts(const std::string& name, bool input, const std::vector<std::string>& ports);
     Channel* findChannel(const std::string& name, bool input) const;
+    const std::vector<TrackConfig>& getTracks() const { return tracks; }
     PortRegistry* getPortRegistry() const { return portRegistry; }
     UpdateHandler* getUpdateHandler() const { return updates; }
     AudioDeviceManager* getAudioDevices() const { return audio; }

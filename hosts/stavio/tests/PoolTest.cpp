@@ -69,3 +69,51 @@ TEST(DefaultPool, AFailedWriteIsReportedAndKeepsTheFile)
 }
 
 } // namespace stavio_test
+
+namespace stavio_test {
+
+// A fresh home has neither ~/.local nor ~/.local/share: the pool makes the
+// folders at its first write, and the entry is there at the next start.
+TEST(DefaultPool, AFreshHomeGetsItsPoolFile)
+{
+    TempDir dir;
+    const std::string home = dir.file("home");
+    ::mkdir(home.c_str(), 0755);
+    const char* oldHome = std::getenv("HOME");
+    const std::string keepHome = oldHome ? oldHome : "";
+    const char* oldData = std::getenv("XDG_DATA_HOME");
+    const std::string keepData = oldData ? oldData : "";
+    setenv("HOME", home.c_str(), 1);
+    unsetenv("XDG_DATA_HOME");
+    const std::string path = defaultPoolPath();
+    setenv("XDG_DATA_HOME", dir.file("data").c_str(), 1);
+    const std::string dataPath = defaultPoolPath();
+    setenv("XDG_DATA_HOME", "relative/data", 1);  // not absolute: ignored
+    const std::string relativePath = defaultPoolPath();
+    if (oldHome)
+        setenv("HOME", keepHome.c_str(), 1);
+    if (oldData)
+        setenv("XDG_DATA_HOME", keepData.c_str(), 1);
+    else
+        unsetenv("XDG_DATA_HOME");
+    EXPECT_EQ(path, home + "/.local/share/Stavio/DefaultPool.txt");
+    EXPECT_EQ(dataPath, dir.file("data") + "/Stavio/DefaultPool.txt");
+    EXPECT_EQ(relativePath, path);
+
+    {
+        IPtr<DefaultPool> pool(new DefaultPool(path), false);
+        EXPECT_EQ(pool->setInt("KorvaneService", "Unaskable", 1), resultOk);
+    }
+    IPtr<DefaultPool> pool(new DefaultPool(path), false);
+    int32 v = 0;
+    EXPECT_TRUE(pool->getInt("KorvaneService", "Unaskable", &v));
+    EXPECT_EQ(v, 1);
+
+    // A file where a folder must be: refused, not written elsewhere.
+    const std::string blocked = dir.file("file");
+    std::ofstream(blocked) << "x";
+    IPtr<DefaultPool> refused(new DefaultPool(blocked + "/Stavio/DefaultPool.txt"), false);
+    EXPECT_EQ(refused->setInt("g", "k", 1), resultFalse);
+}
+
+} // namespace stavio_test

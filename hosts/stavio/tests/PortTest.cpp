@@ -3,6 +3,7 @@
 #include "TestHost.h"
 
 #include <algorithm>
+#include <fstream>
 
 namespace stavio_test {
 
@@ -120,6 +121,58 @@ TEST_F(HostTest, ChannelsListsTheMixerChannelsInOrder)
     ASSERT_TRUE(c);
     EXPECT_FALSE(c->isInput());
     EXPECT_EQ(c->getPortCount(), 2);
+}
+
+} // namespace stavio_test
+
+namespace stavio_test {
+
+// The FireWire driver is on offer only while its description names a
+// service; its ports are the devices' sequences.
+TEST(FireWireDriver, OfferedWhenItsDescriptionNamesAService)
+{
+    struct Case {
+        const char* text;
+        bool offered;
+        std::vector<std::string> ins, outs;
+    };
+    const Case cases[] = {
+        {"", false, {}, {}},
+        {"# nothing\ndevice 1 \"Lost\"\n  in \"In 1\"\n", false, {}, {}},
+        {"service active\ndevice 0x512 \"PX512\"\n  in \"In 1\" \"In 2\"\n  out \"Out 1\"\n", true,
+         {"PX512 In 1", "PX512 In 2"}, {"PX512 Out 1"}},
+        {"service\n", true, {}, {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<PortRegistry::PortSpec> ports;
+        EXPECT_EQ(fireWirePorts(c.text, ports), c.offered) << c.text;
+        std::vector<std::string> ins, outs;
+        for (auto& p : ports)
+            (p.input ? ins : outs).push_back(toUtf8(p.name));
+        EXPECT_EQ(ins, c.ins) << c.text;
+        EXPECT_EQ(outs, c.outs) << c.text;
+    }
+
+    TempDir dir;
+    std::ofstream(dir.file("fw.desc")) << cases[2].text;
+    const char* old = std::getenv("ZQ640_FWDRIVER_DESC");
+    const std::string keep = old ? old : "";
+    auto names = [] {
+        std::vector<std::string> n;
+        for (auto& d : defaultAudioDrivers())
+            n.push_back(d.name);
+        return n;
+    };
+    setenv("ZQ640_FWDRIVER_DESC", dir.file("fw.desc").c_str(), 1);
+    const std::vector<std::string> with = names();
+    setenv("ZQ640_FWDRIVER_DESC", dir.file("missing.desc").c_str(), 1);
+    const std::vector<std::string> without = names();
+    if (old)
+        setenv("ZQ640_FWDRIVER_DESC", keep.c_str(), 1);
+    else
+        unsetenv("ZQ640_FWDRIVER_DESC");
+    EXPECT_EQ(with, (std::vector<std::string>{"Built-in Audio", "Ostrel ZQ640", "Korvane Ostrel FW"}));
+    EXPECT_EQ(without, (std::vector<std::string>{"Built-in Audio", "Ostrel ZQ640"}));
 }
 
 } // namespace stavio_test

@@ -6,10 +6,12 @@
 
 #include "DeviceInfo.h"
 #include "HostAttributes.h"
+#include "ItemTable.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 
 namespace {
 
@@ -162,6 +164,94 @@ TEST(CashAttributes, TabsLoadAsPageTags)
         ASSERT_TRUE(readCashAttributes(at.a, back, nullptr));
         EXPECT_EQ(back.setupTab, t.loaded) << t.stored;
     }
+}
+
+TEST(CashAttributes, WhatMarksAProjectEdited)
+{
+    struct Case {
+        const char* what;
+        std::function<void(HWSetupCash&)> change;
+        bool edited;
+    };
+    const Case cases[] = {
+        {"reverb editor opened", [](HWSetupCash& c) { c.dev.reverbEditorOpen = 0; }, true},
+        {"reverb type", [](HWSetupCash& c) { c.dev.reverbType = 1; }, true},
+        {"reverb low frequency", [](HWSetupCash& c) { c.dev.reverbParams[10] += 1; }, true},
+        {"return level of mix 4", [](HWSetupCash& c) { c.dev.mixReturn[3].level += 1; }, true},
+        {"send to another mix", [](HWSetupCash& c) { c.dev.mixReturn[2].send = !c.dev.mixReturn[2].send; }, true},
+        {"mix name", [](HWSetupCash& c) { copyCashText(c.dev.mixBusName[1], kCashTextSize, "Drums"); }, true},
+        {"send bus name", [](HWSetupCash& c) { copyCashText(c.dev.sendBusName, kCashTextSize, "Drums"); }, true},
+        {"a bus more", [](HWSetupCash& c) { c.dev.inputBuses.push_back(bus("Gtr", {"ZQ640 Analog In 5"})); }, true},
+        {"bus name", [](HWSetupCash& c) { copyCashText(c.dev.inputBuses[1]->busName, kCashTextSize, "Bass"); }, true},
+        {"second port", [](HWSetupCash& c) { copyCashText(c.dev.inputBuses[0]->portNames[1], kCashTextSize, "x"); }, true},
+        {"edit insert", [](HWSetupCash& c) { c.dev.inputBuses[0]->editInsert = 0; }, true},
+        {"phase", [](HWSetupCash& c) { c.dev.inputBuses[0]->phaseInvert = 1; }, true},
+        {"high-pass", [](HWSetupCash& c) { c.dev.inputBuses[1]->highPassFilter = 1; }, true},
+        {"insert point", [](HWSetupCash& c) { c.dev.inputBuses[0]->insertMode = 1; }, true},
+        {"reverb send", [](HWSetupCash& c) { c.dev.inputBuses[0]->reverbSend = 99; }, true},
+        {"drive", [](HWSetupCash& c) { c.dev.inputBuses[0]->drive += 1; }, true},
+        {"morph", [](HWSetupCash& c) { c.dev.inputBuses[0]->morph = 60; }, true},
+        {"last strip value", [](HWSetupCash& c) { c.dev.inputBuses[1]->stripValues[18] += 1; }, true},
+        {"morph table name", [](HWSetupCash& c) { copyCashText(c.dev.inputBuses[0]->morphTableName, 256, "Kick"); }, true},
+        {"a spot value", [](HWSetupCash& c) { c.dev.inputBuses[0]->morphPresets[511] ^= 1; }, true},
+        {"headphones", [](HWSetupCash& c) { c.dev.headphoneIndex[0] = 2; copyCashText(c.dev.headphoneAssign[0], kCashTextSize, " Mix 3 L/R"); }, false},
+        {"window and tab", [](HWSetupCash& c) { c.setupName[0] = 0; c.setupTab = 0; }, false},
+        {"device name", [](HWSetupCash& c) { copyCashText(c.dev.deviceName, kCashTextSize, "Other"); }, false},
+        {"port count alone", [](HWSetupCash& c) { c.dev.inputBuses[1]->portCount = 1; }, false},
+    };
+    for (const Case& k : cases) {
+        HWSetupCash stored, now;
+        fill(stored, 2);
+        fill(now, 2);
+        ASSERT_FALSE(cashDiffers(stored, now));
+        k.change(now);
+        EXPECT_EQ(cashDiffers(stored, now), k.edited) << k.what;
+    }
+}
+
+TEST(CashAttributes, ValuesTheDeviceCannotTakeGetTheFallback)
+{
+    HWSetupCash good;
+    fill(good, 1);
+    Attributes at;
+    ASSERT_TRUE(writeCashAttributes(at.a, good));
+    // Every item 0..100; a refused device-section value becomes the
+    // device's own (1000 + id), a refused bus value the item's default
+    // (2000 + id).
+    CashItemCheck check;
+    check.range = [](uint16 id, int64& lo, int64& hi) {
+        lo = 0;
+        hi = 100;
+        return id != FxRevLowFreq;  // a range the memory cannot tell
+    };
+    check.fallback = [](uint16 id, bool bus) { return int32((bus ? 2000 : 1000) + id); };
+    at.a->set("RTIME0", FVariant(int64(101)));
+    at.a->set("RVDIFF0", FVariant(int64(-1)));
+    at.a->set("RVDELAY0", FVariant(int64(100)));  // the edge is taken
+    at.a->set("RTNLVL0-2", FVariant(int64(-2147483648LL)));
+    at.a->set("DRIVE0-0", FVariant(int64(201)));
+    at.a->set("FXKNEE0-0", FVariant(int64(4096)));
+    HWSetupCash back;
+    std::vector<std::string> log;
+    ASSERT_TRUE(readCashAttributes(at.a, back, [&](const std::string& l) { log.push_back(l); }, &check));
+    const tagHWSetupDev& d = back.dev;
+    EXPECT_EQ(d.reverbParams[0], 1000 + FxRevTime);
+    EXPECT_EQ(d.reverbParams[1], 1000 + FxRevDiff);
+    EXPECT_EQ(d.reverbParams[2], 100);
+    EXPECT_EQ(d.reverbParams[10], 1000 + FxRevLowFreq) << "no range known: refused";
+    EXPECT_EQ(d.mixReturn[2].level, 1000 + FxRevBus3Level);
+    ASSERT_EQ(d.inputBuses.size(), 1u);
+    const tagCustomPaneCash& b = *d.inputBuses[0];
+    EXPECT_EQ(b.drive, 2000 + FxCompDrive);
+    EXPECT_EQ(b.stripValues[4], 2000 + FxCompKnee);
+    // The stored spots (bytes of i * 7) hold values above 100: the block is
+    // left out whole.
+    for (uint8 x : b.morphPresets)
+        ASSERT_EQ(x, 0);
+    int said = 0;
+    for (const std::string& l : log)
+        said += l.find("RTIME0") != std::string::npos || l.find("MORPHPRST00") != std::string::npos ? 1 : 0;
+    EXPECT_EQ(said, 2) << "each refusal is said";
 }
 
 TEST(CashAttributes, AHostileSetLoadsWithoutHarm)

@@ -89,6 +89,37 @@ TEST_F(PanesPartsTest, PortChangesReachTheFlagsAndRebuildTheRecords)
     EXPECT_EQ(host->getUpdateHandler()->countDependents(host->getMixerDevice()), 0u);
 }
 
+TEST_F(PanesPartsTest, FindEqualBusLooksAtTheFirstLaterRecordWithADeviceOnly)
+{
+    ASSERT_TRUE(devsim::waitUntil([this] {
+        CkNetDevInfo* d = service->getZQDevice(true);
+        return d && d->IsOpenPort();
+    }, 10000));
+    ASSERT_TRUE(host->addTrack({"Mic", true, {"ZQ640 Analog In 3"}}));
+    ASSERT_TRUE(host->addTrack({"Gtr", true, {"ZQ640 Analog In 4"}}));
+    parts->removeInputChannelArray();
+    parts->makeInputChannelArray(true, true);
+    const auto& r = parts->getRecords();
+    ASSERT_EQ(r.size(), 3u);
+    ASSERT_TRUE(r[0]->device && r[1]->device && r[2]->device);
+    CCustomPanData onIn4;
+    onIn4.portCount = 1;
+    onIn4.firstChannel = 3;
+    onIn4.secondChannel = 256;
+    EXPECT_EQ(parts->findEqualBus(0, &onIn4), 0) << "Mic comes first and is elsewhere";
+    EXPECT_EQ(parts->findEqualBus(1, &onIn4), 2);
+    EXPECT_EQ(parts->findEqualBus(2, &onIn4), 0) << "nothing after the last";
+    // A record without device is passed over.
+    CCustomPanData onIn3 = onIn4;
+    onIn3.firstChannel = 2;
+    EXPECT_EQ(parts->findEqualBus(0, &onIn3), 1);
+    ASSERT_TRUE(parts->UninstallChannelControllers(r[1], false));
+    EXPECT_EQ(parts->findEqualBus(0, &onIn4), 2);
+    EXPECT_FALSE(parts->isChangedPortAssign(r[2]));
+    ASSERT_TRUE(host->assignTrackPorts("Gtr", true, {"ZQ640 Analog In 5"}));
+    EXPECT_TRUE(parts->isChangedPortAssign(r[2]));
+}
+
 TEST_F(PanesPartsTest, ControllersFollowTheChannelsAndTheDriver)
 {
     ASSERT_TRUE(devsim::waitUntil([this] {
@@ -126,7 +157,7 @@ TEST_F(PanesPartsTest, ControllersFollowTheChannelsAndTheDriver)
     mem->GetPrm(ChSendFxBusLevel, 2, &v, 0);
     EXPECT_EQ(v, 99u);
     // A device change reaches the pane through the service's idle call.
-    service->queueDeviceValue(false, ChSendFxBusLevel, 2, 40);
+    mem->SetPrm(ChSendFxBusLevel, 2, 40, 0, 0, false);
     service->idle();
     EXPECT_EQ(micPane->GetControlValue(kTagReverbSend), 40);
 

@@ -1,0 +1,216 @@
+// The hardware settings in the host's projects: what a saved project file
+// holds (read from the file's text alone), and what a project file that
+// does not come from us may send to the device.
+#include "HostSession.h"
+
+#include "ItemIds.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace exttest {
+namespace {
+
+std::string fileText(const std::string& path)
+{
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The text of a project file with one attribute line of the set changed.
+bool replaceValue(std::string& text, const std::string& kind, const std::string& key, const std::string& value)
+{
+    const std::string head = kind + "\t" + key + "\t";
+    const size_t at = text.find(head);
+    if (at == std::string::npos)
+        return false;
+    const size_t from = at + head.size();
+    text.replace(from, text.find('\n', from) - from, value);
+    return true;
+}
+
+// The host's parameter writes in the simulator's log: "ID/CH" -> values.
+std::multimap<std::string, uint32_t> writesIn(const std::string& log)
+{
+    std::multimap<std::string, uint32_t> w;
+    std::istringstream in(log);
+    for (std::string line; std::getline(in, line);) {
+        const size_t at = line.find(" in  set ");
+        if (at == std::string::npos)
+            continue;
+        const std::string what = line.substr(at + 9, line.find_first_of(": ", at + 9) - at - 9);
+        const size_t eq = what.find('=');
+        if (eq != std::string::npos && what.find('[') == std::string::npos)
+            w.emplace(what.substr(0, eq), uint32_t(std::stoul(what.substr(eq + 1))));
+    }
+    return w;
+}
+
+class ProjectStorage : public HostSession {};
+
+TEST_F(ProjectStorage, SettingsOfTheProjectOpenBeforeTheInterfaceWasChosenAreSaved)
+{
+    startHost(false);
+    // The start project exists; now the user picks the interface's driver.
+    ASSERT_TRUE(host->getAudioDevices()->select("Ostrel ZQ640"));
+    ASSERT_TRUE(host->addTrack({"Vox", true, {"ZQ640 Analog In 3"}}));
+    ASSERT_TRUE(idleUntil([&] { return pane("Vox") != nullptr; })) << log();
+    ASSERT_TRUE(settles());
+    // Settings made in it: on the front panel and in the track's pane.
+    front(FxRevTime, 0, 33);
+    ASSERT_TRUE(paneSet("Vox", "reverbSend", 77));
+    ASSERT_TRUE(settles());
+    ASSERT_EQ(device(ChSendFxBusLevel, 2), 77u);
+
+    const std::string file = dir.file("start.stv");
+    ASSERT_TRUE(save(file));
+    auto set = readStoredSet(file);
+    EXPECT_EQ(set["NUMS"], "1");
+    EXPECT_EQ(set["Name0"], "Ostrel ZQ640") << "the device section is written";
+    EXPECT_EQ(set["RTIME0"], "33");
+    EXPECT_EQ(set["PNNUMS0"], "1");
+    EXPECT_EQ(set["IBSNAME00"], "Vox");
+    EXPECT_EQ(set["RSEND0-0"], "77");
+}
+
+TEST_F(ProjectStorage, AStripInsertedOnAnInputIsSavedWithItsFocusBlendBlock)
+{
+    startHost();
+    // One insert made on the front panel before its track exists (post
+    // insert of block 1 on Analog In 6), one made in a track's pane.
+    front(ChFxInsPostPatch, 5, 1);
+    front(FxCompDrive, 0, 150);
+    ASSERT_TRUE(settles());
+    ASSERT_TRUE(host->addTrack({"Front", true, {"ZQ640 Analog In 6"}}));
+    ASSERT_TRUE(host->addTrack({"Pane", true, {"ZQ640 Analog In 7"}}));
+    ASSERT_TRUE(idleUntil([&] { return pane("Front") && pane("Pane"); })) << log();
+    ASSERT_TRUE(settles());
+    ASSERT_TRUE(paneSet("Pane", "insertMode", 2));
+    ASSERT_TRUE(idleUntil([&] { return device(ChFxInsPrePatch, 6) != 0; }));
+    ASSERT_TRUE(paneSet("Pane", "driveAmount", 120));
+    ASSERT_TRUE(paneSet("Pane", "morphFactor", 30));
+    ASSERT_TRUE(settles());
+    EXPECT_EQ(paneGet("Front", "insertMode"), 1);
+    EXPECT_EQ(paneGet("Front", "driveAmount"), 150);
+
+    const std::string file = dir.file("strips.stv");
+    ASSERT_TRUE(save(file));
+    auto set = readStoredSet(file);
+    ASSERT_EQ(set["PNNUMS0"], "3");  // "Audio 1", then the two tracks
+    const struct {
+        const char* n;
+        const char* insert;
+        const char* drive;
+        const char* morph;
+    } saved[] = {{"1", "1", "150", nullptr}, {"2", "2", "120", "30"}};
+    for (const auto& s : saved) {
+        const std::string n = s.n;
+        EXPECT_EQ(set["IPOINT0-" + n], s.insert) << n;
+        EXPECT_EQ(set["DRIVE0-" + n], s.drive) << n;
+        if (s.morph) {
+            EXPECT_EQ(set["MORPH0-" + n], s.morph) << n;
+        }
+        // The strip's values and its Focus Blend block with its header.
+        EXPECT_NE(set["FXRATIO0-" + n], "0") << n;
+        const std::string block = set["MORPHPRST0" + n];
+        ASSERT_EQ(block.size(), 1024u) << n;
+        EXPECT_EQ(block.substr(0, 8), "46424c44") << "\"FBLD\" of input bus " << n;
+    }
+}
+
+TEST_F(ProjectStorage, PaneEditsMarkTheProjectEdited)
+{
+    startHost();
+    ASSERT_TRUE(paneSet("Audio 1", "insertMode", 1));
+    ASSERT_TRUE(settles());
+    ASSERT_TRUE(save(dir.file("clean.stv")));
+    auto edited = [&] { return host->currentProject()->isDirty(); };
+    idle(1500);
+    ASSERT_FALSE(edited()) << "nothing changed since the save";
+    // Each edit of the track's pane makes the project one the host asks
+    // to save.
+    const struct {
+        const char* value;
+        int32 to;
+    } edits[] = {{"phaseInvert", 1}, {"reverbSend", 101}, {"driveAmount", 77}};
+    for (const auto& e : edits) {
+        ASSERT_TRUE(paneSet("Audio 1", e.value, e.to));
+        EXPECT_TRUE(idleUntil(edited, 5000)) << e.value;
+        ASSERT_TRUE(save(dir.file("clean.stv")));
+        idle(1500);
+        ASSERT_FALSE(edited()) << "saved after " << e.value;
+    }
+}
+
+TEST_F(ProjectStorage, AHostileProjectSendsNothingOutOfRangeAndSaysSoOnce)
+{
+    startHost();
+    ASSERT_TRUE(paneSet("Audio 1", "insertMode", 1));
+    ASSERT_TRUE(settles());
+    const std::string saved = dir.file("saved.stv");
+    ASSERT_TRUE(save(saved));
+    auto set = readStoredSet(saved);
+    ASSERT_FALSE(set["MORPHPRST00"].empty());
+    const std::string delay = set["RVDELAY0"] == "5" ? "6" : "5";
+
+    // Every kind of value out of its item's range (a mix index, reverb
+    // values, a return level, the pane's flags and levels, the strip's
+    // values, a Focus Blend spot), and one good value beside them.
+    struct Hostile {
+        const char* kind;
+        const char* key;
+        std::string value;
+        const char* item;    // "ID/CH" of the device write it would be
+        uint32_t sent;       // the value that would reach the device
+    };
+    std::string spots = set["MORPHPRST00"];
+    spots.replace(64, 4, "7fff");
+    const Hostile hostile[] = {
+        {"i", "RTIME0", "9999", "106/0", 9999},
+        {"i", "RVDIFF0", "-2147483648", "107/0", 2147483648u},
+        {"i", "RVLPF0", "4096", "110/0", 4096},
+        {"i", "LWFREQ0", "65536", "116/0", 65536},
+        {"i", "RTYPE0", "7", "105/0", 7},
+        {"i", "RTNLVL0-0", "-1", "121/0", 4294967295u},
+        {"i", "HWPHONE0-0", "9", "68/0", 9},
+        {"i", "IPHASE0-0", "5", "2/0", 5},
+        {"i", "HPF0-0", "-3", "3/0", 4294967293u},
+        {"i", "RSEND0-0", "128", "20/0", 128},
+        {"i", "DRIVE0-0", "201", "84/0", 201},
+        {"i", "MORPH0-0", "999", "94/0", 999},
+        {"i", "FXATTACK0-0", "100000", "85/0", 100000},
+        {"b", "MORPHPRST00", spots, "", 0},
+    };
+    std::string text = fileText(saved);
+    for (const Hostile& h : hostile)
+        ASSERT_TRUE(replaceValue(text, h.kind, h.key, h.value)) << h.key;
+    ASSERT_TRUE(replaceValue(text, "i", "RVDELAY0", delay));
+    const std::string file = dir.file("hostile.stv");
+    std::ofstream(file) << text;
+
+    // The device has moved on meanwhile; the project is opened.
+    front(FxRevTime, 0, 20);
+    ASSERT_TRUE(settles());
+    ASSERT_TRUE(sim->ctl("log clear").ok);
+    const int alertsBefore = countLog("alert \"");
+    ASSERT_TRUE(open(file));
+    EXPECT_TRUE(settles());
+
+    const auto writes = writesIn(sim->text("log"));
+    for (const Hostile& h : hostile) {
+        if (!*h.item)
+            continue;  // sent in a whole block, not as a parameter
+        auto range = writes.equal_range(h.item);
+        for (auto it = range.first; it != range.second; ++it)
+            EXPECT_NE(it->second, h.sent) << h.key << " reached the device as " << h.item;
+    }
+    EXPECT_EQ(device(FxRevTime, 0), 20u) << "the device keeps its own time";
+    EXPECT_EQ(std::to_string(device(FxRevIniDly, 0)), delay) << "the good value is recalled";
+    // One alert, where the user sees it, naming what was left out.
+    EXPECT_EQ(countLog("alert \"") - alertsBefore, 1) << log();
+    EXPECT_EQ(countLog("cannot take"), 1);
+    EXPECT_EQ(countLog("RTIME0"), 1);
+}
+
+} // namespace
+} // namespace exttest

@@ -1,0 +1,364 @@
+#include "MainWindow.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace stavio {
+
+namespace {
+
+QString qt(const std::string& s)
+{
+    return QString::fromUtf8(s.c_str());
+}
+
+const char* const kProjectFilter = "Stavio projects (*.stavio);;All files (*)";
+const char* const kNoPort = "(none)";
+
+// The track dialog: name and direction (unless fixed) and one or two ports.
+bool runTrackDialog(QWidget* parent, TrackConfig& track, bool fixed, const std::vector<std::string>& in,
+                    const std::vector<std::string>& out)
+{
+    QDialog d(parent);
+    d.setWindowTitle(fixed ? "Move Track" : "Add Track");
+    auto* form = new QFormLayout(&d);
+    auto* name = new QLineEdit(qt(track.name), &d);
+    name->setEnabled(!fixed);
+    auto* direction = new QComboBox(&d);
+    direction->addItems({"Input", "Output"});
+    direction->setCurrentIndex(track.input ? 0 : 1);
+    direction->setEnabled(!fixed);
+    auto* first = new QComboBox(&d);
+    auto* second = new QComboBox(&d);
+    auto fill = [&]() {
+        const std::vector<std::string>& ports = direction->currentIndex() == 0 ? in : out;
+        first->clear();
+        second->clear();
+        second->addItem(kNoPort);
+        for (auto& p : ports) {
+            first->addItem(qt(p));
+            second->addItem(qt(p));
+        }
+        if (!track.ports.empty())
+            first->setCurrentText(qt(track.ports[0]));
+        if (track.ports.size() > 1)
+            second->setCurrentText(qt(track.ports[1]));
+    };
+    fill();
+    QObject::connect(direction, QOverload<int>::of(&QComboBox::currentIndexChanged), &d, [&](int) { fill(); });
+    form->addRow("Name", name);
+    form->addRow("Direction", direction);
+    form->addRow("Port", first);
+    form->addRow("Second port", second);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &d);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &d, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &d, &QDialog::reject);
+    form->addRow(buttons);
+    if (d.exec() != QDialog::Accepted || first->currentText().isEmpty())
+        return false;
+    track.name = name->text().trimmed().toStdString();
+    track.input = direction->currentIndex() == 0;
+    track.ports = {first->currentText().toStdString()};
+    if (second->currentIndex() > 0)
+        track.ports.push_back(second->currentText().toStdString());
+    return true;
+}
+
+} // namespace
+
+MainWindow::MainWindow(StavioHost& h, QWidget* parent) : QMainWindow(parent), host(h)
+{
+    setObjectName("StavioMainWindow");
+    choosePath = [this](bool saving, const QString& suggested) {
+        return saving ? QFileDialog::getSaveFileName(this, "Save Project", suggested, kProjectFilter)
+                      : QFileDialog::getOpenFileName(this, "Open Project", suggested, kProjectFilter);
+    };
+    askToSave = [this](const QString& title) {
+        auto answer = QMessageBox::question(this, "Stavio", "Save the changes to \"" + title + "\"?",
+                                            QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
+                                            QMessageBox::Save);
+        return answer == QMessageBox::Save ? 0 : answer == QMessageBox::Discard ? 1 : 2;
+    };
+    editTrack = [this](TrackConfig& t, bool fixed) {
+        return runTrackDialog(this, t, fixed, portNames(true), portNames(false));
+    };
+    report = [this](const QString& text) { QMessageBox::warning(this, "Stavio", text); };
+
+    QMenu* file = menuBar()->addMenu("&File");
+    auto add = [this](QMenu* menu, const char* name, const char* text, QKeySequence key, std::function<void()> f) {
+        QAction* a = menu->addAction(text);
+        a->setObjectName(name);
+        a->setShortcut(key);
+        connect(a, &QAction::triggered, this, [f]() { f(); });
+        return a;
+    };
+    add(file, "actionNew", "&New", QKeySequence::New, [this] { newProject(); });
+    add(file, "actionOpen", "&Open...", QKeySequence::Open, [this] { openProject(); });
+    add(file, "actionSave", "&Save", QKeySequence::Save, [this] { save(); });
+    add(file, "actionSaveAs", "Save &As...", QKeySequence::SaveAs, [this] { saveAs(); });
+    file->addSeparator();
+    add(file, "actionQuit", "&Quit", QKeySequence::Quit, [this] { close(); });
+
+    deviceMenu = menuBar()->addMenu("&Devices");
+    deviceMenu->setObjectName("deviceMenu");
+    connect(deviceMenu, &QMenu::aboutToShow, this, &MainWindow::fillDeviceMenu);
+    fillDeviceMenu();
+
+    QMenu* trackMenu = menuBar()->addMenu("&Tracks");
+    add(trackMenu, "actionAddTrack", "&Add Track...", QKeySequence(), [this] { addTrack(); });
+    add(trackMenu, "actionRemoveTrack", "&Remove Track", QKeySequence(), [this] { removeTrack(); });
+    add(trackMenu, "actionMoveTrack", "&Move Track to Other Ports...", QKeySequence(), [this] { moveTrack(); });
+
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+    tracks = new QTreeWidget(central);
+    tracks->setObjectName("tracks");
+    tracks->setRootIsDecorated(false);
+    tracks->setHeaderLabels({"Track", "Direction", "Ports"});
+    tracks->header()->setStretchLastSection(true);
+    layout->addWidget(tracks);
+    auto* buttons = new QHBoxLayout;
+    for (auto* a : trackMenu->actions()) {
+        auto* b = new QPushButton(a->text().remove('&').remove("..."), central);
+        connect(b, &QPushButton::clicked, a, &QAction::trigger);
+        buttons->addWidget(b);
+    }
+    buttons->addStretch(1);
+    layout->addLayout(buttons);
+    setCentralWidget(central);
+    resize(560, 360);
+    refresh();
+}
+
+std::vector<std::string> MainWindow::portNames(bool input) const
+{
+    std::vector<std::string> names;
+    PortRegistry* ports = host.getPortRegistry();
+    for (int32 i = 0; i < ports->countPorts(); ++i) {
+        IPort* p = ports->getPort(i);
+        if (p && p->isInput() == input)
+            names.push_back(toUtf8(p->getName()));
+    }
+    return names;
+}
+
+void MainWindow::fillDeviceMenu()
+{
+    deviceMenu->clear();
+    for (QMenu* sub : deviceMenu->findChildren<QMenu*>(QString(), Qt::FindDirectChildrenOnly))
+        sub->deleteLater();
+    const std::vector<std::string> entries = host.deviceMenu();
+    for (const std::string& e : entries) {
+        QAction* a = deviceMenu->addAction(qt(e).trimmed());
+        connect(a, &QAction::triggered, this, [this, e]() {
+            if (!host.openDeviceMenuEntry(e))
+                report("\"" + qt(e).trimmed() + "\" has no window to show.");
+        });
+    }
+    if (entries.empty())
+        deviceMenu->addAction("No device")->setEnabled(false);
+    deviceMenu->addSeparator();
+
+    AudioDeviceManager* audio = host.getAudioDevices();
+    QMenu* drivers = deviceMenu->addMenu("Audio Device");
+    auto* driverGroup = new QActionGroup(drivers);
+    const std::string current = audio->current() ? audio->current()->name : std::string();
+    for (int32 i = 0; i < audio->countDrivers(); ++i) {
+        const std::string name = toUtf8(audio->getDriverName(i));
+        QAction* a = drivers->addAction(qt(name));
+        a->setCheckable(true);
+        a->setChecked(name == current);
+        driverGroup->addAction(a);
+        connect(a, &QAction::triggered, this, [this, name]() { host.getAudioDevices()->select(name); });
+    }
+    QMenu* rates = deviceMenu->addMenu("Sample Rate");
+    auto* rateGroup = new QActionGroup(rates);
+    for (int32 rate : {44100, 48000, 88200, 96000}) {
+        QAction* a = rates->addAction(QString::number(rate) + " Hz");
+        a->setCheckable(true);
+        a->setChecked(rate == audio->getSampleRate());
+        rateGroup->addAction(a);
+        connect(a, &QAction::triggered, this, [this, rate]() { host.getAudioDevices()->setSampleRate(rate); });
+    }
+}
+
+void MainWindow::refresh()
+{
+    Project* p = host.currentProject();
+    setWindowTitle(p ? qt(p->titleText()) + "[*] - Stavio" : QString("Stavio"));
+    setWindowModified(p && p->isDirty());
+    if (host.getTracks() == shownTracks && tracks->topLevelItemCount() == int(shownTracks.size()))
+        return;
+    TrackConfig selected;
+    const bool hadSelection = selectedTrack(selected);
+    shownTracks = host.getTracks();
+    tracks->clear();
+    for (const TrackConfig& t : shownTracks) {
+        QStringList ports;
+        for (auto& n : t.ports)
+            ports << qt(n);
+        auto* item = new QTreeWidgetItem(tracks, {qt(t.name), t.input ? "Input" : "Output", ports.join(", ")});
+        if (hadSelection && t.name == selected.name && t.input == selected.input)
+            tracks->setCurrentItem(item);
+    }
+}
+
+bool MainWindow::selectedTrack(TrackConfig& track) const
+{
+    QTreeWidgetItem* item = tracks->currentItem();
+    const int row = item ? tracks->indexOfTopLevelItem(item) : -1;
+    if (row < 0 || size_t(row) >= shownTracks.size())
+        return false;
+    track = shownTracks[size_t(row)];
+    return true;
+}
+
+bool MainWindow::closeCurrent()
+{
+    Project* p = host.currentProject();
+    if (!p)
+        return true;
+    if (p->isDirty()) {
+        const int answer = askToSave(qt(p->titleText()));
+        if (answer == 2 || (answer == 0 && !save()))
+            return false;
+    }
+    if (!host.closeProject(p, false)) {
+        report("The project cannot be closed now.");
+        return false;
+    }
+    return true;
+}
+
+bool MainWindow::newProject()
+{
+    if (!closeCurrent())
+        return false;
+    host.newProject("Untitled");
+    refresh();
+    return true;
+}
+
+bool MainWindow::openProject()
+{
+    Project* p = host.currentProject();
+    const QString path = choosePath(false, p && *p->getPath() ? QFileInfo(p->getPath()).path() : QString());
+    return !path.isEmpty() && openProject(path);
+}
+
+bool MainWindow::openProject(const QString& path)
+{
+    if (!closeCurrent())
+        return false;
+    std::string error;
+    if (!host.openProject(path.toStdString(), error)) {
+        report("\"" + path + "\" could not be opened: " + qt(error));
+        host.newProject("Untitled");  // never without a project
+        refresh();
+        return false;
+    }
+    refresh();
+    return true;
+}
+
+bool MainWindow::save()
+{
+    Project* p = host.currentProject();
+    if (!p)
+        return false;
+    if (!*p->getPath())
+        return saveAs();
+    std::string error;
+    if (!host.saveProject(std::string(), error)) {
+        report("The project could not be saved: " + qt(error));
+        return false;
+    }
+    refresh();
+    return true;
+}
+
+bool MainWindow::saveAs()
+{
+    Project* p = host.currentProject();
+    if (!p)
+        return false;
+    QString path = choosePath(true, *p->getPath() ? QString(p->getPath()) : qt(p->titleText()) + ".stavio");
+    if (path.isEmpty())
+        return false;
+    if (QFileInfo(path).suffix().isEmpty())
+        path += ".stavio";
+    std::string error;
+    if (!host.saveProject(path.toStdString(), error)) {
+        report("The project could not be saved: " + qt(error));
+        return false;
+    }
+    refresh();
+    return true;
+}
+
+bool MainWindow::addTrack()
+{
+    TrackConfig t;
+    t.name = "Audio " + std::to_string(host.getTracks().size() + 1);
+    if (!editTrack(t, false))
+        return false;
+    if (!host.addTrack(t)) {
+        report("The track \"" + qt(t.name) + "\" could not be added: its name is taken or empty.");
+        return false;
+    }
+    refresh();
+    return true;
+}
+
+bool MainWindow::removeTrack()
+{
+    TrackConfig t;
+    if (!selectedTrack(t) || !host.removeTrack(t.name, t.input))
+        return false;
+    refresh();
+    return true;
+}
+
+bool MainWindow::moveTrack()
+{
+    TrackConfig t;
+    if (!selectedTrack(t) || !editTrack(t, true))
+        return false;
+    if (!host.assignTrackPorts(t.name, t.input, t.ports)) {
+        report("The track \"" + qt(t.name) + "\" could not be moved.");
+        return false;
+    }
+    refresh();
+    return true;
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    Project* p = host.currentProject();
+    if (p && p->isDirty()) {
+        const int answer = askToSave(qt(p->titleText()));
+        if (answer == 2 || (answer == 0 && !save())) {
+            event->ignore();
+            return;
+        }
+    }
+    event->accept();
+    emit quitRequested();
+}
+
+} // namespace stavio

@@ -1,0 +1,70 @@
+// The host's main window, for a person: the File menu (new, open, save,
+// save as, quit), the device menu the extensions fill (with the audio
+// device and its sample rate), and the tracks of the mixer with their
+// ports, to add, remove and move to other ports. One project is open at a
+// time; a changed project is offered for saving before it goes.
+#pragma once
+
+#include "StavioHost.h"
+
+#include <QMainWindow>
+
+#include <functional>
+#include <vector>
+
+class QMenu;
+class QTreeWidget;
+
+namespace stavio {
+
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit MainWindow(StavioHost& host, QWidget* parent = nullptr);
+
+    // What the window asks a person; tests replace them.
+    // A project file to open (save: to write); empty: cancelled.
+    std::function<QString(bool save, const QString& suggested)> choosePath;
+    // The current project has changes: 0 save, 1 discard, 2 cancel.
+    std::function<int(const QString& title)> askToSave;
+    // A track's name, direction and ports; false: cancelled. With fixed,
+    // only the ports can change (moving a track).
+    std::function<bool(TrackConfig& track, bool fixed)> editTrack;
+    // A failure to report.
+    std::function<void(const QString& text)> report;
+
+    // The menu actions.
+    bool newProject();
+    bool openProject();
+    bool openProject(const QString& path);
+    bool save();
+    bool saveAs();
+    bool addTrack();
+    bool removeTrack();
+    bool moveTrack();
+
+    // Follows the host: title, changed mark, tracks. Cheap when nothing changed.
+    void refresh();
+    // The selected track; false when none is.
+    bool selectedTrack(TrackConfig& track) const;
+    QTreeWidget* trackList() const { return tracks; }
+
+signals:
+    void quitRequested();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    // Offers to save a changed project, then closes it; false: it stays.
+    bool closeCurrent();
+    void fillDeviceMenu();
+    std::vector<std::string> portNames(bool input) const;
+
+    StavioHost& host;
+    QMenu* deviceMenu = nullptr;
+    QTreeWidget* tracks = nullptr;
+    std::vector<TrackConfig> shownTracks;
+};
+
+} // namespace stavio

@@ -1,0 +1,178 @@
+// The main window a person works with: tracks added, moved and removed, the
+// project saved and opened again through the File actions (the file panel,
+// the track dialog and the save question answered by the test), and the
+// device menu the extensions fill.
+#include "QtTestApp.h"
+#include "TestHost.h"
+
+#include "MainWindow.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QTreeWidget>
+
+namespace stavio_test {
+
+namespace {
+
+class MainWindowTest : public HostTest {
+protected:
+    void SetUp() override
+    {
+        HostTest::SetUp();
+        app();
+        start();
+        window.reset(new MainWindow(*host));
+        window->choosePath = [this](bool save, const QString&) {
+            asked.push_back(save ? "save" : "open");
+            return QString::fromStdString(path);
+        };
+        window->askToSave = [this](const QString& title) {
+            asked.push_back("save changes to " + title.toStdString());
+            return saveAnswer;
+        };
+        window->editTrack = [this](TrackConfig& t, bool fixed) {
+            asked.push_back(fixed ? "move " + t.name : "add");
+            if (!fixed)
+                t.name = "Mic";
+            t.input = true;
+            t.ports = ports;
+            return true;
+        };
+        window->report = [this](const QString& text) { asked.push_back("report " + text.toStdString()); };
+    }
+    void TearDown() override
+    {
+        window.reset();
+        HostTest::TearDown();
+    }
+    void trigger(const char* action)
+    {
+        QAction* a = window->findChild<QAction*>(action);
+        ASSERT_NE(a, nullptr) << action;
+        a->trigger();
+    }
+    void select(const std::string& track)
+    {
+        QTreeWidget* list = window->trackList();
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            if (list->topLevelItem(i)->text(0).toStdString() == track)
+                list->setCurrentItem(list->topLevelItem(i));
+    }
+    std::vector<std::string> rows()
+    {
+        std::vector<std::string> r;
+        QTreeWidget* list = window->trackList();
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            r.push_back(list->topLevelItem(i)->text(0).toStdString() + " | " +
+                        list->topLevelItem(i)->text(2).toStdString());
+        return r;
+    }
+
+    std::unique_ptr<MainWindow> window;
+    std::string path;
+    std::vector<std::string> ports = {"ZQ640 Analog In 3"};
+    std::vector<std::string> asked;
+    int saveAnswer = 2;
+};
+
+} // namespace
+
+TEST_F(MainWindowTest, TracksSavedAndOpenedAgainThroughTheFileActions)
+{
+    trigger("actionAddTrack");
+    select("Mic");
+    ports = {"ZQ640 Analog In 6", "ZQ640 Analog In 7"};
+    trigger("actionMoveTrack");
+    EXPECT_EQ(rows(), (std::vector<std::string>{"Audio 1 | ZQ640 Analog In 1, ZQ640 Analog In 2",
+                                                "Main | ZQ640 Analog Out 1, ZQ640 Analog Out 2",
+                                                "Mic | ZQ640 Analog In 6, ZQ640 Analog In 7"}));
+    EXPECT_TRUE(window->isWindowModified());
+
+    // A changed project is not dropped unasked; cancelling keeps it.
+    trigger("actionNew");
+    EXPECT_EQ(host->currentProject()->titleText(), "A");
+
+    // Saved under a chosen name (the project had no file yet).
+    path = dir.file("session.stavio");
+    trigger("actionSave");
+    EXPECT_FALSE(window->isWindowModified());
+    trigger("actionNew");
+    EXPECT_EQ(host->currentProject()->titleText(), "Untitled");
+    EXPECT_EQ(host->getProjects().size(), 1u);
+    EXPECT_EQ(rows().size(), 2u);
+
+    clearEvents();
+    trigger("actionOpen");
+    EXPECT_EQ(host->getProjects().size(), 1u);
+    EXPECT_NE(events().find("loaded=1 stored=ok\n"), std::string::npos) << events();
+    ASSERT_NE(host->findChannel("Mic", true), nullptr);
+    EXPECT_EQ(rows()[2], "Mic | ZQ640 Analog In 6, ZQ640 Analog In 7");
+    EXPECT_EQ(asked, (std::vector<std::string>{"add", "move Mic", "save changes to A", "save", "open"}));
+
+    // Removing marks the project; saving goes to its own file unasked.
+    select("Mic");
+    trigger("actionRemoveTrack");
+    EXPECT_EQ(host->findChannel("Mic", true), nullptr);
+    EXPECT_TRUE(window->isWindowModified());
+    asked.clear();
+    trigger("actionSave");
+    EXPECT_TRUE(asked.empty());
+    std::string error;
+    IPtr<Project> reread = Project::load(path, error);
+    ASSERT_TRUE(reread) << error;
+    EXPECT_EQ(reread->getTracks().size(), 2u);
+}
+
+TEST_F(MainWindowTest, FailuresAreReportedAndTheProjectStays)
+{
+    // An unreadable file: reported, and the host still has a project.
+    trigger("actionAddTrack");
+    saveAnswer = 1;  // discard
+    path = dir.file("missing.stavio");
+    trigger("actionOpen");
+    ASSERT_EQ(asked.size(), 4u);
+    EXPECT_EQ(asked[2], "save changes to A");
+    EXPECT_EQ(asked[3].rfind("report ", 0), 0u);
+    ASSERT_NE(host->currentProject(), nullptr);
+
+    // A taken name is refused with a word.
+    asked.clear();
+    trigger("actionAddTrack");
+    trigger("actionAddTrack");
+    EXPECT_EQ(asked.size(), 3u);
+    EXPECT_EQ(asked.back().rfind("report ", 0), 0u);
+
+    // Nothing selected: nothing to move or remove.
+    window->trackList()->setCurrentItem(nullptr);
+    const size_t before = host->getTracks().size();
+    trigger("actionRemoveTrack");
+    EXPECT_EQ(host->getTracks().size(), before);
+}
+
+TEST_F(MainWindowTest, DeviceMenuHoldsTheExtensionsEntriesAndTheAudioDevices)
+{
+    auto* menu = window->findChild<QMenu*>("deviceMenu");
+    ASSERT_NE(menu, nullptr);
+    emit menu->aboutToShow();
+    QStringList entries;
+    QMenu* drivers = nullptr;
+    for (QAction* a : menu->actions()) {
+        entries << a->text();
+        if (a->text() == "Audio Device")
+            drivers = a->menu();
+    }
+    EXPECT_TRUE(entries.contains("Test Hardware Setup"));
+    ASSERT_NE(drivers, nullptr);
+    for (QAction* a : drivers->actions())
+        if (a->text() == "Built-in Audio")
+            a->trigger();
+    EXPECT_EQ(host->getAudioDevices()->current()->name, "Built-in Audio");
+
+    for (QAction* a : menu->actions())
+        if (a->text() == "Test Hardware Setup")
+            a->trigger();
+    EXPECT_NE(host->getWindows().findOpen("TestPanel"), nullptr);
+}
+
+} // namespace stavio_test

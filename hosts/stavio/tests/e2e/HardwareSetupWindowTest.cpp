@@ -1,0 +1,272 @@
+// The staged extension in the host with its Qt front-end and a simulated
+// ZQ640 of the test's own: the device is picked in the main window's device
+// menu, the hardware-setup window opens from the entry the extension adds,
+// fits the screen with its form scrolling, and its pixels show the value
+// texts the extension supplies (the reverb time, the return levels), not
+// raw numbers or sub-controller names. The window is kept among the test
+// artifacts. And the driver-setup module's dialog as a person answers it.
+#include "DevSimProcess.h"
+#include "ExtensionTestSupport.h"
+#include "MainWindow.h"
+#include "QtPresenter.h"
+#include "StavioHost.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QDir>
+#include <QGroupBox>
+#include <QImage>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTimer>
+#include <QLabel>
+#include <QMenu>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTabWidget>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <thread>
+
+#ifndef E2E_ARTIFACT_DIR
+#error "E2E_ARTIFACT_DIR names the folder for screenshots"
+#endif
+
+namespace {
+
+using namespace stavio;
+
+const int kOwnNames = exttest::useOwnHandoverNames("stavioui");
+
+QApplication& app()
+{
+    static int argc = 1;
+    static char name[] = "stavio_ui_tests";
+    static char* argv[] = {name, nullptr};
+    static QApplication* a = new QApplication(argc, argv);
+    return *a;
+}
+
+// Pixels of the image within rect that differ clearly from its corner's colour.
+int inkIn(const QImage& image, const QRect& rect)
+{
+    const QRect r = rect.intersected(image.rect());
+    if (r.isEmpty())
+        return 0;
+    const QColor ground = image.pixelColor(r.topLeft());
+    int ink = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            ink += std::abs(c.lightness() - ground.lightness()) > 60 ? 1 : 0;
+        }
+    return ink;
+}
+
+class HardwareSetupWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        (void)kOwnNames;
+        app();
+        sim.reset(new devsim::DevSimProcess);
+        ASSERT_TRUE(sim->running()) << sim->output();
+        setenv("XDG_CONFIG_HOME", dir.path.c_str(), 1);
+        HostOptions options;
+        options.poolPath = dir.file("pool.txt");
+        options.dataFolder = dir.file("data");
+        options.version = "Stavio 6.0.2";
+        host = new StavioHost(options);
+        presenter.reset(new QtPresenter(host->getAnswers()));
+        host->setPresenter(presenter.get());
+        // The extension offers its driver at once: "No", it is picked below.
+        host->getAnswers().alerts.push_back({2, false});
+        ASSERT_TRUE(host->loadModule(exttest::stagedExtensionPath()));
+        host->newProject("Untitled");
+        window.reset(new MainWindow(*host));
+        window->report = [this](const QString& text) { reports << text; };
+        window->show();
+    }
+    void TearDown() override
+    {
+        window.reset();
+        if (host) {
+            host->shutdown();
+            host->setPresenter(nullptr);
+            host->release();
+        }
+        presenter.reset();
+    }
+    // Idle ticks and Qt events until cond holds, at most timeoutMs.
+    bool until(const std::function<bool()>& cond, int timeoutMs = 20000)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (!cond()) {
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+            host->pumpIdle();
+            window->refresh();
+            QApplication::processEvents();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return true;
+    }
+    QAction* menuEntry(QMenu* menu, const QString& text)
+    {
+        emit menu->aboutToShow();
+        for (QAction* a : menu->actions())
+            if (a->text() == text)
+                return a;
+        return nullptr;
+    }
+    QWidget* shownWindow(const QString& name)
+    {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->objectName() == name && top->isVisible())
+                return top;
+        return nullptr;
+    }
+
+    exttest::TempDir dir{"stavio-ui"};
+    std::unique_ptr<devsim::DevSimProcess> sim;
+    StavioHost* host = nullptr;
+    std::unique_ptr<QtPresenter> presenter;
+    std::unique_ptr<MainWindow> window;
+    QStringList reports;
+};
+
+TEST_F(HardwareSetupWindow, PickedFromTheDeviceMenuItShowsTheValueTexts)
+{
+    auto* devices = window->findChild<QMenu*>("deviceMenu");
+    ASSERT_NE(devices, nullptr);
+    // Pick the interface's driver, as a person does in the device menu.
+    QAction* drivers = menuEntry(devices, "Audio Device");
+    ASSERT_NE(drivers, nullptr);
+    QAction* zq = menuEntry(drivers->menu(), "Ostrel ZQ640");
+    ASSERT_NE(zq, nullptr);
+    zq->trigger();
+    ASSERT_TRUE(until([&] { return menuEntry(devices, "Audio Hardware Setup") != nullptr; }))
+        << "the extension added no device menu entry";
+    menuEntry(devices, "Audio Hardware Setup")->trigger();
+    QWidget* shown = nullptr;
+    ASSERT_TRUE(until([&] { return (shown = shownWindow("AudioHardwareSetupPanel")) != nullptr; }));
+    EXPECT_TRUE(reports.isEmpty()) << reports.join("\n").toStdString();
+    Window* form = host->getWindows().findOpen("AudioHardwareSetupPanel");
+    ASSERT_NE(form, nullptr);
+
+    // Within the screen, the rest of the form scrolls.
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_LE(shown->height(), screen.height());
+    auto* scroll = shown->findChild<QScrollArea*>("formScroll");
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_GT(scroll->verticalScrollBar()->maximum(), 0);
+
+    // No sub-controller's name is on show.
+    for (QGroupBox* box : shown->findChildren<QGroupBox*>())
+        EXPECT_FALSE(box->title().startsWith("hardware")) << box->title().toStdString();
+
+    // The reverb time and a return level as the device's memory names them.
+    for (const char* name : {"reverbTime", "reverbLevel0"}) {
+        FormControl* c = form->findControl(name);
+        ASSERT_NE(c, nullptr) << name;
+        const QString text = QString::fromStdString(c->text());
+        bool number = false;
+        text.trimmed().toInt(&number);
+        EXPECT_FALSE(number) << name << " shows a raw number: " << text.toStdString();
+        QComboBox* combo = nullptr;
+        for (QComboBox* b : shown->findChildren<QComboBox*>())
+            if (b->currentText() == text && b->count() == c->value->countItems())
+                combo = b;
+        ASSERT_NE(combo, nullptr) << name << " " << text.toStdString();
+
+        // On its page and scrolled into view, as a person would bring it,
+        // the text is in the window's pixels.
+        for (QWidget* w = combo; w && w->parentWidget(); w = w->parentWidget())
+            if (auto* tabs = qobject_cast<QTabWidget*>(w->parentWidget()->parentWidget()))
+                if (tabs->indexOf(w) >= 0)
+                    tabs->setCurrentWidget(w);
+        QApplication::processEvents();
+        scroll->ensureWidgetVisible(combo);
+        QApplication::processEvents();
+        const QImage image = shown->grab().toImage();
+        const QRect at(combo->mapTo(shown, QPoint(0, 0)), combo->size());
+        ASSERT_TRUE(image.rect().contains(at)) << name << " is not in view";
+        EXPECT_GT(inkIn(image, at.adjusted(4, 4, -24, -4)), 20) << name << ": no text drawn";
+        QDir().mkpath(E2E_ARTIFACT_DIR);
+        image.save(QString(E2E_ARTIFACT_DIR) + "/stavio-hardware-setup-" + name + ".png");
+    }
+}
+
+// The driver-setup module's dialog as a person answers it: the current
+// driver in words (no edit field), the driver kinds as radio buttons usable
+// because both are selectable (the FireWire driver presents an interface),
+// the box ticked; the host ends up with the picked driver and remembers the box.
+TEST(DriverDialog, APersonPicksTheFireWireDriverAndTicksTheBox)
+{
+    app();
+    exttest::TempDir dir("stavio-drv");
+    setenv("XDG_CONFIG_HOME", dir.path.c_str(), 1);
+    std::ofstream(dir.file("fw.desc")) << "service active\ndevice 0x512 \"PX512\"\n  in \"In 1\" \"In 2\"\n";
+    setenv("ZQ640_FWDRIVER_DESC", dir.file("fw.desc").c_str(), 1);
+    HostOptions options;  // the machine's drivers, read now
+    options.poolPath = dir.file("pool.txt");
+    options.dataFolder = dir.file("data");
+    StavioHost* host = new StavioHost(options);
+    QtPresenter presenter(host->getAnswers());
+    host->setPresenter(&presenter);
+
+    QStringList seen;
+    QTimer::singleShot(0, [&]() {
+        QDialog* dialog = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<QDialog*>(top))
+                if (d->isVisible() && d->windowTitle() == "TAVR Driver Setup")
+                    dialog = d;
+        if (!dialog) {
+            seen << "no dialog";
+            return;
+        }
+        seen << QString("edit fields %1").arg(dialog->findChildren<QLineEdit*>().size());
+        for (QLabel* l : dialog->findChildren<QLabel*>())
+            if (l->text().contains("selected now"))
+                seen << l->text();
+        std::map<QString, QAbstractButton*> buttons;
+        for (QAbstractButton* b : dialog->findChildren<QAbstractButton*>()) {
+            buttons[b->text()] = b;
+            if (qobject_cast<QRadioButton*>(b) || qobject_cast<QCheckBox*>(b))
+                seen << b->text() + (b->isEnabled() ? " usable" : " disabled") + (b->isChecked() ? " on" : "");
+        }
+        if (buttons.count("USB driver") && buttons.count("Korvane Ostrel FW") && buttons.count("Don't ask again")) {
+            buttons["USB driver"]->click();
+            buttons["Korvane Ostrel FW"]->click();
+            seen << QString("after the clicks USB %1 FW %2")
+                        .arg(buttons["USB driver"]->isChecked())
+                        .arg(buttons["Korvane Ostrel FW"]->isChecked());
+            buttons["Don't ask again"]->click();
+        }
+        dialog->accept();
+    });
+    const char* stage = std::getenv("ZQ640_STAGE_DIR");
+    EXPECT_TRUE(host->loadModule(std::string(stage ? stage : "") + "/HostExtensions/TavrKOdriverSetup.bundle"));
+    EXPECT_EQ(seen, (QStringList{"edit fields 0", "Built-in Audio is selected now.", "Korvane Ostrel FW usable on",
+                                 "USB driver usable", "Don't ask again usable",
+                                 "after the clicks USB 0 FW 1"}));
+    EXPECT_EQ(host->getAudioDevices()->current()->name, "Korvane Ostrel FW");
+    int32 unaskable = 0;
+    EXPECT_TRUE(host->getPool()->getInt("KorvaneService", "Unaskable", &unaskable));
+    EXPECT_EQ(unaskable, 1);
+    host->shutdown();
+    host->setPresenter(nullptr);
+    host->release();
+    unsetenv("ZQ640_FWDRIVER_DESC");
+}
+
+} // namespace
