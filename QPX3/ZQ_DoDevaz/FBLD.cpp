@@ -340,21 +340,36 @@ FBLD_Data* FBLD_Manager::ChangeSelectData()
     return ChangeSelectData(name, std::strlen(name), id, dataList);
 }
 
-FBLD_Data* FBLD_Manager::ChangeSelectData(const char* name, unsigned long length, const unsigned char id[4],
-                                          const FBLD_Data::DataList& list) const
+namespace {
+
+// Depth-first: the first file of that whole name, and with that unique id
+// when `id` is given.
+FBLD_Data* findFile(const char* name, unsigned long length, const unsigned char* id, const FBLD_Data::DataList& list)
 {
     for (FBLD_Data* node : list) {
         if (node->GetDataBuffer() && node->GetDataSize() > 0) {
             unsigned char fileId[4] = {0, 0, 0, 0};
             node->GetUniqueID(fileId);
             if (std::strlen(node->GetName()) == length && std::memcmp(node->GetName(), name, length) == 0 &&
-                std::memcmp(fileId, id, 4) == 0)
+                (!id || std::memcmp(fileId, id, 4) == 0))
                 return node;
-        } else if (FBLD_Data* found = ChangeSelectData(name, length, id, node->GetDataList())) {
+        } else if (FBLD_Data* found = findFile(name, length, id, node->GetDataList())) {
             return found;
         }
     }
     return nullptr;
+}
+
+}  // namespace
+
+FBLD_Data* FBLD_Manager::ChangeSelectData(const char* name, unsigned long length, const unsigned char id[4],
+                                          const FBLD_Data::DataList& list) const
+{
+    // The id only tells files of one name apart: a state chunk sends its
+    // tables with the id 0, which no file has, under the file's name.
+    if (FBLD_Data* exact = findFile(name, length, id, list))
+        return exact;
+    return findFile(name, length, nullptr, list);
 }
 
 void FBLD_Manager::MakeSelectList()

@@ -1,13 +1,18 @@
 #include "YChannel_StripEffect.h"
 
 #include "Channel_Strip.h"
+#include "ChunkForm.h"
 #include "FBLD.h"
 #include "YChannelStripChunk.h"
 #include "YChannel_StripStorage.h"
 
+#include "ItemTable.h"
+#include "module/YM7QParameterStorage.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -21,7 +26,22 @@ bool littleEndianHost()
 
 const unsigned char kMagic[4] = {'F', 'B', 'L', 'D'};
 
+// A chunk longer than this is no chunk of ours.
+constexpr size_t kChunkReadLimit = 64 * 1024;
+
 }  // namespace
+
+short ClampSpotValue(long entry, long value)
+{
+    if (value == -1 || entry < 0 || entry >= SMD_MORPH_PRM_NUM)
+        return short(value);
+    const T_SMD_ITEM* item = smd_GetItem(smdMorphPointItemTbl[entry]);
+    if (!item)
+        return short(value);
+    const long low = smd_IsSigned(*item) ? long(item->min.SLNG) : long(item->min.ULNG);
+    const long high = smd_IsSigned(*item) ? long(item->max.SLNG) : long(item->max.ULNG);
+    return short(std::max(low, std::min(high, value)));
+}
 
 // ---- ZBDStream ------------------------------------------------------------------
 
@@ -64,6 +84,12 @@ YChannel_StripStorage* YChannel_StripEffect::GetChannelStripStorage() const
 
 bool YChannel_StripEffect::GetEffectProperty(long id, void* data)
 {
+    if (id == kQRP_EffectProperty_ChunkRefused) {
+        if (!data)
+            return false;
+        *static_cast<bool*>(data) = chunkRefused;
+        return true;
+    }
     if (id == kChannelStrip_EffectProperty_FBLDManager) {
         YChannel_StripStorage* storage = GetChannelStripStorage();
         if (!storage || !data)
@@ -201,7 +227,7 @@ void YChannel_StripEffect::LoadData2Table(const unsigned char* block, unsigned l
         for (int e = 0; e < kBlendEntries; ++e) {
             int16_t v = 0;
             s.Read(&v, 2);
-            read[k][e] = v;
+            read[k][e] = ClampSpotValue(e, v);
         }
         s.SetMarker(6, kQRP_StreamFrom_Current);
     }
@@ -239,6 +265,11 @@ const char* YChannel_StripEffect::GetTableName() const
 void YChannel_StripEffect::SetTableName(const char* name)
 {
     size_t n = name ? strnlen(name, kTableNameSize - 1) : 0;
+    // A cut through a character drops the whole character.
+    if (n == kTableNameSize - 1 && (static_cast<unsigned char>(name[n]) & 0xC0) == 0x80) {
+        while (n > 0 && (static_cast<unsigned char>(name[n]) & 0xC0) == 0x80)
+            --n;
+    }
     std::memset(tableName, 0, sizeof tableName);
     if (n)
         std::memcpy(tableName, name, n);
@@ -266,6 +297,29 @@ void YChannel_StripEffect::GetChunk(YStream& stream)
 
 void YChannel_StripEffect::SetChunk(YStream& stream)
 {
+    // The chunk is the rest of the stream, in either width: the editor
+    // libraries' 720-byte form is read as the same chunk.
+    std::vector<uint8_t> bytes;
+    unsigned char piece[256];
+    for (;;) {
+        const long n = stream.Read(piece, sizeof piece);
+        if (n <= 0)
+            break;
+        bytes.insert(bytes.end(), piece, piece + n);
+        if (bytes.size() > kChunkReadLimit)
+            break;
+    }
+    // Nothing at all is no chunk to refuse: the state had none.
+    chunkRefused = !bytes.empty();
+    std::vector<uint8_t> wide;
+    if (ChunkForm::toPlugin(bytes.data(), bytes.size(), wide))
+        bytes.swap(wide);
+    YMemoryStream in(bytes.data(), long(bytes.size()), long(bytes.size()));
+    ReadChunk(in);
+}
+
+void YChannel_StripEffect::ReadChunk(YStream& stream)
+{
     SetEditorProperty(kChannelStrip_EditorProperty_BeginSetChunk, nullptr);
     float values[kChunk_Params] = {};
     char name[kTableNameSize];
@@ -283,6 +337,16 @@ void YChannel_StripEffect::SetChunk(YStream& stream)
     chunk.LoadBinALL(stream, error, values, name, readTables, &contents);
     if (error.isError())
         return;
+    chunkRefused = false;
+
+    // Values from outside: what the device would not keep is made what it
+    // keeps, so plug-in, device and the next saved state agree.
+    for (long k = 0; k < kBlendTables; ++k) {
+        for (long e = 0; e < kBlendEntries; ++e)
+            readTables[k][e] = ClampSpotValue(e, readTables[k][e]);
+    }
+    for (long i = 0; i < kChunk_Params && parameterStorage; ++i)
+        values[i] = SaneNormalized(*parameterStorage, i, values[i]);
 
     std::memcpy(tables, readTables, sizeof tables);
     if (contents.params) {

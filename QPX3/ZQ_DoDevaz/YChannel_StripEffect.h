@@ -62,7 +62,8 @@ public:
     virtual void LoadData2Table(const unsigned char* block, unsigned long size);
     virtual void SaveData2Table(unsigned char* block, unsigned long size);
     virtual const char* GetTableName() const;
-    // Cut at 255 bytes; null counts as empty.
+    // Cut to at most 255 bytes, never inside a UTF-8 character; null counts
+    // as empty.
     virtual void SetTableName(const char* name);
 
     bool TableExist(long spot) const;
@@ -74,13 +75,20 @@ public:
     YChannel_StripStorage* GetChannelStripStorage() const;
 
 private:
+    // Reads a chunk of the plug-ins' width from stream.
+    void ReadChunk(YStream& stream);
     void ApplyTable(long spot);
     void WriteMorphValue(long entry, long value);
 
     short tables[kBlendTables][kBlendEntries];
     char tableName[kTableNameSize];
     unsigned char morphWriteFlag;
+    bool chunkRefused = false;  // the last SetChunk could not read its chunk
 };
+
+// A spot value as the device keeps it: -1 (an empty entry) stays, anything
+// else is clamped to the range of the entry's morph-point item.
+short ClampSpotValue(long entry, long value);
 
 // Makes an effect with its storage and processing core, as the factory
 // does; the caller owns the effect and ends it with DoDispose() and delete.

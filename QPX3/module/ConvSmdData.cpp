@@ -24,11 +24,16 @@ long ConvSmdData(const char* name, const unsigned char* block, unsigned long siz
         }
         *r++ = T_SMD_PRMINFO{MorphSystemName, uint16_t(i), uint32_t(int32_t(c)), channel};
     }
+    // The id is a text of up to four characters: what follows its end is 0.
+    bool idEnded = false;
     for (int i = 0; i < kConvSmd_IdRecords; ++i) {
-        const signed char b = static_cast<signed char>(block[16 + i]);
+        idEnded = idEnded || block[16 + i] == 0;
+        const signed char b = idEnded ? 0 : static_cast<signed char>(block[16 + i]);
         *r++ = T_SMD_PRMINFO{MorphSystemId, uint16_t(i), uint32_t(int32_t(b)), channel};
     }
-    // Spot by spot, in block order.
+    // Spot by spot, in block order. The words are the block's signed
+    // values: the memory takes a negative one as below the item's range,
+    // as the effect does with its tables.
     for (int spot = 0; spot < kConvSmd_Spots; ++spot) {
         for (int entry = 0; entry < kConvSmd_Entries; ++entry) {
             const unsigned char* p = block + 32 + 40 * spot + 2 * entry;

@@ -65,12 +65,7 @@ ResultCode Component::setState(IBStream* stream)
         uint8 bytes[4];
         if (stream->read(bytes, 4, &done) != resultOk || done != 4)
             continue;
-        // A value from outside: one that is not a number is skipped, the
-        // rest held to the normalised range before they reach the device.
-        float v = QpxState::getFloat(bytes);
-        if (std::isnan(v))
-            continue;
-        v = std::min(1.0f, std::max(0.0f, v));
+        const float v = SaneNormalized(*storage, i, QpxState::getFloat(bytes));
         effect->DoSetParameter(i, v);
         const uint16_t id = storage->QRPIndexToM7QIndex(i);
         if (id < kMemPrmCount)
@@ -78,6 +73,11 @@ ResultCode Component::setState(IBStream* stream)
     }
     YQpx3Stream chunk(stream);
     effect->SetChunk(chunk);
+    // An effect that could not read its chunk has taken only the values
+    // above: the state did not load whole.
+    bool refused = false;
+    if (effect->GetEffectProperty(kQRP_EffectProperty_ChunkRefused, &refused) && refused)
+        return resultFalse;
     return resultOk;
 }
 

@@ -556,3 +556,13 @@ bool YM7QParameterStorage::DisplayToYLib(long index, const char* text, float& va
     }
     return YParameterStorageBase::DisplayToYLib(index, text, value);
 }
+
+float SaneNormalized(const YParameterStorageBase& storage, long index, float value)
+{
+    if (!std::isfinite(value)) {
+        value = index >= 0 && index < storage.GetNumParameters() ? storage.GetNormalizedDefaultValue(index) : 0.f;
+        if (!std::isfinite(value))
+            value = 0.f;
+    }
+    return std::min(1.f, std::max(0.f, value));
+}

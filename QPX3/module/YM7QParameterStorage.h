@@ -160,3 +160,8 @@ private:
     YM7QParameterStorage(const YM7QParameterStorage&) = delete;
     YM7QParameterStorage& operator=(const YM7QParameterStorage&) = delete;
 };
+
+// A normalized value from outside (a state, a preset, a chunk) as a
+// parameter can hold it: NaN and infinities give the parameter's default,
+// anything else is clamped to 0..1.
+float SaneNormalized(const YParameterStorageBase& storage, long index, float value);

@@ -1,6 +1,6 @@
 #include "ChannelStripLibClasses.h"
 
-#include "HmxEditor/ChunkForm.h"
+#include "ZQ_DoDevaz/ChunkForm.h"
 #include "HmxEditor/M7QIndexLists.h"
 
 #include "ItemIds.h"
@@ -36,26 +36,6 @@ void YM7QChannelStripEffect::GetChunk(YStream& stream)
     std::vector<uint8_t> library;
     if (ChunkForm::toLibrary(buffer, size_t(plugin.GetLength()), library))
         stream.Write(library.data(), long(library.size()));
-}
-
-void YM7QChannelStripEffect::SetChunk(YStream& stream)
-{
-    // The chunk is what is left of the stream.
-    std::vector<uint8_t> library;
-    unsigned char block[256];
-    for (;;) {
-        const long n = stream.Read(block, sizeof block);
-        if (n <= 0)
-            break;
-        library.insert(library.end(), block, block + n);
-        if (library.size() > 64 * 1024)
-            return;
-    }
-    std::vector<uint8_t> plugin;
-    if (!ChunkForm::toPlugin(library.data(), library.size(), plugin))
-        return;
-    YMemoryStream in(plugin.data(), long(plugin.size()), long(plugin.size()));
-    YChannel_StripEffect::SetChunk(in);
 }
 
 // --- storage ---

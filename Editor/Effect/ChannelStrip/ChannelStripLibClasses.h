@@ -1,6 +1,6 @@
 // The channel strip's classes as the editor library builds them: the bypass
-// stays local (no coupling of the section bypasses), the state chunk is the
-// 720-byte form, the storage registers only the selected spot data and has
+// stays local (no coupling of the section bypasses), the state chunk is
+// written in the 720-byte form (and read in either), the storage registers only the selected spot data and has
 // no meters, and the editor picks its layout from the storage's stereo flag
 // at run time.
 //
@@ -20,7 +20,6 @@ public:
     void SetParameter(long index, float value) override;
     long GetChunkSize() override;
     void GetChunk(YStream& stream) override;
-    void SetChunk(YStream& stream) override;
 };
 
 class YM7QChannelStripStorage : public YM7QParameterStorageT<YChannel_StripStorage> {

@@ -3,8 +3,10 @@
 #include <QFontMetrics>
 #include <QPainterPath>
 #include <QPolygon>
+#include <QTextCodec>
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -36,6 +38,15 @@ QPolygon polygonOf(const YPoint* points, long count)
 QRect rectOf(const YRect& r) { return QRect(int(r.left), int(r.top), int(r.right - r.left), int(r.bottom - r.top)); }
 
 }  // namespace
+
+QString TextOf(const char* text)
+{
+    QTextCodec::ConverterState state;
+    const QString utf8 = QTextCodec::codecForName("UTF-8")->toUnicode(text, int(std::strlen(text)), &state);
+    if (state.invalidChars == 0 && state.remainingChars == 0)
+        return utf8;
+    return QString::fromLatin1(text);
+}
 
 // --- bitmaps ---
 
@@ -208,7 +219,7 @@ long YM7QCanvasImp::GetTextWidth(const char* text)
 {
     if (!text)
         return 0;
-    return QFontMetrics(mPainter.font()).horizontalAdvance(QString::fromLatin1(text));
+    return QFontMetrics(mPainter.font()).horizontalAdvance(TextOf(text));
 }
 
 void YM7QCanvasImp::DrawText(const char* text, const YRect& rect, long flags)
@@ -228,7 +239,7 @@ void YM7QCanvasImp::DrawText(const char* text, const YRect& rect, long flags)
         align |= Qt::AlignBottom;
     if (flags & kQRP_AlignMiddle)
         align |= Qt::AlignVCenter;
-    mPainter.drawText(rectOf(rect), align, QString::fromLatin1(text));
+    mPainter.drawText(rectOf(rect), align, TextOf(text));
 }
 
 void YM7QCanvasImp::DrawImage(const QImage& image, const YRect& rect, const YPoint& origin, qreal opacity)

@@ -40,6 +40,11 @@ private:
     bool mHasKeyed = false;
 };
 
+// The text of an 8-bit string as the editors mean it: names (spot data)
+// are UTF-8; value texts of the parameter memory may be Latin-1 bytes,
+// taken as such when they are no valid UTF-8.
+QString TextOf(const char* text);
+
 class YM7QCanvasImp : public YCanvasImp {
 public:
     explicit YM7QCanvasImp(const YRect& rect);

@@ -119,10 +119,10 @@ TEST_F(FocusBlend, BlockRoundTrip)
 
     EffectPtr other(CreateChannelStripEffect(nullptr));
     auto spots = defaultSpots();
-    spots[0][0] = -300;
+    spots[0][0] = 100;  // in the item's range
     const auto changed = block(spots);
     other->LoadData2Table(changed.data(), 512);
-    EXPECT_EQ(-300, other->GetBlendPointTable(0, 0));
+    EXPECT_EQ(100, other->GetBlendPointTable(0, 0));
     other->LoadData2Table(b.data(), 512);
     for (int k = 0; k < 10; ++k) {
         for (int e = 0; e < 17; ++e)

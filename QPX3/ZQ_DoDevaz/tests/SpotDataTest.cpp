@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <future>
 #include <string>
 #include <vector>
@@ -80,6 +81,28 @@ TEST(SpotData, CollectsSortsAndLayersTheFolder)
     EXPECT_EQ(100u, m.SearchData("short")->GetDataSize()) << "kept; readers refuse its block";
 }
 
+TEST(SpotData, TheUniqueIdTellsFilesOfOneNameApart)
+{
+    SpotFolder f;
+    const unsigned char id1[4] = {7, 7, 7, 1};
+    const unsigned char id2[4] = {7, 7, 7, 2};
+    const unsigned char none[4] = {0, 0, 0, 0};
+    f.mkdir("a");
+    f.mkdir("b");
+    f.write("a/Vox.zbd", SpotFolder::block(1, id1));
+    f.write("b/Vox.zbd", SpotFolder::block(2, id2));
+    FBLD_Manager m(nullptr);
+    m.Collection();
+    FBLD_Data* first = m.ChangeSelectData("Vox", 3, none, m.GetDataList());
+    ASSERT_NE(nullptr, first) << "no file has the id: the first of the name";
+    FBLD_Data* second = m.ChangeSelectData("Vox", 3, id2, m.GetDataList());
+    ASSERT_NE(nullptr, second);
+    EXPECT_NE(first, second);
+    unsigned char id[4] = {};
+    second->GetUniqueID(id);
+    EXPECT_EQ(0, std::memcmp(id, id2, 4));
+}
+
 TEST(SpotData, DeviceNameMatchesWholeNameAndUniqueId)
 {
     SpotFolder f;
@@ -95,7 +118,9 @@ TEST(SpotData, DeviceNameMatchesWholeNameAndUniqueId)
     FBLD_Data* found = m.ChangeSelectData(name, 8, id2, m.GetDataList());
     ASSERT_NE(nullptr, found);
     EXPECT_STREQ("01 Basic", found->GetName()) << "not the file whose name only begins with it";
-    EXPECT_EQ(nullptr, m.ChangeSelectData(name, 8, id1, m.GetDataList())) << "same name, other id";
+    EXPECT_EQ(found, m.ChangeSelectData(name, 8, id1, m.GetDataList())) << "same name, other id";
+    const unsigned char none[4] = {0, 0, 0, 0};
+    EXPECT_EQ(found, m.ChangeSelectData(name, 8, none, m.GetDataList())) << "the id 0 of a state chunk's tables";
     EXPECT_EQ(nullptr, m.ChangeSelectData("", 0, id1, m.GetDataList())) << "an empty name matches no file";
     EXPECT_EQ(nullptr, m.ChangeSelectData()) << "no storage";
     unsigned char id[4] = {};

@@ -41,6 +41,8 @@ enum {
     kQRP_EffectProperty_OutputLatency = 10,
     kQRP_EffectProperty_TimeInfo = 11,
     kQRP_EffectProperty_HostInfo = 14,
+    // bool: the last SetChunk was handed a chunk it could not read.
+    kQRP_EffectProperty_ChunkRefused = 15,
     kQRP_EffectProperty_Product = 10000,
 };
 

@@ -23,7 +23,10 @@ public:
         QRP_ParameterDefine defines[kDD_NumParams];
         ChannelStripParameterDefines(defines);
         auto* storage = new YChannel_StripStorage;
-        effect->DoSetParameterStorage(storage, defines, ProgramDefault, 1, kDD_NumParams);
+        if (effect)
+            effect->DoSetParameterStorage(storage, defines, ProgramDefault, 1, kDD_NumParams);
+        else
+            storage->Create(defines, ProgramDefault, 1, kDD_NumParams);
         return storage;
     }
     YGuiEditor* CreateGuiEditor(YEditorWrapper* wrapper) override { return new YChannel_StripEditor(wrapper); }

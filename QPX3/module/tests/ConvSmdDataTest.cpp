@@ -84,3 +84,17 @@ TEST(ConvSmdData, WrongSizeOrMagicIsRefusedAndNothingWritten)
     EXPECT_EQ(kConvSmd_BadMagic, ConvSmdData("a", b.data(), 512, 0, r.data()));
     EXPECT_EQ(7, r[0].prmId);
 }
+
+TEST(ConvSmdData, TheIdIsATextThatEndsAtItsFirstZero)
+{
+    auto b = block();
+    const unsigned char ids[][4] = {{'A', 0, 'B', 'C'}, {0, 0x41, 0x42, 0x43}, {'W', 'X', 'Y', 'Z'}};
+    const uint32_t want[][4] = {{'A', 0, 0, 0}, {0, 0, 0, 0}, {'W', 'X', 'Y', 'Z'}};
+    for (int c = 0; c < 3; ++c) {
+        std::memcpy(b.data() + 16, ids[c], 4);
+        std::vector<T_SMD_PRMINFO> r(kConvSmd_RecordCount);
+        ASSERT_EQ(kConvSmd_OK, ConvSmdData("n", b.data(), 512, 0, r.data()));
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(want[c][i], r[256 + i].value) << "case " << c << " byte " << i;
+    }
+}

@@ -224,8 +224,8 @@ TEST_F(DeviceLinkTest, StateRoundTripSendsMappedValuesToTheMemory)
 }
 
 // Values of a saved state come from outside: out of the normalised range
-// they are held to it, and one that is not a number changes nothing, so the
-// memory never gets a wrapped number.
+// they are held to it, and one that is not finite takes the parameter's
+// default, so the memory never gets a wrapped number.
 TEST_F(DeviceLinkTest, StateValuesOutsideTheRangeAreHeldToIt)
 {
     makeProcessor();
@@ -261,8 +261,10 @@ TEST_F(DeviceLinkTest, StateValuesOutsideTheRangeAreHeldToIt)
         EXPECT_TRUE(v >= 0.f && v <= 1.f) << i << ": " << v;
     }
     EXPECT_EQ(uint32_t(storage->NormalizedToYLib(drive, 1.f) + 0.5f), device(FxCompDrive));
-    EXPECT_EQ(uint32_t(storage->NormalizedToYLib(attack, 0.f) + 0.5f), device(FxCompAttack));
-    EXPECT_EQ(ratioBefore, device(FxCompRatio));
+    EXPECT_EQ(uint32_t(storage->NormalizedToYLib(attack, storage->GetNormalizedDefaultValue(attack)) + 0.5f),
+              device(FxCompAttack));
+    EXPECT_EQ(uint32_t(storage->NormalizedToYLib(ratio, storage->GetNormalizedDefaultValue(ratio)) + 0.5f),
+              device(FxCompRatio));
 }
 
 TEST_F(DeviceLinkTest, ConnectedPairExchangesInterfaces)

@@ -6,12 +6,16 @@
 #include "PluginInstance.h"
 
 #include "DevSimProcess.h"
+#include "TrafficBudget.h"
 
 #include "ItemIds.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <limits>
+#include <vector>
 #include <cstdlib>
 #include <memory>
 #include <sstream>
@@ -85,7 +89,7 @@ protected:
         const std::string log = dev.text("log");
         const int writes = writesIn(log);
         if (writes == 0)
-            return ::testing::AssertionSuccess();
+            return devsim::trafficSettles(dev);
         return ::testing::AssertionFailure() << writes << " writes a second after the last action:\n"
                                              << log.substr(0, 2000);
     }
@@ -167,6 +171,61 @@ TEST_F(StripOnDevice, EditBackToThePreLoadValueReachesTheDevice)
     EXPECT_TRUE(settles());
     EXPECT_DOUBLE_EQ(before, value(kAttack));
     EXPECT_TRUE(deviceHolds(kAttack, FxCompAttack));
+}
+
+// A state from outside whose values make no sense: the plug-in takes what
+// the device can hold, the device agrees, and the next state holds only
+// valid values.
+TEST_F(StripOnDevice, SenselessStateValuesBecomeValidOnesEverywhere)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const std::vector<std::pair<Qpx::ParamID, uint16_t>> mapped = {
+        {0, FxCompDrive}, {kAttack, FxCompAttack}, {18, FxEqBypass}, {19, FxCompBypass}, {kMorph, FxMorphValue}};
+    // The values go in index order: the morph (20) sets 1..17 after them,
+    // the overall bypass (21) both section bypasses.
+    std::vector<float> values(22, 0.f);
+    values[0] = nan;
+    values[kAttack] = inf;
+    values[18] = inf;
+    values[19] = -inf;
+    values[kMorph] = 1.5f;
+    values[21] = -0.25f;
+    std::vector<char> state{'0', '0', '0', '0'};
+    for (float v : values) {
+        uint32_t u;
+        std::memcpy(&u, &v, 4);
+        for (int b = 3; b >= 0; --b)
+            state.push_back(char(u >> (8 * b)));
+    }
+    Qpx::ParameterInfo info{};
+    for (int32 i = 0; i < plugin->getController()->getParameterCount(); ++i) {
+        plugin->getController()->getParameterInfo(i, info);
+        if (info.id == 0)
+            break;
+    }
+    ASSERT_EQ(0u, info.id);
+    ASSERT_TRUE(plugin->setState(state, {}));
+    EXPECT_TRUE(settles());
+
+    EXPECT_FLOAT_EQ(float(info.defaultNormalizedValue), float(value(0))) << "NaN takes the default";
+    EXPECT_EQ(1.0, value(kMorph)) << "1.5 is clamped";
+    EXPECT_EQ(0.0, value(18));
+    EXPECT_EQ(0.0, value(19));
+    for (auto [id, item] : mapped)
+        EXPECT_TRUE(deviceHolds(id, item)) << "parameter " << id;
+
+    std::vector<char> saved, controllerState;
+    ASSERT_TRUE(plugin->getState(saved, controllerState));
+    ASSERT_GE(saved.size(), size_t(4 + 4 * 22));
+    for (size_t i = 0; i < 22; ++i) {
+        uint32_t u = 0;
+        for (int b = 0; b < 4; ++b)
+            u = (u << 8) | uint8_t(saved[4 + 4 * i + size_t(b)]);
+        float v;
+        std::memcpy(&v, &u, 4);
+        EXPECT_TRUE(std::isfinite(v) && v >= 0.f && v <= 1.f) << "parameter " << i << ": " << v;
+    }
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // The channel strip's chunk in the editor libraries' 720-byte form.
-#include "ChunkForm.h"
+#include "ZQ_DoDevaz/ChunkForm.h"
 
 #include "ZQ_DoDevaz/YChannelStripChunk.h"
 #include "framework/model/YStream.h"

@@ -1,0 +1,374 @@
+// Channel-strip presets across the two programs that make them: the mixer's
+// effect window on a single strip (the editor library, 720-byte chunk) and a
+// pane of the DAW host on a one-port channel (the mono plug-in, 756-byte
+// chunk, filed under the library's mono class id as the pane files it). Both sides bind to the same staged parameter memory
+// on a simulated ZQ640 of the test's own, each on a DSP unit of its own; a
+// preset loads whole when the unit it lands on ends up holding what the
+// unit of the side that saved it holds: name, spot tables and parameters.
+#include "EffectStackFixture.h"
+#include "DevSimProcess.h"
+#include "TrafficBudget.h"
+#include "DoDevaz.h"
+#include "EffectManager.h"
+#include "EffectModule.h"
+#include "EffectWindow.h"
+#include "IZQEffect.h"
+#include "MyQpxPresetFile.h"
+#include "PaneClassIds.h"
+#include "SetupData.h"
+#include "TestApp.h"
+#include "ToggleButtonController.h"
+
+#include "ServiceFixture.h"
+
+#include "MemoryStream.h"
+#include "Module.h"
+#include "PluginInstance.h"
+
+#include "ItemIds.h"
+#include "ItemTable.h"
+
+#include "sdk/base/streams/filestream.h"
+#include "sdk/base/streams/presetfile.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QMessageBox>
+#include <QPluginLoader>
+#include <QTemporaryDir>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace Ostrel;
+
+namespace {
+
+constexpr int kStrip = 2;
+constexpr int kParams = 22;
+
+using Bytes = std::vector<char>;
+
+// ---- a state written from the format, independent of the code under test ----
+
+void putLE(Bytes& out, uint64_t v, int n)
+{
+    for (int i = 0; i < n; ++i)
+        out.push_back(char(v >> (8 * i)));
+}
+void putBEFloat(Bytes& out, float f)
+{
+    uint32_t u;
+    std::memcpy(&u, &f, 4);
+    for (int i = 3; i >= 0; --i)
+        out.push_back(char(u >> (8 * i)));
+}
+void putLEFloat(Bytes& out, float f)
+{
+    uint32_t u;
+    std::memcpy(&u, &f, 4);
+    putLE(out, u, 4);
+}
+// One chunk with ids and lengths `width` bytes wide (8: the plug-ins', 4: the
+// editor libraries').
+Bytes chunk(const char id[4], const Bytes& body, int width)
+{
+    Bytes out(size_t(width - 4), 0);
+    out.insert(out.end(), id, id + 4);
+    putLE(out, body.size(), width);
+    out.insert(out.end(), body.begin(), body.end());
+    return out;
+}
+
+struct StripState {
+    std::string name;
+    short tables[10][17];
+    float params[kParams];
+};
+
+// A state no default has: every spot value of its own inside its item's
+// range, a Focus Blend position between two spots.
+StripState distinctState(const std::string& name, int seed)
+{
+    StripState s{};
+    s.name = name;
+    for (int k = 0; k < 10; ++k)
+        for (int e = 0; e < 17; ++e) {
+            const T_SMD_ITEM* item = smd_GetItem(smdMorphPointItemTbl[e]);
+            const long low = smd_IsSigned(*item) ? item->min.SLNG : long(item->min.ULNG);
+            const long high = smd_IsSigned(*item) ? item->max.SLNG : long(item->max.ULNG);
+            s.tables[k][e] = short(low + (high - low) * ((k * 7 + e * 3 + seed) % 11 + 1) / 13);
+        }
+    for (int i = 0; i < kParams; ++i)
+        s.params[i] = float((i * 5 + seed) % 9 + 1) / 10.f;
+    s.params[18] = s.params[19] = s.params[21] = 0.f;  // no bypass
+    s.params[20] = 50.f / 120.f;                        // Focus Blend 50
+    return s;
+}
+
+// "0000", the 22 values most significant byte first, the chunk.
+Bytes componentState(const StripState& s, int width)
+{
+    Bytes info;
+    putLE(info, 2, width);
+    Bytes zbd(256, 0);
+    std::memcpy(zbd.data(), s.name.data(), std::min<size_t>(s.name.size(), 255));
+    for (const auto& table : s.tables)
+        for (short v : table)
+            putLE(zbd, uint16_t(v), 2);
+    Bytes prm;
+    for (float v : s.params)
+        putLEFloat(prm, v);
+    Bytes body = chunk("FINF", info, width);
+    for (const Bytes& part : {chunk("ZBD ", zbd, width), chunk("PRM ", prm, width)})
+        body.insert(body.end(), part.begin(), part.end());
+    Bytes out{'0', '0', '0', '0'};
+    for (float v : s.params)
+        putBEFloat(out, v);
+    const Bytes whole = chunk("CHST", body, width);
+    out.insert(out.end(), whole.begin(), whole.end());
+    return out;
+}
+
+// ---- the DAW host's side ----
+
+// The extension's device service as far as a pane's plug-in needs it: the
+// plug-in is handed the test's memory on its own unit.
+class PaneService : public moduletest::FakeService {
+public:
+    int32 RegisterPlugin(IKorvanePlugin* p) override
+    {
+        FakeService::RegisterPlugin(p);
+        if (!memory || !p)
+            return 1;
+        p->SetMemAPI(memory, unit, true);
+        p->SetAvailable(1);
+        return 0;
+    }
+    IZQMemAPI* memory = nullptr;
+    uint16 unit = 0;
+};
+
+std::string stagedPlugin()
+{
+    const char* stage = std::getenv("ZQ640_STAGE_DIR");
+    return std::string(stage ? stage : "stage") + "/QPX3/ZQ640-DoDevaz_m.bundle";
+}
+
+class CrossPresets : public EffectStackTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(EffectStackTest::SetUp());
+        ASSERT_TRUE(folder.isValid());
+    }
+    void TearDown() override
+    {
+        pane.reset();
+        paneModule.reset();
+        moduletest::currentService() = nullptr;
+        EffectStackTest::TearDown();
+    }
+    // The mixer's window on the strip, the effect on; its unit.
+    EffectWindow* openWindow()
+    {
+        page = std::make_unique<QWidget>();
+        auto* strip = new DoDevaz(page.get(), kStrip, doc.get());
+        strip->setGeometry(0, 0, 51, 497);
+        EffectModule* module = strip->effectModule();
+        zqtest::waitOnGui([&] { return !module->onOffButton()->isOn(); });
+        module->onOffButton()->setOn(true);
+        if (!devsim::waitUntil([&] { return dev.get(ChFxInsPrePatch, kStrip) != 0; }))
+            return nullptr;
+        mixerUnit = uint16_t(dev.get(ChFxInsPrePatch, kStrip) - 1);
+        zqtest::waitOnGui([&] { return module->editButton()->isEnabled(); });
+        module->editButton()->setOn(true);
+        return doc->effectManager()->chEffectWindow(kStrip);
+    }
+    // The library the window shows (the loader hands out the same object).
+    IZQEffect* library()
+    {
+        QPluginLoader loader(EffectWindow::fxFolder(QCoreApplication::applicationDirPath()) +
+                             "/libChannelStrip_ZQ640.so");
+        return qobject_cast<IZQEffect*>(loader.instance());
+    }
+    // The plug-in as a pane hosts it, on another unit of the same memory.
+    void openPane()
+    {
+        service.memory = doc->memApi();
+        service.unit = mixerUnit == 5 ? 6 : 5;
+        moduletest::currentService() = &service;
+        std::string error;
+        paneModule = qpx3host::Module::load(stagedPlugin(), error);
+        ASSERT_TRUE(paneModule) << error;
+        pane = qpx3host::PluginInstance::create(*paneModule, paneModule->getClasses()[0], error);
+        ASSERT_TRUE(pane) << error;
+    }
+    // What a pane does: the plug-in's state under the library's class id.
+    bool paneSaves(const std::string& path)
+    {
+        Qpx::FileStream* stream = Qpx::FileStream::open(path.c_str(), "wb");
+        if (!stream)
+            return false;
+        const bool ok = Qpx::PresetFile::savePreset(stream, FUID(kChannelStripMonoComponentId),
+                                                    pane->getComponent());
+        stream->release();
+        return ok;
+    }
+    bool paneLoads(const std::string& path)
+    {
+        Qpx::FileStream* stream = Qpx::FileStream::open(path.c_str(), "rb");
+        if (!stream)
+            return false;
+        const bool ok = Qpx::PresetFile::loadPreset(stream, FUID(kChannelStripMonoComponentId),
+                                                    pane->getComponent(), pane->getController());
+        stream->release();
+        return ok;
+    }
+    std::string file(const char* name) const { return folder.filePath(name).toStdString(); }
+
+    // Every item the strip's state reaches in the device, on one unit.
+    struct Item {
+        uint16_t id, channel, index;
+    };
+    std::vector<Item> stripItems(uint16_t unit) const
+    {
+        std::vector<Item> items;
+        for (uint16_t i = 0; i < 256; ++i)
+            items.push_back({MorphSystemName, unit, i});
+        for (uint16_t id = MorphCompAttack; id <= MorphEqPeqGain; ++id)
+            for (uint16_t spot = 0; spot < 9; ++spot)
+                items.push_back({id, uint16_t(unit * 9 + spot), 0});
+        for (uint16_t id = FxCompBypass; id <= FxEqPeqGain; ++id)
+            items.push_back({id, unit, 0});
+        return items;
+    }
+    // Items that differ between the two units' strips.
+    std::vector<std::string> differences(uint16_t a, uint16_t b) const
+    {
+        std::vector<std::string> out;
+        const std::vector<Item> left = stripItems(a), right = stripItems(b);
+        for (size_t i = 0; i < left.size(); ++i) {
+            const uint32_t x = dev.get(left[i].id, left[i].channel, left[i].index);
+            const uint32_t y = dev.get(right[i].id, right[i].channel, right[i].index);
+            if (x != y)
+                out.push_back(std::to_string(left[i].id) + "/" + std::to_string(left[i].channel) + "[" +
+                              std::to_string(left[i].index) + "]: " + std::to_string(x) + " vs " + std::to_string(y));
+        }
+        return out;
+    }
+    ::testing::AssertionResult sameStrip(uint16_t a, uint16_t b) const
+    {
+        std::vector<std::string> d;
+        if (devsim::waitUntil([&] { return (d = differences(a, b)).empty(); }, 8000))
+            return ::testing::AssertionSuccess();
+        ::testing::AssertionResult r = ::testing::AssertionFailure();
+        r << d.size() << " items differ:";
+        for (size_t i = 0; i < d.size() && i < 12; ++i)
+            r << "\n  " << d[i];
+        return r;
+    }
+    std::string deviceName(uint16_t unit) const
+    {
+        std::string name;
+        for (uint16_t i = 0; i < 255; ++i) {
+            const uint32_t c = dev.get(MorphSystemName, unit, i) & 0xFF;
+            if (!c)
+                break;
+            name.push_back(char(c));
+        }
+        return name;
+    }
+
+    QTemporaryDir folder;
+    moduletest::GetterModule getter;
+    PaneService service;
+    std::unique_ptr<qpx3host::Module> paneModule;
+    std::unique_ptr<qpx3host::PluginInstance> pane;
+    uint16_t mixerUnit = 0;
+};
+
+TEST_F(CrossPresets, APanePresetLoadsWholeInTheMixerAndAMixerPresetInThePane)
+{
+    EffectWindow* window = openWindow();
+    ASSERT_NE(window, nullptr) << dev.text("log");
+    ASSERT_NE(window->currentEditor(), nullptr);
+    IZQEffect* effect = library();
+    ASSERT_NE(effect, nullptr);
+    ASSERT_NO_FATAL_FAILURE(openPane());
+    const uint16_t paneUnit = service.unit;
+
+    // The pane's plug-in takes a state of its own and saves it as the pane does.
+    const std::vector<char> paneState = componentState(distinctState("Pane-Ωmega 声", 1), 8);
+    ASSERT_TRUE(pane->setState(paneState, {}));
+    const std::string fromPane = file("from-pane.qpxpreset");
+    ASSERT_TRUE(paneSaves(fromPane));
+    ASSERT_TRUE(devsim::waitUntil([&] { return deviceName(paneUnit) == "Pane-Ωmega 声"; }));
+    ASSERT_FALSE(differences(mixerUnit, paneUnit).empty());
+
+    EXPECT_TRUE(window->loadPreset(QString::fromStdString(fromPane)));
+    EXPECT_TRUE(devsim::trafficSettles(dev));
+    EXPECT_TRUE(sameStrip(mixerUnit, paneUnit)) << "the pane's preset in the mixer";
+    EXPECT_EQ(deviceName(mixerUnit), "Pane-Ωmega 声");
+
+    // The mixer's editor takes another state and the window's file class
+    // saves it (720-byte chunk); the pane loads it whole.
+    auto* mixerState = new qpx3host::MemoryStream(componentState(distinctState("Mixer-Δ", 4), 4));
+    ASSERT_EQ(resultOk, effect->getQpxComponent()->setState(mixerState));
+    mixerState->release();
+    ASSERT_TRUE(devsim::waitUntil([&] { return deviceName(mixerUnit) == "Mixer-Δ"; }));
+    const std::string fromMixer = file("from-mixer.qpxpreset");
+    ASSERT_TRUE(MyQpxPresetFile(effect->getQpxComponent()).save(fromMixer.c_str(), effect->uid()));
+    ASSERT_FALSE(differences(mixerUnit, paneUnit).empty());
+
+    EXPECT_TRUE(paneLoads(fromMixer));
+    EXPECT_TRUE(devsim::trafficSettles(dev));
+    EXPECT_TRUE(sameStrip(paneUnit, mixerUnit)) << "the mixer's preset in the pane";
+    EXPECT_EQ(deviceName(paneUnit), "Mixer-Δ");
+}
+
+TEST_F(CrossPresets, EachSideRefusesAPresetOfAnotherEffectOrOneItCannotRead)
+{
+    EffectWindow* window = openWindow();
+    ASSERT_NE(window, nullptr) << dev.text("log");
+    ASSERT_NO_FATAL_FAILURE(openPane());
+    const std::string reverb = file("reverb.qpxpreset");
+    {
+        Qpx::FileStream* stream = Qpx::FileStream::open(reverb.c_str(), "wb");
+        ASSERT_NE(stream, nullptr);
+        EXPECT_TRUE(Qpx::PresetFile::savePreset(stream, FUID(kRevHallComponentId), pane->getComponent()));
+        stream->release();
+    }
+    // A strip preset whose chunk has lost its file information: its
+    // parameter list alone would still load.
+    ASSERT_TRUE(pane->setState(componentState(distinctState("Damaged", 2), 8), {}));
+    const std::string broken = file("broken.qpxpreset");
+    ASSERT_TRUE(paneSaves(broken));
+    {
+        QFile f(QString::fromStdString(broken));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        QByteArray bytes = f.readAll();
+        const int at = bytes.indexOf("FINF");
+        ASSERT_GE(at, 0);
+        bytes[at + 3] = 'X';
+        f.seek(0);
+        f.write(bytes);
+    }
+
+    zqtest::MessageBoxWatcher boxes(QMessageBox::Ok);
+    EXPECT_FALSE(window->loadPreset(QString::fromStdString(reverb)));
+    EXPECT_FALSE(window->loadPreset(QString::fromStdString(broken)));
+    ASSERT_EQ(boxes.seen().size(), 2u);
+    EXPECT_EQ(boxes.seen()[0].text, "This preset file doesn't match effect type.");
+    EXPECT_EQ(boxes.seen()[1].text, "Failed to load preset file.");
+
+    EXPECT_FALSE(paneLoads(reverb));
+    EXPECT_FALSE(paneLoads(broken));
+}
+
+}  // namespace

@@ -1,0 +1,251 @@
+// What the effect takes from outside: a state chunk of either width, values
+// that make no sense, spot tables beyond their items' ranges, names longer
+// than their field.
+#include "ZQ_DoDevaz/ChunkForm.h"
+#include "ZQ_DoDevaz/YChannelStripChunk.h"
+#include "ZQ_DoDevaz/YChannel_StripEffect.h"
+
+#include "SpotFolder.h"
+
+#include "ItemTable.h"
+#include "framework/model/YStream.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+using EffectPtr = std::unique_ptr<YChannel_StripEffect, void (*)(YChannel_StripEffect*)>;
+
+EffectPtr makeEffect()
+{
+    return EffectPtr(CreateChannelStripEffect(nullptr), [](YChannel_StripEffect* e) {
+        e->DoDispose();
+        delete e;
+    });
+}
+
+struct Content {
+    float params[kChunk_Params];
+    char name[kChunk_NameSize];
+    short tables[kChunk_Tables][kChunk_Entries];
+};
+
+Bytes save(const Content& c)
+{
+    Bytes buffer(4096, 0);
+    YMemoryStream s(buffer.data(), long(buffer.size()), 0);
+    YChannelStripChunk chunk;
+    chunk.SaveBinALL(s, c.params, c.name, c.tables);
+    buffer.resize(size_t(s.GetLength()));
+    return buffer;
+}
+
+Bytes chunkOf(YChannel_StripEffect& effect)
+{
+    Bytes bytes(2048, 0);
+    YMemoryStream out(bytes.data(), long(bytes.size()), 0);
+    effect.GetChunk(out);
+    bytes.resize(size_t(out.GetLength()));
+    return bytes;
+}
+
+void give(YChannel_StripEffect& effect, Bytes bytes)
+{
+    YMemoryStream in(bytes.data(), long(bytes.size()), long(bytes.size()));
+    effect.SetChunk(in);
+}
+
+bool refused(YChannel_StripEffect& effect)
+{
+    bool r = false;
+    EXPECT_TRUE(effect.GetEffectProperty(kQRP_EffectProperty_ChunkRefused, &r));
+    return r;
+}
+
+long itemMin(int entry)
+{
+    const T_SMD_ITEM* item = smd_GetItem(smdMorphPointItemTbl[entry]);
+    return smd_IsSigned(*item) ? long(item->min.SLNG) : long(item->min.ULNG);
+}
+long itemMax(int entry)
+{
+    const T_SMD_ITEM* item = smd_GetItem(smdMorphPointItemTbl[entry]);
+    return smd_IsSigned(*item) ? long(item->max.SLNG) : long(item->max.ULNG);
+}
+
+// A valid state unlike the defaults.
+Content distinct()
+{
+    Content c{};
+    for (int i = 0; i < kChunk_Params; ++i)
+        c.params[i] = float(i % 7 + 1) / 10.f;
+    c.params[kDD_Bypass] = c.params[kDD_EqBypass] = c.params[kDD_CompBypass] = 0.f;
+    std::strcpy(c.name, "Ed720-\xCE\xA9mega");
+    for (int t = 0; t < kChunk_Tables; ++t)
+        for (int e = 0; e < kChunk_Entries; ++e)
+            c.tables[t][e] = short(itemMin(e) + (itemMax(e) - itemMin(e)) * ((t + e) % 5 + 1) / 7);
+    return c;
+}
+
+void expectHolds(YChannel_StripEffect& effect, const Content& c)
+{
+    EXPECT_STREQ(c.name, effect.GetTableName());
+    for (int t = 0; t < kChunk_Tables; ++t)
+        for (int e = 0; e < kChunk_Entries; ++e)
+            ASSERT_EQ(c.tables[t][e], effect.GetBlendPointTable(t, e)) << "table " << t << " entry " << e;
+    // Parameters the morph drives follow the tables; the others the chunk.
+    for (long i : {long(kDD_Drive), long(kDD_Morph)})
+        EXPECT_FLOAT_EQ(c.params[i], effect.GetParameter(i)) << "parameter " << i;
+}
+
+}  // namespace
+
+TEST(ChunkIntake, BothWidthsReadIntoTheSameStateAndTheOwnWidthIsWritten)
+{
+    SpotFolder folder(false);
+    const Content c = distinct();
+    const Bytes wide = save(c);
+    ASSERT_EQ(size_t(ChunkForm::kPluginSize), wide.size());
+    Bytes narrow;
+    ASSERT_TRUE(ChunkForm::toLibrary(wide.data(), wide.size(), narrow));
+    ASSERT_EQ(size_t(ChunkForm::kLibrarySize), narrow.size());
+
+    for (const Bytes* form : std::vector<const Bytes*>{&wide, &narrow}) {
+        SCOPED_TRACE(form->size());
+        EffectPtr effect = makeEffect();
+        give(*effect, *form);
+        EXPECT_FALSE(refused(*effect));
+        expectHolds(*effect, c);
+        EXPECT_EQ(wide, chunkOf(*effect)) << "the plug-in writes its own width";
+    }
+}
+
+TEST(ChunkIntake, AnUnreadableChunkIsRefusedAndChangesNothingAndNoChunkIsNoRefusal)
+{
+    SpotFolder folder(false);
+    const Bytes wide = save(distinct());
+    Bytes narrow;
+    ASSERT_TRUE(ChunkForm::toLibrary(wide.data(), wide.size(), narrow));
+    struct Case {
+        const char* what;
+        Bytes bytes;
+        bool refused;
+    };
+    Bytes cutWide(wide.begin(), wide.end() - 40);
+    Bytes cutNarrow(narrow.begin(), narrow.end() - 1);
+    Bytes noInfo = wide;
+    noInfo[16 + 7] = 'X';  // "FINF" -> "FINX"
+    const Case cases[] = {
+        {"wide, cut short", cutWide, true},
+        {"narrow, cut short", cutNarrow, true},
+        {"no file information", noInfo, true},
+        {"nothing", {}, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        EffectPtr effect = makeEffect();
+        const Bytes before = chunkOf(*effect);
+        give(*effect, k.bytes);
+        EXPECT_EQ(k.refused, refused(*effect));
+        EXPECT_EQ(before, chunkOf(*effect));
+        // A good chunk afterwards clears the refusal.
+        give(*effect, wide);
+        EXPECT_FALSE(refused(*effect));
+    }
+}
+
+TEST(ChunkIntake, SenselessValuesAreTakenAsTheDeviceKeepsThemAndSavedSo)
+{
+    SpotFolder folder(false);
+    EffectPtr effect = makeEffect();
+    Content c = distinct();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    c.params[kDD_Drive] = nan;
+    c.params[kDD_Ratio] = inf;
+    c.params[kDD_Knee] = -inf;
+    c.params[kDD_MidQ] = 1.5f;
+    c.params[kDD_LowGain] = -0.25f;
+    c.tables[0][0] = 30000;  // Attack
+    c.tables[1][1] = -5;     // Release
+    c.tables[2][2] = -1;     // an empty entry stays empty
+    c.tables[9][16] = -32768;
+    const float driveDefault = effect->GetParameterStorage()->GetNormalizedDefaultValue(kDD_Drive);
+    give(*effect, save(c));
+    ASSERT_FALSE(refused(*effect));
+
+    EXPECT_FLOAT_EQ(driveDefault, effect->GetParameter(kDD_Drive)) << "NaN takes the default";
+    EXPECT_EQ(itemMax(0), effect->GetBlendPointTable(0, 0));
+    EXPECT_EQ(itemMin(1), effect->GetBlendPointTable(1, 1));
+    EXPECT_EQ(-1, effect->GetBlendPointTable(2, 2));
+    EXPECT_EQ(itemMin(16), effect->GetBlendPointTable(9, 16));
+
+    // The next saved chunk holds only valid values.
+    AnalyzerError error;
+    Content back{};
+    Bytes saved = chunkOf(*effect);
+    YMemoryStream in(saved.data(), long(saved.size()), long(saved.size()));
+    YChannelStripChunk reader;
+    reader.LoadBinALL(in, error, back.params, back.name, back.tables);
+    ASSERT_FALSE(error.isError()) << error.getMessage();
+    for (float v : back.params)
+        EXPECT_TRUE(std::isfinite(v) && v >= 0.f && v <= 1.f) << v;
+    for (int t = 0; t < kChunk_Tables; ++t)
+        for (int e = 0; e < kChunk_Entries; ++e) {
+            const long v = back.tables[t][e];
+            EXPECT_TRUE(v == -1 || (v >= itemMin(e) && v <= itemMax(e))) << t << "/" << e << ": " << v;
+        }
+}
+
+TEST(ChunkIntake, SpotFileValuesAreClampedToTheirItems)
+{
+    SpotFolder folder(false);
+    EffectPtr effect = makeEffect();
+    Bytes block(512, 0);
+    std::memcpy(block.data(), "FBLD", 4);
+    auto put = [&](int spot, int entry, int16_t v) {
+        block[size_t(32 + 40 * spot + 2 * entry)] = uint8_t(uint16_t(v) >> 8);
+        block[size_t(33 + 40 * spot + 2 * entry)] = uint8_t(v);
+    };
+    for (int s = 0; s < 9; ++s)
+        for (int e = 0; e < 17; ++e)
+            put(s, e, int16_t(itemMin(e)));
+    put(0, 0, 30000);
+    put(4, 1, -5);
+    put(8, 16, -1);
+    effect->LoadData2Table(block.data(), block.size());
+    EXPECT_EQ(itemMax(0), effect->GetBlendPointTable(0, 0));
+    EXPECT_EQ(itemMin(1), effect->GetBlendPointTable(4, 1));
+    EXPECT_EQ(-1, effect->GetBlendPointTable(8, 16));
+}
+
+TEST(ChunkIntake, LongNamesAreCutBetweenCharacters)
+{
+    SpotFolder folder(false);
+    EffectPtr effect = makeEffect();
+    struct Case {
+        size_t ascii;       // ASCII bytes before the tail
+        const char* tail;   // a multi-byte character, then more
+        size_t kept;        // bytes kept
+    };
+    const Case cases[] = {
+        {253, "\xCE\xA9" "abc", 255},      // "Ω" ends at byte 255: kept whole
+        {254, "\xCE\xA9" "abc", 254},      // "Ω" would be cut: dropped
+        {253, "\xE5\xA3\xB0", 253},        // a three-byte CJK character at 254..256
+        {253, "e\xCC\x81", 254},           // a combining accent that would be cut goes whole
+        {300, "", 255},
+    };
+    for (const Case& c : cases) {
+        const std::string name = std::string(c.ascii, 'a') + c.tail;
+        effect->SetTableName(name.c_str());
+        EXPECT_EQ(name.substr(0, c.kept), std::string(effect->GetTableName())) << c.ascii << " + " << c.tail;
+    }
+}
