@@ -19,11 +19,14 @@ namespace {
 using Ms = std::chrono::milliseconds;
 
 // How long the link waits for the daemon: its answers come within
-// microseconds, so these only bound a daemon that hangs.
+// microseconds, so these only bound a daemon that hangs. A caller without a
+// connection waits for the attempt under way and one more, so kConnectWait
+// covers two attempts: shorter, and on a loaded machine the device went
+// unlisted while the daemon was answering.
 constexpr Ms kReplyTimeout{2000};
-constexpr Ms kConnectWait{1000};
+constexpr int kStateTimeoutMs = 2000;
+constexpr Ms kConnectWait{2 * kStateTimeoutMs + 1000};
 constexpr Ms kRetryInterval{200};
-constexpr int kStateTimeoutMs = 1000;
 
 // The daemon's answer when another client holds the port.
 constexpr HRESULT kPortBusy = static_cast<HRESULT>(0xE00002C5);

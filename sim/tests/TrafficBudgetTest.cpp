@@ -94,6 +94,22 @@ TEST_F(TrafficBudget, PeersThatWriteAgainAndAgain)
     }
 }
 
+// A loop that the waiting thread drives itself (a GUI thread's timer) is
+// seen only when the budget lets that thread work.
+TEST_F(TrafficBudget, TheWaitOfTheTestsOwnThreadKeepsItsLoopRunning)
+{
+    open();
+    int waits = 0;
+    const ::testing::AssertionResult r = trafficSettles(dev, 3000, [&](int ms) {
+        ++waits;
+        lib->memory->SetPrm(MasterMixBus1Level, 0, 50 + waits % 2, 0, 0, true);
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    });
+    EXPECT_FALSE(r);
+    EXPECT_EQ(0u, std::string(r.message()).find("item \"prm 48 0 0\" written 3 times")) << r.message();
+    EXPECT_GE(waits, 3);
+}
+
 TEST(TrafficBudgetAlone, FailsWhenTheSimulatorIsGone)
 {
     ::testing::AssertionResult r = trafficSettles("/nonexistent/devsim.sock", 500);

@@ -5,6 +5,7 @@
 // handler alone, and the mix chosen on opening ending in both the device
 // and the library.
 #include "AreaManager.h"
+#include "ChildProcess.h"
 #include "DevSimProcess.h"
 #include "MainWindow.h"
 #include "MySettings.h"
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -173,7 +175,7 @@ protected:
 
     std::unique_ptr<devsim::DevSimProcess> sim;
     std::unique_ptr<MainWindow> window;
-    QProcess peer;
+    zqtest::ChildProcess peer;
 };
 
 TEST_F(HandoverTest, AnotherProgramGetsThePortOnlyAfterTheApplicationClosedIt)
@@ -213,15 +215,34 @@ TEST_F(HandoverTest, AnotherProgramGetsThePortOnlyAfterTheApplicationClosedIt)
 
 TEST_F(HandoverTest, ADeviceBackWithinFourSecondsShowsNoMessage)
 {
+    // The application tells the user 4 s after it lost the device.
+    constexpr long kMessageDelayMs = 4000;
     start();
     window->init(QString());
     waitUntilHeld();
-    startPeer(500);
-    EXPECT_EQ(peerLine(), "begin 0");
-    EXPECT_EQ(peerLine(), "open 0");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return peer.state() == QProcess::NotRunning; }, 5000));
-    QTest::qWait(4300);
-    EXPECT_EQ(cannotUseBox(), nullptr);
+    // The other program holds the port for 0.5 s; on a loaded machine its
+    // start and exit may still keep the device away for more than 4 s, as
+    // the application measures it from the loss to the return. Such a
+    // round proves nothing and is tried again once its message has come
+    // and gone.
+    long away = -1;
+    for (int round = 0; round < 3 && (away < 0 || away >= kMessageDelayMs - 300); ++round) {
+        startPeer(500);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window->isDeviceLost(); }, 30000)) << "the device was not taken";
+        QElapsedTimer lost;
+        lost.start();
+        EXPECT_EQ(peerLine(30000), "begin 0");
+        EXPECT_EQ(peerLine(30000), "open 0");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return portOpen() && !window->isDeviceLost(); }, 30000))
+            << "the device did not come back";
+        away = static_cast<long>(lost.elapsed());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return peer.state() == QProcess::NotRunning; }, 30000));
+        if (away >= kMessageDelayMs - 300)
+            QTest::qWait(static_cast<int>(kMessageDelayMs) + 300);
+    }
+    ASSERT_LT(away, kMessageDelayMs - 300) << "the device never came back within 4 s";
+    QTest::qWait(static_cast<int>(kMessageDelayMs) + 300);
+    EXPECT_EQ(cannotUseBox(), nullptr) << "the device was away " << away << " ms";
     EXPECT_TRUE(portOpen());
 }
 

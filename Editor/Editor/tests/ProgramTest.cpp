@@ -2,6 +2,7 @@
 // contents/plugins, binds the parameter memory by its factory id, shows its
 // window and, asked to quit, closes it as the desktop's Quit does: the
 // settings are saved and the library released.
+#include "ChildProcess.h"
 #include "TestApp.h"
 #include "TestDirs.h"
 
@@ -45,7 +46,7 @@ protected:
     // quit and returns its exit code; its error output in `err`.
     int runUntil(const std::function<bool(const std::string& err)>& ready, std::string& err)
     {
-        QProcess p;
+        zqtest::ChildProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         const QString home = QString::fromStdString(dir / "home");
         env.insert("HOME", home);

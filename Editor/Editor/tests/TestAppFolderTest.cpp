@@ -1,5 +1,6 @@
 // The test application's private folder: made in the system's temporary
 // folder for each test process, and gone when the process ends.
+#include "ChildProcess.h"
 #include "TestApp.h"
 
 #include <gtest/gtest.h>
@@ -39,7 +40,7 @@ TEST(TestAppFolder, IsRemovedWhenTheProcessEnds)
     env.insert("TMPDIR", tmp.path());
     env.insert("XDG_RUNTIME_DIR", runtime.path());
     env.insert(kChildFlag, "1");
-    QProcess child;
+    zqtest::ChildProcess child;
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::ForwardedChannels);
     child.start(QString::fromLocal8Bit("/proc/self/exe"), {"--gtest_filter=TestAppFolder.ChildMakesItsFolder"});

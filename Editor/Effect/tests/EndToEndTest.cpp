@@ -63,6 +63,7 @@ TEST_F(EditorLibrariesEndToEnd, TheChannelStripEditorEditsTheDeviceAndFollowsIts
     // Switch the effect on for the strip and open its window.
     module->onOffButton()->setOn(true);
     ASSERT_TRUE(devsim::waitUntil([&] { return dev.get(ChFxInsPrePatch, kStrip) != 0; })) << dev.text("log");
+    EXPECT_TRUE(trafficSettles()) << "after the on button";
     const uint16_t unit = uint16_t(dev.get(ChFxInsPrePatch, kStrip) - 1);
     ASSERT_TRUE(zqtest::waitOnGui([&] { return module->editButton()->isEnabled(); }));
     module->editButton()->setOn(true);
@@ -74,6 +75,7 @@ TEST_F(EditorLibrariesEndToEnd, TheChannelStripEditorEditsTheDeviceAndFollowsIts
     EXPECT_STREQ(editor->metaObject()->className(), "HmxChannelStripEditor");
     EXPECT_EQ(window->editorSize(), QSize(560, 315));
     window->grab().save(artifacts() + "/e2e-channel-strip-window.png");
+    EXPECT_TRUE(trafficSettles()) << "after opening the editor";
 
     // A drag on the drive dial changes the device's memory. The dial
     // follows the pointer's angle around its centre: towards the lower
@@ -92,6 +94,7 @@ TEST_F(EditorLibrariesEndToEnd, TheChannelStripEditorEditsTheDeviceAndFollowsIts
         zqtest::processPosted();
         return dev.get(FxCompDrive, unit) != before;
     })) << "drive stayed at " << before << "\n" << dev.text("log");
+    EXPECT_TRUE(trafficSettles()) << "after the drag";
     shot(editor).save(artifacts() + "/e2e-channel-strip-dragged.png");
 
     // The front panel turns it to the other end: the dial follows.
@@ -102,6 +105,7 @@ TEST_F(EditorLibrariesEndToEnd, TheChannelStripEditorEditsTheDeviceAndFollowsIts
                     .ok);
     EXPECT_TRUE(zqtest::waitOnGui([&] { return shot(editor).copy(kDrive) != dragged; }))
         << "the dial did not follow the device";
+    EXPECT_TRUE(trafficSettles()) << "after the front-panel change";
     shot(editor).save(artifacts() + "/e2e-channel-strip-front-panel.png");
 }
 
@@ -115,6 +119,7 @@ TEST_F(EditorLibrariesEndToEnd, TheDevicesReverbTypePicksTheReverbEditor)
     }));
     MasterEffectManager* master = doc->masterEffectManager();
     master->masterEffectEditOnOff(30, 2);
+    EXPECT_TRUE(trafficSettles()) << "after opening the reverb editor";
     EffectWindow* window = master->window();
     ASSERT_NE(window, nullptr);
     QWidget* hall = window->currentEditor();
@@ -126,6 +131,7 @@ TEST_F(EditorLibrariesEndToEnd, TheDevicesReverbTypePicksTheReverbEditor)
 
     ASSERT_TRUE(dev.ctl("set " + std::to_string(FxRevType) + " 0 1").ok);
     ASSERT_TRUE(zqtest::waitOnGui([&] { return window->revType() == 1; })) << dev.text("log");
+    EXPECT_TRUE(trafficSettles()) << "after the front-panel type change";
     QWidget* room = window->currentEditor();
     ASSERT_NE(room, nullptr);
     EXPECT_NE(room, hall);

@@ -208,6 +208,10 @@ TEST(StateChunk, HostileChunksStayInsideTheirBuffers)
     ASSERT_FALSE(l->error.isError()) << l->error.getMessage();
     for (float f : l->content.params)
         EXPECT_EQ(0.5f, f);
+    // The floats beyond 22 land nowhere: name and tables, right behind the
+    // values in memory, are still the chunk's.
+    EXPECT_STREQ(c.name, l->content.name);
+    EXPECT_EQ(0, std::memcmp(c.tables, l->content.tables, sizeof c.tables)) << "tables overwritten";
 
     // A name without its terminator.
     auto unterminated = golden(c);

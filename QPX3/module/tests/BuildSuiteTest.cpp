@@ -14,6 +14,7 @@
 #include "PluginInstance.h"
 
 #include "DevSimProcess.h"
+#include "TrafficBudget.h"
 #include "DeviceSession.h"
 
 #include "NSWindow.h"
@@ -135,6 +136,13 @@ protected:
         return dir + "/" + file;
     }
 
+    // The device's traffic settles after an action, the host's user
+    // interface loop running meanwhile.
+    ::testing::AssertionResult trafficSettles()
+    {
+        return devsim::trafficSettles(dev, 6000, [this](int ms) { plugin->runEditor(ms / 1000.0); });
+    }
+
     devsim::DevSimProcess dev;
     devsim::StagedMemory mem;
     FakeService service;
@@ -154,6 +162,7 @@ TEST_P(BuildSuite, HostEditReachesTheDeviceAndPanelEditReachesTheHost)
     const uint32_t before = dev.get(b.editDevice, kChannel);
     controller()->setParamNormalized(b.editIndex, otherValue(b.editIndex));
     ASSERT_TRUE(devsim::waitUntil([&] { return dev.get(b.editDevice, kChannel) != before; }, kWaitMs)) << dev.text("log");
+    EXPECT_TRUE(trafficSettles()) << "after a host edit";
 
     const uint32_t now = dev.get(b.editDevice, kChannel);
     const uint32_t panel = now > 3 ? now - 3 : now + 3;
@@ -162,6 +171,7 @@ TEST_P(BuildSuite, HostEditReachesTheDeviceAndPanelEditReachesTheHost)
                         std::to_string(panel))
                     .ok);
     EXPECT_TRUE(runUntil([&] { return hostPerformed(b.editIndex); })) << "the panel edit as a host edit";
+    EXPECT_TRUE(trafficSettles()) << "after a front-panel edit";
     EXPECT_EQ(panel, mem.get(b.editDevice, kChannel));
 
     // Audio goes through and, with meters, the device's meters come out as
@@ -188,6 +198,7 @@ TEST_P(BuildSuite, StateGoesThroughAPresetFileAndBackToTheDevice)
         << "memory " << mem.get(b.editDevice, kChannel) << ", device " << dev.get(b.editDevice, kChannel) << "\n"
         << dev.text("log");
     const uint32_t savedOnDevice = dev.get(b.editDevice, kChannel);
+    EXPECT_TRUE(trafficSettles()) << "after a host edit";
     const double shown = controller()->getParamNormalized(b.editIndex);
 
     const std::string path = artifact(buildLabel(b) + ".qpxpreset");
@@ -274,11 +285,13 @@ TEST_P(BuildSuite, SwitchingBusesKeepsTheDeviceBinding)
         controller()->setParamNormalized(b.editIndex, otherValue(b.editIndex));
         ASSERT_TRUE(devsim::waitUntil([&] { return dev.get(b.editDevice, kChannel) != before; }, kWaitMs))
             << "host edit after switching to " << arrangement;
+        EXPECT_TRUE(trafficSettles()) << "after a host edit on new buses";
         const uint32_t now = dev.get(b.editDevice, kChannel);
         plugin->getComponentHandler()->clearCalls();
         ASSERT_TRUE(dev.ctl("set " + std::to_string(b.editDevice) + " 0 " + std::to_string(now > 3 ? now - 3 : now + 3))
                         .ok);
         EXPECT_TRUE(runUntil([&] { return hostPerformed(b.editIndex); })) << "panel edit after switching";
+        EXPECT_TRUE(trafficSettles()) << "after a front-panel edit on new buses";
     }
 }
 
@@ -369,6 +382,7 @@ TEST_P(BuildSuite, TypedValueReachesTheDevice)
     }
     ASSERT_EQ(2u, p.fieldTexts.size());
     EXPECT_TRUE(runUntil([&] { return hostPerformed(b.editIndex); })) << "typed " << typed;
+    EXPECT_TRUE(trafficSettles()) << "after the typed value";
     EXPECT_TRUE(devsim::waitUntil([&] { return dev.get(b.editDevice, kChannel) != before; }, kWaitMs));
     // The field shows the new value (on the parameter's own steps) when
     // opened again; a key typed into an open field (as a host's user does)
@@ -438,9 +452,11 @@ TEST_P(BuildSuite, DeviceReverbTypeReachesTheEditor)
         shown = picture();
         return shown != hall;
     })) << "the type from the panel is drawn";
+    EXPECT_TRUE(trafficSettles()) << "after the front-panel type change";
     EXPECT_TRUE(window.writePNG(artifact("Aurel_HALL-device-type-" + std::to_string(other) + ".png")));
     ASSERT_TRUE(dev.ctl("set " + std::to_string(FxRevType) + " " + std::to_string(kChannel) + " 0").ok);
     EXPECT_TRUE(runUntil([&] { return picture() == hall; })) << "and the hall again";
+    EXPECT_TRUE(trafficSettles()) << "after the front-panel type change back";
     plugin->closeEditor();
 }
 

@@ -10,6 +10,7 @@
 
 #include "ComponentHandler.h"
 #include "DeviceSession.h"
+#include "DevSimProcess.h"
 #include "ItemTable.h"
 #include "MemoryStream.h"
 #include "ParameterChanges.h"
@@ -19,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <thread>
@@ -267,6 +269,41 @@ TEST_F(DeviceLinkTest, StateValuesOutsideTheRangeAreHeldToIt)
               device(FxCompRatio));
 }
 
+// The state restored through the component reaches the device behind the
+// memory, not only the memory: here the effect's storage is bound to no
+// memory, so only the component's own writes can reach the device (as in
+// the editor libraries).
+TEST_F(DeviceLinkTest, RestoredStateReachesTheDevice)
+{
+    devsim::DevSimProcess dev;
+    ASSERT_TRUE(dev.running()) << dev.output();
+    devsim::StagedMemory lib;  // on this simulator
+    ASSERT_TRUE(lib.ok());
+    ASSERT_EQ(S_OK, lib.openLikeTheApplication()) << dev.text("log");
+    ASSERT_TRUE(devsim::waitUntil([&] { return std::atoi(dev.status()["dumps-sent"].c_str()) > 0; }, 20000));
+    makeProcessor();
+    YM7QParameterStorage* storage = processor->GetStorage();
+    MyQpx::Component component(lib.memory, processor->GetEffect(), storage, 0);
+    const long drive = indexOf(FxCompDrive);
+    ASSERT_GE(drive, 0);
+    storage->SetNormalizedValue(drive, 1.f);
+    auto* stream = new qpx3host::MemoryStream;
+    ASSERT_EQ(resultOk, component.getState(stream));
+    const std::vector<char> saved = stream->bytes();
+    stream->release();
+    const uint32_t wanted = uint32_t(storage->GetYLibValue(drive) + 0.5f);
+
+    ASSERT_EQ(S_OK, lib.memory->SetPrm(FxCompDrive, 0, 0, 0, 0, true));
+    ASSERT_TRUE(devsim::waitUntil([&] { return dev.get(FxCompDrive, 0) == 0; }, 20000)) << dev.text("log");
+    storage->SetNormalizedValue(drive, 0.f);
+    auto* back = new qpx3host::MemoryStream(saved);
+    EXPECT_EQ(resultOk, component.setState(back));
+    back->release();
+    EXPECT_TRUE(devsim::waitUntil([&] { return dev.get(FxCompDrive, 0) == wanted; }, 20000))
+        << "the device has " << dev.get(FxCompDrive, 0) << ", the state " << wanted;
+    lib.memory->ClosePort();
+}
+
 TEST_F(DeviceLinkTest, ConnectedPairExchangesInterfaces)
 {
     makePair();
@@ -391,6 +428,8 @@ TEST_F(DeviceLinkTest, AllBypassFollowsBothSectionBypasses)
     handler->clearCalls();
     controller->setParamNormalized(ParamID(comp), 1.0);
     EXPECT_EQ(0.f, storage->GetYLibValue(all)) << "equaliser bypass still off";
+    EXPECT_FALSE(has(callsOf(qpx3host::ComponentHandler::Call::kPerform), ParamID(all)))
+        << "one section's bypass alone is no edit of the all-bypass";
     controller->setParamNormalized(ParamID(eq), 1.0);
     EXPECT_EQ(1.f, storage->GetYLibValue(all));
     performs = callsOf(qpx3host::ComponentHandler::Call::kPerform);

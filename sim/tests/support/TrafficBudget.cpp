@@ -84,10 +84,20 @@ std::string shown(const std::deque<Write>& recent, int64_t since)
 
 ::testing::AssertionResult trafficSettles(const DevSimProcess& sim, int timeoutMs)
 {
-    return trafficSettles(sim.socket(), timeoutMs);
+    return trafficSettles(sim.socket(), timeoutMs, nullptr);
 }
 
 ::testing::AssertionResult trafficSettles(const std::string& socketPath, int timeoutMs)
+{
+    return trafficSettles(socketPath, timeoutMs, nullptr);
+}
+
+::testing::AssertionResult trafficSettles(const DevSimProcess& sim, int timeoutMs, const BudgetWait& wait)
+{
+    return trafficSettles(sim.socket(), timeoutMs, wait);
+}
+
+::testing::AssertionResult trafficSettles(const std::string& socketPath, int timeoutMs, const BudgetWait& wait)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     Answer a;
@@ -101,7 +111,10 @@ std::string shown(const std::deque<Write>& recent, int64_t since)
     std::map<std::string, std::deque<int64_t>> times;  // per item, within the last second
     std::deque<Write> recent;
     for (;;) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
+        if (wait)
+            wait(kPollMs);
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
         if (!askWrites(socketPath, std::to_string(seen), a, why))
             return ::testing::AssertionFailure() << why << shown(recent, start);
         if (a.lost > 0)

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 namespace devsim {
@@ -29,5 +30,11 @@ namespace devsim {
 // usage: EXPECT_TRUE(devsim::trafficSettles(sim));
 ::testing::AssertionResult trafficSettles(const DevSimProcess& sim, int timeoutMs = 6000);
 ::testing::AssertionResult trafficSettles(const std::string& socketPath, int timeoutMs = 6000);
+// The same for a test whose own thread must keep working while it waits
+// (a GUI thread that sends the writes): wait(ms) passes the time between
+// two looks at the log, e.g. [](int ms) { QTest::qWait(ms); }.
+using BudgetWait = std::function<void(int ms)>;
+::testing::AssertionResult trafficSettles(const DevSimProcess& sim, int timeoutMs, const BudgetWait& wait);
+::testing::AssertionResult trafficSettles(const std::string& socketPath, int timeoutMs, const BudgetWait& wait);
 
 }  // namespace devsim

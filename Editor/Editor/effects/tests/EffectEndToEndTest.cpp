@@ -43,10 +43,12 @@ TEST_F(EffectEndToEnd, TheStripsButtonsAssignAnEffectAndOpenItsEditor)
 
     module->onOffButton()->setOn(true);
     ASSERT_TRUE(devsim::waitUntil([&] { return dev.get(ChFxInsPrePatch, kStrip) != 0; })) << dev.text("log");
+    EXPECT_TRUE(trafficSettles()) << "after the on button";
     const uint32_t unit = dev.get(ChFxInsPrePatch, kStrip) - 1;
     ASSERT_TRUE(zqtest::waitOnGui([&] { return module->editButton()->isEnabled(); }));
 
     module->editButton()->setOn(true);
+    EXPECT_TRUE(trafficSettles()) << "after the edit button";
     EffectWindow* window = doc->effectManager()->chEffectWindow(kStrip);
     ASSERT_NE(window, nullptr);
     QWidget* editor = window->findChild<QWidget*>("ZQTestEditor");
@@ -59,6 +61,7 @@ TEST_F(EffectEndToEnd, TheStripsButtonsAssignAnEffectAndOpenItsEditor)
 
     // The effect goes at the device: the window closes, the button follows.
     ASSERT_TRUE(dev.ctl("set " + std::to_string(ChFxInsPrePatch) + " " + std::to_string(kStrip) + " 0").ok);
+    EXPECT_TRUE(trafficSettles()) << "after the effect went at the device";
     EXPECT_TRUE(zqtest::waitOnGui([&] { return doc->effectManager()->chEffectWindow(kStrip) == nullptr; }));
     EXPECT_TRUE(zqtest::waitOnGui([&] { return !module->editButton()->isOn() && !module->onOffButton()->isOn(); }));
 }

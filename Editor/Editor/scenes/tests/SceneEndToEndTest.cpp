@@ -57,6 +57,7 @@ TEST_F(SceneEndToEnd, StoreChangeTheMixRecallAndEverythingAgreesAgain)
     ASSERT_TRUE(zqtest::waitOnGui([&] { return strip->fader()->getValue() == 30; }));
 
     ASSERT_TRUE(scenes->store(1, "Thirty"));
+    EXPECT_TRUE(trafficSettles()) << "after the store";
     EXPECT_TRUE(devsim::waitUntil([&] { return !dev.status()["stored-scenes"].empty(); }))
         << "the device was asked to store";
     EXPECT_EQ(scenes->getSceneName(1), "Thirty");
@@ -65,13 +66,16 @@ TEST_F(SceneEndToEnd, StoreChangeTheMixRecallAndEverythingAgreesAgain)
     // The mix changes: from the application and from the front panel.
     doc->memApi()->SetPrm(ChSendMixBus1Level, 2, 90, 0, 0, true);
     ASSERT_TRUE(agree(ChSendMixBus1Level, 2, 90));
+    EXPECT_TRUE(trafficSettles()) << "after the edit";
     ASSERT_TRUE(dev.ctl("set " + std::to_string(ChSendMixBus1Pan) + " 5 -7").ok);
     ASSERT_TRUE(agree(ChSendMixBus1Pan, 5, static_cast<uint32_t>(-7)));
+    EXPECT_TRUE(trafficSettles()) << "after the front-panel change";
     ASSERT_TRUE(zqtest::waitOnGui([&] { return strip->fader()->getValue() == 90; }));
 
     const int loaded = count("dumps-loaded");
     ASSERT_TRUE(scenes->recall(1));
     EXPECT_TRUE(devsim::waitUntil([&] { return count("dumps-loaded") > loaded; })) << dev.text("log");
+    EXPECT_TRUE(trafficSettles()) << "after the recall";
     EXPECT_TRUE(agree(ChSendMixBus1Level, 2, 30)) << "device " << dev.get(ChSendMixBus1Level, 2) << ", library "
                                           << libraryValue(ChSendMixBus1Level, 2);
     EXPECT_TRUE(agree(ChSendMixBus1Pan, 5, 3)) << "device " << dev.get(ChSendMixBus1Pan, 5);
@@ -94,6 +98,7 @@ TEST_F(SceneEndToEnd, AScenesFileCarriesTheLibrarysImageToAnotherRun)
 
     // Opening recalls the file's current data: the mix of when it was saved.
     ASSERT_TRUE(scenes->openSceneFile(nullptr, path, false));
+    EXPECT_TRUE(trafficSettles()) << "after opening the file";
     EXPECT_EQ(scenes->getSceneName(3), "Fifty-five");
     EXPECT_TRUE(agree(ChSendMixBus1Level, 7, 55));
     EXPECT_FALSE(scenes->isDirty());

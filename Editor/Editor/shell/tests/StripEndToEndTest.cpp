@@ -61,12 +61,14 @@ TEST_F(StripEndToEnd, FaderDragReachesTheDeviceAndTheFrontPanelMovesTheFader)
     ASSERT_TRUE(zqtest::waitOnGui([&] { return fader->getValue() == 30; })) << "the strip shows the device's level";
 
     drag(fader, -40);
+    EXPECT_TRUE(trafficSettles()) << "after the drag";
     const int dragged = fader->getValue();
     EXPECT_GT(dragged, 30);
     EXPECT_TRUE(devsim::waitUntil([&] { return dev.get(ChSendMixBus1Level, 2) == static_cast<uint32_t>(dragged); }))
         << "device has " << dev.get(ChSendMixBus1Level, 2) << ", the fader " << dragged;
 
     ASSERT_EQ(dev.ctl("set " + std::to_string(ChSendMixBus1Level) + " 2 77").ok, true);
+    EXPECT_TRUE(trafficSettles()) << "after the front-panel change";
     EXPECT_TRUE(zqtest::waitOnGui([&] { return fader->getValue() == 77 && strip->levelField()->getValue() == 77; }))
         << "fader " << fader->getValue();
     EXPECT_EQ(fader->knobPosition(), fader->positionFromValue(77));
@@ -74,8 +76,10 @@ TEST_F(StripEndToEnd, FaderDragReachesTheDeviceAndTheFrontPanelMovesTheFader)
     // On another mix the strip edits that mix's level on the device.
     ASSERT_EQ(dev.ctl("set " + std::to_string(ChSendMixBus3Level) + " 2 60").ok, true);
     doc->setOutputChannel(2);
+    EXPECT_TRUE(trafficSettles()) << "after choosing mix 3";
     ASSERT_TRUE(zqtest::waitOnGui([&] { return fader->prmId() == ChSendMixBus3Level && fader->getValue() == 60; }));
     drag(fader, 20);
+    EXPECT_TRUE(trafficSettles()) << "after the drag on mix 3";
     const int mix3 = fader->getValue();
     EXPECT_LT(mix3, 60);
     EXPECT_TRUE(devsim::waitUntil([&] { return dev.get(ChSendMixBus3Level, 2) == static_cast<uint32_t>(mix3); }));

@@ -3,6 +3,7 @@
 // a private home, as a user starts it.
 #pragma once
 
+#include "ChildProcess.h"
 #include "DevSimProcess.h"
 #include "TestDirs.h"
 #include "XSession.h"
@@ -23,11 +24,7 @@
 
 namespace e2e {
 
-// A program that dies with the test process.
-class ChildProcess : public QProcess {
-protected:
-    void setupChildProcess() override { prctl(PR_SET_PDEATHSIG, SIGKILL); }
-};
+using ChildProcess = zqtest::ChildProcess;
 
 class AppFixture : public ::testing::Test {
 protected:

@@ -5,6 +5,7 @@
 // page is kept among the test artifacts.
 #include "AppFixture.h"
 #include "ItemIds.h"
+#include "TrafficBudget.h"
 
 #include <gtest/gtest.h>
 
@@ -50,6 +51,7 @@ TEST_F(MixerEndToEnd, TheMixerPageWorksTheDevice)
     })) << "window " << window.width() << " x " << window.height();
     EXPECT_GE(std::stoi(sim->status()["dumps-sent"]), 1);
     EXPECT_EQ(sim->status()["meters"], "on");
+    EXPECT_TRUE(devsim::trafficSettles(*sim)) << "after the opening";
     QTest::qWait(500);
 
     // A front-panel change moves the fader to the top.
@@ -60,6 +62,7 @@ TEST_F(MixerEndToEnd, TheMixerPageWorksTheDevice)
         top = shot(kFader);
         return e2e::differingPixels(bottom, top) > 20;
     })) << "the fader did not follow the device";
+    EXPECT_TRUE(devsim::trafficSettles(*sim)) << "after the front-panel change";
     // The knob is where the upper half changed.
     int first = -1, last = -1;
     for (int row = 0; row < kFader.height() / 2; ++row)
@@ -74,6 +77,7 @@ TEST_F(MixerEndToEnd, TheMixerPageWorksTheDevice)
     // A hand drags it down: the device's level follows.
     x->drag(knob, knob + QPoint(0, 60));
     ASSERT_TRUE(within(5000, [&] { return sim->get(ChSendMixBus1Level, 0) < 127; })) << "the drag did not reach the device";
+    EXPECT_TRUE(devsim::trafficSettles(*sim)) << "after the drag";
     const uint32_t dragged = sim->get(ChSendMixBus1Level, 0);
     EXPECT_GT(dragged, 0u);
 
@@ -82,6 +86,7 @@ TEST_F(MixerEndToEnd, TheMixerPageWorksTheDevice)
     ASSERT_TRUE(sim->ctl("meter all 8169 steady").ok);
     EXPECT_TRUE(within(5000, [&] { return e2e::differingPixels(quiet, shot(kMeter)) > 10; }))
         << "the meter did not move";
+    EXPECT_TRUE(devsim::trafficSettles(*sim)) << "with the meters moving";
 
     QTest::qWait(300);
     const QImage page = x->grab(window);
@@ -95,6 +100,7 @@ TEST_F(MixerEndToEnd, TheMixerPageWorksTheDevice)
         const QImage corner = shot(QRect(cover.topLeft() + QPoint(4, 4), QSize(1, 1)));
         return !corner.isNull() && corner.pixel(0, 0) == qRgb(17, 17, 17);
     })) << "no cover";
+    EXPECT_TRUE(devsim::trafficSettles(*sim)) << "after the unplug";
     const QImage covered = shot(cover);
     int text = 0;
     for (int yy = 0; yy < covered.height(); ++yy)

@@ -2,6 +2,7 @@
 // with one: once the device has answered, the file's current data is in the
 // device's memory and on the mixer page, and its scenes are the
 // application's; also when the device is plugged in only after the start.
+#include "TrafficBudget.h"
 #include "AppFixture.h"
 
 #include "ItemTable.h"
@@ -103,10 +104,12 @@ protected:
             return steady >= 20;
         }));
         ASSERT_TRUE(setDevice(other));
+        EXPECT_TRUE(devsim::trafficSettles(*sim)) << "after a front-panel change";
         ASSERT_TRUE(within(5000, [&] {
             return e2e::differingPixels(pan, shot(kPan)) > 0 && e2e::differingPixels(fader, shot(kFader)) > 0;
         })) << "the page does not follow the front panel";
         ASSERT_TRUE(setDevice(m));
+        EXPECT_TRUE(devsim::trafficSettles(*sim)) << "after a front-panel change";
         EXPECT_TRUE(within(5000, [&] {
             return e2e::differingPixels(pan, shot(kPan), 0) == 0 && e2e::differingPixels(fader, shot(kFader), 0) == 0;
         })) << "the page showed something else than the file's mix";
@@ -132,6 +135,7 @@ protected:
             << "the device holds level " << sim->get(ChSendMixBus1Level, 0) << ", pan "
             << static_cast<int32_t>(sim->get(ChSendMixBus1Pan, 0));
         EXPECT_GE(std::stoi("0" + sim->status()["dumps-loaded"]), 1) << "the file's data came as a scene dump";
+        EXPECT_TRUE(devsim::trafficSettles(*sim)) << "after the file's recall";
         ASSERT_NO_FATAL_FAILURE(expectPageShows(kFileMix, kDeviceMix));
         EXPECT_EQ(quitApplication(), 0);
         EXPECT_EQ(savedSceneNames(), (QStringList{"Verse", "Chorus"})) << settingFile().toStdString();

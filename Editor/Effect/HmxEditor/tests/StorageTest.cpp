@@ -1,10 +1,13 @@
 // The editor libraries' storage layer and the memory observers, over the
-// channel strip's storage and a recording parameter memory.
+// channel strip's storage and a recording parameter memory; the observers
+// hand the memory's thread's news to the GUI thread.
+#include "HmxEditor.h"
 #include "HmxObservers.h"
 #include "M7QIndexLists.h"
 #include "YM7QParameterStorage.h"
 
 #include "FakeMemAPI.h"
+#include "QtTestApp.h"
 #include "ZQ_DoDevaz/YChannel_StripStorage.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +15,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include <QCoreApplication>
 
 namespace {
 
@@ -238,6 +246,61 @@ TEST(ObserverTest, ModelServiceComesFromTheMemoryWithAReference)
     service = static_cast<IModelService*>(&mem);
     EXPECT_NE(MeterObserver::GetModelService(nullptr, &service), S_OK);
     EXPECT_EQ(service, nullptr);
+}
+
+// An editor that records on which thread changes reach it.
+class ThreadRecordingEditor : public HmxEditor {
+public:
+    ThreadRecordingEditor() : HmxEditor(nullptr) {}
+    void parameterChanged(int address, int value) override { record(address, value); }
+    void meterChanged(const uint32_t* values, uint32_t count) override
+    {
+        record(-1, count ? int(values[0]) : -1);
+    }
+    struct Call {
+        int address;
+        int value;
+        std::thread::id thread;
+    };
+    std::vector<Call> calls()
+    {
+        std::lock_guard<std::mutex> g(m);
+        return made;
+    }
+
+private:
+    void record(int address, int value)
+    {
+        std::lock_guard<std::mutex> g(m);
+        made.push_back({address, value, std::this_thread::get_id()});
+    }
+    std::mutex m;
+    std::vector<Call> made;
+};
+
+TEST(ObserverTest, TheMemorysNewsReachTheEditorOnTheGuiThreadOnly)
+{
+    hmxtest::ensureApp();
+    ThreadRecordingEditor editor;
+    MemObserver memObserver(&editor);
+    MeterObserver meterObserver(&editor);
+    const unsigned int block[2] = {7, 8};
+    std::thread notifying([&] {
+        EXPECT_EQ(memObserver.Update(84, 0, 5, nullptr), S_OK);
+        EXPECT_EQ(meterObserver.Update(block, 2), S_OK);
+    });
+    notifying.join();
+    EXPECT_TRUE(editor.calls().empty()) << "applied on the memory's thread";
+
+    QCoreApplication::sendPostedEvents(&editor);
+    const std::vector<ThreadRecordingEditor::Call> calls = editor.calls();
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].address, 84);
+    EXPECT_EQ(calls[0].value, 5);
+    EXPECT_EQ(calls[1].address, -1) << "the meter block";
+    EXPECT_EQ(calls[1].value, 7);
+    for (const auto& c : calls)
+        EXPECT_EQ(c.thread, std::this_thread::get_id());
 }
 
 }  // namespace

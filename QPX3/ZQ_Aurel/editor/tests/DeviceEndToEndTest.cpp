@@ -5,15 +5,18 @@
 
 #include "DeviceSession.h"
 #include "ItemIds.h"
+#include "TrafficBudget.h"
 
 #include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -126,6 +129,17 @@ protected:
         rig->editor.DoOpen(YPoint{0, 0});
     }
 
+    // The device's traffic settles after an action, the editor idling as
+    // the host's timer makes it meanwhile.
+    ::testing::AssertionResult trafficSettles()
+    {
+        return devsim::trafficSettles(dev, 6000, [this](int ms) {
+            rig->now += static_cast<unsigned long>(ms);
+            rig->Idle();
+            std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        });
+    }
+
     devsim::DevSimProcess dev;
     std::unique_ptr<devsim::StagedMemory> lib;
     std::unique_ptr<DeviceRig> rig;
@@ -144,6 +158,7 @@ TEST_F(ReverbDeviceTest, DraggingAHandleChangesTheDevicesMemory)
     editor.DoMouseDown(nullptr, YPoint{x, y}, kQRP_ButtonPrimary, 0, rig->now);
     editor.DoMouseDragged(nullptr, YPoint{x + 40, y}, kQRP_ButtonPrimary, 0, rig->now);
     editor.DoMouseUp(nullptr, YPoint{x + 40, y}, 0, 0, rig->now);
+    EXPECT_TRUE(trafficSettles()) << "after the drag";
     const int16_t after = editor.GetShape().GetReverbTime();
     ASSERT_GT(after, before);
     EXPECT_TRUE(devsim::waitUntil([&] { return dev.get(FxRevTime, 0) == uint32_t(after); }))
@@ -165,10 +180,12 @@ TEST_F(ReverbDeviceTest, ADeviceTypeChangeSwapsWhatTheEditorShows)
     // Front-panel edits: the type (which resets the reverb's settings in
     // both memories), then the reverb time.
     ctl("set " + std::to_string(FxRevType) + " 0 1");
+    EXPECT_TRUE(trafficSettles()) << "after the front-panel type change";
     EXPECT_TRUE(rig->IdleUntil([&] { return editor.GetShownType() == 1; }));
     EXPECT_TRUE(
         rig->IdleUntil([&] { return editor.GetShape().GetReverbTime() == int16_t(lib->get(FxRevTime, 0)); }));
     ctl("set " + std::to_string(FxRevTime) + " 0 12");
+    EXPECT_TRUE(trafficSettles()) << "after the front-panel time change";
     EXPECT_TRUE(rig->IdleUntil([&] { return editor.GetShape().GetReverbTime() == 12; }))
         << "library " << lib->get(FxRevTime, 0) << ", device " << dev.get(FxRevTime, 0);
     EXPECT_STREQ(editor.GetBackgroundName(), "Back_Room.png");

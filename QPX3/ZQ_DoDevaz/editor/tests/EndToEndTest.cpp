@@ -6,6 +6,10 @@
 
 #include "DevSimProcess.h"
 #include "DeviceSession.h"
+#include "TrafficBudget.h"
+
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -23,6 +27,15 @@ protected:
         effect->GetChannelStripStorage()->SetMemAPI(nullptr, 0, false);
         if (mem.memory)
             mem.memory->ClosePort();
+    }
+    // The device's traffic settles after an action, the editor idling as
+    // the host's timer makes it meanwhile.
+    ::testing::AssertionResult trafficSettles()
+    {
+        return devsim::trafficSettles(dev, 6000, [this](int ms) {
+            Idle(now + static_cast<unsigned long>(ms));
+            std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        });
     }
     static constexpr uint16_t kChannel = 0;
     devsim::DevSimProcess dev;
@@ -42,6 +55,7 @@ TEST_F(EditorOnDevice, DialEditsReachTheDeviceAndPanelEditsMoveTheDial)
     // the next ones step the value.
     Wheel(YPoint{89, 71}, 1);
     Wheel(YPoint{89, 71}, 5);
+    EXPECT_TRUE(trafficSettles()) << "after the wheel";
     ASSERT_TRUE(devsim::waitUntil([&] { return dev.get(id, kChannel) != before; })) << dev.text("log");
 
     // The front panel sets another value: the storage hears it from the
@@ -50,6 +64,7 @@ TEST_F(EditorOnDevice, DialEditsReachTheDeviceAndPanelEditsMoveTheDial)
     const uint32_t panel = now_ > 10 ? now_ - 10 : now_ + 10;
     const float shown = editor->FindDial(kDD_Attack)->GetValue();
     ASSERT_TRUE(dev.ctl("set " + std::to_string(id) + " " + std::to_string(kChannel) + " " + std::to_string(panel)).ok);
+    EXPECT_TRUE(trafficSettles()) << "after the front-panel change";
     // The memory hears the device; the plug-in's observer hands the value to
     // the storage (done here as the module does), the idle tick to the dial.
     ASSERT_TRUE(devsim::waitUntil([&] { return storage->GetPrmFromMemAPI(id) == panel; })) << dev.text("log");
@@ -76,15 +91,18 @@ TEST_F(EditorOnDevice, TypedValueTextIsReadByTheParameterMemory)
     const uint32_t quarter = onDevice(0.25f);
     ASSERT_NE(quarter, onDevice(0.75f));
     Set(kDD_Attack, 0.25f);
+    EXPECT_TRUE(trafficSettles()) << "after an edit";
     ASSERT_TRUE(devsim::waitUntil([&] { return dev.get(id, kChannel) == quarter; })) << dev.text("log");
     const std::string shown = text->GetText();
     Set(kDD_Attack, 0.75f);
+    EXPECT_TRUE(trafficSettles()) << "after an edit";
     ASSERT_TRUE(devsim::waitUntil([&] { return dev.get(id, kChannel) == onDevice(0.75f); })) << dev.text("log");
 
     // The text as the memory shows it goes back through the memory's parser.
     ASSERT_TRUE(text->TakeFocus(nullptr, YPoint{120, 70}, kQRP_ButtonPrimary | kQRP_ButtonDoubleClick, 0, now));
     field->typed = shown;
     text->LooseFocus(true);
+    EXPECT_TRUE(trafficSettles()) << "after the typed text";
     EXPECT_TRUE(devsim::waitUntil([&] { return dev.get(id, kChannel) == quarter; }))
         << "typed '" << shown << "', device has " << dev.get(id, kChannel) << ", wanted " << quarter;
 }

@@ -6,11 +6,13 @@
 
 #include "CustomPanePlugin.h"
 #include "IKorvanePlugin.h"
+#include "TrafficBudget.h"
 
 #include <chrono>
 #include <cmath>
 #include <functional>
 #include <string>
+#include <thread>
 
 namespace hwtest {
 namespace {
@@ -34,6 +36,18 @@ protected:
         }
         return true;
     }
+    // The device's traffic settles after a user action, the host making its
+    // idle calls meanwhile.
+    ::testing::AssertionResult trafficSettles()
+    {
+        return devsim::trafficSettles(*dev, 6000, [this](int ms) {
+            for (int t = 0; t < ms; t += 20) {
+                now += 20;
+                host->pumpIdle();
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        });
+    }
     bool paneShows(const char* track, int32 tag, int32 v)
     {
         return idleUntil([&] { return pane(track) && pane(track)->GetControlValue(tag) == v; });
@@ -50,6 +64,7 @@ TEST_F(PaneEndToEndTest, ATrackOnTheFirstAnalogInputFromPaneToDeviceAndThroughTh
     ASSERT_TRUE(idleUntil([&] { return pane("Vox") != nullptr; }, 10));
     pump(5);  // the host's deferred messages of the track changes
     settle();
+    EXPECT_TRUE(trafficSettles()) << "after the new track";
 
     // The host shows the pane of an analog input with its strip.
     KorvaneXJInputChannelController* vox = pane("Vox");  // until the next idle call
@@ -67,12 +82,14 @@ TEST_F(PaneEndToEndTest, ATrackOnTheFirstAnalogInputFromPaneToDeviceAndThroughTh
     ASSERT_NE(record("Vox")->fxBlock, 0u);
     const uint16 block = uint16(record("Vox")->fxBlock - 1);
     user("Vox", "driveAmount", 120);
+    EXPECT_TRUE(trafficSettles()) << "after the pane edits";
     EXPECT_TRUE(deviceHas(ChSendFxBusLevel, 0, 64));
     EXPECT_TRUE(deviceHas(ChPhaseOnf, 0, 1));
     EXPECT_TRUE(deviceHas(ChFxInsPostPatch, 0, block + 1u));
     EXPECT_TRUE(deviceHas(FxCompDrive, block, 120));
     user("Vox", "editInsert", 1);
     ASSERT_NE(pane("Vox")->getEditorWindow(), nullptr);
+    EXPECT_TRUE(trafficSettles()) << "after opening the editor";
     std::string title;
     for (const char16* t = pane("Vox")->getEditorWindow()->getTitle(); t && *t; ++t)
         title.push_back(char(*t));
@@ -83,6 +100,7 @@ TEST_F(PaneEndToEndTest, ATrackOnTheFirstAnalogInputFromPaneToDeviceAndThroughTh
     front(ChHpfOnf, 0, 1);
     front(FxCompDrive, block, 50);
     front(HaP48VOnf, 0, 1);
+    EXPECT_TRUE(trafficSettles()) << "after the front-panel edits";
     EXPECT_TRUE(paneShows("Vox", kTagReverbSend, 30));
     EXPECT_TRUE(paneShows("Vox", kTagHighPassFilter, 1));
     EXPECT_TRUE(paneShows("Vox", kTagDriveAmount, 50));
@@ -98,9 +116,11 @@ TEST_F(PaneEndToEndTest, ATrackOnTheFirstAnalogInputFromPaneToDeviceAndThroughTh
     user("Vox", "phaseInvert", 0);
     user("Vox", "highPassFilter", 0);
     user("Vox", "insertMode", 0);
+    EXPECT_TRUE(trafficSettles()) << "after the second pane edits";
     ASSERT_TRUE(deviceHas(ChFxInsPostPatch, 0, 0));
     ASSERT_TRUE(deviceHas(ChSendFxBusLevel, 0, 5));
     ASSERT_TRUE(host->openProject(path, error)) << error;
+    EXPECT_TRUE(trafficSettles()) << "after reopening the project";
 
     // The device and the pane are back as saved.
     EXPECT_TRUE(idleUntil([&] { return dev->get(ChSendFxBusLevel, 0) == 30; }, 200)) << dev->get(ChSendFxBusLevel, 0);
@@ -135,6 +155,7 @@ TEST_F(PaneEndToEndTest, InstallationLinksDigitalFadersAndPairsTwoPortChannels)
     ASSERT_TRUE(deviceReaches(ChFaderLinkOnf, adat, 0));
     parts->getPanes()->removeInputChannelArray();
     parts->getPanes()->makeInputChannelArray(true, false);
+    EXPECT_TRUE(trafficSettles()) << "after the installation";
     EXPECT_TRUE(deviceHas(ChFaderLinkOnf, adat, 1)) << "a digital input";
     EXPECT_TRUE(deviceHas(ChFaderLinkOnf, 0, 0)) << "an analog input";
     EXPECT_TRUE(deviceHas(ChPairOnf, 0, 1)) << "Audio 1 on two ports";
@@ -150,6 +171,7 @@ TEST_F(PaneEndToEndTest, TheEditorsCloseBoxTurnsEditInsertOff)
     IWindow* window = pane("Mic")->getEditorWindow();
     ASSERT_NE(window, nullptr);
     static_cast<stavio::Window*>(window)->userClose();
+    EXPECT_TRUE(trafficSettles()) << "after the close box";
     EXPECT_EQ(pane("Mic")->getEditorWindow(), nullptr);
     EXPECT_EQ(pane("Mic")->GetControlValue(kTagEditInsert), 0);
     pump(5);
@@ -164,6 +186,7 @@ TEST_F(PaneEndToEndTest, TheHostedChannelStripIsBoundToItsBlockBothWays)
     startWithPanes();
     user("Mic", "insertMode", 1);
     ASSERT_NE(record("Mic")->fxBlock, 0u);
+    EXPECT_TRUE(trafficSettles()) << "after the insert";
     const uint16 block = uint16(record("Mic")->fxBlock - 1);
     user("Mic", "editInsert", 1);
     ASSERT_NE(pane("Mic")->getEditorWindow(), nullptr);
@@ -200,11 +223,13 @@ TEST_F(PaneEndToEndTest, TheHostedChannelStripIsBoundToItsBlockBothWays)
     // A front-panel change reaches the hosted controller (and so its editor).
     for (uint32 v : {uint32(dev->get(FxCompDrive, block) == 50 ? 60 : 50), 150u}) {
         front(FxCompDrive, block, v);
+        EXPECT_TRUE(trafficSettles()) << "after a front-panel edit";
         EXPECT_TRUE(pumpUntil([&] { return plain() == long(v); })) << v << ": " << plain();
     }
 
     // An edit in the hosted controller (what its editor's controls call) reaches the device.
     controller->setParamNormalized(drive, controller->plainParamToNormalized(drive, 120));
+    EXPECT_TRUE(trafficSettles()) << "after the hosted controller's edit";
     EXPECT_TRUE(deviceHas(FxCompDrive, block, 120));
     EXPECT_EQ(plain(), 120);
     pump(5);  // the edit delivered to the processor: nothing goes back

@@ -5,6 +5,7 @@
 // port is in use while the extension has it and takes the device again
 // when the extension terminates or its host process dies.
 #include "DevSimProcess.h"
+#include "TrafficBudget.h"
 #include "ExtensionTestSupport.h"
 #include "ItemIds.h"
 #include "StavioHost.h"
@@ -281,6 +282,17 @@ protected:
         return true;
     }
 
+    // The device's traffic settles after an action, the host idling
+    // meanwhile when there is one.
+    ::testing::AssertionResult trafficSettles()
+    {
+        return devsim::trafficSettles(*sim, 6000, [this](int ms) {
+            if (host)
+                host->pumpIdle();
+            std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        });
+    }
+
     void TearDown() override
     {
         if (host) {
@@ -306,6 +318,7 @@ protected:
 TEST_F(HandoverEndToEnd, TheExtensionTakesTheDeviceFromTheApplicationAndGivesItBackAtTerminate)
 {
     ASSERT_TRUE(startApplication()) << (app ? app->output() : std::string());
+    EXPECT_TRUE(trafficSettles()) << "after the application's start";
     ASSERT_EQ(appWindows(), 1);
     ASSERT_TRUE(sim->ctl("set " + std::to_string(ChHpfFreq) + " 5 4").ok);
 
@@ -329,6 +342,7 @@ TEST_F(HandoverEndToEnd, TheExtensionTakesTheDeviceFromTheApplicationAndGivesItB
     // It works with the device: once the device's data is in, the new
     // project's defaults reach it (80 Hz high-pass on every input).
     EXPECT_TRUE(idleUntil([&] { return sim->get(ChHpfFreq, 5) == 2; }, 30000)) << sim->text("log");
+    EXPECT_TRUE(trafficSettles()) << "after the hand-over to the extension";
     // The application tells the user that the port is in use (after 4 s).
     EXPECT_TRUE(idleUntil([&] { return appWindows() == 2; }, 30000)) << app->output();
     EXPECT_EQ(holder(), extensionHolder);
@@ -339,11 +353,13 @@ TEST_F(HandoverEndToEnd, TheExtensionTakesTheDeviceFromTheApplicationAndGivesItB
     host->release();
     host = nullptr;
     expectTheApplicationTakesTheDeviceBack(extensionHolder);
+    EXPECT_TRUE(trafficSettles()) << "after the hand-over back";
 }
 
 TEST_F(HandoverEndToEnd, TheApplicationGetsTheDeviceBackWhenTheHostProcessDies)
 {
     ASSERT_TRUE(startApplication()) << (app ? app->output() : std::string());
+    EXPECT_TRUE(trafficSettles()) << "after the application's start";
     {
         std::ofstream script(dir / "claim.txt");
         script << "select-audio-device \"Ostrel ZQ640\"\nidle 5\n";
@@ -360,9 +376,11 @@ TEST_F(HandoverEndToEnd, TheApplicationGetsTheDeviceBackWhenTheHostProcessDies)
         30000))
         << stavio.output() << sim->text("log");
     EXPECT_TRUE(devsim::waitUntil([&] { return appWindows() == 2; }, 30000)) << app->output();
+    EXPECT_TRUE(trafficSettles()) << "after the hand-over to the extension";
 
     stavio.kill(SIGKILL);
     expectTheApplicationTakesTheDeviceBack(extensionHolder);
+    EXPECT_TRUE(trafficSettles()) << "after the hand-over back";
 }
 
 } // namespace

@@ -2,8 +2,10 @@
 
 #include "ExtensionService.h"
 
+#include <csignal>
 #include <cstdlib>
 
+#include <sys/prctl.h>
 #include <unistd.h>
 
 namespace exttest {
@@ -29,6 +31,8 @@ int useOwnHandoverNames(const char* prefix)
 
 void execProgram(const std::vector<std::string>& argv)
 {
+    // In the forked child: it dies with the test process.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
     std::vector<char*> args;
     for (const std::string& a : argv)
         args.push_back(const_cast<char*>(a.c_str()));
