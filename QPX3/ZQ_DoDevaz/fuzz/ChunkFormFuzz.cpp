@@ -1,7 +1,7 @@
 // The state chunk's two forms over any bytes, both ways: refused, or
 // converted into a chunk that converts back (the editor libraries' form to
 // exactly the bytes it came from).
-#include "ChunkForm.h"
+#include "ZQ_DoDevaz/ChunkForm.h"
 
 #include <cstddef>
 #include <cstdint>
