@@ -45,6 +45,8 @@ public:
     ~EditorWindow() override;
 
     NSWindow& surfaceWindow() { return window; }
+    // The open window that shows the view's tree; null when none does.
+    static EditorWindow* showing(const NSView* view);
     // Runs due run-loop timers and repaints what the views marked.
     void pump();
 
@@ -78,10 +80,12 @@ private:
 };
 
 // Presents the headless objects of the platform layer with Qt widgets.
+// Menus, fields, tooltips and panels go to the window that shows their view,
+// else to the one given.
 class QtPresenter : public QObject, public ZQPresenter {
     Q_OBJECT
 public:
-    explicit QtPresenter(EditorWindow* window) : owner(window) {}
+    explicit QtPresenter(EditorWindow* window = nullptr) : owner(window) {}
 
     NSMenuChoice popUpMenu(const NSMenu& menu, NSView* view, const NSRect& where, int selectedIndex) override;
     void textFieldOpened(NSTextField* field) override;
@@ -93,6 +97,7 @@ public:
 
 private:
     QMenu* buildMenu(const NSMenu& menu, QWidget* parent, std::map<QAction*, NSMenuChoice>& choices);
+    QWidget* windowFor(const NSView* view) const;
     void command(QLineEdit* edit, NSTextFieldDelegate::Command command);
 
     EditorWindow* owner;
