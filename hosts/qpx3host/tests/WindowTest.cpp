@@ -9,7 +9,11 @@
 #include <QDir>
 #include <QThread>
 #include <QFileDialog>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QLabel>
+#include <QMimeData>
+#include <QUrl>
 #include <QTimer>
 
 #include <fstream>
@@ -163,6 +167,63 @@ TEST_F(HostWindow, FilePanelsAreAnsweredAndACancelChoosesNothing)
         if (c.chosen)
             EXPECT_EQ(file, panel.chosen[0]);
     }
+}
+
+// What a view in the window hears of drags from other programs.
+struct DropRecorder : NSViewDelegate {
+    std::vector<std::string> calls;
+    static std::string what(const NSPasteboard& p)
+    {
+        std::string out = p.hasText ? "text " + p.text : "files";
+        for (const std::string& f : p.fileNames)
+            out += " " + f;
+        return out;
+    }
+    uint32_t draggingEntered(NSView*, const NSPasteboard& p) override
+    {
+        calls.push_back("entered " + what(p));
+        return NSDragOperationGeneric;
+    }
+    uint32_t draggingUpdated(NSView*, const NSPasteboard&) override
+    {
+        calls.push_back("updated");
+        return NSDragOperationGeneric;
+    }
+    void draggingExited(NSView*, const NSPasteboard&) override { calls.push_back("exited"); }
+    bool performDragOperation(NSView*, const NSPasteboard& p) override
+    {
+        calls.push_back("drop " + what(p));
+        return true;
+    }
+};
+
+TEST_F(HostWindow, FilesDraggedInReachTheViewUnderThePointer)
+{
+    DropRecorder recorder;
+    root->delegate = &recorder;
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile("/takes/kick.wav"), QUrl("https://example.org/not-a-file")});
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window.get(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDragMoveEvent move(QPoint(20, 12), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window.get(), &move);
+    QDropEvent drop(QPointF(20, 12), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window.get(), &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    EXPECT_EQ((std::vector<std::string>{"entered files /takes/kick.wav", "updated", "drop files /takes/kick.wav"}),
+              recorder.calls);
+
+    // Text, dragged in and out again.
+    recorder.calls.clear();
+    QMimeData text;
+    text.setText("Vocal take 3");
+    QDragEnterEvent again(QPoint(10, 10), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window.get(), &again);
+    QDragLeaveEvent leave;
+    QApplication::sendEvent(window.get(), &leave);
+    EXPECT_EQ((std::vector<std::string>{"entered text Vocal take 3", "exited"}), recorder.calls);
+    root->delegate = nullptr;
 }
 
 } // namespace

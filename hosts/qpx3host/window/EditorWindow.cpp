@@ -10,6 +10,10 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QCursor>
 #include <QFileDialog>
 #include <QKeyEvent>
@@ -161,6 +165,7 @@ EditorWindow::EditorWindow(NSView* root, QWidget* parent) : QWidget(parent), win
     QCoreApplication::setAttribute(Qt::AA_CompressHighFrequencyEvents, false);
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
+    setAcceptDrops(true);
     const int w = std::max(1, int(std::lround(root->frame().size.width)));
     const int h = std::max(1, int(std::lround(root->frame().size.height)));
     setFixedSize(w, h);
@@ -294,6 +299,66 @@ void EditorWindow::keyPressEvent(QKeyEvent* e)
 void EditorWindow::keyReleaseEvent(QKeyEvent* e)
 {
     sendKey(e, false);
+}
+
+namespace {
+
+NSPasteboard pasteboardOf(const QMimeData* data)
+{
+    NSPasteboard p;
+    if (!data)
+        return p;
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile())
+            p.fileNames.push_back(url.toLocalFile().toStdString());
+    if (p.fileNames.empty() && data->hasText()) {
+        p.hasText = true;
+        p.text = data->text().toStdString();
+    }
+    return p;
+}
+
+NSPoint windowPoint(const QPointF& p)
+{
+    return NSPoint{p.x(), p.y()};
+}
+
+} // namespace
+
+void EditorWindow::dragEnterEvent(QDragEnterEvent* e)
+{
+    dragged = pasteboardOf(e->mimeData());
+    if (!dragged.hasText && dragged.fileNames.empty())
+        return;  // nothing an editor can take
+    if (window.sendDrag(NSWindow::DragEntered, windowPoint(e->posF()), dragged) != NSDragOperationNone)
+        e->acceptProposedAction();
+    applyPointer();
+}
+
+void EditorWindow::dragMoveEvent(QDragMoveEvent* e)
+{
+    if (window.sendDrag(NSWindow::DragUpdated, windowPoint(e->posF()), dragged) != NSDragOperationNone)
+        e->acceptProposedAction();
+    else
+        e->ignore();
+    applyPointer();
+}
+
+void EditorWindow::dragLeaveEvent(QDragLeaveEvent*)
+{
+    window.sendDrag(NSWindow::DragExited, NSPoint{-1, -1}, dragged);
+    applyPointer();
+}
+
+void EditorWindow::dropEvent(QDropEvent* e)
+{
+    if (window.sendDrag(NSWindow::DragPerform, windowPoint(e->posF()), dragged))
+        e->acceptProposedAction();
+    else
+        e->ignore();
+    dragged = NSPasteboard();
+    applyPointer();
+    pump();
 }
 
 void EditorWindow::closeEvent(QCloseEvent* e)

@@ -64,6 +64,11 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    // Files and text dragged in from other programs.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void sendMouse(QMouseEvent* event, bool down, int clickCount);
@@ -77,6 +82,7 @@ private:
     QTimer ticker;
     bool pumping = false;
     PointerTracker pointer;
+    NSPasteboard dragged;  // what the drag under way carries
 };
 
 // Presents the headless objects of the platform layer with Qt widgets.
