@@ -25,6 +25,8 @@ const char kHelp[] =
     "                                LEVEL on the meter scale (8169 = 0 dB); steady: no movement\n"
     "image scene|morph|all           the device's data image, in hexadecimal\n"
     "log [clear]                     the traffic log\n"
+    "writes [AFTER]                  the host's writes of items numbered above AFTER (none without it):\n"
+    "                                a line \"now=MS next=SEQ lost=N\", then \"SEQ MS ITEM\" each\n"
     "fault                           the faults armed\n"
     "fault split N                   deliver the device's bytes in pieces of at most N bytes (0: off)\n"
     "fault garbage on|off            stray bytes between the device's messages\n"
@@ -182,6 +184,23 @@ ControlReply log(ControlTarget& t, const std::vector<std::string>& w)
     return done(text);
 }
 
+// At most this many writes per answer; the caller asks again from the last.
+constexpr size_t kWritesPerReply = 10000;
+
+ControlReply writes(ControlTarget& t, const std::vector<std::string>& w)
+{
+    long long after = 0;
+    if (w.size() > 2 || (w.size() == 2 && !number(w[1], 0, LLONG_MAX, &after)))
+        return fail("usage: writes [AFTER]");
+    const TrafficLog& log = t.trafficLog();
+    const uint64_t from = w.size() == 2 ? static_cast<uint64_t>(after) : log.nextWrite() - 1;
+    std::string text = "now=" + std::to_string(t.now()) + " next=" + std::to_string(log.nextWrite()) +
+                       " lost=" + std::to_string(log.writesLostAfter(from));
+    for (const TrafficLog::Write& x : log.writesAfter(from, kWritesPerReply))
+        text += "\n" + std::to_string(x.seq) + " " + std::to_string(x.ms) + " " + x.item;
+    return done(text);
+}
+
 ControlReply fault(ControlTarget& t, const std::vector<std::string>& w)
 {
     FaultShaper& shaper = t.shaper();
@@ -256,6 +275,8 @@ ControlReply runControl(ControlTarget& t, const std::string& line)
         return image(t, w);
     if (c == "log")
         return log(t, w);
+    if (c == "writes")
+        return writes(t, w);
     if (c == "fault")
         return fault(t, w);
     if (c == "stop" && w.size() == 1) {

@@ -102,6 +102,9 @@ void Device::hostBytes(const uint8_t* p, size_t n, int64_t ms)
             return;
         }
         log_.add(ms, TrafficLog::kIn, describe(m), msg, len);
+        const std::string item = writtenItem(m);
+        if (!item.empty())
+            log_.addWrite(ms, item);
         if (memory_)
             handle(m, ms);
     });

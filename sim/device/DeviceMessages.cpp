@@ -279,4 +279,30 @@ std::string describe(const HostMessage& m)
     return "?";
 }
 
+std::string writtenItem(const HostMessage& m)
+{
+    switch (m.kind) {
+    case HostMsg::SetPrm:
+        return "prm " + std::to_string(m.prmId) + " " + std::to_string(m.channel) + " " + std::to_string(m.index);
+    case HostMsg::BulkDump:
+        return m.dumpOk ? "dump " + std::to_string(m.number) : std::string();
+    case HostMsg::Store:
+        return "store " + std::to_string(m.number);
+    case HostMsg::FxAssign:
+    case HostMsg::FxReset:
+        return "fx " + std::to_string(m.channel);
+    case HostMsg::MonitorMatrixMode:
+        return "matrix";
+    case HostMsg::RequestPrm:
+    case HostMsg::MeterStart:
+    case HostMsg::MeterStop:
+    case HostMsg::VersionRequest:
+    case HostMsg::VersionText:
+    case HostMsg::DumpRequest:
+    case HostMsg::PortOpen:
+        break;
+    }
+    return std::string();
+}
+
 }  // namespace devsim

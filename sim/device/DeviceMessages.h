@@ -69,4 +69,10 @@ bool decodeHostMessage(const uint8_t* msg, size_t len, HostMessage& out);
 // Short text of a message for the traffic log.
 std::string describe(const HostMessage& m);
 
+// The item a message of the host writes on the device, for counting writes:
+// "prm ID CH INDEX", "dump TYPE", "store N", "fx CH" (assignment and removal
+// alike), "matrix". Empty for what writes no item: requests and polls,
+// meter start and stop, the version exchange, port open, refused dumps.
+std::string writtenItem(const HostMessage& m);
+
 }  // namespace devsim

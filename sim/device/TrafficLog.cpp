@@ -76,4 +76,29 @@ std::vector<std::string> TrafficLog::lines(size_t maxBytes) const
     return std::vector<std::string>(out.rbegin(), out.rend());
 }
 
+void TrafficLog::addWrite(int64_t ms, const std::string& item)
+{
+    writes_.push_back(Write{nextSeq_++, ms, item});
+    if (writes_.size() > kMaxWrites)
+        writes_.pop_front();
+}
+
+std::vector<TrafficLog::Write> TrafficLog::writesAfter(uint64_t after, size_t max) const
+{
+    std::vector<Write> out;
+    if (writes_.empty() || after >= writes_.back().seq)
+        return out;
+    const uint64_t first = writes_.front().seq;
+    size_t i = after < first ? 0 : static_cast<size_t>(after - first + 1);
+    for (; i < writes_.size() && out.size() < max; ++i)
+        out.push_back(writes_[i]);
+    return out;
+}
+
+uint64_t TrafficLog::writesLostAfter(uint64_t after) const
+{
+    const uint64_t firstKept = writes_.empty() ? nextSeq_ : writes_.front().seq;
+    return firstKept > after + 1 ? firstKept - after - 1 : 0;
+}
+
 }  // namespace devsim

@@ -2,6 +2,10 @@
 // or event, the oldest dropped beyond a count of lines or of bytes. Long
 // texts and payloads are shortened. Runs of meter blocks fold into one line
 // with a count.
+//
+// Beside the lines, the host's writes of items (`ctl writes`): each with a
+// number that only grows, its time and the item it wrote, so a test can
+// tell whether the traffic of an action settles. `log clear` leaves them.
 #pragma once
 
 #include <cstddef>
@@ -32,6 +36,20 @@ public:
         lines_.clear();
         bytes_ = 0;
     }
+
+    struct Write {
+        uint64_t seq;      // 1 for the first write the daemon saw
+        int64_t ms;
+        std::string item;  // e.g. "prm 48 0 0"; see writtenItem()
+    };
+    static constexpr size_t kMaxWrites = 100000;
+    void addWrite(int64_t ms, const std::string& item);
+    // The kept writes numbered above `after`, oldest first, at most max.
+    std::vector<Write> writesAfter(uint64_t after, size_t max) const;
+    // The number the next write gets.
+    uint64_t nextWrite() const { return nextSeq_; }
+    // Writes numbered above `after` that are no longer kept.
+    uint64_t writesLostAfter(uint64_t after) const;
     // Oldest first; with maxBytes, only the newest lines whose text (and a
     // line break each) fits in it.
     std::vector<std::string> lines(size_t maxBytes = SIZE_MAX) const;
@@ -54,6 +72,8 @@ private:
     size_t maxBytes_;
     size_t bytes_ = 0;
     std::deque<Line> lines_;
+    std::deque<Write> writes_;
+    uint64_t nextSeq_ = 1;
 };
 
 // Bytes as "F0 7D 10 ...", the middle of long runs left out.

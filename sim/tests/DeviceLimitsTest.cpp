@@ -1,5 +1,6 @@
 // What the simulated device keeps for messages from a host that asks too
-// much: only the stores it has, and a traffic log of bounded size.
+// much: only the stores it has, and a traffic log of bounded size; the
+// host's writes of items as a traffic budget counts them.
 #include "Device.h"
 #include "DeviceMessages.h"
 #include "SysExCodec.h"
@@ -94,6 +95,46 @@ TEST(TrafficLogSize, BoundedByBytesAndLongTextsShortened)
     EXPECT_EQ(log.bytes(), 0u);
     log.add(1, TrafficLog::kEvent, "short");
     EXPECT_EQ(log.lines().size(), 1u);
+}
+
+TEST(TrafficLogWrites, OnlyTheHostsWritesOfItemsAreNumbered)
+{
+    NullOutput out;
+    TrafficLog log;
+    Device device(out, log);
+    ASSERT_TRUE(device.valid());
+    Bytes set, request, meters, indexed;
+    SysEx::encodeSetPrm(IModelService::PRM_INFO{16, 3, 90, 0}, set);
+    SysEx::encodeGetPrm(IModelService::PRM_INFO{16, 3, 0, 0}, request);
+    SysEx::encodeStartMeter(true, meters);
+    for (const Bytes& m : {set, request, meters, storeMessage(1), set})
+        device.hostBytes(m.data(), m.size(), 7);
+    ASSERT_TRUE(device.panelSet(48, 0, 0, 77, Device::PanelForm::kPlain, 8, nullptr, nullptr));
+
+    const std::vector<TrafficLog::Write> w = log.writesAfter(0, 100);
+    ASSERT_EQ(3u, w.size());
+    EXPECT_EQ("prm 16 3 0", w[0].item);
+    EXPECT_EQ("store 1", w[1].item);
+    EXPECT_EQ("prm 16 3 0", w[2].item);
+    EXPECT_EQ(3u, w[2].seq);
+    EXPECT_EQ(7, w[2].ms);
+    EXPECT_EQ(4u, log.nextWrite());
+    EXPECT_EQ(1u, log.writesAfter(2, 100).size());
+    EXPECT_EQ(2u, log.writesAfter(0, 2).size()) << "at most as many as asked for";
+    log.clear();
+    EXPECT_EQ(3u, log.writesAfter(0, 100).size()) << "clearing the lines keeps the writes";
+}
+
+TEST(TrafficLogWrites, TheOldestGoBeyondTheLimitAndAreToldLost)
+{
+    TrafficLog log;
+    for (size_t i = 0; i < TrafficLog::kMaxWrites + 5; ++i)
+        log.addWrite(static_cast<int64_t>(i), "prm 48 0 0");
+    EXPECT_EQ(5u, log.writesLostAfter(0));
+    EXPECT_EQ(0u, log.writesLostAfter(5));
+    const std::vector<TrafficLog::Write> w = log.writesAfter(0, 1);
+    ASSERT_EQ(1u, w.size());
+    EXPECT_EQ(6u, w[0].seq);
 }
 
 }  // namespace
