@@ -282,15 +282,3 @@ int ZQRunLoopTimerCount(CFRunLoopRef loop)
     return int(std::count_if(loop->timers.begin(), loop->timers.end(),
                              [](CFRunLoopTimerRef t) { return t->valid; }));
 }
-
-bool ZQRunLoopNextFireDate(CFRunLoopRef loop, CFAbsoluteTime& date)
-{
-    if (!loop)
-        return false;
-    std::lock_guard<std::mutex> guard(loop->lock);
-    CFRunLoopTimerRef t = earliestLocked(loop);
-    if (!t)
-        return false;
-    date = t->next;
-    return true;
-}

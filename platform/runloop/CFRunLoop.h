@@ -78,8 +78,6 @@ void ZQRunLoopTimerRetain(CFRunLoopTimerRef timer);
 void ZQRunLoopTimerRelease(CFRunLoopTimerRef timer);
 // Timers in the loop (valid ones).
 int ZQRunLoopTimerCount(CFRunLoopRef loop);
-// When the loop's next timer is due; false when it has none.
-bool ZQRunLoopNextFireDate(CFRunLoopRef loop, CFAbsoluteTime& date);
 // The manual clock (process wide): while on, CFAbsoluteTimeGetCurrent answers
 // the manual time, which only running a loop or ZQClockAdvance moves on.
 void ZQClockSetManual(bool manual);

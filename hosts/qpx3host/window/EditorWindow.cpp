@@ -169,11 +169,8 @@ EditorWindow::EditorWindow(NSView* root, QWidget* parent) : QWidget(parent), win
     const int w = std::max(1, int(std::lround(root->frame().size.width)));
     const int h = std::max(1, int(std::lround(root->frame().size.height)));
     setFixedSize(w, h);
-    // The run loop's timers are served when they are due, and only then.
-    ticker.setSingleShot(true);
-    ticker.setTimerType(Qt::PreciseTimer);
     connect(&ticker, &QTimer::timeout, this, &EditorWindow::pump);
-    ticker.start(0);
+    ticker.start(15);
     openWindows.push_back(this);
 }
 
@@ -184,23 +181,14 @@ EditorWindow::~EditorWindow()
 
 void EditorWindow::pump()
 {
-    if (pumping) {
-        ticker.start(20);  // a modal pop-up inside an event: no nested ticks
-        return;
-    }
+    if (pumping)
+        return;  // a modal pop-up inside an event: no nested ticks
     pumping = true;
     CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0, false);
     applyPointer();
     if (window.display())
         update();
     pumping = false;
-    // Asleep until the next timer is due, but no sooner than a frame of the
-    // editors' own 20 ms pace, so timers of several phases share a wake-up;
-    // with no timer only an event wakes it.
-    constexpr int kFrameMs = 20;
-    CFAbsoluteTime due = 0;
-    if (ZQRunLoopNextFireDate(CFRunLoopGetCurrent(), due))
-        ticker.start(std::max(kFrameMs, int(std::ceil((due - CFAbsoluteTimeGetCurrent()) * 1000.0))));
 }
 
 void EditorWindow::paintEvent(QPaintEvent*)
@@ -381,8 +369,6 @@ void EditorWindow::closeEvent(QCloseEvent* e)
 
 void EditorWindow::applyPointer()
 {
-    if (!pumping && !ticker.isActive())
-        ticker.start(0);  // an event may have made the first timer
     NSPoint to;
     if (ZQTakeMouseWarp(window.contentView(), to)) {
         const QPoint target(int(std::lround(to.x)), int(std::lround(to.y)));
