@@ -3,6 +3,7 @@
 #include "gui/cdrawcontext.h"
 
 #include <cairo.h>
+#include <gdk-pixbuf/gdk-pixbuf.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -46,6 +47,48 @@ cairo_surface_t* surfaceFromPixels(const uint8_t* pixels, CCoord width, CCoord h
         }
     }
     cairo_surface_mark_dirty(s);
+    return s;
+}
+
+// Any image kind the system's image library reads (BMP, JPEG, ...) as a
+// Cairo surface: RGB24 without alpha, premultiplied ARGB32 with it.
+cairo_surface_t* decodeImage(const char* path)
+{
+    GError* error = nullptr;
+    GdkPixbuf* pixbuf = gdk_pixbuf_new_from_file(path, &error);
+    if (error)
+        g_error_free(error);
+    if (!pixbuf)
+        return nullptr;
+    const int w = gdk_pixbuf_get_width(pixbuf);
+    const int h = gdk_pixbuf_get_height(pixbuf);
+    const int channels = gdk_pixbuf_get_n_channels(pixbuf);
+    const bool alpha = gdk_pixbuf_get_has_alpha(pixbuf);
+    cairo_surface_t* s = nullptr;
+    if (gdk_pixbuf_get_colorspace(pixbuf) == GDK_COLORSPACE_RGB && gdk_pixbuf_get_bits_per_sample(pixbuf) == 8 &&
+        channels == (alpha ? 4 : 3)) {
+        s = cairo_image_surface_create(alpha ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24, w, h);
+        if (cairo_surface_status(s) == CAIRO_STATUS_SUCCESS) {
+            cairo_surface_flush(s);
+            uint8_t* data = cairo_image_surface_get_data(s);
+            const int stride = cairo_image_surface_get_stride(s);
+            const guchar* src = gdk_pixbuf_read_pixels(pixbuf);
+            const int srcStride = gdk_pixbuf_get_rowstride(pixbuf);
+            for (int y = 0; y < h; ++y) {
+                auto* row = reinterpret_cast<uint32_t*>(data + size_t(y) * size_t(stride));
+                const guchar* p = src + size_t(y) * size_t(srcStride);
+                for (int x = 0; x < w; ++x, p += channels) {
+                    const uint32_t a = alpha ? p[3] : 255;
+                    row[x] = (a << 24) | ((p[0] * a / 255) << 16) | ((p[1] * a / 255) << 8) | (p[2] * a / 255);
+                }
+            }
+            cairo_surface_mark_dirty(s);
+        } else {
+            cairo_surface_destroy(s);
+            s = nullptr;
+        }
+    }
+    g_object_unref(pixbuf);
     return s;
 }
 
@@ -107,7 +150,8 @@ bool CBitmap::loadFromResource(const CResourceDescription& desc)
         return false;
     CFURLRef url = nullptr;
     if (desc.type == CResourceDescription::kIntegerType) {
-        for (const char* type : {"png", "bmp", "jpg", "pict"}) {
+        // The kinds there is a decoder for; a PICT has none here.
+        for (const char* type : {"png", "bmp", "jpg"}) {
             url = CFBundleCopyResourceURL(bundle, name, type, nullptr);
             if (url)
                 break;
@@ -130,7 +174,9 @@ bool CBitmap::loadFromPath(const char* path)
     cairo_surface_t* s = cairo_image_surface_create_from_png(path);
     if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(s);
-        return false;
+        s = decodeImage(path);
+        if (!s)
+            return false;
     }
     image = s;
     if (cairo_image_surface_get_format(s) == CAIRO_FORMAT_ARGB32)

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 struct NSPoint {
@@ -81,6 +82,16 @@ struct NSEvent {
 
 class NSView;
 
+// What a drag carries: a text, or file names (full paths, in order).
+struct NSPasteboard {
+    bool hasText = false;
+    std::string text;  // UTF-8
+    std::vector<std::string> fileNames;
+};
+
+// The operations a drop target answers.
+enum : uint32_t { NSDragOperationNone = 0, NSDragOperationGeneric = 4 };
+
 // What a view does with painting and input; the view's owner implements it.
 class NSViewDelegate {
 public:
@@ -99,6 +110,12 @@ public:
     virtual void scrollWheel(NSView*, const NSEvent&) {}
     virtual bool keyDown(NSView*, const NSEvent&) { return false; }
     virtual bool keyUp(NSView*, const NSEvent&) { return false; }
+    // A drag over the view; the window's mouse location is where it is.
+    virtual uint32_t draggingEntered(NSView*, const NSPasteboard&) { return NSDragOperationNone; }
+    virtual uint32_t draggingUpdated(NSView*, const NSPasteboard&) { return NSDragOperationNone; }
+    virtual void draggingExited(NSView*, const NSPasteboard&) {}
+    // True when the drop was taken.
+    virtual bool performDragOperation(NSView*, const NSPasteboard&) { return false; }
 };
 
 class NSView {

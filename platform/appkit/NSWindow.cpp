@@ -15,6 +15,8 @@ NSWindow::~NSWindow()
         mouseDownView->release();
     if (hoverView)
         hoverView->release();
+    if (dragView)
+        dragView->release();
     if (image)
         cairo_surface_destroy(image);
     content->release();
@@ -232,4 +234,36 @@ void NSWindow::key(uint16_t character, uint16_t keyCode, uint32_t modifiers)
     sendEvent(e);
     e.type = NSEvent::KeyUp;
     sendEvent(e);
+}
+
+uint32_t NSWindow::sendDrag(DragPhase phase, const NSPoint& location, const NSPasteboard& pasteboard)
+{
+    ZQSetMouseLocation(location);
+    NSView* target = phase == DragExited ? nullptr : content->hitTest(location);
+    if (target != dragView) {
+        if (dragView) {
+            if (dragView->delegate)
+                dragView->delegate->draggingExited(dragView, pasteboard);
+            dragView->release();
+        }
+        dragView = target;
+        if (!dragView)
+            return NSDragOperationNone;
+        dragView->retain();
+        if (phase != DragPerform)
+            return dragView->delegate ? dragView->delegate->draggingEntered(dragView, pasteboard)
+                                      : NSDragOperationNone;
+        if (dragView->delegate)
+            dragView->delegate->draggingEntered(dragView, pasteboard);
+    }
+    if (!dragView)
+        return NSDragOperationNone;
+    if (phase == DragPerform) {
+        NSView* view = dragView;
+        dragView = nullptr;
+        const bool taken = view->delegate && view->delegate->performDragOperation(view, pasteboard);
+        view->release();
+        return taken ? 1 : 0;
+    }
+    return dragView->delegate ? dragView->delegate->draggingUpdated(dragView, pasteboard) : NSDragOperationNone;
 }

@@ -37,6 +37,13 @@ public:
     // Routes an event as the platform's window would.
     void sendEvent(const NSEvent& event);
 
+    // A drag from elsewhere, at a point in window coordinates: entered and
+    // updated go to the view under the point (exited to the one it leaves),
+    // exited ends it, perform drops it on the view under the point. The
+    // operation the view answers; for perform 1 when taken, else 0.
+    enum DragPhase { DragEntered, DragUpdated, DragExited, DragPerform };
+    uint32_t sendDrag(DragPhase phase, const NSPoint& location, const NSPasteboard& pasteboard);
+
     // Conveniences for tests and hosts.
     void click(double x, double y, int button = 0, uint32_t modifiers = 0, int clickCount = 1);
     void moveMouse(double x, double y, uint32_t modifiers = 0);
@@ -51,4 +58,5 @@ private:
     cairo_surface_t* image = nullptr;
     NSView* mouseDownView = nullptr;  // retained while held
     NSView* hoverView = nullptr;      // retained while held
+    NSView* dragView = nullptr;       // retained while a drag is over it
 };

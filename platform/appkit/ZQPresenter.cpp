@@ -28,6 +28,11 @@ ZQPresenter* ZQGetPresenter()
     return current ? current : &defaultPresenter;
 }
 
+bool ZQHasPresenter()
+{
+    return current != nullptr;
+}
+
 NSMenuChoice ZQScriptedPresenter::popUpMenu(const NSMenu& menu, NSView*, const NSRect& where, int selectedIndex)
 {
     std::vector<std::string> titles;

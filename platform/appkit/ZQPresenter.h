@@ -112,6 +112,8 @@ public:
 // is set). Not owned.
 void ZQSetPresenter(ZQPresenter* presenter);
 ZQPresenter* ZQGetPresenter();
+// Whether one was set.
+bool ZQHasPresenter();
 
 // Scripted answers for tests: menu picks by a path of item indices (one per
 // level), typed texts with the key that ends them, chosen paths.

@@ -3,6 +3,7 @@
 #include "gui/cbitmap.h"
 #include "gui/cdrawcontext.h"
 #include "gui/cframe.h"
+#include "gui/cocoa/cocoadragcontainer.h"
 
 #include "NSView.h"
 
@@ -156,7 +157,67 @@ public:
         QpxKeyCode key = CreateQpxKeyCodeFromNSEvent(e);
         return frame->onKeyUp(key) == kKeyHandled;
     }
+
+    // Drags, with one current container for the process.
+    uint32_t draggingEntered(NSView* view, const NSPasteboard& pasteboard) override
+    {
+        CFrame* frame = frameOf(view);
+        if (!frame)
+            return NSDragOperationNone;
+        endDrag();
+        currentDrag = new CocoaDragContainer(pasteboard);
+        nsViewSetMouseCursor(kCursorNotAllowed);
+        frame->onDragEnter(currentDrag, mouseIn(view));
+        return NSDragOperationGeneric;
+    }
+
+    uint32_t draggingUpdated(NSView* view, const NSPasteboard&) override
+    {
+        CFrame* frame = frameOf(view);
+        if (!frame || !currentDrag)
+            return NSDragOperationNone;
+        frame->onDragMove(currentDrag, mouseIn(view));
+        return NSDragOperationGeneric;
+    }
+
+    void draggingExited(NSView* view, const NSPasteboard&) override
+    {
+        CFrame* frame = frameOf(view);
+        if (!frame || !currentDrag)
+            return;
+        frame->onDragLeave(currentDrag, mouseIn(view));
+        nsViewSetMouseCursor(kCursorDefault);
+        endDrag();
+    }
+
+    bool performDragOperation(NSView* view, const NSPasteboard&) override
+    {
+        CFrame* frame = frameOf(view);
+        if (!frame || !currentDrag)
+            return false;
+        const bool taken = frame->onDrop(currentDrag, mouseIn(view));
+        nsViewSetMouseCursor(kCursorDefault);
+        endDrag();
+        return taken;
+    }
+
+private:
+    static CPoint mouseIn(NSView* view)
+    {
+        CPoint where(0, 0);
+        nsViewGetCurrentMouseLocation(view, where);
+        return where;
+    }
+    static void endDrag()
+    {
+        if (currentDrag)
+            currentDrag->forget();
+        currentDrag = nullptr;
+    }
+    static CocoaDragContainer* currentDrag;
 };
+
+CocoaDragContainer* HostView::currentDrag = nullptr;
 
 } // namespace
 

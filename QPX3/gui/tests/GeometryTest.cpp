@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <gdk-pixbuf/gdk-pixbuf.h>
+
 #include <fstream>
 #include <sstream>
 
@@ -112,6 +114,52 @@ void writePng(const std::string& path, int w, int h, bool alpha, uint32_t colour
     cairo_surface_destroy(s);
 }
 
+void put16(std::string& b, uint32_t v) { b += char(v & 255); b += char((v >> 8) & 255); }
+void put32(std::string& b, uint32_t v) { put16(b, v & 0xFFFF); put16(b, v >> 16); }
+
+// A 24-bit Windows bitmap, bottom row first: the left half `left`, the right
+// half `right` (0xRRGGBB).
+void writeBmp(const std::string& path, int w, int h, uint32_t left, uint32_t right)
+{
+    const int rowBytes = (w * 3 + 3) & ~3;
+    std::string b = "BM";
+    put32(b, uint32_t(54 + rowBytes * h));
+    put32(b, 0);
+    put32(b, 54);
+    put32(b, 40);
+    put32(b, uint32_t(w));
+    put32(b, uint32_t(h));
+    put16(b, 1);
+    put16(b, 24);
+    for (int i = 0; i < 6; ++i)
+        put32(b, 0);
+    for (int y = 0; y < h; ++y) {
+        std::string row;
+        for (int x = 0; x < w; ++x) {
+            const uint32_t c = x < w / 2 ? left : right;
+            row += char(c & 255);
+            row += char((c >> 8) & 255);
+            row += char((c >> 16) & 255);
+        }
+        row.resize(size_t(rowBytes), '\0');
+        b += row;
+    }
+    std::ofstream(path, std::ios::binary) << b;
+}
+
+// A JPEG of one colour, through the system's image library.
+bool writeJpeg(const std::string& path, int w, int h, uint32_t colour)
+{
+    GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, w, h);
+    gdk_pixbuf_fill(pixbuf, (colour << 8) | 0xFF);
+    GError* error = nullptr;
+    const bool saved = gdk_pixbuf_save(pixbuf, path.c_str(), "jpeg", &error, "quality", "95", nullptr);
+    if (error)
+        g_error_free(error);
+    g_object_unref(pixbuf);
+    return saved;
+}
+
 // A copy of the test bundle with images in its resources, as the module's bundle.
 class BundleBitmaps : public ::testing::Test {
 protected:
@@ -133,6 +181,9 @@ protected:
         writePng(bundle + "/Contents/Resources/bmp00007.png", 4, 3, false, 0xFF00FF);
         writePng(bundle + "/Contents/Resources/knob.png", 5, 6, true, 0x00FF00);
         writePng(bundle + "/Contents/Resources/bmp00008.jpg.png", 2, 2, false, 0);
+        writeBmp(bundle + "/Contents/Resources/bmp00009.bmp", 6, 3, 0xFF0000, 0x0000FF);
+        ASSERT_TRUE(writeJpeg(bundle + "/Contents/Resources/bmp00010.jpg", 8, 8, 0x20C040));
+        std::ofstream(bundle + "/Contents/Resources/bmp00011.pict") << "no decoder reads this";
         CFURLRef url = CFURLCreateFromFileSystemRepresentation(
             nullptr, reinterpret_cast<const uint8_t*>(bundle.c_str()), CFIndex(bundle.size()), true);
         gBundleRef = CFBundleCreate(nullptr, url);
@@ -166,6 +217,42 @@ TEST_F(BundleBitmaps, NumberedAndNamedResourcesLoad)
         EXPECT_EQ(0, missing->getWidth());
         missing->forget();
     }
+}
+
+// Every kind the numbered lookup takes is decoded and drawn: BMP rows come
+// bottom first, JPEG is lossy; a kind without a decoder is not taken.
+TEST_F(BundleBitmaps, BmpAndJpegResourcesAreDecodedAndDrawn)
+{
+    struct Case {
+        const char* what;
+        int32_t id;
+        int width, height;
+        CPoint probe;
+        uint32_t colour;  // 0xRRGGBB at the probe
+    };
+    const Case cases[] = {
+        {"BMP, left half", 9, 6, 3, CPoint(1, 0), 0xFF0000},
+        {"BMP, right half", 9, 6, 3, CPoint(4, 2), 0x0000FF},
+        {"JPEG", 10, 8, 8, CPoint(4, 4), 0x20C040},
+    };
+    for (const Case& c : cases) {
+        auto* bitmap = new CBitmap(CResourceDescription(c.id));
+        ASSERT_TRUE(bitmap->isLoaded()) << c.what;
+        EXPECT_EQ(c.width, bitmap->getWidth()) << c.what;
+        EXPECT_EQ(c.height, bitmap->getHeight()) << c.what;
+        EXPECT_TRUE(bitmap->getNoAlpha()) << c.what;
+        Canvas canvas(10, 10);
+        auto* context = new CDrawContext(nullptr, canvas.cr, nullptr);
+        bitmap->draw(context, CRect(0, 0, c.width, c.height));
+        context->forget();
+        const uint32_t p = canvas.pixel(int(c.probe.h), int(c.probe.v));
+        for (int shift : {16, 8, 0})
+            EXPECT_NEAR(int((c.colour >> shift) & 255), int((p >> shift) & 255), 6) << c.what << " channel " << shift;
+        bitmap->forget();
+    }
+    auto* pict = new CBitmap(CResourceDescription(11));
+    EXPECT_FALSE(pict->isLoaded());
+    pict->forget();
 }
 
 TEST_F(BundleBitmaps, MagentaKeyTurnsAnRgbImageTransparent)

@@ -10,6 +10,10 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QCursor>
 #include <QFileDialog>
 #include <QKeyEvent>
@@ -19,7 +23,9 @@
 #include <QToolTip>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -118,6 +124,19 @@ QColor qcolor(uint32_t argb)
 
 } // namespace
 
+namespace {
+std::vector<EditorWindow*> openWindows;
+} // namespace
+
+EditorWindow* EditorWindow::showing(const NSView* view)
+{
+    const NSView* root = view ? view->windowView() : nullptr;
+    for (EditorWindow* w : openWindows)
+        if (root && w->window.contentView() == root)
+            return w;
+    return nullptr;
+}
+
 QPointF PointerTracker::locate(const QPoint& p)
 {
     if (pending && p == target) {
@@ -146,14 +165,19 @@ EditorWindow::EditorWindow(NSView* root, QWidget* parent) : QWidget(parent), win
     QCoreApplication::setAttribute(Qt::AA_CompressHighFrequencyEvents, false);
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
+    setAcceptDrops(true);
     const int w = std::max(1, int(std::lround(root->frame().size.width)));
     const int h = std::max(1, int(std::lround(root->frame().size.height)));
     setFixedSize(w, h);
     connect(&ticker, &QTimer::timeout, this, &EditorWindow::pump);
     ticker.start(15);
+    openWindows.push_back(this);
 }
 
-EditorWindow::~EditorWindow() = default;
+EditorWindow::~EditorWindow()
+{
+    openWindows.erase(std::remove(openWindows.begin(), openWindows.end(), this), openWindows.end());
+}
 
 void EditorWindow::pump()
 {
@@ -277,6 +301,66 @@ void EditorWindow::keyReleaseEvent(QKeyEvent* e)
     sendKey(e, false);
 }
 
+namespace {
+
+NSPasteboard pasteboardOf(const QMimeData* data)
+{
+    NSPasteboard p;
+    if (!data)
+        return p;
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile())
+            p.fileNames.push_back(url.toLocalFile().toStdString());
+    if (p.fileNames.empty() && data->hasText()) {
+        p.hasText = true;
+        p.text = data->text().toStdString();
+    }
+    return p;
+}
+
+NSPoint windowPoint(const QPointF& p)
+{
+    return NSPoint{p.x(), p.y()};
+}
+
+} // namespace
+
+void EditorWindow::dragEnterEvent(QDragEnterEvent* e)
+{
+    dragged = pasteboardOf(e->mimeData());
+    if (!dragged.hasText && dragged.fileNames.empty())
+        return;  // nothing an editor can take
+    if (window.sendDrag(NSWindow::DragEntered, windowPoint(e->posF()), dragged) != NSDragOperationNone)
+        e->acceptProposedAction();
+    applyPointer();
+}
+
+void EditorWindow::dragMoveEvent(QDragMoveEvent* e)
+{
+    if (window.sendDrag(NSWindow::DragUpdated, windowPoint(e->posF()), dragged) != NSDragOperationNone)
+        e->acceptProposedAction();
+    else
+        e->ignore();
+    applyPointer();
+}
+
+void EditorWindow::dragLeaveEvent(QDragLeaveEvent*)
+{
+    window.sendDrag(NSWindow::DragExited, NSPoint{-1, -1}, dragged);
+    applyPointer();
+}
+
+void EditorWindow::dropEvent(QDropEvent* e)
+{
+    if (window.sendDrag(NSWindow::DragPerform, windowPoint(e->posF()), dragged))
+        e->acceptProposedAction();
+    else
+        e->ignore();
+    dragged = NSPasteboard();
+    applyPointer();
+    pump();
+}
+
 void EditorWindow::closeEvent(QCloseEvent* e)
 {
     emit closed();
@@ -314,6 +398,13 @@ void EditorWindow::followCursor()
 
 // QtPresenter
 
+QWidget* QtPresenter::windowFor(const NSView* view) const
+{
+    if (EditorWindow* w = EditorWindow::showing(view))
+        return w;
+    return owner;
+}
+
 QMenu* QtPresenter::buildMenu(const NSMenu& menu, QWidget* parent, std::map<QAction*, NSMenuChoice>& choices)
 {
     auto* q = new QMenu(parent);
@@ -345,14 +436,17 @@ QMenu* QtPresenter::buildMenu(const NSMenu& menu, QWidget* parent, std::map<QAct
     return q;
 }
 
-NSMenuChoice QtPresenter::popUpMenu(const NSMenu& menu, NSView*, const NSRect& where, int selectedIndex)
+NSMenuChoice QtPresenter::popUpMenu(const NSMenu& menu, NSView* view, const NSRect& where, int selectedIndex)
 {
+    QWidget* host = windowFor(view);
+    if (!host)
+        return NSMenuChoice();
     std::map<QAction*, NSMenuChoice> choices;
-    QMenu* q = buildMenu(menu, owner, choices);
+    QMenu* q = buildMenu(menu, host, choices);
     QAction* selected = nullptr;
     if (selectedIndex >= 0 && selectedIndex < q->actions().size())
         selected = q->actions().at(selectedIndex);
-    const QPoint at = owner->mapToGlobal(QPoint(int(where.origin.x), int(where.origin.y + where.size.height)));
+    const QPoint at = host->mapToGlobal(QPoint(int(where.origin.x), int(where.origin.y + where.size.height)));
     if (selected) {
         // The current entry starts highlighted, as on the platform.
         QTimer::singleShot(0, q, [q, selected] { q->setActiveAction(selected); });
@@ -368,7 +462,10 @@ NSMenuChoice QtPresenter::popUpMenu(const NSMenu& menu, NSView*, const NSRect& w
 
 void QtPresenter::textFieldOpened(NSTextField* field)
 {
-    auto* edit = new QLineEdit(owner);
+    QWidget* host = windowFor(field->hostView);
+    if (!host)
+        return;
+    auto* edit = new QLineEdit(host);
     edit->setGeometry(int(field->frame.origin.x), int(field->frame.origin.y), int(field->frame.size.width),
                       int(field->frame.size.height));
     edit->setText(QString::fromStdString(field->text));
@@ -426,21 +523,23 @@ void QtPresenter::textFieldClosed(NSTextField* field)
             QLineEdit* edit = it->first;
             fields.erase(it);
             edit->removeEventFilter(this);
+            if (QWidget* host = edit->parentWidget())
+                host->setFocus();
             edit->hide();
             edit->deleteLater();
-            owner->setFocus();
             return;
         }
 }
 
-void QtPresenter::tooltipChanged(NSView*, const NSTooltipWindow* tip)
+void QtPresenter::tooltipChanged(NSView* view, const NSTooltipWindow* tip)
 {
-    if (!tip || !tip->visible || tip->alpha < 0.5) {
+    QWidget* host = windowFor(view);
+    if (!tip || !tip->visible || tip->alpha < 0.5 || !host) {
         QToolTip::hideText();
         return;
     }
-    QToolTip::showText(owner->mapToGlobal(QPoint(int(tip->frame.origin.x), int(tip->frame.origin.y))),
-                       QString::fromStdString(tip->text), owner);
+    QToolTip::showText(host->mapToGlobal(QPoint(int(tip->frame.origin.x), int(tip->frame.origin.y))),
+                       QString::fromStdString(tip->text), host);
 }
 
 void QtPresenter::runFilePanel(NSFilePanel& panel, const std::function<void(int)>& done)
@@ -448,28 +547,28 @@ void QtPresenter::runFilePanel(NSFilePanel& panel, const std::function<void(int)
     QStringList filters;
     for (const std::string& type : panel.allowedTypes)
         filters << QString("*.%1").arg(QString::fromStdString(type));
-    const QString filter = filters.isEmpty() ? QString() : filters.join(' ');
-    const QString title = QString::fromStdString(panel.title);
-    const QString dir = QString::fromStdString(panel.directory);
-    panel.chosen.clear();
+    // The toolkit's own dialog: the same on every desktop, and one a test
+    // can answer.
+    QFileDialog dialog(owner, QString::fromStdString(panel.title), QString::fromStdString(panel.directory));
+    dialog.setObjectName("qpx3host file panel");
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    if (!filters.isEmpty())
+        dialog.setNameFilter(filters.join(' '));
     if (panel.kind == NSFilePanel::Save) {
-        const QString start = dir.isEmpty() ? QString::fromStdString(panel.nameFieldValue)
-                                            : dir + "/" + QString::fromStdString(panel.nameFieldValue);
-        const QString path = QFileDialog::getSaveFileName(owner, title, start, filter);
-        if (!path.isEmpty())
-            panel.chosen.push_back(path.toStdString());
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.selectFile(QString::fromStdString(panel.nameFieldValue));
     } else if (panel.canChooseDirectories) {
-        const QString path = QFileDialog::getExistingDirectory(owner, title, dir);
-        if (!path.isEmpty())
-            panel.chosen.push_back(path.toStdString());
-    } else if (panel.allowsMultipleSelection) {
-        for (const QString& path : QFileDialog::getOpenFileNames(owner, title, dir, filter))
-            panel.chosen.push_back(path.toStdString());
+        dialog.setFileMode(QFileDialog::Directory);
     } else {
-        const QString path = QFileDialog::getOpenFileName(owner, title, dir, filter);
-        if (!path.isEmpty())
+        dialog.setFileMode(panel.allowsMultipleSelection ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+    }
+    panel.chosen.clear();
+    if (dialog.exec() == QDialog::Accepted) {
+        for (const QString& path : dialog.selectedFiles())
             panel.chosen.push_back(path.toStdString());
     }
+    // A cancelled panel is a cancel, whatever was selected in it.
     done(panel.chosen.empty() ? 0 : 1);
 }
 

@@ -45,6 +45,8 @@ public:
     ~EditorWindow() override;
 
     NSWindow& surfaceWindow() { return window; }
+    // The open window that shows the view's tree; null when none does.
+    static EditorWindow* showing(const NSView* view);
     // Runs due run-loop timers and repaints what the views marked.
     void pump();
 
@@ -62,6 +64,11 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    // Files and text dragged in from other programs.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void sendMouse(QMouseEvent* event, bool down, int clickCount);
@@ -75,13 +82,16 @@ private:
     QTimer ticker;
     bool pumping = false;
     PointerTracker pointer;
+    NSPasteboard dragged;  // what the drag under way carries
 };
 
 // Presents the headless objects of the platform layer with Qt widgets.
+// Menus, fields, tooltips and panels go to the window that shows their view,
+// else to the one given.
 class QtPresenter : public QObject, public ZQPresenter {
     Q_OBJECT
 public:
-    explicit QtPresenter(EditorWindow* window) : owner(window) {}
+    explicit QtPresenter(EditorWindow* window = nullptr) : owner(window) {}
 
     NSMenuChoice popUpMenu(const NSMenu& menu, NSView* view, const NSRect& where, int selectedIndex) override;
     void textFieldOpened(NSTextField* field) override;
@@ -93,6 +103,7 @@ public:
 
 private:
     QMenu* buildMenu(const NSMenu& menu, QWidget* parent, std::map<QAction*, NSMenuChoice>& choices);
+    QWidget* windowFor(const NSView* view) const;
     void command(QLineEdit* edit, NSTextFieldDelegate::Command command);
 
     EditorWindow* owner;

@@ -2,6 +2,11 @@
 
 #include "PresetBrowserWidget.h"
 
+#include "AttachedEditor.h"
+
+#include "sdk/component/interfaces/iplugview.h"
+
+
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -136,6 +141,15 @@ QWidget* matrixWidget(HostValue* v, QWidget* parent)
     return table;
 }
 
+// A plug-in's editor view among the form's views.
+Ostrel::IPtr<Ostrel::IPlugView> plugViewOf(Ostrel::FUnknown* view)
+{
+    Ostrel::IPlugView* plug = nullptr;
+    if (!view || view->queryInterface(Ostrel::IPlugView::iid, reinterpret_cast<void**>(&plug)) != Ostrel::resultOk)
+        return Ostrel::IPtr<Ostrel::IPlugView>();
+    return Ostrel::IPtr<Ostrel::IPlugView>(plug, false);
+}
+
 } // namespace
 
 void QtPresenter::buildForm(std::vector<FormControl>& controls, QVBoxLayout* layout, QWidget* parent)
@@ -166,6 +180,14 @@ void QtPresenter::buildForm(std::vector<FormControl>& controls, QVBoxLayout* lay
             if (presets) {
                 layout->addWidget(new PresetBrowserWidget(presets->getBrowser(), parent));
                 continue;
+            }
+            if (Ostrel::IPtr<Ostrel::IPlugView> editor = plugViewOf(c.view.get())) {
+                auto* shown = new qpx3host::AttachedEditor(editor.get(), parent);
+                if (shown->attached()) {
+                    layout->addWidget(shown);
+                    continue;
+                }
+                delete shown;
             }
             layout->addWidget(new QLabel(c.view ? label + " (view)" : label + " (no view)", parent));
             continue;

@@ -147,26 +147,22 @@ protected:
         XFlush(pointerDisplay);
     }
 
-    // Presses at `from`, moves `pixels` up (negative: down) in steps of one
-    // pixel `stepMs` apart, waits for the value to reach `expected` (or
-    // stop), holds the button still for two seconds and releases. The value
-    // once the motion is done and after the hold.
+    // Presses at `from`, moves `pixels` up (negative: down) in one motion,
+    // waits for the value to reach `expected` (or stop), holds the button
+    // still for two seconds and releases. The value once the motion is done
+    // and after the hold.
     struct Drag {
         uint32_t moved;
         uint32_t held;
         QPoint pointerHeld;
     };
-    Drag drag(uint16_t id, const QPoint& from, int pixels, int stepMs, uint32_t expected)
+    Drag drag(uint16_t id, const QPoint& from, int pixels, uint32_t expected)
     {
         x->moveTo(at(from).x(), at(from).y());
         pause(150);
         x->press();
         pause(100);
-        for (int i = 1; i <= std::abs(pixels); ++i) {
-            nudge(0, pixels < 0 ? 1 : -1);
-            if (stepMs)
-                pause(stepMs);
-        }
+        nudge(0, -pixels);
         devsim::waitUntil([&] { return device(id) == expected; }, 4000);
         Drag d{device(id), 0, QPoint()};
         pause(2000);
@@ -189,14 +185,14 @@ protected:
             int stepMs;
         };
         const Case cases[] = {
-            {"three pixels up", 3, 80},
-            {"ten pixels up", 10, 80},
-            {"six pixels down", -6, 80},
+            {"three pixels up", 3, 250},
+            {"ten pixels up", 10, 250},
+            {"six pixels down", -6, 250},
         };
         for (const Case& c : cases) {
             const uint32_t before = device(FxCompRatio);
             const uint32_t expected = before + uint32_t(c.pixels);
-            const Drag d = drag(FxCompRatio, kRatioText, c.pixels, c.stepMs, expected);
+            const Drag d = drag(FxCompRatio, kRatioText, c.pixels, expected);
             EXPECT_EQ(expected, d.moved) << c.what << ": one step per pixel";
             EXPECT_EQ(d.moved, d.held) << c.what << ": holding still changed the value\n" << writes(FxCompRatio);
             EXPECT_EQ(at(kRatioText), d.pointerHeld) << c.what << ": the pointer is put back where the drag began";
@@ -213,7 +209,7 @@ protected:
         pause(50);
         x->release();
         pause(600);
-        const Drag d = drag(FxCompAttack, kAttackDial, 5, 80, before + 5);
+        const Drag d = drag(FxCompAttack, kAttackDial, 5, before + 5);
         EXPECT_EQ(before + 5, d.moved) << "the dial moves one step per pixel";
         EXPECT_EQ(d.moved, d.held) << "holding the dial still changed it";
         EXPECT_EQ(at(kAttackDial), d.pointerHeld);

@@ -1,0 +1,229 @@
+// The host's window for editors, on Qt's offscreen platform: where the
+// views believe the pointer is around warps, the tooltips it shows and the
+// file panels it runs for them.
+#include "EditorWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QThread>
+#include <QFileDialog>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QLabel>
+#include <QMimeData>
+#include <QUrl>
+#include <QTimer>
+
+#include <fstream>
+
+namespace {
+
+QApplication& app()
+{
+    static int argc = 1;
+    static char name[] = "qpx3host_window_tests";
+    static char* argv[] = {name, nullptr};
+    static QApplication* a = new QApplication(argc, argv);
+    return *a;
+}
+
+// The window's events after a warp: motion the server made before the warp
+// counts by distance, the warp's own motion puts the pointer at the target,
+// and without a warp waiting events count where they are.
+TEST(PointerTracker, CountsEveryMotionOnceAroundWarps)
+{
+    struct Step {
+        const char* what;
+        QPoint event;      // an event at; or
+        QPoint warpTo;     // a warp (event null)
+        QPointF expected;  // what the views get for the event
+    };
+    const QPoint none(-1, -1);
+    const Step steps[] = {
+        {"press", {50, 50}, none, {50, 50}},
+        {"one up", {50, 49}, none, {50, 49}},
+        {"warp home", none, {50, 50}, {}},
+        {"queued before the warp", {50, 48}, none, {50, 49}},
+        {"warp home again", none, {50, 50}, {}},
+        {"queued before the warp too", {50, 47}, none, {50, 49}},
+        {"warp home a third time", none, {50, 50}, {}},
+        {"the warp's own motion", {50, 50}, none, {50, 50}},
+        {"a move after it", {52, 49}, none, {52, 49}},
+        {"a move with no warp waiting", {60, 30}, none, {60, 30}},
+    };
+    qpx3host::PointerTracker tracker;
+    for (const Step& s : steps) {
+        if (s.event == none) {
+            tracker.warped(s.warpTo);
+            EXPECT_TRUE(tracker.waitingForWarp()) << s.what;
+            continue;
+        }
+        const QPointF got = tracker.locate(s.event);
+        EXPECT_EQ(s.expected, got) << s.what << ": got " << got.x() << "," << got.y();
+    }
+    EXPECT_FALSE(tracker.waitingForWarp());
+}
+
+class HostWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        app();
+        root = NSView::create(NSMakeRect(0, 0, 120, 80));
+        window.reset(new qpx3host::EditorWindow(root));
+        window->show();
+        presenter.reset(new qpx3host::QtPresenter(window.get()));
+    }
+    void TearDown() override
+    {
+        presenter.reset();
+        window.reset();
+        root->release();
+    }
+    // Qt lets a hidden tooltip linger a moment.
+    static bool tooltipGone(const QString& text)
+    {
+        for (int i = 0; i < 100 && tooltipShowing(text); ++i) {
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+            QThread::msleep(10);
+        }
+        return !tooltipShowing(text);
+    }
+    static QLabel* tooltipShowing(const QString& text)
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* label = qobject_cast<QLabel*>(w))
+                if (w->inherits("QTipLabel") && label->isVisible() && label->text() == text)
+                    return label;
+        return nullptr;
+    }
+
+    NSView* root = nullptr;
+    std::unique_ptr<qpx3host::EditorWindow> window;
+    std::unique_ptr<qpx3host::QtPresenter> presenter;
+};
+
+TEST_F(HostWindow, TooltipsShowInTheWindowAndFadeAway)
+{
+    NSTooltipWindow tip;
+    tip.text = "Ratio";
+    tip.frame = NSMakeRect(40, 30, 50, 16);
+    tip.alpha = 0.95;
+    tip.visible = true;
+    presenter->tooltipChanged(root, &tip);
+    QLabel* shown = tooltipShowing("Ratio");
+    ASSERT_NE(nullptr, shown) << "a tooltip window with the text";
+    EXPECT_LE(window->mapToGlobal(QPoint(0, 0)).y() + 30, shown->geometry().bottom());
+
+    tip.alpha = 0.45;  // fading
+    presenter->tooltipChanged(root, &tip);
+    EXPECT_TRUE(tooltipGone("Ratio"));
+
+    tip.alpha = 0.95;
+    presenter->tooltipChanged(root, &tip);
+    ASSERT_NE(nullptr, tooltipShowing("Ratio"));
+    presenter->tooltipChanged(root, nullptr);  // gone at once
+    EXPECT_TRUE(tooltipGone("Ratio"));
+}
+
+TEST_F(HostWindow, FilePanelsAreAnsweredAndACancelChoosesNothing)
+{
+    const std::string folder = QDir(QString::fromStdString(::testing::TempDir())).absolutePath().toStdString();
+    const std::string file = folder + "/take.wav";
+    std::ofstream(file) << "RIFF";
+
+    struct Case {
+        const char* what;
+        bool accept;
+        int code;
+        size_t chosen;
+    };
+    const Case cases[] = {{"chosen", true, 1, 1}, {"cancelled", false, 0, 0}};
+    for (const Case& c : cases) {
+        NSFilePanel panel;
+        panel.directory = folder;
+        panel.allowedTypes = {"wav"};
+        panel.chosen = {"stale"};
+        bool asked = false;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            asked = dialog && dialog->objectName() == "qpx3host file panel";
+            if (!dialog)
+                return;
+            if (c.accept) {
+                dialog->selectFile(QString::fromStdString(file));
+                QMetaObject::invokeMethod(dialog, "accept");
+            } else {
+                dialog->reject();
+            }
+        });
+        int code = -1;
+        presenter->runFilePanel(panel, [&](int answer) { code = answer; });
+        EXPECT_TRUE(asked) << c.what << ": the panel was shown";
+        EXPECT_EQ(c.code, code) << c.what;
+        ASSERT_EQ(c.chosen, panel.chosen.size()) << c.what;
+        if (c.chosen)
+            EXPECT_EQ(file, panel.chosen[0]);
+    }
+}
+
+// What a view in the window hears of drags from other programs.
+struct DropRecorder : NSViewDelegate {
+    std::vector<std::string> calls;
+    static std::string what(const NSPasteboard& p)
+    {
+        std::string out = p.hasText ? "text " + p.text : "files";
+        for (const std::string& f : p.fileNames)
+            out += " " + f;
+        return out;
+    }
+    uint32_t draggingEntered(NSView*, const NSPasteboard& p) override
+    {
+        calls.push_back("entered " + what(p));
+        return NSDragOperationGeneric;
+    }
+    uint32_t draggingUpdated(NSView*, const NSPasteboard&) override
+    {
+        calls.push_back("updated");
+        return NSDragOperationGeneric;
+    }
+    void draggingExited(NSView*, const NSPasteboard&) override { calls.push_back("exited"); }
+    bool performDragOperation(NSView*, const NSPasteboard& p) override
+    {
+        calls.push_back("drop " + what(p));
+        return true;
+    }
+};
+
+TEST_F(HostWindow, FilesDraggedInReachTheViewUnderThePointer)
+{
+    DropRecorder recorder;
+    root->delegate = &recorder;
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile("/takes/kick.wav"), QUrl("https://example.org/not-a-file")});
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window.get(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDragMoveEvent move(QPoint(20, 12), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window.get(), &move);
+    QDropEvent drop(QPointF(20, 12), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window.get(), &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    EXPECT_EQ((std::vector<std::string>{"entered files /takes/kick.wav", "updated", "drop files /takes/kick.wav"}),
+              recorder.calls);
+
+    // Text, dragged in and out again.
+    recorder.calls.clear();
+    QMimeData text;
+    text.setText("Vocal take 3");
+    QDragEnterEvent again(QPoint(10, 10), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window.get(), &again);
+    QDragLeaveEvent leave;
+    QApplication::sendEvent(window.get(), &leave);
+    EXPECT_EQ((std::vector<std::string>{"entered text Vocal take 3", "exited"}), recorder.calls);
+    root->delegate = nullptr;
+}
+
+} // namespace
