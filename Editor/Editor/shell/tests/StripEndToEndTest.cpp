@@ -61,11 +61,12 @@ TEST_F(StripEndToEnd, FaderDragReachesTheDeviceAndTheFrontPanelMovesTheFader)
     ASSERT_TRUE(zqtest::waitOnGui([&] { return fader->getValue() == 30; })) << "the strip shows the device's level";
 
     drag(fader, -40);
-    EXPECT_TRUE(trafficSettles()) << "after the drag";
     const int dragged = fader->getValue();
     EXPECT_GT(dragged, 30);
+    // The drag is over once its writes have landed; the budget counts from there.
     EXPECT_TRUE(devsim::waitUntil([&] { return dev.get(ChSendMixBus1Level, 2) == static_cast<uint32_t>(dragged); }))
         << "device has " << dev.get(ChSendMixBus1Level, 2) << ", the fader " << dragged;
+    EXPECT_TRUE(trafficSettles()) << "after the drag";
 
     ASSERT_EQ(dev.ctl("set " + std::to_string(ChSendMixBus1Level) + " 2 77").ok, true);
     EXPECT_TRUE(trafficSettles()) << "after the front-panel change";
@@ -79,10 +80,10 @@ TEST_F(StripEndToEnd, FaderDragReachesTheDeviceAndTheFrontPanelMovesTheFader)
     EXPECT_TRUE(trafficSettles()) << "after choosing mix 3";
     ASSERT_TRUE(zqtest::waitOnGui([&] { return fader->prmId() == ChSendMixBus3Level && fader->getValue() == 60; }));
     drag(fader, 20);
-    EXPECT_TRUE(trafficSettles()) << "after the drag on mix 3";
     const int mix3 = fader->getValue();
     EXPECT_LT(mix3, 60);
     EXPECT_TRUE(devsim::waitUntil([&] { return dev.get(ChSendMixBus3Level, 2) == static_cast<uint32_t>(mix3); }));
+    EXPECT_TRUE(trafficSettles()) << "after the drag on mix 3";
     EXPECT_EQ(dev.get(ChSendMixBus1Level, 2), 77u) << "mix 1 untouched";
 }
 
