@@ -173,8 +173,9 @@ TEST_F(HardwareSetupWindow, PickedFromTheDeviceMenuItShowsTheValueTexts)
     for (QGroupBox* box : shown->findChildren<QGroupBox*>())
         EXPECT_FALSE(box->title().startsWith("hardware")) << box->title().toStdString();
 
-    // The reverb time and a return level as the device's memory names them.
-    for (const char* name : {"reverbTime", "reverbLevel0"}) {
+    // The reverb time, a return level, the reverb destination and an optical
+    // port as the extension names them.
+    for (const char* name : {"reverbTime", "reverbLevel0", "reverbDestination", "optical_A"}) {
         FormControl* c = form->findControl(name);
         ASSERT_NE(c, nullptr) << name;
         const QString text = QString::fromStdString(c->text());
@@ -183,7 +184,7 @@ TEST_F(HardwareSetupWindow, PickedFromTheDeviceMenuItShowsTheValueTexts)
         EXPECT_FALSE(number) << name << " shows a raw number: " << text.toStdString();
         QComboBox* combo = nullptr;
         for (QComboBox* b : shown->findChildren<QComboBox*>())
-            if (b->currentText() == text && b->count() == c->value->countItems())
+            if (b->currentText() == text && b->count() == int(c->choices().size()))
                 combo = b;
         ASSERT_NE(combo, nullptr) << name << " " << text.toStdString();
 
