@@ -72,8 +72,8 @@ TEST_F(ProcessorTest, ZeroSampleBlockWritesMetersWithoutTheEffect)
     EXPECT_EQ(resultOk, run(0, kRealtime, nullptr, out));
     EXPECT_EQ(0, effect->processCalls);
     const auto values = out->lastValues();
-    ASSERT_EQ(size_t(Get_kNumVuChannels()), values.size());
-    for (long i = 0; i < Get_kNumVuChannels(); ++i)
+    ASSERT_EQ(size_t(TheEffectBuild().identity.numVuChannels.get()), values.size());
+    for (long i = 0; i < TheEffectBuild().identity.numVuChannels.get(); ++i)
         EXPECT_EQ(kQpx3MeterIdBase + uint32(i), values[size_t(i)].first);
     EXPECT_EQ(resultOk, run(64, kRealtime, nullptr, out));
     EXPECT_EQ(1, effect->processCalls);
@@ -129,7 +129,7 @@ TEST_F(ProcessorTest, BypassPointReachesTheEffect)
 
 TEST_F(ProcessorTest, StereoBuildTakesOnlyStereo)
 {
-    ASSERT_EQ(1, Get_MonoStereo());
+    ASSERT_EQ(1, TheEffectBuild().identity.monoStereo.get());
     SpeakerArrangement stereo = SpeakerArr::kStereo, mono = SpeakerArr::kMono;
     EXPECT_EQ(resultOk, processor->setBusArrangements(&stereo, 1, &stereo, 1));
     EXPECT_EQ(resultFalse, processor->setBusArrangements(&mono, 1, &mono, 1));
