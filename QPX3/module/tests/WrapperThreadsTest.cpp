@@ -5,6 +5,7 @@
 // ThreadSanitizer build; every build runs it too.
 #include "Builds.h"
 #include "ServiceFixture.h"
+#include "StereoBlock.h"
 
 #include "module/IKorvanePlugin.h"
 #include "ZQ_DoDevaz/DoDevazTables.h"
@@ -51,36 +52,22 @@ public:
     // The output changes since the last call.
     std::vector<std::pair<ParamID, ParamValue>> takeOutput()
     {
+        std::vector<std::pair<ParamID, ParamValue>> taken;
         std::lock_guard<std::mutex> g(lock);
-        return std::move(output);
+        taken.swap(output);
+        return taken;
     }
     int failures() const { return failed.load(); }
 
 private:
     void run(int blocks)
     {
-        constexpr int32 n = 256;
-        std::vector<float> l(n), r(n), ol(n), orr(n);
-        float* ins[2] = {l.data(), r.data()};
-        float* outs[2] = {ol.data(), orr.data()};
         for (int b = 0; b < blocks; ++b) {
-            AudioBusBuffers inBus{2, 0, {ins}};
-            AudioBusBuffers outBus{2, 0, {outs}};
             auto* in = new qpx3host::ParameterChanges;
             auto* out = new qpx3host::ParameterChanges;
             int32 index = 0;
             in->addParameterData(automated, index)->addPoint(0, (b % 10) / 10.0, index);
-            ProcessData data{};
-            data.processMode = kRealtime;
-            data.symbolicSampleSize = kSample32;
-            data.numSamples = n;
-            data.numInputs = 1;
-            data.numOutputs = 1;
-            data.inputs = &inBus;
-            data.outputs = &outBus;
-            data.inputParameterChanges = in;
-            data.outputParameterChanges = out;
-            if (processor->process(data) != resultOk)
+            if (processStereoSilence(processor, 256, kRealtime, in, out) != resultOk)
                 ++failed;
             {
                 std::lock_guard<std::mutex> g(lock);
