@@ -1,5 +1,6 @@
 // The framework processor: blocks, MIDI, buses, offline flag and state.
 #include "SpyFactory.h"
+#include "StereoBlock.h"
 
 #include "module/YQpx3EffectWrapper.h"
 
@@ -42,22 +43,7 @@ protected:
     // One block of silence with the given changes in and out.
     ResultCode run(int32 samples, int32 mode, qpx3host::ParameterChanges* in, qpx3host::ParameterChanges* out)
     {
-        std::vector<float> l(size_t(samples) + 1), r(size_t(samples) + 1), ol(l.size()), orr(l.size());
-        float* ins[2] = {l.data(), r.data()};
-        float* outs[2] = {ol.data(), orr.data()};
-        AudioBusBuffers inBus{2, 0, {ins}};
-        AudioBusBuffers outBus{2, 0, {outs}};
-        ProcessData data{};
-        data.processMode = mode;
-        data.symbolicSampleSize = kSample32;
-        data.numSamples = samples;
-        data.numInputs = 1;
-        data.numOutputs = 1;
-        data.inputs = &inBus;
-        data.outputs = &outBus;
-        data.inputParameterChanges = in;
-        data.outputParameterChanges = out;
-        return processor->process(data);
+        return processStereoSilence(processor, samples, mode, in, out);
     }
 
     SpyFactory* factory = nullptr;
