@@ -7,7 +7,7 @@
 #include "ServiceFixture.h"
 #include "StereoBlock.h"
 
-#include "module/IKorvanePlugin.h"
+#include "korvane/IKorvanePlugin.h"
 #include "ZQ_DoDevaz/DoDevazTables.h"
 
 #include "ComponentHandler.h"
