@@ -141,6 +141,8 @@ QWidget* matrixWidget(HostValue* v, QWidget* parent)
     return table;
 }
 
+const char* const kPlugInEditor = "plug-in editor";
+
 // A plug-in's editor view among the form's views.
 Ostrel::IPtr<Ostrel::IPlugView> plugViewOf(Ostrel::FUnknown* view)
 {
@@ -183,6 +185,7 @@ void QtPresenter::buildForm(std::vector<FormControl>& controls, QVBoxLayout* lay
             }
             if (Ostrel::IPtr<Ostrel::IPlugView> editor = plugViewOf(c.view.get())) {
                 auto* shown = new qpx3host::AttachedEditor(editor.get(), parent);
+                shown->setObjectName(kPlugInEditor);
                 if (shown->attached()) {
                     layout->addWidget(shown);
                     continue;
@@ -412,6 +415,10 @@ void QtPresenter::hideWindow(Window& window)
     if (auto* w = static_cast<WindowWidget*>(it->second.data())) {
         w->hostClosing = true;
         w->hide();
+        // A plug-in's view leaves now: its module may end it right after
+        // the close, before the widget's deferred deletion.
+        for (QWidget* editor : w->findChildren<QWidget*>(kPlugInEditor))
+            delete editor;
         w->deleteLater();
     }
     widgets.erase(it);
