@@ -57,10 +57,12 @@ bool Scenario::step()
         if (!wait.done()) {
             if (std::chrono::steady_clock::now() < wait.until)
                 return true;
-            error = wait.where + ": " + wait.what;
-            host.logLine("script failed: " + error);
-            wait = Wait();
-            return false;
+            if (!wait.what.empty()) {
+                error = wait.where + ": " + wait.what;
+                host.logLine("script failed: " + error);
+                wait = Wait();
+                return false;
+            }
         }
         wait = Wait();
     }
@@ -156,6 +158,10 @@ struct Action {
         const bool ok = !a[at].empty() && *end == 0 && errno == 0 && v >= INT32_MIN && v <= INT32_MAX;
         out = ok ? int32(v) : 0;
         return check(ok, "integer expected: " + a[at]);
+    }
+    bool seconds(size_t at, int32& out)
+    {
+        return integer(at, out) && check(out > 0 && out <= 3600, "1 to 3600 seconds expected");
     }
 };
 
@@ -279,10 +285,19 @@ const Command kCommands[] = {
      }},
     {"close-pane", 1, 1,
      [](Action& x) { return x.check(x.host.getPanes().close(std::atoi(x.a[1].c_str())), "no such pane"); }},
+    {"wait", 1, 1,
+     [](Action& x) {
+         int32 seconds = 0;
+         if (!x.seconds(1, seconds))
+             return false;
+         x.wait.done = [] { return false; };
+         x.wait.until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+         return true;
+     }},
     {"wait-track-pane", 1, 2,
      [](Action& x) {
          int32 seconds = 30;
-         if (x.a.size() == 3 && (!x.integer(2, seconds) || !x.check(seconds > 0 && seconds <= 3600, "1 to 3600 seconds expected")))
+         if (x.a.size() == 3 && !x.seconds(2, seconds))
              return false;
          StavioHost* host = &x.host;
          const std::string track = x.a[1];

@@ -6,7 +6,7 @@
 //   open-device-menu ENTRY | set WINDOW VALUE TEXT | close-window WINDOW
 //   answer-alert BUTTON [checked] | answer-dialog ok|cancel [VALUE=TEXT ...]
 //   open-pane PLUGIN (panes are numbered from 1) | process-pane N SAMPLES | close-pane N
-//   idle [N] | quit
+//   idle [N] | quit | wait SECONDS (the host idling meanwhile)
 //   wait-track-pane TRACK [SECONDS] (the script stays here, the host idling,
 //     until the input track TRACK has its pane; default 30 s)
 //   set-track-pane TRACK VALUE N (a user's change of a value of that pane)
@@ -45,8 +45,8 @@ public:
     bool quitRequested() const { return quit; }
     const std::string& getError() const { return error; }
 
-    // An action that waits: the script stays on it until done answers true,
-    // and fails with what once the time is up.
+    // An action that waits: the script stays on it until done answers true;
+    // once the time is up it fails with what, or ends well when what is empty.
     struct Wait {
         std::function<bool()> done;
         std::chrono::steady_clock::time_point until;

@@ -128,7 +128,8 @@ TEST_F(HostTest, ScriptWaitsForATracksPaneAndChangesItsValueAsAUserDoes)
 {
     start();
     Scenario s(*host);
-    s.setLines({"wait-track-pane \"Audio 1\" 5", "set-track-pane \"Audio 1\" gain 7", "expect-menu \"Test Hardware Setup\""});
+    s.setLines({"wait-track-pane \"Audio 1\" 5", "wait 1", "set-track-pane \"Audio 1\" gain 7",
+                "expect-menu \"Test Hardware Setup\""});
     ASSERT_TRUE(s.step());
     ASSERT_TRUE(s.step()) << "still waiting: " << s.getError();
     IPtr<GainPane> pane(new GainPane, false);
@@ -161,6 +162,9 @@ TEST_F(HostTest, ATrackPaneActionRefusesWhatItCannotDo)
         {"wait-track-pane \"Audio 1\" soon", "integer expected: soon"},
         {"wait-track-pane \"Audio 1\" 0", "1 to 3600 seconds"},
         {"wait-track-pane Nobody 1", "no pane on track Nobody"},
+        {"wait", "wrong number of arguments"},
+        {"wait 1.5", "integer expected: 1.5"},
+        {"wait 3601", "1 to 3600 seconds"},
     };
     for (const Case& c : cases) {
         Scenario s(*host);
