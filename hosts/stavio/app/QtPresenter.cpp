@@ -1,5 +1,7 @@
 #include "QtPresenter.h"
 
+#include "ThreadRule.h"
+
 #include "PresetBrowserWidget.h"
 
 #include "AttachedEditor.h"
@@ -393,6 +395,7 @@ void QtPresenter::fitToScreen(QWidget* widget)
 
 void QtPresenter::showWindow(Window& window)
 {
+    ZQ_EXPECT_MAIN_THREAD();
     if (window.isDialog())
         return;  // dialogs are shown by runDialog
     QPointer<QWidget>& w = widgets[&window];
@@ -409,6 +412,7 @@ void QtPresenter::showWindow(Window& window)
 
 void QtPresenter::hideWindow(Window& window)
 {
+    ZQ_EXPECT_MAIN_THREAD();
     auto it = widgets.find(&window);
     if (it == widgets.end())
         return;
@@ -426,6 +430,7 @@ void QtPresenter::hideWindow(Window& window)
 
 void QtPresenter::updateWindow(Window& window)
 {
+    ZQ_EXPECT_MAIN_THREAD();
     auto it = widgets.find(&window);
     if (it == widgets.end() || !it->second)
         return;
@@ -436,6 +441,7 @@ void QtPresenter::updateWindow(Window& window)
 
 int32 QtPresenter::runDialog(Window& dialog)
 {
+    ZQ_EXPECT_MAIN_THREAD();
     if (!answers.dialogs.empty()) {
         DialogAnswer a = answers.dialogs.front();
         answers.dialogs.pop_front();
@@ -458,6 +464,7 @@ int32 QtPresenter::runDialog(Window& dialog)
 
 AlertAnswer QtPresenter::showAlert(const AlertRequest& r)
 {
+    ZQ_EXPECT_MAIN_THREAD();
     if (!answers.alerts.empty()) {
         AlertAnswer a = answers.alerts.front();
         answers.alerts.pop_front();

@@ -1,5 +1,7 @@
 #include "AlertService.h"
 
+#include "ThreadRule.h"
+
 #include "Text.h"
 
 namespace stavio {
@@ -39,6 +41,7 @@ ResultCode AlertService::queryInterface(const TUID _iid, void** obj)
 
 AlertAnswer AlertService::ask(const AlertRequest& r)
 {
+    ZQ_EXPECT_MAIN_THREAD();
     Presenter* p = windows.getPresenter();
     AlertAnswer a = p ? p->showAlert(r) : AlertAnswer{};
     if (a.button < 1 || a.button > int32(r.buttons.size()))

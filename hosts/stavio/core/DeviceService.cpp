@@ -1,5 +1,7 @@
 #include "DeviceService.h"
 
+#include "ThreadRule.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -28,6 +30,7 @@ IDevice* DeviceService::findDevice(const char8* n)
 
 DeviceEntry DeviceService::addDeviceEntry(const TUID cid, int32, int32)
 {
+    ZQ_EXPECT_MAIN_THREAD();
     PClassInfo info;
     if (!cid || !factory->findClass(cid, info))
         return nullptr;
@@ -59,6 +62,7 @@ const char8* DeviceService::getEntryName(DeviceEntry entry)
 
 ResultCode DeviceService::removeDeviceEntry(DeviceEntry entry)
 {
+    ZQ_EXPECT_MAIN_THREAD();
     Entry* e = find(entry);
     if (!e)
         return invalidArgument;
@@ -107,6 +111,7 @@ std::vector<std::string> DeviceService::menu() const
 
 bool DeviceService::openMenuEntry(const std::string& n)
 {
+    ZQ_EXPECT_MAIN_THREAD();
     for (auto* e : entries) {
         if (e->name == n) {
             IPtr<IPlugDevice> dev = e->device;

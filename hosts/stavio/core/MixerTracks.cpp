@@ -1,5 +1,7 @@
 #include "MixerTracks.h"
 
+#include "ThreadRule.h"
+
 #include <algorithm>
 
 namespace stavio {
@@ -62,6 +64,7 @@ void MixerTracks::changedByUser()
 
 void MixerTracks::setTracks(const std::vector<TrackConfig>& t)
 {
+    ZQ_EXPECT_MAIN_THREAD();
     tracks = t;
     syncChannels();
     updates->triggerUpdates(mixer, kChannelsChanged);
@@ -69,6 +72,7 @@ void MixerTracks::setTracks(const std::vector<TrackConfig>& t)
 
 bool MixerTracks::addTrack(const TrackConfig& track)
 {
+    ZQ_EXPECT_MAIN_THREAD();
     if (track.name.empty() || track.ports.empty() || track.ports.size() > 2 || findChannel(track.name, track.input))
         return false;
     tracks.push_back(track);
@@ -84,6 +88,7 @@ bool MixerTracks::addTrack(const TrackConfig& track)
 
 bool MixerTracks::removeTrack(const std::string& n, bool input)
 {
+    ZQ_EXPECT_MAIN_THREAD();
     auto it = std::find_if(tracks.begin(), tracks.end(), [&](const TrackConfig& t) { return t.name == n && t.input == input; });
     if (it == tracks.end())
         return false;
@@ -100,6 +105,7 @@ bool MixerTracks::removeTrack(const std::string& n, bool input)
 
 bool MixerTracks::assignTrackPorts(const std::string& n, bool input, const std::vector<std::string>& newPorts)
 {
+    ZQ_EXPECT_MAIN_THREAD();
     if (newPorts.empty() || newPorts.size() > 2)
         return false;
     auto it = std::find_if(tracks.begin(), tracks.end(), [&](const TrackConfig& t) { return t.name == n && t.input == input; });

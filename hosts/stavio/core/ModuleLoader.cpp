@@ -1,5 +1,7 @@
 #include "ModuleLoader.h"
 
+#include "ThreadRule.h"
+
 #include "stavio/imixer.h"
 
 #include <algorithm>
@@ -32,6 +34,7 @@ bool ModuleLoader::loadModules(const std::string& dir)
 
 bool ModuleLoader::loadModule(const std::string& path)
 {
+    ZQ_EXPECT_MAIN_THREAD();
     std::string error;
     auto module = qpx3host::Module::load(path, error);
     if (!module) {

@@ -1,5 +1,7 @@
 #include "ProjectService.h"
 
+#include "ThreadRule.h"
+
 #include <algorithm>
 
 namespace stavio {
@@ -19,6 +21,7 @@ IProject* ProjectService::getProject(int32 index)
 
 ResultCode ProjectService::addProjectNotification(IProjectNotification* n)
 {
+    ZQ_EXPECT_MAIN_THREAD();
     if (!n)
         return invalidArgument;
     if (std::find(notifications.begin(), notifications.end(), n) != notifications.end())
@@ -30,6 +33,7 @@ ResultCode ProjectService::addProjectNotification(IProjectNotification* n)
 
 ResultCode ProjectService::removeProjectNotification(IProjectNotification* n)
 {
+    ZQ_EXPECT_MAIN_THREAD();
     auto it = std::find(notifications.begin(), notifications.end(), n);
     if (it == notifications.end())
         return resultFalse;
@@ -74,6 +78,7 @@ bool ProjectService::isOpen(Project* p) const
 
 IPtr<Project> ProjectService::newProject(const std::string& title)
 {
+    ZQ_EXPECT_MAIN_THREAD();
     IPtr<Project> p(new Project(title), false);
     p->setSampleRate(audio->getSampleRate());
     p->setTracks(mixer.defaultTracks());
@@ -86,6 +91,7 @@ IPtr<Project> ProjectService::newProject(const std::string& title)
 
 IPtr<Project> ProjectService::openProject(const std::string& path, std::string& error)
 {
+    ZQ_EXPECT_MAIN_THREAD();
     IPtr<Project> p = Project::load(path, error);
     if (!p) {
         log.line("project not opened: " + error);
@@ -108,6 +114,7 @@ void ProjectService::deactivateCurrent()
 
 bool ProjectService::activate(Project* p)
 {
+    ZQ_EXPECT_MAIN_THREAD();
     if (!isOpen(p))
         return false;
     if (current == p)
@@ -130,6 +137,7 @@ bool ProjectService::activate(Project* p)
 
 bool ProjectService::saveProject(const std::string& path, std::string& error)
 {
+    ZQ_EXPECT_MAIN_THREAD();
     Project* p = current;
     if (!p) {
         error = "no project";
@@ -149,6 +157,7 @@ bool ProjectService::saveProject(const std::string& path, std::string& error)
 
 bool ProjectService::closeProject(Project* p, bool force)
 {
+    ZQ_EXPECT_MAIN_THREAD();
     if (!isOpen(p))
         return false;
     IPtr<Project> hold(p);

@@ -1,5 +1,7 @@
 #include "Scenario.h"
 
+#include "ThreadRule.h"
+
 #include "FileUtil.h"
 #include "StavioHost.h"
 
@@ -53,6 +55,7 @@ bool Scenario::loadFile(const std::string& path, std::string& err)
 
 bool Scenario::step()
 {
+    ZQ_EXPECT_MAIN_THREAD();
     if (wait.done) {
         if (!wait.done()) {
             if (std::chrono::steady_clock::now() < wait.until)

@@ -26,8 +26,10 @@ namespace stavio {
 class StavioHost;
 
 // Splits a line into arguments (quotes removed); false for an open quote.
+// [any thread]
 bool splitArguments(const std::string& line, std::vector<std::string>& args);
 
+// [main thread] all methods.
 class Scenario {
 public:
     explicit Scenario(StavioHost& host) : host(host) {}

@@ -1,5 +1,7 @@
 #include "StavioHost.h"
 
+#include "ThreadRule.h"
+
 #include "CFRunLoop.h"
 
 #include "HostApplication.h"
@@ -201,6 +203,7 @@ void StavioHost::shutdown()
 {
     if (shutDown)
         return;
+    ZQ_EXPECT_MAIN_THREAD();
     shutDown = true;
     // Projects go first, so extensions see them removed while they live.
     projects->closeAll();
@@ -218,6 +221,7 @@ void StavioHost::shutdown()
 
 void StavioHost::pumpIdle()
 {
+    ZQ_EXPECT_MAIN_THREAD();
     updates->flushDeferred();
     platform->pump();
     // The timers of the hosted plug-ins (their controllers' and editors')

@@ -49,22 +49,24 @@ struct HostOptions {
 // of their own that it composes: alerts, projects, devices and the device
 // menu, the mixer's tracks, the loaded modules, windows and panes. The
 // project, mixer and module calls below are shorthands for theirs.
-// [main thread] all methods.
+// [main thread] all methods but the host-class and application calls.
 class StavioHost final : public IHostClasses, public IHostApplicationW, public Qpx::IHostApplication {
 public:
     explicit StavioHost(const HostOptions& options);
     // Shut down first (shutdown()); the host object lives until its last reference goes.
 
-    // IHostClasses
+    // [any thread] IHostClasses: the host's services, and new host objects
+    // (the extension asks from its device threads too).
     ResultCode createHostObject(const TUID _iid, void** obj) override;
-    // IHostApplicationW
+    // [any thread] IHostApplicationW
     const char16* getApplicationName() override { return name.c_str(); }
     const char16* getApplicationVersion() override;
-    // Qpx::IHostApplication, for the plug-ins the extensions host: the
-    // application name above, and the messages and attribute lists a
-    // plug-in's processor and controller talk with (qpx3host's).
+    // [any thread] Qpx::IHostApplication, for the plug-ins the extensions
+    // host: the application name above, and the messages and attribute lists
+    // a plug-in's processor and controller talk with (qpx3host's).
     ResultCode getName(Qpx::String128 name) override;
     ResultCode createInstance(TUID cid, TUID _iid, void** obj) override;
+    // [any thread] the three of them.
     ResultCode queryInterface(const TUID _iid, void** obj) override;
     uint32 addRef() override { return uint32(FUnknown::atomicAdd(refCount, 1)); }
     uint32 release() override;
