@@ -8,6 +8,7 @@
 #include <cstring>
 #include <cstdio>
 #include <fstream>
+#include <initializer_list>
 #include <sys/wait.h>
 
 namespace stavio_test {
@@ -60,13 +61,32 @@ TEST_F(HostTest, ScriptDrivesWindowsValuesAlertsAndProjects)
     EXPECT_EQ(host->getAudioDevices()->getSampleRate(), 96000);
 }
 
+namespace {
+
+// A line the script refuses, and a part of the reason it gives.
+struct Refusal {
+    const char* line;
+    const char* why;
+};
+
+// Each line, between two idle ones, stops its script at line 2 with its reason.
+void expectRefused(StavioHost& host, std::initializer_list<Refusal> refusals)
+{
+    for (const Refusal& r : refusals) {
+        Scenario s(host);
+        s.setLines({"idle", r.line, "idle"});
+        EXPECT_FALSE(s.run()) << r.line;
+        EXPECT_NE(s.getError().find("line 2"), std::string::npos) << s.getError();
+        EXPECT_NE(s.getError().find(r.why), std::string::npos) << s.getError();
+    }
+}
+
+} // namespace
+
 TEST_F(HostTest, AFailingActionStopsTheScriptWithItsLine)
 {
     start();
-    struct Case {
-        const char* line;
-        const char* why;
-    } cases[] = {
+    expectRefused(*host, {
         {"set Nowhere volume 1", "no open window"},
         {"open-device-menu Missing", "no device menu entry"},
         {"select-audio-device Nothing", "no audio device"},
@@ -74,14 +94,7 @@ TEST_F(HostTest, AFailingActionStopsTheScriptWithItsLine)
         {"frobnicate", "unknown action"},
         {"answer-alert 3", "button 1 or 2"},
         {"expect-window TestPanel", "not open"},
-    };
-    for (const Case& c : cases) {
-        Scenario s(*host);
-        s.setLines({"idle", c.line, "idle"});
-        EXPECT_FALSE(s.run()) << c.line;
-        EXPECT_NE(s.getError().find("line 2"), std::string::npos) << s.getError();
-        EXPECT_NE(s.getError().find(c.why), std::string::npos) << s.getError();
-    }
+    });
 }
 
 namespace {
@@ -146,10 +159,7 @@ TEST_F(HostTest, ATrackPaneActionRefusesWhatItCannotDo)
     start();
     IPtr<GainPane> pane(new GainPane, false);
     host->findChannel("Audio 1", true)->setSubController(pane.get());
-    struct Case {
-        const char* line;
-        const char* why;
-    } cases[] = {
+    expectRefused(*host, {
         {"set-track-pane \"Audio 1\" gain", "wrong number of arguments"},
         {"set-track-pane Nobody gain 1", "no pane on track Nobody"},
         {"set-track-pane \"Audio 1\" volume 1", "no pane value volume"},
@@ -165,14 +175,7 @@ TEST_F(HostTest, ATrackPaneActionRefusesWhatItCannotDo)
         {"wait", "wrong number of arguments"},
         {"wait 1.5", "integer expected: 1.5"},
         {"wait 3601", "1 to 3600 seconds"},
-    };
-    for (const Case& c : cases) {
-        Scenario s(*host);
-        s.setLines({"idle", c.line, "idle"});
-        EXPECT_FALSE(s.run()) << c.line;
-        EXPECT_NE(s.getError().find("line 2"), std::string::npos) << s.getError();
-        EXPECT_NE(s.getError().find(c.why), std::string::npos) << s.getError();
-    }
+    });
     EXPECT_EQ(pane->gain->getInt(), 0) << "nothing refused reached the pane";
     EXPECT_TRUE(pane->changes.empty());
 }

@@ -15,10 +15,8 @@
 
 #include <QColor>
 #include <QImage>
-#include <QProcessEnvironment>
 
 #include <fstream>
-#include <memory>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -61,17 +59,12 @@ QPoint editorOrigin(const QImage& window)
     return QPoint(-1, -1);
 }
 
-class PaneEditorDrag : public ::testing::Test {
+class PaneEditorDrag : public e2e::EditorHostTest {
 protected:
     void SetUp() override
     {
         (void)kOwnNames;
-        x.reset(new e2e::XSession());
-        ASSERT_TRUE(x->running()) << "no Xvfb";
-        sim.reset(new devsim::DevSimProcess());
-        ASSERT_TRUE(sim->running()) << sim->output();
-        hand.reset(new e2e::EditorHand(*x));
-        ASSERT_TRUE(hand->ready());
+        ASSERT_NO_FATAL_FAILURE(EditorHostTest::SetUp());
         for (const char* sub : {"modules", "data", "config"})
             ASSERT_EQ(::mkdir(dir.file(sub).c_str(), 0700), 0) << sub;
         ASSERT_EQ(::symlink(exttest::stagedExtensionPath().c_str(), dir.file("modules/zq640_extension.bundle").c_str()),
@@ -79,58 +72,18 @@ protected:
         std::ofstream(dir.file("script.txt")) << kScript;
     }
 
-    void TearDown() override
-    {
-        if (host.state() != QProcess::NotRunning) {
-            host.terminate();
-            if (!host.waitForFinished(20000)) {
-                host.kill();
-                host.waitForFinished(5000);
-            }
-        }
-        hand.reset();
-    }
-
     void startHost()
     {
         const QString stage = QString::fromStdString(exttest::stageDir());
         const QString home = QString::fromStdString(dir.path);
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("HOME", home);
-        env.insert("XDG_DATA_HOME", home + "/data");
-        env.insert("XDG_CONFIG_HOME", home + "/config");
-        env.insert("XDG_RUNTIME_DIR", home);
-        env.insert("DISPLAY", x->name());
-        env.insert("QT_QPA_PLATFORM", "xcb");
-        env.insert("ZQ640_DEVSIM_SOCKET", QString::fromStdString(sim->socket()));
-        env.insert("ASAN_OPTIONS", "detect_leaks=0");
-        host.setProcessEnvironment(env);
-        host.setProcessChannelMode(QProcess::ForwardedChannels);
-        host.start(stage + "/bin/stavio-host",
-                   {"--modules", home + "/modules", "--plugins", stage + "/QPX3", "--script", home + "/script.txt",
-                    "--pool", home + "/pool.txt", "--stay"});
-        ASSERT_TRUE(host.waitForStarted(10000));
-        ASSERT_TRUE(devsim::waitUntil(
-            [&] {
-                window = x->findWindow(kEditorTitle);
-                return !window.isEmpty() || host.state() == QProcess::NotRunning;
-            },
-            120000))
-            << "no window " << kEditorTitle.toStdString();
-        ASSERT_FALSE(window.isEmpty()) << "stavio-host ended: " << host.exitCode();
-        // The editor has read the device once the meters run.
-        ASSERT_TRUE(devsim::waitUntil([&] { return sim->text("log").find("meter block") != std::string::npos; },
-                                      20000))
-            << sim->text("log");
-        EXPECT_TRUE(devsim::trafficSettles(*sim)) << "after opening the editor";
+        ASSERT_TRUE(host.launch(*x, *sim, home, stage + "/bin/stavio-host",
+                                {"--modules", home + "/modules", "--plugins", stage + "/QPX3", "--script",
+                                 home + "/script.txt", "--pool", home + "/pool.txt", "--stay"},
+                                {"XDG_CONFIG_HOME=" + home + "/config"}));
+        waitForEditor(kEditorTitle, 120000);
     }
 
     exttest::TempDir dir{"panedrag"};
-    std::unique_ptr<e2e::XSession> x;
-    std::unique_ptr<devsim::DevSimProcess> sim;
-    std::unique_ptr<e2e::EditorHand> hand;
-    e2e::ChildProcess host;
-    QRect window;
 };
 
 } // namespace

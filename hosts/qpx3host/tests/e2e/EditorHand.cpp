@@ -12,13 +12,57 @@
 #include <csignal>
 #include <thread>
 
+#include <QProcessEnvironment>
+
 #include <sys/prctl.h>
 
 namespace e2e {
 
-void ChildProcess::setupChildProcess()
+void HostProgram::setupChildProcess()
 {
     prctl(PR_SET_PDEATHSIG, SIGKILL);
+}
+
+bool HostProgram::launch(const XSession& x, const devsim::DevSimProcess& sim, const QString& home,
+                         const QString& program, const QStringList& arguments, const QStringList& extra)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", home);
+    env.insert("XDG_DATA_HOME", home + "/data");
+    env.insert("XDG_RUNTIME_DIR", home);
+    env.insert("DISPLAY", x.name());
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.insert("ZQ640_DEVSIM_SOCKET", QString::fromStdString(sim.socket()));
+    env.insert("ASAN_OPTIONS", "detect_leaks=0");
+    for (const QString& e : extra)
+        env.insert(e.section('=', 0, 0), e.section('=', 1));
+    setProcessEnvironment(env);
+    setProcessChannelMode(QProcess::ForwardedChannels);
+    start(program, arguments);
+    return waitForStarted(10000);
+}
+
+QRect HostProgram::waitForWindow(const XSession& x, const QString& title, int timeoutMs)
+{
+    QRect window;
+    devsim::waitUntil(
+        [&] {
+            window = x.findWindow(title);
+            return !window.isEmpty() || state() == QProcess::NotRunning;
+        },
+        timeoutMs);
+    return window;
+}
+
+void HostProgram::end()
+{
+    if (state() == QProcess::NotRunning)
+        return;
+    terminate();
+    if (!waitForFinished(20000)) {
+        kill();
+        waitForFinished(5000);
+    }
 }
 
 void pause(int ms)
@@ -79,6 +123,32 @@ EditorHand::Drag EditorHand::drag(const QPoint& from, int pixels, const std::fun
     x.release();
     pause(300);
     return d;
+}
+
+void EditorHostTest::SetUp()
+{
+    x.reset(new XSession());
+    ASSERT_TRUE(x->running()) << "no Xvfb";
+    sim.reset(new devsim::DevSimProcess());
+    ASSERT_TRUE(sim->running()) << sim->output();
+    hand.reset(new EditorHand(*x));
+    ASSERT_TRUE(hand->ready());
+}
+
+void EditorHostTest::TearDown()
+{
+    host.end();
+    hand.reset();
+}
+
+void EditorHostTest::waitForEditor(const QString& title, int timeoutMs)
+{
+    window = host.waitForWindow(*x, title, timeoutMs);
+    ASSERT_FALSE(window.isEmpty()) << "no window " << title.toStdString() << "; the host "
+                                   << (host.state() == QProcess::NotRunning ? "ended" : "runs");
+    ASSERT_TRUE(devsim::waitUntil([&] { return sim->text("log").find("meter block") != std::string::npos; }, 20000))
+        << sim->text("log");
+    EXPECT_TRUE(devsim::trafficSettles(*sim)) << "after opening the editor";
 }
 
 std::string deviceWrites(const devsim::DevSimProcess& sim, uint16_t id, uint16_t channel)

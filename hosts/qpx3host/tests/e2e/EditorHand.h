@@ -8,10 +8,15 @@
 #include "XSession.h"
 
 #include <QPoint>
+#include <QRect>
+#include <QStringList>
 #include <QProcess>
 
 #include <cstdint>
+#include <gtest/gtest.h>
+
 #include <functional>
+#include <memory>
 #include <ostream>
 #include <string>
 
@@ -23,8 +28,20 @@ inline void PrintTo(const QPoint& p, std::ostream* os)
 
 namespace e2e {
 
-// A program that dies with the test.
-class ChildProcess : public QProcess {
+// A host program on the test's display, talking to the test's simulator,
+// with its files under home. It dies with the test, and ends (terminated,
+// else killed) when this goes.
+class HostProgram : public QProcess {
+public:
+    ~HostProgram() override { end(); }
+    // Starts it with extra environment (name=value) beside the shared one.
+    bool launch(const XSession& x, const devsim::DevSimProcess& sim, const QString& home, const QString& program,
+                const QStringList& arguments, const QStringList& extra = {});
+    // Waits for its top-level window of that title: its screen rectangle,
+    // empty when none came in time or the program ended.
+    QRect waitForWindow(const XSession& x, const QString& title, int timeoutMs);
+    void end();
+
 protected:
     void setupChildProcess() override;
 };
@@ -60,6 +77,23 @@ public:
 private:
     XSession& x;
     Display* display = nullptr;
+};
+
+// A test with a display, a simulator, a hand and a host program of its own.
+class EditorHostTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    // Waits for the host's editor window of that title (into `window`), for
+    // the editor's first reads of the device (its meters run) and for the
+    // traffic to settle.
+    void waitForEditor(const QString& title, int timeoutMs);
+
+    std::unique_ptr<XSession> x;
+    std::unique_ptr<devsim::DevSimProcess> sim;
+    std::unique_ptr<EditorHand> hand;
+    HostProgram host;  // ends before the simulator and the display go
+    QRect window;
 };
 
 // The host's writes of one item of one channel, from the device's traffic log.

@@ -11,13 +11,8 @@
 
 #include <gtest/gtest.h>
 
-#include <QProcessEnvironment>
-
-#include <memory>
 
 namespace {
-
-using e2e::pause;
 
 // The plug-in's effect block on the device: the first.
 constexpr uint16_t kChannel = 0;
@@ -32,57 +27,13 @@ QString stage()
     return qEnvironmentVariable("ZQ640_STAGE_DIR");
 }
 
-class EditorPointer : public ::testing::Test {
+class EditorPointer : public e2e::EditorHostTest {
 protected:
-    void SetUp() override
-    {
-        x.reset(new e2e::XSession());
-        ASSERT_TRUE(x->running()) << "no Xvfb";
-        sim.reset(new devsim::DevSimProcess());
-        ASSERT_TRUE(sim->running()) << sim->output();
-        hand.reset(new e2e::EditorHand(*x));
-        ASSERT_TRUE(hand->ready());
-    }
-
-    void TearDown() override
-    {
-        if (host.state() != QProcess::NotRunning) {
-            host.terminate();
-            if (!host.waitForFinished(20000)) {
-                host.kill();
-                host.waitForFinished(5000);
-            }
-        }
-        hand.reset();
-    }
-
     void start(const QString& program, const QStringList& arguments, const QString& title)
     {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("HOME", QString::fromStdString(dir.path()));
-        env.insert("XDG_DATA_HOME", QString::fromStdString(dir.path()) + "/data");
-        env.insert("XDG_RUNTIME_DIR", QString::fromStdString(dir.path()));
-        env.insert("DISPLAY", x->name());
-        env.insert("QT_QPA_PLATFORM", "xcb");
-        env.insert("ZQ640_DEVSIM_SOCKET", QString::fromStdString(sim->socket()));
-        env.insert("QPX3HOST_KNOB_MODE", "linear");
-        env.insert("ASAN_OPTIONS", "detect_leaks=0");
-        host.setProcessEnvironment(env);
-        host.setProcessChannelMode(QProcess::ForwardedChannels);
-        host.start(program, arguments);
-        ASSERT_TRUE(host.waitForStarted(10000));
-        ASSERT_TRUE(devsim::waitUntil(
-            [&] {
-                window = x->findWindow(title);
-                return !window.isEmpty();
-            },
-            60000))
-            << "no window " << title.toStdString();
-        // The editor has read the device once its meters run.
-        ASSERT_TRUE(devsim::waitUntil([&] { return sim->text("log").find("meter block") != std::string::npos; },
-                                      20000))
-            << sim->text("log");
-        EXPECT_TRUE(devsim::trafficSettles(*sim));
+        ASSERT_TRUE(host.launch(*x, *sim, QString::fromStdString(dir.path()), program, arguments,
+                                {"QPX3HOST_KNOB_MODE=linear"}));
+        waitForEditor(title, 60000);
     }
 
     QPoint at(const QPoint& inEditor) const { return window.topLeft() + inEditor; }
@@ -107,11 +58,6 @@ protected:
     }
 
     TempDir dir;
-    std::unique_ptr<e2e::XSession> x;
-    std::unique_ptr<devsim::DevSimProcess> sim;
-    std::unique_ptr<e2e::EditorHand> hand;
-    e2e::ChildProcess host;
-    QRect window;
 };
 
 } // namespace
