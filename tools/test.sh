@@ -71,7 +71,10 @@ if [ $tests_rc -ne 0 ]; then
 fi
 
 if [ $# -eq 0 ]; then
-  # Only the concurrency tests, in a build of their own.
+  # Only the concurrency tests (label tsan), in a build of their own: the
+  # parameter memory, the editor libraries, the updater's unpack thread, the
+  # stereo strip's plug-in wrappers and the extension's idle loop; the
+  # target builds each with what it loads (its bundles and the simulator).
   TSAN="$ZQ_ROOT/build-tsan"
   cmake -S "$ZQ_ROOT" -B "$TSAN" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZQ_TSAN=ON -DZQ_BUILD_BENCH=OFF > /dev/null
   zq_phase tsan-build cmake --build "$TSAN" -j "$(nproc)" --target zq_tsan_tests

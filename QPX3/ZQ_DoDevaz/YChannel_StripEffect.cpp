@@ -164,13 +164,14 @@ void YChannel_StripEffect::ApplyTable(long spot)
 
 void YChannel_StripEffect::MorphParamChanged(long, float value)
 {
-    if (!parameterStorage)
+    if (!parameterStorage || std::isnan(value))
         return;
-    const double m = parameterStorage->NormalizedToYLib(kDD_Morph, value);
-    if (!std::isfinite(m))
-        return;
-    const double x = m / 15.0;
-    const long n = long(int16_t(std::max(-32768.0, std::min(32767.0, std::trunc(x)))));
+    // Held to 0..1: beyond it the conversion to the morph's steps wraps
+    // around. The position's whole part is floored, so the blend weight
+    // stays in 0..1.
+    const float held = std::max(0.0f, std::min(1.0f, value));
+    const double x = parameterStorage->NormalizedToYLib(kDD_Morph, held) / 15.0;
+    const long n = long(std::floor(x));
     if (n < 0) {
         for (long k = 0; k <= 8; ++k) {
             if (TableExist(k))

@@ -1,5 +1,6 @@
-// What each effect build says of itself: the module's wrappers and entry
-// read it, the effect library the module links defines it.
+// What each effect says of itself: every effect library defines these. The
+// effect's build hands the module what it needs of them in its EffectBuild
+// (module/EffectBuild.h).
 #pragma once
 
 long Get_kNumParams();

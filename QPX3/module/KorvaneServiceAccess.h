@@ -3,7 +3,7 @@
 // the getter names the service. The getter is handed back on destruction.
 #pragma once
 
-#include "module/IKorvanePlugin.h"
+#include "korvane/IKorvanePlugin.h"
 
 namespace Ostrel {
 class IPluginBase;

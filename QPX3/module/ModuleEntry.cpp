@@ -1,5 +1,5 @@
 // Module entry and the module's class factory.
-#include "module/BuildIdentity.h"
+#include "module/EffectBuild.h"
 #include "module/QpxVendor.h"
 #include "module/YXJQpx3ControllerWrapper.h"
 #include "module/YXJQpx3EffectWrapper.h"
@@ -29,6 +29,7 @@ Ostrel::IPluginFactory* GetPluginFactory()
         gPluginFactory->addRef();
         return gPluginFactory;
     }
+    const EffectIdentity& identity = TheEffectBuild().identity;
     static PFactoryInfo factoryInfo("", "", "", PFactoryInfo::kUnicode);
     std::snprintf(factoryInfo.vendor, sizeof factoryInfo.vendor, "%s", Get_QRP_QPX_VENDOR_STRING());
     std::snprintf(factoryInfo.url, sizeof factoryInfo.url, "%s", Get_QRP_QPX_VENDOR_URL());
@@ -38,17 +39,17 @@ Ostrel::IPluginFactory* GetPluginFactory()
     TUID processorId;
     YXJQpx3EffectWrapper::iid.toTUID(processorId);
     static PClassInfo2 processor(processorId, PClassInfo::kManyInstances, "Private",
-                                 Get_QRP_PLUGIN_NAME(), 1, Get_QRP_QPX_SUBCATEGORY(), "",
-                                 Get_QRP_SHORT_VERSION_STRING_TMP(), "QPX 3.1.0");
+                                 identity.pluginName.get(), 1, identity.subCategory.get(), "",
+                                 identity.shortVersion.get(), "QPX 3.1.0");
     gPluginFactory->registerClass(&processor, YXJQpx3EffectWrapper::createInstance);
 
     TUID controllerId;
     gQpx3ControllerClassId.toTUID(controllerId);
     static char controllerName[PClassInfo::kNameSize];
-    std::snprintf(controllerName, sizeof controllerName, "%s Controller", Get_QRP_PLUGIN_NAME());
+    std::snprintf(controllerName, sizeof controllerName, "%s Controller", identity.pluginName.get());
     static PClassInfo2 controller(controllerId, PClassInfo::kManyInstances, "Component Controller Class",
-                                  controllerName, 0, Get_QRP_QPX_SUBCATEGORY(), "",
-                                  Get_QRP_SHORT_VERSION_STRING_TMP(), "QPX 3.1.0");
+                                  controllerName, 0, identity.subCategory.get(), "",
+                                  identity.shortVersion.get(), "QPX 3.1.0");
     gPluginFactory->registerClass(&controller, YXJQpx3ControllerWrapper::createInstance);
     return gPluginFactory;
 }

@@ -1,5 +1,6 @@
 #include "module/YQpx3ControllerWrapper.h"
 
+#include "module/EffectBuild.h"
 #include "module/QRPParameters.h"
 #include "module/YM7QParameterStorage.h"
 #include "module/YQpx3EffectWrapper.h"
@@ -36,7 +37,8 @@ void removeFrom(std::vector<ParamID>& list, ParamID id)
 } // namespace
 
 YQpx3ControllerWrapper::YQpx3ControllerWrapper()
-    : meterBuffer(new YVuBuffer(Get_kNumVuChannels(), 0.f)), factory(YQrpFactory::CreateFactory())
+    : meterBuffer(new YVuBuffer(TheEffectBuild().identity.numVuChannels.get(), 0.f)),
+      factory(YQrpFactory::CreateFactory())
 {
 }
 
@@ -199,9 +201,9 @@ void YQpx3ControllerWrapper::buildQpx3ParameterInfo(YM7QParameterStorage* s)
     buildParameterGroupInfo(s);
     for (long i = 0; i < s->GetNumParameters(); ++i)
         parameters.addParameter(new QRPParameter(i, s));
-    for (long m = 0; m < Get_kNumVuChannels(); ++m)
+    for (long m = 0; m < TheEffectBuild().identity.numVuChannels.get(); ++m)
         parameters.addParameter(new QRPVuParameter(m));
-    if (Get_UseMidi()) {
+    if (TheEffectBuild().identity.useMidi.get()) {
         for (int32 c = 0; c < kMidiParameters; ++c)
             parameters.addParameter(new QRPMidiParameter(c));
     }
@@ -377,7 +379,7 @@ bool YQpx3ControllerWrapper::QRP_GetEffectProperty(long id, void* data)
 
 ResultCode YQpx3ControllerWrapper::getMidiControllerAssignment(int32, int16, int16 number, ParamID& id)
 {
-    if (!Get_UseMidi() || number < 0 || number > 129)
+    if (!TheEffectBuild().identity.useMidi.get() || number < 0 || number > 129)
         return resultFalse;
     id = kQpx3MidiIdBase + ParamID(number);
     return resultOk;

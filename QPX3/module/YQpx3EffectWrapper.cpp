@@ -57,7 +57,7 @@ ResultCode YQpx3EffectWrapper::initialize(FUnknown* context)
         return result;
     if (!factory)
         return resultFalse;
-    const bool stereo = Get_MonoStereo() != 0;
+    const bool stereo = TheEffectBuild().identity.monoStereo.get() != 0;
     if (stereo) {
         addAudioInput(text16(u"Stereo In"), SpeakerArr::kStereo);
         addAudioOutput(text16(u"Stereo Out"), SpeakerArr::kStereo);
@@ -65,7 +65,7 @@ ResultCode YQpx3EffectWrapper::initialize(FUnknown* context)
         addAudioInput(text16(u"Mono In"), SpeakerArr::kMono);
         addAudioOutput(text16(u"Mono Out"), SpeakerArr::kMono);
     }
-    if (Get_UseMidi())
+    if (TheEffectBuild().identity.useMidi.get())
         addEventInput(text16(u"Midi In"), 1);
 
     effect = factory->CreateEffect(this);
@@ -73,8 +73,8 @@ ResultCode YQpx3EffectWrapper::initialize(FUnknown* context)
         return resultFalse;
     storage = factory->CreateParameterStorage(effect, 1);
     YPluginCore* core = factory->CreatePluginCore(effect);
-    effect->DoCreateVuBuffer(Get_kNumVuChannels());
-    if (Get_UseMidi())
+    effect->DoCreateVuBuffer(TheEffectBuild().identity.numVuChannels.get());
+    if (TheEffectBuild().identity.useMidi.get())
         effect->DoCreateMidiEvent();
     effect->DoSetPluginCore(core);
     effect->DoInitialize();
@@ -127,7 +127,7 @@ ResultCode YQpx3EffectWrapper::setBusArrangements(SpeakerArrangement* inputs, in
         return resultFalse;
     const int32 inCh = getChannelCount(inputs[0]);
     const int32 outCh = getChannelCount(outputs[0]);
-    switch (Get_MonoStereo()) {
+    switch (TheEffectBuild().identity.monoStereo.get()) {
     case 1: return inCh == 2 && outCh == 2 ? resultOk : resultFalse;
     case 0: return inCh == 1 && outCh == 1 ? resultOk : resultFalse;
     case 2: break;

@@ -7,7 +7,7 @@
 // thread.
 #pragma once
 
-#include "module/BuildIdentity.h"
+#include "module/EffectBuild.h"
 #include "module/YQpx3PeerLink.h"
 
 #include "framework/model/YEffect.h"

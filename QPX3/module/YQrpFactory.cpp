@@ -8,16 +8,6 @@ YQrpFactory::~YQrpFactory()
         sQrpFactory = nullptr;
 }
 
-YQrpFactory* YQrpFactory::CreateFactory()
-{
-    if (sQrpFactory) {
-        sQrpFactory->AddRef();
-        return sQrpFactory;
-    }
-    sQrpFactory = CreateQrpFactoryInstance();
-    return sQrpFactory;
-}
-
 long YQrpFactory::Release()
 {
     if (refCount == 1) {

@@ -23,7 +23,8 @@ public:
     virtual YM7QParameterStorage* CreateParameterStorage(YEffect* effect, long kind) = 0;
     virtual YGuiEditor* CreateGuiEditor(YEditorWrapper* wrapper) = 0;
 
-    // The factory with one reference for the caller.
+    // The factory with one reference for the caller; the first call makes it
+    // with the build's createFactory (module/EffectBuild.h).
     static YQrpFactory* CreateFactory();
     long AddRef() { return ++refCount; }
     long Release();
@@ -35,6 +36,3 @@ private:
     YQrpFactory& operator=(const YQrpFactory&) = delete;
     long refCount = 1;
 };
-
-// Supplied by each build: a new factory with count 1.
-YQrpFactory* CreateQrpFactoryInstance();

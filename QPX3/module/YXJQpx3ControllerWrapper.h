@@ -10,7 +10,7 @@
 // controller's timer (DeliverMemUpdates), in order of arrival.
 #pragma once
 
-#include "module/IKorvanePlugin.h"
+#include "korvane/IKorvanePlugin.h"
 #include "module/YQpx3ControllerWrapper.h"
 #include "module/YXJObservers.h"
 

@@ -56,7 +56,7 @@ ResultCode YXJQpx3EffectWrapper::initialize(FUnknown* context)
     memObserver = new YXJMemObserver;
     memObserver->SetMemHandler(this);
     storage->AddMemObserver(memObserver);
-    if (Get_kNumVuChannels() > 0) {
+    if (TheEffectBuild().identity.numVuChannels.get() > 0) {
         meterObserver = new YXJMeterObserver;
         meterObserver->SetMeterHandler(this);
         storage->AddMeterObserver(meterObserver);

@@ -5,7 +5,7 @@
 // the audio is processed by the interface's DSP.
 #pragma once
 
-#include "module/IKorvanePlugin.h"
+#include "korvane/IKorvanePlugin.h"
 #include "module/YQpx3EffectWrapper.h"
 #include "module/YXJObservers.h"
 

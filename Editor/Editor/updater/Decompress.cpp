@@ -71,18 +71,6 @@ quint32 unixMode(uLong version, uLong externalAttributes)
     return (version >> 8) == 3 ? quint32(externalAttributes >> 16) : 0;
 }
 
-// One entry of the directory, with its sizes in 64 bits. Where the
-// directory's 32-bit fields say 0xFFFFFFFF the ZIP64 extra field holds the
-// size; it is read here, as minizip leaves those fields as they are.
-struct Entry {
-    QByteArray name;
-    bool nameFits = false;
-    quint64 size = 0;
-    quint64 packed = 0;
-    uLong crc = 0;
-    quint32 mode = 0;
-};
-
 quint64 littleEndian(const unsigned char* p, int bytes)
 {
     quint64 v = 0;
@@ -91,7 +79,10 @@ quint64 littleEndian(const unsigned char* p, int bytes)
     return v;
 }
 
-bool readEntry(unzFile zip, Entry& e)
+// One entry of the directory. Where the directory's 32-bit size fields say
+// 0xFFFFFFFF the ZIP64 extra field holds the size; it is read here, as
+// minizip leaves those fields as they are.
+bool readEntry(unzFile zip, NS_Decompress::DirectoryEntry& e)
 {
     char raw[512];
     static thread_local unsigned char extra[0xFFFF];
@@ -104,7 +95,7 @@ bool readEntry(unzFile zip, Entry& e)
     e.name = QByteArray(raw);
     e.size = info.uncompressed_size;
     e.packed = info.compressed_size;
-    e.crc = info.crc;
+    e.crc = quint32(info.crc);
     e.mode = unixMode(info.version, info.external_fa);
     const quint64 kEscape = 0xFFFFFFFFu;
     const uLong extraSize = qMin<uLong>(info.size_file_extra, sizeof extra);
@@ -141,31 +132,49 @@ bool Decompress::CreateDirectoryReflex(const QString& base, const QString& relat
     return NS_Decompress::makeFolders(base + relativePath.left(cut));
 }
 
-bool Decompress::checkEntries(void* handle, const QString& archive, const QString& target, quint64* total)
+bool NS_Decompress::planEntry(const DirectoryEntry& entry, PlannedEntry& planned)
+{
+    const QByteArray& bytes = entry.name;
+    const QString name = safeEntryName(QString::fromLatin1(bytes));
+    if (!entry.nameFits || name.isEmpty() || (entry.mode & S_IFMT) == S_IFLNK)
+        return false;
+    planned.name = name;
+    planned.folder = bytes.size() > 1 && bytes.endsWith('/') &&
+                     !isLeadByte(static_cast<unsigned char>(bytes[bytes.size() - 2]));
+    planned.bundle = planned.folder && hasSuffix(name.left(name.size() - 1), mac_ext, 3);
+    planned.size = entry.size;
+    planned.crc = entry.crc;
+    planned.executable = (entry.mode & 0111) != 0;
+    return true;
+}
+
+bool Decompress::planArchive(void* handle, const QString& archive, const QString& target,
+                             std::vector<NS_Decompress::PlannedEntry>& plan)
 {
     unzFile zip = handle;
-    *total = 0;
+    quint64 total = 0;
     int status = unzGoToFirstFile(zip);
     while (status == UNZ_OK) {
-        Entry e;
-        if (!readEntry(zip, e))
+        NS_Decompress::DirectoryEntry entry;
+        if (!readEntry(zip, entry))
             return false;
-        const QString name = NS_Decompress::safeEntryName(QString::fromLatin1(e.name));
-        if (!e.nameFits || name.isEmpty() || (e.mode & S_IFMT) == S_IFLNK) {
+        NS_Decompress::PlannedEntry planned;
+        if (!NS_Decompress::planEntry(entry, planned)) {
             error_ = tx("Failed to extract.\nThe file %1 holds an entry that is not allowed (%2).")
-                         .arg(archive, QString::fromLatin1(e.name));
+                         .arg(archive, QString::fromLatin1(entry.name));
             return false;
         }
-        if (e.size > NS_Decompress::kMaxExtractBytes - *total) {
-            *total = NS_Decompress::kMaxExtractBytes + 1;
+        if (planned.size > NS_Decompress::kMaxExtractBytes - total) {
+            total = NS_Decompress::kMaxExtractBytes + 1;
             break;
         }
-        *total += e.size;
+        total += planned.size;
+        plan.push_back(std::move(planned));
         status = unzGoToNextFile(zip);
     }
     if (status != UNZ_OK && status != UNZ_END_OF_LIST_OF_FILE)
         return false;
-    if (*total > NS_Decompress::kMaxExtractBytes) {
+    if (total > NS_Decompress::kMaxExtractBytes) {
         error_ = tx("Failed to extract.\nThe file %1 unpacks to more than %2 MB.")
                      .arg(archive)
                      .arg(NS_Decompress::kMaxExtractBytes >> 20);
@@ -173,7 +182,7 @@ bool Decompress::checkEntries(void* handle, const QString& archive, const QStrin
     }
     struct statvfs fs;
     if (::statvfs(QFile::encodeName(target).constData(), &fs) == 0 &&
-        *total > quint64(fs.f_bavail) * quint64(fs.f_frsize)) {
+        total > quint64(fs.f_bavail) * quint64(fs.f_frsize)) {
         error_ = tx("Disk is full.");
         return false;
     }
@@ -188,70 +197,13 @@ bool Decompress::Unzip(const QString& archive, const QString& target, QStringLis
     unzFile zip = unzOpen64(QFile::encodeName(archive).constData());
     if (zip) {
         unz_global_info64 global;
-        quint64 declared = 0;
+        std::vector<NS_Decompress::PlannedEntry> plan;
         // The whole directory is checked before anything is written.
-        ok = unzGetGlobalInfo64(zip, &global) == UNZ_OK && checkEntries(zip, archive, target, &declared) &&
+        ok = unzGetGlobalInfo64(zip, &global) == UNZ_OK && planArchive(zip, archive, target, plan) &&
              unzGoToFirstFile(zip) == UNZ_OK;
         const int total = ok ? int(qMin<quint64>(global.number_entry, INT_MAX)) : 0;
         emit progress(0, total);
-        int counter = 1;
-        while (ok) {
-            Entry entry;
-            if (!readEntry(zip, entry) || !entry.nameFits) {
-                ok = false;
-                break;
-            }
-            const QByteArray& bytes = entry.name;
-            const QString name = NS_Decompress::safeEntryName(QString::fromLatin1(bytes));
-            const quint32 mode = entry.mode;
-            if (name.isEmpty() || (mode & S_IFMT) == S_IFLNK) {
-                ok = false;
-                break;
-            }
-            const bool isFolder = bytes.size() > 1 && bytes.endsWith('/') &&
-                                  !isLeadByte(static_cast<unsigned char>(bytes[bytes.size() - 2]));
-            if (isFolder) {
-                if (!NS_Decompress::makeFolders(target + name)) {
-                    error_ = tx("Could not create directory.");
-                    ok = false;
-                    break;
-                }
-                const QString bundle = name.left(name.size() - 1);
-                if (hasSuffix(bundle, NS_Decompress::mac_ext, 3))
-                    extracted.append(target + bundle);
-                emit progress(counter, total);
-            } else {
-                if (!CreateDirectoryReflex(target, name)) {
-                    error_ = tx("Could not create directory.");
-                    ok = false;
-                    break;
-                }
-                // The entry's bytes as stored; inflated and checked here, with
-                // sizes that may pass 4 GiB.
-                int method = 0;
-                int level = 0;
-                if (unzOpenCurrentFile2(zip, &method, &level, 1) != UNZ_OK) {
-                    ok = false;
-                    break;
-                }
-                const QString path = target + name;
-                extracted.append(path);
-                ok = (method == 0 || method == Z_DEFLATED) &&
-                     extractEntry(zip, path, method == Z_DEFLATED, entry.size, entry.crc, (mode & 0111) != 0);
-                unzCloseCurrentFile(zip);
-                if (!ok)
-                    break;
-                emit progress(counter, total);
-            }
-            if (abort_)
-                break;
-            const int next = unzGoToNextFile(zip);
-            if (next == UNZ_END_OF_LIST_OF_FILE)
-                break;
-            if (next != UNZ_OK)
-                ok = false;
-            ++counter;
-        }
+        ok = ok && writePlan(zip, plan, target, total, extracted);
         unzClose(zip);
     }
     if (abort_)
@@ -261,6 +213,58 @@ bool Decompress::Unzip(const QString& archive, const QString& target, QStringLis
         if (error_.isEmpty())
             error_ = tx("Failed to extract.\nThe file %1 is corrupted. Try to download again.").arg(archive);
     }
+    return ok;
+}
+
+bool Decompress::writePlan(void* handle, const std::vector<NS_Decompress::PlannedEntry>& plan,
+                           const QString& target, int total, QStringList& extracted)
+{
+    unzFile zip = handle;
+    int counter = 1;
+    for (const NS_Decompress::PlannedEntry& entry : plan) {
+        if (!writeEntry(zip, entry, target, extracted))
+            return false;
+        emit progress(counter, total);
+        if (abort_)
+            return true;
+        const int next = unzGoToNextFile(zip);
+        if (next == UNZ_END_OF_LIST_OF_FILE)
+            return true;
+        if (next != UNZ_OK)
+            return false;
+        ++counter;
+    }
+    return true;
+}
+
+bool Decompress::writeEntry(void* handle, const NS_Decompress::PlannedEntry& entry, const QString& target,
+                            QStringList& extracted)
+{
+    unzFile zip = handle;
+    if (entry.folder) {
+        if (!NS_Decompress::makeFolders(target + entry.name)) {
+            error_ = tx("Could not create directory.");
+            return false;
+        }
+        if (entry.bundle)
+            extracted.append(target + entry.name.left(entry.name.size() - 1));
+        return true;
+    }
+    if (!CreateDirectoryReflex(target, entry.name)) {
+        error_ = tx("Could not create directory.");
+        return false;
+    }
+    // The entry's bytes as stored; inflated and checked here, with sizes
+    // that may pass 4 GiB.
+    int method = 0;
+    int level = 0;
+    if (unzOpenCurrentFile2(zip, &method, &level, 1) != UNZ_OK)
+        return false;
+    const QString path = target + entry.name;
+    extracted.append(path);
+    const bool ok = (method == 0 || method == Z_DEFLATED) &&
+                    extractEntry(zip, path, method == Z_DEFLATED, entry.size, entry.crc, entry.executable);
+    unzCloseCurrentFile(zip);
     return ok;
 }
 

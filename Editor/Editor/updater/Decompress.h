@@ -11,6 +11,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <vector>
 
 namespace NS_Decompress {
 // Folder entries reported as extracted items (bundles are folders).
@@ -26,6 +27,30 @@ inline constexpr quint64 kMaxExtractBytes = quint64(8) << 30;
 QString safeEntryName(const QString& name);
 // Creates every missing folder of `path` (user-only access).
 bool makeFolders(const QString& path);
+
+// One entry as the archive's directory gives it, sizes in 64 bits.
+struct DirectoryEntry {
+    QByteArray name;
+    bool nameFits = false;  // false: the name was longer than the reader takes
+    quint64 size = 0;
+    quint64 packed = 0;
+    quint32 crc = 0;
+    quint32 mode = 0;  // Unix mode bits, 0 when not made on Unix
+};
+
+// What unpacking does with one entry, decided from the directory alone.
+struct PlannedEntry {
+    QString name;  // safe, relative to the target
+    bool folder = false;
+    bool bundle = false;  // a folder reported as an extracted item
+    quint64 size = 0;
+    quint32 crc = 0;
+    bool executable = false;
+};
+
+// The entry's plan; false when it may not be unpacked (a name that is
+// unsafe or was cut short, a symbolic link). No file is touched.
+bool planEntry(const DirectoryEntry& entry, PlannedEntry& planned);
 }  // namespace NS_Decompress
 
 class Decompress : public QObject {
@@ -47,9 +72,17 @@ signals:
     void progress(int unzipped, int total);
 
 private:
-    // The whole directory: names, links, the declared total against the
-    // limit and the free space of `target`.
-    bool checkEntries(void* zip, const QString& archive, const QString& target, quint64* total);
+    // The whole directory planned entry by entry, then its declared total
+    // checked against the limit and the free space of `target`.
+    bool planArchive(void* zip, const QString& archive, const QString& target,
+                     std::vector<NS_Decompress::PlannedEntry>& plan);
+    // The planned entries in archive order, from the first, with progress;
+    // stops after the entry being written when aborted.
+    bool writePlan(void* zip, const std::vector<NS_Decompress::PlannedEntry>& plan, const QString& target,
+                   int total, QStringList& extracted);
+    // The archive's current entry, as planned, under `target`.
+    bool writeEntry(void* zip, const NS_Decompress::PlannedEntry& entry, const QString& target,
+                    QStringList& extracted);
     // The open entry (raw) into `path`: exactly `declared` bytes with the
     // checksum `crc`, or it fails and leaves no file.
     bool extractEntry(void* zip, const QString& path, bool deflated, quint64 declared, quint32 crc, bool executable);

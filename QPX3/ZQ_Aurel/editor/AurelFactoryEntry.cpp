@@ -4,7 +4,7 @@
 
 #include "ZQ_Aurel/AurelIdentity.h"
 
-YQrpFactory* CreateQrpFactoryInstance()
+YQrpFactory* aurel::CreateQrpFactoryInstance()
 {
     return new YQrpPluginFactory(Get_AurelReverbType());
 }

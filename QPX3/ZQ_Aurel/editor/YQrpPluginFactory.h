@@ -6,6 +6,8 @@
 
 #include "module/YQrpFactory.h"
 
+namespace aurel {
+
 class YQrpPluginFactory : public YQrpFactory {
 public:
     explicit YQrpPluginFactory(long type) : mType(type) {}
@@ -21,3 +23,9 @@ public:
 private:
     long mType;
 };
+
+// The factory of the build linked (its type from the build identity), with
+// count 1.
+YQrpFactory* CreateQrpFactoryInstance();
+
+} // namespace aurel

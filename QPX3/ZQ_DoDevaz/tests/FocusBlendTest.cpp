@@ -75,6 +75,33 @@ TEST_F(FocusBlend, MorphOnASpotReproducesItAndBetweenSpotsBlends)
         << "the default follows the morph";
 }
 
+// Morph values from outside (a host, a saved state) may lie anywhere: the
+// position is held to the spots, never blended beyond the end ones.
+TEST_F(FocusBlend, MorphOutsideTheSpotsTakesTheNearestEnd)
+{
+    struct Case {
+        const char* why;
+        float normalized;
+        int spot;
+    };
+    const Case cases[] = {
+        {"just below the first spot", -0.03f, 0},
+        {"far below", -1e30f, 0},
+        {"just beyond the last spot", 1.05f, 8},
+        {"far beyond", 7e31f, 8},
+        {"infinite", INFINITY, 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        morph(60);
+        effect->SetParameter(kDD_Morph, c.normalized);
+        for (int e = 0; e < 17; ++e)
+            ASSERT_EQ(defaultTab[c.spot][e], value(e + 1)) << "entry " << e;
+    }
+    effect->SetParameter(kDD_Morph, NAN);
+    EXPECT_EQ(defaultTab[8][0], value(kDD_Attack)) << "not a number changes nothing";
+}
+
 TEST_F(FocusBlend, EmptiedSpotIsSkippedAndTheBlendRunsOverOneStep)
 {
     auto spots = defaultSpots();

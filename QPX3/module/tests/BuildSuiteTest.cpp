@@ -6,7 +6,7 @@
 #include "Builds.h"
 #include "ServiceFixture.h"
 
-#include "module/IKorvanePlugin.h"
+#include "korvane/IKorvanePlugin.h"
 #include "module/YQpx3EditorViewWrapper.h"
 
 #include "ComponentHandler.h"

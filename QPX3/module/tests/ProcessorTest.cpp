@@ -1,5 +1,6 @@
 // The framework processor: blocks, MIDI, buses, offline flag and state.
 #include "SpyFactory.h"
+#include "StereoBlock.h"
 
 #include "module/YQpx3EffectWrapper.h"
 
@@ -42,22 +43,7 @@ protected:
     // One block of silence with the given changes in and out.
     ResultCode run(int32 samples, int32 mode, qpx3host::ParameterChanges* in, qpx3host::ParameterChanges* out)
     {
-        std::vector<float> l(size_t(samples) + 1), r(size_t(samples) + 1), ol(l.size()), orr(l.size());
-        float* ins[2] = {l.data(), r.data()};
-        float* outs[2] = {ol.data(), orr.data()};
-        AudioBusBuffers inBus{2, 0, {ins}};
-        AudioBusBuffers outBus{2, 0, {outs}};
-        ProcessData data{};
-        data.processMode = mode;
-        data.symbolicSampleSize = kSample32;
-        data.numSamples = samples;
-        data.numInputs = 1;
-        data.numOutputs = 1;
-        data.inputs = &inBus;
-        data.outputs = &outBus;
-        data.inputParameterChanges = in;
-        data.outputParameterChanges = out;
-        return processor->process(data);
+        return processStereoSilence(processor, samples, mode, in, out);
     }
 
     SpyFactory* factory = nullptr;
@@ -72,8 +58,8 @@ TEST_F(ProcessorTest, ZeroSampleBlockWritesMetersWithoutTheEffect)
     EXPECT_EQ(resultOk, run(0, kRealtime, nullptr, out));
     EXPECT_EQ(0, effect->processCalls);
     const auto values = out->lastValues();
-    ASSERT_EQ(size_t(Get_kNumVuChannels()), values.size());
-    for (long i = 0; i < Get_kNumVuChannels(); ++i)
+    ASSERT_EQ(size_t(TheEffectBuild().identity.numVuChannels.get()), values.size());
+    for (long i = 0; i < TheEffectBuild().identity.numVuChannels.get(); ++i)
         EXPECT_EQ(kQpx3MeterIdBase + uint32(i), values[size_t(i)].first);
     EXPECT_EQ(resultOk, run(64, kRealtime, nullptr, out));
     EXPECT_EQ(1, effect->processCalls);
@@ -129,7 +115,7 @@ TEST_F(ProcessorTest, BypassPointReachesTheEffect)
 
 TEST_F(ProcessorTest, StereoBuildTakesOnlyStereo)
 {
-    ASSERT_EQ(1, Get_MonoStereo());
+    ASSERT_EQ(1, TheEffectBuild().identity.monoStereo.get());
     SpeakerArrangement stereo = SpeakerArr::kStereo, mono = SpeakerArr::kMono;
     EXPECT_EQ(resultOk, processor->setBusArrangements(&stereo, 1, &stereo, 1));
     EXPECT_EQ(resultFalse, processor->setBusArrangements(&mono, 1, &mono, 1));

@@ -4,7 +4,7 @@
 // parameter-memory library.
 #pragma once
 
-#include "module/IKorvanePlugin.h"
+#include "korvane/IKorvanePlugin.h"
 #include "servicemodule/StandInServiceGetter.h"
 
 #include "CrossModuleFactory.h"

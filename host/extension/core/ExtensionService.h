@@ -9,7 +9,7 @@
 #include "DeviceLib.h"
 #include "ExtensionParts.h"
 #include "FLock.h"
-#include "KorvaneService.h"
+#include "korvane/KorvaneService.h"
 
 #include "sdk/base/factory/ipluginfactory.h"
 #include "sdk/base/objects/iupdatehandler.h"

@@ -2,7 +2,7 @@
 // create to reach the extension service, and the device-detection class.
 #pragma once
 
-#include "KorvaneService.h"
+#include "korvane/KorvaneService.h"
 
 #include "sdk/base/factory/ipluginfactory.h"
 #include "stavio/StavioInterfaces.h"

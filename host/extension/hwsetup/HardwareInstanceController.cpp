@@ -1,7 +1,7 @@
 #include "HardwareInstanceController.h"
 
 #include "DeviceInfo.h"
-#include "IKorvanePlugin.h"
+#include "korvane/IKorvanePlugin.h"
 #include "ItemTable.h"
 #include "PageValues.h"
 #include "RoutingTables.h"

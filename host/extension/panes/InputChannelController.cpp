@@ -3,7 +3,7 @@
 #include "DeviceInfo.h"
 #include "Text16.h"
 
-#include "IKorvanePlugin.h"
+#include "korvane/IKorvanePlugin.h"
 #include "ItemTable.h"
 #include "ModelService.h"
 

@@ -1,7 +1,7 @@
 // The host's default-pool file over any bytes: every line is taken or
 // dropped alone, and the entries read back in every kind.
 #include "DefaultPool.h"
-#include "FuzzFile.h"
+#include "FuzzInputFile.h"
 
 #include <cstddef>
 #include <cstdint>

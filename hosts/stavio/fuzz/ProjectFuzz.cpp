@@ -1,6 +1,6 @@
 // The host's project file over any bytes: loaded or refused with a message,
 // and what loads writes out again. Deeply nested attribute lists included.
-#include "FuzzFile.h"
+#include "FuzzInputFile.h"
 #include "HostAttributes.h"
 #include "Projects.h"
 

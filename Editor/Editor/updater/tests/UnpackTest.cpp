@@ -213,6 +213,55 @@ TEST_F(UnpackTest, ACorruptArchiveFailsWithItsMessage)
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("Bad"))) << "an empty target goes";
 }
 
+// An entry's plan from its directory record alone: what is refused, what
+// becomes a folder, which folders count as extracted items.
+TEST(UnpackPlan, EachEntryIsDecidedFromTheDirectory)
+{
+    const quint32 file = 0100644, program = 0100755, link = 0120777;
+    const struct {
+        const char* why;
+        QByteArray name;
+        bool fits;
+        quint32 mode;
+        bool planned;
+        const char* plannedName;
+        bool folder, bundle, executable;
+    } cases[] = {
+        {"a file", "a/b.txt", true, file, true, "a/b.txt", false, false, false},
+        {"a marked program", "run", true, program, true, "run", false, false, true},
+        {"backslashes", "a\\b", true, 0, true, "a/b", false, false, false},
+        {"a folder", "doc/", true, 0, true, "doc/", true, false, false},
+        {"a bundle, any case", "Setup.APP/", true, 0, true, "Setup.APP/", true, true, false},
+        {"a file named like a bundle", "Setup.app", true, file, true, "Setup.app", false, false, false},
+        {"a lead byte before the slash", "\x83/", true, 0, true, "\x83/", false, false, false},
+        {"a lone slash", "/", true, 0, false, "", false, false, false},
+        {"absolute", "/etc/x", true, file, false, "", false, false, false},
+        {"upwards", "a/../../x", true, file, false, "", false, false, false},
+        {"empty", "", true, file, false, "", false, false, false},
+        {"a name cut short", "a", false, file, false, "", false, false, false},
+        {"a symbolic link", "l", true, link, false, "", false, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        NS_Decompress::DirectoryEntry entry;
+        entry.name = c.name;
+        entry.nameFits = c.fits;
+        entry.mode = c.mode;
+        entry.size = 7;
+        entry.crc = 0x1234;
+        NS_Decompress::PlannedEntry planned;
+        ASSERT_EQ(c.planned, NS_Decompress::planEntry(entry, planned));
+        if (!c.planned)
+            continue;
+        EXPECT_EQ(QString::fromLatin1(c.plannedName), planned.name);
+        EXPECT_EQ(c.folder, planned.folder);
+        EXPECT_EQ(c.bundle, planned.bundle);
+        EXPECT_EQ(c.executable, planned.executable);
+        EXPECT_EQ(7u, planned.size);
+        EXPECT_EQ(0x1234u, planned.crc);
+    }
+}
+
 TEST(UnpackProgram, TheShortestProgramWins)
 {
     const struct {

@@ -10,6 +10,8 @@
 
 namespace {
 
+using aurel::YQrpPluginFactory;
+
 struct BuildCase {
     long type;
     long program;
@@ -63,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P(Builds, FactoryTest,
 // The entry point of the build linked here (room).
 TEST(FactoryEntryTest, CreatesTheLinkedBuildsFactory)
 {
-    YQrpFactory* factory = CreateQrpFactoryInstance();
+    YQrpFactory* factory = aurel::CreateQrpFactoryInstance();
     ASSERT_NE(factory, nullptr);
     EXPECT_EQ(static_cast<YQrpPluginFactory*>(factory)->GetReverbType(), 1);
     EXPECT_EQ(factory->Release(), 0);

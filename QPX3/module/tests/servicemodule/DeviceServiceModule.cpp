@@ -7,7 +7,7 @@
 // library is the copy in the bundle's PlugIns folder.
 //
 // Threads: host main thread.
-#include "module/IKorvanePlugin.h"
+#include "korvane/IKorvanePlugin.h"
 #include "StandInServiceGetter.h"
 
 #include "sdk/base/factory/moduleentry.h"

@@ -3,7 +3,7 @@
 // names (null: no extension running).
 #pragma once
 
-#include "module/IKorvanePlugin.h"
+#include "korvane/IKorvanePlugin.h"
 
 #include "sdk/base/factory/ipluginfactory.h"
 

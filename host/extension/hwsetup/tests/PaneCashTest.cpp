@@ -3,7 +3,7 @@
 // together in the service, the staged parameter memory and a simulated ZQ640.
 #include "PaneFixture.h"
 
-#include "IKorvanePlugin.h"
+#include "korvane/IKorvanePlugin.h"
 #include "PaneClassIds.h"
 
 #include <fstream>

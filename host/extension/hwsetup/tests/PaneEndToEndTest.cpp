@@ -5,7 +5,7 @@
 #include "PaneFixture.h"
 
 #include "CustomPanePlugin.h"
-#include "IKorvanePlugin.h"
+#include "korvane/IKorvanePlugin.h"
 #include "TrafficBudget.h"
 
 #include <chrono>

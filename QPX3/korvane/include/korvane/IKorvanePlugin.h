@@ -1,17 +1,18 @@
 // The plug-in side of the contract with the DAW-host extension: what the
 // effect plug-ins serve (IKorvanePlugin on the processor,
 // IKorvanePluginController and IExternalEffectUsingXQF on the controller).
-// Ids and the service interfaces are the extension's (KorvaneService.h).
+// The service interfaces are in KorvaneService.h.
 #pragma once
 
-#include "core/KorvaneService.h"
+#include "korvane/KorvaneService.h"
 
 #include "sdk/component/interfaces/icomponenthandler.h"
 
 namespace Ostrel {
 
 DECLARE_CLASS_IID(IKorvanePluginController, 0x19FB474E, 0x0B3E427C, 0x9D846280, 0x76349191)
-DECLARE_CLASS_IID(IExternalEffectUsingXQF, 0x07938E89, 0xBA0D4CA8, 0x8C7286AB, 0xA9DDA95B)
+// The id is the standard's (sdk/base/core/interfaceids.h).
+using Qpx::IExternalEffectUsingXQF_iid;
 
 class IKorvanePlugin : public FUnknown {
 public:

@@ -1,5 +1,6 @@
 // A file holding the fuzzer's input, for readers that take a path: one
-// memory file per process, refilled for every input.
+// memory file per process, refilled for every input. Every fuzzer (and its
+// corpus replay) finds this header on its include path.
 #pragma once
 
 #include <cstddef>
@@ -11,7 +12,7 @@
 
 inline std::string fuzzInputFile(const uint8_t* data, size_t size)
 {
-    static const int fd = memfd_create("stavio-fuzz", 0);
+    static const int fd = memfd_create("fuzz-input", 0);
     if (fd < 0 || ftruncate(fd, 0) != 0)
         return std::string();
     size_t done = 0;

@@ -1,18 +1,18 @@
-// The channel strip's framework factory and class ids, for the stereo and
-// the mono module (QRP_DODEVAZ_MONO picks the build).
-#include "module/builds/BuildIds.h"
+// The channel strip's build for the plug-in module: its identity, class ids
+// and framework factory, for the stereo and the mono module
+// (QRP_DODEVAZ_MONO picks the build).
+#include "module/EffectBuild.h"
 #include "module/YQrpFactory.h"
-#include "module/YXJQpx3ControllerWrapper.h"
-#include "module/YXJQpx3EffectWrapper.h"
 
 #include "ZQ_DoDevaz/Channel_Strip.h"
+#include "ZQ_DoDevaz/DoDevazTables.h"
 #include "ZQ_DoDevaz/YChannel_StripEffect.h"
 #include "ZQ_DoDevaz/YChannel_StripStorage.h"
 #include "ZQ_DoDevaz/editor/YChannel_StripEditor.h"
 
 #include "framework/model/YParameterStorage.h"
 
-namespace {
+namespace dodevaz {
 
 class YQrpPluginFactory final : public YQrpFactory {
 public:
@@ -32,22 +32,26 @@ public:
     YGuiEditor* CreateGuiEditor(YEditorWrapper* wrapper) override { return new YChannel_StripEditor(wrapper); }
 };
 
-} // namespace
-
 YQrpFactory* CreateQrpFactoryInstance()
 {
     return new YQrpPluginFactory;
 }
 
-#ifdef QRP_DODEVAZ_MONO
-const Ostrel::FUID YXJQpx3EffectWrapper::iid = QpxClassIdFromText(kCustomPaneChannelStripMonoComponentId);
-const Ostrel::FUID gQpx3ControllerClassId = QpxClassIdFromText(kChannelStripMonoControllerId);
-#else
-const Ostrel::FUID YXJQpx3EffectWrapper::iid = QpxClassIdFromText(kCustomPaneChannelStripStereoComponentId);
-const Ostrel::FUID gQpx3ControllerClassId = QpxClassIdFromText(kChannelStripStereoControllerId);
-#endif
+} // namespace dodevaz
 
-std::vector<uint16_t> Get_WatchedDeviceItems()
+const EffectBuild& TheEffectBuild()
 {
-    return {};
+    static const EffectBuild build{
+        {Get_QRP_PLUGIN_NAME(), Get_QRP_QPX_SUBCATEGORY(), Get_QRP_SHORT_VERSION_STRING_TMP(), Get_MonoStereo(),
+         Get_UseMidi(), Get_kNumVuChannels()},
+#ifdef QRP_DODEVAZ_MONO
+        kCustomPaneChannelStripMonoComponentId,
+        kChannelStripMonoControllerId,
+#else
+        kCustomPaneChannelStripStereoComponentId,
+        kChannelStripStereoControllerId,
+#endif
+        std::vector<uint16_t>{},
+        &dodevaz::CreateQrpFactoryInstance};
+    return build;
 }

@@ -1,0 +1,93 @@
+# The module wrappers know the framework, never a particular effect, and
+# never the DAW-host extension or the hosts above them. This check fails when
+# a source of the module (tests and fuzz targets aside) includes from an
+# effect folder (QPX3/ZQ_*) or from host/ or hosts/.
+#
+#   include(CheckLayering.cmake) then qpx3_check_module_layering(<module dir> <source root>)
+#   cmake -DMODULE_DIR=<dir> -DSOURCE_ROOT=<root> -P CheckLayering.cmake
+#
+# An include counts as being from a folder when its text names the folder
+# ("ZQ_DoDevaz/...", "host/...") or when it names a file that is found there
+# and not in the module's own reach (the including file's folder, QPX3/).
+
+if(CMAKE_SCRIPT_MODE_FILE)
+  cmake_minimum_required(VERSION 3.22)
+endif()
+
+function(qpx3_check_module_layering module_dir root)
+  file(GLOB effect_dirs LIST_DIRECTORIES true "${root}/QPX3/ZQ_*")
+  set(upper_dirs)
+  foreach(dir ${effect_dirs} "${root}/host" "${root}/hosts")
+    if(IS_DIRECTORY "${dir}")
+      list(APPEND upper_dirs "${dir}")
+    endif()
+  endforeach()
+  set(upper_names)
+  foreach(dir ${upper_dirs})
+    get_filename_component(name "${dir}" NAME)
+    list(APPEND upper_names "${name}")
+  endforeach()
+  # Every folder below the upper folders a bare include could be resolved in.
+  set(search_dirs ${upper_dirs})
+  foreach(dir ${upper_dirs})
+    file(GLOB_RECURSE headers "${dir}/*.h")
+    foreach(h ${headers})
+      get_filename_component(d "${h}" DIRECTORY)
+      list(APPEND search_dirs "${d}")
+      get_filename_component(d "${d}" DIRECTORY)
+      list(APPEND search_dirs "${d}")
+    endforeach()
+  endforeach()
+  list(REMOVE_DUPLICATES search_dirs)
+
+  file(GLOB_RECURSE sources RELATIVE "${module_dir}" "${module_dir}/*.h" "${module_dir}/*.cpp")
+  set(faults)
+  foreach(rel ${sources})
+    if(rel MATCHES "^(tests|fuzz)/")
+      continue()
+    endif()
+    set(file "${module_dir}/${rel}")
+    get_filename_component(own_dir "${file}" DIRECTORY)
+    file(STRINGS "${file}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+    foreach(line ${includes})
+      string(REGEX REPLACE "^[^\"]*\"([^\"]+)\".*$" "\\1" inc "${line}")
+      string(REGEX MATCH "^[^/]+" first "${inc}")
+      set(upward FALSE)
+      if(inc MATCHES "/" AND first IN_LIST upper_names)
+        set(upward TRUE)
+      elseif(NOT EXISTS "${own_dir}/${inc}" AND NOT EXISTS "${root}/QPX3/${inc}")
+        foreach(dir ${search_dirs})
+          if(EXISTS "${dir}/${inc}")
+            set(upward TRUE)
+            break()
+          endif()
+        endforeach()
+      endif()
+      if(upward)
+        list(APPEND faults "${rel} includes from above the module: \"${inc}\"")
+      endif()
+    endforeach()
+  endforeach()
+  if(faults)
+    list(JOIN faults "\n  " text)
+    message(FATAL_ERROR "Layering of ${module_dir}:\n  ${text}")
+  endif()
+endfunction()
+
+# The include folders the module's targets give themselves and their users.
+function(qpx3_check_module_include_dirs root)
+  foreach(target ${ARGN})
+    foreach(property INCLUDE_DIRECTORIES INTERFACE_INCLUDE_DIRECTORIES)
+      get_target_property(dirs ${target} ${property})
+      foreach(dir ${dirs})
+        if(dir MATCHES "^${root}/(host|hosts|QPX3/ZQ_[^/]*)(/|$)")
+          message(FATAL_ERROR "Layering: ${target} has ${dir} among its ${property}")
+        endif()
+      endforeach()
+    endforeach()
+  endforeach()
+endfunction()
+
+if(CMAKE_SCRIPT_MODE_FILE AND MODULE_DIR)
+  qpx3_check_module_layering("${MODULE_DIR}" "${SOURCE_ROOT}")
+endif()
