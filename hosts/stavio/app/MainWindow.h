@@ -17,6 +17,7 @@ class QTreeWidget;
 
 namespace stavio {
 
+// [main thread] all methods.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:

@@ -13,6 +13,7 @@ class QPushButton;
 
 namespace stavio {
 
+// [main thread] all methods.
 class PresetBrowserWidget : public QWidget {
     Q_OBJECT  // so that findChild and qobject_cast tell it from other widgets
 public:

@@ -1,5 +1,7 @@
 #include "QtPresenter.h"
 
+#include "ThreadRule.h"
+
 #include "PresetBrowserWidget.h"
 
 #include "AttachedEditor.h"
@@ -141,6 +143,8 @@ QWidget* matrixWidget(HostValue* v, QWidget* parent)
     return table;
 }
 
+const char* const kPlugInEditor = "plug-in editor";
+
 // A plug-in's editor view among the form's views.
 Ostrel::IPtr<Ostrel::IPlugView> plugViewOf(Ostrel::FUnknown* view)
 {
@@ -183,6 +187,7 @@ void QtPresenter::buildForm(std::vector<FormControl>& controls, QVBoxLayout* lay
             }
             if (Ostrel::IPtr<Ostrel::IPlugView> editor = plugViewOf(c.view.get())) {
                 auto* shown = new qpx3host::AttachedEditor(editor.get(), parent);
+                shown->setObjectName(kPlugInEditor);
                 if (shown->attached()) {
                     layout->addWidget(shown);
                     continue;
@@ -390,6 +395,7 @@ void QtPresenter::fitToScreen(QWidget* widget)
 
 void QtPresenter::showWindow(Window& window)
 {
+    ZQ_EXPECT_MAIN_THREAD();
     if (window.isDialog())
         return;  // dialogs are shown by runDialog
     QPointer<QWidget>& w = widgets[&window];
@@ -406,12 +412,17 @@ void QtPresenter::showWindow(Window& window)
 
 void QtPresenter::hideWindow(Window& window)
 {
+    ZQ_EXPECT_MAIN_THREAD();
     auto it = widgets.find(&window);
     if (it == widgets.end())
         return;
     if (auto* w = static_cast<WindowWidget*>(it->second.data())) {
         w->hostClosing = true;
         w->hide();
+        // A plug-in's view leaves now: its module may end it right after
+        // the close, before the widget's deferred deletion.
+        for (QWidget* editor : w->findChildren<QWidget*>(kPlugInEditor))
+            delete editor;
         w->deleteLater();
     }
     widgets.erase(it);
@@ -419,6 +430,7 @@ void QtPresenter::hideWindow(Window& window)
 
 void QtPresenter::updateWindow(Window& window)
 {
+    ZQ_EXPECT_MAIN_THREAD();
     auto it = widgets.find(&window);
     if (it == widgets.end() || !it->second)
         return;
@@ -429,6 +441,7 @@ void QtPresenter::updateWindow(Window& window)
 
 int32 QtPresenter::runDialog(Window& dialog)
 {
+    ZQ_EXPECT_MAIN_THREAD();
     if (!answers.dialogs.empty()) {
         DialogAnswer a = answers.dialogs.front();
         answers.dialogs.pop_front();
@@ -451,6 +464,7 @@ int32 QtPresenter::runDialog(Window& dialog)
 
 AlertAnswer QtPresenter::showAlert(const AlertRequest& r)
 {
+    ZQ_EXPECT_MAIN_THREAD();
     if (!answers.alerts.empty()) {
         AlertAnswer a = answers.alerts.front();
         answers.alerts.pop_front();

@@ -20,6 +20,7 @@ class QVBoxLayout;
 
 namespace stavio {
 
+// [main thread] all methods.
 class QtPresenter : public QObject, public Presenter {
     Q_OBJECT
 public:

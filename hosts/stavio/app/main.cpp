@@ -9,6 +9,7 @@
 #include "QtPresenter.h"
 #include "Scenario.h"
 #include "StavioHost.h"
+#include "ThreadRule.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -29,6 +30,7 @@ static int usage()
 
 int main(int argc, char** argv)
 {
+    zq::mainThreadRole().bindToCurrent();
     std::string modules, project, script, pluginDir;
     std::vector<std::string> plugins;
     HostOptions options;

@@ -17,8 +17,10 @@ using namespace Ostrel;
 
 // The user's pool file: $XDG_DATA_HOME/Stavio/DefaultPool.txt, else
 // ~/.local/share/Stavio/DefaultPool.txt. Its folders are made at the first write.
+// [any thread]
 std::string defaultPoolPath();
 
+// [main thread] all methods.
 class DefaultPool final : public IDefaultPool3 {
 public:
     // path empty: the pool lives in memory only.

@@ -4,7 +4,6 @@
 // names "." or "..", holds control characters or passes through a link is
 // refused, so nothing outside the folder is read or written. Written files
 // replace the old one only when whole (a temporary file beside it, renamed).
-// [host UI thread]
 #pragma once
 
 #include "stavio/imedia.h"
@@ -17,6 +16,7 @@ namespace stavio {
 
 using namespace Ostrel;
 
+// [main thread] all methods.
 class HostPath final : public IPath {
 public:
     explicit HostPath(const std::string& text = std::string()) : text(text) {}
@@ -45,6 +45,7 @@ private:
 
 class FileStream;
 
+// [main thread] all methods.
 class HostFileSystem final : public IFileSystem {
 public:
     // The folder every path is relative to; made when a file is first written.

@@ -7,6 +7,7 @@
 
 namespace stavio {
 
+// [any thread] each function here.
 bool readFile(const std::string& path, std::string& data);
 bool writeFileAtomically(const std::string& path, const std::string& data, std::string& error);
 // Makes the folder of path and every missing folder above it; false (error

@@ -1,5 +1,7 @@
 #include "Gui.h"
 
+#include "ThreadRule.h"
+
 #include "FileUtil.h"
 #include "Translator.h"
 
@@ -244,6 +246,7 @@ static FormControl* findRadio(std::vector<FormControl>& controls, const std::str
 
 bool Window::userSet(const std::string& valueName, const std::string& text)
 {
+    ZQ_EXPECT_MAIN_THREAD();
     FormControl* c = findControl(valueName);
     if (c && c->type == "radio") {
         // The radio of that item (or label) decides, as a person can only
@@ -298,6 +301,7 @@ bool Window::userSet(const std::string& valueName, const std::string& text)
 
 ResultCode Window::open()
 {
+    ZQ_EXPECT_MAIN_THREAD();
     if (!opened) {
         opened = true;
         rebuild();
@@ -310,6 +314,7 @@ ResultCode Window::open()
 
 ResultCode Window::close(bool)
 {
+    ZQ_EXPECT_MAIN_THREAD();
     if (!opened)
         return resultFalse;
     opened = false;
@@ -319,6 +324,7 @@ ResultCode Window::close(bool)
 
 void Window::userClose()
 {
+    ZQ_EXPECT_MAIN_THREAD();
     if (!opened)
         return;
     IPtr<Window> hold(this);
@@ -334,6 +340,7 @@ bool Window::isFront()
 
 ResultCode Window::toFront()
 {
+    ZQ_EXPECT_MAIN_THREAD();
     if (!opened)
         return resultFalse;
     registry.raised(this);
@@ -342,6 +349,7 @@ ResultCode Window::toFront()
 
 ResultCode Window::setTitle(const char16* t)
 {
+    ZQ_EXPECT_MAIN_THREAD();
     title = copy16(t);
     if (opened && registry.getPresenter())
         registry.getPresenter()->updateWindow(*this);
@@ -502,6 +510,7 @@ bool GuiDescription::hasEntry(const char8* name)
 
 ResultCode GuiDescription::createWindow(const char8* name, IPlugController* controller, IWindow** window)
 {
+    ZQ_EXPECT_MAIN_THREAD();
     if (!window)
         return invalidArgument;
     *window = nullptr;

@@ -46,6 +46,7 @@ namespace stavio {
 
 using namespace Ostrel;
 
+// [main thread] all methods.
 struct GuiNode {
     std::string type;  // window, dialog, template, combo, check, slider, edit, matrix, button, label, if, subview, view
     std::map<std::string, std::string> attributes;
@@ -54,6 +55,7 @@ struct GuiNode {
 };
 
 // A control of a built form, bound to its value.
+// [main thread] all methods.
 struct FormControl {
     std::string type;
     std::string label;
@@ -89,7 +91,7 @@ struct AlertAnswer {
     bool checked = false;
 };
 
-// [host UI thread] What a person sees.
+// [main thread] all methods. What a person sees.
 class Presenter {
 public:
     virtual ~Presenter() = default;
@@ -104,6 +106,7 @@ public:
 class WindowRegistry;
 class GuiDescription;
 
+// [main thread] all methods.
 class Window final : public IWindow {
 public:
     Window(WindowRegistry& registry, GuiDescription* description, const GuiNode& node, IPlugController* controller);
@@ -154,6 +157,7 @@ private:
 
 // The windows of the host and its presenter; the front window is the last
 // one opened or raised.
+// [main thread] all methods.
 class WindowRegistry {
 public:
     explicit WindowRegistry(Presenter* presenter = nullptr) : presenter(presenter) {}
@@ -171,6 +175,7 @@ private:
     std::vector<Window*> open;  // not counted: a window leaves at close or destruction
 };
 
+// [main thread] all methods.
 class GuiDescription final : public IGuiDescription {
 public:
     explicit GuiDescription(WindowRegistry& registry);
@@ -198,6 +203,7 @@ private:
 };
 
 // A built view for embedding: its form.
+// [main thread] all methods.
 class HostView final : public FUnknown {
 public:
     ResultCode queryInterface(const TUID _iid, void** obj) override;

@@ -15,6 +15,7 @@ namespace stavio {
 
 using namespace Ostrel;
 
+// [main thread] all methods.
 class HostAttributes final : public IAttributes2 {
 public:
     HostAttributes() = default;

@@ -15,6 +15,7 @@ namespace stavio {
 
 using namespace Ostrel;
 
+// [main thread] all methods.
 class HostValue final : public IValue2,
                   public IFloatValue,
                   public IStringList,
@@ -131,6 +132,7 @@ private:
 };
 
 // The host's IString, for string representations.
+// [main thread] all methods.
 class HostString : public IString {
 public:
     HostString() = default;

@@ -496,7 +496,8 @@ ResultCode AudioDeviceManager::selectDriver(const char16* name, int32)
 
 const char16* AudioDeviceManager::getCurrentDriverName()
 {
-    return currentIndex < 0 ? nullptr : names[size_t(currentIndex)].c_str();
+    const int32 i = currentIndex;
+    return i < 0 ? nullptr : names[size_t(i)].c_str();
 }
 
 const char16* AudioDeviceManager::getDriverName(int32 index)

@@ -8,6 +8,7 @@
 #include "stavio/igui.h"
 #include "stavio/imixer.h"
 
+#include <atomic>
 #include <deque>
 #include <functional>
 #include <map>
@@ -19,6 +20,7 @@ namespace stavio {
 
 using namespace Ostrel;
 
+// [main thread] all methods.
 class Port final : public IPort {
 public:
     Port(const Text16& name, bool input, const char* type, const char* owner);
@@ -40,6 +42,7 @@ private:
     bool active = true;
 };
 
+// [main thread] all methods.
 class BusDescriptor final : public IBusDescriptor {
 public:
     BusDescriptor() = default;
@@ -58,6 +61,7 @@ private:
 
 // Dependents of host objects. Dependents are held (one reference) until
 // removed. Deferred updates go out on the next idle pump.
+// [main thread] all methods.
 class UpdateHandler final : public IUpdateHandler {
 public:
     UpdateHandler() = default;
@@ -80,6 +84,7 @@ private:
     std::deque<std::pair<FUnknown*, int32>> deferred;
 };
 
+// [main thread] all methods.
 class PortRegistry final : public IPortRegistry2 {
 public:
     explicit PortRegistry(UpdateHandler* updates);
@@ -112,6 +117,7 @@ private:
 };
 
 // A node of a device tree; channels are nodes with a bus.
+// [main thread] all methods.
 class Node : public IDevice {
 public:
     Node(const std::string& name, const std::string& className);
@@ -140,6 +146,7 @@ protected:
     std::vector<Node*> children;
 };
 
+// [main thread] all methods.
 class Channel final : public Node, public IIOChannel, public ISubControllerHandler {
 public:
     Channel(const Text16& title, bool input, PortRegistry* registry);
@@ -168,6 +175,7 @@ private:
 };
 
 // One audio driver the host can select, with the system ports it offers.
+// [main thread] ports is called.
 struct AudioDriver {
     std::string name;
     std::function<std::vector<PortRegistry::PortSpec>(int32 sampleRate, int32 digitalMode)> ports;
@@ -175,6 +183,7 @@ struct AudioDriver {
 // The drivers of a stand-in machine: "Built-in Audio" and "Ostrel ZQ640",
 // and "Korvane Ostrel FW" when the FireWire stream driver has interfaces to
 // present (the description file $ZQ640_FWDRIVER_DESC names a service).
+// [any thread]
 std::vector<AudioDriver> defaultAudioDrivers();
 // The FireWire driver's ports from a description's text: every device's
 // "in" and "out" sequences, named after the device. false when the text
@@ -185,11 +194,13 @@ bool fireWirePorts(const std::string& description, std::vector<PortRegistry::Por
 // mode bit 1: port A, bit 0: port B), and above 48000 Hz only four of each.
 std::vector<PortRegistry::PortSpec> zq640Ports(int32 sampleRate, int32 digitalMode);
 
+// [main thread] all methods but the three the tag below names.
 class AudioDeviceManager final : public IAudioDeviceManager {
 public:
     using Listener = std::function<void()>;
     AudioDeviceManager(std::vector<AudioDriver> drivers, Listener changed);
     ResultCode selectDriver(const char16* name, int32 reserved) override;
+    // [any thread] this, countDrivers and getDriverName: the names never change.
     const char16* getCurrentDriverName() override;
     int32 countDrivers() override { return int32(drivers.size()); }
     const char16* getDriverName(int32 index) override;
@@ -197,7 +208,11 @@ public:
     QPX_PLAIN_REFCOUNT(refCount)
 
     bool select(const std::string& name);
-    const AudioDriver* current() const { return currentIndex < 0 ? nullptr : &drivers[size_t(currentIndex)]; }
+    const AudioDriver* current() const
+    {
+        const int32 i = currentIndex;
+        return i < 0 ? nullptr : &drivers[size_t(i)];
+    }
     int32 getSampleRate() const { return sampleRate; }
     int32 getDigitalMode() const { return digitalMode; }
     bool setSampleRate(int32 rate);
@@ -208,7 +223,7 @@ private:
     int32 refCount = 1;
     std::vector<AudioDriver> drivers;
     std::vector<Text16> names;
-    int32 currentIndex = -1;
+    std::atomic<int32> currentIndex{-1};  // the extension reads it from its device threads
     int32 sampleRate = 48000;
     int32 digitalMode = 0;
     Listener changed;

@@ -4,6 +4,7 @@ namespace stavio {
 
 int PaneHost::open(const std::string& cls, double sampleRate, int32_t maxBlock, std::string& error)
 {
+    ZQ_EXPECT_MAIN_THREAD();
     for (auto& m : modules) {
         const qpx3host::ClassInfo* info = m->findClass(cls);
         if (!info || info->category != "Audio Module Class")
@@ -19,7 +20,7 @@ int PaneHost::open(const std::string& cls, double sampleRate, int32_t maxBlock, 
             return -1;
         }
         int id = nextId++;
-        panes[id] = std::move(plugin);
+        panes[id] = Pane{std::move(plugin), std::make_unique<zq::ThreadRole>("audio")};
         return id;
     }
     error = "no plug-in class " + cls;
@@ -29,21 +30,24 @@ int PaneHost::open(const std::string& cls, double sampleRate, int32_t maxBlock, 
 qpx3host::PluginInstance* PaneHost::get(int id) const
 {
     auto it = panes.find(id);
-    return it == panes.end() ? nullptr : it->second.get();
+    return it == panes.end() ? nullptr : it->second.plugin.get();
 }
 
 bool PaneHost::close(int id)
 {
+    ZQ_EXPECT_MAIN_THREAD();
     return panes.erase(id) != 0;
 }
 
 bool PaneHost::process(int id, int32_t samples, std::string& error)
 {
-    qpx3host::PluginInstance* p = get(id);
-    if (!p) {
+    auto it = panes.find(id);
+    if (it == panes.end()) {
         error = "no pane " + std::to_string(id);
         return false;
     }
+    ZQ_EXPECT_THREAD(*it->second.audio);
+    qpx3host::PluginInstance* p = it->second.plugin.get();
     qpx3host::AudioBlock block = p->makeBlock(samples);
     if (p->process(block) != Ostrel::resultOk) {
         error = "the plug-in refused the block";

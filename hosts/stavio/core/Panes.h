@@ -5,6 +5,7 @@
 
 #include "Module.h"
 #include "PluginInstance.h"
+#include "ThreadRule.h"
 
 #include <map>
 #include <memory>
@@ -13,6 +14,7 @@
 
 namespace stavio {
 
+// [main thread] all methods but process.
 class PaneHost {
 public:
     explicit PaneHost(const std::vector<std::unique_ptr<qpx3host::Module>>& modules) : modules(modules) {}
@@ -23,14 +25,19 @@ public:
     int open(const std::string& classNameOrId, double sampleRate, int32_t maxBlock, std::string& error);
     qpx3host::PluginInstance* get(int id) const;
     bool close(int id);
-    // One block of samples through the pane (silence in).
+    // [audio thread] One block of samples through the pane (silence in); the
+    // pane's audio role is its first caller's until the pane closes.
     bool process(int id, int32_t samples, std::string& error);
     void closeAll();
     std::vector<int> ids() const;
 
 private:
     const std::vector<std::unique_ptr<qpx3host::Module>>& modules;
-    std::map<int, std::unique_ptr<qpx3host::PluginInstance>> panes;
+    struct Pane {
+        std::unique_ptr<qpx3host::PluginInstance> plugin;
+        std::unique_ptr<zq::ThreadRole> audio;
+    };
+    std::map<int, Pane> panes;
     int nextId = 1;
 };
 

@@ -1,5 +1,7 @@
 #include "Platform.h"
 
+#include "ThreadRule.h"
+
 #include <algorithm>
 #include <chrono>
 
@@ -16,6 +18,7 @@ Platform::Platform() : start(steadyMs()) {}
 
 ResultCode Platform::addIdleHandler(IIdleHandler* handler)
 {
+    ZQ_EXPECT_MAIN_THREAD();
     if (!handler)
         return invalidArgument;
     if (std::find(handlers.begin(), handlers.end(), handler) != handlers.end())
@@ -27,6 +30,7 @@ ResultCode Platform::addIdleHandler(IIdleHandler* handler)
 
 ResultCode Platform::removeIdleHandler(IIdleHandler* handler)
 {
+    ZQ_EXPECT_MAIN_THREAD();
     auto it = std::find(handlers.begin(), handlers.end(), handler);
     if (it == handlers.end())
         return resultFalse;
@@ -37,6 +41,7 @@ ResultCode Platform::removeIdleHandler(IIdleHandler* handler)
 
 void Platform::pump()
 {
+    ZQ_EXPECT_MAIN_THREAD();
     std::vector<IIdleHandler*> now = handlers;
     for (IIdleHandler* h : now) {
         if (std::find(handlers.begin(), handlers.end(), h) == handlers.end())

@@ -11,6 +11,7 @@ namespace stavio {
 
 using namespace Ostrel;
 
+// [main thread] all methods.
 class Platform final : public IPlatform2 {
 public:
     Platform();
@@ -32,7 +33,7 @@ public:
     ResultCode queryInterface(const TUID _iid, void** obj) override;
     QPX_PLAIN_REFCOUNT(refCount)
 
-    // [host UI thread] One idle call to every handler, in the order they were
+    // One idle call to every handler, in the order they were
     // added; a handler removed during the pump is not called.
     void pump();
     size_t countIdleHandlers() const { return handlers.size(); }

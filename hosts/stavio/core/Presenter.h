@@ -23,11 +23,13 @@ struct ScriptedAnswers {
 
 // Applies an answer to an open dialog: the settings as a user would make
 // them, then 0 (confirmed) or 1. A setting the dialog lacks cancels it.
+// [main thread]
 int32 answerDialog(Window& dialog, const DialogAnswer& answer, std::string& log);
 
 // Windows are forms only; questions are answered from the queues. An
 // unanswered alert gets its first button, an unanswered dialog is cancelled;
 // both are logged.
+// [main thread] all methods.
 class HeadlessPresenter : public Presenter {
 public:
     explicit HeadlessPresenter(ScriptedAnswers& answers) : answers(answers) {}

@@ -3,7 +3,6 @@
 // through the pane's select client, goes back to the state before the first
 // pick on reset, and has the create client write a new preset under a name
 // the user gives. The Qt front-end shows it; this part has no Qt.
-// [host UI thread]
 #pragma once
 
 #include "FileSystem.h"
@@ -24,9 +23,11 @@ constexpr const char* kPresetExtension = ".qpxpreset";
 // A name the user typed becomes a file name: refused when empty, longer
 // than 200 bytes, with "/", "..", a leading "." or a control character; the
 // reason in reason.
+// [any thread]
 bool isValidPresetName(const std::string& name, std::string& reason);
 
 // The attributes of a preset being created; texts are kept as copies.
+// [main thread] all methods.
 class MediaAttributes final : public StMedia::IAttributes {
 public:
     MediaAttributes() = default;
@@ -55,6 +56,7 @@ DECLARE_CLASS_IID(PresetBrowserView, 0xCC8B8B3D, 0x98754E16, 0x9300D6EA, 0x0889A
 class PresetBrowser;
 
 // The "presets" view: a handle on its browser for the front-end.
+// [main thread] all methods.
 class PresetBrowserView final : public FUnknown {
 public:
     explicit PresetBrowserView(PresetBrowser* browser);
@@ -69,6 +71,7 @@ private:
     PresetBrowser* browser;  // one reference
 };
 
+// [main thread] all methods.
 class PresetBrowser final : public StMedia::IMediaPresetCtrl {
 public:
     explicit PresetBrowser(HostFileSystem* files);

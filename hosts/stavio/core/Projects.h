@@ -21,6 +21,7 @@ namespace stavio {
 
 using namespace Ostrel;
 
+// [any thread] a plain value.
 struct TrackConfig {
     std::string name;
     bool input = true;
@@ -28,6 +29,7 @@ struct TrackConfig {
     bool operator==(const TrackConfig& o) const { return name == o.name && input == o.input && ports == o.ports; }
 };
 
+// [main thread] all methods.
 class Project final : public IProject2, public IProjectObject {
 public:
     explicit Project(const std::string& title);

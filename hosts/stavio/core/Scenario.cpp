@@ -1,10 +1,15 @@
 #include "Scenario.h"
 
+#include "ThreadRule.h"
+
 #include "FileUtil.h"
 #include "StavioHost.h"
 
+#include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <sstream>
+#include <thread>
 
 namespace stavio {
 
@@ -50,6 +55,20 @@ bool Scenario::loadFile(const std::string& path, std::string& err)
 
 bool Scenario::step()
 {
+    ZQ_EXPECT_MAIN_THREAD();
+    if (wait.done) {
+        if (!wait.done()) {
+            if (std::chrono::steady_clock::now() < wait.until)
+                return true;
+            if (!wait.what.empty()) {
+                error = wait.where + ": " + wait.what;
+                host.logLine("script failed: " + error);
+                wait = Wait();
+                return false;
+            }
+        }
+        wait = Wait();
+    }
     while (next < lines.size() && !quit && error.empty()) {
         const std::string& l = lines[next++];
         std::vector<std::string> args;
@@ -66,6 +85,8 @@ bool Scenario::step()
             host.logLine("script failed: " + error);
             return false;
         }
+        if (wait.done)
+            wait.where = "line " + std::to_string(next) + " (" + l + ")";
         return !quit;
     }
     return false;
@@ -91,253 +112,269 @@ bool Scenario::queueLeadingAnswers()
 bool Scenario::run()
 {
     while (step()) {
+        if (wait.done) {
+            // Nobody else drives the host meanwhile.
+            host.pumpIdle();
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
     }
     return error.empty();
 }
 
-static bool direction(const std::string& s, bool& input)
-{
-    input = s == "in";
-    return s == "in" || s == "out";
-}
+namespace {
 
-bool Scenario::perform(const std::vector<std::string>& a, std::string& why)
-{
-    const std::string& cmd = a[0];
-    size_t n = a.size();
-    auto need = [&](size_t lo, size_t hi) {
-        if (n < lo || n > hi) {
-            why = "wrong number of arguments";
-            return false;
-        }
-        return true;
-    };
-    auto window = [&](const std::string& key) -> Window* {
+using Args = std::vector<std::string>;
+
+// What an action works with.
+struct Action {
+    StavioHost& host;
+    const Args& a;
+    std::string& why;
+    bool& quit;
+    Scenario::Wait& wait;
+
+    bool fail(const std::string& reason)
+    {
+        why = reason;
+        return false;
+    }
+    bool check(bool ok, const std::string& reason) { return ok || fail(reason); }
+    Window* window(const std::string& key)
+    {
         Window* w = host.getWindows().findOpen(key);
         if (!w)
             why = "no open window " + key;
         return w;
-    };
-    bool input = true;
+    }
+    // a[at] is "in" or "out".
+    bool direction(size_t at, bool& input)
+    {
+        input = a[at] == "in";
+        return check(input || a[at] == "out", "in or out expected");
+    }
+    // a[at] as a whole 32-bit integer.
+    bool integer(size_t at, int32& out)
+    {
+        char* end = nullptr;
+        errno = 0;
+        const long long v = std::strtoll(a[at].c_str(), &end, 10);
+        const bool ok = !a[at].empty() && *end == 0 && errno == 0 && v >= INT32_MIN && v <= INT32_MAX;
+        out = ok ? int32(v) : 0;
+        return check(ok, "integer expected: " + a[at]);
+    }
+    bool seconds(size_t at, int32& out)
+    {
+        return integer(at, out) && check(out > 0 && out <= 3600, "1 to 3600 seconds expected");
+    }
+};
 
-    if (cmd == "new-project") {
-        if (!need(2, 2))
-            return false;
-        host.newProject(a[1]);
-        return true;
-    }
-    if (cmd == "open-project") {
-        if (!need(2, 2))
-            return false;
-        return bool(host.openProject(a[1], why));
-    }
-    if (cmd == "save") {
-        if (!need(1, 2))
-            return false;
-        return host.saveProject(n == 2 ? a[1] : std::string(), why);
-    }
-    if (cmd == "close-project") {
-        if (!need(1, 2))
-            return false;
-        if (!host.currentProject()) {
-            why = "no project";
-            return false;
-        }
-        if (!host.closeProject(host.currentProject(), n == 2 && a[1] == "force")) {
-            why = "refused";
-            return false;
-        }
-        return true;
-    }
-    if (cmd == "select-audio-device") {
-        if (!need(2, 2))
-            return false;
-        if (!host.getAudioDevices()->select(a[1])) {
-            why = "no audio device " + a[1];
-            return false;
-        }
-        return true;
-    }
-    if (cmd == "sample-rate") {
-        if (!need(2, 2))
-            return false;
-        if (!host.getAudioDevices()->setSampleRate(std::atoi(a[1].c_str()))) {
-            why = "unsupported rate";
-            return false;
-        }
-        return true;
-    }
-    if (cmd == "digital-mode") {
-        if (!need(2, 2))
-            return false;
-        host.getAudioDevices()->setDigitalMode(std::atoi(a[1].c_str()));
-        return true;
-    }
-    if (cmd == "add-track" || cmd == "assign-ports") {
-        if (!need(4, 5) || !direction(a[1], input)) {
-            why = why.empty() ? "in or out expected" : why;
-            return false;
-        }
-        std::vector<std::string> ports(a.begin() + 3, a.end());
-        bool ok = cmd == "add-track" ? host.addTrack({a[2], input, ports}) : host.assignTrackPorts(a[2], input, ports);
-        if (!ok)
-            why = "refused";
-        return ok;
-    }
-    if (cmd == "remove-track") {
-        if (!need(3, 3) || !direction(a[1], input)) {
-            why = why.empty() ? "in or out expected" : why;
-            return false;
-        }
-        if (!host.removeTrack(a[2], input)) {
-            why = "no such track";
-            return false;
-        }
-        return true;
-    }
-    if (cmd == "open-device-menu") {
-        if (!need(2, 2))
-            return false;
-        if (!host.openDeviceMenuEntry(a[1])) {
-            why = "no device menu entry with a window: " + a[1];
-            return false;
-        }
-        return true;
-    }
-    if (cmd == "set") {
-        if (!need(4, 4))
-            return false;
-        Window* w = window(a[1]);
-        if (!w)
-            return false;
-        if (!w->userSet(a[2], a[3])) {
-            why = "value " + a[2] + " refused " + a[3];
-            return false;
-        }
-        return true;
-    }
-    if (cmd == "close-window") {
-        if (!need(2, 2))
-            return false;
-        Window* w = window(a[1]);
-        if (!w)
-            return false;
-        w->userClose();
-        return true;
-    }
-    if (cmd == "answer-alert") {
-        if (!need(2, 3))
-            return false;
-        AlertAnswer ans;
-        ans.button = std::atoi(a[1].c_str());
-        ans.checked = n == 3 && a[2] == "checked";
-        if (ans.button < 1 || ans.button > 2) {
-            why = "button 1 or 2 expected";
-            return false;
-        }
-        host.getAnswers().alerts.push_back(ans);
-        return true;
-    }
-    if (cmd == "answer-dialog") {
-        if (n < 2 || (a[1] != "ok" && a[1] != "cancel")) {
-            why = "ok or cancel expected";
-            return false;
-        }
-        DialogAnswer ans;
-        ans.confirm = a[1] == "ok";
-        for (size_t i = 2; i < n; ++i) {
-            size_t eq = a[i].find('=');
-            if (eq == std::string::npos || eq == 0) {
-                why = "VALUE=TEXT expected";
-                return false;
-            }
-            ans.settings.emplace_back(a[i].substr(0, eq), a[i].substr(eq + 1));
-        }
-        host.getAnswers().dialogs.push_back(ans);
-        return true;
-    }
-    if (cmd == "idle") {
-        if (!need(1, 2))
-            return false;
-        int count = n == 2 ? std::atoi(a[1].c_str()) : 1;
-        for (int i = 0; i < count; ++i)
-            host.pumpIdle();
-        return true;
-    }
-    if (cmd == "open-pane") {
-        if (!need(2, 2))
-            return false;
-        int id = host.getPanes().open(a[1], host.getAudioDevices()->getSampleRate(), 512, why);
-        if (id < 0)
-            return false;
-        host.logLine("pane " + std::to_string(id) + " " + a[1]);
-        return true;
-    }
-    if (cmd == "process-pane") {
-        if (!need(3, 3))
-            return false;
-        return host.getPanes().process(std::atoi(a[1].c_str()), std::atoi(a[2].c_str()), why);
-    }
-    if (cmd == "close-pane") {
-        if (!need(2, 2))
-            return false;
-        if (!host.getPanes().close(std::atoi(a[1].c_str()))) {
-            why = "no such pane";
-            return false;
-        }
-        return true;
-    }
-    if (cmd == "quit") {
-        quit = true;
-        return true;
-    }
-    if (cmd == "expect-window" || cmd == "expect-no-window") {
-        if (!need(2, 2))
-            return false;
-        bool open = host.getWindows().findOpen(a[1]) != nullptr;
-        if (open != (cmd == "expect-window")) {
-            why = open ? "window is open" : "window is not open";
-            return false;
-        }
-        return true;
-    }
-    if (cmd == "expect-value") {
-        if (!need(4, 4))
-            return false;
-        Window* w = window(a[1]);
-        if (!w)
-            return false;
-        FormControl* c = w->findControl(a[2]);
-        if (!c) {
-            why = "no control for " + a[2];
-            return false;
-        }
-        std::string text = c->value->displayText();
-        if (text != a[3]) {
-            why = a[2] + " is " + text;
-            return false;
-        }
-        return true;
-    }
-    if (cmd == "expect-log") {
-        if (!need(2, 2))
-            return false;
-        for (auto& l : host.getLog())
-            if (l.find(a[1]) != std::string::npos && l.compare(0, 8, "script: ") != 0)
-                return true;
-        why = "not logged";
+struct Command {
+    const char* name;
+    size_t minArgs, maxArgs;  // after the name
+    bool (*perform)(Action& x);
+};
+
+constexpr size_t kAny = size_t(-1);
+
+bool trackPorts(Action& x)
+{
+    bool input = true;
+    if (!x.direction(1, input))
         return false;
-    }
-    if (cmd == "expect-menu") {
-        if (!need(2, 2))
+    const Args ports(x.a.begin() + 3, x.a.end());
+    const bool ok = x.a[0] == "add-track" ? x.host.addTrack({x.a[2], input, ports})
+                                           : x.host.assignTrackPorts(x.a[2], input, ports);
+    return x.check(ok, "refused");
+}
+
+bool expectWindow(Action& x)
+{
+    const bool open = x.host.getWindows().findOpen(x.a[1]) != nullptr;
+    return x.check(open == (x.a[0] == "expect-window"), open ? "window is open" : "window is not open");
+}
+
+// The pane (sub-controller) of an input track.
+IPlugController* paneOf(StavioHost& host, const std::string& track)
+{
+    Channel* c = host.findChannel(track, true);
+    return c ? c->getSubController() : nullptr;
+}
+
+const Command kCommands[] = {
+    {"new-project", 1, 1, [](Action& x) { return x.host.newProject(x.a[1]), true; }},
+    {"open-project", 1, 1, [](Action& x) { return bool(x.host.openProject(x.a[1], x.why)); }},
+    {"save", 0, 1, [](Action& x) { return x.host.saveProject(x.a.size() == 2 ? x.a[1] : std::string(), x.why); }},
+    {"close-project", 0, 1,
+     [](Action& x) {
+         Project* p = x.host.currentProject();
+         if (!p)
+             return x.fail("no project");
+         return x.check(x.host.closeProject(p, x.a.size() == 2 && x.a[1] == "force"), "refused");
+     }},
+    {"select-audio-device", 1, 1,
+     [](Action& x) { return x.check(x.host.getAudioDevices()->select(x.a[1]), "no audio device " + x.a[1]); }},
+    {"sample-rate", 1, 1,
+     [](Action& x) {
+         return x.check(x.host.getAudioDevices()->setSampleRate(std::atoi(x.a[1].c_str())), "unsupported rate");
+     }},
+    {"digital-mode", 1, 1,
+     [](Action& x) { return x.host.getAudioDevices()->setDigitalMode(std::atoi(x.a[1].c_str())), true; }},
+    {"add-track", 3, 4, trackPorts},
+    {"assign-ports", 3, 4, trackPorts},
+    {"remove-track", 2, 2,
+     [](Action& x) {
+         bool input = true;
+         return x.direction(1, input) && x.check(x.host.removeTrack(x.a[2], input), "no such track");
+     }},
+    {"open-device-menu", 1, 1,
+     [](Action& x) {
+         return x.check(x.host.openDeviceMenuEntry(x.a[1]), "no device menu entry with a window: " + x.a[1]);
+     }},
+    {"set", 3, 3,
+     [](Action& x) {
+         Window* w = x.window(x.a[1]);
+         return w && x.check(w->userSet(x.a[2], x.a[3]), "value " + x.a[2] + " refused " + x.a[3]);
+     }},
+    {"close-window", 1, 1,
+     [](Action& x) {
+         Window* w = x.window(x.a[1]);
+         if (w)
+             w->userClose();
+         return w != nullptr;
+     }},
+    {"answer-alert", 1, 2,
+     [](Action& x) {
+         AlertAnswer ans;
+         ans.button = std::atoi(x.a[1].c_str());
+         ans.checked = x.a.size() == 3 && x.a[2] == "checked";
+         if (ans.button < 1 || ans.button > 2)
+             return x.fail("button 1 or 2 expected");
+         x.host.getAnswers().alerts.push_back(ans);
+         return true;
+     }},
+    {"answer-dialog", 0, kAny,
+     [](Action& x) {
+         if (x.a.size() < 2 || (x.a[1] != "ok" && x.a[1] != "cancel"))
+             return x.fail("ok or cancel expected");
+         DialogAnswer ans;
+         ans.confirm = x.a[1] == "ok";
+         for (size_t i = 2; i < x.a.size(); ++i) {
+             const size_t eq = x.a[i].find('=');
+             if (eq == std::string::npos || eq == 0)
+                 return x.fail("VALUE=TEXT expected");
+             ans.settings.emplace_back(x.a[i].substr(0, eq), x.a[i].substr(eq + 1));
+         }
+         x.host.getAnswers().dialogs.push_back(ans);
+         return true;
+     }},
+    {"idle", 0, 1,
+     [](Action& x) {
+         const int count = x.a.size() == 2 ? std::atoi(x.a[1].c_str()) : 1;
+         for (int i = 0; i < count; ++i)
+             x.host.pumpIdle();
+         return true;
+     }},
+    {"open-pane", 1, 1,
+     [](Action& x) {
+         const int id = x.host.getPanes().open(x.a[1], x.host.getAudioDevices()->getSampleRate(), 512, x.why);
+         if (id < 0)
+             return false;
+         x.host.logLine("pane " + std::to_string(id) + " " + x.a[1]);
+         return true;
+     }},
+    {"process-pane", 2, 2,
+     [](Action& x) {
+         return x.host.getPanes().process(std::atoi(x.a[1].c_str()), std::atoi(x.a[2].c_str()), x.why);
+     }},
+    {"close-pane", 1, 1,
+     [](Action& x) { return x.check(x.host.getPanes().close(std::atoi(x.a[1].c_str())), "no such pane"); }},
+    {"wait", 1, 1,
+     [](Action& x) {
+         int32 seconds = 0;
+         if (!x.seconds(1, seconds))
+             return false;
+         x.wait.done = [] { return false; };
+         x.wait.until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+         return true;
+     }},
+    {"wait-track-pane", 1, 2,
+     [](Action& x) {
+         int32 seconds = 30;
+         if (x.a.size() == 3 && !x.seconds(2, seconds))
+             return false;
+         StavioHost* host = &x.host;
+         const std::string track = x.a[1];
+         x.wait.done = [host, track] { return paneOf(*host, track) != nullptr; };
+         x.wait.until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+         x.wait.what = "no pane on track " + track;
+         return true;
+     }},
+    {"set-track-pane", 3, 3,
+     [](Action& x) {
+         IPlugController* pane = paneOf(x.host, x.a[1]);
+         if (!pane)
+             return x.fail("no pane on track " + x.a[1]);
+         int32 value = 0;
+         if (!x.integer(3, value))
+             return false;
+         IParameter* p = nullptr;
+         if (pane->getParameter(x.a[2].c_str(), &p) != resultOk || !p)
+             return x.fail("no pane value " + x.a[2]);
+         if (value < p->getMinInt() || value > p->getMaxInt())
+             return x.fail(x.a[2] + " takes " + std::to_string(p->getMinInt()) + " to " +
+                           std::to_string(p->getMaxInt()));
+         // As the host's pane makes a user's change.
+         p->beginEdit();
+         p->setInt(value, true);
+         p->endEdit();
+         return true;
+     }},
+    {"quit", 0, 0, [](Action& x) { return x.quit = true; }},
+    {"expect-window", 1, 1, expectWindow},
+    {"expect-no-window", 1, 1, expectWindow},
+    {"expect-value", 3, 3,
+     [](Action& x) {
+         Window* w = x.window(x.a[1]);
+         if (!w)
+             return false;
+         FormControl* c = w->findControl(x.a[2]);
+         if (!c)
+             return x.fail("no control for " + x.a[2]);
+         const std::string text = c->value->displayText();
+         return x.check(text == x.a[3], x.a[2] + " is " + text);
+     }},
+    {"expect-log", 1, 1,
+     [](Action& x) {
+         for (auto& l : x.host.getLog())
+             if (l.find(x.a[1]) != std::string::npos && l.compare(0, 8, "script: ") != 0)
+                 return true;
+         return x.fail("not logged");
+     }},
+    {"expect-menu", 1, 1,
+     [](Action& x) {
+         for (auto& m : x.host.deviceMenu())
+             if (m == x.a[1])
+                 return true;
+         return x.fail("not in the device menu");
+     }},
+};
+
+} // namespace
+
+bool Scenario::perform(const std::vector<std::string>& a, std::string& why)
+{
+    for (const Command& c : kCommands) {
+        if (a[0] != c.name)
+            continue;
+        const size_t n = a.size() - 1;
+        if (n < c.minArgs || n > c.maxArgs) {
+            why = "wrong number of arguments";
             return false;
-        for (auto& m : host.deviceMenu())
-            if (m == a[1])
-                return true;
-        why = "not in the device menu";
-        return false;
+        }
+        Action x{host, a, why, quit, wait};
+        return c.perform(x);
     }
-    why = "unknown action " + cmd;
+    why = "unknown action " + a[0];
     return false;
 }
 

@@ -6,13 +6,18 @@
 //   open-device-menu ENTRY | set WINDOW VALUE TEXT | close-window WINDOW
 //   answer-alert BUTTON [checked] | answer-dialog ok|cancel [VALUE=TEXT ...]
 //   open-pane PLUGIN (panes are numbered from 1) | process-pane N SAMPLES | close-pane N
-//   idle [N] | quit
+//   idle [N] | quit | wait SECONDS (the host idling meanwhile)
+//   wait-track-pane TRACK [SECONDS] (the script stays here, the host idling,
+//     until the input track TRACK has its pane; default 30 s)
+//   set-track-pane TRACK VALUE N (a user's change of a value of that pane)
 //   expect-window WINDOW | expect-no-window WINDOW | expect-value WINDOW VALUE TEXT
 //   expect-log TEXT (a log line containing TEXT) | expect-menu ENTRY
 // Arguments are separated by blanks; "double quotes" keep blanks; '#' starts
 // a comment line. WINDOW is a window's name or title.
 #pragma once
 
+#include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,8 +26,10 @@ namespace stavio {
 class StavioHost;
 
 // Splits a line into arguments (quotes removed); false for an open quote.
+// [any thread]
 bool splitArguments(const std::string& line, std::vector<std::string>& args);
 
+// [main thread] all methods.
 class Scenario {
 public:
     explicit Scenario(StavioHost& host) : host(host) {}
@@ -40,6 +47,15 @@ public:
     bool quitRequested() const { return quit; }
     const std::string& getError() const { return error; }
 
+    // An action that waits: the script stays on it until done answers true;
+    // once the time is up it fails with what, or ends well when what is empty.
+    struct Wait {
+        std::function<bool()> done;
+        std::chrono::steady_clock::time_point until;
+        std::string what;
+        std::string where;  // "line N (text)"
+    };
+
 private:
     bool perform(const std::vector<std::string>& args, std::string& why);
     StavioHost& host;
@@ -47,6 +63,7 @@ private:
     size_t next = 0;
     bool quit = false;
     std::string error;
+    Wait wait;
 };
 
 } // namespace stavio

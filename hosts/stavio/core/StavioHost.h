@@ -1,23 +1,24 @@
 // The Stavio stand-in host: the context the extension modules and the
 // plug-ins they host are initialised with (IHostClasses, IHostApplicationW,
-// Qpx::IHostApplication), the services it hands
-// out, the modules it loads, its projects, mixer, audio devices, device menu
-// and windows. Everything runs on the host's UI thread; the idle pump is
-// driven by the program's loop (or a test).
+// Qpx::IHostApplication). Everything runs on the host's main (UI) thread;
+// the idle pump is driven by the program's loop (or a test).
 #pragma once
 
+#include "AlertService.h"
 #include "DefaultPool.h"
+#include "DeviceService.h"
 #include "FileSystem.h"
 #include "Gui.h"
-#include "Mixer.h"
+#include "HostLog.h"
+#include "MixerTracks.h"
+#include "ModuleLoader.h"
 #include "Panes.h"
 #include "Platform.h"
 #include "Presenter.h"
-#include "Projects.h"
+#include "ProjectService.h"
 #include "Translator.h"
 
 #include "CrossModuleFactory.h"
-#include "Module.h"
 
 #include "sdk/component/interfaces/ihostapplication.h"
 #include "stavio/StavioInterfaces.h"
@@ -43,48 +44,56 @@ struct HostOptions {
     std::string dataFolder;
 };
 
-class ProjectList;
-class DeviceList;
-class AlertService;
-
+// The host is the context its modules are initialised with and the
+// component factory's host classes; the services it hands out are objects
+// of their own that it composes: alerts, projects, devices and the device
+// menu, the mixer's tracks, the loaded modules, windows and panes. The
+// project, mixer and module calls below are shorthands for theirs.
+// [main thread] all methods but the host-class and application calls.
 class StavioHost final : public IHostClasses, public IHostApplicationW, public Qpx::IHostApplication {
 public:
     explicit StavioHost(const HostOptions& options);
     // Shut down first (shutdown()); the host object lives until its last reference goes.
 
-    // IHostClasses
+    // [any thread] IHostClasses: the host's services, and new host objects
+    // (the extension asks from its device threads too).
     ResultCode createHostObject(const TUID _iid, void** obj) override;
-    // IHostApplicationW
+    // [any thread] IHostApplicationW
     const char16* getApplicationName() override { return name.c_str(); }
     const char16* getApplicationVersion() override;
-    // Qpx::IHostApplication, for the plug-ins the extensions host: the
-    // application name above, and the messages and attribute lists a
-    // plug-in's processor and controller talk with (qpx3host's).
+    // [any thread] Qpx::IHostApplication, for the plug-ins the extensions
+    // host: the application name above, and the messages and attribute lists
+    // a plug-in's processor and controller talk with (qpx3host's).
     ResultCode getName(Qpx::String128 name) override;
     ResultCode createInstance(TUID cid, TUID _iid, void** obj) override;
+    // [any thread] the three of them.
     ResultCode queryInterface(const TUID _iid, void** obj) override;
     uint32 addRef() override { return uint32(FUnknown::atomicAdd(refCount, 1)); }
     uint32 release() override;
 
     FUnknown* context() { return static_cast<IHostClasses*>(this); }
 
+    // ---- the services
+    ModuleLoader& getModuleLoader() { return *loader; }
+    ProjectService& getProjectService() { return *projects; }
+    MixerTracks& getMixer() { return *mixer; }
+    DeviceService& getDeviceService() { return *devices; }
+    HostLog& getHostLog() { return log; }
+
     // ---- modules
-    // Loads every "*.bundle" of dir (name order), then creates and initialises
-    // their "Service" and "Device Detection" classes. Errors of single modules
-    // are logged and skipped; false when dir cannot be read.
-    bool loadModules(const std::string& dir);
-    bool loadModule(const std::string& path);
+    bool loadModules(const std::string& dir) { return loader->loadModules(dir); }
+    bool loadModule(const std::string& path) { return loader->loadModule(path); }
     // Terminates the services (retrying while they answer 1, pumping idle in
     // between), the detectors and the device entries, closes the windows and
     // projects and unloads the modules.
     void shutdown();
-    size_t countServices() const { return services.size(); }
-    IPluginBase* getService(size_t i) const { return i < services.size() ? services[i].object : nullptr; }
+    size_t countServices() const { return loader->countServices(); }
+    IPluginBase* getService(size_t i) const { return loader->getService(i); }
     CrossModuleFactory* getFactory() const { return factory; }
-    const std::vector<std::unique_ptr<qpx3host::Module>>& getModules() const { return modules; }
+    const std::vector<std::unique_ptr<qpx3host::Module>>& getModules() const { return loader->getModules(); }
 
     // ---- effect plug-ins in panes (modules loaded like the extensions)
-    PaneHost& getPanes() { return panes; }
+    PaneHost& getPanes() { return *panes; }
 
     // ---- idle
     // The idle handlers, then the due timers of this thread's run loop.
@@ -92,29 +101,32 @@ public:
     Platform* getPlatform() const { return platform; }
 
     // ---- projects
-    IPtr<Project> newProject(const std::string& title);
-    IPtr<Project> openProject(const std::string& path, std::string& error);
-    bool activate(Project* project);
-    bool saveProject(const std::string& path, std::string& error);  // current project; empty path: its own
-    bool closeProject(Project* project, bool force);
-    Project* currentProject() const;
-    const std::vector<IPtr<Project>>& getProjects() const;
+    IPtr<Project> newProject(const std::string& title) { return projects->newProject(title); }
+    IPtr<Project> openProject(const std::string& path, std::string& error) { return projects->openProject(path, error); }
+    bool activate(Project* project) { return projects->activate(project); }
+    bool saveProject(const std::string& path, std::string& error) { return projects->saveProject(path, error); }
+    bool closeProject(Project* project, bool force) { return projects->closeProject(project, force); }
+    Project* currentProject() const { return projects->currentProject(); }
+    const std::vector<IPtr<Project>>& getProjects() const { return projects->getProjects(); }
 
     // ---- mixer
-    Node* getMixerDevice() const { return mixer; }
-    Node* getChannelsNode() const { return channelsNode; }
-    bool addTrack(const TrackConfig& track);
-    bool removeTrack(const std::string& name, bool input);
-    bool assignTrackPorts(const std::string& name, bool input, const std::vector<std::string>& ports);
-    Channel* findChannel(const std::string& name, bool input) const;
-    const std::vector<TrackConfig>& getTracks() const { return tracks; }
+    Node* getMixerDevice() const { return mixer->getMixerDevice(); }
+    Node* getChannelsNode() const { return mixer->getChannelsNode(); }
+    bool addTrack(const TrackConfig& track) { return mixer->addTrack(track); }
+    bool removeTrack(const std::string& name, bool input) { return mixer->removeTrack(name, input); }
+    bool assignTrackPorts(const std::string& name, bool input, const std::vector<std::string>& ports)
+    {
+        return mixer->assignTrackPorts(name, input, ports);
+    }
+    Channel* findChannel(const std::string& name, bool input) const { return mixer->findChannel(name, input); }
+    const std::vector<TrackConfig>& getTracks() const { return mixer->getTracks(); }
     PortRegistry* getPortRegistry() const { return portRegistry; }
     UpdateHandler* getUpdateHandler() const { return updates; }
     AudioDeviceManager* getAudioDevices() const { return audio; }
 
     // ---- device menu
-    std::vector<std::string> deviceMenu() const;
-    bool openDeviceMenuEntry(const std::string& name);
+    std::vector<std::string> deviceMenu() const { return devices->menu(); }
+    bool openDeviceMenuEntry(const std::string& name) { return devices->openMenuEntry(name); }
 
     // ---- windows, alerts, services
     WindowRegistry& getWindows() { return windows; }
@@ -123,54 +135,37 @@ public:
     DefaultPool* getPool() const { return pool; }
     Translator* getTranslator() const { return translator; }
     HostFileSystem* getFileSystem() const { return files; }
-    const std::vector<std::string>& getLog() const { return log; }
-    void logLine(const std::string& line);
+    const std::vector<std::string>& getLog() const { return log.lines(); }
+    void logLine(const std::string& line) { log.line(line); }
 
 private:
     ~StavioHost();
-    friend class ProjectList;
-    friend class DeviceList;
-    friend class AlertService;
-
-    void refreshPorts(bool formatChanged);
-    void syncChannels();
-    void mixerChanged();
-    void setTracks(const std::vector<TrackConfig>& tracks);
-    std::vector<TrackConfig> defaultTracks() const;
 
     int32 refCount = 1;
     HostOptions options;
     Text16 name, version;
-    std::vector<std::string> log;
+    HostLog log;
 
     Platform* platform;
     DefaultPool* pool;
     Translator* translator;
     HostFileSystem* files;
-    AlertService* alerts;
     UpdateHandler* updates;
     PortRegistry* portRegistry;
     AudioDeviceManager* audio;
     CrossModuleFactory* factory;
     Qpx::IHostApplication* plugInObjects;  // makes the messages and attribute lists
-    ProjectList* projects;
-    DeviceList* devices;
-    Node* mixer;
-    Node* channelsNode;
-    std::vector<TrackConfig> tracks;  // of the mixer now
 
     ScriptedAnswers answers;
     HeadlessPresenter headless{answers};
     WindowRegistry windows{&headless};
 
-    struct LoadedClass {
-        IPluginBase* object;
-        std::string name;
-    };
-    std::vector<std::unique_ptr<qpx3host::Module>> modules;
-    std::vector<LoadedClass> services;
-    std::vector<LoadedClass> detectors;
-    PaneHost panes{modules};
+    AlertService* alerts;
+    std::unique_ptr<MixerTracks> mixer;
+    ProjectService* projects;
+    DeviceService* devices;
+    std::unique_ptr<ModuleLoader> loader;
+    std::unique_ptr<PaneHost> panes;
     bool shutDown = false;
 };
 

@@ -10,6 +10,7 @@ namespace stavio {
 using Ostrel::char16;
 using Text16 = std::basic_string<char16>;
 
+// [any thread] each function here.
 Text16 toText16(const std::string& utf8);
 std::string toUtf8(const char16* text);  // null gives ""
 inline std::string toUtf8(const Text16& text) { return toUtf8(text.c_str()); }

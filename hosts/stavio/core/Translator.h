@@ -17,6 +17,7 @@ namespace stavio {
 
 using namespace Ostrel;
 
+// [main thread] all methods.
 class Translator final : public ITranslator2 {
 public:
     Translator() = default;
@@ -48,6 +49,7 @@ private:
 
 // Path of a resource file of a module: only a plain file name is accepted
 // (no folders, no ".."); empty when refused or absent.
+// [any thread]
 std::string moduleResourcePath(CFBundleRef module, const std::string& file);
 
 // Attributes of the elements of a small XML text: element name and its
@@ -58,6 +60,7 @@ struct XmlElement {
     bool closing = false;      // </name>
     bool selfClosing = false;  // <name ... />
 };
+// [any thread]
 std::vector<XmlElement> scanXmlElements(const std::string& text);
 
 } // namespace stavio

@@ -15,6 +15,7 @@ namespace stavio {
 
 using namespace Ostrel;
 
+// [main thread] all methods.
 class CrossModuleFactory final : public IComponentFactory {
 public:
     CrossModuleFactory() = default;

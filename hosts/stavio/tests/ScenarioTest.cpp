@@ -5,8 +5,10 @@
 #include "Scenario.h"
 
 #include <array>
+#include <cstring>
 #include <cstdio>
 #include <fstream>
+#include <initializer_list>
 #include <sys/wait.h>
 
 namespace stavio_test {
@@ -59,13 +61,32 @@ TEST_F(HostTest, ScriptDrivesWindowsValuesAlertsAndProjects)
     EXPECT_EQ(host->getAudioDevices()->getSampleRate(), 96000);
 }
 
+namespace {
+
+// A line the script refuses, and a part of the reason it gives.
+struct Refusal {
+    const char* line;
+    const char* why;
+};
+
+// Each line, between two idle ones, stops its script at line 2 with its reason.
+void expectRefused(StavioHost& host, std::initializer_list<Refusal> refusals)
+{
+    for (const Refusal& r : refusals) {
+        Scenario s(host);
+        s.setLines({"idle", r.line, "idle"});
+        EXPECT_FALSE(s.run()) << r.line;
+        EXPECT_NE(s.getError().find("line 2"), std::string::npos) << s.getError();
+        EXPECT_NE(s.getError().find(r.why), std::string::npos) << s.getError();
+    }
+}
+
+} // namespace
+
 TEST_F(HostTest, AFailingActionStopsTheScriptWithItsLine)
 {
     start();
-    struct Case {
-        const char* line;
-        const char* why;
-    } cases[] = {
+    expectRefused(*host, {
         {"set Nowhere volume 1", "no open window"},
         {"open-device-menu Missing", "no device menu entry"},
         {"select-audio-device Nothing", "no audio device"},
@@ -73,14 +94,90 @@ TEST_F(HostTest, AFailingActionStopsTheScriptWithItsLine)
         {"frobnicate", "unknown action"},
         {"answer-alert 3", "button 1 or 2"},
         {"expect-window TestPanel", "not open"},
-    };
-    for (const Case& c : cases) {
-        Scenario s(*host);
-        s.setLines({"idle", c.line, "idle"});
-        EXPECT_FALSE(s.run()) << c.line;
-        EXPECT_NE(s.getError().find("line 2"), std::string::npos) << s.getError();
-        EXPECT_NE(s.getError().find(c.why), std::string::npos) << s.getError();
+    });
+}
+
+namespace {
+
+// A track's pane with one value, "gain" 0..10; records the changes it is told of.
+class GainPane final : public IPlugController {
+public:
+    GainPane()
+    {
+        gain->setName("gain");
+        gain->setMaxInt(10);
+        gain->attach(this, 3);
     }
+    ResultCode getParameter(const char8* name, IParameter** out) override
+    {
+        *out = std::strcmp(name, "gain") == 0 ? gain.get() : nullptr;
+        return *out ? resultOk : resultFalse;
+    }
+    ResultCode parameterChanged(IParameter* p, int32 tag) override
+    {
+        changes.push_back(std::to_string(tag) + "=" + std::to_string(p->getInt()) + (p->isEditing() ? " editing" : ""));
+        return resultOk;
+    }
+    ResultCode queryInterface(const TUID _iid, void** obj) override
+    {
+        if (queryInterfaceAs<IPlugController>(_iid, obj, this) || queryInterfaceAs<FUnknown>(_iid, obj, this))
+            return resultOk;
+        *obj = nullptr;
+        return noInterface;
+    }
+    QPX_PLAIN_REFCOUNT(refCount)
+
+    IPtr<HostValue> gain{HostValue::createForInterface(IHostIntValue::iid), false};
+    std::vector<std::string> changes;
+
+private:
+    ~GainPane() = default;
+    int32 refCount = 1;
+};
+
+} // namespace
+
+TEST_F(HostTest, ScriptWaitsForATracksPaneAndChangesItsValueAsAUserDoes)
+{
+    start();
+    Scenario s(*host);
+    s.setLines({"wait-track-pane \"Audio 1\" 5", "wait 1", "set-track-pane \"Audio 1\" gain 7",
+                "expect-menu \"Test Hardware Setup\""});
+    ASSERT_TRUE(s.step());
+    ASSERT_TRUE(s.step()) << "still waiting: " << s.getError();
+    IPtr<GainPane> pane(new GainPane, false);
+    Channel* track = host->findChannel("Audio 1", true);
+    ASSERT_NE(track, nullptr);
+    track->setSubController(pane.get());
+    EXPECT_TRUE(s.run()) << s.getError();
+    EXPECT_EQ(pane->gain->getInt(), 7);
+    EXPECT_EQ(pane->changes, (std::vector<std::string>{"3=7 editing"})) << "one change, inside an edit";
+}
+
+TEST_F(HostTest, ATrackPaneActionRefusesWhatItCannotDo)
+{
+    start();
+    IPtr<GainPane> pane(new GainPane, false);
+    host->findChannel("Audio 1", true)->setSubController(pane.get());
+    expectRefused(*host, {
+        {"set-track-pane \"Audio 1\" gain", "wrong number of arguments"},
+        {"set-track-pane Nobody gain 1", "no pane on track Nobody"},
+        {"set-track-pane \"Audio 1\" volume 1", "no pane value volume"},
+        {"set-track-pane \"Audio 1\" gain 7x", "integer expected: 7x"},
+        {"set-track-pane \"Audio 1\" gain \"\"", "integer expected"},
+        {"set-track-pane \"Audio 1\" gain 99999999999", "integer expected"},
+        {"set-track-pane \"Audio 1\" gain 11", "gain takes 0 to 10"},
+        {"set-track-pane \"Audio 1\" gain -1", "gain takes 0 to 10"},
+        {"wait-track-pane", "wrong number of arguments"},
+        {"wait-track-pane \"Audio 1\" soon", "integer expected: soon"},
+        {"wait-track-pane \"Audio 1\" 0", "1 to 3600 seconds"},
+        {"wait-track-pane Nobody 1", "no pane on track Nobody"},
+        {"wait", "wrong number of arguments"},
+        {"wait 1.5", "integer expected: 1.5"},
+        {"wait 3601", "1 to 3600 seconds"},
+    });
+    EXPECT_EQ(pane->gain->getInt(), 0) << "nothing refused reached the pane";
+    EXPECT_TRUE(pane->changes.empty());
 }
 
 static int runTool(const std::vector<std::string>& args, std::string& output)

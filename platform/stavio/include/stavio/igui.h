@@ -45,6 +45,7 @@ enum ValueKind : int32 {
 
 // A host value. Setters with notify report the change to the attached
 // controller (parameterChanged with the tag) and to the controls that show it.
+// [main thread] all methods.
 class IValue : public FUnknown {
 public:
     virtual ResultCode setName(const char8* name) = 0;  // 3
@@ -82,6 +83,7 @@ public:
 // Controllers hand values out as parameters.
 typedef IValue IParameter;
 
+// [main thread] all methods.
 class IValue2 : public IValue {
 public:
     virtual double getDefault() = 0;                  // 30
@@ -101,6 +103,7 @@ class IHostStringValue : public IValue2 { public: QPX_INTERFACE_IID(IHostStringV
 class IHostStringListValue : public IValue2 { public: QPX_INTERFACE_IID(IHostStringListValue) };
 class IMatrixValue : public IValue2 { public: QPX_INTERFACE_IID(IMatrixValue) };
 
+// [main thread] all methods.
 class IFloatValue : public FUnknown {
 public:
     virtual ResultCode setPrecision(int32 digits) = 0;  // 3
@@ -109,6 +112,7 @@ public:
 };
 
 // The items of a text list (a value of kind kValueText with items).
+// [main thread] all methods.
 class IStringList : public FUnknown {
 public:
     virtual int32 countItems() = 0;                              // 3
@@ -120,6 +124,7 @@ public:
 };
 
 // Turns a value into text and back, in place of the host's own texts.
+// [main thread] all methods.
 class IValueStringRepresentation : public FUnknown {
 public:
     virtual ResultCode toString(IValue* value, IString& text) = 0;          // 3
@@ -127,6 +132,7 @@ public:
     QPX_INTERFACE_IID(IValueStringRepresentation)
 };
 
+// [main thread] all methods.
 class IStringRepresentationTarget : public FUnknown {
 public:
     // 3: the value keeps a reference; null goes back to the host's texts.
@@ -136,6 +142,7 @@ public:
 
 // Rows of a matrix control, supplied by the extension. Keys are "name",
 // "value" (texts) and "state" (a switch).
+// [main thread] all methods.
 class IMatrixDef : public FUnknown {
 public:
     virtual ResultCode getString(int32 row, const char8* key, const char16** text) = 0;  // 3
@@ -146,6 +153,7 @@ public:
 };
 
 // The matrix side of a matrix value.
+// [main thread] all methods.
 class IMatrix : public FUnknown {
 public:
     virtual ResultCode setDefinition(IMatrixDef* def) = 0;  // 3, one reference kept
@@ -159,6 +167,7 @@ public:
 };
 
 // Implemented by extensions: the values of a window and its reactions.
+// [main thread] all methods.
 class IPlugController : public FUnknown {
 public:
     virtual ResultCode getParameter(const char8* name, IParameter** value) = 0;  // 3, 1 = none; borrowed
@@ -166,12 +175,14 @@ public:
     QPX_INTERFACE_IID(IPlugController)
 };
 
+// [main thread] all methods.
 class IPlugController2 : public FUnknown {
 public:
     virtual ResultCode testCondition(const char8* name) = 0;  // 3, 0 = true
     QPX_INTERFACE_IID(IPlugController2)
 };
 
+// [main thread] all methods.
 class IPlugController3 : public FUnknown {
 public:
     // 3: a sub-view's controller by name (lent, no reference); 1 = none.
@@ -183,11 +194,13 @@ class IWindow;
 
 // Implemented by extensions; no reference counting. Called when the user
 // closed the window (not for IWindow::close).
+// [main thread] all methods.
 class ICloseWindowNotification {
 public:
     virtual void windowClosed(IWindow* window) = 0;  // 0
 };
 
+// [main thread] all methods.
 class IWindow : public FUnknown {
 public:
     virtual ResultCode open() = 0;                 // 3, shows it
@@ -205,6 +218,7 @@ public:
     QPX_INTERFACE_IID(IWindow)
 };
 
+// [main thread] all methods.
 class IGuiDescription : public FUnknown {
 public:
     // 3: a window of the description, bound to controller; not yet shown.
@@ -221,6 +235,7 @@ public:
 };
 
 // Implemented by controllers that supply views of their own by name.
+// [main thread] all methods.
 class IViewBuilder : public FUnknown {
 public:
     virtual ResultCode createView(const char8* name, void* rect, FUnknown** view) = 0;  // 3, 1 = none
@@ -228,6 +243,7 @@ public:
 };
 
 // The host's factory of module classes across every loaded module.
+// [main thread] all methods.
 class IComponentFactory : public FUnknown {
 public:
     // 3: an instance of class cid, asked for _iid.

@@ -22,6 +22,7 @@ DECLARE_CLASS_IID(IAlert, 0x37BDB6A1, 0x65FB4994, 0x98860454, 0x9461A2BB)
 
 // 3: a new host object of that interface (null when the host has none); the
 // caller releases it. Value interfaces give a new value on every call.
+// [any thread] the extension asks from its device threads too.
 class IHostClasses : public FUnknown {
 public:
     virtual ResultCode createHostObject(const TUID _iid, void** obj) = 0;  // 3
@@ -29,6 +30,7 @@ public:
 };
 
 // Texts stay valid while the host runs.
+// [any thread]
 class IHostApplicationW : public FUnknown {
 public:
     virtual const char16* getApplicationName() = 0;     // 3
@@ -36,13 +38,14 @@ public:
     QPX_INTERFACE_IID(IHostApplicationW)
 };
 
-// [host UI thread] Called from the host's idle pump.
+// [main thread] Called from the host's idle pump.
 class IIdleHandler : public FUnknown {
 public:
     virtual void onIdle() = 0;  // 3
     QPX_INTERFACE_IID(IIdleHandler)
 };
 
+// [main thread] all methods.
 class IPlatform : public FUnknown {
 public:
     virtual const char8* getPlatformName() = 0;                    // 3
@@ -61,6 +64,7 @@ public:
     QPX_INTERFACE_IID(IPlatform)
 };
 
+// [main thread] all methods.
 class IPlatform2 : public IPlatform {
 public:
     // 15: whether the host lets extensions go now; no (false) makes a
@@ -70,6 +74,7 @@ public:
 };
 
 // The host's persistent settings, in groups of named entries.
+// [main thread] all methods.
 class IDefaultPool : public FUnknown {
 public:
     virtual ResultCode setInt(const char8* group, const char8* key, int32 value) = 0;      // 3
@@ -82,6 +87,7 @@ public:
     QPX_INTERFACE_IID(IDefaultPool)
 };
 
+// [main thread] all methods.
 class IDefaultPool3 : public IDefaultPool {
 public:
     virtual ResultCode removeEntry(const char8* group, const char8* key) = 0;  // 9
@@ -93,6 +99,7 @@ public:
     QPX_INTERFACE_IID(IDefaultPool3)
 };
 
+// [main thread] all methods.
 class ITranslator : public FUnknown {
 public:
     virtual const char8* translate8(const char8* text) = 0;       // 3, null when unknown
@@ -102,6 +109,7 @@ public:
     QPX_INTERFACE_IID(ITranslator)
 };
 
+// [main thread] all methods.
 class ITranslator2 : public ITranslator {
 public:
     virtual const char16* translate(const char16* text) = 0;  // 7, null when unknown
@@ -110,6 +118,7 @@ public:
     QPX_INTERFACE_IID(ITranslator2)
 };
 
+// [main thread] all methods.
 class IAlert : public FUnknown {
 public:
     // 3: a message with one button (null: "OK").

@@ -13,6 +13,7 @@ DECLARE_CLASS_IID(IPath, 0xB5A5141B, 0x16604FDC, 0xAF1A41E4, 0x7F5E0360)
 DECLARE_CLASS_IID(IFileSystem, 0xE31EC9DA, 0x256F4762, 0xBB4F1898, 0x19EE9F43)
 
 // A path of the host (a new, empty one from the host classes).
+// [main thread] all methods.
 class IPath : public FUnknown {
 public:
     virtual const char8* getText() = 0;                 // 3, never null
@@ -37,7 +38,7 @@ enum FileMode : int32 {
     kFileWrite = 2,
 };
 
-// [host UI thread] Streams over real files.
+// [main thread] all methods. Streams over real files.
 class IFileSystem : public FUnknown {
 public:
     // 3: a new file (or one replacing the file there) for writing (mode
@@ -67,6 +68,7 @@ enum AttributeFlags : int32 {
 };
 
 // Attributes of a preset being created: its kind, plug-in and vendor.
+// [main thread] all methods.
 class IAttributes : public FUnknown {
 public:
     virtual int32 countAttributes() = 0;  // 3
@@ -76,8 +78,8 @@ public:
     QPX_INTERFACE_IID(IAttributes)
 };
 
-// Implemented by extensions: what the browser loads presets into.
-// [host UI thread]
+// [main thread] all methods. Implemented by extensions: what the browser
+// loads presets into.
 class IMediaSelectClient : public FUnknown {
 public:
     virtual IPath* getCurrentPath() = 0;  // 3: a new reference, or null
@@ -90,6 +92,7 @@ public:
 };
 
 // Implemented by extensions: writes a new preset.
+// [main thread] all methods.
 class IMediaCreateClient : public FUnknown {
 public:
     virtual ResultCode create(IPath* path, IAttributes* attributes) = 0;  // 3: 0 when written
@@ -100,6 +103,7 @@ public:
 // It lists the preset files of its location, applies a picked one through the
 // select client and has the create client write a new one. The clients are
 // lent, not counted: their owner clears them before it goes.
+// [main thread] all methods.
 class IMediaPresetCtrl : public FUnknown {
 public:
     // 3: the browser's view for "presets"; 1 for any other name.

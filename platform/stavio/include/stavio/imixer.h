@@ -38,6 +38,7 @@ enum MixerChange : int32 {
 
 // A node of the host: a device ("QPX Mixer"), a folder ("Channels") or a
 // channel. Nodes have 8-bit names; channels also a 16-bit title.
+// [main thread] all methods.
 class IDevice : public FUnknown {
 public:
     virtual const char8* getName() = 0;            // 3
@@ -50,6 +51,7 @@ public:
     QPX_INTERFACE_IID(IDevice)
 };
 
+// [main thread] all methods.
 class IDeviceList : public FUnknown {
 public:
     virtual int32 countDevices() = 0;                    // 3
@@ -61,6 +63,7 @@ public:
 // Entries of the host's device menu.
 typedef void* DeviceEntry;
 
+// [main thread] all methods.
 class IDeviceList2 : public IDeviceList {
 public:
     virtual int32 countEntries() = 0;  // 6
@@ -72,6 +75,7 @@ public:
     QPX_INTERFACE_IID(IDeviceList2)
 };
 
+// [main thread] all methods.
 class IPort : public FUnknown {
 public:
     virtual const char16* getName() = 0;   // 3
@@ -83,6 +87,7 @@ public:
 };
 
 // The ports of a bus, filled by IIOChannel::fillBusDescriptor.
+// [main thread] all methods.
 class IBusDescriptor : public FUnknown {
 public:
     virtual int32 countPorts() = 0;           // 3
@@ -93,6 +98,7 @@ public:
 };
 
 // A channel of the host's mixer with a bus of ports.
+// [main thread] all methods.
 class IIOChannel : public FUnknown {
 public:
     virtual bool isInput() = 0;                                      // 3
@@ -102,12 +108,13 @@ public:
     QPX_INTERFACE_IID(IIOChannel)
 };
 
-// Implemented by extensions; no reference counting. [any host thread]
+// [any thread] all methods. Implemented by extensions; no reference counting.
 class IPortRegistryNotification {
 public:
     virtual void onPortChange(IPort* port, int32 change) = 0;  // 0
 };
 
+// [main thread] all methods.
 class IPortRegistry2 : public FUnknown {
 public:
     virtual int32 countPorts() = 0;           // 3
@@ -119,6 +126,7 @@ public:
 };
 
 // A channel's slot for an extension's controller (its pane).
+// [main thread] all methods.
 class ISubControllerHandler : public FUnknown {
 public:
     virtual ResultCode setSubController(IPlugController* controller) = 0;  // 3, 0 = accepted
@@ -127,6 +135,8 @@ public:
     QPX_INTERFACE_IID(ISubControllerHandler)
 };
 
+// [main thread] selectDriver; [any thread] the other three (the extension asks
+// for the driver from its device threads).
 class IAudioDeviceManager : public FUnknown {
 public:
     virtual ResultCode selectDriver(const char16* name, int32 reserved) = 0;  // 3, 0 = selected
@@ -144,6 +154,7 @@ struct DeviceTypeInfo {
 };
 
 // Module classes of category "Device Detection".
+// [main thread] all methods.
 class IDetector : public FUnknown {
 public:
     virtual ResultCode detect() = 0;                                // 3
@@ -152,6 +163,7 @@ public:
 };
 
 // Module classes shown in the host's device menu.
+// [main thread] all methods.
 class IPlugDevice : public FUnknown {
 public:
     virtual const char8* getDeviceCategory() = 0;              // 3

@@ -18,7 +18,7 @@ DECLARE_CLASS_IID(IAttributes2, 0x612B14FA, 0x22DD4553, 0x80124C07, 0xC3CC2041)
 
 class IProject;
 
-// Implemented by extensions. [host UI thread]
+// [main thread] all methods. Implemented by extensions.
 // Order of calls when a project is opened: projectAdded,
 // beforeProjectActivation, projectActivated; when another one becomes
 // current, projectDeactivated of the old one first; when it is closed:
@@ -33,6 +33,7 @@ public:
     QPX_INTERFACE_IID(IProjectNotification)
 };
 
+// [main thread] all methods.
 class IProjectNotification2 : public IProjectNotification {
 public:
     virtual void beforeProjectActivation(IProject* project) = 0;  // 8
@@ -40,12 +41,14 @@ public:
 };
 
 // Implemented by extensions: called before the project file is written.
+// [main thread] all methods.
 class IProjectStorageNotification : public FUnknown {
 public:
     virtual void beforeProjectSaved(IProject* project) = 0;  // 3
     QPX_INTERFACE_IID(IProjectStorageNotification)
 };
 
+// [main thread] all methods.
 class IProjectInformation : public FUnknown {
 public:
     virtual int32 countProjects() = 0;            // 3
@@ -56,6 +59,7 @@ public:
     QPX_INTERFACE_IID(IProjectInformation)
 };
 
+// [main thread] all methods.
 class IProject : public FUnknown {
 public:
     virtual const char16* getTitle() = 0;   // 3
@@ -81,6 +85,7 @@ public:
     QPX_INTERFACE_IID(IProject)
 };
 
+// [main thread] all methods.
 class IProject2 : public IProject {
 public:
     virtual bool isDirty() = 0;                   // 21
@@ -91,6 +96,7 @@ public:
 // Attributes an extension keeps in a project (saved in the project file).
 // Values: integers, floats, 8- and 16-bit texts, and objects that are host
 // attribute lists (IAttributes, stored with their entries).
+// [main thread] all methods.
 class IProjectObject : public FUnknown {
 public:
     // 3: flags bit 0 marks the project dirty.
@@ -102,6 +108,7 @@ public:
 };
 
 // The host's attribute list with binary entries read back.
+// [main thread] all methods.
 class IAttributes2 : public IAttributes {
 public:
     // 8: copies at most size bytes of a binary entry; bytes gets its full size.
