@@ -3,15 +3,12 @@
 // [host thread; the driver's notification may come on a driver thread]
 #pragma once
 
+#include "XJRecord.h"
+
 #include <cstdint>
 #include <string>
 
 namespace Ostrel {
-
-constexpr int kXJMaxDevices = 3;      // devices the system record holds
-constexpr int kXJMaxSequences = 64;   // sequence names per direction
-constexpr int kXJMaxModes = 8;        // IO modes and clock sources
-constexpr int kXJNameSize = 32;
 
 struct XJSYS_CLOCK_SOURCES {
     uint32_t word0;
