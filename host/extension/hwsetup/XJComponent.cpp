@@ -107,7 +107,7 @@ void KorvaneXJComponent::setupParameters()
         return;
     pageValues = new PValueContainer(hostClasses, static_cast<IPlugController*>(this));
     hostClasses->release();
-    IValue* select = pageValues->addIntValue(2000, "pageSelect", 0, kPageCount - 1, 0);
+    IValue* select = pageValues->addIntValue(kPageSelectTag, "pageSelect", 0, kPageCount - 1, 0);
     for (int32 k = 0; k < kPageCount; ++k)
         pageValues->addIntValue(kFirstPageTag + k, ("pageSelect" + std::to_string(k)).c_str(), 0, 1, 0);
     if (select)
@@ -127,12 +127,12 @@ ResultCode KorvaneXJComponent::parameterChanged(IParameter* value, int32 tag)
 {
     if (!pageValues || !value)
         return resultOk;
-    if (tag == 2000) {
+    if (tag == kPageSelectTag) {
         const int32 v = value->getInt();
         for (int32 k = 0; k < kPageCount; ++k)
             setQuiet(pageValues->getValueByTag(kFirstPageTag + k), k == v ? 1 : 0);
     } else if (tag >= kFirstPageTag && tag < kFirstPageTag + kPageCount) {
-        IValue* select = pageValues->getValueByTag(2000);
+        IValue* select = pageValues->getValueByTag(kPageSelectTag);
         if (select && select->getInt() != tag - kFirstPageTag) {
             select->setInt(tag - kFirstPageTag, true);
             tabToOpen = tag;
@@ -222,7 +222,7 @@ void KorvaneXJComponent::openHWSetupDialogByTagOfTab(int32 tag)
     }
     if (tag < kFirstPageTag || tag >= kFirstPageTag + kPageCount)
         tag = kFirstPageTag;
-    if (IValue* select = pageValues->getValueByTag(2000))
+    if (IValue* select = pageValues->getValueByTag(kPageSelectTag))
         select->setInt(tag - kFirstPageTag, true);
     tabToOpen = tag;
 }
@@ -274,7 +274,7 @@ int32 KorvaneXJComponent::GetHWSetupInfo(char8* name, size_t size, int32* tab)
     if (!window || !dev)
         return 0;
     dev->GetDeviceName(name, size);
-    IValue* select = pageValues ? pageValues->getValueByTag(2000) : nullptr;
+    IValue* select = pageValues ? pageValues->getValueByTag(kPageSelectTag) : nullptr;
     *tab = select ? select->getInt() + kFirstPageTag : 0;
     return 1;
 }

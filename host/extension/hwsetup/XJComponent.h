@@ -6,6 +6,7 @@
 // device menu. [host UI thread]
 #pragma once
 
+#include "HWSetupPages.h"
 #include "HardwareInstanceController.h"
 
 #include <string>
@@ -26,9 +27,6 @@ public:
     // The module whose resources hold the window description.
     virtual CFBundleRef getModule() = 0;
 };
-
-constexpr int32 kFirstPageTag = 2001;
-constexpr int32 kPageCount = 5;
 
 class KorvaneXJComponent : public IPluginBase,
                            public IPlugController,

@@ -25,6 +25,9 @@ enum PaneTag : int32 {
     kTagReverbSend = 2005,
     kTagEditInsert = 2006,
     kTagEditReverb = 2007,
+    kTagPagePhones = 2008,
+    kTagPageReverb = 2009,
+    kTagInputPad = 2010,
     kTagPhantomPower = 2011,
 };
 
