@@ -6,11 +6,14 @@
 #include "ZQ_DoDevaz/YChannel_StripEffect.h"
 
 #include "ItemTable.h"
+#include "ThreadRule.h"
 
 #include <cstring>
 
 bool YChannel_StripEditor::SetEditorProperty(long id, const void* data)
 {
+    if (id != kQRP_EditorProperty_DeviceParameterChange)
+        ZQ_EXPECT_MAIN_THREAD();
     switch (id) {
     case kChannelStrip_EditorProperty_BeginGetChunk:
     case kChannelStrip_EditorProperty_EndGetChunk:
@@ -44,6 +47,7 @@ size_t YChannel_StripEditor::PendingDeviceChanges()
 
 void YChannel_StripEditor::ApplyDeviceChanges()
 {
+    ZQ_EXPECT_MAIN_THREAD();
     std::vector<uint16_t> changes;
     {
         std::lock_guard<std::mutex> lock(mQueueLock);

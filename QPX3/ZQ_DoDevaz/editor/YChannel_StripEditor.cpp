@@ -9,6 +9,8 @@
 
 #include "framework/gui/YEvent.h"
 
+#include "ThreadRule.h"
+
 #include <algorithm>
 
 YChannel_StripEditor::YChannel_StripEditor(YEditorWrapper* wrapper, bool mono) : YGuiEditor(wrapper), mMono(mono)
@@ -105,6 +107,7 @@ YHMX_FontTextEdit* YChannel_StripEditor::FindText(long tag, bool guide) const
 
 void YChannel_StripEditor::Open()
 {
+    ZQ_EXPECT_MAIN_THREAD();
     mBackgroundName = mMono ? "MONO_fbcs_bak.png" : "fbcs_bak.png";
     ClearCaptureFlag();
     FBLD_Manager* manager = nullptr;
@@ -147,6 +150,7 @@ void YChannel_StripEditor::Open()
 
 void YChannel_StripEditor::Close()
 {
+    ZQ_EXPECT_MAIN_THREAD();
     mEqGraph = nullptr;
     mCompGraph = nullptr;
     mNotAvailable = nullptr;
@@ -168,6 +172,7 @@ void YChannel_StripEditor::Close()
 
 void YChannel_StripEditor::SetParameter(long index, float value)
 {
+    ZQ_EXPECT_MAIN_THREAD();
     YGuiEditor::SetParameter(index, value);
     if (index >= kDD_Attack && index <= kDD_TotalGain) {
         if (YChannel_StripEffect* effect = Effect()) {
@@ -186,6 +191,7 @@ void YChannel_StripEditor::SetParameter(long index, float value)
 
 void YChannel_StripEditor::ListenToValueChanged(long tag, float value)
 {
+    ZQ_EXPECT_MAIN_THREAD();
     if (tag >= 0 && tag < kDD_NumParams)
         YGuiEditor::ListenToValueChanged(tag, value);
     switch (tag) {
@@ -199,6 +205,7 @@ void YChannel_StripEditor::ListenToValueChanged(long tag, float value)
 
 void YChannel_StripEditor::ListenToMessage(long message, void* data)
 {
+    ZQ_EXPECT_MAIN_THREAD();
     if (!data)
         return;
     auto* control = static_cast<YControl*>(data);
@@ -213,6 +220,7 @@ void YChannel_StripEditor::ListenToMessage(long message, void* data)
 
 void YChannel_StripEditor::UpdateControlValue()
 {
+    ZQ_EXPECT_MAIN_THREAD();
     YParameterStorageBase* storage = GetParameterStorage();
     if (mAll.empty() || !storage)
         return;
@@ -231,12 +239,14 @@ void YChannel_StripEditor::UpdateControlValue()
 
 void YChannel_StripEditor::SetEditorProperty_SampleRate(double)
 {
+    ZQ_EXPECT_MAIN_THREAD();
     if (mEqGraph)
         mEqGraph->WantUpdate(true);
 }
 
 void YChannel_StripEditor::Idle(YEvent*, const YPoint&, long, long, unsigned long)
 {
+    ZQ_EXPECT_MAIN_THREAD();
     ApplyDeviceChanges();
     auto* storage = dynamic_cast<YM7QParameterStorage*>(GetParameterStorage());
     const bool available = storage && storage->GetAvailable();
@@ -250,10 +260,15 @@ void YChannel_StripEditor::ClearCaptureFlag()
     mKeyCaptured = false;
 }
 
-void YChannel_StripEditor::Activate() { ClearCaptureFlag(); }
+void YChannel_StripEditor::Activate()
+{
+    ZQ_EXPECT_MAIN_THREAD();
+    ClearCaptureFlag();
+}
 
 void YChannel_StripEditor::Deactivate()
 {
+    ZQ_EXPECT_MAIN_THREAD();
     ClearCaptureFlag();
     auto* last = dynamic_cast<YControl*>(GetPaneByLastEdit());
     if (!last)
@@ -272,6 +287,7 @@ void YChannel_StripEditor::Deactivate()
 bool YChannel_StripEditor::DoMouseDown(YEvent* event, const YPoint& point, long buttons, long modifiers,
                                        unsigned long time)
 {
+    ZQ_EXPECT_MAIN_THREAD();
     if (event)
         event->SetDoubleClickTime(500);
     if (mKeyCaptured)
@@ -287,6 +303,7 @@ bool YChannel_StripEditor::DoMouseDown(YEvent* event, const YPoint& point, long 
 bool YChannel_StripEditor::DoMouseDragged(YEvent* event, const YPoint& point, long buttons, long modifiers,
                                           unsigned long time)
 {
+    ZQ_EXPECT_MAIN_THREAD();
     if (mKeyCaptured)
         return false;
     mMouseCaptured = YGuiEditor::DoMouseDragged(event, point, buttons, modifiers, time);
@@ -296,6 +313,7 @@ bool YChannel_StripEditor::DoMouseDragged(YEvent* event, const YPoint& point, lo
 bool YChannel_StripEditor::DoMouseUp(YEvent* event, const YPoint& point, long buttons, long modifiers,
                                      unsigned long time)
 {
+    ZQ_EXPECT_MAIN_THREAD();
     if (mKeyCaptured)
         return false;
     mMouseCaptured = false;
@@ -304,6 +322,7 @@ bool YChannel_StripEditor::DoMouseUp(YEvent* event, const YPoint& point, long bu
 
 bool YChannel_StripEditor::DoMouseWheel(YEvent* event, const YPoint& point, long delta, unsigned long time)
 {
+    ZQ_EXPECT_MAIN_THREAD();
     if (mKeyCaptured)
         return false;
     YPane* before = GetPaneByLastEdit();
@@ -314,6 +333,7 @@ bool YChannel_StripEditor::DoMouseWheel(YEvent* event, const YPoint& point, long
 
 bool YChannel_StripEditor::DoKeyDown(YEvent* event, char ch, long modifiers, long key, unsigned long time)
 {
+    ZQ_EXPECT_MAIN_THREAD();
     if (mMouseCaptured)
         return false;
     if (mDialog && mNameButton) {
@@ -328,6 +348,7 @@ bool YChannel_StripEditor::DoKeyDown(YEvent* event, char ch, long modifiers, lon
 
 bool YChannel_StripEditor::DoKeyUp(YEvent* event, char ch, long modifiers, long key, unsigned long time)
 {
+    ZQ_EXPECT_MAIN_THREAD();
     if (mMouseCaptured)
         return false;
     mKeyCaptured = false;

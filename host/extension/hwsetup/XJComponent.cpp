@@ -5,6 +5,7 @@
 #include "PageValues.h"
 #include "ServiceClasses.h"
 #include "Text16.h"
+#include "ThreadRule.h"
 
 #include "module/QpxVendor.h"
 
@@ -72,6 +73,7 @@ bool KorvaneXJComponent::loadGuiDescription()
 
 ResultCode KorvaneXJComponent::initialize(FUnknown* ctx)
 {
+    ZQ_EXPECT_MAIN_THREAD();
     context = ctx;
     if (!description && !loadGuiDescription())
         return resultFalse;
@@ -84,6 +86,7 @@ ResultCode KorvaneXJComponent::initialize(FUnknown* ctx)
 
 ResultCode KorvaneXJComponent::terminate()
 {
+    ZQ_EXPECT_MAIN_THREAD();
     HideWindow();
     removeAllHardwareController();
     if (description) {
@@ -125,6 +128,7 @@ ResultCode KorvaneXJComponent::getParameter(const char8* name, IParameter** out)
 
 ResultCode KorvaneXJComponent::parameterChanged(IParameter* value, int32 tag)
 {
+    ZQ_EXPECT_MAIN_THREAD();
     if (!pageValues || !value)
         return resultOk;
     if (tag == kPageSelectTag) {
@@ -169,6 +173,7 @@ ResultCode KorvaneXJComponent::lookupSubController(const char8* name, IPlugContr
 
 void KorvaneXJComponent::windowClosed(IWindow* w)
 {
+    ZQ_EXPECT_MAIN_THREAD();
     if (w && w == window) {
         window->release();
         window = nullptr;
@@ -204,6 +209,7 @@ void KorvaneXJComponent::openHWSetup()
 
 void KorvaneXJComponent::openHWSetupDialogByTagOfTab(int32 tag)
 {
+    ZQ_EXPECT_MAIN_THREAD();
     if (!pageValues)
         return;
     RefreshHWSetupAllDevices();

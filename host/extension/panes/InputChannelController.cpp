@@ -3,6 +3,7 @@
 #include "DeviceInfo.h"
 #include "HWSetupPages.h"
 #include "Text16.h"
+#include "ThreadRule.h"
 
 #include "IKorvanePlugin.h"
 #include "ItemTable.h"
@@ -40,6 +41,7 @@ ResultCode KorvaneXJInputChannelController::queryInterface(const TUID _iid, void
 
 ResultCode KorvaneXJInputChannelController::initialize(FUnknown* context)
 {
+    ZQ_EXPECT_MAIN_THREAD();
     hostContext = context;
     FUnknownPtr<IHostClasses> classes(context);
     delete values;
@@ -102,6 +104,7 @@ void KorvaneXJInputChannelController::addStringListValue(uint16 id, int32 tag, c
 
 ResultCode KorvaneXJInputChannelController::terminate()
 {
+    ZQ_EXPECT_MAIN_THREAD();
     hostContext = nullptr;
     return resultOk;
 }
@@ -117,6 +120,7 @@ ResultCode KorvaneXJInputChannelController::getParameter(const char8* name, IPar
 
 ResultCode KorvaneXJInputChannelController::parameterChanged(IParameter* parameter, int32 tag)
 {
+    ZQ_EXPECT_MAIN_THREAD();
     FUnknownPtr<IValue> value(parameter);
     if (!owner || !value || tag < kTagInsertMode || tag > kTagPageReverb)
         return resultOk;
@@ -297,6 +301,7 @@ void KorvaneXJInputChannelController::closeCSEditor(bool)
 
 void KorvaneXJInputChannelController::windowClosed(IWindow* window)
 {
+    ZQ_EXPECT_MAIN_THREAD();
     if (!window || window != editorWindow)
         return;
     SetMemAPItoCS(false);
