@@ -8,16 +8,8 @@ void YChannel_StripEditor::ChangeDispEqMeter()
 {
     if (!GetParameterStorage())
         return;
-    YControl* left = nullptr;
-    YControl* right = nullptr;
-    for (YControl* c : mAll) {
-        if (!dynamic_cast<YHMX_AnimVuMeter*>(c))
-            continue;
-        if (c->GetTag() == 1)
-            left = c;
-        else if (c->GetTag() == 2)
-            right = c;
-    }
+    YControl* left = FindLevelMeter(1);
+    YControl* right = FindLevelMeter(2);
     YControl* cover = FindControl(kCS_Tag_MeterCover);
     if (left)
         left->SetSize(mMono ? YRect{512, 59, 517, 131} : YRect{504, 59, 509, 131});

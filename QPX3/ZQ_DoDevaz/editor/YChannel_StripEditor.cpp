@@ -105,6 +105,15 @@ YHMX_FontTextEdit* YChannel_StripEditor::FindText(long tag, bool guide) const
     return nullptr;
 }
 
+YControl* YChannel_StripEditor::FindLevelMeter(long channel) const
+{
+    YControl* found = nullptr;
+    for (YControl* c : mAll)
+        if (dynamic_cast<YHMX_AnimVuMeter*>(c) && c->GetTag() == channel)
+            found = c;  // the last, as the layout made them
+    return found;
+}
+
 void YChannel_StripEditor::Open()
 {
     ZQ_EXPECT_MAIN_THREAD();

@@ -110,6 +110,8 @@ public:
     YHMX_GuideUpperDial* FindGuide(long tag) const;
     YHMX_EditDialImp* FindDial(long tag) const;
     YHMX_FontTextEdit* FindText(long tag, bool guide = false) const;
+    // Level meter 1 (left, or the only one) or 2 (right).
+    YControl* FindLevelMeter(long channel) const;
     YHMX_EqGraph* GetEqGraph() const { return mEqGraph; }
     YHMX_MorphDial* GetMorphDial() const { return mMorphDial; }
     YHMX_KneeSwitch* GetKneeSwitch() const { return mKnee; }

@@ -10,12 +10,14 @@
 #include "InputChannelController.h"
 #include "PaneRecords.h"
 #include "PortNames.h"
+#include "ThreadRule.h"
 
 #include "DevSimProcess.h"
 #include "ServiceFixture.h"
 
 #include <algorithm>
 #include <cstdlib>
+#include <thread>
 
 namespace panetest {
 
@@ -474,6 +476,18 @@ TEST_F(ChannelControllerTest, PaneEditsReachTheDevice)
     user("pageReverb", 0);
     EXPECT_EQ(owner.log, (std::vector<std::string>{"reverb 1", "tab " + std::to_string(kFirstPageTag)}));
 }
+
+#if defined(ZQ_THREAD_CHECKS)
+// A pane edit belongs to the host's main thread: from any other the
+// extension stops and names the entry.
+TEST_F(ChannelControllerTest, AnEditOffTheMainThreadAborts)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    zq::mainThreadRole().bindToCurrent();
+    EXPECT_DEATH(std::thread([&] { user("phaseInvert", 1); }).join(),
+                 "thread rule broken: parameterChanged called off the main thread");
+}
+#endif
 
 TEST_F(ChannelControllerTest, NoFreeBlockTurnsTheInsertBackOff)
 {
