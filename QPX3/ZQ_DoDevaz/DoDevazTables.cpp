@@ -2,6 +2,7 @@
 
 #include "framework/model/YConvProc.h"
 
+#include "CsmdExModel.h"
 #include "ZQ640Device.h"
 
 #include <cmath>
@@ -183,18 +184,40 @@ const char* const Xjled_GR_Str_Tbl[kXjledGrTblSize + 1] = {
 const uint16_t GR_INDEX[kDeviceMeterChannels] = {64, 66, 68, 70, 72, 74, 76, 78};
 const uint16_t EQ_INDEX[kDeviceMeterChannels] = {80, 82, 84, 86, 88, 90, 92, 94};
 
-const int16_t defaultTab[kDefaultTabSpots][kDefaultTabEntries] = {
-    {184, 159, 30, 1, 100, 70, 30, 133, 12, 112, 180, 72, 180, 12, 32, 180, 180},
-    {165, 170, 45, 1, 100, 70, 50, 205, 12, 116, 151, 53, 210, 14, 30, 152, 180},
-    {147, 181, 60, 1, 100, 94, 71, 260, 12, 113, 100, 71, 269, 16, 28, 89, 180},
-    {181, 135, 73, 1, 100, 64, 69, 135, 12, 118, 174, 67, 187, 16, 30, 163, 180},
-    {215, 90, 86, 1, 90, 56, 68, 43, 12, 112, 260, 68, 105, 19, 31, 245, 180},
-    {200, 83, 73, 0, 100, 64, 50, 138, 12, 113, 234, 80, 158, 16, 32, 250, 180},
-    {185, 76, 60, 0, 100, 80, 32, 234, 12, 115, 180, 96, 160, 16, 36, 252, 180},
-    {135, 118, 88, 1, 100, 70, 75, 254, 12, 116, 230, 107, 191, 16, 30, 208, 180},
-    {95, 126, 96, 2, 100, 64, 119, 274, 12, 118, 285, 111, 210, 16, 11, 144, 180},
-    {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1},
+namespace {
+
+struct DefaultTable {
+    int16_t spots[kDefaultTabSpots][kDefaultTabEntries];
 };
+
+// The device's factory morph points in the plug-in's parameter order; the
+// spots past them are empty.
+constexpr DefaultTable makeDefaultTable()
+{
+    DefaultTable t{};
+    for (int s = 0; s < kDefaultTabSpots; ++s) {
+        if (s >= SMD_MORPH_POINT_NUM) {
+            for (int16_t& e : t.spots[s])
+                e = -1;
+            continue;
+        }
+        const T_MIXER_MORPH& m = smd_MdtInitTbl[s];
+        const int16_t row[kDefaultTabEntries] = {
+            int16_t(m.attack),  int16_t(m.release), int16_t(m.ratio),   int16_t(m.knee),    int16_t(m.threshOfst),
+            int16_t(m.makeupOfst), int16_t(m.scFreq), int16_t(m.scGain), int16_t(m.scQual), int16_t(m.hsvFreq),
+            int16_t(m.hsvGain), int16_t(m.midFreq), int16_t(m.midGain), int16_t(m.midQual), int16_t(m.lsvFreq),
+            int16_t(m.lsvGain), int16_t(m.peqGain)};
+        for (int e = 0; e < kDefaultTabEntries; ++e)
+            t.spots[s][e] = row[e];
+    }
+    return t;
+}
+
+constexpr DefaultTable kDefaultTable = makeDefaultTable();
+
+}  // namespace
+
+const int16_t (&defaultTab)[kDefaultTabSpots][kDefaultTabEntries] = kDefaultTable.spots;
 
 // ---- value procedures ------------------------------------------------------
 

@@ -79,7 +79,7 @@ extern const uint16_t GR_INDEX[kDeviceMeterChannels];
 extern const uint16_t EQ_INDEX[kDeviceMeterChannels];
 
 // Row s: Focus Blend spot s; column c: parameter c + 1. Spot 9 is empty (-1).
-extern const int16_t defaultTab[kDefaultTabSpots][kDefaultTabEntries];
+extern const int16_t (&defaultTab)[kDefaultTabSpots][kDefaultTabEntries];
 
 // Parameter definition record of the effect's table.
 struct sQPXCalcDefParam {

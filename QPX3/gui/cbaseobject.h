@@ -7,6 +7,7 @@
 
 namespace QPXGUI {
 
+// [main thread] all methods.
 class CBaseObject {
 public:
     CBaseObject() = default;

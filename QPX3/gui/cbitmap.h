@@ -29,6 +29,7 @@ struct CResourceDescription {
     } u;
 };
 
+// [main thread] all methods.
 class CBitmap : public CBaseObject {
 public:
     explicit CBitmap(const CResourceDescription& desc);
@@ -77,6 +78,7 @@ private:
 };
 
 // A bitmap over an existing image.
+// [main thread] all methods.
 class CBitmapForOC : public CBitmap {
 public:
     explicit CBitmapForOC(cairo_surface_t* image) : CBitmap(image) {}

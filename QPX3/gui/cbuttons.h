@@ -6,6 +6,7 @@
 
 namespace QPXGUI {
 
+// [main thread] all methods.
 class COnOffButton : public CControl {
 public:
     enum { kPostListenerUpdate = 0, kPreListenerUpdate = 1 };
@@ -26,6 +27,7 @@ private:
 
 // The kick and movie buttons and the rocker share the frame offset, the
 // value at the press and the press itself.
+// [main thread] all methods.
 class CPressButtonBase : public CControl, public IMultiBitmapControl {
 public:
     CMouseEventResult onMouseDown(CPoint& where, const long& buttons) override;
@@ -42,6 +44,7 @@ protected:
     float fEntryState = 0;
 };
 
+// [main thread] all methods.
 class CKickButton : public CPressButtonBase {
 public:
     CKickButton(const CRect& size, CControlListener* listener, long tag, CBitmap* background,
@@ -56,6 +59,7 @@ public:
     CView* newCopy() const override { return new CKickButton(*this); }
 };
 
+// [main thread] all methods.
 class CMovieButton : public CPressButtonBase {
 public:
     CMovieButton(const CRect& size, CControlListener* listener, long tag, CBitmap* background,
@@ -74,6 +78,7 @@ private:
 };
 
 // The two switches share everything but the axis.
+// [main thread] all methods.
 class CSwitchBase : public CControl, public IMultiBitmapControl {
 public:
     void draw(CDrawContext* context) override;
@@ -96,6 +101,7 @@ protected:
     bool horizontal;
 };
 
+// [main thread] all methods.
 class CVerticalSwitch : public CSwitchBase {
 public:
     CVerticalSwitch(const CRect& size, CControlListener* listener, long tag, CBitmap* background,
@@ -107,6 +113,7 @@ public:
     CView* newCopy() const override { return new CVerticalSwitch(*this); }
 };
 
+// [main thread] all methods.
 class CHorizontalSwitch : public CSwitchBase {
 public:
     // A horizontal strip: frames of the control's width side by side, one per
@@ -127,6 +134,7 @@ private:
     bool horizontalStrip = false;
 };
 
+// [main thread] all methods.
 class CRockerSwitch : public CPressButtonBase {
 public:
     CRockerSwitch(const CRect& size, CControlListener* listener, long tag, CBitmap* background,

@@ -9,6 +9,7 @@ namespace QPXGUI {
 
 class CControl;
 
+// [main thread] all methods.
 class CControlListener {
 public:
     virtual ~CControlListener() {}
@@ -20,6 +21,7 @@ public:
 };
 
 // Controls whose bitmap is a strip of equal frames.
+// [main thread] all methods.
 class IMultiBitmapControl {
 public:
     virtual ~IMultiBitmapControl() {}
@@ -32,6 +34,7 @@ protected:
     CCoord heightOfOneImage = 0;
 };
 
+// [main thread] all methods.
 class CControl : public CView {
 public:
     CControl(const CRect& size, CControlListener* listener = nullptr, long tag = 0, CBitmap* background = nullptr);

@@ -8,6 +8,7 @@ namespace QPXGUI {
 
 class COffscreenContext;
 
+// [main thread] all methods.
 class CMovieBitmap : public CControl, public IMultiBitmapControl {
 public:
     CMovieBitmap(const CRect& size, CControlListener* listener, long tag, CBitmap* background,
@@ -24,6 +25,7 @@ private:
     long subPixmaps = 0;
 };
 
+// [main thread] all methods.
 class CAutoAnimation : public CControl, public IMultiBitmapControl {
 public:
     CAutoAnimation(const CRect& size, CControlListener* listener, long tag, CBitmap* background,
@@ -53,6 +55,7 @@ private:
     bool bWindowOpened = false;
 };
 
+// [main thread] all methods.
 class CSplashScreen : public CControl, public CControlListener {
 public:
     CSplashScreen(const CRect& size, CControlListener* listener, long tag, CBitmap* background,
@@ -84,6 +87,7 @@ private:
     CView* modalView = nullptr;
 };
 
+// [main thread] all methods.
 class CDefaultSplashScreenView : public CControl {
 public:
     CDefaultSplashScreenView(const CRect& size, CControlListener* listener, CBitmap* background,
@@ -98,6 +102,7 @@ private:
     CPoint offset;
 };
 
+// [main thread] all methods.
 class CVuMeter : public CControl {
 public:
     enum : long { kHorizontal = 1, kVertical = 2 };
@@ -131,6 +136,7 @@ private:
     CRect rectOff;
 };
 
+// [main thread] all methods.
 class CSpecialDigit : public CControl {
 public:
     enum { kMaxDigits = 7 };

@@ -22,6 +22,7 @@ enum CDrawMode : int32_t { kCopyMode = 0, kOrMode, kXorMode, kAntialias };
 enum CDrawStyle : int32_t { kDrawStroked = 0, kDrawFilled = 1, kDrawFilledAndStroked = 2 };
 enum CHoriTxtAlign : int32_t { kLeftText = 0, kCenterText = 1, kRightText = 2 };
 
+// [main thread] all methods.
 class CDrawContext : public CBaseObject {
 public:
     // systemContext: the Cairo context to draw on (none: nothing is drawn).
@@ -117,6 +118,7 @@ private:
     CDrawContext& operator=(const CDrawContext&) = delete;
 };
 
+// [main thread] all methods.
 class COffscreenContext : public CDrawContext {
 public:
     COffscreenContext(CFrame* frame, CCoord width, CCoord height, const CColor& background = kBlackCColor);

@@ -11,6 +11,7 @@ namespace QPXGUI {
 
 class CFrame;
 
+// [main thread] all methods.
 class CFileExtension : public CBaseObject {
 public:
     CFileExtension(const char* description, const char* extension, const char* mimeType = nullptr,
@@ -32,6 +33,7 @@ private:
     int32_t macType = 0;
 };
 
+// [main thread] all methods.
 class CNewFileSelector : public CBaseObject {
 public:
     enum Style { kSelectFile = 0, kSelectSaveFile = 1, kSelectDirectory = 2 };

@@ -12,6 +12,7 @@ namespace QPXGUI {
 
 enum CTxtFace : int64_t { kNormalFace = 0, kBoldFace = 1, kItalicFace = 2, kUnderlineFace = 4 };
 
+// [main thread] all methods.
 class CFontDesc : public CBaseObject {
 public:
     CFontDesc(const char* name = nullptr, int64_t size = 0, int64_t style = 0);

@@ -12,6 +12,7 @@ class QPXGUIEditorInterface;
 class CFrame;
 
 // Watches the pointer over a frame's views (nothing in the system sets one).
+// [main thread] all methods.
 class IMouseObserver {
 public:
     virtual ~IMouseObserver() {}
@@ -34,6 +35,7 @@ enum CCursorType : int32_t {
     kCursorHand,
 };
 
+// [main thread] all methods.
 class CFrame : public CViewContainer {
 public:
     // With a parent view the frame makes its native view there and moves its

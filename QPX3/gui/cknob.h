@@ -6,6 +6,7 @@
 
 namespace QPXGUI {
 
+// [main thread] all methods.
 class CKnob : public CControl {
 public:
     CKnob(const CRect& size, CControlListener* listener, long tag, CBitmap* background, CBitmap* handle,
@@ -67,6 +68,7 @@ protected:
     bool modeLinear = false;
 };
 
+// [main thread] all methods.
 class CAnimKnob : public CKnob, public IMultiBitmapControl {
 public:
     CAnimKnob(const CRect& size, CControlListener* listener, long tag, CBitmap* background,

@@ -11,6 +11,7 @@ namespace QPXGUI {
 
 class COptionMenu;
 
+// [main thread] all methods.
 class CMenuItem : public CBaseObject {
 public:
     enum Flags : long { kDisabled = 1, kTitle = 2, kChecked = 4, kSeparator = 8 };
@@ -52,6 +53,7 @@ private:
 
 typedef std::list<CMenuItem*> CMenuItemList;
 
+// [main thread] all methods.
 class COptionMenu : public CParamDisplay {
 public:
     enum : long { kMultipleCheckStyle = 1, kPopupStyle = 512, kCheckStyle = 1024 };

@@ -20,6 +20,7 @@ enum : long {
     kNoFrame = 16384,
 };
 
+// [main thread] all methods.
 class CParamDisplay : public CControl {
 public:
     CParamDisplay(const CRect& size, CBitmap* background = nullptr, long style = 0);
@@ -66,6 +67,7 @@ protected:
     bool bAntialias = true;
 };
 
+// [main thread] all methods.
 class CTextLabel : public CParamDisplay {
 public:
     CTextLabel(const CRect& size, const char* text = nullptr, CBitmap* background = nullptr, long style = 0);
@@ -82,6 +84,7 @@ private:
     char* text = nullptr;
 };
 
+// [main thread] all methods.
 class CTextEdit : public CParamDisplay {
 public:
     enum { kMaxText = 255 };

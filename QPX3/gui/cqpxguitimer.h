@@ -11,6 +11,8 @@ struct __CFRunLoopTimer;
 
 namespace QPXGUI {
 
+// [caller's thread] all methods: the thread that starts the timer runs its
+// ticks.
 class CQPXGUITimer : public CBaseObject {
 public:
     // Stopped; the listener is not remembered (it must outlive the timer or

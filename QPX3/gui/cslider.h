@@ -5,6 +5,7 @@
 
 namespace QPXGUI {
 
+// [main thread] all methods.
 class CSlider : public CControl {
 public:
     enum : long {
@@ -71,6 +72,7 @@ protected:
     long oldButton = 0;
 };
 
+// [main thread] all methods.
 class CHorizontalSlider : public CSlider {
 public:
     CHorizontalSlider(const CRect& size, CControlListener* listener, long tag, long minPosition, long maxPosition,
@@ -86,6 +88,7 @@ public:
     }
 };
 
+// [main thread] all methods.
 class CVerticalSlider : public CSlider {
 public:
     CVerticalSlider(const CRect& size, CControlListener* listener, long tag, long minPosition, long maxPosition,

@@ -16,6 +16,7 @@ class CFrame;
 class QPXGUIEditorInterface;
 
 // Drag data: items of text (2) or file paths (0); -1 no such item, -2 end.
+// [main thread] all methods.
 class CDragContainer : public CBaseObject {
 public:
     enum { kFile = 0, kUnknown = -1, kError = -2, kText = 2 };
@@ -35,6 +36,7 @@ enum : int64_t {
     kRowLayout = 32,
 };
 
+// [main thread] all methods.
 class CView : public CBaseObject {
 public:
     explicit CView(const CRect& size);

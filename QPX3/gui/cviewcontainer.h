@@ -12,6 +12,7 @@ namespace QPXGUI {
 class COffscreenContext;
 class CControl;
 
+// [main thread] all methods.
 class CViewContainer : public CView {
 public:
     CViewContainer(const CRect& size, CFrame* frame, CBitmap* background = nullptr);

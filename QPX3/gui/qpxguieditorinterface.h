@@ -5,6 +5,7 @@ namespace QPXGUI {
 
 class CFrame;
 
+// [main thread] all methods.
 class QPXGUIEditorInterface {
 public:
     virtual void doIdleStuff() {}

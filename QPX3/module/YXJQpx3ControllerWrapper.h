@@ -21,7 +21,7 @@
 #include <vector>
 
 // The device items besides the parameters whose changes the build's editor
-// follows (editor property 20000); from the build the module links.
+// follows (kQRP_EditorProperty_DeviceParameterChange); from the build the module links.
 std::vector<uint16_t> Get_WatchedDeviceItems();
 
 class YXJQpx3ControllerWrapper : public YQpx3ControllerWrapper,

@@ -20,8 +20,8 @@ public:
 };
 
 namespace NS_ZQUtilities {
-// [GUI thread] The seam in use: the system's unless a test installed one.
+// [main thread] The seam in use: the system's unless a test installed one.
 InputSeam& inputSeam();
-// [GUI thread] Installs a seam (not owned); null puts the system's back.
+// [main thread] Installs a seam (not owned); null puts the system's back.
 void setInputSeam(InputSeam* seam);
 }  // namespace NS_ZQUtilities

@@ -19,7 +19,7 @@ int getXjFontSize(QWidget* widget, int size);
 // without anti-aliasing; a stand-in when the family is not installed.
 QFont createXjFont(QWidget* widget, const QString& family, int size);
 
-// [GUI thread] The modifier keys held now: Shift, Alt (Option) and Control
+// [main thread] The modifier keys held now: Shift, Alt (Option) and Control
 // (Command or Control) only. Gestures compare the exact set.
 Qt::KeyboardModifiers getKeyboardState();
 
@@ -49,7 +49,7 @@ QString findHelpDocument(const QString& resourcesDir, const QString& name, const
 QString applicationBundlePath();
 QString applicationResourcesPath();
 
-// [GUI thread] The style of the application's context menus (CMenuStyle),
+// [main thread] The style of the application's context menus (CMenuStyle),
 // one for every menu and owned by the application; null without one.
 QStyle* menuStyle();
 

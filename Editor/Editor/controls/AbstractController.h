@@ -25,7 +25,7 @@ public:
     // [memory's thread] Posts the change to the owner; E_FAIL without one.
     HRESULT Update(uint16_t prmId, uint16_t channel, uint32_t value, const uint16_t* text) override;
 
-    // [GUI thread] Later calls find no owner.
+    // [main thread] Later calls find no owner.
     void detach() { owner_.store(nullptr); }
 
 private:
@@ -38,7 +38,7 @@ public:
     explicit AbstractController(QWidget* parent);
     ~AbstractController() override;
 
-    // [GUI thread] Binds, rebinds or (api null) unbinds; keeps the ids in
+    // [main thread] Binds, rebinds or (api null) unbinds; keeps the ids in
     // every case. A bound control holds one reference on its api and shows
     // the pair's current value once posted events are processed.
     void setIDs(uint16_t prmId, uint16_t channel, IZQMemAPI* api);

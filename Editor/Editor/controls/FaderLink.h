@@ -6,7 +6,7 @@ class AbstractController;
 
 namespace NS_FaderLink {
 
-// [GUI thread] For a control bound to a send level (parameter 16 to 19):
+// [main thread] For a control bound to a send level (parameter 16 to 19):
 // reads ChFaderLinkOnf of its channel and, when that reads 0, sets it to 1
 // with send. Nothing for other parameters, unbound controls, or when the
 // link cannot be read.

@@ -28,11 +28,11 @@ struct Look {
     QColor foreground;  // invalid: the palette's
 };
 
-// [GUI thread] A child editor of `owner` in the owner's font, shown and
+// [main thread] A child editor of `owner` in the owner's font, shown and
 // focused with its text selected. The caller connects editingFinished.
 NS_ZQUtilities::CustomLineEdit* open(QWidget* owner, const Look& look);
 
-// [GUI thread] Ends the editing of `editor` (nothing when it is null):
+// [main thread] Ends the editing of `editor` (nothing when it is null):
 // `apply` takes the text while `editor` is still set; then `editor` is
 // forgotten and deleted later. The focus change `apply` may cause does not
 // end the editing a second time.

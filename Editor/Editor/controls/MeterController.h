@@ -56,7 +56,7 @@ public:
     // Cancels the observer and releases the service.
     ~MeterController() override;
 
-    // [GUI thread] Shows meter index `index` (0-31) of the blocks of
+    // [main thread] Shows meter index `index` (0-31) of the blocks of
     // `service`: cancels an earlier observer, requests a new one. With a
     // null service only the index changes. The stream itself is started
     // by the page manager.
@@ -65,14 +65,14 @@ public:
     // thread when its segment counts differ from the last pair handed over.
     // A block too short to hold the pair shows nothing.
     void notifyMeter(const unsigned int* block, unsigned int count);
-    // [GUI thread] Stores the pair; repaints when a segment count changed.
+    // [main thread] Stores the pair; repaints when a segment count changed.
     void setValue(int first, int second);
 
     int firstCount() const { return firstCount_; }
     int secondCount() const { return secondCount_; }
     unsigned short meterIndex() const { return index_.load(); }
 
-    // [GUI thread] Whether the meter paints what lies beneath it itself.
+    // [main thread] Whether the meter paints what lies beneath it itself.
     bool paintsUnderItself() const { return testAttribute(Qt::WA_OpaquePaintEvent); }
 
 protected:

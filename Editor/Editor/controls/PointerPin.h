@@ -8,7 +8,7 @@
 
 class PointerPin {
 public:
-    // [GUI thread] Hides the pointer and remembers the press point (global).
+    // [main thread] Hides the pointer and remembers the press point (global).
     void start(const QPoint& pressGlobal);
     bool active() const { return active_; }
     // Puts the pointer on `pinGlobal` when it is at `atGlobal` elsewhere.

@@ -14,7 +14,7 @@ namespace NS_PopupPlacement {
 // the area. (0, 0) when it already lies inside.
 QPoint shiftIntoArea(const QRect& r, const QRect& available);
 
-// [GUI thread] Moves the window `w` by shiftIntoArea against the available
+// [main thread] Moves the window `w` by shiftIntoArea against the available
 // geometry of the screen at its top-left corner.
 void keepOnScreen(QWidget* w);
 

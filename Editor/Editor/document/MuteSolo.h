@@ -6,7 +6,7 @@
 // scenes as a 120-byte block.
 //
 // Rows are the four mixes, columns the strip numbers 0..29 (28 and 29 are
-// the DAW return, one switch). GUI thread only.
+// the DAW return, one switch).
 #pragma once
 
 #include "MemAPI.h"
@@ -21,6 +21,7 @@ namespace NS_MuteSolo {
 inline constexpr int DATA_EMPTY = -1;  // nothing saved
 }
 
+// [main thread] all methods.
 class MuteSolo : public QObject {
     Q_OBJECT
 public:

@@ -6,8 +6,6 @@
 //
 // Its constructors and destructor, which make and drop those services, are
 // in shell/DocumentServices.cpp.
-//
-// GUI thread only.
 #pragma once
 
 #include "AppConstants.h"
@@ -24,6 +22,7 @@ class MasterEffectManager;
 class MuteSolo;
 class SceneMemory;
 
+// [main thread] all methods.
 class SetupData : public QObject {
     Q_OBJECT
 public:

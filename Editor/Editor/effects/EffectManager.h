@@ -6,7 +6,7 @@
 // document's parent widget; without one no window opens.
 //
 // Strips are the application's channel numbers 0..27; every memory call
-// takes the strip's device channel. GUI thread only.
+// takes the strip's device channel.
 #pragma once
 
 #include "MemAPITypes.h"
@@ -19,6 +19,7 @@ class EffectWindow;
 class QWidget;
 class SetupData;
 
+// [main thread] all methods.
 class EffectManager : public QObject {
     Q_OBJECT
 public:

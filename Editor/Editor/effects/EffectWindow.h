@@ -5,8 +5,6 @@
 // window draws a tool bar with close, minimise and file-menu buttons, the
 // channel box and the preset box. Created and closed by the effect
 // managers; deletes itself when closed.
-//
-// GUI thread only; its observer posts FxEvents from the memory's threads.
 #pragma once
 
 #include "MemAPITypes.h"
@@ -69,6 +67,8 @@ inline constexpr int FRAME_HEIGHT = 36;
 inline constexpr int EDITOR_TOP = 32;
 }  // namespace NS_EffectWindow
 
+// [main thread] all methods; its observer posts FxEvents from the memory's
+// threads.
 class EffectWindow : public QMainWindow {
     Q_OBJECT
 public:

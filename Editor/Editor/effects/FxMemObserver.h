@@ -17,7 +17,7 @@ public:
     // E_FAIL once detached. The text is not used.
     HRESULT Update(uint16_t prmId, uint16_t channel, uint32_t value, const uint16_t* text) override;
 
-    // [GUI thread] Later calls post nothing.
+    // [main thread] Later calls post nothing.
     void detach() { window_.store(nullptr); }
 
 private:

@@ -1,6 +1,6 @@
 // Keeps at most one reverb editor window open. Owned by the document
 // (SetupData); driven by the master strip's effect button, the page
-// manager and the main window. GUI thread only.
+// manager and the main window.
 #pragma once
 
 #include <QObject>
@@ -10,6 +10,7 @@ class EffectWindow;
 class QWidget;
 class SetupData;
 
+// [main thread] all methods.
 class MasterEffectManager : public QObject {
     Q_OBJECT
 public:

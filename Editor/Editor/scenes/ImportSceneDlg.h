@@ -1,7 +1,7 @@
 // The import dialog: the 20 scenes of a scene file (left) beside the 20
 // user scenes (right). Each import copies the selected file scene onto the
 // selected user slot as a pending copy; OK puts them all in place, any
-// other way out changes nothing. GUI thread only.
+// other way out changes nothing.
 #pragma once
 
 #include "SceneDialog.h"
@@ -19,6 +19,7 @@ inline constexpr char LISTBOX_LEFT_ITEM_IMAGE[] = ":/images/zq_back_textbox.png"
 inline constexpr char LISTBOX_RIGHT_ITEM_IMAGE[] = ":/images/zq_back_textbox.png";
 }  // namespace NS_ImportSceneDlg
 
+// [main thread] all methods.
 class ImportSceneDlg : public SceneDialog {
     Q_OBJECT
 public:

@@ -2,7 +2,7 @@
 // under a name. It proposes the current scene (or the lowest empty slot)
 // and opens the name editor at once; with the editor open, Return or
 // Escape only end the edit, so the first Return ends it and the second
-// stores, once. GUI thread only.
+// stores, once.
 #pragma once
 
 #include "SceneDialog.h"
@@ -21,6 +21,7 @@ inline const QColor SCENE_NAME_FONT_COLOR(16, 155, 190);
 inline constexpr int kNameLength = 16;
 }  // namespace NS_SceneStoreDlg
 
+// [main thread] all methods.
 class SceneStoreDlg : public SceneDialog {
     Q_OBJECT
 public:

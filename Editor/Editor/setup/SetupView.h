@@ -5,7 +5,7 @@
 // sliders, and the button that starts the audio MIDI setup utility. Every
 // device setting is a parameter on channel 0, written when the user
 // changes it and followed when the device or another client does. Scene
-// files dropped on the page go to the page manager. GUI thread only.
+// files dropped on the page go to the page manager.
 #pragma once
 
 #include "BaseArea.h"
@@ -43,6 +43,7 @@ inline constexpr int kLevelRows = 4;
 inline constexpr int kRoutingPrmBase = 53;
 }  // namespace NS_SetupView
 
+// [main thread] all methods.
 class SetupView : public BaseArea {
     Q_OBJECT
 public:

@@ -1,10 +1,6 @@
 // The about page: the application's name and version, the device's three
 // firmware versions (boot, main and sub program), the update check and a
 // credits overlay. It also takes scene files dropped on it.
-//
-// GUI thread only, except FirmVersionObserver::Notify and notifyStatus
-// (the parameter memory's threads), which only fill the received list under
-// the page's mutex and post an event.
 #pragma once
 
 #include "BaseArea.h"
@@ -53,6 +49,9 @@ private:
     AboutView* page_;
 };
 
+// [main thread] all methods except notifyStatus (the parameter memory's
+// threads), which only fills the received list under the page's mutex and
+// posts an event.
 class AboutView : public BaseArea {
     Q_OBJECT
 public:

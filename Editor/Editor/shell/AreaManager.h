@@ -9,8 +9,6 @@
 // the device status that its status observer posts. It also opens scene
 // files dropped on the window or named at start, and hands its part of the
 // application state to the settings file.
-//
-// GUI thread only.
 #pragma once
 
 #include "AppConstants.h"
@@ -58,11 +56,12 @@ int amountOfScrollToPosition(int pixels);
 // The sample-rate index of a rate in Hz: 44100 -> 0, 48000 -> 1,
 // 88200 -> 2, any other -> 3.
 int sampleRateIndex(unsigned int hz);
-// [GUI thread] What greets the device once the port is open: the monitor
+// [main thread] What greets the device once the port is open: the monitor
 // matrix mode, the identification, and requests for all data and versions.
 void sendOpenCommands(IModelService* service);
 }  // namespace NS_AreaManager
 
+// [main thread] all methods.
 class AreaManager : public QWidget, public SceneDropTarget {
     Q_OBJECT
 public:

@@ -1,6 +1,6 @@
 // The two buttons of the DAW/master area that route the edited mix to
 // headphone output 1 or 2; each is lit while its output plays the edited
-// mix. GUI thread only.
+// mix.
 #pragma once
 
 #include <QWidget>
@@ -9,6 +9,7 @@ class NotificationController;
 class SetupData;
 class ToggleButtonController;
 
+// [main thread] all methods.
 class HeadPhoneUnit : public QWidget {
     Q_OBJECT
 public:

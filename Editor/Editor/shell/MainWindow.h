@@ -2,8 +2,6 @@
 // page manager. It registers the plug-in bundles, owns the low side of the
 // device hand-over, makes the application's fonts, keeps its position in the
 // preferences and reads and writes the envelope of the settings file.
-//
-// GUI thread only, except switcherCallback (hand-over thread; posts only).
 #pragma once
 
 #include "AppEvents.h"
@@ -26,6 +24,8 @@ inline constexpr char EDITOR_ICON[] = ":/images/zq640_icon_128.png";
 inline constexpr char CURSOR_IMAGE[] = ":/images/arrow_mac.png";
 }  // namespace NS_MainWindow
 
+// [main thread] all methods except switcherCallback (hand-over thread; posts
+// only).
 class MainWindow : public QFrame {
     Q_OBJECT
 public:

@@ -1,7 +1,7 @@
 // The master strip of the DAW/master area (strip 30, channel 0): meters of
 // the master bus, the reverb's type, time and return level, the reverb-send
 // and effect-edit buttons, and pan, mute and fader of the master bus of the
-// edited mix. GUI thread only.
+// edited mix.
 #pragma once
 
 #include "BaseStrip.h"
@@ -23,6 +23,7 @@ namespace NS_MasterUnit {
 inline constexpr const char* effectTypeTable[] = {"HALL", "ROOM", "PLATE"};
 }  // namespace NS_MasterUnit
 
+// [main thread] all methods.
 class MasterUnit : public BaseStrip {
     Q_OBJECT
 public:

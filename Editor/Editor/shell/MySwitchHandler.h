@@ -25,7 +25,7 @@ public:
     CMySwitchHandler(const CMySwitchHandler&) = delete;
     CMySwitchHandler& operator=(const CMySwitchHandler&) = delete;
 
-    // [GUI thread] The port is closed: the device may go. Also unblocks a
+    // [main thread] The port is closed: the device may go. Also unblocks a
     // wait when the application stops.
     void acknowledge();
 

@@ -2,7 +2,7 @@
 // selected tab is the mix the whole mixer page edits (Control+1..4 select
 // it too). While a tab is held in the mixer view an outline shows the mix
 // being worked on; dragging a held tab onto another offers to copy the
-// first mix's settings to the second. GUI thread only.
+// first mix's settings to the second.
 #pragma once
 
 #include <QPoint>
@@ -18,6 +18,7 @@ namespace NS_OutputUnit {
 inline constexpr const char* strTbl[] = {"MIX 1", "MIX 2", "MIX 3", "MIX 4"};
 }  // namespace NS_OutputUnit
 
+// [main thread] all methods.
 class OutputUnit : public QWidget {
     Q_OBJECT
 public:

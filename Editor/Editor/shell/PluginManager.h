@@ -16,7 +16,7 @@ struct TPlugDescription {
 
 class PluginManager {
 public:
-    // [GUI thread] Walks the application's own plug-ins folder.
+    // [main thread] Walks the application's own plug-ins folder.
     PluginManager();
     // Walks "<bundlePath>/contents/plugins".
     explicit PluginManager(const QString& bundlePath);

@@ -3,7 +3,6 @@
 // buttons and the help button. It owns the window's keyboard shortcuts and
 // the guard of a scene store or recall: until the device confirms it (or
 // ten seconds pass) the scene list and the store button are disabled.
-// GUI thread only.
 #pragma once
 
 #include "BaseArea.h"
@@ -25,6 +24,7 @@ inline constexpr char STR_ZQ_MODULE_NAME[] = "mixDeck_ZQ640";
 inline constexpr int kStoreTimeoutMs = 10000;
 }  // namespace NS_ToolArea
 
+// [main thread] all methods.
 class ToolArea : public BaseArea {
     Q_OBJECT
 public:

@@ -2,7 +2,7 @@
 // reads it against the installed versions, checks the download host, lets
 // the user choose, runs the chosen downloads side by side and then the
 // remaining steps one after another (unpacking, firmware updater,
-// installers). Every way a run ends emits finish(). GUI thread only.
+// installers). Every way a run ends emits finish().
 #pragma once
 
 #include "UpdateAction.h"
@@ -33,6 +33,7 @@ inline constexpr int kHostCheckPort = 21;
 inline constexpr int kMaxDescriptionBytes = 4 << 20;
 }  // namespace NS_ConfirmUpdate
 
+// [main thread] all methods.
 class ConfirmUpdate : public QObject {
     Q_OBJECT
 public:

@@ -1,6 +1,6 @@
 // The dialog that lists the updatable items: per row whether to download
 // and whether to install, name and file, version, release notes and the
-// remarks on items that go together. GUI thread only.
+// remarks on items that go together.
 #pragma once
 
 #include "UpdateAction.h"
@@ -17,6 +17,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
+// [main thread] all methods.
 class MyTableWidget : public QTableWidget {
     Q_OBJECT
 public:
@@ -32,6 +33,7 @@ private:
     QPersistentModelIndex pressedIndex_;
 };
 
+// [main thread] all methods.
 class ItemDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
@@ -45,6 +47,7 @@ private:
     int pressedRow_ = -1;
 };
 
+// [main thread] all methods.
 class Ui_ConfirmUpdateDialog {
 public:
     QGridLayout* gridLayout;
@@ -62,6 +65,7 @@ public:
     void retranslateUi(QDialog* dialog);
 };
 
+// [main thread] all methods.
 class ConfirmUpdateDlg : public QDialog, public Ui_ConfirmUpdateDialog {
     Q_OBJECT
 public:

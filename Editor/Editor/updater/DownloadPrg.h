@@ -1,5 +1,5 @@
 // The update step that downloads one chosen item, and its variant that
-// fetches a release-notes document and opens it. GUI thread only.
+// fetches a release-notes document and opens it.
 #pragma once
 
 #include "UpdateAction.h"
@@ -8,6 +8,7 @@
 
 class Downloader;
 
+// [main thread] all methods.
 class DownloadPrg : public UpdateAction {
     Q_OBJECT
 public:
@@ -38,6 +39,7 @@ protected:
     QString downloaded_;
 };
 
+// [main thread] all methods.
 class ShowPDF : public DownloadPrg {
     Q_OBJECT
 public:

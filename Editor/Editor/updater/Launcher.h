@@ -1,6 +1,6 @@
 // The steps that start what an archive brought: the firmware updater
 // program (waited for) or an installer (the application then closes).
-// Nothing is started that does not pass verifyTrust. GUI thread only.
+// Nothing is started that does not pass verifyTrust.
 #pragma once
 
 #include "UpdateAction.h"
@@ -18,6 +18,7 @@ inline constexpr char DEFAULT_INSTALLER[] = "/System/Library/CoreServices/Instal
 QString executableOf(const QString& program);
 }  // namespace NS_Launcher
 
+// [main thread] all methods.
 class Launcher : public UpdateAction {
     Q_OBJECT
 public:
@@ -44,6 +45,7 @@ protected:
     QString unpackFolder_;
 };
 
+// [main thread] all methods.
 class FirmUpdater : public Launcher {
     Q_OBJECT
 public:
@@ -59,6 +61,7 @@ private:
     bool reported_ = false;
 };
 
+// [main thread] all methods.
 class ToolsUpdater : public Launcher {
     Q_OBJECT
 public:

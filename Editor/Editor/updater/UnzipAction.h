@@ -2,7 +2,6 @@
 // archive, and puts one launcher per archive into the run's steps. Its
 // progress dialog goes when the last archive is done; a step that ends the
 // run removes what it unpacked.
-// GUI thread only; the threads report through queued signals.
 #pragma once
 
 #include "UpdateAction.h"
@@ -14,6 +13,7 @@
 class DecompressThread;
 #include <QProgressDialog>
 
+// [main thread] all methods; the threads report through queued signals.
 class UnzipAction : public UpdateAction {
     Q_OBJECT
 public:

@@ -1,5 +1,4 @@
 // One step of an update run, and the owning lists the run keeps.
-// GUI thread only.
 #pragma once
 
 #include "UpdateXmlReader.h"
@@ -13,6 +12,7 @@ class QWidget;
 
 // A list of pointers that deletes its elements when owning.
 template <typename T>
+// [main thread] all methods.
 class NewObjList : public QList<T*> {
 public:
     explicit NewObjList(bool owning = true) : owning_(owning) {}
@@ -39,6 +39,7 @@ struct DownloadedItem {
     ItemData data;
 };
 
+// [main thread] all methods.
 class UpdateAction : public QObject {
     Q_OBJECT
 public:

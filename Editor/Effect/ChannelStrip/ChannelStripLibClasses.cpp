@@ -71,8 +71,6 @@ void YM7QChannelStripEditor::ChangeDispEqMeter()
         return;
     const char* name = StereoBackgroundName();
     const bool stereo = std::strcmp(name, "fbcs_bak.png") == 0;
-    YControl* left = nullptr;
-    YControl* right = nullptr;
     for (YControl* c : GetAllControls()) {
         if (auto* picture = dynamic_cast<YHMX_BitmapPicture*>(c)) {
             YBitmap* bitmap = picture->GetBitmap();
@@ -80,13 +78,9 @@ void YM7QChannelStripEditor::ChangeDispEqMeter()
             if (shown && (std::strcmp(shown, "fbcs_bak.png") == 0 || std::strcmp(shown, "MONO_fbcs_bak.png") == 0))
                 picture->SetBackBitmap(GetBitmap(name), kQRP_Point00);
         }
-        if (!dynamic_cast<YHMX_AnimVuMeter*>(c))
-            continue;
-        if (c->GetTag() == 1)
-            left = c;
-        else if (c->GetTag() == 2)
-            right = c;
     }
+    YControl* left = FindLevelMeter(1);
+    YControl* right = FindLevelMeter(2);
     if (left)
         left->SetSize(stereo ? YRect{504, 59, 509, 131} : YRect{512, 59, 517, 131});
     if (right)

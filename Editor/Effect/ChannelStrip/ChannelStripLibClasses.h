@@ -3,8 +3,6 @@
 // written in the 720-byte form (and read in either), the storage registers only the selected spot data and has
 // no meters, and the editor picks its layout from the storage's stereo flag
 // at run time.
-//
-// [GUI thread] Everything.
 #pragma once
 
 #include "HmxEditor/YM7QParameterStorage.h"
@@ -14,6 +12,7 @@
 #include "ZQ_DoDevaz/editor/YChannel_StripEditor.h"
 
 
+// [main thread] all methods.
 class YM7QChannelStripEffect : public YChannel_StripEffect {
 public:
     using YChannel_StripEffect::YChannel_StripEffect;
@@ -22,6 +21,7 @@ public:
     void GetChunk(YStream& stream) override;
 };
 
+// [main thread] all methods.
 class YM7QChannelStripStorage : public YM7QParameterStorageT<YChannel_StripStorage> {
 public:
     YM7QChannelStripStorage();
@@ -31,6 +31,7 @@ public:
     uint16_t MeterQRPIndexToM7QIndex(long) const override { return 0xFFFF; }
 };
 
+// [main thread] all methods.
 class YM7QChannelStripEditor : public YChannel_StripEditor {
 public:
     explicit YM7QChannelStripEditor(YEditorWrapper* wrapper) : YChannel_StripEditor(wrapper, false) {}

@@ -1,7 +1,5 @@
 // The channel strip's editor host: device parameters 83 to 103 and the
 // selected spot data (126) of one channel-strip unit, and the unit's meters.
-//
-// [GUI thread] Everything but the observers (see HmxEditor).
 #pragma once
 
 #include "HmxEditor/HmxEditor.h"
@@ -10,6 +8,7 @@
 
 class MeterObserver;
 
+// [main thread] all methods except the observers (see HmxEditor).
 class HmxChannelStripEditor : public HmxEditor {
     Q_OBJECT
 public:

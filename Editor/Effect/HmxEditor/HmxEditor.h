@@ -4,10 +4,6 @@
 // GUI editor's calls, and binds the effect's parameters to the parameter
 // memory: edits go out with SetPrm, the memory's changes come back through
 // an observer. One subclass per library assembles its effect.
-//
-// [GUI thread] Everything, except postParameterChanged and postMeterChanged,
-// which the parameter memory's notifying thread calls: they only post an
-// event, and the value reaches the effect on the GUI thread.
 #pragma once
 
 #include "YM7QWrapper.h"
@@ -37,6 +33,9 @@ namespace NS_HmxEditor {
 inline constexpr int kTimerMs = 30;
 }  // namespace NS_HmxEditor
 
+// [main thread] all methods, except postParameterChanged and
+// postMeterChanged, which the parameter memory's notifying thread calls: they
+// only post an event, and the value reaches the effect on the GUI thread.
 class HmxEditor : public QWidget {
     Q_OBJECT
 public:

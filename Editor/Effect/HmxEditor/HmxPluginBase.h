@@ -2,8 +2,6 @@
 // created (forgotten when Qt deletes it with its window) and the forwarding
 // of the IZQEffect calls to it. Each library's plug-in object adds its
 // class ids, its type answer and which editor it creates.
-//
-// [GUI thread] Everything.
 #pragma once
 
 #include "HmxEditor.h"
@@ -13,6 +11,7 @@
 #include <QPointer>
 #include <QSize>
 
+// [main thread] all methods.
 class HmxPluginBase : public QObject, public IZQEffect {
 public:
     QWidget* create(QWidget* parent, quint16 check) override
@@ -60,6 +59,7 @@ protected:
 };
 
 // A reverb library's plug-in object: one class id and one reverb type.
+// [main thread] all methods.
 class HmxReverbPluginBase : public HmxPluginBase, public IZQEffectAurelX {
 public:
     HmxReverbPluginBase(const Ostrel::FUID& id, int type) : mUid(id), mType(type) {}

@@ -1,8 +1,6 @@
 // The reverb's editor host, one class for the three reverb libraries; only
 // the reverb type it builds differs (HmxReverbHallEditor, ...Room...,
 // ...Plate...). Device parameters 106 to 116 of channel 0; no meters.
-//
-// [GUI thread] Everything but the observer (see HmxEditor).
 #pragma once
 
 #include "HmxEditor.h"
@@ -13,6 +11,7 @@
 // The reverb's storage as the editor libraries build it: writes its type to
 // the memory when given a temporary one, and copies a whole reverb between
 // memories as the plug-ins do.
+// [main thread] all methods except the observer (see HmxEditor).
 class YM7QReverbStorage : public YM7QParameterStorageT<YSReverbStorage> {
 public:
     explicit YM7QReverbStorage(long type);
@@ -23,6 +22,7 @@ private:
     long mType;
 };
 
+// [main thread] all methods except the observer (see HmxEditor).
 class HmxReverbEditor : public HmxEditor {
     Q_OBJECT
 public:
@@ -37,14 +37,17 @@ private:
     long mType;
 };
 
+// [main thread] all methods except the observer (see HmxEditor).
 class HmxReverbHallEditor : public HmxReverbEditor {
 public:
     explicit HmxReverbHallEditor(QWidget* parent) : HmxReverbEditor(parent, 0) {}
 };
+// [main thread] all methods except the observer (see HmxEditor).
 class HmxReverbRoomEditor : public HmxReverbEditor {
 public:
     explicit HmxReverbRoomEditor(QWidget* parent) : HmxReverbEditor(parent, 1) {}
 };
+// [main thread] all methods except the observer (see HmxEditor).
 class HmxReverbPlateEditor : public HmxReverbEditor {
 public:
     explicit HmxReverbPlateEditor(QWidget* parent) : HmxReverbEditor(parent, 2) {}

@@ -1,8 +1,6 @@
 // The effect framework's canvas and bitmap back-ends over Qt. A canvas owns
 // an ARGB image and a painter that stays active on it for the canvas's whole
 // life; the host widget shows the on-screen canvas's image when it paints.
-//
-// [GUI thread] Everything.
 #pragma once
 
 #include "framework/gui/YCanvas.h"
@@ -19,6 +17,7 @@
 inline constexpr char kYM7QEditorFontFamily[] = "DejaVu Sans Mono";
 inline constexpr int kYM7QEditorFontPixelSize = 7;
 
+// [main thread] all methods.
 class YM7QBitmapImp : public YBitmapImp {
 public:
     // Loads the image at a Qt resource path; a failed load gives 0 x 0.
@@ -45,6 +44,7 @@ private:
 // taken as such when they are no valid UTF-8.
 QString TextOf(const char* text);
 
+// [main thread] all methods.
 class YM7QCanvasImp : public YCanvasImp {
 public:
     explicit YM7QCanvasImp(const YRect& rect);
@@ -105,11 +105,13 @@ private:
     int mSaved = 0;
 };
 
+// [main thread] all methods.
 class YM7QOnscreenCanvasImp : public YM7QCanvasImp {
 public:
     using YM7QCanvasImp::YM7QCanvasImp;
 };
 
+// [main thread] all methods.
 class YM7QOffscreenCanvasImp : public YM7QCanvasImp {
 public:
     using YM7QCanvasImp::YM7QCanvasImp;

@@ -1,7 +1,5 @@
 // The state of one Qt input event as the effect framework sees it, and the
 // maps from Qt's buttons, modifiers and keys to the framework's codes.
-//
-// [GUI thread] Everything.
 #pragma once
 
 #include "framework/gui/YEvent.h"
@@ -27,6 +25,7 @@ long wheelSteps(int delta, bool horizontal);
 
 inline constexpr unsigned long kYM7QDoubleClickTime = 250;
 
+// [main thread] all methods.
 class YM7QEventImp : public YEventImp {
 public:
     YM7QEventImp(QWidget* widget, const QElapsedTimer* clock, const YPoint& point, long buttons, long modifiers);

@@ -1,6 +1,4 @@
 // The framework's pop-up item menu and in-place text entry on Qt widgets.
-//
-// [GUI thread] Everything.
 #pragma once
 
 #include "framework/gui/YMatrixMenu.h"
@@ -16,6 +14,7 @@ class QAction;
 class QMenu;
 class QWidget;
 
+// [main thread] all methods.
 class YM7QMatrixMenuImp : public YMatrixMenuImp {
 public:
     // Builds a menu of checkable entries from the item list and runs it at
@@ -31,6 +30,7 @@ public:
     static void setRunner(Runner runner);
 };
 
+// [main thread] all methods.
 class YM7QTextEditImp : public QObject, public YTextEditImp {
     Q_OBJECT
 public:

@@ -5,9 +5,6 @@
 // and converts texts through it. Unlike the plug-ins' storage it registers
 // nothing and keeps no temporary memory: the editor host does the
 // registering.
-//
-// [GUI thread] Everything; the lists change only while the editor is built,
-// before any observer is registered.
 #pragma once
 
 #include "module/YM7QParameterStorage.h"
@@ -28,6 +25,8 @@ struct QRP_M7QPixmapInfo {
 };
 
 // What the editor host needs of the storage, whatever effect it belongs to.
+// [main thread] all methods; the lists change only while the editor is
+// built, before any observer is registered.
 class YM7QEditorStorage {
 public:
     virtual ~YM7QEditorStorage() = default;
@@ -58,6 +57,7 @@ void WideStrToAsciiStr(const uint16_t* text, char* buffer, long size);
 
 // Base: the effect's own storage class (the channel strip's or the reverb's).
 template <class Base>
+// [main thread] all methods.
 class YM7QParameterStorageT : public Base, public YM7QEditorStorage {
 public:
     template <class... Args>

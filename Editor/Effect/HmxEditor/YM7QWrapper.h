@@ -2,8 +2,6 @@
 // effect and the GUI editor, hands the editor Qt back-ends, and sends a
 // changed parameter to the parameter memory through the host widget (or
 // keeps it local when it has no device address).
-//
-// [GUI thread] Everything.
 #pragma once
 
 #include "framework/gui/YEditorWrapper.h"
@@ -13,6 +11,7 @@
 class HmxEditor;
 class YM7QEditorStorage;
 
+// [main thread] all methods.
 class YM7QWrapper : public YEffectWrapper, public YEditorWrapper {
 public:
     explicit YM7QWrapper(HmxEditor* host) : mHost(host) {}

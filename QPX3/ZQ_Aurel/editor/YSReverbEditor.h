@@ -3,7 +3,7 @@
 // range, autozoom flag and parameter-box state live in the reverb storage
 // between openings.
 //
-// Device changes arrive as editor property 20000 (from the module's
+// Device changes arrive as kQRP_EditorProperty_DeviceParameterChange (from the module's
 // controller) or through QueueDeviceParameter / QueueDeviceChange.
 //
 // Threads: everything on the editor's GUI thread, except the two Queue
@@ -60,7 +60,7 @@ public:
 
     virtual void CreateSReverbSlider() {}
     virtual void CreateSReverbVuMeter() {}
-    // A device change (editor property 20000) waits for the next idle.
+    // A device change (kQRP_EditorProperty_DeviceParameterChange) waits for the next idle.
     void DoCommand(long command, const void* data) override;
 
     virtual void CreateSReverbZoomButton();

@@ -4,9 +4,11 @@
 // Whatever the user touches is highlighted with everything of the same
 // parameter; a bypassed section greys out and locks.
 //
-// [editor thread] Every operation, except SetEditorProperty(20000), which
-// the parameter memory's notifying thread may call: it only queues the
-// change; the next idle tick applies it.
+// One class over several files by concern: YChannel_StripLayout.cpp (the
+// controls at their places), YChannel_StripBypass.cpp (meters and bypass),
+// YChannel_StripHighlight.cpp, YChannel_StripDialogs.cpp (spot data, about,
+// not available) and YChannel_StripDeviceChanges.cpp (properties and the
+// device-change queue).
 #pragma once
 
 #include "YHMX_Controls.h"
@@ -50,6 +52,10 @@ enum {
 
 enum { kCS_EditorWidth = 560, kCS_EditorHeight = 315 };
 
+// [main thread] all methods, except SetEditorProperty with
+// kQRP_EditorProperty_DeviceParameterChange, which the parameter memory's
+// notifying thread may call: it only queues the change; the next idle tick
+// applies it.
 class YChannel_StripEditor : public YGuiEditor {
 public:
     // mono: the one-channel layout (one level meter).
@@ -104,6 +110,8 @@ public:
     YHMX_GuideUpperDial* FindGuide(long tag) const;
     YHMX_EditDialImp* FindDial(long tag) const;
     YHMX_FontTextEdit* FindText(long tag, bool guide = false) const;
+    // Level meter 1 (left, or the only one) or 2 (right).
+    YControl* FindLevelMeter(long channel) const;
     YHMX_EqGraph* GetEqGraph() const { return mEqGraph; }
     YHMX_MorphDial* GetMorphDial() const { return mMorphDial; }
     YHMX_KneeSwitch* GetKneeSwitch() const { return mKnee; }
@@ -114,7 +122,7 @@ public:
     bool IsMono() const { return mMono; }
     bool IsMouseCaptured() const { return mMouseCaptured; }
     bool IsKeyCaptured() const { return mKeyCaptured; }
-    // Changes queued by SetEditorProperty(20000) and not yet applied.
+    // [any thread] Device changes queued and not yet applied.
     size_t PendingDeviceChanges();
 
 private:

@@ -1,6 +1,4 @@
 // The channel strip's pictures, switches, buttons and meters.
-//
-// [editor thread] Every operation.
 #pragma once
 
 #include "framework/gui/YButton.h"
@@ -14,6 +12,7 @@
 class YChannel_StripStorage;
 
 // A picture from a bitmap at a source offset; no value.
+// [main thread] all methods.
 class YHMX_BitmapPicture : public YBitmapPicture {
 public:
     YHMX_BitmapPicture(YGuiEditor* editor, const YRect& rect, long tag, YBitmap* bitmap, const YPoint& offset);
@@ -23,6 +22,7 @@ public:
 };
 
 // A frame-strip picture whose frame follows the value (band LEDs).
+// [main thread] all methods.
 class YHMX_AnimPicture : public YAnimPicture {
 public:
     YHMX_AnimPicture(YGuiEditor* editor, const YRect& rect, long tag, YBitmap* strip, long frames, long frameHeight);
@@ -35,6 +35,7 @@ private:
 // n positions chosen by clicking one of n areas (editor coordinates), by
 // wheel or by keys. Frames 0..n-1 normal, n..2n-1 highlighted, 2n..3n-1
 // disabled.
+// [main thread] all methods.
 class YHMX_KneeSwitch : public YControl {
 public:
     YHMX_KneeSwitch(YGuiEditor* editor, const YRect& rect, long tag, YBitmap* picture, YBitmap* disabled,
@@ -68,6 +69,7 @@ private:
 
 // An on/off button that reacts only inside its click area (editor
 // coordinates). Frame 0 off, frame 1 on (animation type 2).
+// [main thread] all methods.
 class YHMX_AnimOnOffButton : public YAnimOnOffButton {
 public:
     YHMX_AnimOnOffButton(YGuiEditor* editor, const YRect& rect, long tag, YBitmap* strip, long frames,
@@ -86,6 +88,7 @@ private:
 };
 
 // An invisible click area: a press broadcasts 1; wheel and keys do nothing.
+// [main thread] all methods.
 class HMX_ClickButton : public YClickButton {
 public:
     HMX_ClickButton(YGuiEditor* editor, const YRect& rect, long tag);
@@ -97,6 +100,7 @@ public:
 
 // The spot-data name plate: frame 0 released, frame 1 pressed; the name is
 // the storage's spot-data name, centred when it fits, else left-aligned.
+// [main thread] all methods.
 class YHMX_FBLDTextButton : public YBitmapClickButton {
 public:
     YHMX_FBLDTextButton(YGuiEditor* editor, const YRect& rect, long tag, YBitmap* plate, const YRect& textRect,
@@ -117,6 +121,7 @@ private:
 };
 
 // A picture with a title line and a notice line.
+// [main thread] all methods.
 class HMX_AboutPicture : public YHMX_BitmapPicture {
 public:
     enum { kTextSize = 256 };
@@ -144,6 +149,7 @@ private:
 };
 
 // A frame-strip meter; tag 0 the gain reduction, 1 and 2 the levels.
+// [main thread] all methods.
 class YHMX_AnimVuMeter : public YAnimVuMeter {
 public:
     YHMX_AnimVuMeter(YGuiEditor* editor, const YRect& rect, long tag, YBitmap* strip, long frames, long frameHeight,

@@ -1,9 +1,6 @@
 // The channel strip's frame-strip dials: the edit dial with its edit-phase
 // messages and highlight column, the drive and morph dials, and the guide
 // pair (a small knob and the large guide that opens over it).
-//
-// [editor thread] Every operation; time-outs and animations advance only on
-// the idle tick, whatever its rate.
 #pragma once
 
 #include "framework/gui/YDial.h"
@@ -21,6 +18,8 @@ enum class YHMX_DialType { Edit, Drive, Morph, GuideLower, GuideUpper };
 // Frame for a value: trunc((frames - 1) * v + 0.5).
 long HMX_FrameForValue(float value, long frames);
 
+// [main thread] all methods; time-outs and animations advance only on the
+// idle tick, whatever its rate.
 class YHMX_EditDialImp : public YAnimDial {
 public:
     enum { kTerminateMs = 2000 };
@@ -62,6 +61,7 @@ protected:
     unsigned long mLastEventTime = 0;
 };
 
+// [main thread] all methods.
 class YHMX_DriveDial : public YHMX_EditDialImp {
 public:
     using YHMX_EditDialImp::YHMX_EditDialImp;
@@ -70,6 +70,7 @@ public:
 
 // The pointer glides toward the value, a sixth of the rest per drawing (a
 // third while dragged) and at least one frame.
+// [main thread] all methods.
 class YHMX_MorphDial : public YHMX_EditDialImp {
 public:
     YHMX_MorphDial(YGuiEditor* editor, const YRect& rect, long tag, YBitmap* strip, long frames, long frameHeight,
@@ -104,6 +105,7 @@ private:
 class YHMX_GuideUpperDial;
 class YHMX_FontTextEdit;
 
+// [main thread] all methods.
 class YHMX_GuideLowerDial : public YHMX_EditDialImp {
 public:
     using YHMX_EditDialImp::YHMX_EditDialImp;
@@ -122,6 +124,7 @@ private:
     YHMX_GuideUpperDial* mGuide = nullptr;  // not owned
 };
 
+// [main thread] all methods.
 class YHMX_GuideUpperDial : public YHMX_EditDialImp {
 public:
     enum { kGuideCloseMs = 2000, kAnimationMs = 200 };

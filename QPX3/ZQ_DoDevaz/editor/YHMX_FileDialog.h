@@ -10,8 +10,6 @@
 //
 // A missing manager or fewer than one visible row is refused at every entry
 // point (nothing drawn but the background, no input taken).
-//
-// [editor thread] Every operation.
 #pragma once
 
 #include "framework/gui/YCanvas.h"
@@ -20,6 +18,7 @@
 class FBLD_Manager;
 class FBLD_Data;
 
+// [main thread] all methods.
 class YHMX_FileDialog : public YControl {
 public:
     enum {

@@ -3,8 +3,6 @@
 // end (4) of editing to the editor. Dragging, the wheel and the step keys
 // change the value; a double-click opens in-place text entry, whose text a
 // YM7QTextAnalyzer turns into a value.
-//
-// [editor thread] Every operation.
 #pragma once
 
 #include "framework/gui/YTextAnalyzer.h"
@@ -14,6 +12,7 @@
 
 class YM7QParameterStorage;
 
+// [main thread] all methods.
 class YHMX_FontTextEdit : public YFontTextEdit {
 public:
     enum { kEditModeText = kQRP_TextEditMode_Entry, kEditModeDrag = kQRP_TextEditMode_Drag };
@@ -77,6 +76,7 @@ private:
 
 // Typed text to a parameter value through the parameter storage, which
 // parses it for the parameter's device id and channel.
+// [main thread] all methods.
 class YM7QTextAnalyzer : public YTextAnalyzerReal {
 public:
     YM7QTextAnalyzer(long index, const YM7QParameterStorage* storage) : mIndex(index), mStorage(storage) {}

@@ -1,7 +1,5 @@
 // The compressor's static curve and the equaliser's response with a
 // draggable marker per band, both drawn from the processing core.
-//
-// [editor thread] Every operation; the core is read, never written.
 #pragma once
 
 #include "framework/gui/YCanvas.h"
@@ -11,6 +9,7 @@
 
 class Channel_Strip;
 
+// [main thread] all methods; the core is read, never written.
 class YHMX_CompGraph : public YControl {
 public:
     YHMX_CompGraph(YGuiEditor* editor, const YRect& rect, const YRect& graph, long tag, YBitmap* back,
@@ -41,6 +40,7 @@ private:
     Channel_Strip* mCore = nullptr;  // not owned
 };
 
+// [main thread] all methods; the core is read, never written.
 class YHMX_EqGraph : public YControl {
 public:
     enum { kDragGain = 1, kDragQ = 2, kDragFreq = 4, kDragGainFreq = 5 };

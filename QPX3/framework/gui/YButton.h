@@ -1,6 +1,5 @@
 // Push and toggle buttons. A button never keeps the value a gesture makes:
 // it broadcasts (tag, 1.0 or 0.0) and shows what the editor sends back.
-// [host UI thread] Every operation.
 #pragma once
 
 #include "framework/gui/YControl.h"
@@ -50,6 +49,7 @@ enum : long {
     kQRP_OnOffButton_ReleaseOff = 8,  // from on: off at a release inside
 };
 
+// [main thread] all methods.
 class YButton : public YControl {
 public:
     YButton(YGuiEditor* editor, const YRect& rect, long tag) : YControl(editor, rect, tag) {}
@@ -63,6 +63,7 @@ protected:
     }
 };
 
+// [main thread] all methods.
 class YClickButton : public YButton {
 public:
     static YClickButton* Create(YGuiEditor* editor, const YRect& rect, long tag, long broadcastType,
@@ -85,6 +86,7 @@ private:
     unsigned long mRepeatInterval = 200;
 };
 
+// [main thread] all methods.
 class YBitmapClickButton : public YClickButton, public YDrawBack {
 public:
     static YBitmapClickButton* Create(YGuiEditor* editor, const YRect& rect, long tag, YBitmap* bitmap,
@@ -96,6 +98,7 @@ public:
     void DisableDraw(YCanvas* canvas, unsigned long time) override;
 };
 
+// [main thread] all methods.
 class YAnimClickButton : public YClickButton, public YDrawBack, public YDrawAnim {
 public:
     static YAnimClickButton* Create(YGuiEditor* editor, const YRect& rect, long tag, YBitmap* bitmap, long frames,
@@ -124,6 +127,7 @@ private:
     long mPressed = 0;  // 1: pressed with the pointer inside
 };
 
+// [main thread] all methods.
 class YOnOffButton : public YButton {
 public:
     static YOnOffButton* Create(YGuiEditor* editor, const YRect& rect, long tag, long broadcastType);
@@ -150,6 +154,7 @@ private:
     bool mTargetState = false;
 };
 
+// [main thread] all methods.
 class YAnimOnOffButton : public YOnOffButton, public YDrawBack, public YDrawAnim {
 public:
     static YAnimOnOffButton* Create(YGuiEditor* editor, const YRect& rect, long tag, YBitmap* bitmap, long frames,
@@ -182,6 +187,7 @@ private:
     long mPressedOutside = -1;
 };
 
+// [main thread] all methods.
 class Y8AnimOnOffButton : public YOnOffButton, public YDrawBack, public YDrawAnim {
 public:
     static Y8AnimOnOffButton* Create(YGuiEditor* editor, const YRect& rect, long tag, YBitmap* bitmap, long frames,

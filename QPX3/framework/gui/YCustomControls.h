@@ -2,7 +2,6 @@
 // typed-in value display: a bitmap-font text edit that reports when editing
 // ends, a value-text view that keeps a finished edit's text up for a while,
 // and a dial and a rotary switch that hand their focus to an attached edit.
-// [host UI thread] Every operation.
 #pragma once
 
 #include "framework/gui/YDial.h"
@@ -14,6 +13,7 @@
 class YOrvellMultiTextView;
 
 // Never claims the mouse itself; its dial or switch passes the focus on.
+// [main thread] all methods.
 class YPluginFontTextEditControl : public YFontTextEdit {
 public:
     YPluginFontTextEditControl(YGuiEditor* editor, const YRect& rect, long tag);
@@ -32,6 +32,7 @@ private:
 
 // After a text edit has finished, keeps that edit's text up for 2000 ms while
 // the mouse stays off other controls.
+// [main thread] all methods.
 class YOrvellMultiTextView : public YMultiTextView {
 public:
     YOrvellMultiTextView(YGuiEditor* editor, const YRect& rect);
@@ -52,6 +53,7 @@ private:
 };
 
 // While its attached text edit has the focus, mouse and keys go there.
+// [main thread] all methods.
 class YOrvellAnimDial : public YAnimDial {
 public:
     YOrvellAnimDial(YGuiEditor* editor, const YRect& rect, long tag);
@@ -80,6 +82,7 @@ private:
 };
 
 // In linear mode a press jumps to the clicked angle before the linear drag.
+// [main thread] all methods.
 class YOrvellRotarySwitch : public YAnimRotarySwitch {
 public:
     YOrvellRotarySwitch(YGuiEditor* editor, const YRect& rect, long tag);

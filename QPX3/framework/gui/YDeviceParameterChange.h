@@ -1,4 +1,4 @@
-// Editor property 20000 of the device-linked builds: the parameter memory
+// An editor property of the device-linked builds: the parameter memory
 // changed an item the storage watches. The module sends it on the memory's
 // notifying thread; an editor only queues it there and applies it on its own.
 #pragma once

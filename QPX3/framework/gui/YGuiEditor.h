@@ -2,9 +2,6 @@
 // control changes to the effect and the effect's values back to the
 // controls, feeds the meters, runs the idle tick, routes events and draws.
 // Everything platform-specific goes through the editor wrapper.
-//
-// [host UI thread] Every operation. Values from the audio side arrive only
-// through the parameter storage and the meter buffer, polled on idle.
 #pragma once
 
 #include "framework/gui/YBroadcaster.h"
@@ -38,6 +35,8 @@ enum {
     kQRP_EditorProperty_Editor = 5000,  // GetEditorProperty only
 };
 
+// [main thread] all methods. Values from the audio side arrive only through
+// the parameter storage and the meter buffer, polled on idle.
 class YGuiEditor : public YListener {
 public:
     explicit YGuiEditor(YEditorWrapper* wrapper);

@@ -3,9 +3,6 @@
 // picked item is broadcast. The item list, the current index, the marks and
 // the pop-up position live in a back-end that the editor wrapper supplies;
 // its base class below implements everything but the pop-up itself.
-//
-// [host UI thread] Everything. A back-end's TakeFocus may run a nested event
-// loop while its menu is open.
 #pragma once
 
 #include "framework/gui/YControl.h"
@@ -15,6 +12,8 @@
 
 class YMatrixMenu;
 
+// [main thread] all methods. A back-end's TakeFocus may run a nested event
+// loop while its menu is open.
 class YMatrixMenuImp {
 public:
     struct QRP_MatrixMenu_ItemInfo {
@@ -80,6 +79,7 @@ private:
     std::vector<QRP_MatrixMenu_ItemInfo> mItems;
 };
 
+// [main thread] all methods.
 class YMatrixMenu : public YControl {
 public:
     static YMatrixMenu* Create(YGuiEditor* editor, const YRect& rect, long tag, long itemsPerColumn, long location);
@@ -127,6 +127,7 @@ private:
 };
 
 // The current item's text over a background.
+// [main thread] all methods.
 class YDrawMatrixMenu : public YMatrixMenu, public YDrawBack, public YDrawText {
 public:
     static YDrawMatrixMenu* Create(YGuiEditor* editor, const YRect& rect, long tag, const YColor& textColor,
@@ -143,6 +144,7 @@ public:
 };
 
 // One frame of a strip per item, over a background.
+// [main thread] all methods.
 class YAnimMatrixMenu : public YMatrixMenu, public YDrawBack, public YDrawAnim {
 public:
     static YAnimMatrixMenu* Create(YGuiEditor* editor, const YRect& rect, long tag, YBitmap* bitmap, long frames,

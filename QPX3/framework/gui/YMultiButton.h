@@ -2,7 +2,6 @@
 // each standing for one item and lit while the group's value is that item.
 // The group owns, draws, idles and forwards gestures to its lights; they are
 // not in the editor's pane list.
-// [host UI thread] Every operation.
 #pragma once
 
 #include "framework/gui/YBroadcaster.h"
@@ -15,6 +14,7 @@ struct QRP_LightControlInfo {
     YControl* control;
 };
 
+// [main thread] all methods.
 class YMultiButton : public YControl, public YListener {
 public:
     static YMultiButton* Create(YGuiEditor* editor, long tag);

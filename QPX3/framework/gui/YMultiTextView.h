@@ -1,13 +1,13 @@
 // A view of hidden value-text panes, one per control tag. On the editor's
 // idle pass it shows the pane of the control being dragged, keeps it up for
 // the hold time after the drag, and otherwise shows the hovered control's.
-// [host UI thread] Every operation.
 #pragma once
 
 #include "framework/gui/YPane.h"
 
 #include <vector>
 
+// [main thread] all methods.
 class YMultiTextView : public YView {
 public:
     // Sources of the shown tag.

@@ -2,14 +2,13 @@
 // its area between redraws and copies it to the target; YHoverView keeps a
 // base layer drawn incrementally into a persistent image and a hover layer
 // drawn in full over a fresh copy of it at every redraw.
-//
-// [host UI thread] Every operation.
 #pragma once
 
 #include "framework/gui/YPane.h"
 
 class YCanvas;
 
+// [main thread] all methods.
 class YOffscreenView : public YView {
 public:
     YOffscreenView(YGuiEditor* editor, const YRect& rect);
@@ -31,6 +30,7 @@ private:
     YPoint mAreaOrigin = {0, 0};
 };
 
+// [main thread] all methods.
 class YHoverView : public YView {
 public:
     YHoverView(YGuiEditor* editor, const YRect& rect);

@@ -7,8 +7,6 @@
 // (MakeBackground, MakeAboutBackground) before adding to them. Adding to a
 // page that does not exist is refused: the control or view is answered
 // unchanged, not added, and stays the caller's.
-//
-// [host UI thread] Every operation.
 #pragma once
 
 #include "framework/gui/YGuiEditor.h"
@@ -20,6 +18,7 @@ class YMultiTextView;
 // Product commands travel as editor properties from this id up.
 enum : long { kQRP_EditorCommandBase = 10000 };
 
+// [main thread] all methods.
 class YOldGuiEditor : public YGuiEditor {
 public:
     explicit YOldGuiEditor(YEditorWrapper* wrapper);
@@ -72,6 +71,7 @@ private:
     YBitmapPicture* mAboutBackground = nullptr;
 };
 
+// [main thread] all methods.
 class YOldHoverGuiEditor : public YOldGuiEditor {
 public:
     explicit YOldHoverGuiEditor(YEditorWrapper* wrapper);

@@ -3,8 +3,6 @@
 // field is a back-end the editor wrapper supplies; typed text is checked and
 // converted by a text analyzer. Like every control the text edit only
 // broadcasts what the user made; the editor sends the accepted value back.
-//
-// [host UI thread] Everything, the back-end's callbacks included.
 #pragma once
 
 #include "framework/gui/YControl.h"
@@ -15,6 +13,7 @@
 class YTextEdit;
 
 // The native text field of a platform.
+// [main thread] all methods, the back-end's callbacks included.
 class YTextEditImp {
 public:
     YTextEditImp() = default;
@@ -61,6 +60,7 @@ enum : long {
     kQRP_TextEditMode_Drag = 2,   // vertical dragging moves the value
 };
 
+// [main thread] all methods, the back-end's callbacks included.
 class YTextEdit : public YControl {
 public:
     using EditTextConvProc = void (*)(float, char*);
@@ -141,6 +141,7 @@ private:
     YRect mFontRect = {0, 0, 0, 0};
 };
 
+// [main thread] all methods, the back-end's callbacks included.
 class YDrawTextEdit : public YTextEdit, public YDrawBack, public YDrawText {
 public:
     static YDrawTextEdit* Create(YGuiEditor* editor, const YRect& rect, long tag, const YColor& color, long flags,
@@ -152,6 +153,7 @@ public:
     void DisableDraw(YCanvas* canvas, unsigned long time) override;
 };
 
+// [main thread] all methods, the back-end's callbacks included.
 class YFontTextEdit : public YTextEdit, public YDrawBack, public YDrawFont {
 public:
     static YFontTextEdit* Create(YGuiEditor* editor, const YRect& rect, long tag, YBitmap* bitmap, const char* chars,
@@ -163,6 +165,7 @@ public:
     void DisableDraw(YCanvas* canvas, unsigned long time) override;
 };
 
+// [main thread] all methods, the back-end's callbacks included.
 class YAsciiFontTextEdit : public YTextEdit, public YDrawBack, public YDrawAsciiFont {
 public:
     static YAsciiFontTextEdit* Create(YGuiEditor* editor, const YRect& rect, long tag, YBitmap* bitmap, long width,

@@ -27,7 +27,7 @@ public:
     virtual void HideTooltip(void* view) = 0;
 };
 
-// [UI thread] The service that tooltips created from now on use (not owned).
+// [main thread] The service that tooltips created from now on use (not owned).
 void QRP_SetTooltipService(YTooltipService* service);
 YTooltipService* QRP_GetTooltipService();
 

@@ -1,11 +1,11 @@
 // Level displays. Meters keep no ballistics: the editor pushes each meter's
 // value (its tag is the meter channel) on its idle pass.
-// [host UI thread] Every operation.
 #pragma once
 
 #include "framework/gui/YControl.h"
 #include "framework/gui/YDrawMixins.h"
 
+// [main thread] all methods.
 class YVuMeter : public YControl {
 public:
     YVuMeter(YGuiEditor* editor, const YRect& rect, long tag);
@@ -13,6 +13,7 @@ public:
 };
 
 // Frame trunc(frames x value) of a strip; the strip clamps it.
+// [main thread] all methods.
 class YAnimVuMeter : public YVuMeter, public YDrawBack, public YDrawAnim {
 public:
     static YAnimVuMeter* Create(YGuiEditor* editor, const YRect& rect, long tag, YBitmap* bitmap, long frames,
@@ -29,6 +30,7 @@ private:
 
 // The needle's calibration, in whole degrees from the positive x axis,
 // counter-clockwise (90 is straight up).
+// [main thread] all methods.
 class YNeedleVuInfo {
 public:
     YNeedleVuInfo() = default;
@@ -53,6 +55,7 @@ private:
 // A needle from the pivot (relative to the control's top-left corner),
 // between the inner and outer distance, drawn as a sub line (shifted by 4, 1)
 // under the main line.
+// [main thread] all methods.
 class YLineNeedleVuMeter : public YVuMeter, public YNeedleVuInfo, public YDrawBack {
 public:
     static YLineNeedleVuMeter* Create(YGuiEditor* editor, const YRect& rect, long tag, long infinityDegree,

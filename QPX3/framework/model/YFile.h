@@ -81,7 +81,7 @@ public:
 class YFileDialogProvider {
 public:
     virtual ~YFileDialogProvider() {}
-    // [UI thread] Runs the panel modally; on confirmation stores the chosen
+    // [main thread] Runs the panel modally; on confirmation stores the chosen
     // path (UTF-8) and answers true. types empty: any file.
     virtual bool RunOpenPanel(const char* directory, const char* file, const char* const* types, long numTypes,
                               char* chosen, long chosenLength) = 0;

@@ -8,6 +8,7 @@
 
 #include "korvane/IKorvanePlugin.h"
 #include "module/YQpx3EditorViewWrapper.h"
+#include "module/YQpx3EffectWrapper.h"
 
 #include "ComponentHandler.h"
 #include "Module.h"
@@ -39,7 +40,6 @@ using namespace moduletest;
 namespace {
 
 constexpr uint16_t kChannel = 0;
-constexpr uint32_t kMeterIdBase = 0x10000000;
 // Round trips through the simulator under a loaded machine: generous, as
 // only a failure waits this long.
 constexpr int kWaitMs = 20000;
@@ -182,7 +182,7 @@ TEST_P(BuildSuite, HostEditReachesTheDeviceAndPanelEditReachesTheHost)
         if (plugin->process(block) != resultOk)
             return false;
         for (const auto& change : plugin->lastOutputChanges())
-            metered = metered || change.first >= kMeterIdBase;
+            metered = metered || change.first >= kQpx3MeterIdBase;
         return metered || !b.meters;
     }, kWaitMs)) << "meters";
     EXPECT_EQ(b.meters, metered);

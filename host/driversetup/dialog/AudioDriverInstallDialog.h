@@ -1,6 +1,6 @@
 // CAudioDriverInstallDialog: the controller of the modal "TAVR Driver Setup"
 // dialog. It owns the dialog's host values and reports the user's changes
-// to the extension; it selects nothing itself. [host thread]
+// to the extension; it selects nothing itself.
 #pragma once
 
 #include "IDialogMonitor.h"
@@ -26,6 +26,7 @@ extern const char8* const k_noDriverSelectText;       // "No driver is selected 
 extern const char8* const k_currentDriverTextFormat;  // "%s is selected now."
 extern const char8* const k_askingToSelectText;       // "Select the desired TAVR driver."
 
+// [main thread] all methods.
 class CAudioDriverInstallDialog final : public IPlugController {
 public:
     // selectableKind: 1 FireWire only, 2 USB only, 3 both; currentIndex:

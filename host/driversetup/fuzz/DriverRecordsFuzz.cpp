@@ -14,8 +14,6 @@ namespace {
 
 using namespace Ostrel;
 
-constexpr size_t kSystemBytes = 14484, kDeviceBytes = 4808;
-
 class RecordSystem final : public CXJSystem {
 public:
     explicit RecordSystem(const std::vector<uint8_t>& record) : record(record) {}
@@ -78,7 +76,7 @@ private:
     const uint8_t* device(uint64_t id) const
     {
         for (size_t i = 0; i < 3; ++i) {
-            const uint8_t* d = record.data() + XJRecord::kSysDevices + i * kDeviceBytes;
+            const uint8_t* d = record.data() + XJRecord::kSysDevices + i * kXJDeviceRecordSize;
             uint64_t own = 0;
             std::memcpy(&own, d + XJRecord::kDevId, 8);
             if (own == id)
@@ -94,8 +92,8 @@ private:
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     // The input is the record's start; the rest stays zero.
-    std::vector<uint8_t> record(kSystemBytes);
-    std::memcpy(record.data(), data, std::min(size, kSystemBytes));
+    std::vector<uint8_t> record(kXJSystemRecordSize);
+    std::memcpy(record.data(), data, std::min<size_t>(size, kXJSystemRecordSize));
     CXJDriverLib lib(new RecordSystem(record));
     if (!lib.GetDeviceInfo())
         return 0;

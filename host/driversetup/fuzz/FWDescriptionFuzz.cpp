@@ -14,8 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!fwdriver::parseDescription(std::string(reinterpret_cast<const char*>(data), size), services, error))
         return 0;
     // Exactly the records' sizes, so a word written past one is seen.
-    std::vector<uint8_t> system(fwdriver::kSystemRecordBytes);
-    std::vector<uint8_t> device(fwdriver::kDeviceRecordBytes);
+    std::vector<uint8_t> system(Ostrel::kXJSystemRecordSize);
+    std::vector<uint8_t> device(Ostrel::kXJDeviceRecordSize);
     for (const fwdriver::Service& s : services) {
         fwdriver::buildSystemRecord(s, system.data());
         for (const fwdriver::Device& d : s.devices)

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "CrossPlatformCOM.h"
+#include "XJRecord.h"
 
 #include <cstdint>
 
@@ -26,9 +27,6 @@ inline const Y_GUID kIOCFPlugInInterfaceID = Y_GUID::parse("C244E858-109C-11D4-9
 inline const Y_GUID kFWStreamDeviceInterfaceID = Y_GUID::parse("E085313E-8E5B-11DC-9EF6-000D93356148");
 // The stand-in's factory of the service-matching object.
 inline const Y_GUID kFWStreamMatchingFactoryID = Y_GUID::parse("B0B8C39A-0F6C-4F1E-9A33-7C1D52E4A8F5");
-
-constexpr uint32_t kXJSystemRecordSize = 14484;
-constexpr uint32_t kXJDeviceRecordSize = 4808;
 
 // Driver status codes the program knows.
 enum : int32_t {
@@ -61,10 +59,10 @@ struct IKorvaneXJStreamDeviceInterface_t {
     ULONG (*Release)(void* self);                                                           // 3
     int32_t (*RegisterNotification)(void* self, XJDriverNotifyProc proc, void* context);    // 4
     void* reserved5;
-    int32_t (*GetSystemInfo)(void* self, void* record);                                     // 6, 14484 bytes
+    int32_t (*GetSystemInfo)(void* self, void* record);                                     // 6, kXJSystemRecordSize bytes
     int32_t (*IsActive)(void* self, uint32_t* active);                                      // 7
     void* reserved8;
-    int32_t (*GetDeviceInfo)(void* self, uint64_t deviceId, void* record);                  // 9, 4808 bytes
+    int32_t (*GetDeviceInfo)(void* self, uint64_t deviceId, void* record);                  // 9, kXJDeviceRecordSize bytes
     void* reserved10;
     void* reserved11;
     void* reserved12;

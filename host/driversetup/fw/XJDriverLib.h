@@ -2,7 +2,7 @@
 // and the mapping between TAVR port numbers and the driver's port names.
 // A port name is the device name, one blank and the sequence name; port
 // numbers run over the devices in table order (skipped devices included),
-// device ordinals over the devices the mapping does not skip. [host thread]
+// device ordinals over the devices the mapping does not skip.
 #pragma once
 
 #include "XJSystem.h"
@@ -23,6 +23,7 @@ struct tagAllSystemInfo {
     std::list<tagSequenceInfo> sequences;
 };
 
+// [main thread] all methods.
 class CXJDriverLib {
 public:
     // Over the platform's driver system.

@@ -1,17 +1,13 @@
 // The FireWire stream driver as the driver-setup extension sees it: the
 // program's copies of the driver's records and the abstract driver system.
-// [host thread; the driver's notification may come on a driver thread]
 #pragma once
+
+#include "XJRecord.h"
 
 #include <cstdint>
 #include <string>
 
 namespace Ostrel {
-
-constexpr int kXJMaxDevices = 3;      // devices the system record holds
-constexpr int kXJMaxSequences = 64;   // sequence names per direction
-constexpr int kXJMaxModes = 8;        // IO modes and clock sources
-constexpr int kXJNameSize = 32;
 
 struct XJSYS_CLOCK_SOURCES {
     uint32_t word0;
@@ -52,6 +48,8 @@ struct XJSYS_SYSTEM_INFO {
 typedef int32_t (*XJNotificationProc)(void* context, uint32_t kind, uint64_t value, int32_t one, uint32_t a,
                                       uint32_t b);
 
+// [main thread] all methods; the driver's notification may come on a driver
+// thread.
 class CXJSystem {
 public:
     static CXJSystem* CreateCXJSystem();

@@ -2,22 +2,13 @@
 #pragma once
 
 #include "FWStreamDriver.h"
+#include "XJRecord.h"
 #include "XJSystem.h"
 
 #include <atomic>
 #include <vector>
 
 namespace Ostrel {
-
-// Offsets of the driver's records (little-endian).
-namespace XJRecord {
-constexpr size_t kDevId = 4, kDevWord24 = 24, kDevWord28 = 28, kDevBytes32 = 32, kDevBytes83 = 83, kDevName = 96;
-constexpr size_t kClockWord0 = 132, kClockWord1 = 136, kClockNames = 140, kClockValues = 396;
-constexpr size_t kModeWord0 = 432, kModeCount = 436, kModeNames = 440;
-constexpr size_t kSeqCount[2] = {696, 2752}, kSeqNames[2] = {700, 2756};
-constexpr size_t kSysWord4 = 4, kSysWord8 = 8, kSysWord20 = 20, kSysBytes24 = 24, kSysDeviceCount = 56,
-                 kSysDevices = 60;
-} // namespace XJRecord
 
 // Reads a device record into the program's copy: names terminated, counts
 // clamped to the tables.

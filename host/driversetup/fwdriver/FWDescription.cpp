@@ -9,18 +9,8 @@ namespace fwdriver {
 
 namespace {
 
-// Where the driver puts things (little-endian).
-struct DeviceLayout {
-    static constexpr uint32_t size = 0, id = 4, flags = 32, name = 96;
-    static constexpr uint32_t clockCount = 132, clockCurrent = 136, clockNames = 140;
-    static constexpr uint32_t modeWord = 432, modeCount = 436, modeNames = 440, modeSlots = 8;
-    static constexpr uint32_t seqCount[2] = {696, 2752};
-    static constexpr uint32_t seqNames[2] = {700, 2756};
-    static constexpr uint32_t seqSlots = 64, nameBytes = 32;
-};
-struct SystemLayout {
-    static constexpr uint32_t size = 0, count = 56, devices = 60, deviceSlots = 3;
-};
+using Ostrel::kXJDeviceRecordSize;
+using Ostrel::kXJSystemRecordSize;
 
 void put32(uint8_t* p, uint32_t v)
 {
@@ -37,14 +27,14 @@ void put64(uint8_t* p, uint64_t v)
 // Up to 32 bytes; a longer name fills the field without terminator.
 void putName(uint8_t* p, const std::string& name)
 {
-    std::memset(p, 0, DeviceLayout::nameBytes);
-    std::memcpy(p, name.data(), std::min<size_t>(name.size(), DeviceLayout::nameBytes));
+    std::memset(p, 0, Ostrel::kXJNameSize);
+    std::memcpy(p, name.data(), std::min<size_t>(name.size(), Ostrel::kXJNameSize));
 }
 
 void putNames(uint8_t* p, const std::vector<std::string>& names, uint32_t slots)
 {
     for (uint32_t i = 0; i < names.size() && i < slots; ++i)
-        putName(p + i * DeviceLayout::nameBytes, names[i]);
+        putName(p + i * Ostrel::kXJNameSize, names[i]);
 }
 
 // A 32-bit word at offset lies inside a record of the given size. Written as
@@ -143,7 +133,7 @@ bool parseDescription(const std::string& text, std::vector<Service>& out, std::s
                 return fail("fail ENTRY STATUS");
             s.failures[int(w1)] = int32_t(w2);
         } else if (cmd == "sysset") {
-            if (a.size() != 3 || !word(a[1], w1) || !word(a[2], w2) || !fits(w1, kSystemRecordBytes))
+            if (a.size() != 3 || !word(a[1], w1) || !word(a[2], w2) || !fits(w1, kXJSystemRecordSize))
                 return fail("sysset OFFSET VALUE");
             s.systemWords.emplace_back(w1, w2);
         } else if (cmd == "device") {
@@ -167,7 +157,7 @@ bool parseDescription(const std::string& text, std::vector<Service>& out, std::s
             } else if (cmd == "in" || cmd == "out") {
                 d.sequences[cmd == "out" ? 1 : 0].assign(a.begin() + 1, a.end());
             } else if (cmd == "set") {
-                if (a.size() != 3 || !word(a[1], w1) || !word(a[2], w2) || !fits(w1, kDeviceRecordBytes))
+                if (a.size() != 3 || !word(a[1], w1) || !word(a[2], w2) || !fits(w1, kXJDeviceRecordSize))
                     return fail("set OFFSET VALUE");
                 d.words.emplace_back(w1, w2);
             } else {
@@ -180,21 +170,21 @@ bool parseDescription(const std::string& text, std::vector<Service>& out, std::s
 
 void buildDeviceRecord(const Device& d, uint8_t* r)
 {
-    using L = DeviceLayout;
-    std::memset(r, 0, kDeviceRecordBytes);
-    put32(r + L::size, kDeviceRecordBytes);
-    put64(r + L::id, d.id);
-    r[L::flags] = d.skip ? 1 : 0;
-    putName(r + L::name, d.name);
-    put32(r + L::clockCount, uint32_t(d.clocks.size()));
-    put32(r + L::clockCurrent, d.clock);
-    putNames(r + L::clockNames, d.clocks, L::modeSlots);
-    put32(r + L::modeWord, d.mode);
-    put32(r + L::modeCount, uint32_t(d.modes.size()));
-    putNames(r + L::modeNames, d.modes, L::modeSlots);
+    using namespace Ostrel::XJRecord;
+    std::memset(r, 0, kXJDeviceRecordSize);
+    put32(r + kSizeWord, kXJDeviceRecordSize);
+    put64(r + kDevId, d.id);
+    r[kDevBytes32] = d.skip ? 1 : 0;
+    putName(r + kDevName, d.name);
+    put32(r + kClockWord0, uint32_t(d.clocks.size()));
+    put32(r + kClockWord1, d.clock);
+    putNames(r + kClockNames, d.clocks, Ostrel::kXJMaxModes);
+    put32(r + kModeWord0, d.mode);
+    put32(r + kModeCount, uint32_t(d.modes.size()));
+    putNames(r + kModeNames, d.modes, Ostrel::kXJMaxModes);
     for (int dir = 0; dir < 2; ++dir) {
-        put32(r + L::seqCount[dir], uint32_t(d.sequences[dir].size()));
-        putNames(r + L::seqNames[dir], d.sequences[dir], L::seqSlots);
+        put32(r + kSeqCount[dir], uint32_t(d.sequences[dir].size()));
+        putNames(r + kSeqNames[dir], d.sequences[dir], Ostrel::kXJMaxSequences);
     }
     for (auto& w : d.words)
         put32(r + w.first, w.second);
@@ -202,12 +192,12 @@ void buildDeviceRecord(const Device& d, uint8_t* r)
 
 void buildSystemRecord(const Service& s, uint8_t* r)
 {
-    using L = SystemLayout;
-    std::memset(r, 0, kSystemRecordBytes);
-    put32(r + L::size, kSystemRecordBytes);
-    put32(r + L::count, uint32_t(s.devices.size()));
-    for (uint32_t i = 0; i < s.devices.size() && i < L::deviceSlots; ++i)
-        buildDeviceRecord(s.devices[i], r + L::devices + i * kDeviceRecordBytes);
+    using namespace Ostrel::XJRecord;
+    std::memset(r, 0, kXJSystemRecordSize);
+    put32(r + kSizeWord, kXJSystemRecordSize);
+    put32(r + kSysDeviceCount, uint32_t(s.devices.size()));
+    for (uint32_t i = 0; i < s.devices.size() && i < uint32_t(Ostrel::kXJMaxDevices); ++i)
+        buildDeviceRecord(s.devices[i], r + kSysDevices + i * kXJDeviceRecordSize);
     for (auto& w : s.systemWords)
         put32(r + w.first, w.second);
 }

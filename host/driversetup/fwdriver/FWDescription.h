@@ -23,6 +23,8 @@
 // one line each ("io-mode ID INDEX", "sample-rate HZ", ...).
 #pragma once
 
+#include "XJRecord.h"
+
 #include <cstdint>
 #include <map>
 #include <string>
@@ -53,9 +55,6 @@ struct Service {
 
 // false (error says which line) for a malformed description.
 bool parseDescription(const std::string& text, std::vector<Service>& out, std::string& error);
-
-constexpr uint32_t kSystemRecordBytes = 14484;
-constexpr uint32_t kDeviceRecordBytes = 4808;
 
 // The driver's records, as entries 6 and 9 fill them.
 void buildDeviceRecord(const Device& device, uint8_t* record);

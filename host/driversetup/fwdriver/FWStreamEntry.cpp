@@ -113,7 +113,7 @@ int32_t devSystemInfo(void* self, void* record)
         return kIOReturnBadArgument;
     uint32_t size = 0;
     std::memcpy(&size, record, 4);
-    if (size != fwdriver::kSystemRecordBytes)
+    if (size != Ostrel::kXJSystemRecordSize)
         return kIOReturnBadArgument;
     fwdriver::buildSystemRecord(dev(self)->driver->services[dev(self)->service], static_cast<uint8_t*>(record));
     return 0;
@@ -136,7 +136,7 @@ int32_t devDeviceInfo(void* self, uint64_t id, void* record)
     uint32_t size = 0;
     std::memcpy(&size, record, 4);
     fwdriver::Device* d = findDevice(dev(self), id);
-    if (!d || size != fwdriver::kDeviceRecordBytes)
+    if (!d || size != Ostrel::kXJDeviceRecordSize)
         return kIOReturnBadArgument;
     fwdriver::buildDeviceRecord(*d, static_cast<uint8_t*>(record));
     return 0;

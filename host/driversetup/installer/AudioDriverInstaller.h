@@ -1,6 +1,6 @@
 // CAudioDriverInstaller: the driver libraries, the host's TAVR drivers, the
 // drivers' installation dates and the extension's entries in the host's
-// default pool. [host thread]
+// default pool.
 #pragma once
 
 #include "UsbDeviceLib.h"
@@ -39,6 +39,7 @@ std::string installDateDomain(int32 kind);
 // Key of the install date in the domain: "NSServices"[0]["NSUserData"].
 extern const char* const k_installDateKey;
 
+// [main thread] all methods.
 class CAudioDriverInstaller {
 public:
     CAudioDriverInstaller() = default;

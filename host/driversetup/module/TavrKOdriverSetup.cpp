@@ -1,6 +1,7 @@
 #include "TavrKOdriverSetup.h"
 
 #include "AudioDriverInstallDialog.h"
+#include "ThreadRule.h"
 #include "Useful.h"
 
 #include "sdk/base/strings/conststringtable.h"
@@ -115,6 +116,7 @@ bool XQF_TavrKOdriverSetup::CheckDAWVersion(FUnknown* context)
 
 ResultCode XQF_TavrKOdriverSetup::initialize(FUnknown* context)
 {
+    ZQ_EXPECT_MAIN_THREAD();
     if (CheckDAWVersion(context))
         return resultOk;
     if (!hostClasses) {
@@ -216,6 +218,7 @@ void XQF_TavrKOdriverSetup::showDialogToInstallDriver(bool listFlag, int32 kind)
 
 ResultCode XQF_TavrKOdriverSetup::terminate()
 {
+    ZQ_EXPECT_MAIN_THREAD();
     if (!hostClasses)
         return resultOk;
     IPlatform2* platform = hostObject<IPlatform2>(hostClasses);

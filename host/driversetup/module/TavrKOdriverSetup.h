@@ -1,7 +1,7 @@
 // XQF_TavrKOdriverSetup: the driver-setup extension's one class, a host
 // "Service". During initialize it compares the maker's drivers with what the
 // host last saw and, when a choice is due, asks the user in a modal dialog
-// which driver the host is to use. [host thread; no locks]
+// which driver the host is to use.
 #pragma once
 
 #include "AudioDriverInstaller.h"
@@ -24,6 +24,7 @@ extern const char8* const k_okButton;          // "OK"
 // The module's bundle (kept by the module entry); resources come from it.
 extern CFBundleRef gDriverSetupModule;
 
+// [main thread] all methods; no locks.
 class XQF_TavrKOdriverSetup : public IPluginBase, public IDialogMonitor {
 public:
     XQF_TavrKOdriverSetup();

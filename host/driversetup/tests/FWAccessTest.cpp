@@ -196,13 +196,14 @@ TEST_F(FWDriverAccessTest, RecordsBeyondTheirTablesAreClamped)
     std::string names;
     for (int i = 0; i < 70; ++i)
         names += " \"In " + std::to_string(i + 1) + "\"";
+    const auto at = [](size_t offset) { return std::to_string(offset) + " "; };
     describeFW("service active\n"
-               "sysset 56 50\n"  // device count far beyond the three the record holds
+               "sysset " + at(XJRecord::kSysDeviceCount) + "50\n"  // far beyond the three the record holds
                "device 1 \"A name that is much longer than thirty-one bytes\"\n"
                "  in" + names + "\n"
                "  modes 200 m1 m2 m3 m4 m5 m6 m7 m8 m9 m10 m11\n"
                "  clock 0 c1 c2 c3 c4 c5 c6 c7 c8 c9\n"
-               "  set 2752 4294967295\n"  // direction 1 count
+               "  set " + at(XJRecord::kSeqCount[1]) + "4294967295\n"
                "device 2 \"Second\"\n"
                "  in \"" + std::string(40, 'x') + "\"\n");
     CXJDriverLib lib;
@@ -247,22 +248,23 @@ TEST_F(FWDriverAccessTest, RecordsBeyondTheirTablesAreClamped)
 // driver presents nothing (before, the word was written far outside).
 TEST_F(FWDriverAccessTest, WordsOutsideTheirRecordRefuseTheDescription)
 {
-    const char* cases[] = {
-        "  set -1 305419896\n",           // 0xFFFFFFFF + 4 wraps to 3
-        "  set 0xFFFFFFFC 1\n",           // wraps to 0
-        "  set 4805 1\n",                 // last byte past the record
+    const std::string cases[] = {
+        "  set -1 305419896\n",  // 0xFFFFFFFF + 4 wraps to 3
+        "  set 0xFFFFFFFC 1\n",  // wraps to 0
+        "  set " + std::to_string(kXJDeviceRecordSize - 3) + " 1\n",  // last byte past the record
         "sysset 0xFFFFFFFC 1\n",
         "sysset -2 1\n",
-        "sysset 14481 1\n",
+        "sysset " + std::to_string(kXJSystemRecordSize - 3) + " 1\n",
     };
-    for (const char* line : cases) {
+    for (const std::string& line : cases) {
         describeFW(std::string("service active\ndevice 1 \"PX512\"\n  in \"In 1\"\n") + line);
         CXJDriverLib lib;
         EXPECT_FALSE(lib.GetDeviceInfo()) << line;
         EXPECT_EQ(system(lib)->countInterfaces(), 0) << line;
     }
     // The last word of each record is still writable.
-    describeFW("service active\nsysset 14480 7\ndevice 1 \"PX512\"\n  set 4804 9\n  in \"In 1\"\n");
+    describeFW("service active\nsysset " + std::to_string(kXJSystemRecordSize - 4) +
+               " 7\ndevice 1 \"PX512\"\n  set " + std::to_string(kXJDeviceRecordSize - 4) + " 9\n  in \"In 1\"\n");
     CXJDriverLib lib;
     EXPECT_TRUE(lib.GetDeviceInfo());
     EXPECT_EQ(lib.GetTotalSequences(false), 1u);

@@ -1,6 +1,6 @@
 // CUsbDeviceLib: the driver-setup extension's link to the USB audio
 // driver: its bulk plug-in, and the table of the maker's USB driver names
-// that the host lists. [host thread]
+// that the host lists.
 #pragma once
 
 #include "UsbBulk.h"
@@ -9,6 +9,7 @@
 
 namespace Ostrel {
 
+// [main thread] all methods.
 class CUsbDeviceLib {
 public:
     // Loads the driver's bulk plug-in from the kernel-extensions folder.

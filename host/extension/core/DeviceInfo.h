@@ -45,7 +45,7 @@ public:
     void setUsbBulkDev(IUsbBulkDev* dev);
     bool getRecentUBDEVINFO(tagUBDEVINFO* out);
 
-    // [host UI thread] Claimed by the extension: make the parameter memory
+    // [main thread] Claimed by the extension: make the parameter memory
     // (once), open its port, observers, meters and control mode on.
     bool openPort();
     void closePort();

@@ -1,6 +1,6 @@
 // CDeviceLib: the interfaces the driver's bulk plug-in lists, one
 // CkNetDevInfo each, and the parameter-memory bundle inside the extension's
-// own bundle. [host UI thread]
+// own bundle.
 #pragma once
 
 #include "DeviceInfo.h"
@@ -14,6 +14,7 @@ namespace Ostrel {
 class IMyUsbBulkObserver;
 
 // What the device library asks of the extension service.
+// [main thread] all methods.
 class IDeviceLibOwner {
 public:
     virtual ~IDeviceLibOwner() = default;
@@ -24,6 +25,7 @@ public:
 // Identifier of the extension's own bundle.
 constexpr const char* kExtensionBundleId = "com.korvane.zq640_extension_bundle";
 
+// [main thread] all methods.
 class CDeviceLib {
 public:
     // Loads the driver's plug-in and the memory bundle, then lists the devices.

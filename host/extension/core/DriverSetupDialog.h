@@ -1,6 +1,6 @@
 // The driver-selection question and its error message, as host alerts with
 // texts from the module's alert resource file. Asks the host for translator
-// and alert anew on every call. [host UI thread, modal]
+// and alert anew on every call.
 #pragma once
 
 #include "stavio/StavioInterfaces.h"
@@ -14,6 +14,7 @@ extern const char8* const k_baseText_Error;
 extern const char8* const k_resourceID_Setup;
 extern const char8* const k_resourceID_Error;
 
+// [main thread] all methods; modal.
 class CDriverSetupDialog {
 public:
     CDriverSetupDialog(CFBundleRef module, IHostClasses* hostClasses, const char16* resourceFile);

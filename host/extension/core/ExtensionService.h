@@ -1,9 +1,9 @@
 // XQF_ZVM: the extension service, one per host run. It checks the host,
 // finds the interface, takes it over from the mixer application (high side
 // of the hand-over), opens its parameter memory and does all its work from
-// the host's calls on the UI thread: initialize, the idle loop, project
-// notifications, update, onPortChange and terminate. Other threads only
-// flag or queue work for the idle loop.
+// the host's calls: initialize, the idle loop, project notifications,
+// update, onPortChange and terminate. Other threads only flag or queue work
+// for the idle loop.
 #pragma once
 
 #include "DeviceLib.h"
@@ -41,6 +41,7 @@ struct CRedrawInfo4HWSetupMatrix {
     int32 row;
 };
 
+// [main thread] all methods but those tagged with another thread.
 class XQF_ZVM : public IPluginBase,
                 public IIdleHandler,
                 public IProjectNotification2,

@@ -2,8 +2,7 @@
 // channel strip with its spot data, an open editor) and the open reverb
 // editor: kept across a rebuild of the channel list in an in-memory cache,
 // captured into the project's stored settings, and sent from a recalled
-// project to the interface in one scene transfer. [host UI thread; the
-// cache passes run under the track-parameter lock]
+// project to the interface in one scene transfer.
 #pragma once
 
 #include "HWSetupCash.h"
@@ -36,6 +35,8 @@ struct tagAurelXBtnInfo {
     int32 values[11];  // FxRevTime .. FxRevLowFreq
 };
 
+// [main thread] all methods; the cache passes run under the track-parameter
+// lock.
 class CustomPaneCash : public IPaneCash {
 public:
     CustomPaneCash(XQF_ZVM* service, HWSetupParts* owner, PanesParts* panes);

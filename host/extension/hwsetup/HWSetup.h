@@ -1,6 +1,6 @@
 // CHWSetup: changes the interface's reverb (type, time, return levels, send
 // destination) and keeps the device record in step, so that the project
-// capture sees what the interface has. [host UI thread]
+// capture sees what the interface has.
 #pragma once
 
 #include "ExtensionParts.h"
@@ -12,6 +12,7 @@ namespace Ostrel {
 class CkNetDevInfo;
 
 // A hardware-setup page as CHWSetup sees it.
+// [main thread] all methods.
 class IHWSetupPage : public IRedrawMatrixTarget {
 public:
     virtual uint64 getKey() const = 0;
@@ -19,6 +20,7 @@ public:
 };
 
 // What CHWSetup needs of the extension.
+// [main thread] all methods.
 class IHWSetupOwner {
 public:
     virtual ~IHWSetupOwner() = default;
@@ -39,6 +41,7 @@ struct PendingAurelX {
 // Return-level parameter of mix 0..3.
 uint16 GetOutputBusRevID(int32 mix);
 
+// [main thread] all methods.
 class CHWSetup {
 public:
     explicit CHWSetup(IHWSetupOwner* owner) : owner(owner) {}

@@ -1,5 +1,6 @@
 #include "HWSetupCash.h"
 
+#include "HWSetupPages.h"
 #include "ItemTable.h"
 #include "PAttributes.h"
 #include "stavio/iproject.h"
@@ -314,10 +315,10 @@ bool readCashAttributes(IAttributes* attributes, HWSetupCash& cash, const CashLo
     int32 tab = 0;
     if (r.integer("HWSETTAB", kI32Min, kI32Max, tab)) {
         if (tab == 0 || tab == 1)
-            tab += 2001;
-        if (tab < 2001 || tab > 2005) {
+            tab += kFirstPageTag;
+        if (tab < kFirstPageTag || tab >= kFirstPageTag + kPageCount) {
             r.say("\"HWSETTAB\" = " + std::to_string(tab) + " names no page; skipped");
-            tab = 2001;
+            tab = kFirstPageTag;
         }
     }
     cash.setupTab = tab;

@@ -2,7 +2,6 @@
 // CHWSetup and the project storage, and the transfer of the hardware
 // settings between device, pages and project. Hooks it does not serve go to
 // the next part (the panes and the host mixer), when one is given.
-// [host UI thread]
 #pragma once
 
 #include "CustomPaneCash.h"
@@ -18,6 +17,7 @@ namespace Ostrel {
 
 class XQF_ZVM;
 
+// [main thread] all methods.
 class HWSetupParts : public ExtensionParts,
                      public IHWSetupOwner,
                      public IProjectFileOwner,

@@ -2,7 +2,6 @@
 // hardware-setup page of one interface. It owns the page's values and the
 // five sub-controllers that fill them, turns value changes into device
 // writes and CHWSetup calls, and device values into page values.
-// [host UI thread; setParam2HWSetupByID is applied from the idle call]
 #pragma once
 
 #include "HWSetup.h"
@@ -21,6 +20,8 @@ namespace Ostrel {
 class CkNetDevInfo;
 
 // What a page needs of the window component and the extension.
+// [main thread] all methods; setParam2HWSetupByID is applied from the idle
+// call.
 class IHardwarePageOwner {
 public:
     virtual ~IHardwarePageOwner() = default;
@@ -33,6 +34,7 @@ public:
     virtual IGuiDescription* getGuiDescription() = 0;
 };
 
+// [main thread] all methods.
 class KorvaneXJHardwareInstanceController : public IPluginBase,
                                             public IPlugController,
                                             public ICloseWindowNotification,

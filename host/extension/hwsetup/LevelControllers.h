@@ -1,7 +1,6 @@
 // The master-level and reverb-routing areas of the hardware-setup page and
 // their two matrix displays. Level and time lists carry the parameter
 // memory's own texts, made with the component's temporary memory.
-// [host UI thread]
 #pragma once
 
 #include "PValueContainer.h"
@@ -20,6 +19,7 @@ struct tagHardwareSetupList;
 // failure; each at most 255 units.
 std::vector<std::u16string> valueTexts(IZQMemAPI* memory, uint16 parameter);
 
+// [main thread] all methods.
 class CHWSetupMasterLevelMatrix : public IMatrixDef {
 public:
     CHWSetupMasterLevelMatrix(IZQMemAPI* memory, PValueContainer* values) : memory(memory), values(values) {}
@@ -53,6 +53,7 @@ private:
     std::u16string buffer;
 };
 
+// [main thread] all methods.
 class CHWSetupMasterLevelController_ZQ640 {
 public:
     CHWSetupMasterLevelController_ZQ640(IZQMemAPI* memory, PValueContainer* values)
@@ -79,6 +80,7 @@ private:
     CHWSetupMasterLevelMatrix* matrix = nullptr;
 };
 
+// [main thread] all methods.
 class KorvaneReverbRoutingMatrix : public IMatrixDef {
 public:
     KorvaneReverbRoutingMatrix(IZQMemAPI* memory, PValueContainer* values) : memory(memory), values(values) {}
@@ -109,6 +111,7 @@ private:
     std::u16string buffer;
 };
 
+// [main thread] all methods.
 class CHWSetupRevRoutingController {
 public:
     CHWSetupRevRoutingController(IZQMemAPI* memory, PValueContainer* values) : memory(memory), values(values) {}

@@ -1,7 +1,6 @@
 // The headphone and output-routing values of the hardware-setup page: one
 // list per routable output pair, rebuilt for the sample rate and optical
 // port modes, and the values that tell the page which digital lists to show.
-// [host UI thread]
 #pragma once
 
 #include "PValueContainer.h"
@@ -10,6 +9,7 @@
 
 namespace Ostrel {
 
+// [main thread] all methods.
 class CHWSetupHeadphoneController {
 public:
     explicit CHWSetupHeadphoneController(PValueContainer* values) : values(values) {}
@@ -20,6 +20,7 @@ private:
     PValueContainer* values;
 };
 
+// [main thread] all methods.
 class CHWSetupOutputRoutingAnalogOut {
 public:
     explicit CHWSetupOutputRoutingAnalogOut(PValueContainer* values) : values(values) {}
@@ -36,6 +37,7 @@ private:
     int32 modeB = 0;
 };
 
+// [main thread] all methods.
 class CHWSetupOutputRoutingDigitalOutBase {
 public:
     CHWSetupOutputRoutingDigitalOutBase(PValueContainer* values, int32 firstTag, uint16 firstParameter)
@@ -62,16 +64,19 @@ private:
     int32 mode = 0;
 };
 
+// [main thread] all methods.
 class CHWSetupOutputRoutingDigitalAOut : public CHWSetupOutputRoutingDigitalOutBase {
 public:
     explicit CHWSetupOutputRoutingDigitalAOut(PValueContainer* values);
 };
 
+// [main thread] all methods.
 class CHWSetupOutputRoutingDigitalBOut : public CHWSetupOutputRoutingDigitalOutBase {
 public:
     explicit CHWSetupOutputRoutingDigitalBOut(PValueContainer* values);
 };
 
+// [main thread] all methods.
 class CHWSetupOutputRoutingControllerForZQ640 {
 public:
     CHWSetupOutputRoutingControllerForZQ640() = default;

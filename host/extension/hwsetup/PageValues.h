@@ -1,5 +1,4 @@
 // Small helpers over the host values of the hardware-setup page.
-// [host UI thread]
 #pragma once
 
 #include "stavio/StavioInterfaces.h"
@@ -10,6 +9,7 @@
 namespace Ostrel {
 
 // A null-terminated array of 16-bit texts made from 8-bit ones.
+// [main thread] all methods.
 class Text16List {
 public:
     explicit Text16List(const std::vector<const char8*>& items);

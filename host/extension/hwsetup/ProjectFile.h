@@ -1,7 +1,7 @@
 // CProjectFile: one cache entry of the hardware settings per host project;
 // captured from the device record, stored as the project attribute set
 // "Z640", read back before activation and copied into the device record at
-// a recall. [host UI thread]
+// a recall.
 #pragma once
 
 #include "HWSetupCash.h"
@@ -16,6 +16,7 @@ namespace Ostrel {
 class CkNetDevInfo;
 
 // What the project storage needs of the extension.
+// [main thread] all methods.
 class IProjectFileOwner {
 public:
     virtual ~IProjectFileOwner() = default;
@@ -52,6 +53,7 @@ std::string mixBusNameOf(CkNetDevInfo* device, int32 m);
 // Channel-strip values, morph table name and Focus Blend spots of strip s.
 void SetMorphParams2Cash(CkNetDevInfo* device, int32 strip, tagCustomPaneCash& record);
 
+// [main thread] all methods.
 class CProjectFile {
 public:
     CProjectFile(IProjectFileOwner* owner, IHostClasses* hostClasses);

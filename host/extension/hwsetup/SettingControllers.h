@@ -1,6 +1,6 @@
 // The settings values of the hardware-setup page (input high-pass, optical
 // port modes), and CMyValStrRep, which renders and parses a page value in
-// the parameter memory's own texts. [host UI thread]
+// the parameter memory's own texts.
 #pragma once
 
 #include "PValueContainer.h"
@@ -9,6 +9,7 @@
 
 namespace Ostrel {
 
+// [main thread] all methods.
 class CHWSetupSettingControllerBase {
 public:
     explicit CHWSetupSettingControllerBase(PValueContainer* values) : values(values) {}
@@ -20,6 +21,7 @@ protected:
     PValueContainer* values;
 };
 
+// [main thread] all methods.
 class CHWSetupSettingControllerForZQ640 : public CHWSetupSettingControllerBase {
 public:
     using CHWSetupSettingControllerBase::CHWSetupSettingControllerBase;
@@ -30,6 +32,7 @@ public:
     void setDigitalMode(int32 mode);
 };
 
+// [main thread] all methods.
 class CMyValStrRep : public IValueStringRepresentation {
 public:
     CMyValStrRep(IZQMemAPI* memory, uint16 parameter) : memory(memory), parameter(parameter) {}

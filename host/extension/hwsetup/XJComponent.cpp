@@ -5,6 +5,7 @@
 #include "PageValues.h"
 #include "ServiceClasses.h"
 #include "Text16.h"
+#include "ThreadRule.h"
 
 #include "module/QpxVendor.h"
 
@@ -72,6 +73,7 @@ bool KorvaneXJComponent::loadGuiDescription()
 
 ResultCode KorvaneXJComponent::initialize(FUnknown* ctx)
 {
+    ZQ_EXPECT_MAIN_THREAD();
     context = ctx;
     if (!description && !loadGuiDescription())
         return resultFalse;
@@ -84,6 +86,7 @@ ResultCode KorvaneXJComponent::initialize(FUnknown* ctx)
 
 ResultCode KorvaneXJComponent::terminate()
 {
+    ZQ_EXPECT_MAIN_THREAD();
     HideWindow();
     removeAllHardwareController();
     if (description) {
@@ -107,7 +110,7 @@ void KorvaneXJComponent::setupParameters()
         return;
     pageValues = new PValueContainer(hostClasses, static_cast<IPlugController*>(this));
     hostClasses->release();
-    IValue* select = pageValues->addIntValue(2000, "pageSelect", 0, kPageCount - 1, 0);
+    IValue* select = pageValues->addIntValue(kPageSelectTag, "pageSelect", 0, kPageCount - 1, 0);
     for (int32 k = 0; k < kPageCount; ++k)
         pageValues->addIntValue(kFirstPageTag + k, ("pageSelect" + std::to_string(k)).c_str(), 0, 1, 0);
     if (select)
@@ -125,14 +128,15 @@ ResultCode KorvaneXJComponent::getParameter(const char8* name, IParameter** out)
 
 ResultCode KorvaneXJComponent::parameterChanged(IParameter* value, int32 tag)
 {
+    ZQ_EXPECT_MAIN_THREAD();
     if (!pageValues || !value)
         return resultOk;
-    if (tag == 2000) {
+    if (tag == kPageSelectTag) {
         const int32 v = value->getInt();
         for (int32 k = 0; k < kPageCount; ++k)
             setQuiet(pageValues->getValueByTag(kFirstPageTag + k), k == v ? 1 : 0);
     } else if (tag >= kFirstPageTag && tag < kFirstPageTag + kPageCount) {
-        IValue* select = pageValues->getValueByTag(2000);
+        IValue* select = pageValues->getValueByTag(kPageSelectTag);
         if (select && select->getInt() != tag - kFirstPageTag) {
             select->setInt(tag - kFirstPageTag, true);
             tabToOpen = tag;
@@ -169,6 +173,7 @@ ResultCode KorvaneXJComponent::lookupSubController(const char8* name, IPlugContr
 
 void KorvaneXJComponent::windowClosed(IWindow* w)
 {
+    ZQ_EXPECT_MAIN_THREAD();
     if (w && w == window) {
         window->release();
         window = nullptr;
@@ -204,6 +209,7 @@ void KorvaneXJComponent::openHWSetup()
 
 void KorvaneXJComponent::openHWSetupDialogByTagOfTab(int32 tag)
 {
+    ZQ_EXPECT_MAIN_THREAD();
     if (!pageValues)
         return;
     RefreshHWSetupAllDevices();
@@ -222,7 +228,7 @@ void KorvaneXJComponent::openHWSetupDialogByTagOfTab(int32 tag)
     }
     if (tag < kFirstPageTag || tag >= kFirstPageTag + kPageCount)
         tag = kFirstPageTag;
-    if (IValue* select = pageValues->getValueByTag(2000))
+    if (IValue* select = pageValues->getValueByTag(kPageSelectTag))
         select->setInt(tag - kFirstPageTag, true);
     tabToOpen = tag;
 }
@@ -274,7 +280,7 @@ int32 KorvaneXJComponent::GetHWSetupInfo(char8* name, size_t size, int32* tab)
     if (!window || !dev)
         return 0;
     dev->GetDeviceName(name, size);
-    IValue* select = pageValues ? pageValues->getValueByTag(2000) : nullptr;
+    IValue* select = pageValues ? pageValues->getValueByTag(kPageSelectTag) : nullptr;
     *tab = select ? select->getInt() + kFirstPageTag : 0;
     return 1;
 }

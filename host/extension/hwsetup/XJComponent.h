@@ -3,9 +3,10 @@
 // closes the window, keeps the page selection, and owns the page
 // controllers it lends to the window as "hardware<n>". KorvaneDevice is the
 // host device "Audio Hardware Setup " that opens the window from the
-// device menu. [host UI thread]
+// device menu.
 #pragma once
 
+#include "HWSetupPages.h"
 #include "HardwareInstanceController.h"
 
 #include <string>
@@ -14,6 +15,7 @@
 namespace Ostrel {
 
 // What the component needs of the extension.
+// [main thread] all methods.
 class IXJComponentOwner {
 public:
     virtual ~IXJComponentOwner() = default;
@@ -27,9 +29,7 @@ public:
     virtual CFBundleRef getModule() = 0;
 };
 
-constexpr int32 kFirstPageTag = 2001;
-constexpr int32 kPageCount = 5;
-
+// [main thread] all methods.
 class KorvaneXJComponent : public IPluginBase,
                            public IPlugController,
                            public IPlugController2,
@@ -105,6 +105,7 @@ private:
     std::vector<KorvaneXJHardwareInstanceController*> pages;
 };
 
+// [main thread] all methods.
 class KorvaneDevice : public IPluginBase, public IPlugDevice {
 public:
     static FUnknown* newInstance(void*);

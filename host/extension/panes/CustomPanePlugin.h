@@ -3,7 +3,7 @@
 // edits to the processor from the host's idle call (a zero-sample process
 // call, never audio), builds its editor and preset views in a host pane,
 // loads and saves preset files and snapshots its state for the host's preset
-// browser. [host UI thread]
+// browser.
 #pragma once
 
 #include "FLock.h"
@@ -23,6 +23,7 @@ namespace Ostrel {
 
 // A host class created through the host's component factory by attribute.
 template <class I>
+// [main thread] all methods.
 class FComponentPtr {
 public:
     FComponentPtr() = default;
@@ -42,6 +43,7 @@ private:
     FUnknown* created = nullptr;
 };
 
+// [main thread] all methods.
 class CustomPaneQpxPlugin : public FUnknown {
 public:
     class Handler;
@@ -119,6 +121,7 @@ private:
 };
 
 // The component handler the hosted controller talks to.
+// [main thread] all methods.
 class CustomPaneQpxPlugin::Handler : public Qpx::IComponentHandler, public IIdleHandler {
 public:
     explicit Handler(CustomPaneQpxPlugin* owner);
@@ -154,6 +157,7 @@ private:
 // The pane's controller in the host: builds the editor view of the hosted
 // plug-in and the host's preset browser, whose select and create client it
 // is.
+// [main thread] all methods.
 class CustomPanePluginEditController : public IPlugController,
                                        public IViewBuilder,
                                        public StMedia::IMediaSelectClient,

@@ -1,8 +1,7 @@
 // The extension's view of the host's mixer: which input buses are made of
 // the interface's own ports (and so get a pane), their ports and channel
 // numbers, the reverb parameters of an output mix, and the port-change flags
-// that make a later idle call rebuild the per-bus state. [host UI thread,
-// except onPortChange]
+// that make a later idle call rebuild the per-bus state.
 #pragma once
 
 #include "FLock.h"
@@ -32,6 +31,7 @@ struct PortFlags {
 };
 
 // The per-bus records that a bus change rebuilds.
+// [main thread] all methods.
 class IBusRecords {
 public:
     virtual ~IBusRecords() = default;
@@ -47,6 +47,7 @@ public:
     virtual bool reassignRecord(int32 /*index*/) { return false; }
 };
 
+// [main thread] all methods except onPortChange.
 class HostMixer {
 public:
     using DeviceGetter = std::function<CkNetDevInfo*()>;

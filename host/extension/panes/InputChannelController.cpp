@@ -1,7 +1,9 @@
 #include "InputChannelController.h"
 
 #include "DeviceInfo.h"
+#include "HWSetupPages.h"
 #include "Text16.h"
+#include "ThreadRule.h"
 
 #include "korvane/IKorvanePlugin.h"
 #include "ItemTable.h"
@@ -39,6 +41,7 @@ ResultCode KorvaneXJInputChannelController::queryInterface(const TUID _iid, void
 
 ResultCode KorvaneXJInputChannelController::initialize(FUnknown* context)
 {
+    ZQ_EXPECT_MAIN_THREAD();
     hostContext = context;
     FUnknownPtr<IHostClasses> classes(context);
     delete values;
@@ -59,10 +62,10 @@ ResultCode KorvaneXJInputChannelController::initialize(FUnknown* context)
     values->addOnOffValue(kTagHighPassFilter, "highPassFilter", false);
     values->addOnOffValue(kTagEditInsert, "editInsert", false);
     values->addOnOffValue(kTagEditReverb, "editReverb", false);
-    values->addOnOffValue(2010, "inputPad", false);
+    values->addOnOffValue(kTagInputPad, "inputPad", false);
     values->addOnOffValue(kTagPhantomPower, "phantomPower", false);
-    values->addOnOffValue(2008, "pagePhones", false);
-    values->addOnOffValue(2009, "pageReverb", false);
+    values->addOnOffValue(kTagPagePhones, "pagePhones", false);
+    values->addOnOffValue(kTagPageReverb, "pageReverb", false);
     return resultOk;
 }
 
@@ -101,6 +104,7 @@ void KorvaneXJInputChannelController::addStringListValue(uint16 id, int32 tag, c
 
 ResultCode KorvaneXJInputChannelController::terminate()
 {
+    ZQ_EXPECT_MAIN_THREAD();
     hostContext = nullptr;
     return resultOk;
 }
@@ -116,8 +120,9 @@ ResultCode KorvaneXJInputChannelController::getParameter(const char8* name, IPar
 
 ResultCode KorvaneXJInputChannelController::parameterChanged(IParameter* parameter, int32 tag)
 {
+    ZQ_EXPECT_MAIN_THREAD();
     FUnknownPtr<IValue> value(parameter);
-    if (!owner || !value || tag < 2000 || tag > 2009)
+    if (!owner || !value || tag < kTagInsertMode || tag > kTagPageReverb)
         return resultOk;
     PaneValues* pv = owner->getPaneValues();
     CCustomPanData* rec = owner->GetCCustomPanData(this);
@@ -156,13 +161,13 @@ ResultCode KorvaneXJInputChannelController::parameterChanged(IParameter* paramet
     case kTagEditReverb:
         owner->openAurelX(v, channel);
         break;
-    case 2008:
+    case kTagPagePhones:
         if (v)
-            owner->openHWSetupDialogByTagOfTab(2001);
+            owner->openHWSetupDialogByTagOfTab(kFirstPageTag);
         break;
-    case 2009:
+    case kTagPageReverb:
         if (v)
-            owner->openHWSetupDialogByTagOfTab(2002);
+            owner->openHWSetupDialogByTagOfTab(kFirstPageTag + 1);
         break;
     default:
         break;
@@ -183,9 +188,10 @@ ResultCode KorvaneXJInputChannelController::testCondition(const char8* name)
     static const struct {
         const char* name;
         int32 tag;
-    } conditions[] = {{"showInserts", 2000},     {"showReverb", 2005},       {"showSetupReverb", 2005},
-                      {"showInputPad", 2010},    {"showPhantomPower", 2011}, {"showPhaseInvert", 2001},
-                      {"showHighPassFilter", 2002}};
+    } conditions[] = {{"showInserts", kTagInsertMode},         {"showReverb", kTagReverbSend},
+                      {"showSetupReverb", kTagReverbSend},     {"showInputPad", kTagInputPad},
+                      {"showPhantomPower", kTagPhantomPower},  {"showPhaseInvert", kTagPhaseInvert},
+                      {"showHighPassFilter", kTagHighPassFilter}};
     for (const auto& c : conditions)
         if (std::strcmp(name, c.name) == 0)
             return PaneValues::testConditionPane(owner->GetCCustomPanData(this), c.tag);
@@ -295,6 +301,7 @@ void KorvaneXJInputChannelController::closeCSEditor(bool)
 
 void KorvaneXJInputChannelController::windowClosed(IWindow* window)
 {
+    ZQ_EXPECT_MAIN_THREAD();
     if (!window || window != editorWindow)
         return;
     SetMemAPItoCS(false);

@@ -1,8 +1,7 @@
 // The controller of the interface's pane in the host's editor of one input
 // channel: its values, the writes of the user's changes to the interface,
 // the device values pushed to it, and the channel strip hosted for the
-// channel with its editor window. [host UI thread; SetMemAPIToCustomPane is
-// applied from the idle call]
+// channel with its editor window.
 #pragma once
 
 #include "CustomPanePlugin.h"
@@ -19,6 +18,8 @@ class KorvaneXJInputChannelController;
 
 // What the controller asks of its creator (the window component) and the
 // extension.
+// [main thread] all methods; SetMemAPIToCustomPane is applied from the idle
+// call.
 class IChannelControllerOwner {
 public:
     virtual ~IChannelControllerOwner() = default;
@@ -31,6 +32,7 @@ public:
     virtual void removeChannelController(KorvaneXJInputChannelController* c) = 0;
 };
 
+// [main thread] all methods.
 class KorvaneXJInputChannelController : public IPluginBase,
                                         public IPlugController,
                                         public IPlugController2,

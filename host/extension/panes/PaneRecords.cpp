@@ -66,17 +66,17 @@ bool PaneValues::checkInsertEffect(const CCustomPanData* rec)
 
 int32 PaneValues::testConditionPane(const CCustomPanData* rec, int32 tag)
 {
-    if (!rec || tag < 2000 || tag > 2011)
+    if (!rec || tag < kTagInsertMode || tag > kTagPhantomPower)
         return 1;
     switch (tag) {
-    case 2000:
-    case 2005:
-    case 2008:
-    case 2009:
+    case kTagInsertMode:
+    case kTagReverbSend:
+    case kTagPagePhones:
+    case kTagPageReverb:
         return 0;
-    case 2001:
-    case 2002:
-    case 2011:
+    case kTagPhaseInvert:
+    case kTagHighPassFilter:
+    case kTagPhantomPower:
         return rec->firstChannel <= 7 ? 0 : 1;  // analog inputs only
     default:
         return 1;

@@ -1,8 +1,6 @@
 // The records that bind a host input channel to its device channels, its
 // channel-strip block, its device and its pane controller, and the transfer
 // of the pane values between the controllers and the parameter memory.
-// [host UI thread; SetMemAPIToCustomPane is applied from the idle call under
-// the track-parameter lock]
 #pragma once
 
 #include "MemAPI.h"
@@ -25,10 +23,15 @@ enum PaneTag : int32 {
     kTagReverbSend = 2005,
     kTagEditInsert = 2006,
     kTagEditReverb = 2007,
+    kTagPagePhones = 2008,
+    kTagPageReverb = 2009,
+    kTagInputPad = 2010,
     kTagPhantomPower = 2011,
 };
 
 // What the records ask of an input channel's pane controller.
+// [main thread] all methods; SetMemAPIToCustomPane is applied from the idle
+// call under the track-parameter lock.
 class IInputChannelPane {
 public:
     virtual ~IInputChannelPane() = default;
@@ -50,6 +53,7 @@ struct CCustomPanData {
     CkNetDevInfo* device = nullptr;           // not owned
 };
 
+// [main thread] all methods.
 class PaneValues {
 public:
     using ChannelList = std::function<std::vector<IDevice*>()>;

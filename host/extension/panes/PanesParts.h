@@ -1,7 +1,6 @@
 // The panes' part of the extension service: the host mixer integration
 // (port-change flags, bus rebuilds, the mixer dependency) and the records of
 // the host's input channels. Chained behind the hardware-setup part.
-// [host UI thread, except onPortChange]
 #pragma once
 
 #include "ExtensionParts.h"
@@ -17,8 +16,8 @@ namespace Ostrel {
 class XQF_ZVM;
 
 // The pane settings cache, kept by the part above: filled before controllers
-// are removed, applied after an installation pass. [host UI thread, under
-// the track-parameter lock]
+// are removed, applied after an installation pass.
+// [main thread, track-parameter lock held] all methods.
 class IPaneCash {
 public:
     virtual ~IPaneCash() = default;
@@ -32,7 +31,7 @@ public:
 };
 
 // The hardware-setup pages' reverb editors, kept by the part above.
-// [host UI thread]
+// [main thread] all methods.
 class IReverbEditors {
 public:
     virtual ~IReverbEditors() = default;
@@ -43,6 +42,7 @@ public:
     virtual bool isReverbEditorOpen(uint64 key) = 0;
 };
 
+// [main thread] all methods except onPortChange.
 class PanesParts : public ExtensionParts, private IBusRecords, public IChannelControllerOwner {
 public:
     explicit PanesParts(XQF_ZVM* service);
@@ -55,6 +55,7 @@ public:
     void makeQPXMixerDependency() override;
     void removeQPXMixerDependency() override;
     bool onIdleCheckChangeBus() override;
+    // [any host thread] Flags the change for the next idle call.
     void onPortChange(IPort* port, int32 change) override;
     void SetMemAPIToCustomPane(int32 dev, uint16 id, uint16 channel, uint32 value) override;
     void setFsToCustomPlugin() override;

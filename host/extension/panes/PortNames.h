@@ -1,7 +1,7 @@
 // The interface's host port names: the input-port table, the conversion of a
 // host input port to the interface's input channel number, the name-based
 // lookup in the host's port registry and the check that a bus is made of the
-// interface's own system ports. [host UI thread]
+// interface's own system ports. [main thread] all functions.
 #pragma once
 
 #include "stavio/StavioInterfaces.h"

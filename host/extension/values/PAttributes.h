@@ -1,5 +1,5 @@
 // Typed entries of a host attribute list (IAttributes): set, get, queue and
-// unqueue of integers, floats, texts and objects. [host UI thread]
+// unqueue of integers, floats, texts and objects.
 #pragma once
 
 #include "sdk/base/objects/iattributes.h"
@@ -8,6 +8,7 @@
 
 namespace Ostrel {
 
+// [main thread] all methods.
 class PAttributes {
 public:
     // True when the host's set answered 0. Integers travel as int64.

@@ -1,6 +1,5 @@
 // The host values of a controller: made through the host classes, attached
 // to the controller under a tag, kept under a name, found by tag or name.
-// [host UI thread only]
 #pragma once
 
 #include "stavio/StavioInterfaces.h"
@@ -10,6 +9,7 @@
 
 namespace Ostrel {
 
+// [main thread] all methods.
 class PValueContainer {
 public:
     PValueContainer(IHostClasses* hostClasses, IPlugController* controller);

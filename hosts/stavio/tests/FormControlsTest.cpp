@@ -4,6 +4,7 @@
 // controls show disabled and a tall window scrolls within the screen.
 #include "QtTestApp.h"
 #include "TestHost.h"
+#include "testmodule/TestObjects.h"
 
 #include "Gui.h"
 #include "QtPresenter.h"
@@ -25,7 +26,7 @@ namespace stavio_test {
 
 namespace {
 
-class RowNames final : public IMatrixDef {
+class RowNames final : public TestMatrixDef {
 public:
     ResultCode getString(int32 row, const char8* key, const char16** text) override
     {
@@ -35,25 +36,13 @@ public:
         *text = buf.c_str();
         return resultOk;
     }
-    ResultCode setString(int32, const char8*, const char16*) override { return resultFalse; }
-    ResultCode getState(int32, const char8*, bool*) override { return resultFalse; }
-    ResultCode setState(int32, const char8*, bool) override { return resultFalse; }
-    ResultCode queryInterface(const TUID _iid, void** obj) override
-    {
-        if (queryInterfaceAs<IMatrixDef>(_iid, obj, this) || queryInterfaceAs<FUnknown>(_iid, obj, this))
-            return resultOk;
-        *obj = nullptr;
-        return noInterface;
-    }
-    QPX_PLAIN_REFCOUNT(refCount)
 
 private:
-    int32 refCount = 1;
     Text16 buf;
 };
 
 // A controller with named values; it records the changes a user makes.
-class FormController final : public IPlugController {
+class FormController final : public TestObject<IPlugController> {
 public:
     FormController()
     {
@@ -92,14 +81,6 @@ public:
         changes.push_back(std::string(p->getName()) + "=" + std::to_string(p->getInt()));
         return resultOk;
     }
-    ResultCode queryInterface(const TUID _iid, void** obj) override
-    {
-        if (queryInterfaceAs<IPlugController>(_iid, obj, this) || queryInterfaceAs<FUnknown>(_iid, obj, this))
-            return resultOk;
-        *obj = nullptr;
-        return noInterface;
-    }
-    QPX_PLAIN_REFCOUNT(refCount)
 
     HostValue& value(const std::string& name) { return *values.at(name); }
     std::vector<std::string> changes;
@@ -124,7 +105,6 @@ private:
         v->setActive(active);
         add(name, v);
     }
-    int32 refCount = 1;
     std::map<std::string, IPtr<HostValue>> values;
 };
 

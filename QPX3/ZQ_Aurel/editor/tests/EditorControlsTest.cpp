@@ -1,5 +1,5 @@
 // The editor's read-outs, zoom menu, about screen, type-following widgets
-// and device changes handed over as editor property 20000.
+// and device changes handed over as kQRP_EditorProperty_DeviceParameterChange.
 #include "EditorFixture.h"
 
 #include "ItemIds.h"
@@ -225,7 +225,7 @@ TEST(ReverbTypeTest, WidgetsMoveToTheTypesVariant)
     EXPECT_EQ(aboutBack.offset, (YPoint{0, 0}));
 }
 
-// Device changes come as editor property 20000 and wait for the idle.
+// Device changes come as kQRP_EditorProperty_DeviceParameterChange and wait for the idle.
 TEST(ReverbDeviceChangeTest, PropertyChangesApplyAtIdle)
 {
     EditorRig rig(0);

@@ -7,11 +7,13 @@
 #include "ZQ_DoDevaz/FBLD.h"
 
 #include "ItemTable.h"
+#include "ThreadRule.h"
 
 #include <cairo.h>
 
 #include <sys/stat.h>
 
+#include <functional>
 #include <thread>
 
 namespace {
@@ -207,6 +209,28 @@ TEST_F(StereoEditor, DeviceChangeFromAnotherThreadWaitsForTheIdleTick)
     Idle(2000);
     EXPECT_EQ(0u, editor->PendingDeviceChanges());
 }
+
+#if defined(ZQ_THREAD_CHECKS)
+// Everything but the device-change hand-over belongs to the main thread: a
+// call from elsewhere stops the program and names the entry.
+TEST_F(StereoEditor, EntriesOffTheMainThreadAbort)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    zq::mainThreadRole().bindToCurrent();
+    const struct {
+        const char* entry;
+        std::function<void()> call;
+    } cases[] = {
+        {"DoMouseDown", [&] { Down({202, 191}); }},
+        {"UpdateControlValue", [&] { Idle(2000); }},  // the idle tick's first call
+        {"SetParameter", [&] { editor->SetParameter(kDD_Drive, 0.5f); }},
+        {"SetEditorProperty", [&] { editor->SetEditorProperty(kChannelStrip_EditorProperty_EndSetChunk, nullptr); }},
+    };
+    for (const auto& c : cases)
+        EXPECT_DEATH(std::thread(c.call).join(), std::string("thread rule broken: ") + c.entry + " called off the main thread")
+            << c.entry;
+}
+#endif
 
 TEST_F(StereoEditor, HeldKeyLocksOutTheMouseUntilReleased)
 {

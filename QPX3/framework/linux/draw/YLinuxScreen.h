@@ -47,7 +47,7 @@ public:
     void ShowTooltip(void* view, const char* text, YPoint* point) override;
     void HideTooltip(void* view) override;
 
-    // [UI thread] Fires the timer when its period has passed since it was
+    // [main thread] Fires the timer when its period has passed since it was
     // started (or last fired).
     void Tick(unsigned long nowMs);
     void SetClock(unsigned long nowMs) { mNow = nowMs; }

@@ -3,8 +3,6 @@
 // answers in a test) which one the user picked. A pick becomes the current
 // index and is reported as an accepted loss of focus; a menu closed without
 // a pick (or on a disabled entry) ends the focus without a report.
-//
-// [host UI thread] Everything; the presenter may run a nested event loop.
 #pragma once
 
 #include "framework/gui/YMatrixMenu.h"
@@ -18,6 +16,7 @@ struct YLinuxMenuEntry {
     bool enabled;
 };
 
+// [main thread] all methods; the presenter may run a nested event loop.
 class YLinuxMenuPresenter {
 public:
     virtual ~YLinuxMenuPresenter() = default;
@@ -28,6 +27,7 @@ public:
                            long itemsPerColumn) = 0;
 };
 
+// [main thread] all methods; the presenter may run a nested event loop.
 class YLinuxMatrixMenuImp : public YMatrixMenuImp {
 public:
     explicit YLinuxMatrixMenuImp(YLinuxMenuPresenter* presenter) : mPresenter(presenter) {}

@@ -3,14 +3,13 @@
 // host (a Qt line edit in the editor libraries, a toolkit field in the
 // plug-ins), reached through a presenter. Without a presenter the field is
 // headless: it opens and closes with the text it was given.
-//
-// [host UI thread] Everything, the presenter's calls included.
 #pragma once
 
 #include "framework/gui/YTextEdit.h"
 
 #include <string>
 
+// [main thread] all methods, the presenter's calls included.
 class YLinuxTextFieldPresenter {
 public:
     virtual ~YLinuxTextFieldPresenter() = default;
@@ -22,6 +21,7 @@ public:
     virtual void CloseTextField() = 0;
 };
 
+// [main thread] all methods, the presenter's calls included.
 class YLinuxTextEditImp : public YTextEditImp {
 public:
     // The most bytes of text a closing field leaves behind.

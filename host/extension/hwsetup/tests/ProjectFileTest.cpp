@@ -2,6 +2,7 @@
 // a load accepts, the send-flag and headphone rules of a recall and the
 // I/O-mode check.
 #include "HWSetupCash.h"
+#include "HWSetupPages.h"
 #include "ProjectFile.h"
 
 #include "DeviceInfo.h"
@@ -52,7 +53,7 @@ tagCustomPaneCash* bus(const char* name, std::vector<const char*> ports)
 void fill(HWSetupCash& c, int32 buses)
 {
     copyCashText(c.setupName, sizeof c.setupName, "ZQ640");
-    c.setupTab = 2003;
+    c.setupTab = kFirstPageTag + 2;
     copyCashText(c.dev.deviceName, sizeof c.dev.deviceName, "ZQ640");
     c.dev.headphoneIndex[0] = 1;
     c.dev.headphoneIndex[1] = 3;
@@ -145,7 +146,7 @@ TEST(CashAttributes, AnEmptyDeviceNameStoresTheWindowOnly)
     EXPECT_EQ(at.keys(), (std::vector<std::string>{"NUMS", "HWSETNAME", "HWSETTAB"}));
     HWSetupCash back;
     ASSERT_TRUE(readCashAttributes(at.a, back, nullptr));
-    EXPECT_EQ(back.setupTab, 2001);
+    EXPECT_EQ(back.setupTab, kFirstPageTag);
     EXPECT_STREQ(back.setupName, "");
     EXPECT_EQ(back.dev.reverbType, 0);
     EXPECT_TRUE(back.dev.inputBuses.empty());
@@ -156,7 +157,14 @@ TEST(CashAttributes, TabsLoadAsPageTags)
     const struct {
         int64 stored;
         int32 loaded;
-    } cases[] = {{0, 2001}, {1, 2002}, {2003, 2003}, {2005, 2005}, {2006, 2001}, {-7, 2001}};
+    } cases[] = {
+        {0, kFirstPageTag},                                       // as a page index
+        {1, kFirstPageTag + 1},
+        {kFirstPageTag + 2, kFirstPageTag + 2},                   // as a tag
+        {kFirstPageTag + kPageCount - 1, kFirstPageTag + kPageCount - 1},
+        {kFirstPageTag + kPageCount, kFirstPageTag},              // no page: the first
+        {-7, kFirstPageTag},
+    };
     for (const auto& t : cases) {
         Attributes at;
         at.a->set("NUMS", FVariant(int64(1)));

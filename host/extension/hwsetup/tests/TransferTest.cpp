@@ -66,7 +66,7 @@ TEST_F(HWSetupTest, ASavedProjectRecallsTheSettingsToTheDevice)
     ASSERT_TRUE(deviceHas(PatchFxSend, 0, 2));
     ASSERT_TRUE(idleUntil([&] { return device()->GetCashParam(FxRevLowFreq, 0) == 3; }));
     // Open the window on the master-level page, so the project keeps it.
-    component()->openHWSetupDialogByTagOfTab(2004);
+    component()->openHWSetupDialogByTagOfTab(kFirstPageTag + 3);
 
     const std::vector<std::pair<uint16, uint16>> kept = {
         {FxRevType, 0},      {FxRevTime, 0},      {FxRevDiff, 0},      {FxRevLowFreq, 0},
@@ -99,7 +99,7 @@ TEST_F(HWSetupTest, ASavedProjectRecallsTheSettingsToTheDevice)
             << captured[i];
     // The window comes back on the stored page.
     EXPECT_TRUE(idleUntil([&] { return component()->isWindowOpen(); }, 200));
-    EXPECT_EQ(component()->getTabToOpen(), 2004);
+    EXPECT_EQ(component()->getTabToOpen(), kFirstPageTag + 3);
 }
 
 } // namespace

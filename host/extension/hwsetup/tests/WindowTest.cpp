@@ -25,9 +25,9 @@ TEST_F(HWSetupTest, PageSelectAndItsTagsFollowEachOther)
     KorvaneXJComponent* c = component();
     pageValue(c, "pageSelect3")->setInt(1, true);
     EXPECT_EQ(pageValue(c, "pageSelect")->getInt(), 3);
-    EXPECT_EQ(c->getTabToOpen(), 2004);
+    EXPECT_EQ(c->getTabToOpen(), kFirstPageTag + 3);
     pageValue(c, "pageSelect")->setInt(1, true);
-    for (int32 k = 0; k < 5; ++k)
+    for (int32 k = 0; k < kPageCount; ++k)
         EXPECT_EQ(pageValue(c, ("pageSelect" + std::to_string(k)).c_str())->getInt(), k == 1 ? 1 : 0) << k;
 }
 
@@ -59,7 +59,7 @@ TEST_F(HWSetupTest, DeviceMenuOpensTheWindowOnTheLastTab)
     const auto menu = host->deviceMenu();
     ASSERT_NE(std::find(menu.begin(), menu.end(), "Audio Hardware Setup "), menu.end());
     KorvaneXJComponent* c = component();
-    EXPECT_EQ(c->getTabToOpen(), 2001);
+    EXPECT_EQ(c->getTabToOpen(), kFirstPageTag);
     ASSERT_TRUE(host->openDeviceMenuEntry("Audio Hardware Setup "));
     ASSERT_TRUE(c->isWindowOpen());
     char8 name[256] = {};
@@ -72,7 +72,7 @@ TEST_F(HWSetupTest, DeviceMenuOpensTheWindowOnTheLastTab)
     int32 tab = 0;
     EXPECT_EQ(c->GetHWSetupInfo(setup, sizeof setup, &tab), 1);
     EXPECT_STREQ(setup, name);
-    EXPECT_EQ(tab, 2005);
+    EXPECT_EQ(tab, kFirstPageTag + 4);
 
     c->HideWindow();
     EXPECT_EQ(c->GetHWSetupInfo(setup, sizeof setup, &tab), 0);

@@ -3,18 +3,21 @@
 #include "PaneHostFixture.h"
 
 #include "ExtensionService.h"
+#include "HWSetupPages.h"
 #include "ItemTable.h"
 #include "MemAPITypes.h"
 #include "PanesParts.h"
 #include "InputChannelController.h"
 #include "PaneRecords.h"
 #include "PortNames.h"
+#include "ThreadRule.h"
 
 #include "DevSimProcess.h"
 #include "ServiceFixture.h"
 
 #include <algorithm>
 #include <cstdlib>
+#include <thread>
 
 namespace panetest {
 
@@ -206,11 +209,17 @@ TEST_F(PanesPartsTest, PortBNumbersFollowTheDevicesDigitalMode)
     EXPECT_EQ(getPortNoZQ640(true, b3, d), 20);
 }
 
+// "tag=value", as the recording pane logs a device value.
+std::string shown(int32 tag, uint32 value)
+{
+    return std::to_string(tag) + "=" + std::to_string(value);
+}
+
 struct RecordingPane : IInputChannelPane {
     std::vector<std::string> log;
     void SetMemAPIToCustomPane(int32 tag, uint32 value) override
     {
-        log.push_back(std::to_string(tag) + "=" + std::to_string(value));
+        log.push_back(shown(tag, value));
     }
     void SetFxBlockID() override { log.push_back("block"); }
     void OnOffReverbButton(bool on) override { log.push_back(on ? "reverb on" : "reverb off"); }
@@ -322,13 +331,13 @@ TEST_F(PaneValuesTest, DeviceValuesReachTheControllerThatShowsThem)
     struct Case {
         uint16 id, channel;
         uint32 value;
-        const char* expected;  // empty: nothing
+        std::string expected;  // empty: nothing
     } cases[] = {
-        {ChSendFxBusLevel, 0, 77, "2005=77"},
+        {ChSendFxBusLevel, 0, 77, shown(kTagReverbSend, 77)},
         {ChSendFxBusLevel, 1, 77, ""},
-        {ChPhaseOnf, 0, 1, "2001=1"},
-        {ChHpfOnf, 0, 1, "2002=1"},
-        {HaP48VOnf, 0, 1, "2011=1"},
+        {ChPhaseOnf, 0, 1, shown(kTagPhaseInvert, 1)},
+        {ChHpfOnf, 0, 1, shown(kTagHighPassFilter, 1)},
+        {HaP48VOnf, 0, 1, shown(kTagPhantomPower, 1)},
         {HaP48VOnf, 1, 1, ""},
         {HaP48VOnf, 4, 1, ""},
         {ChPairOnf, 0, 1, ""},
@@ -367,7 +376,7 @@ TEST_F(PaneValuesTest, PhantomPowerReachesThePanesOfItsPairOnly)
     const size_t heard[] = {0, 1, 1, 0, 0};
     for (size_t i = 0; i < panes.size(); ++i)
         EXPECT_EQ(panes[i].log.size(), heard[i]) << "pane " << i;
-    EXPECT_EQ(panes[1].log[0], "2011=1");
+    EXPECT_EQ(panes[1].log[0], shown(kTagPhantomPower, 1));
 
     // A stereo pane on the pair hears it once; pair 3 (channels 6/7) no one.
     for (auto& p : panes)
@@ -375,7 +384,7 @@ TEST_F(PaneValuesTest, PhantomPowerReachesThePanesOfItsPairOnly)
     recs[1].portCount = 2;
     recs[1].secondChannel = 3;
     values.SetPhantomZQ640(1, 0);
-    EXPECT_EQ(panes[1].log, (std::vector<std::string>{"2011=0"}));
+    EXPECT_EQ(panes[1].log, (std::vector<std::string>{shown(kTagPhantomPower, 0)}));
     EXPECT_TRUE(panes[2].log.empty()) << "two matches already";
     values.SetPhantomZQ640(3, 1);
     for (size_t i = 0; i < panes.size(); ++i)
@@ -387,8 +396,8 @@ TEST_F(PaneValuesTest, ANewControllerIsFilledFromTheDevice)
     set(ChSendFxBusLevel, 0, 33);
     values.SetRequestToMemAPI(&rec);
     ASSERT_FALSE(pane.log.empty());
-    EXPECT_EQ(pane.log[0], "2000=0");
-    EXPECT_NE(std::find(pane.log.begin(), pane.log.end(), "2005=33"), pane.log.end());
+    EXPECT_EQ(pane.log[0], shown(kTagInsertMode, 0));
+    EXPECT_NE(std::find(pane.log.begin(), pane.log.end(), shown(kTagReverbSend, 33)), pane.log.end());
 }
 
 // The controller's creator as the controller sees it.
@@ -465,8 +474,20 @@ TEST_F(ChannelControllerTest, PaneEditsReachTheDevice)
     user("editReverb", 1);
     user("pagePhones", 1);
     user("pageReverb", 0);
-    EXPECT_EQ(owner.log, (std::vector<std::string>{"reverb 1", "tab 2001"}));
+    EXPECT_EQ(owner.log, (std::vector<std::string>{"reverb 1", "tab " + std::to_string(kFirstPageTag)}));
 }
+
+#if defined(ZQ_THREAD_CHECKS)
+// A pane edit belongs to the host's main thread: from any other the
+// extension stops and names the entry.
+TEST_F(ChannelControllerTest, AnEditOffTheMainThreadAborts)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    zq::mainThreadRole().bindToCurrent();
+    EXPECT_DEATH(std::thread([&] { user("phaseInvert", 1); }).join(),
+                 "thread rule broken: parameterChanged called off the main thread");
+}
+#endif
 
 TEST_F(ChannelControllerTest, NoFreeBlockTurnsTheInsertBackOff)
 {
@@ -520,13 +541,15 @@ TEST(PaneConditions, AnalogAndDigitalChannels)
     digital.firstChannel = 8;
     struct Case {
         int32 tag, analog, digital;
-    } cases[] = {{2000, 0, 0}, {2001, 0, 1}, {2002, 0, 1}, {2003, 1, 1}, {2005, 0, 0},
-                 {2008, 0, 0}, {2009, 0, 0}, {2011, 0, 1}, {1999, 1, 1}, {2012, 1, 1}};
+    } cases[] = {{kTagInsertMode, 0, 0},      {kTagPhaseInvert, 0, 1},    {kTagHighPassFilter, 0, 1},
+                 {kTagDriveAmount, 1, 1},     {kTagReverbSend, 0, 0},     {kTagPagePhones, 0, 0},
+                 {kTagPageReverb, 0, 0},      {kTagPhantomPower, 0, 1},   {kTagInsertMode - 1, 1, 1},
+                 {kTagPhantomPower + 1, 1, 1}};
     for (const Case& c : cases) {
         EXPECT_EQ(PaneValues::testConditionPane(&analog, c.tag), c.analog) << c.tag;
         EXPECT_EQ(PaneValues::testConditionPane(&digital, c.tag), c.digital) << c.tag;
     }
-    EXPECT_EQ(PaneValues::testConditionPane(nullptr, 2000), 1);
+    EXPECT_EQ(PaneValues::testConditionPane(nullptr, kTagInsertMode), 1);
     uint32 triple[3] = {9, 9, 9};
     PaneValues::changePortNoToChannelNo(nullptr, triple);
     EXPECT_EQ(triple[0] + triple[1] + triple[2], 0u);

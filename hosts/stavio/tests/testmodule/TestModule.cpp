@@ -4,6 +4,7 @@
 // opens a window, and a conformance check that calls every host interface
 // through raw slot numbers.
 #include "RawSlots.h"
+#include "TestObjects.h"
 
 #include "sdk/base/factory/moduleentry.h"
 #include "sdk/base/factory/pluginfactory.h"
@@ -71,7 +72,7 @@ ResultCode queryPluginInterface(T* self, const TUID _iid, void** obj)
     return noInterface;
 }
 
-class TestMatrix : public IMatrixDef {
+class TestMatrix : public TestMatrixDef {
 public:
     ResultCode getString(int32 row, const char8* key, const char16** text) override
     {
@@ -82,7 +83,6 @@ public:
         *text = c16(buf);
         return resultOk;
     }
-    ResultCode setString(int32, const char8*, const char16*) override { return resultFalse; }
     ResultCode getState(int32 row, const char8*, bool* state) override
     {
         *state = states[row & 1];
@@ -96,23 +96,13 @@ public:
         event("matrix " + std::to_string(row) + (state ? " on" : " off"));
         return resultOk;
     }
-    ResultCode queryInterface(const TUID _iid, void** obj) override
-    {
-        if (queryInterfaceAs<IMatrixDef>(_iid, obj, this) || queryInterfaceAs<FUnknown>(_iid, obj, this))
-            return resultOk;
-        *obj = nullptr;
-        return noInterface;
-    }
-    QPX_PLAIN_REFCOUNT(refCount)
 
 private:
-    virtual ~TestMatrix() = default;
-    int32 refCount = 1;
     bool states[2] = {false, false};
 };
 
 // The sub-view "sub" of the test window.
-class SubController : public IPlugController {
+class SubController : public TestObject<IPlugController> {
 public:
     IValue* gain = nullptr;
     ResultCode getParameter(const char8* name, IParameter** out) override
@@ -127,22 +117,13 @@ public:
         event("sub changed " + std::to_string(tag) + " " + std::to_string(v->getInt()));
         return resultOk;
     }
-    ResultCode queryInterface(const TUID _iid, void** obj) override
-    {
-        if (queryInterfaceAs<IPlugController>(_iid, obj, this) || queryInterfaceAs<FUnknown>(_iid, obj, this))
-            return resultOk;
-        *obj = nullptr;
-        return noInterface;
-    }
-    QPX_PLAIN_REFCOUNT(refCount)
 
 private:
-    virtual ~SubController()
+    ~SubController() override
     {
         if (gain)
             gain->release();
     }
-    int32 refCount = 1;
 };
 
 class TestService;
