@@ -6,6 +6,8 @@
 
 #include "framework/model/YEffect.h"
 
+#include "ItemIds.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -65,20 +67,38 @@ ResultCode Component::setState(IBStream* stream)
         uint8 bytes[4];
         if (stream->read(bytes, 4, &done) != resultOk || done != 4)
             continue;
-        const float v = SaneNormalized(*storage, i, QpxState::getFloat(bytes));
-        effect->DoSetParameter(i, v);
-        const uint16_t id = storage->QRPIndexToM7QIndex(i);
-        if (id < kMemPrmCount)
-            memAPI->SetPrm(id, channel, uint32_t(storage->NormalizedToYLib(i, v) + 0.5f), 0, 0, true);
+        effect->DoSetParameter(i, SaneNormalized(*storage, i, QpxState::getFloat(bytes)));
     }
     YQpx3Stream chunk(stream);
     effect->SetChunk(chunk);
+    // What the effect now holds reaches the device once: a chunk that
+    // carried the values may have sent them already. The morph position
+    // goes first, as memory and device recompute the strip from it.
+    const long morph = storage->M7QIndexToQRPIndex(FxMorphValue);
+    if (morph >= 0)
+        sendToMemory(morph);
+    for (long i = 0; i < storage->GetNumParameters(); ++i) {
+        if (i != morph)
+            sendToMemory(i);
+    }
     // An effect that could not read its chunk has taken only the values
     // above: the state did not load whole.
     bool refused = false;
     if (effect->GetEffectProperty(kQRP_EffectProperty_ChunkRefused, &refused) && refused)
         return resultFalse;
     return resultOk;
+}
+
+void Component::sendToMemory(long index)
+{
+    const uint16_t id = storage->QRPIndexToM7QIndex(index);
+    if (id >= kMemPrmCount)
+        return;
+    const uint32_t value = uint32_t(storage->NormalizedToYLib(index, storage->GetNormalizedValue(index)) + 0.5f);
+    uint32_t current = 0;
+    if (memAPI->GetPrm(id, channel, &current, 0) == S_OK && current == value)
+        return;
+    memAPI->SetPrm(id, channel, value, 0, 0, true);
 }
 
 } // namespace MyQpx
