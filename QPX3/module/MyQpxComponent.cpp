@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 using namespace Ostrel;
 
@@ -63,42 +64,38 @@ ResultCode Component::setState(IBStream* stream)
     ResultCode result = stream->read(tag, 4, &done);
     if (result != resultOk)
         return result;
-    for (long i = 0; i < storage->GetNumParameters(); ++i) {
+    std::vector<float> values(size_t(std::max(0L, storage->GetNumParameters())), 0.f);
+    std::vector<bool> read(values.size(), false);
+    for (size_t i = 0; i < values.size(); ++i) {
         uint8 bytes[4];
         if (stream->read(bytes, 4, &done) != resultOk || done != 4)
             continue;
-        effect->DoSetParameter(i, SaneNormalized(*storage, i, QpxState::getFloat(bytes)));
+        values[i] = SaneNormalized(*storage, long(i), QpxState::getFloat(bytes));
+        read[i] = true;
+        effect->DoSetParameter(long(i), values[i]);
+    }
+    // The morph position goes first: memory and device recompute the
+    // morphed values from it, which would undo those of the state.
+    const long morph = storage->M7QIndexToQRPIndex(FxMorphValue);
+    const auto send = [&](size_t i) {
+        const uint16_t id = storage->QRPIndexToM7QIndex(long(i));
+        if (read[i] && id < kMemPrmCount)
+            memAPI->SetPrm(id, channel, uint32_t(storage->NormalizedToYLib(long(i), values[i]) + 0.5f), 0, 0, true);
+    };
+    if (morph >= 0 && size_t(morph) < values.size())
+        send(size_t(morph));
+    for (size_t i = 0; i < values.size(); ++i) {
+        if (long(i) != morph)
+            send(i);
     }
     YQpx3Stream chunk(stream);
     effect->SetChunk(chunk);
-    // What the effect now holds reaches the device once: a chunk that
-    // carried the values may have sent them already. The morph position
-    // goes first, as memory and device recompute the strip from it.
-    const long morph = storage->M7QIndexToQRPIndex(FxMorphValue);
-    if (morph >= 0)
-        sendToMemory(morph);
-    for (long i = 0; i < storage->GetNumParameters(); ++i) {
-        if (i != morph)
-            sendToMemory(i);
-    }
     // An effect that could not read its chunk has taken only the values
     // above: the state did not load whole.
     bool refused = false;
     if (effect->GetEffectProperty(kQRP_EffectProperty_ChunkRefused, &refused) && refused)
         return resultFalse;
     return resultOk;
-}
-
-void Component::sendToMemory(long index)
-{
-    const uint16_t id = storage->QRPIndexToM7QIndex(index);
-    if (id >= kMemPrmCount)
-        return;
-    const uint32_t value = uint32_t(storage->NormalizedToYLib(index, storage->GetNormalizedValue(index)) + 0.5f);
-    uint32_t current = 0;
-    if (memAPI->GetPrm(id, channel, &current, 0) == S_OK && current == value)
-        return;
-    memAPI->SetPrm(id, channel, value, 0, 0, true);
 }
 
 } // namespace MyQpx

@@ -42,9 +42,6 @@ public:
     Ostrel::ResultCode getState(Ostrel::IBStream* stream) override;
 
 private:
-    // The effect's value of `index` to the memory, unless the memory holds it.
-    void sendToMemory(long index);
-
     IZQMemAPI* memAPI;
     YEffect* effect;
     YM7QParameterStorage* storage;

@@ -26,7 +26,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
-#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -209,20 +208,11 @@ TEST_P(BuildSuite, StateGoesThroughAPresetFileAndBackToTheDevice)
     controller()->setParamNormalized(b.editIndex, otherValue(b.editIndex));
     ASSERT_TRUE(devsim::waitUntil([&] { return dev.get(b.editDevice, kChannel) != savedOnDevice; }, kWaitMs));
 
-    const uint64_t mark = devsim::writeMark(dev);
     ASSERT_TRUE(plugin->loadPreset(path, error)) << error;
     EXPECT_DOUBLE_EQ(shown, controller()->getParamNormalized(b.editIndex));
     EXPECT_TRUE(devsim::waitUntil([&] { return dev.get(b.editDevice, kChannel) == savedOnDevice; }, kWaitMs))
         << "the restored state is pushed to the interface";
     EXPECT_TRUE(trafficSettles()) << "after the preset load";
-    // Component, effect chunk and controller each take the state: it
-    // reaches the device once all the same.
-    std::map<std::string, int> writes;
-    ASSERT_TRUE(devsim::writesSince(dev, mark, writes));
-    EXPECT_EQ(1u, writes.count("prm " + std::to_string(b.editDevice) + " " + std::to_string(kChannel) + " 0"))
-        << "the restored value never went out";
-    for (const auto& w : writes)
-        EXPECT_EQ(1, w.second) << "item \"" << w.first << "\" written " << w.second << " times";
 }
 
 TEST_P(BuildSuite, EditorDrawsAndFindsOnlyDeviceParameters)

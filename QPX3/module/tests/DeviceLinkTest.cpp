@@ -14,6 +14,7 @@
 #include "ItemTable.h"
 #include "MemoryStream.h"
 #include "ParameterChanges.h"
+#include "TrafficBudget.h"
 
 #include "ZQ_DoDevaz/DoDevazTables.h"
 
@@ -301,6 +302,60 @@ TEST_F(DeviceLinkTest, RestoredStateReachesTheDevice)
     back->release();
     EXPECT_TRUE(devsim::waitUntil([&] { return dev.get(FxCompDrive, 0) == wanted; }, 20000))
         << "the device has " << dev.get(FxCompDrive, 0) << ", the state " << wanted;
+    lib.memory->ClosePort();
+}
+
+TEST_F(DeviceLinkTest, ARestoredMorphPositionKeepsTheRestoredMorphedValues)
+{
+    // A strip whose attack was set by hand after a move of the morph
+    // position: the state brings both, and the device must end with both,
+    // though it recomputes the attack from a new morph position.
+    devsim::DevSimProcess dev;
+    ASSERT_TRUE(dev.running()) << dev.output();
+    devsim::StagedMemory lib;
+    ASSERT_TRUE(lib.ok());
+    ASSERT_EQ(S_OK, lib.openLikeTheApplication()) << dev.text("log");
+    ASSERT_TRUE(devsim::waitUntil([&] { return std::atoi(dev.status()["dumps-sent"].c_str()) > 0; }, 20000));
+    makeProcessor();
+    YM7QParameterStorage* storage = processor->GetStorage();
+    MyQpx::Component component(lib.memory, processor->GetEffect(), storage, 0);
+    const long morph = indexOf(FxMorphValue), attack = indexOf(FxCompAttack);
+    ASSERT_GE(morph, 0);
+    ASSERT_GE(attack, 0);
+
+    // What the morph rule makes of the attack at both ends.
+    const auto attackAtMorph = [&](uint32_t position) {
+        EXPECT_EQ(S_OK, lib.memory->SetPrm(FxMorphValue, 0, position, 0, 0, true));
+        return lib.get(FxCompAttack, 0);
+    };
+    uint32_t first = 0, last = 0;
+    bool isSigned = false;
+    ASSERT_EQ(S_OK, lib.memory->GetPrmMinMax(FxMorphValue, &first, &last, &isSigned));
+    const uint32_t atEnd = attackAtMorph(last);
+    attackAtMorph(first);
+    ASSERT_TRUE(devsim::waitUntil([&] { return dev.get(FxMorphValue, 0) == first; }, 20000)) << dev.text("log");
+
+    storage->SetNormalizedValue(morph, 1.f);
+    // An attack the morph rule does not give there.
+    storage->SetNormalizedValue(attack, 0.f);
+    if (uint32_t(storage->GetYLibValue(attack) + 0.5f) == atEnd)
+        storage->SetNormalizedValue(attack, 1.f);
+    const uint32_t wantedAttack = uint32_t(storage->GetYLibValue(attack) + 0.5f);
+    const uint32_t wantedMorph = uint32_t(storage->GetYLibValue(morph) + 0.5f);
+    ASSERT_NE(wantedAttack, atEnd);
+    ASSERT_EQ(wantedMorph, last);
+    auto* stream = new qpx3host::MemoryStream;
+    ASSERT_EQ(resultOk, component.getState(stream));
+    const std::vector<char> saved = stream->bytes();
+    stream->release();
+
+    auto* back = new qpx3host::MemoryStream(saved);
+    EXPECT_EQ(resultOk, component.setState(back));
+    back->release();
+    EXPECT_TRUE(devsim::waitUntil([&] { return dev.get(FxMorphValue, 0) == wantedMorph; }, 20000)) << dev.text("log");
+    EXPECT_TRUE(devsim::trafficSettles(dev));
+    EXPECT_EQ(wantedAttack, dev.get(FxCompAttack, 0)) << "the morph rule at " << wantedMorph << " gives " << atEnd;
+    EXPECT_EQ(wantedAttack, lib.get(FxCompAttack, 0));
     lib.memory->ClosePort();
 }
 

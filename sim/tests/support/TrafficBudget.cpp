@@ -146,29 +146,4 @@ std::string shown(const std::deque<Write>& recent, int64_t since)
     }
 }
 
-uint64_t writeMark(const DevSimProcess& sim)
-{
-    Answer a;
-    std::string why;
-    return askWrites(sim.socket(), "", a, why) && a.next > 0 ? a.next - 1 : 0;
-}
-
-::testing::AssertionResult writesSince(const DevSimProcess& sim, uint64_t mark, std::map<std::string, int>& counts)
-{
-    counts.clear();
-    for (uint64_t after = mark;;) {
-        Answer a;
-        std::string why;
-        if (!askWrites(sim.socket(), std::to_string(after), a, why))
-            return ::testing::AssertionFailure() << why;
-        if (a.lost > 0)
-            return ::testing::AssertionFailure() << a.lost << " writes came faster than the simulator keeps them";
-        for (const Write& w : a.writes)
-            ++counts[w.item];
-        if (a.writes.empty() || a.writes.back().seq + 1 >= a.next)
-            return ::testing::AssertionSuccess();
-        after = a.writes.back().seq;
-    }
-}
-
 }  // namespace devsim

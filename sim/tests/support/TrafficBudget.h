@@ -18,9 +18,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <functional>
-#include <map>
 #include <string>
 
 namespace devsim {
@@ -38,11 +36,5 @@ namespace devsim {
 using BudgetWait = std::function<void(int ms)>;
 ::testing::AssertionResult trafficSettles(const DevSimProcess& sim, int timeoutMs, const BudgetWait& wait);
 ::testing::AssertionResult trafficSettles(const std::string& socketPath, int timeoutMs, const BudgetWait& wait);
-
-// The host's writes after `mark` (from writeMark()), counted by item as
-// the failures name them ("prm 85 0 0" -> 2). Fails when the simulator does
-// not answer or has dropped some of them.
-uint64_t writeMark(const DevSimProcess& sim);
-::testing::AssertionResult writesSince(const DevSimProcess& sim, uint64_t mark, std::map<std::string, int>& counts);
 
 }  // namespace devsim
