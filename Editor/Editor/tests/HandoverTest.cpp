@@ -226,15 +226,19 @@ TEST_F(HandoverTest, ADeviceBackWithinFourSecondsShowsNoMessage)
     // start and exit may still keep the device away for more than 4 s, as
     // the application measures it from the loss to the return. Such a
     // round proves nothing and is tried again once its message has come
-    // and gone.
+    // and gone. A round that stalls fails at once, and no round starts
+    // late: rounds that ran into the test's time limit would end it with
+    // no word of where they stood.
     long away = -1;
-    for (int round = 0; round < 3 && (away < 0 || away >= kMessageDelayMs - 300); ++round) {
+    QElapsedTimer all;
+    all.start();
+    for (int round = 0; round < 3 && all.elapsed() < 90000 && (away < 0 || away >= kMessageDelayMs - 300); ++round) {
         startPeer(500);
         ASSERT_TRUE(QTest::qWaitFor([&] { return window->isDeviceLost(); }, 30000)) << "the device was not taken";
         QElapsedTimer lost;
         lost.start();
-        EXPECT_EQ(peerLine(30000), "begin 0");
-        EXPECT_EQ(peerLine(30000), "open 0");
+        ASSERT_EQ(peerLine(30000), "begin 0");
+        ASSERT_EQ(peerLine(30000), "open 0");
         ASSERT_TRUE(QTest::qWaitFor([&] { return portOpen() && !window->isDeviceLost(); }, 30000))
             << "the device did not come back";
         away = static_cast<long>(lost.elapsed());
