@@ -6,8 +6,11 @@
 
 #include "framework/model/YEffect.h"
 
+#include "ItemIds.h"
+
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 using namespace Ostrel;
 
@@ -61,15 +64,29 @@ ResultCode Component::setState(IBStream* stream)
     ResultCode result = stream->read(tag, 4, &done);
     if (result != resultOk)
         return result;
-    for (long i = 0; i < storage->GetNumParameters(); ++i) {
+    std::vector<float> values(size_t(std::max(0L, storage->GetNumParameters())), 0.f);
+    std::vector<bool> read(values.size(), false);
+    for (size_t i = 0; i < values.size(); ++i) {
         uint8 bytes[4];
         if (stream->read(bytes, 4, &done) != resultOk || done != 4)
             continue;
-        const float v = SaneNormalized(*storage, i, QpxState::getFloat(bytes));
-        effect->DoSetParameter(i, v);
-        const uint16_t id = storage->QRPIndexToM7QIndex(i);
-        if (id < kMemPrmCount)
-            memAPI->SetPrm(id, channel, uint32_t(storage->NormalizedToYLib(i, v) + 0.5f), 0, 0, true);
+        values[i] = SaneNormalized(*storage, long(i), QpxState::getFloat(bytes));
+        read[i] = true;
+        effect->DoSetParameter(long(i), values[i]);
+    }
+    // The morph position goes first: memory and device recompute the
+    // morphed values from it, which would undo those of the state.
+    const long morph = storage->M7QIndexToQRPIndex(FxMorphValue);
+    const auto send = [&](size_t i) {
+        const uint16_t id = storage->QRPIndexToM7QIndex(long(i));
+        if (read[i] && id < kMemPrmCount)
+            memAPI->SetPrm(id, channel, uint32_t(storage->NormalizedToYLib(long(i), values[i]) + 0.5f), 0, 0, true);
+    };
+    if (morph >= 0 && size_t(morph) < values.size())
+        send(size_t(morph));
+    for (size_t i = 0; i < values.size(); ++i) {
+        if (long(i) != morph)
+            send(i);
     }
     YQpx3Stream chunk(stream);
     effect->SetChunk(chunk);

@@ -284,11 +284,13 @@ long YXJQpx3ControllerWrapper::MemUpdate(uint16_t id, uint16_t channel, uint32_t
 void YXJQpx3ControllerWrapper::DeliverMemUpdates()
 {
     // What arrived so far; changes that delivering causes wait for the next tick.
+    std::unique_lock<std::mutex> hold(queueLock);
+    // An idle tick makes nothing: a deque allocates as it is made.
+    if (queue.empty())
+        return;
     std::deque<Change> ready;
-    {
-        std::lock_guard<std::mutex> hold(queueLock);
-        ready.swap(queue);
-    }
+    ready.swap(queue);
+    hold.unlock();
     for (const Change& change : ready)
         applyMemUpdate(change);
 }

@@ -18,6 +18,7 @@
 #include <QPalette>
 #include <QPixmap>
 #include <QScreen>
+#include <QTimer>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 #include <QtDebug>
@@ -31,6 +32,7 @@ QFont& MainWindow::FONT_KORVANE_EBM10_BOLD = NS_AppFonts::fontEbm10Bold;
 MainWindow::MainWindow()
     : QFrame(nullptr, Qt::FramelessWindowHint),
       pluginManager_(new PluginManager),
+      cannotUseTimer_(new QTimer(this)),
       switcher_(new CXJSwitcherLow)
 {
     createFont(this);
@@ -44,6 +46,9 @@ MainWindow::MainWindow()
     setAutoFillBackground(true);
 
     areaManager_ = new AreaManager(this);
+
+    cannotUseTimer_->setSingleShot(true);
+    connect(cannotUseTimer_, &QTimer::timeout, this, &MainWindow::showCannotUseMsg);
 
     restorePosition();
 

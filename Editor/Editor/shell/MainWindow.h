@@ -18,6 +18,7 @@ class CMySwitchHandler;
 class CXJSwitcherLow;
 class PluginManager;
 class QMessageBox;
+class QTimer;
 
 namespace NS_MainWindow {
 inline constexpr char EDITOR_ICON[] = ":/images/zq640_icon_128.png";
@@ -102,6 +103,8 @@ private:
 
     PluginManager* pluginManager_;
     QMessageBox* cannotUseMsg_ = nullptr;
+    // Runs from a loss of the device until it comes back or the message shows.
+    QTimer* cannotUseTimer_;
     CXJSwitcherLow* switcher_;
     CMySwitchHandler* switchHandler_ = nullptr;
     bool deviceLost_ = false;

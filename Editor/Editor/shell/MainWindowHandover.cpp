@@ -27,6 +27,7 @@ void MainWindow::customEvent(QEvent* event)
     SetupData* doc = areaManager_ ? areaManager_->doc() : nullptr;
     if (type == kDeviceGranted) {
         deviceLost_ = false;
+        cannotUseTimer_->stop();
         if (doc)
             doc->setPortLost(false);
         delete cannotUseMsg_;
@@ -44,7 +45,9 @@ void MainWindow::customEvent(QEvent* event)
         areaManager_->closeSceneStoreDlg();
         areaManager_->closeImportSceneDlg();
     }
-    QTimer::singleShot(kCannotUseDelayMs, this, &MainWindow::showCannotUseMsg);
+    // A further loss in the same period keeps the time of the first.
+    if (!cannotUseTimer_->isActive())
+        cannotUseTimer_->start(kCannotUseDelayMs);
     // The port is closed: the other program may have the device now.
     if (type == kDeviceTaken && switchHandler_)
         switchHandler_->acknowledge();

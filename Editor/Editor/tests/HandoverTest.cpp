@@ -16,12 +16,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QMessageBox>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTest>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <chrono>
@@ -224,15 +226,19 @@ TEST_F(HandoverTest, ADeviceBackWithinFourSecondsShowsNoMessage)
     // start and exit may still keep the device away for more than 4 s, as
     // the application measures it from the loss to the return. Such a
     // round proves nothing and is tried again once its message has come
-    // and gone.
+    // and gone. A round that stalls fails at once, and no round starts
+    // late: rounds that ran into the test's time limit would end it with
+    // no word of where they stood.
     long away = -1;
-    for (int round = 0; round < 3 && (away < 0 || away >= kMessageDelayMs - 300); ++round) {
+    QElapsedTimer all;
+    all.start();
+    for (int round = 0; round < 3 && all.elapsed() < 90000 && (away < 0 || away >= kMessageDelayMs - 300); ++round) {
         startPeer(500);
         ASSERT_TRUE(QTest::qWaitFor([&] { return window->isDeviceLost(); }, 30000)) << "the device was not taken";
         QElapsedTimer lost;
         lost.start();
-        EXPECT_EQ(peerLine(30000), "begin 0");
-        EXPECT_EQ(peerLine(30000), "open 0");
+        ASSERT_EQ(peerLine(30000), "begin 0");
+        ASSERT_EQ(peerLine(30000), "open 0");
         ASSERT_TRUE(QTest::qWaitFor([&] { return portOpen() && !window->isDeviceLost(); }, 30000))
             << "the device did not come back";
         away = static_cast<long>(lost.elapsed());
@@ -244,6 +250,43 @@ TEST_F(HandoverTest, ADeviceBackWithinFourSecondsShowsNoMessage)
     QTest::qWait(static_cast<int>(kMessageDelayMs) + 300);
     EXPECT_EQ(cannotUseBox(), nullptr) << "the device was away " << away << " ms";
     EXPECT_TRUE(portOpen());
+}
+
+TEST_F(HandoverTest, TheMessageCountsFromTheLatestLossNotAnEarlierOne)
+{
+    // Lost, back after 2 s and lost again: the first loss's 4 s end while
+    // the second period is 2 s old, too soon for the message.
+    start();
+    window->init(QString());
+    waitUntilHeld();
+    const auto post = [&](QEvent::Type type) {
+        QEvent event(type);
+        QCoreApplication::sendEvent(window.get(), &event);
+    };
+    long checkedAt = -1;
+    // A round in which the GUI thread ran too late to look in time proves
+    // nothing and is tried again.
+    for (int round = 0; round < 3 && (checkedAt < 0 || checkedAt >= 3800); ++round) {
+        post(MainWindow::kDeviceNotGranted);
+        QElapsedTimer firstLoss;
+        firstLoss.start();
+        QTest::qWait(2000);
+        post(MainWindow::kDeviceGranted);
+        post(MainWindow::kDeviceNotGranted);
+        QElapsedTimer secondLoss;
+        secondLoss.start();
+        QTest::qWait(static_cast<int>(std::max<qint64>(0, 4500 - firstLoss.elapsed())));
+        const bool shown = cannotUseBox() != nullptr;
+        checkedAt = static_cast<long>(secondLoss.elapsed());
+        if (checkedAt < 3800)
+            EXPECT_FALSE(shown) << "the message showed " << checkedAt << " ms after the device was lost again";
+        ASSERT_TRUE(zqtest::waitOnGui([&] { return cannotUseBox() != nullptr; }, 15000))
+            << "no message for the second loss";
+        post(MainWindow::kDeviceGranted);
+        EXPECT_EQ(cannotUseBox(), nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return portOpen() && !window->isDeviceLost(); }, 10000));
+    }
+    EXPECT_LT(checkedAt, 3800) << "the GUI thread never looked in time";
 }
 
 TEST_F(HandoverTest, TheMixChosenOnOpeningEndsInTheDeviceAndTheLibrary)

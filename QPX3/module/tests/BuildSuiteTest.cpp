@@ -212,6 +212,7 @@ TEST_P(BuildSuite, StateGoesThroughAPresetFileAndBackToTheDevice)
     EXPECT_DOUBLE_EQ(shown, controller()->getParamNormalized(b.editIndex));
     EXPECT_TRUE(devsim::waitUntil([&] { return dev.get(b.editDevice, kChannel) == savedOnDevice; }, kWaitMs))
         << "the restored state is pushed to the interface";
+    EXPECT_TRUE(trafficSettles()) << "after the preset load";
 }
 
 TEST_P(BuildSuite, EditorDrawsAndFindsOnlyDeviceParameters)

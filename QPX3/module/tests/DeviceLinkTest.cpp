@@ -14,6 +14,7 @@
 #include "ItemTable.h"
 #include "MemoryStream.h"
 #include "ParameterChanges.h"
+#include "TrafficBudget.h"
 
 #include "ZQ_DoDevaz/DoDevazTables.h"
 
@@ -23,6 +24,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <thread>
 
 using namespace Ostrel;
@@ -269,39 +271,98 @@ TEST_F(DeviceLinkTest, StateValuesOutsideTheRangeAreHeldToIt)
               device(FxCompRatio));
 }
 
-// The state restored through the component reaches the device behind the
-// memory, not only the memory: here the effect's storage is bound to no
-// memory, so only the component's own writes can reach the device (as in
-// the editor libraries).
-TEST_F(DeviceLinkTest, RestoredStateReachesTheDevice)
-{
+// States restored through the component over the staged library on a
+// simulator of the test's own. The effect's storage is bound to no memory,
+// so only the component's own writes can reach the device (as in the
+// editor libraries).
+class RestoredStateTest : public DeviceLinkTest {
+protected:
+    void SetUp() override
+    {
+        DeviceLinkTest::SetUp();
+        ASSERT_TRUE(dev.running()) << dev.output();
+        ASSERT_TRUE(lib.ok());
+        ASSERT_EQ(S_OK, lib.openLikeTheApplication()) << dev.text("log");
+        ASSERT_TRUE(devsim::waitUntil([&] { return std::atoi(dev.status()["dumps-sent"].c_str()) > 0; }, 20000));
+        makeProcessor();
+        storage = processor->GetStorage();
+        component = std::make_unique<MyQpx::Component>(lib.memory, processor->GetEffect(), storage, 0);
+    }
+    void TearDown() override
+    {
+        component.reset();
+        if (lib.memory)
+            lib.memory->ClosePort();
+        DeviceLinkTest::TearDown();
+    }
+    std::vector<char> saveState()
+    {
+        auto* stream = new qpx3host::MemoryStream;
+        EXPECT_EQ(resultOk, component->getState(stream));
+        const std::vector<char> saved = stream->bytes();
+        stream->release();
+        return saved;
+    }
+    ResultCode restoreState(const std::vector<char>& saved)
+    {
+        auto* back = new qpx3host::MemoryStream(saved);
+        const ResultCode result = component->setState(back);
+        back->release();
+        return result;
+    }
+    uint32_t stored(long index) { return uint32_t(storage->GetYLibValue(index) + 0.5f); }
+
     devsim::DevSimProcess dev;
-    ASSERT_TRUE(dev.running()) << dev.output();
     devsim::StagedMemory lib;  // on this simulator
-    ASSERT_TRUE(lib.ok());
-    ASSERT_EQ(S_OK, lib.openLikeTheApplication()) << dev.text("log");
-    ASSERT_TRUE(devsim::waitUntil([&] { return std::atoi(dev.status()["dumps-sent"].c_str()) > 0; }, 20000));
-    makeProcessor();
-    YM7QParameterStorage* storage = processor->GetStorage();
-    MyQpx::Component component(lib.memory, processor->GetEffect(), storage, 0);
+    YM7QParameterStorage* storage = nullptr;
+    std::unique_ptr<MyQpx::Component> component;
+};
+
+TEST_F(RestoredStateTest, ReachesTheDevice)
+{
     const long drive = indexOf(FxCompDrive);
     ASSERT_GE(drive, 0);
     storage->SetNormalizedValue(drive, 1.f);
-    auto* stream = new qpx3host::MemoryStream;
-    ASSERT_EQ(resultOk, component.getState(stream));
-    const std::vector<char> saved = stream->bytes();
-    stream->release();
-    const uint32_t wanted = uint32_t(storage->GetYLibValue(drive) + 0.5f);
+    const std::vector<char> saved = saveState();
+    const uint32_t wanted = stored(drive);
 
     ASSERT_EQ(S_OK, lib.memory->SetPrm(FxCompDrive, 0, 0, 0, 0, true));
     ASSERT_TRUE(devsim::waitUntil([&] { return dev.get(FxCompDrive, 0) == 0; }, 20000)) << dev.text("log");
     storage->SetNormalizedValue(drive, 0.f);
-    auto* back = new qpx3host::MemoryStream(saved);
-    EXPECT_EQ(resultOk, component.setState(back));
-    back->release();
+    EXPECT_EQ(resultOk, restoreState(saved));
     EXPECT_TRUE(devsim::waitUntil([&] { return dev.get(FxCompDrive, 0) == wanted; }, 20000))
         << "the device has " << dev.get(FxCompDrive, 0) << ", the state " << wanted;
-    lib.memory->ClosePort();
+}
+
+TEST_F(RestoredStateTest, KeepsTheMorphedValuesOfANewMorphPosition)
+{
+    // A strip whose attack was set by hand after a move of the morph
+    // position: the state brings both, and the device must end with both,
+    // though it recomputes the attack from a new morph position.
+    const long morph = indexOf(FxMorphValue), attack = indexOf(FxCompAttack);
+    ASSERT_GE(morph, 0);
+    ASSERT_GE(attack, 0);
+    // What the morph rule makes of the attack at the far end.
+    uint32_t first = 0, last = 0;
+    bool isSigned = false;
+    ASSERT_EQ(S_OK, lib.memory->GetPrmMinMax(FxMorphValue, &first, &last, &isSigned));
+    ASSERT_EQ(S_OK, lib.memory->SetPrm(FxMorphValue, 0, last, 0, 0, true));
+    const uint32_t atEnd = lib.get(FxCompAttack, 0);
+    ASSERT_EQ(S_OK, lib.memory->SetPrm(FxMorphValue, 0, first, 0, 0, true));
+    ASSERT_TRUE(devsim::waitUntil([&] { return dev.get(FxMorphValue, 0) == first; }, 20000)) << dev.text("log");
+
+    storage->SetNormalizedValue(morph, 1.f);
+    storage->SetNormalizedValue(attack, 0.f);
+    if (stored(attack) == atEnd)
+        storage->SetNormalizedValue(attack, 1.f);
+    const uint32_t wantedAttack = stored(attack);
+    ASSERT_EQ(last, stored(morph));
+    ASSERT_NE(atEnd, wantedAttack);
+    EXPECT_EQ(resultOk, restoreState(saveState()));
+    EXPECT_TRUE(devsim::waitUntil([&] { return dev.get(FxMorphValue, 0) == last; }, 20000)) << dev.text("log");
+    EXPECT_TRUE(devsim::trafficSettles(dev));
+    EXPECT_EQ(wantedAttack, dev.get(FxCompAttack, 0)) << "the morph rule at " << last << " gives " << atEnd;
+    EXPECT_EQ(wantedAttack, lib.get(FxCompAttack, 0));
 }
 
 TEST_F(DeviceLinkTest, ConnectedPairExchangesInterfaces)

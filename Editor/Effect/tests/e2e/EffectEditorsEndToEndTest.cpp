@@ -12,6 +12,7 @@
 #include "FakeMemAPI.h"
 #include "ItemIds.h"
 #include "TestApp.h"
+#include "TrafficBudget.h"
 
 #include <gtest/gtest.h>
 
@@ -223,6 +224,7 @@ TEST_F(EffectEditorsInTheApplication, TheChannelStripEditorOpensFromTheMixerAndW
     click(kOnOff);
     ASSERT_TRUE(within(20000, [&] { return sim->get(ChFxInsPrePatch, kPosition) != 0; }))
         << "the effect did not go on\n" << sim->text("log");
+    EXPECT_TRUE(devsim::trafficSettles(*sim)) << "after the effect went on";
     const uint16_t unit = uint16_t(sim->get(ChFxInsPrePatch, kPosition) - 1);
 
     // The edit button opens the effect window with the channel-strip
@@ -240,6 +242,7 @@ TEST_F(EffectEditorsInTheApplication, TheChannelStripEditorOpensFromTheMixerAndW
         return shown > 0.5;
     })) << "the window shows " << shown * 100 << " % of the channel strip's background";
     save("channel-strip-window.png");
+    EXPECT_TRUE(devsim::trafficSettles(*sim)) << "after the effect window opened";
 
     // A hand drags the drive dial away from its centre: the device's
     // memory changes and the dial turns.
@@ -254,10 +257,13 @@ TEST_F(EffectEditorsInTheApplication, TheChannelStripEditorOpensFromTheMixerAndW
         return now != before && now != 0xDEADBEEFu;
     })) << "drive stayed at " << before << "\n" << sim->text("log");
     // The application may still work through the hand's moves: the value
-    // and the dial are taken once both have stayed put for a while.
+    // and the dial are taken once both have stayed put for a while. The
+    // dial shows its edit phase (lit needle and value) until 2 s after the
+    // hand's last move; the front panel's turns come later and meet the
+    // dial without it, so the dial is taken once the phase has ended.
     uint32_t dragged = 0;
     QImage dialDragged;
-    ASSERT_TRUE(settles(20000, 600, [&] {
+    ASSERT_TRUE(settles(20000, 3000, [&] {
         const uint32_t value = sim->get(FxCompDrive, unit);
         const QImage dial = editorShot(kDrive);
         const bool same = value == dragged && dial == dialDragged;
@@ -265,6 +271,7 @@ TEST_F(EffectEditorsInTheApplication, TheChannelStripEditorOpensFromTheMixerAndW
         dialDragged = dial;
         return same;
     })) << "the drag never settled";
+    EXPECT_TRUE(devsim::trafficSettles(*sim)) << "after the drag";
     EXPECT_GT(e2e::differingPixels(dialBefore, dialDragged), 20) << "the dial did not turn under the hand";
     save("channel-strip-dragged.png");
 
@@ -284,9 +291,11 @@ TEST_F(EffectEditorsInTheApplication, TheChannelStripEditorOpensFromTheMixerAndW
     EXPECT_TRUE(within(20000, [&] { return e2e::differingPixels(dialDragged, editorShot(kDrive)) > 20; }))
         << "the dial did not follow the device";
     save("channel-strip-front-panel.png");
+    EXPECT_TRUE(devsim::trafficSettles(*sim)) << "after the front panel turned the dial";
     ASSERT_TRUE(frontPanel(dragged));
     EXPECT_TRUE(within(20000, [&] { return e2e::differingPixels(dialDragged, editorShot(kDrive)) == 0; }))
         << "the dial did not come back to " << dragged;
+    EXPECT_TRUE(devsim::trafficSettles(*sim)) << "after the front panel turned the dial back";
 }
 
 TEST_F(EffectEditorsInTheApplication, TheDevicesReverbTypeSwapsTheReverbEditor)
@@ -312,12 +321,14 @@ TEST_F(EffectEditorsInTheApplication, TheDevicesReverbTypeSwapsTheReverbEditor)
     EXPECT_TRUE(within(20000, [&] { return shows(false); }))
         << "hall " << asHall * 100 << " %, room " << asRoom * 100 << " %";
     save("reverb-hall.png");
+    EXPECT_TRUE(devsim::trafficSettles(*sim)) << "after the reverb window opened";
 
     ASSERT_TRUE(sim->ctl("set " + std::to_string(FxRevType) + " 0 1").ok);
     EXPECT_TRUE(within(20000, [&] {
         return findEffectWindow(NS_EffectWindow::STR_AUREL_TITLE, room.size()) && shows(true);
     })) << "hall " << asHall * 100 << " %, room " << asRoom * 100 << " %";
     save("reverb-room.png");
+    EXPECT_TRUE(devsim::trafficSettles(*sim)) << "after the device's reverb type changed";
 }
 
 }  // namespace
