@@ -34,6 +34,54 @@ double smoothingCoefficient(double fs)
     return 1.0 - std::exp(-1.0 / fs / 0.01);
 }
 
+// The rate the attack and release times are counted at; other rates scale
+// the per-sample step (RecalcCoefficients).
+const double kTableRate = 44100.0;
+
+double stepAtTableRate(double ms)
+{
+    return 1.0 / (ms * 0.001 * kTableRate);
+}
+
+double plainStep(long n)
+{
+    return double(n);
+}
+
+// A parameter's table. Times, ratios, frequencies and Q are positive inside
+// their tables and 0 for a step outside, which would leave no time or no
+// band at all: such a step keeps the last setting.
+struct StepRule {
+    double (*table)(long);
+    bool positive;
+};
+
+const StepRule kStepRules[] = {
+    {Table2Threshold, false},       // Drive
+    {Table2Attack, true},           // Attack
+    {Table2Release, true},          // Release
+    {Table2Ratio, true},            // Ratio
+    {plainStep, false},             // Knee
+    {Table2ThresholdOffset, false}, // Threshold offset
+    {Table2MakeupRatio, false},     // Makeup ratio
+    {Table2Freq, true},             // Side-chain frequency
+    {Table2Gain, false},            // Side-chain gain
+    {Table2Q, true},                // Side-chain Q
+    {Table2Freq, true},             // High frequency
+    {Table2Gain, false},            // High gain
+    {Table2Freq, true},             // Mid frequency
+    {Table2Gain, false},            // Mid gain
+    {Table2Q, true},                // Mid Q
+    {Table2Freq, true},             // Low frequency
+    {Table2Gain, false},            // Low gain
+    {Table2Gain, false},            // Total gain
+    {plainStep, false},             // EQ bypass
+    {plainStep, false},             // Compressor bypass
+    {plainStep, false},             // Morph
+    {plainStep, false},             // Bypass
+};
+static_assert(sizeof(kStepRules) / sizeof(kStepRules[0]) == kDD_NumParams, "one rule per parameter");
+
 }  // namespace
 
 Channel_Strip::Channel_Strip(YEffect* owner)
@@ -63,8 +111,8 @@ Channel_Strip::Channel_Strip(YEffect* owner)
     scL = new FILTER2PEQ;
     scR = new FILTER2PEQ;
     smoothCoef = smoothingCoefficient(44100.0);
-    attackBase = 1.0 / (AttackTable[221] * 0.001 * 44100.0);
-    releaseBase = 1.0 / (ReleaseTable[164] * 0.001 * 44100.0);
+    attackBase = stepAtTableRate(AttackTable[221]);
+    releaseBase = stepAtTableRate(ReleaseTable[164]);
     setSampleRate(44100.0);
     meterReduction = new MyVuMater(44100.0);
     meterLeft = new MyVuMater(44100.0);
@@ -105,8 +153,8 @@ Channel_Strip::~Channel_Strip()
 void Channel_Strip::RecalcCoefficients()
 {
     const double fs = sampleRate.load(std::memory_order_relaxed);
-    attackCoef = std::isfinite(attackBase) ? std::min(1.0, attackBase * 44100.0 / fs) : 1.0;
-    releaseCoef = std::isfinite(releaseBase) ? std::min(1.0, releaseBase * 44100.0 / fs) : 1.0;
+    attackCoef = std::isfinite(attackBase) ? std::min(1.0, attackBase * kTableRate / fs) : 1.0;
+    releaseCoef = std::isfinite(releaseBase) ? std::min(1.0, releaseBase * kTableRate / fs) : 1.0;
 }
 
 void Channel_Strip::RecalcThreshold()
@@ -188,99 +236,83 @@ void Channel_Strip::setSampleRate(double fs)
 void Channel_Strip::setParameter(long index, float value)
 {
     long n = 0;
-    if (!plainIndex(value, n))
+    if (index < 0 || index >= kDD_NumParams || !plainIndex(value, n))
+        return;
+    const double v = kStepRules[index].table(n);
+    if (kStepRules[index].positive && !(v > 0))
         return;
     switch (index) {
     case kDD_Drive:
-        driveThreshold = Table2Threshold(n);
+        driveThreshold = v;
         RecalcThreshold();
         RecalcMakeup();
         break;
     case kDD_Attack:
-        // A value outside the table would give no time at all; keep the last.
-        if (Table2Attack(n) > 0) {
-            attackBase = 1.0 / (Table2Attack(n) * 0.001 * 44100.0);
-            RecalcCoefficients();
-        }
+        attackBase = stepAtTableRate(v);
+        RecalcCoefficients();
         break;
     case kDD_Release:
-        if (Table2Release(n) > 0) {
-            releaseBase = 1.0 / (Table2Release(n) * 0.001 * 44100.0);
-            RecalcCoefficients();
-        }
+        releaseBase = stepAtTableRate(v);
+        RecalcCoefficients();
         break;
     case kDD_Ratio:
-        if (Table2Ratio(n) > 0) {
-            slopeTarget = 1.0 - 1.0 / Table2Ratio(n);
-            RecalcMakeup();
-        }
+        slopeTarget = 1.0 - 1.0 / v;
+        RecalcMakeup();
         break;
     case kDD_Knee:
         knee = short(n);
         break;
     case kDD_ThresholdOffset:
-        thresholdOffset = Table2ThresholdOffset(n);
+        thresholdOffset = v;
         RecalcThreshold();
         RecalcMakeup();
         break;
     case kDD_MakeupRatio:
-        makeupRatio = Table2MakeupRatio(n);
+        makeupRatio = v;
         RecalcMakeup();
         break;
     case kDD_SideChainFreq:
-        if (Table2Freq(n) > 0) {
-            scFreq = Table2Freq(n);
-            DesignSideChain(scGain);
-        }
+        scFreq = v;
+        DesignSideChain(scGain);
         break;
     case kDD_SideChainGain:
-        scGain = Table2Gain(n);
+        scGain = v;
         DesignSideChain(scGain);
         break;
     case kDD_SideChainQ:
-        if (Table2Q(n) > 0) {
-            scQ = Table2Q(n);
-            DesignSideChain(scGain);
-        }
+        scQ = v;
+        DesignSideChain(scGain);
         break;
     case kDD_HighFreq:
-        if (Table2Freq(n) > 0) {
-            highFreq = Table2Freq(n);
-            DesignHigh();
-        }
+        highFreq = v;
+        DesignHigh();
         break;
     case kDD_HighGain:
-        highGain = Table2Gain(n);
+        highGain = v;
         DesignHigh();
         break;
     case kDD_MidFreq:
-        if (Table2Freq(n) > 0) {
-            midFreq = Table2Freq(n);
-            DesignMiddle();
-        }
+        midFreq = v;
+        DesignMiddle();
         break;
     case kDD_MidGain:
-        midGain = Table2Gain(n);
+        midGain = v;
         DesignMiddle();
         break;
     case kDD_MidQ:
-        if (Table2Q(n) > 0) {
-            midQ = Table2Q(n);
-            DesignMiddle();
-        }
+        midQ = v;
+        DesignMiddle();
         break;
     case kDD_LowFreq:
-        if (Table2Freq(n) > 0) {
-            lowFreq = Table2Freq(n);
-            DesignLow();
-        }
+        lowFreq = v;
+        DesignLow();
         break;
     case kDD_LowGain:
-        lowGain = Table2Gain(n);
+        lowGain = v;
         DesignLow();
         break;
     case kDD_TotalGain:
-        outputGainTarget = std::pow(10.0, Table2Gain(n) / 20.0);
+        outputGainTarget = std::pow(10.0, v / 20.0);
         break;
     case kDD_EqBypass:
         eqBypass = short(n);
@@ -288,12 +320,10 @@ void Channel_Strip::setParameter(long index, float value)
     case kDD_CompBypass:
         compBypass = short(n);
         break;
-    case kDD_Morph:
-        break;
     case kDD_Bypass:
         bypassTarget = value != 0.0f ? 1.0 : 0.0;
         break;
-    default:
+    default: // Morph
         break;
     }
 }

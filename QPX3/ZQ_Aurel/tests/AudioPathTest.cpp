@@ -6,11 +6,11 @@
 #include "CSReverb.h"
 
 #include "framework/dsp/sampleguard.h"
+#include "framework/dsp/tests/AudioStreams.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <limits>
 #include <vector>
 
 namespace {
@@ -18,24 +18,9 @@ namespace {
 constexpr long kBlock = 256;
 const char* kTypes[3] = {"Hall", "Room", "Plate"};
 
-struct Stream {
-    explicit Stream(long frames) : ch(2, std::vector<float>(size_t(frames), 0.0f)) {}
-    long frames() const { return long(ch[0].size()); }
-    std::vector<std::vector<float>> ch;
+struct Stream : dsptest::Stream {
+    explicit Stream(long frames) : dsptest::Stream(2, frames) {}
 };
-
-Stream noise(long frames, float amplitude)
-{
-    Stream s(frames);
-    uint32_t seed = 4242;
-    for (long i = 0; i < frames; ++i) {
-        for (auto& c : s.ch) {
-            seed = seed * 1664525u + 1013904223u;
-            c[size_t(i)] = amplitude * float(int32_t(seed)) / 2147483648.0f;
-        }
-    }
-    return s;
-}
 
 void setUp(CSReverb& core, int type, bool bypass)
 {
@@ -48,7 +33,7 @@ void setUp(CSReverb& core, int type, bool bypass)
 }
 
 // In place, in blocks.
-void run(CSReverb& core, Stream& s)
+void run(CSReverb& core, dsptest::Stream& s)
 {
     std::vector<float> outL(kBlock), outR(kBlock);
     for (long pos = 0; pos < s.frames(); pos += kBlock) {
@@ -99,15 +84,9 @@ void PrintTo(const Case& c, std::ostream* os)
 std::vector<Case> cases()
 {
     std::vector<Case> all;
-    const struct {
-        float value;
-        const char* name;
-    } bad[] = {{std::numeric_limits<float>::quiet_NaN(), "NaN"},
-               {std::numeric_limits<float>::infinity(), "Inf"},
-               {-std::numeric_limits<float>::infinity(), "MinusInf"}};
     for (int type = 0; type < 3; ++type)
         for (bool bypass : {false, true})
-            for (const auto& b : bad)
+            for (const dsptest::BadSample& b : dsptest::kBadSamples)
                 all.push_back({type, bypass, b.value, b.name});
     return all;
 }
@@ -122,34 +101,17 @@ class ReverbNonFinite : public ::testing::TestWithParam<Case> {};
 TEST_P(ReverbNonFinite, OutputStaysFiniteAndTheReverbRecoversWithinABlock)
 {
     const Case c = GetParam();
-    const long badBlock = 60, badAt = badBlock * kBlock + 77;
-    const long total = 200 * kBlock;
-    const Stream input = noise(total, 0.5f);
+    const long badAt = 60 * kBlock + 77;
+    const dsptest::Stream input = dsptest::noise(2, 200 * kBlock, 0.5f, 4242);
 
     CSReverb hit(nullptr, int16_t(c.type)), fresh(nullptr, int16_t(c.type));
     setUp(hit, c.type, c.bypass);
     setUp(fresh, c.type, c.bypass);
-    Stream a = input;
-    a.ch[1][size_t(badAt)] = c.value;
-    run(hit, a);
-    Stream b = input;
-    for (auto& ch : b.ch)
-        std::fill(ch.begin(), ch.begin() + (badBlock + 1) * kBlock, 0.0f);
-    run(fresh, b);
-
-    long nonFinite = 0;
-    for (const auto& ch : a.ch)
-        for (float y : ch)
-            nonFinite += !std::isfinite(y);
-    EXPECT_EQ(0, nonFinite);
-    double worst = 0, level = 0;
-    for (int k = 0; k < 2; ++k)
-        for (long i = (badBlock + 1) * kBlock; i < total; ++i) {
-            worst = std::max(worst, double(std::fabs(a.ch[size_t(k)][size_t(i)] - b.ch[size_t(k)][size_t(i)])));
-            level = std::max(level, double(std::fabs(b.ch[size_t(k)][size_t(i)])));
-        }
-    EXPECT_LT(worst, 1e-6) << "from the block after the bad sample on";
-    EXPECT_GT(level, 0.01) << "and it does sound";
+    const dsptest::Recovery r = dsptest::recovery(input, 1, badAt, c.value, kBlock,
+                                                  [&](dsptest::Stream& s, bool isHit) { run(isHit ? hit : fresh, s); });
+    EXPECT_EQ(0, r.nonFinite);
+    EXPECT_LT(r.worstAfter, 1e-6) << "from the block after the bad sample on";
+    EXPECT_GT(r.levelAfter, 0.01) << "and it does sound";
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryTypeAndBypass, ReverbNonFinite, ::testing::ValuesIn(cases()),

@@ -191,7 +191,7 @@ TEST(Calculator, DelayMapPerTypeAtFortyFourKilohertz)
         SCOPED_TRACE(type);
         Rig r(type);
         r.apply(kPrograms[type]);
-        const UpRevTypeTables& t = CUpRevTbl::Get(type);
+        const UpRevTypeTables& t = CUpRevTbl::Get(type, 44100);
         const uint16_t rs = kPrograms[type][3];
         const uint32_t tl = type == 0 ? 456000 : type == 1 ? 451200 : 388800;
         const uint32_t tr = type == 0 ? 504000 : type == 1 ? 499200 : 436800;
@@ -362,11 +362,14 @@ TEST(Calculator, StrayValuesReadTheLastRowOfEachTable)
 
 TEST(ReverbTables, DeviceRowsAreKept)
 {
-    const UpRevTypeTables& hall = CUpRevTbl::Get(kRevTypeHall);
-    EXPECT_EQ(-24576, hall.apfc[69][20]);
-    EXPECT_EQ(-24576, hall.apfc[69][21]);
-    EXPECT_EQ(-16, hall.apfc[0][20]);
-    EXPECT_EQ(-16, hall.apfc[0][21]);
+    for (uint32_t fs : kRevRateBandRate) {
+        const UpRevTypeTables& rated = CUpRevTbl::Get(kRevTypeHall, fs);
+        EXPECT_EQ(-24576, rated.apfc[69][20]) << fs;
+        EXPECT_EQ(-24576, rated.apfc[69][21]) << fs;
+        EXPECT_EQ(-16, rated.apfc[0][20]) << fs;
+        EXPECT_EQ(-16, rated.apfc[0][21]) << fs;
+    }
+    const UpRevTypeTables& hall = CUpRevTbl::Get(kRevTypeHall, 44100);
     const int16_t decay0[10] = {-3980, 21298, 5898, 3276, 4915, -5941, 20643, 6553, 3276, 4915};
     for (int k = 0; k < 10; ++k)
         EXPECT_EQ(decay0[k], hall.shap[0][k]) << k;

@@ -2,6 +2,7 @@
 // for bad values (a message, exit 2, nothing written), the reverb's
 // parameters as the editor shows them, and start values that are the ones
 // the rendering uses.
+#include "StagedTool.h"
 #include "TestDirs.h"
 #include "WavFile.h"
 
@@ -11,36 +12,9 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
 namespace {
-
-struct ToolRun {
-    int status;
-    std::string out;
-};
-
-ToolRun tool(const std::string& program, const std::vector<std::string>& args)
-{
-    std::string command = "'" + envOr("ZQ640_STAGE_DIR", "stage") + "/bin/" + program + "'";
-    for (const std::string& a : args)
-        command += " '" + a + "'";
-    FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
-    if (!pipe)
-        return {-1, "cannot run " + command};
-    std::string out;
-    char buffer[256];
-    while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
-        out.append(buffer, n);
-    const int status = ::pclose(pipe);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
-}
-
-bool exists(const std::string& path)
-{
-    return std::ifstream(path).good();
-}
 
 bool contains(const std::string& text, const std::string& part)
 {
@@ -78,13 +52,13 @@ TEST(AurelTools, HelpAndOneRuleForBadValues)
         {"aurel_calibrate", {dir / "no/such/folder.cpp"}, 1, "No such file"},
     };
     for (const auto& c : cases) {
-        const ToolRun r = tool(c.program, c.args);
+        const ToolRun r = runStagedTool(c.program, c.args);
         std::string line = c.program;
         for (const auto& a : c.args)
             line += " " + a;
         EXPECT_EQ(c.status, r.status) << line << "\n" << r.out;
         EXPECT_TRUE(contains(r.out, c.says)) << line << "\n" << r.out;
-        EXPECT_FALSE(exists(dir / "aurel_hall.wav") || exists(dir / "aurel_room.wav")) << line;
+        EXPECT_FALSE(fileExists(dir / "aurel_hall.wav") || fileExists(dir / "aurel_room.wav")) << line;
     }
 }
 
@@ -92,7 +66,7 @@ TEST(AurelTools, HelpAndOneRuleForBadValues)
 // changes nothing; a value as the editor shows it lands on its step.
 TEST(AurelTools, ImpulseResponseTakesTheParametersAsShown)
 {
-    const ToolRun help = tool("aurel_ir_wav", {"--help"});
+    const ToolRun help = runStagedTool("aurel_ir_wav", {"--help"});
     ASSERT_EQ(0, help.status);
     std::istringstream lines(help.out.substr(help.out.find("\nNAME   ") + 1));
     std::string line;
@@ -109,20 +83,20 @@ TEST(AurelTools, ImpulseResponseTakesTheParametersAsShown)
 
     TempDir a, b;
     std::vector<std::string> args = {"--type", "hall", "--seconds", "0.5"};
-    ASSERT_EQ(0, tool("aurel_ir_wav", {"--type", "hall", "--seconds", "0.5", a / ""}).status);
+    ASSERT_EQ(0, runStagedTool("aurel_ir_wav", {"--type", "hall", "--seconds", "0.5", a / ""}).status);
     args.insert(args.end(), hall.begin(), hall.end());
     args.push_back(b / "");
-    const ToolRun given = tool("aurel_ir_wav", args);
+    const ToolRun given = runStagedTool("aurel_ir_wav", args);
     ASSERT_EQ(0, given.status) << given.out;
     qpx3host::WavAudio x, y;
     std::string error;
     ASSERT_TRUE(qpx3host::readWav(a / "aurel_hall.wav", x, error)) << error;
     ASSERT_TRUE(qpx3host::readWav(b / "aurel_hall.wav", y, error)) << error;
     EXPECT_EQ(x.channels, y.channels);
-    EXPECT_FALSE(exists(a / "aurel_room.wav")) << "one type only";
+    EXPECT_FALSE(fileExists(a / "aurel_room.wav")) << "one type only";
 
     // Room Size first, then the time shown for it; 79 Hz takes the 80 Hz step.
-    const ToolRun room = tool("aurel_ir_wav", {"--type", "room", "--rate", "96000", "--seconds", "0.2", "time=2.5",
+    const ToolRun room = runStagedTool("aurel_ir_wav", {"--type", "room", "--rate", "96000", "--seconds", "0.2", "time=2.5",
                                                "room-size=20", "hpf=79", "mix=50", a / ""});
     ASSERT_EQ(0, room.status) << room.out;
     EXPECT_TRUE(contains(room.out, "time=2.48s")) << room.out;

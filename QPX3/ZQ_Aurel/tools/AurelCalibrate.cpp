@@ -1,5 +1,6 @@
-// Finds the late-loop calibration of every Reverb Time row by bisection on
-// measured impulse responses and writes Source/DMO/UpRevCalib.cpp.
+// Finds the late-loop calibration of every Reverb Time row at every rate
+// band by bisection on measured impulse responses and writes
+// Source/DMO/UpRevCalib.cpp.
 //   aurel_calibrate OUTPUT.cpp
 //   aurel_calibrate --help
 #include "AurelMeasure.h"
@@ -15,29 +16,38 @@
 
 namespace {
 
-const uint32_t kRate = 44100;
-
-double measure(int type, int row, float c)
+// The mean of T20 and T30, so that a slightly bent decay errs evenly, on
+// the response the tests measure (a shorter one misses the hall's late loop
+// in its shortest rows).
+double measure(int type, uint32_t fs, int row, double c)
 {
     float calib[kRevTimeRows];
     for (float& x : calib)
-        x = c;
+        x = float(c);
     static thread_local UpRevTypeTables tables;
     CUpRevTbl::Build(type, calib, tables);
     const double target = ReverbTimeTable[row];
-    const auto ir = AurelImpulseResponse(AurelNeutralSetting(type, row), kRate, AurelResponseSeconds(target), &tables);
-    return AurelSchroederRT60(ir, kRate);
+    const auto ir = AurelImpulseResponse(AurelNeutralSetting(type, row), fs, AurelResponseSeconds(target), &tables);
+    return 0.5 * (AurelSchroederRT(ir, fs, -25.0) + AurelSchroederRT(ir, fs, -35.0));
 }
 
-float calibrate(int type, int row)
+// Bisection on log c, first over the late loop's range, then, where its
+// gain limit caps the row, over the comb's stretch (UpRevTbl.cpp). Too small
+// a c leaves the late loop a plain delay and the decay no longer rises
+// steadily with c, so nothing quicker that assumes a smooth curve finds
+// the right crossing.
+float calibrate(int type, uint32_t fs, int row)
 {
     const double target = ReverbTimeTable[row];
-    double lo = 0.05, hi = 3.0;
-    if (measure(type, row, float(hi)) < target)
-        return float(hi);
-    for (int i = 0; i < 14; ++i) {
+    double lo = 0.02, hi = 3.0;
+    if (measure(type, fs, row, hi) < target) {
+        lo = hi, hi = 30.0;
+        if (measure(type, fs, row, hi) < target)
+            return float(hi); // both gain limits cap this row
+    }
+    for (int i = 0; i < 12; ++i) {
         const double mid = std::sqrt(lo * hi);
-        if (measure(type, row, float(mid)) < target)
+        if (measure(type, fs, row, mid) < target)
             lo = mid;
         else
             hi = mid;
@@ -50,8 +60,9 @@ float calibrate(int type, int row)
 const char* const kUsage =
     "usage: aurel_calibrate OUTPUT.cpp\n"
     "       aurel_calibrate --help\n"
-    "Measures the reverb time of every type and Reverb Time row at 44100 Hz and writes the\n"
-    "late-loop calibration table (Source/DMO/UpRevCalib.cpp) to OUTPUT.cpp. Takes minutes.\n";
+    "Measures the reverb time of every type and Reverb Time row at 44.1, 48, 96 and 192 kHz\n"
+    "and writes the late-loop calibration table (Source/DMO/UpRevCalib.cpp) to OUTPUT.cpp.\n"
+    "Takes minutes.\n";
 
 int main(int argc, char** argv)
 {
@@ -71,13 +82,18 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "aurel_calibrate: %s: %s\n", argv[1], std::strerror(errno));
         return 1;
     }
-    float result[kRevTypeCount][kRevTimeRows];
+    static float result[kRevTypeCount][kRevRateBands][kRevTimeRows];
     std::vector<std::thread> workers;
     const int threads = 6;
+    const int jobs = kRevTypeCount * kRevRateBands * kRevTimeRows;
     for (int w = 0; w < threads; ++w)
-        workers.emplace_back([w, &result] {
-            for (int job = w; job < kRevTypeCount * kRevTimeRows; job += threads)
-                result[job / kRevTimeRows][job % kRevTimeRows] = calibrate(job / kRevTimeRows, job % kRevTimeRows);
+        workers.emplace_back([w] {
+            // Highest rates first: they take longest.
+            for (int job = jobs - 1 - w; job >= 0; job -= threads) {
+                const int type = job % kRevTypeCount, row = job / kRevTypeCount % kRevTimeRows;
+                const int band = job / (kRevTypeCount * kRevTimeRows);
+                result[type][band][row] = calibrate(type, kRevRateBandRate[band], row);
+            }
         });
     for (auto& t : workers)
         t.join();
@@ -90,12 +106,16 @@ int main(int argc, char** argv)
     std::fprintf(f, "// Late-loop calibration of the Reverb Time rows; written by\n"
                     "// tools/AurelCalibrate.cpp (see UpRevTbl.cpp for the design).\n"
                     "#include \"UpRevTbl.h\"\n\n"
-                    "const float up_tRevCalib[kRevTypeCount][kRevTimeRows] = {\n");
+                    "const float up_tRevCalib[kRevTypeCount][kRevRateBands][kRevTimeRows] = {\n");
     for (int t = 0; t < kRevTypeCount; ++t) {
-        std::fprintf(f, "    {");
-        for (int r = 0; r < kRevTimeRows; ++r)
-            std::fprintf(f, "%s%.4ff", r ? (r % 10 ? ", " : ",\n     ") : "", double(result[t][r]));
-        std::fprintf(f, "},\n");
+        std::fprintf(f, "    {\n");
+        for (int b = 0; b < kRevRateBands; ++b) {
+            std::fprintf(f, "        // %u Hz\n        {", kRevRateBandRate[b]);
+            for (int r = 0; r < kRevTimeRows; ++r)
+                std::fprintf(f, "%s%.4ff", r ? (r % 10 ? ", " : ",\n         ") : "", double(result[t][b][r]));
+            std::fprintf(f, "},\n");
+        }
+        std::fprintf(f, "    },\n");
     }
     std::fprintf(f, "};\n");
     if (std::fclose(f) != 0) {

@@ -15,6 +15,7 @@
 #include "CSReverb.h"
 #include "ReverbConv.h"
 
+#include "ShownValue.h"
 #include "WavFile.h"
 
 #include <algorithm>
@@ -56,30 +57,12 @@ const char* const kUsage =
     "NAME=VALUE as the editor shows it; between two steps the nearest is taken, outside the\n"
     "range a value is refused. The time is the one shown for the Room Size in effect.\n";
 
-std::string trim(const std::string& s)
-{
-    size_t a = 0, b = s.size();
-    while (a < b && std::isspace(static_cast<unsigned char>(s[a])))
-        ++a;
-    while (b > a && std::isspace(static_cast<unsigned char>(s[b - 1])))
-        --b;
-    return s.substr(a, b - a);
-}
-
 // A shown number with its unit dropped: "2.53s", "80Hz", "1.2k", " 50%".
 bool parseShown(const std::string& text, double& value)
 {
-    const std::string t = trim(text);
-    char* end = nullptr;
-    value = std::strtod(t.c_str(), &end);
-    if (end == t.c_str() || !std::isfinite(value))
-        return false;
-    if (*end == 'k') {
-        value *= 1000;
-        ++end;
-    }
-    const std::string rest = end;
-    return rest.empty() || rest == "s" || rest == "ms" || rest == "Hz" || rest == "%";
+    std::string unit;
+    return qpx3host::parseShownNumber(text, value, unit) &&
+           (unit.empty() || unit == "s" || unit == "ms" || unit == "Hz" || unit == "%");
 }
 
 // The number the editor shows for a plain value.
@@ -101,7 +84,7 @@ std::string shownText(int type, long index, long n, long roomSize)
         Float2RevTimeStr(GetActualReverbTime(int16_t(type), int16_t(roomSize), int16_t(n)), text);
     else
         QPX_Param[index].convProcTable->textProc(float(n), text);
-    std::string t = trim(text);
+    std::string t = qpx3host::trimmed(text);
     for (const Name& name : kNames)
         if (name.index == index && name.unit[0] && t.find(name.unit) == std::string::npos &&
             t.find('k') == std::string::npos)
@@ -119,24 +102,11 @@ struct Setting {
 bool plainValue(int type, long index, double v, long roomSize, long& plain, std::string& why)
 {
     const long lo = long(QPX_Param[index].yLibMin), hi = long(QPX_Param[index].yLibMax);
-    double bottom = shown(type, index, lo, roomSize), top = shown(type, index, hi, roomSize);
-    if (bottom > top)
-        std::swap(bottom, top);
-    const double step = std::max(std::fabs(shown(type, index, lo + 1, roomSize) - shown(type, index, lo, roomSize)),
-                                 std::fabs(shown(type, index, hi, roomSize) - shown(type, index, hi - 1, roomSize)));
-    if (!(v >= bottom - 0.5 * step && v <= top + 0.5 * step)) {
-        why = "out of range " + shownText(type, index, lo, roomSize) + " .. " + shownText(type, index, hi, roomSize);
-        return false;
-    }
-    double best = INFINITY;
-    for (long n = lo; n <= hi; ++n) {
-        const double d = std::fabs(shown(type, index, n, roomSize) - v);
-        if (d < best) {
-            best = d;
-            plain = n;
-        }
-    }
-    return true;
+    const auto shownAt = [&](long n) { return shown(type, index, n, roomSize); };
+    if (qpx3host::nearestStep(shownAt, lo, hi, v, plain))
+        return true;
+    why = "out of range " + shownText(type, index, lo, roomSize) + " .. " + shownText(type, index, hi, roomSize);
+    return false;
 }
 
 bool parseNumber(const char* text, double& value)

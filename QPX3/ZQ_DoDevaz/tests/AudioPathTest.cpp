@@ -8,14 +8,17 @@
 #include "ZQ_DoDevaz/YChannel_StripEffect.h"
 
 #include "framework/dsp/sampleguard.h"
+#include "framework/dsp/tests/AudioStreams.h"
 #include "framework/model/YEffect.h"
 #include "framework/model/YParameterStorage.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <limits>
 #include <vector>
+
+using dsptest::BadSample;
+using dsptest::kBadSamples;
 
 namespace {
 
@@ -39,27 +42,18 @@ void setWorkingStrip(Channel_Strip& core)
     core.setParameter(kDD_HighGain, 260);
 }
 
-struct Stream {
-    explicit Stream(long frames) : ch(size_t(kChannels), std::vector<float>(size_t(frames), 0.0f)) {}
-    float* at(long c, long pos) { return ch[size_t(c)].data() + pos; }
-    long frames() const { return long(ch[0].size()); }
-    std::vector<std::vector<float>> ch;
+struct Stream : dsptest::Stream {
+    explicit Stream(long frames) : dsptest::Stream(kChannels, frames) {}
+    Stream(const dsptest::Stream& s) : dsptest::Stream(s) {}
 };
 
-Stream noise(long frames, float amplitude, uint32_t seed = 777)
+Stream noise(long frames, float amplitude)
 {
-    Stream s(frames);
-    for (long i = 0; i < frames; ++i) {
-        for (long c = 0; c < kChannels; ++c) {
-            seed = seed * 1664525u + 1013904223u;
-            s.ch[size_t(c)][size_t(i)] = amplitude * float(int32_t(seed)) / 2147483648.0f;
-        }
-    }
-    return s;
+    return dsptest::noise(kChannels, frames, amplitude, 777);
 }
 
 // Runs the stream through the core in blocks; the output replaces it.
-void run(Channel_Strip& core, Stream& s, long from = 0)
+void run(Channel_Strip& core, dsptest::Stream& s, long from = 0)
 {
     for (long pos = from; pos < s.frames(); pos += kBlock) {
         const long n = std::min(kBlock, s.frames() - pos);
@@ -115,21 +109,10 @@ TEST(StripAudioPath, SilenceAfterABurstHasNoSubnormalSample)
 
 namespace {
 
-struct BadSample {
-    const char* name;
-    float value;
-};
-
 struct BypassState {
     const char* name;
     short eq, comp;
     bool master;
-};
-
-const BadSample kBadSamples[] = {
-    {"NaN", std::numeric_limits<float>::quiet_NaN()},
-    {"Inf", std::numeric_limits<float>::infinity()},
-    {"MinusInf", -std::numeric_limits<float>::infinity()},
 };
 
 const BypassState kBypassStates[] = {
@@ -137,7 +120,6 @@ const BypassState kBypassStates[] = {
     {"BothBypassed", 1, 1, false}, {"MasterBypass", 1, 1, true},
 };
 
-void PrintTo(const BadSample& b, std::ostream* os) { *os << b.name; }
 void PrintTo(const BypassState& b, std::ostream* os) { *os << b.name; }
 
 void setBypass(Channel_Strip& core, const BypassState& b)
@@ -158,9 +140,8 @@ TEST_P(NonFinite, OutputStaysFiniteAndTheStripRecoversWithinABlock)
 {
     const BadSample bad = std::get<0>(GetParam());
     const BypassState bypass = std::get<1>(GetParam());
-    const long badBlock = 40, badAt = badBlock * kBlock + 100;
-    const long total = 80 * kBlock;
-    const Stream input = noise(total, 0.7f);
+    const long badAt = 40 * kBlock + 100;
+    const Stream input = noise(80 * kBlock, 0.7f);
 
     YOldEffect effectA(nullptr), effectB(nullptr);
     Channel_Strip hit(&effectA), fresh(&effectB);
@@ -169,24 +150,14 @@ TEST_P(NonFinite, OutputStaysFiniteAndTheStripRecoversWithinABlock)
         setBypass(*core, bypass);
     }
     Stream a = input;
-    a.ch[0][size_t(badAt)] = bad.value;
-    run(hit, a);
-
-    Stream b = input;
-    for (auto& c : b.ch)
-        std::fill(c.begin(), c.begin() + (badBlock + 1) * kBlock, 0.0f);
-    run(fresh, b);
-
-    long nonFinite = 0;
-    for (const auto& c : a.ch)
-        for (float y : c)
-            nonFinite += !std::isfinite(y);
-    EXPECT_EQ(0, nonFinite);
-    double worst = 0;
-    for (long c = 0; c < kChannels; ++c)
-        for (long i = (badBlock + 1) * kBlock; i < total; ++i)
-            worst = std::max(worst, double(std::fabs(a.ch[size_t(c)][size_t(i)] - b.ch[size_t(c)][size_t(i)])));
-    EXPECT_LT(worst, 1e-6) << "from the block after the bad sample on";
+    const dsptest::Recovery r =
+        dsptest::recovery(input, 0, badAt, bad.value, kBlock, [&](dsptest::Stream& s, bool isHit) {
+            run(isHit ? hit : fresh, s);
+            if (isHit)
+                a = s;
+        });
+    EXPECT_EQ(0, r.nonFinite);
+    EXPECT_LT(r.worstAfter, 1e-6) << "from the block after the bad sample on";
     double before = 0;
     for (long i = badAt - 50; i < badAt; ++i)
         before = std::max(before, double(std::fabs(a.ch[0][size_t(i)])));

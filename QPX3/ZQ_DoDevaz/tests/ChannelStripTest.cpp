@@ -242,3 +242,41 @@ TEST_F(Strip, ReadOutsAndTableIndices)
     EXPECT_FLOAT_EQ(200.0f, core.ConvertInValue2TabIndex(kDD_Drive, 50));
     EXPECT_FLOAT_EQ(0.0f, core.ConvertInValue2TabIndex(kDD_Knee, 2));
 }
+
+// Times, ratios, frequencies and Q read 0 outside their tables; such a step
+// must keep the last setting rather than leave no time or no band.
+TEST(StripSteps, AStepOutsideAPositiveTableKeepsTheLastSetting)
+{
+    const long kGuarded[] = {kDD_Attack,  kDD_Release,  kDD_Ratio,   kDD_SideChainFreq, kDD_SideChainQ,
+                             kDD_HighFreq, kDD_MidFreq, kDD_MidQ, kDD_LowFreq};
+    const long kValid = 24;
+    // A burst that the compressor and the side chain act on, through every section.
+    auto run = [](Channel_Strip& strip) {
+        strip.setParameter(kDD_Drive, kDrive20dB);
+        strip.setParameter(kDD_SideChainGain, 300);
+        strip.setParameter(kDD_HighGain, 300);
+        strip.setParameter(kDD_MidGain, 60);
+        strip.setParameter(kDD_LowGain, 300);
+        const long n = 8192;
+        std::vector<float> l(n), r(n);
+        for (long i = 0; i < n; ++i)
+            l[size_t(i)] = r[size_t(i)] = float((i < n / 2 ? 0.7 : 0.05) * std::sin(0.07 * double(i)));
+        float* io[2] = {l.data(), r.data()};
+        for (long pos = 0; pos < n; pos += 512) {
+            float* block[2] = {io[0] + pos, io[1] + pos};
+            strip.DoProcess(block, block, 512);
+        }
+        return l;
+    };
+    for (long p : kGuarded) {
+        for (float outside : {-1.0f, 100000.0f}) {
+            YOldEffect e1(nullptr), e2(nullptr);
+            Channel_Strip kept(&e1), fresh(&e2);
+            kept.setParameter(p, kValid);
+            kept.setParameter(p, outside);
+            fresh.setParameter(p, kValid);
+            EXPECT_EQ(fresh.GetBandYLibValue(short(p)), kept.GetBandYLibValue(short(p))) << p << " at " << outside;
+            EXPECT_EQ(run(fresh), run(kept)) << "parameter " << p << " at step " << outside;
+        }
+    }
+}

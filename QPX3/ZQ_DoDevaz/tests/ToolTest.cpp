@@ -1,6 +1,7 @@
 // dodevaz-wav as the staged program: help, one rule for bad values (a
 // message, exit 2, no file written) and start values that are the ones the
 // processing uses.
+#include "StagedTool.h"
 #include "TestDirs.h"
 #include "WavFile.h"
 
@@ -11,35 +12,13 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
 namespace {
 
-struct ToolRun {
-    int status;
-    std::string out;
-};
-
 ToolRun tool(const std::vector<std::string>& args)
 {
-    std::string command = "'" + envOr("ZQ640_STAGE_DIR", "stage") + "/bin/dodevaz-wav'";
-    for (const std::string& a : args)
-        command += " '" + a + "'";
-    FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
-    if (!pipe)
-        return {-1, "cannot run " + command};
-    std::string out;
-    char buffer[256];
-    while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
-        out.append(buffer, n);
-    const int status = ::pclose(pipe);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
-}
-
-bool exists(const std::string& path)
-{
-    return std::ifstream(path).good();
+    return runStagedTool("dodevaz-wav", args);
 }
 
 std::string noiseFile(const TempDir& dir)
@@ -91,11 +70,11 @@ TEST(DodevazWavTool, RefusesBadValuesOneWay)
             line += a + " ";
         EXPECT_EQ(c.status, r.status) << line << "\n" << r.out;
         EXPECT_NE(std::string::npos, r.out.find(c.says)) << line << "\n" << r.out;
-        EXPECT_FALSE(exists(out)) << line;
+        EXPECT_FALSE(fileExists(out)) << line;
     }
     const ToolRun good = tool({in, out, "ratio=inf", "mid-freq=2k", "knee=Hard", "total-gain=18.04", "attack=12.5"});
     EXPECT_EQ(0, good.status) << good.out;
-    EXPECT_TRUE(exists(out));
+    EXPECT_TRUE(fileExists(out));
 }
 
 // "list" shows the values the processing starts from: giving them all back

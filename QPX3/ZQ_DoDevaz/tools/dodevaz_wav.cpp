@@ -15,6 +15,7 @@
 
 #include "framework/model/YParameterStorage.h"
 
+#include "ShownValue.h"
 #include "WavFile.h"
 
 #include <cctype>
@@ -60,16 +61,6 @@ bool isItemized(long index)
     return QPX_Param[index].kind != 0;
 }
 
-std::string trim(const std::string& s)
-{
-    size_t a = 0, b = s.size();
-    while (a < b && std::isspace(static_cast<unsigned char>(s[a])))
-        ++a;
-    while (b > a && std::isspace(static_cast<unsigned char>(s[b - 1])))
-        --b;
-    return s.substr(a, b - a);
-}
-
 std::string lower(std::string s)
 {
     for (char& c : s)
@@ -80,20 +71,12 @@ std::string lower(std::string s)
 // A shown number: "12.49", " INF", "2.00k", "-3.5".
 bool parseShown(const std::string& text, double& value)
 {
-    const std::string t = lower(trim(text));
-    if (t == "inf") {
+    if (lower(qpx3host::trimmed(text)) == "inf") {
         value = INFINITY;
         return true;
     }
-    char* end = nullptr;
-    value = std::strtod(t.c_str(), &end);
-    if (end == t.c_str() || !std::isfinite(value))
-        return false;
-    if (*end == 'k') {
-        value *= 1000;
-        ++end;
-    }
-    return *end == 0;
+    std::string unit;
+    return qpx3host::parseShownNumber(lower(text), value, unit) && unit.empty();
 }
 
 std::string shownText(long index, float plain)
@@ -108,7 +91,7 @@ std::string shownText(long index, float plain)
         p.convTable->textProc(plain, text);
     else
         std::snprintf(text, sizeof text, "%g", double(plain));
-    return trim(text);
+    return qpx3host::trimmed(text);
 }
 
 double shownNumber(long index, long n)
@@ -140,7 +123,7 @@ std::string rangeText(long index)
 bool plainValue(long index, const std::string& text, float& plain, std::string& why)
 {
     const sQPXCalcDefParam& p = QPX_Param[index];
-    const std::string t = lower(trim(text));
+    const std::string t = lower(qpx3host::trimmed(text));
     if (isItemized(index)) {
         const char* const* names = index == kDD_Knee ? kKnees : nullptr;
         const char* const kSwitch[] = {"off", "on"};
@@ -161,29 +144,17 @@ bool plainValue(long index, const std::string& text, float& plain, std::string& 
         return false;
     }
     const long lo = long(p.min), hi = long(p.max);
-    // Each end takes half a step beyond it.
-    double bottom = shownNumber(index, lo), top = shownNumber(index, hi);
-    const bool infTop = std::isinf(top);
-    if (infTop)
-        top = shownNumber(index, hi - 1);
-    const double below = bottom - 0.5 * std::fabs(shownNumber(index, lo + 1) - bottom);
-    const double above = top + 0.5 * std::fabs(top - shownNumber(index, infTop ? hi - 2 : hi - 1));
+    // The ratio's last step shows inf; the steps below it take numbers.
+    const bool infTop = std::isinf(shownNumber(index, hi));
     if (std::isinf(v) && infTop) {
         plain = float(hi);
         return true;
     }
-    if (!(v >= below && v <= above)) {
+    long best = lo;
+    const auto shownAt = [index](long n) { return shownNumber(index, n); };
+    if (!qpx3host::nearestStep(shownAt, lo, infTop ? hi - 1 : hi, v, best)) {
         why = "out of range " + rangeText(index);
         return false;
-    }
-    long best = lo;
-    double bestDistance = INFINITY;
-    for (long n = lo; n <= hi; ++n) {
-        const double d = std::fabs(shownNumber(index, n) - v);
-        if (d < bestDistance) {
-            bestDistance = d;
-            best = n;
-        }
     }
     plain = float(best);
     return true;

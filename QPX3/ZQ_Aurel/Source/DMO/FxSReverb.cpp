@@ -101,7 +101,7 @@ void sendApf(CUpCalc* calc, const uint16_t* registers, int16_t g, int16_t v)
 } // namespace
 
 CFxSReverb::CFxSReverb(CLogicalRegs* regs, int16_t type, const UpRevTypeTables* tables)
-    : CFxBase(regs), reverbType(type), tables(tables ? tables : &CUpRevTbl::Get(type))
+    : CFxBase(regs), reverbType(type), tables(tables)
 {
     up_SetReverbTypeCoefs();
 }
@@ -235,9 +235,14 @@ void CFxSReverb::up_SReverbParam(uint8_t index)
     }
 }
 
+const UpRevTypeTables& CFxSReverb::Tables()
+{
+    return tables ? *tables : CUpRevTbl::Get(reverbType, GetSampleRate());
+}
+
 void CFxSReverb::ReverbTime()
 {
-    const UpRevTypeTables& t = *tables;
+    const UpRevTypeTables& t = Tables();
     const bool hall = typeSlot(reverbType) == 0;
     const int row = CUpRevTbl::Row(usr[kRevPrmReverbTime], kRevTimeRows);
     const int16_t* c = t.combc[row];
@@ -268,7 +273,7 @@ void CFxSReverb::ReverbTime()
 
 void CFxSReverb::DelayMap()
 {
-    const UpRevTypeTables& t = *tables;
+    const UpRevTypeTables& t = Tables();
     const int slot = typeSlot(reverbType);
     const uint32_t fs = GetSampleRate();
     auto D100 = [fs](uint32_t n) { return CUpDly::up_CalDly100(fs, n); };

@@ -43,7 +43,8 @@ extern const int16_t tc_coef2[56][2];
 class CFxSReverb : public CFxBase {
 public:
     // type: 0 hall, 1 room, 2 plate. tables: the type's tables (null: the
-    // built-in ones); the calibration tool passes its own.
+    // built-in ones of the register file's rate); the calibration tool
+    // passes its own.
     CFxSReverb(CLogicalRegs* regs, int16_t type, const UpRevTypeTables* tables = nullptr);
 
     int up_TypeChange() override;
@@ -61,6 +62,7 @@ public:
     int16_t GetReverbType() const { return reverbType; }
 
 private:
+    const UpRevTypeTables& Tables();
     void ReverbTime();
     void DelayMap();
     void Filter(int type, int16_t freqIndex, int16_t gainIndex, const uint16_t* const* lists, int count);

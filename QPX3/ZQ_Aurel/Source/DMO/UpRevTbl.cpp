@@ -17,31 +17,43 @@
 //
 // Reverb Time. For the row time T (ReverbTimeTable) and the loop lengths at
 // the reference size:
+//  - tank comb: feedback -32768 min(fmax, 10^(-3 Lc / (s T))), Lc the
+//    tap-6 length, s 0.95: the comb decays at the row's rate as far as it
+//    can, so that the tail is one straight slope and T20 and T30 agree (a
+//    comb that dies sooner than the late loop bends the decay upwards).
+//    Hall: fmax 0.75 (the comb reaches about 4 s) and s 0.5 in the first
+//    row, which gives the device's -16 at 0.3 s and -24576 at 30 s. Room
+//    and plate: fmax 0.985: no shelf sits in the comb's loop, so it carries
+//    the long times that the smaller late loops cannot reach stably.
 //  - late loop: k = min(kmax, 10^(-3 Lm / (c T))), Lm the summed lengths of
 //    apf6..apf9 (their mean group delay); apf6 = AP(-16384 k, 16384 k), an
 //    exact all-pass of gain k. kmax keeps the loop stable with the largest
 //    Low Ratio shelf inside it (hall +2 dB: 0.77, room and plate +1 dB:
-//    0.86). c (up_tRevCalib, one per row) calibrates the broadband
-//    Schroeder decay of the whole machine to T: the nested sections spread
-//    each pass in time, so the tail outlasts the plain loop estimate. It is
-//    found by bisection on impulse responses (tools/AurelCalibrate.cpp) at
-//    the reference size with neutral ratios; rows that the gain limit caps
-//    keep the largest c.
-//  - tank comb: feedback -32768 min(fmax, 10^(-3 Lc / (s T))), Lc the
-//    tap-6 length. Hall: s 0.5, fmax 0.75: the comb rings half as long as
-//    the late loop and builds density; with the hall's Lc this gives the
-//    device's -16 at 0.3 s and -24576 at 30 s. Room and plate: s 0.7 up
-//    to 10 s and T - 3 s above, fmax 0.985: no shelf sits in the comb's
-//    loop, so it carries the long times that the smaller late loops cannot
-//    reach stably.
+//    0.86). c (up_tRevCalib, per rate band and row) calibrates the
+//    broadband Schroeder decay of the whole machine so that the mean of
+//    T20 and T30 is T: it covers what the comb leaves over, the damping
+//    low-pass at 20 kHz (which takes more of the band at 96 and 192 kHz)
+//    and the spread of the nested sections. It is found by bisection on
+//    impulse responses (tools/AurelCalibrate.cpp) at the reference size
+//    with neutral ratios. Where the gain limit caps the late loop, c above
+//    3 stretches the comb's time by c / 3 instead: the damping low-pass
+//    inside it shortens the broadband decay at 96 and 192 kHz.
+//    Hall rows above 16 s lie beyond what its late loop reaches with a
+//    straight decay at kmax: there its nested sections grow to full
+//    strength at 24 s, and their spread carries the decay (bent: T20
+//    short, T30 long) towards the row time.
 //  - tank taps: alternating signs, amplitude 0.3 weighted by the target
 //    envelope 10^(-3 t / T) at the tap's delay t, so the tank's output
 //    follows the decay from its first tap on.
 //  - apf3 (early all-pass): (-7327, 16384, 13107, 7327) is the exact
 //    all-pass of gain sqrt(0.2) for the fixed words 16384 and 13107.
-//  - apf7 .. apf9: diffusion all-passes of gains 0.6, -0.5, 0.55, exact
-//    (v = -g) so they never add gain, each reduced where its own ringing
-//    would outlast the row time: |k| <= 10^(-3 L / (c T)) for its length L.
+//  - apf7 .. apf9: diffusion all-passes of gains 0.6, -0.5, 0.55 (hall:
+//    0.45 of these), exact (v = -g) so they never add gain, each reduced
+//    where its own ringing would outlast the row time: |k| <= 10^(-3 L /
+//    (c T)) for its length L. A nested all-pass of gain g delays some
+//    frequencies (1 + g) / (1 - g) times its length and others as much
+//    less, so a loop around strong ones decays at many rates at once; the
+//    hall's long loop keeps them weak to decay at one.
 //
 // Decay. Row 0 of the hall is the device's. Along Decay 0..63 the first
 // early tap moves later (hall up to 60 ms, room 25 ms, plate 8 ms), its
@@ -74,9 +86,17 @@ struct Design {
     int16_t shap0[10];      // Decay 0 row
     int16_t offsetSpan;     // first-tap move over Decay 0..63 (10 us)
     double kmax;            // late-loop gain limit
-    double combShare;       // tank comb time / row time
     double combMax;         // tank feedback limit
+    double diffusion;       // scale of the nested late all-passes
 };
+
+// Tank comb time / row time.
+const double kCombShare = 0.95;
+// Longest time a late loop with weak nested sections decays straight to.
+const double kStraightReach = 16.0;
+// Calibration beyond this lengthens the comb: the late loop is at its gain
+// limit there.
+const double kLateCalibMax = 3.0;
 
 // Tank tap positions as fractions of the loop (tap 6 = 1.0); taps 7..12
 // feed the other side's mix, tap 13 (hall) the tank all-pass.
@@ -93,8 +113,8 @@ const Design kDesign[kRevTypeCount] = {
      {-3980, 21298, 5898, 3276, 4915, -5941, 20643, 6553, 3276, 4915},
      6000,
      0.77,
-     0.5,
-     0.75},
+     0.75,
+     0.45},
     // Room: short lines, dense early reflections close together.
     {19,
      {80, 140, 200, 190, 390, 2900, 3700, 2600, 620, 73, 121, 227, 173, 420, 3300, 3500, 2450, 710},
@@ -105,8 +125,8 @@ const Design kDesign[kRevTypeCount] = {
      {-600, 18000, 9000, 7000, 5000, -900, 17500, 9500, 6500, 5200},
      2500,
      0.86,
-     0.7,
-     0.985},
+     0.985,
+     1.0},
     // Plate: no distinct reflections, fast dense build-up.
     {15,
      {60, 110, 170, 150, 450, 3400, 4100, 2900, 800, 55, 97, 183, 137, 470, 3600, 3900, 3100, 900},
@@ -117,8 +137,8 @@ const Design kDesign[kRevTypeCount] = {
      {0, 16000, 12000, 9000, 7000, 0, 15500, 12500, 8500, 7200},
      800,
      0.86,
-     0.7,
-     0.985},
+     0.985,
+     1.0},
 };
 
 int16_t sat16(double x)
@@ -181,7 +201,8 @@ void CUpRevTbl::Build(int type, const float* calib, UpRevTypeTables& t)
         lateR += ref.apfd[R][k] / 100000.0;
     for (int rt = 0; rt < kRevTimeRows; ++rt) {
         const double T = ReverbTimeTable[rt];
-        const double cal = calib ? calib[rt] : 1.0;
+        const double cal = calib ? std::min(calib[rt], float(kLateCalibMax)) : 1.0;
+        const double combStretch = calib ? std::max(1.0, calib[rt] / kLateCalibMax) : 1.0;
         int16_t* c = t.combc[rt];
         int16_t* p = t.apfc[rt];
         c[0] = c[13] = 11469; // early signal 0.35
@@ -203,18 +224,22 @@ void CUpRevTbl::Build(int type, const float* calib, UpRevTypeTables& t)
         p[2] = g6l, p[3] = int16_t(-g6l);
         p[12] = g6r, p[13] = int16_t(-g6r);
         // Nested sections: their own ringing never outlasts the row time.
+        // Above what the late loop reaches with weak ones they grow: the
+        // spread of their delays carries the decay further.
+        const double diffusionScale =
+            T <= kStraightReach ? d.diffusion : std::min(1.0, d.diffusion + (1.0 - d.diffusion) * (T - kStraightReach) / 8.0);
         const double diffusion[3] = {0.6, -0.5, 0.55};
         for (int k = 0; k < 3; ++k) {
             const double ll = ref.apfd[R][6 + k] / 100000.0, lr = ref.apfd[R][15 + k] / 100000.0;
-            const double mag = std::fabs(diffusion[k]);
+            const double mag = diffusionScale * std::fabs(diffusion[k]);
             const double sign = diffusion[k] < 0 ? -1.0 : 1.0;
             const int16_t gl = sat16(sign * 16384.0 * std::min(mag, std::pow(10.0, -3.0 * ll / (cal * T))));
             const int16_t gr = sat16(-sign * 16384.0 * std::min(mag, std::pow(10.0, -3.0 * lr / (cal * T))));
             p[4 + 2 * k] = gl, p[5 + 2 * k] = int16_t(-gl);
             p[14 + 2 * k] = gr, p[15 + 2 * k] = int16_t(-gr);
         }
-        // Room and plate: above 10 s the comb carries all but the last 3 s.
-        const double combT = d.combShare < 1.0 && type != kRevTypeHall && T > 10.0 ? T - 3.0 : d.combShare * T;
+        // The hall's first row keeps the device's comb.
+        const double combT = type == kRevTypeHall && rt == 0 ? 0.5 * T : kCombShare * combStretch * T;
         const double fb = std::min(d.combMax, std::pow(10.0, -3.0 * lc / combT));
         p[20] = p[21] = sat16(-32768.0 * fb);
     }
@@ -223,21 +248,29 @@ void CUpRevTbl::Build(int type, const float* calib, UpRevTypeTables& t)
 namespace {
 
 struct AllTables {
-    UpRevTypeTables t[kRevTypeCount];
+    UpRevTypeTables t[kRevTypeCount][kRevRateBands];
     AllTables()
     {
         for (int i = 0; i < kRevTypeCount; ++i)
-            CUpRevTbl::Build(i, up_tRevCalib[i], t[i]);
+            for (int b = 0; b < kRevRateBands; ++b)
+                CUpRevTbl::Build(i, up_tRevCalib[i][b], t[i][b]);
     }
 };
 
 } // namespace
 
-const UpRevTypeTables& CUpRevTbl::Get(int type)
+const uint32_t kRevRateBandRate[kRevRateBands] = {44100, 48000, 96000, 192000};
+
+int CUpRevTbl::RateBand(uint32_t fs)
+{
+    // Nearest on a log scale: the geometric means of neighbouring rates.
+    return fs <= 46000 ? 0 : fs <= 67882 ? 1 : fs <= 135764 ? 2 : 3;
+}
+
+const UpRevTypeTables& CUpRevTbl::Get(int type, uint32_t fs)
 {
     static const AllTables all;
-    const UpRevTypeTables* tables = all.t;
-    return tables[type == kRevTypeRoom ? 1 : type == kRevTypePlate ? 2 : 0];
+    return all.t[type == kRevTypeRoom ? 1 : type == kRevTypePlate ? 2 : 0][RateBand(fs)];
 }
 
 int CUpRevTbl::ReferenceRoomSize(int type)

@@ -24,7 +24,12 @@ enum {
     kRevCombcCountHall = 28,
     kRevCombcCount = 26,
     kRevApfcCount = 22,
+
+    // Rates the Reverb Time rows are calibrated at: 44.1, 48, 96, 192 kHz.
+    kRevRateBands = 4,
 };
+
+extern const uint32_t kRevRateBandRate[kRevRateBands];
 
 struct UpRevTypeTables {
     uint16_t apfd[kRevRoomSizeRows][kRevApfdCount];        // up_tApfd_*
@@ -39,16 +44,20 @@ struct UpRevTypeTables {
 // 5.5 .. 10 by 0.5, 11 .. 20 by 1, 25, 30.
 extern const float ReverbTimeTable[kRevTimeRows];
 
-// Late-loop calibration per type and Reverb Time row (UpRevCalib.cpp).
-extern const float up_tRevCalib[kRevTypeCount][kRevTimeRows];
+// Late-loop calibration per type, rate band and Reverb Time row
+// (UpRevCalib.cpp).
+extern const float up_tRevCalib[kRevTypeCount][kRevRateBands][kRevTimeRows];
 
 extern const uint8_t up_tHd2[kRevHighRatioRows];
 extern const uint8_t up_tHd_plate[kRevHighRatioRows];
 
 class CUpRevTbl {
 public:
-    // The tables of a reverb type (0 hall, 1 room, 2 plate; others read hall).
-    static const UpRevTypeTables& Get(int type);
+    // The tables of a reverb type (0 hall, 1 room, 2 plate; others read hall)
+    // calibrated for the rate band of fs.
+    static const UpRevTypeTables& Get(int type, uint32_t fs);
+    // The calibrated rate nearest to fs (88.2 kHz reads 96, 176.4 reads 192).
+    static int RateBand(uint32_t fs);
     // Reference Room Size of a type, at which the decay equals the time of
     // the Reverb Time row: hall 30, room 19, plate 15.
     static int ReferenceRoomSize(int type);
