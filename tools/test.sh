@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds every component with AddressSanitizer and
 # UndefinedBehaviorSanitizer, and runs every test; then builds the tests
-# labelled "tsan" with ThreadSanitizer and runs them again there.
+# labelled "tsan" with ThreadSanitizer and runs them again there, and the
+# reverb-time grid (label "reverbgrid") optimised, without sanitizers.
 #   bash tools/test.sh              all tests
 #   bash tools/test.sh -L memapi    one component (any ctest arguments; no TSan pass)
 # Prints at the end the tests that passed only on their retry, then the wall
@@ -62,8 +63,12 @@ cd "$BUILD"
 # A test that fails runs once more; its failed run stays in the log. Rare
 # LeakSanitizer tracer crashes at the exit of a passed Qt program would
 # otherwise fail a whole run.
+# The reverb-time grid is minutes of audio: with no arguments it runs in an
+# optimised build of its own below, not under the sanitizers.
+args=("$@")
+[ $# -eq 0 ] && args=(-LE reverbgrid)
 tests_rc=0
-zq_phase tests ctest --output-on-failure --no-tests=error --repeat until-pass:2 -j "$(nproc)" "$@" || tests_rc=$?
+zq_phase tests ctest --output-on-failure --no-tests=error --repeat until-pass:2 -j "$(nproc)" "${args[@]}" || tests_rc=$?
 cp Testing/Temporary/LastTest.log "$BUILD/retry-check.log" 2>/dev/null || rm -f "$BUILD/retry-check.log"
 if [ $tests_rc -ne 0 ]; then
   zq_retried_report "$BUILD/retry-check.log"
@@ -80,6 +85,12 @@ if [ $# -eq 0 ]; then
   zq_phase tsan-build cmake --build "$TSAN" -j "$(nproc)" --target zq_tsan_tests
   cd "$TSAN"
   TSAN_OPTIONS="halt_on_error=1" zq_phase tsan-tests ctest --output-on-failure --no-tests=error -L tsan -j "$(nproc)"
+
+  GRID="$ZQ_ROOT/build-grid"
+  cmake -S "$ZQ_ROOT" -B "$GRID" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZQ_BUILD_BENCH=OFF > /dev/null
+  zq_phase grid-build cmake --build "$GRID" -j "$(nproc)" --target aurel_grid_tests
+  cd "$GRID"
+  zq_phase grid-tests ctest --output-on-failure --no-tests=error -L reverbgrid -j "$(nproc)"
 fi
 zq_retried_report "$BUILD/retry-check.log"
 zq_phase_summary
