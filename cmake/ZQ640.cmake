@@ -201,8 +201,12 @@ function(zq_add_test target)
     # labels would keep only the first: they are set on the discovered
     # tests by a script that CTest reads after the discovery's own.
     set(label_script "${CMAKE_CURRENT_BINARY_DIR}/${target}_labels.cmake")
+    # A discovery that found no case (a binary listed while it was being
+    # linked) must fail under the program's labels, not skip it unseen.
     file(WRITE "${label_script}"
-      "if(${target}_TESTS)\n  set_tests_properties(\${${target}_TESTS} PROPERTIES LABELS \"${labels}\")\nendif()\n")
+      "if(${target}_TESTS)\n  set_tests_properties(\${${target}_TESTS} PROPERTIES LABELS \"${labels}\")\n"
+      "else()\n  add_test(${target}_NOT_DISCOVERED \"${CMAKE_COMMAND}\" -E false)\n"
+      "  set_tests_properties(${target}_NOT_DISCOVERED PROPERTIES LABELS \"${labels}\")\nendif()\n")
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${label_script}")
   else()
     if(T_TIMEOUT LESS 1800)
