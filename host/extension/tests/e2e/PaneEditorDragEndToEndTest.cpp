@@ -39,7 +39,6 @@ const char* const kScript = R"(answer-alert 2 checked
 select-audio-device "Ostrel ZQ640"
 new-project Session
 wait-track-pane "Audio 1" 120
-wait 3
 set-track-pane "Audio 1" insertMode 1
 set-track-pane "Audio 1" editInsert 1
 )";
