@@ -38,6 +38,10 @@ public:
     // Input channels, panes and hosted plug-ins.
     virtual void makeInputChannelArray(bool /*withPanes*/, bool /*keep*/) {}
     virtual void removeInputChannelArray() {}
+    // The panes read their device's values again where they are, when every
+    // input channel of the host still has the pane it was given; false when
+    // they must be built again.
+    virtual bool refreshInputChannelArray() { return false; }
     virtual void removeCustomCStripPlugin() {}
     virtual void clearAurelXPluginArray() {}
     virtual void closeCustomPanePlugin() {}

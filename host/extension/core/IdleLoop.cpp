@@ -198,9 +198,15 @@ bool XQF_ZVM::onIdleProjectActivated()
     if (!activationPending)
         return false;
     if (projectInformation) {
-        parts->removeInputChannelArray();
-        parts->removeCustomCStripPlugin();
-        parts->makeInputChannelArray(true, false);
+        // Panes the project's channels already have stay, with what was set
+        // in them since they appeared; a recall builds its own.
+        if (recallPending || !parts->refreshInputChannelArray()) {
+            parts->removeInputChannelArray();
+            parts->removeCustomCStripPlugin();
+            parts->makeInputChannelArray(true, false);
+        } else {
+            parts->removeCustomCStripPlugin();
+        }
         activationPending = false;
         if (!recallPending) {
             if (IProject* project = projectInformation->getCurrentProject()) {

@@ -539,6 +539,10 @@ void HWSetupParts::removeInputChannelArray()
     if (next)
         next->removeInputChannelArray();
 }
+bool HWSetupParts::refreshInputChannelArray()
+{
+    return next && next->refreshInputChannelArray();
+}
 void HWSetupParts::removeCustomCStripPlugin()
 {
     if (next)

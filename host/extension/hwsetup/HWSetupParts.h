@@ -57,6 +57,7 @@ public:
     // Passed on to the next part.
     void makeInputChannelArray(bool withPanes, bool keep) override;
     void removeInputChannelArray() override;
+    bool refreshInputChannelArray() override;
     void removeCustomCStripPlugin() override;
     void clearAurelXPluginArray() override;
     void closeCustomPanePlugin() override;

@@ -347,6 +347,39 @@ void PanesParts::removeInputChannelArray()
     records.clear();
 }
 
+bool PanesParts::refreshInputChannelArray()
+{
+    HostMixer* m = getMixer();
+    if (!m || records.empty())
+        return false;
+    FGuard guard(service->getTrackParamLock());
+    const std::vector<IDevice*> inputs = m->getChannels(true);
+    if (inputs.size() != records.size())
+        return false;
+    CkNetDevInfo* dev = service->getZQDevice(true);
+    const bool driverOurs = service->isDriverOurs();
+    for (size_t i = 0; i < records.size(); ++i) {
+        const CCustomPanData* rec = records[i];
+        if (rec->channel != inputs[i] || m->checkSystemPortName(rec->channel) != 1)
+            return false;
+        // A channel on the interface's ports has its pane, with the device
+        // and ports it was installed for; any other has none.
+        const bool wanted = driverOurs && m->checkBus(true, rec->channel) == 0;
+        if (wanted != (rec->controller != nullptr))
+            return false;
+        if (!rec->controller)
+            continue;
+        FUnknownPtr<ISubControllerHandler> handler(rec->channel);
+        if (!dev || !dev->IsOpenPort() || rec->device != dev || isChangedPortAssign(rec) || !handler ||
+            handler->getSubController() != static_cast<IPlugController*>(GetChannelController(rec)))
+            return false;
+    }
+    for (CCustomPanData* rec : records)
+        if (rec->controller)
+            values.SetRequestToMemAPI(rec);
+    return true;
+}
+
 void PanesParts::openAurelX(int32 open, IIOChannel* channel)
 {
     HostMixer* m = getMixer();
@@ -408,6 +441,10 @@ void PanesParts::rebuildRecords()
 
 void PanesParts::reinstallControllers()
 {
+    // Panes whose channels kept their ports and device are only refreshed:
+    // taking them down would drop their strips and close their editors.
+    if (refreshInputChannelArray())
+        return;
     FGuard guard(service->getTrackParamLock());
     if (paneCash)
         paneCash->cacheCustomCStripPlugin();

@@ -52,6 +52,7 @@ public:
     void terminateComponent() override;
     void makeInputChannelArray(bool withPanes, bool keep) override;
     void removeInputChannelArray() override;
+    bool refreshInputChannelArray() override;
     void makeQPXMixerDependency() override;
     void removeQPXMixerDependency() override;
     bool onIdleCheckChangeBus() override;

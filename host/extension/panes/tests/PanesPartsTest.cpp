@@ -13,10 +13,12 @@
 #include "ThreadRule.h"
 
 #include "DevSimProcess.h"
+#include "TrafficBudget.h"
 #include "ServiceFixture.h"
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <thread>
 
 namespace panetest {
@@ -186,6 +188,59 @@ TEST_F(PanesPartsTest, ControllersFollowTheChannelsAndTheDriver)
     EXPECT_EQ(parts->getRecords().size(), 2u);
     parts->removeInputChannelArray();
     EXPECT_EQ(audio1->getSubController(), nullptr);
+}
+
+// A strip put on a pane's insert right after the pane appeared: the project's
+// activation and a port change that moved no channel leave the pane where it
+// is, so the strip stays on the insert and the device agrees with the pane.
+TEST_F(PanesPartsTest, AnInsertMadeRightAfterThePaneAppearedStays)
+{
+    const char* stage = std::getenv("ZQ640_TEST_STAGE_DIR");
+    ASSERT_TRUE(host->loadModule(std::string(stage ? stage : "") + "/PaneTest/PaneStripTest.bundle"));
+    ASSERT_TRUE(host->addTrack({"Mic", true, {"ZQ640 Analog In 3"}}));
+    ASSERT_TRUE(idleUntil([this] { return service->firstIdleDone && !service->activationPending; }));
+    Channel* mic = host->findChannel("Mic", true);
+    ASSERT_TRUE(idleUntil([mic] { return mic->getSubController() != nullptr; }));
+    // Held, so that a pane taken down cannot come back at the same address.
+    IPtr<KorvaneXJInputChannelController> pane(
+        static_cast<KorvaneXJInputChannelController*>(mic->getSubController()));
+    const auto idle = [this](int ms) {
+        idleUntil([] { return false; }, 0, ms);
+    };
+
+    IParameter* p = nullptr;
+    ASSERT_EQ(pane->getParameter("insertMode", &p), resultOk);
+    FUnknownPtr<IValue> insertMode(p);
+    insertMode->setInt(1, false);
+    pane->parameterChanged(p, insertMode->getTag());
+    ASSERT_EQ(pane->GetControlValue(kTagInsertMode), 1);
+    uint32_t block = 0;
+    ASSERT_TRUE(devsim::waitUntil([&] { return (block = dev->get(ChFxInsPostPatch, 2)) != 0; }, 5000))
+        << "the strip went on the post insert";
+    EXPECT_TRUE(devsim::trafficSettles(*dev, 6000, idle));
+
+    struct Case {
+        const char* what;
+        std::function<void()> happen;
+    };
+    const Case cases[] = {
+        {"the host's own changes are handled", [] {}},
+        {"the project is activated", [this] { service->activationPending = true; }},
+        {"the host's input ports change, no channel moves",
+         [this] { service->inputPortsChanged = service->busChanged = true; }},
+    };
+    for (const Case& c : cases) {
+        c.happen();
+        EXPECT_TRUE(idleUntil([this] {
+            return !service->activationPending && !service->inputPortsChanged && !service->busChanged;
+        })) << c.what;
+        auto* now = static_cast<KorvaneXJInputChannelController*>(mic->getSubController());
+        EXPECT_EQ(now, pane.get()) << c.what << ": the same pane";
+        ASSERT_NE(now, nullptr) << c.what;
+        EXPECT_EQ(now->GetControlValue(kTagInsertMode), 1) << c.what;
+        EXPECT_TRUE(devsim::trafficSettles(*dev, 6000, idle)) << c.what;
+        EXPECT_EQ(dev->get(ChFxInsPostPatch, 2), block) << c.what << ": the strip is still on the insert";
+    }
 }
 
 TEST_F(PanesPartsTest, PortBNumbersFollowTheDevicesDigitalMode)

@@ -33,13 +33,12 @@ const QString kEditorTitle = "Ostrel ZQ640 Channel Strip 1-2";
 const QPoint kRatioText(120, 106);
 
 // The host's script: the interface's driver, a project whose first track
-// lies on its inputs, a person's pause while the extension sets the new
-// project's panes up, the strip on post insert and its editor open.
+// lies on its inputs, and as soon as the track's pane is there, the strip on
+// post insert and its editor open.
 const char* const kScript = R"(answer-alert 2 checked
 select-audio-device "Ostrel ZQ640"
 new-project Session
 wait-track-pane "Audio 1" 120
-wait 3
 set-track-pane "Audio 1" insertMode 1
 set-track-pane "Audio 1" editInsert 1
 )";
