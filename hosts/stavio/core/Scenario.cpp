@@ -3,6 +3,7 @@
 #include "ThreadRule.h"
 
 #include "FileUtil.h"
+#include "PresetBrowser.h"
 #include "StavioHost.h"
 
 #include <cerrno>
@@ -200,6 +201,34 @@ IPlugController* paneOf(StavioHost& host, const std::string& track)
     return c ? c->getSubController() : nullptr;
 }
 
+// The preset browser shown in a window's form (searched in subviews).
+PresetBrowser* browserIn(const std::vector<FormControl>& form)
+{
+    for (const FormControl& c : form) {
+        if (c.view) {
+            FUnknownPtr<PresetBrowserView> presets(c.view.get());
+            if (presets)
+                return presets->getBrowser();
+        }
+        if (PresetBrowser* b = browserIn(c.children))
+            return b;
+    }
+    return nullptr;
+}
+
+// save-preset / load-preset WINDOW NAME: a user's save or pick in the
+// window's preset browser.
+bool presetAction(Action& x)
+{
+    Window* w = x.window(x.a[1]);
+    if (!w)
+        return false;
+    PresetBrowser* browser = browserIn(w->getForm());
+    if (!browser)
+        return x.fail("no preset browser in " + x.a[1]);
+    return x.a[0] == "save-preset" ? browser->save(x.a[2], x.why) : browser->pick(x.a[2], x.why);
+}
+
 const Command kCommands[] = {
     {"new-project", 1, 1, [](Action& x) { return x.host.newProject(x.a[1]), true; }},
     {"open-project", 1, 1, [](Action& x) { return bool(x.host.openProject(x.a[1], x.why)); }},
@@ -329,6 +358,8 @@ const Command kCommands[] = {
          p->endEdit();
          return true;
      }},
+    {"save-preset", 2, 2, presetAction},
+    {"load-preset", 2, 2, presetAction},
     {"quit", 0, 0, [](Action& x) { return x.quit = true; }},
     {"expect-window", 1, 1, expectWindow},
     {"expect-no-window", 1, 1, expectWindow},

@@ -10,6 +10,8 @@
 //   wait-track-pane TRACK [SECONDS] (the script stays here, the host idling,
 //     until the input track TRACK has its pane; default 30 s)
 //   set-track-pane TRACK VALUE N (a user's change of a value of that pane)
+//   save-preset WINDOW NAME | load-preset WINDOW NAME (a save or a pick in the
+//     preset browser of that window; NAME without the file's extension)
 //   expect-window WINDOW | expect-no-window WINDOW | expect-value WINDOW VALUE TEXT
 //   expect-log TEXT (a log line containing TEXT) | expect-menu ENTRY
 // Arguments are separated by blanks; "double quotes" keep blanks; '#' starts

@@ -460,3 +460,48 @@ TEST_F(PresetBrowserTest, TheQtWindowShowsTheBrowserBesideTheEditor)
 }
 
 } // namespace stavio_test
+
+namespace stavio_test {
+
+// A script saves and loads presets through an open window's browser, and
+// refuses what the browser cannot do without touching the pane.
+TEST_F(PresetBrowserTest, AScriptSavesAndLoadsPresetsInAWindowsBrowser)
+{
+    connect();
+    void* obj = nullptr;
+    ASSERT_EQ(host->createHostObject(IGuiDescription::iid, &obj), resultOk);
+    IPtr<IGuiDescription> gui(static_cast<IGuiDescription*>(obj), false);
+    BrowserController controller(browser.get());
+    IWindow* window = nullptr;
+    ASSERT_EQ(gui->createWindow("KorvaneQpxEditor55", &controller, &window), resultOk);
+    window->open();
+
+    pane->value = "saved by the script";
+    Scenario saving(*host);
+    saving.setLines({"save-preset KorvaneQpxEditor55 \"Script One\""});
+    ASSERT_TRUE(saving.run()) << saving.getError();
+    EXPECT_EQ(readAll(folder() + "/Script One.qpxpreset"), "saved by the script");
+
+    pane->value = "changed";
+    Scenario loading(*host);
+    loading.setLines({"load-preset KorvaneQpxEditor55 \"Script One\""});
+    ASSERT_TRUE(loading.run()) << loading.getError();
+    EXPECT_EQ(pane->value, "saved by the script");
+
+    pane->calls.clear();
+    expectRefused(*host, {
+        {"save-preset KorvaneQpxEditor55", "wrong number of arguments"},
+        {"load-preset KorvaneQpxEditor55 a b", "wrong number of arguments"},
+        {"save-preset Nowhere x", "no open window Nowhere"},
+        {"save-preset KorvaneQpxEditor55 ../x", "may not"},
+        {"save-preset KorvaneQpxEditor55 \"\"", "needs a name"},
+        {"load-preset KorvaneQpxEditor55 Missing", "no preset \"Missing\""},
+        {"load-preset KorvaneQpxEditor55 ../Script", "no preset"},
+    });
+    EXPECT_TRUE(pane->calls.empty()) << "nothing refused reaches the pane";
+
+    window->dispose();
+    window->release();
+}
+
+} // namespace stavio_test

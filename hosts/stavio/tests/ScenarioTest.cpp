@@ -61,28 +61,6 @@ TEST_F(HostTest, ScriptDrivesWindowsValuesAlertsAndProjects)
     EXPECT_EQ(host->getAudioDevices()->getSampleRate(), 96000);
 }
 
-namespace {
-
-// A line the script refuses, and a part of the reason it gives.
-struct Refusal {
-    const char* line;
-    const char* why;
-};
-
-// Each line, between two idle ones, stops its script at line 2 with its reason.
-void expectRefused(StavioHost& host, std::initializer_list<Refusal> refusals)
-{
-    for (const Refusal& r : refusals) {
-        Scenario s(host);
-        s.setLines({"idle", r.line, "idle"});
-        EXPECT_FALSE(s.run()) << r.line;
-        EXPECT_NE(s.getError().find("line 2"), std::string::npos) << s.getError();
-        EXPECT_NE(s.getError().find(r.why), std::string::npos) << s.getError();
-    }
-}
-
-} // namespace
-
 TEST_F(HostTest, AFailingActionStopsTheScriptWithItsLine)
 {
     start();

@@ -2,11 +2,13 @@
 // event log.
 #pragma once
 
+#include "Scenario.h"
 #include "StavioHost.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <initializer_list>
 #include <string>
 #include <unistd.h>
 
@@ -79,5 +81,23 @@ protected:
     HostOptions options;
     StavioHost* host = nullptr;
 };
+
+// A line the script refuses, and a part of the reason it gives.
+struct Refusal {
+    const char* line;
+    const char* why;
+};
+
+// Each line, between two idle ones, stops its script at line 2 with its reason.
+inline void expectRefused(StavioHost& host, std::initializer_list<Refusal> refusals)
+{
+    for (const Refusal& r : refusals) {
+        Scenario s(host);
+        s.setLines({"idle", r.line, "idle"});
+        EXPECT_FALSE(s.run()) << r.line;
+        EXPECT_NE(s.getError().find("line 2"), std::string::npos) << s.getError();
+        EXPECT_NE(s.getError().find(r.why), std::string::npos) << s.getError();
+    }
+}
 
 } // namespace stavio_test
