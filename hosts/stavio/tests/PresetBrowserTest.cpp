@@ -411,6 +411,36 @@ public:
     PresetBrowser* browser;
 };
 
+// The window "KorvaneQpxEditor55" with the browser's view, opened.
+class BrowserWindow {
+public:
+    BrowserWindow(StavioHost& host, PresetBrowser* browser) : controller(browser)
+    {
+        void* obj = nullptr;
+        if (host.createHostObject(IGuiDescription::iid, &obj) != resultOk)
+            return;
+        IPtr<IGuiDescription> gui(static_cast<IGuiDescription*>(obj), false);
+        if (gui->createWindow("KorvaneQpxEditor55", &controller, &window) == resultOk)
+            window->open();
+        else
+            window = nullptr;
+    }
+    ~BrowserWindow() { dispose(); }
+    bool open() const { return window && window->isOpen(); }
+    void dispose()
+    {
+        if (window) {
+            window->dispose();
+            window->release();
+        }
+        window = nullptr;
+    }
+
+private:
+    BrowserController controller;
+    IWindow* window = nullptr;
+};
+
 TEST_F(PresetBrowserTest, TheQtWindowShowsTheBrowserBesideTheEditor)
 {
     app();
@@ -421,13 +451,8 @@ TEST_F(PresetBrowserTest, TheQtWindowShowsTheBrowserBesideTheEditor)
     writeFile(folder() + "/Warm.qpxpreset", "warm");
     writeFile(folder() + "/Bright.qpxpreset", "bright");
 
-    void* obj = nullptr;
-    ASSERT_EQ(host->createHostObject(IGuiDescription::iid, &obj), resultOk);
-    IPtr<IGuiDescription> gui(static_cast<IGuiDescription*>(obj), false);
-    BrowserController controller(browser.get());
-    IWindow* window = nullptr;
-    ASSERT_EQ(gui->createWindow("KorvaneQpxEditor55", &controller, &window), resultOk);
-    window->open();
+    BrowserWindow window(*host, browser.get());
+    ASSERT_TRUE(window.open());
 
     QWidget* shown = nullptr;
     for (QWidget* top : QApplication::topLevelWidgets())
@@ -454,27 +479,17 @@ TEST_F(PresetBrowserTest, TheQtWindowShowsTheBrowserBesideTheEditor)
     EXPECT_EQ(list->count(), 3);
     EXPECT_TRUE(widget->statusText().isEmpty());
 
-    window->dispose();
-    window->release();
+    window.dispose();
     host->setPresenter(nullptr);
 }
-
-} // namespace stavio_test
-
-namespace stavio_test {
 
 // A script saves and loads presets through an open window's browser, and
 // refuses what the browser cannot do without touching the pane.
 TEST_F(PresetBrowserTest, AScriptSavesAndLoadsPresetsInAWindowsBrowser)
 {
     connect();
-    void* obj = nullptr;
-    ASSERT_EQ(host->createHostObject(IGuiDescription::iid, &obj), resultOk);
-    IPtr<IGuiDescription> gui(static_cast<IGuiDescription*>(obj), false);
-    BrowserController controller(browser.get());
-    IWindow* window = nullptr;
-    ASSERT_EQ(gui->createWindow("KorvaneQpxEditor55", &controller, &window), resultOk);
-    window->open();
+    BrowserWindow window(*host, browser.get());
+    ASSERT_TRUE(window.open());
 
     pane->value = "saved by the script";
     Scenario saving(*host);
@@ -499,9 +514,6 @@ TEST_F(PresetBrowserTest, AScriptSavesAndLoadsPresetsInAWindowsBrowser)
         {"load-preset KorvaneQpxEditor55 ../Script", "no preset"},
     });
     EXPECT_TRUE(pane->calls.empty()) << "nothing refused reaches the pane";
-
-    window->dispose();
-    window->release();
 }
 
 } // namespace stavio_test
