@@ -4,7 +4,8 @@
 // extension, the strip inserted on a track and its editor opened from the
 // track's pane. A hand drags the ratio read-out in the editor's window: the
 // value moves one step a pixel and not while the hand holds still, the
-// device's memory agrees, and the traffic settles.
+// device's memory agrees, and the traffic settles. The window's preset
+// browser, driven by the host's script, saves the strip and loads it back.
 #include "EditorHand.h"
 #include "ExtensionTestSupport.h"
 #include "TrafficBudget.h"
@@ -16,6 +17,7 @@
 #include <QColor>
 #include <QImage>
 
+#include <filesystem>
 #include <fstream>
 
 #include <sys/stat.h>
@@ -68,17 +70,17 @@ protected:
             ASSERT_EQ(::mkdir(dir.file(sub).c_str(), 0700), 0) << sub;
         ASSERT_EQ(::symlink(exttest::stagedExtensionPath().c_str(), dir.file("modules/zq640_extension.bundle").c_str()),
                   0);
-        std::ofstream(dir.file("script.txt")) << kScript;
     }
 
-    void startHost()
+    void startHost(const std::string& script = kScript)
     {
+        std::ofstream(dir.file("script.txt")) << script;
         const QString stage = QString::fromStdString(exttest::stageDir());
         const QString home = QString::fromStdString(dir.path);
         ASSERT_TRUE(host.launch(*x, *sim, home, stage + "/bin/stavio-host",
                                 {"--modules", home + "/modules", "--plugins", stage + "/QPX3", "--script",
                                  home + "/script.txt", "--pool", home + "/pool.txt", "--stay"},
-                                {"XDG_CONFIG_HOME=" + home + "/config"}));
+                                {"XDG_CONFIG_HOME=" + home + "/config", "XDG_DATA_HOME=" + home + "/data"}));
         waitForEditor(kEditorTitle, 120000);
     }
 
@@ -108,4 +110,41 @@ TEST_F(PaneEditorDrag, ADragOnTheInsertedStripsReadOutTracksThePointer)
         10000))
         << "no editor in the window";
     e2e::checkRatioReadOutDrags(*hand, *sim, block, window.topLeft() + origin + kRatioText);
+}
+
+// The pane's preset browser, driven by the host's script: the strip's state
+// saved while the editor is open, then loaded again after a front-panel
+// change; the device takes the saved value back and its traffic settles.
+TEST_F(PaneEditorDrag, APresetSavedInThePanesWindowLoadsBackOntoTheDevice)
+{
+    const std::string window = "\"" + kEditorTitle.toStdString() + "\"";
+    startHost(std::string(kScript) + "wait 8\nsave-preset " + window + " \"Pane Saved\"\nwait 15\nload-preset " +
+              window + " \"Pane Saved\"\n");
+    if (HasFatalFailure())
+        return;
+    const uint32_t insert = sim->get(ChFxInsPostPatch, 0);
+    ASSERT_NE(insert, 0u) << "no strip on the track's insert";
+    const uint16_t block = uint16_t(insert - 1);
+    const uint32_t saved = sim->get(FxCompRatio, block);
+
+    // The browser files it under the plug-in's vendor and name.
+    const auto savedFile = [&] {
+        std::error_code e;
+        for (auto it = std::filesystem::recursive_directory_iterator(dir.file("data"), e);
+             !e && it != std::filesystem::recursive_directory_iterator(); it.increment(e))
+            if (it->path().filename() == "Pane Saved.qpxpreset" &&
+                it->path().parent_path().filename() == "ZQ Ch Strip [s]")
+                return it->file_size(e) > 756;
+        return false;
+    };
+    ASSERT_TRUE(devsim::waitUntil(savedFile, 30000)) << "no preset saved";
+
+    const uint32_t changed = saved == 5 ? 6 : 5;
+    ASSERT_TRUE(sim->ctl("set " + std::to_string(FxCompRatio) + " " + std::to_string(block) + " " +
+                         std::to_string(changed))
+                    .ok);
+    ASSERT_EQ(sim->get(FxCompRatio, block), changed);
+    EXPECT_TRUE(devsim::waitUntil([&] { return sim->get(FxCompRatio, block) == saved; }, 30000))
+        << "the preset did not bring the ratio back: " << sim->get(FxCompRatio, block);
+    EXPECT_TRUE(devsim::trafficSettles(*sim));
 }
