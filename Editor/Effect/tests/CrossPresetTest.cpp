@@ -5,6 +5,7 @@
 // on a simulated ZQ640 of the test's own, each on a DSP unit of its own; a
 // preset loads whole when the unit it lands on ends up holding what the
 // unit of the side that saved it holds: name, spot tables and parameters.
+// The DAW host's program itself saves one from its strip's window too.
 #include "EffectStackFixture.h"
 #include "DevSimProcess.h"
 #include "TrafficBudget.h"
@@ -37,10 +38,16 @@
 #include <QFile>
 #include <QMessageBox>
 #include <QPluginLoader>
+#include <QProcess>
+#include <QDirIterator>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+
+#include <unistd.h>
 #include <memory>
 #include <string>
 #include <vector>
@@ -369,6 +376,107 @@ TEST_F(CrossPresets, EachSideRefusesAPresetOfAnotherEffectOrOneItCannotRead)
 
     EXPECT_FALSE(paneLoads(reverb));
     EXPECT_FALSE(paneLoads(broken));
+}
+
+// The DAW host's own program: the staged stavio-host with the staged
+// extension claims the test's simulator while the mixer's port is closed,
+// puts the strip on a one-port track's insert, saves it from the strip's
+// window and quits. The mixer then loads that file on its own strip.
+TEST_F(CrossPresets, APresetSavedByTheHostProgramsPaneLoadsWholeInTheMixer)
+{
+    const char* stageEnv = std::getenv("ZQ640_STAGE_DIR");
+    ASSERT_NE(stageEnv, nullptr);
+    const QString stage = QString::fromLocal8Bit(stageEnv);
+    const QString home = folder.path();
+    for (const char* sub : {"modules", "data", "config"})
+        ASSERT_TRUE(QDir(home).mkpath(sub)) << sub;
+    ASSERT_EQ(::symlink((stage + "/HostExtensions/zq640_extension.bundle").toLocal8Bit().constData(),
+                        (home + "/modules/zq640_extension.bundle").toLocal8Bit().constData()),
+              0);
+    std::ofstream((home + "/script.txt").toStdString()) << R"(answer-alert 2 checked
+select-audio-device "Ostrel ZQ640"
+new-project Session
+assign-ports in "Audio 1" "ZQ640 Analog In 1"
+wait-track-pane "Audio 1" 120
+set-track-pane "Audio 1" insertMode 1
+set-track-pane "Audio 1" editInsert 1
+wait 8
+save-preset "Ostrel ZQ640 Channel Strip 1" "Host Saved"
+wait 2
+quit
+)";
+
+    // The mixer lets go of the device while the host holds it.
+    doc->memApi()->ClosePort();
+    QProcess host;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", home);
+    env.insert("XDG_DATA_HOME", home + "/data");
+    env.insert("XDG_CONFIG_HOME", home + "/config");
+    env.insert("XDG_RUNTIME_DIR", home);
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("ZQ640_DEVSIM_SOCKET", QString::fromStdString(dev.socket()));
+    env.insert("ZQ640_IPC_SUFFIX", QString("crosspreset%1").arg(::getpid()));
+    env.insert("ASAN_OPTIONS", "detect_leaks=0");
+    host.setProcessEnvironment(env);
+    host.setProcessChannelMode(QProcess::ForwardedChannels);
+    host.start(stage + "/bin/stavio-host",
+               {"--modules", home + "/modules", "--plugins", stage + "/QPX3", "--script", home + "/script.txt",
+                "--pool", home + "/pool.txt"});
+    ASSERT_TRUE(host.waitForStarted(10000));
+
+    // The pane's unit while the host holds it: what the preset must carry.
+    QString saved;
+    std::vector<uint32_t> paneValues;
+    uint16_t paneUnit = 0;
+    const bool found = devsim::waitUntil(
+        [&] {
+            QDirIterator it(home + "/data", {"Host Saved.qpxpreset"}, QDir::Files, QDirIterator::Subdirectories);
+            if (!it.hasNext())
+                return host.state() == QProcess::NotRunning;
+            saved = it.next();
+            return QFileInfo(saved).size() > 756;
+        },
+        180000);
+    ASSERT_TRUE(found && !saved.isEmpty()) << "no preset saved by the host";
+    const uint32_t insert = dev.get(ChFxInsPostPatch, 0);
+    ASSERT_NE(insert, 0u) << "no strip on the track's insert";
+    paneUnit = uint16_t(insert - 1);
+    for (const Item& item : stripItems(paneUnit))
+        paneValues.push_back(dev.get(item.id, item.channel, item.index));
+    const std::string paneName = deviceName(paneUnit);
+    ASSERT_TRUE(host.waitForFinished(60000)) << "the host did not quit";
+    EXPECT_EQ(host.exitCode(), 0);
+
+    // The mixer takes the device back and its strip a state of its own.
+    ASSERT_EQ(doc->memApi()->OpenPort(), S_OK) << dev.text("log");
+    doc->modelService()->SendCommand(IModelService::XJ_REQUEST_ALL, nullptr, 0);
+    EffectWindow* window = openWindow();
+    ASSERT_NE(window, nullptr) << dev.text("log");
+    IZQEffect* effect = library();
+    ASSERT_NE(effect, nullptr);
+    auto* mixerState = new qpx3host::MemoryStream(componentState(distinctState("Mixer-Δ", 4), 4));
+    ASSERT_EQ(resultOk, effect->getQpxComponent()->setState(mixerState));
+    mixerState->release();
+    ASSERT_TRUE(devsim::waitUntil([&] { return deviceName(mixerUnit) == "Mixer-Δ"; }));
+
+    const std::vector<Item> items = stripItems(mixerUnit);
+    std::vector<std::string> d;
+    const auto differ = [&] {
+            d.clear();
+            for (size_t i = 0; i < items.size(); ++i)
+                if (dev.get(items[i].id, items[i].channel, items[i].index) != paneValues[i])
+                    d.push_back(std::to_string(items[i].id) + "/" + std::to_string(items[i].channel) + "[" +
+                                std::to_string(items[i].index) + "]");
+            return d.empty();
+        };
+    ASSERT_FALSE(differ()) << "the mixer's strip already holds the pane's state";
+
+    EXPECT_TRUE(window->loadPreset(saved));
+    EXPECT_TRUE(trafficSettles());
+    devsim::waitUntil(differ, 8000);
+    EXPECT_TRUE(d.empty()) << d.size() << " items differ from the pane's, first " << (d.empty() ? "" : d[0]);
+    EXPECT_EQ(deviceName(mixerUnit), paneName);
 }
 
 }  // namespace
