@@ -35,12 +35,13 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QMessageBox>
 #include <QPluginLoader>
-#include <QProcess>
-#include <QDirIterator>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <cstdlib>
@@ -378,21 +379,17 @@ TEST_F(CrossPresets, EachSideRefusesAPresetOfAnotherEffectOrOneItCannotRead)
     EXPECT_FALSE(paneLoads(broken));
 }
 
-// The DAW host's own program: the staged stavio-host with the staged
-// extension claims the test's simulator while the mixer's port is closed,
-// puts the strip on a one-port track's insert, saves it from the strip's
-// window and quits. The mixer then loads that file on its own strip.
-TEST_F(CrossPresets, APresetSavedByTheHostProgramsPaneLoadsWholeInTheMixer)
+// The staged DAW host program with the staged extension, on the test's
+// simulator, running a script that puts the strip on the insert of a
+// one-port track, opens its window and ends with ACTION and quit.
+std::unique_ptr<QProcess> startHostProgram(const QString& home, const std::string& socket, const std::string& action)
 {
     const char* stageEnv = std::getenv("ZQ640_STAGE_DIR");
-    ASSERT_NE(stageEnv, nullptr);
-    const QString stage = QString::fromLocal8Bit(stageEnv);
-    const QString home = folder.path();
-    for (const char* sub : {"modules", "data", "config"})
-        ASSERT_TRUE(QDir(home).mkpath(sub)) << sub;
-    ASSERT_EQ(::symlink((stage + "/HostExtensions/zq640_extension.bundle").toLocal8Bit().constData(),
-                        (home + "/modules/zq640_extension.bundle").toLocal8Bit().constData()),
-              0);
+    const QString stage = QString::fromLocal8Bit(stageEnv ? stageEnv : "stage");
+    QDir(home).mkpath("data");
+    QDir(home).mkpath("config");
+    if (QDir(home).mkpath("modules"))
+        QFile::link(stage + "/HostExtensions/zq640_extension.bundle", home + "/modules/zq640_extension.bundle");
     std::ofstream((home + "/script.txt").toStdString()) << R"(answer-alert 2 checked
 select-audio-device "Ostrel ZQ640"
 new-project Session
@@ -401,82 +398,119 @@ wait-track-pane "Audio 1" 120
 set-track-pane "Audio 1" insertMode 1
 set-track-pane "Audio 1" editInsert 1
 wait 8
-save-preset "Ostrel ZQ640 Channel Strip 1" "Host Saved"
-wait 2
-quit
-)";
-
-    // The mixer lets go of the device while the host holds it.
-    doc->memApi()->ClosePort();
-    QProcess host;
+)" << action << "\nwait 2\nquit\n";
+    auto host = std::make_unique<QProcess>();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("HOME", home);
     env.insert("XDG_DATA_HOME", home + "/data");
     env.insert("XDG_CONFIG_HOME", home + "/config");
     env.insert("XDG_RUNTIME_DIR", home);
     env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("ZQ640_DEVSIM_SOCKET", QString::fromStdString(dev.socket()));
+    env.insert("ZQ640_DEVSIM_SOCKET", QString::fromStdString(socket));
     env.insert("ZQ640_IPC_SUFFIX", QString("crosspreset%1").arg(::getpid()));
     env.insert("ASAN_OPTIONS", "detect_leaks=0");
-    host.setProcessEnvironment(env);
-    host.setProcessChannelMode(QProcess::ForwardedChannels);
-    host.start(stage + "/bin/stavio-host",
-               {"--modules", home + "/modules", "--plugins", stage + "/QPX3", "--script", home + "/script.txt",
-                "--pool", home + "/pool.txt"});
-    ASSERT_TRUE(host.waitForStarted(10000));
+    host->setProcessEnvironment(env);
+    host->setProcessChannelMode(QProcess::ForwardedChannels);
+    host->start(stage + "/bin/stavio-host", {"--modules", home + "/modules", "--plugins", stage + "/QPX3", "--script",
+                                             home + "/script.txt", "--pool", home + "/pool.txt"});
+    return host;
+}
 
-    // The pane's unit while the host holds it: what the preset must carry.
+// The DAW host's own program claims the test's simulator while the mixer's
+// port is closed, saves the strip from its window and quits; the mixer then
+// loads that file on its own strip. The mixer saves another state into the
+// pane's preset folder, and a second run of the host loads it on its pane.
+TEST_F(CrossPresets, PresetsSavedByTheHostProgramsPaneAndByTheMixerLoadWholeOnTheOtherSide)
+{
+    const QString home = folder.path();
+    const char* window = "\"Ostrel ZQ640 Channel Strip 1\"";
+    const auto paneBlock = [&] {
+        const uint32_t insert = dev.get(ChFxInsPostPatch, 0);
+        return insert ? int(insert - 1) : -1;
+    };
+    const auto snapshot = [&](uint16_t unit) {
+        std::vector<uint32_t> values;
+        for (const Item& item : stripItems(unit))
+            values.push_back(dev.get(item.id, item.channel, item.index));
+        return values;
+    };
+    // Items of UNIT that differ from VALUES, as "id/channel[index]".
+    std::vector<std::string> d;
+    const auto differ = [&](uint16_t unit, const std::vector<uint32_t>& values) {
+        d.clear();
+        const std::vector<Item> items = stripItems(unit);
+        for (size_t i = 0; i < items.size(); ++i)
+            if (dev.get(items[i].id, items[i].channel, items[i].index) != values[i])
+                d.push_back(std::to_string(items[i].id) + "/" + std::to_string(items[i].channel) + "[" +
+                            std::to_string(items[i].index) + "]");
+        return !d.empty();
+    };
+
+    // The mixer lets go of the device while the host holds it.
+    doc->memApi()->ClosePort();
+    std::unique_ptr<QProcess> host = startHostProgram(home, dev.socket(), std::string("save-preset ") + window + " \"Host Saved\"");
+    ASSERT_TRUE(host->waitForStarted(10000));
     QString saved;
-    std::vector<uint32_t> paneValues;
-    uint16_t paneUnit = 0;
     const bool found = devsim::waitUntil(
         [&] {
             QDirIterator it(home + "/data", {"Host Saved.qpxpreset"}, QDir::Files, QDirIterator::Subdirectories);
             if (!it.hasNext())
-                return host.state() == QProcess::NotRunning;
+                return host->state() == QProcess::NotRunning;
             saved = it.next();
             return QFileInfo(saved).size() > 756;
         },
         180000);
     ASSERT_TRUE(found && !saved.isEmpty()) << "no preset saved by the host";
-    const uint32_t insert = dev.get(ChFxInsPostPatch, 0);
-    ASSERT_NE(insert, 0u) << "no strip on the track's insert";
-    paneUnit = uint16_t(insert - 1);
-    for (const Item& item : stripItems(paneUnit))
-        paneValues.push_back(dev.get(item.id, item.channel, item.index));
-    const std::string paneName = deviceName(paneUnit);
-    ASSERT_TRUE(host.waitForFinished(60000)) << "the host did not quit";
-    EXPECT_EQ(host.exitCode(), 0);
+    // The pane's unit while the host holds it: what the preset must carry.
+    ASSERT_GE(paneBlock(), 0) << "no strip on the track's insert";
+    const std::vector<uint32_t> paneValues = snapshot(uint16_t(paneBlock()));
+    const std::string paneName = deviceName(uint16_t(paneBlock()));
+    ASSERT_TRUE(host->waitForFinished(60000)) << "the host did not quit";
+    EXPECT_EQ(host->exitCode(), 0);
 
     // The mixer takes the device back and its strip a state of its own.
     ASSERT_EQ(doc->memApi()->OpenPort(), S_OK) << dev.text("log");
     doc->modelService()->SendCommand(IModelService::XJ_REQUEST_ALL, nullptr, 0);
-    EffectWindow* window = openWindow();
-    ASSERT_NE(window, nullptr) << dev.text("log");
+    EffectWindow* mixer = openWindow();
+    ASSERT_NE(mixer, nullptr) << dev.text("log");
     IZQEffect* effect = library();
     ASSERT_NE(effect, nullptr);
     auto* mixerState = new qpx3host::MemoryStream(componentState(distinctState("Mixer-Δ", 4), 4));
     ASSERT_EQ(resultOk, effect->getQpxComponent()->setState(mixerState));
     mixerState->release();
     ASSERT_TRUE(devsim::waitUntil([&] { return deviceName(mixerUnit) == "Mixer-Δ"; }));
+    ASSERT_TRUE(differ(mixerUnit, paneValues)) << "the mixer's strip already holds the pane's state";
 
-    const std::vector<Item> items = stripItems(mixerUnit);
-    std::vector<std::string> d;
-    const auto differ = [&] {
-            d.clear();
-            for (size_t i = 0; i < items.size(); ++i)
-                if (dev.get(items[i].id, items[i].channel, items[i].index) != paneValues[i])
-                    d.push_back(std::to_string(items[i].id) + "/" + std::to_string(items[i].channel) + "[" +
-                                std::to_string(items[i].index) + "]");
-            return d.empty();
-        };
-    ASSERT_FALSE(differ()) << "the mixer's strip already holds the pane's state";
-
-    EXPECT_TRUE(window->loadPreset(saved));
+    EXPECT_TRUE(mixer->loadPreset(saved));
     EXPECT_TRUE(trafficSettles());
-    devsim::waitUntil(differ, 8000);
+    devsim::waitUntil([&] { return !differ(mixerUnit, paneValues); }, 8000);
     EXPECT_TRUE(d.empty()) << d.size() << " items differ from the pane's, first " << (d.empty() ? "" : d[0]);
     EXPECT_EQ(deviceName(mixerUnit), paneName);
+
+    // Back: the mixer's file, in the pane's preset folder, on the host's pane.
+    mixerState = new qpx3host::MemoryStream(componentState(distinctState("Mixer-Ω", 5), 4));
+    ASSERT_EQ(resultOk, effect->getQpxComponent()->setState(mixerState));
+    mixerState->release();
+    ASSERT_TRUE(devsim::waitUntil([&] { return deviceName(mixerUnit) == "Mixer-Ω"; }));
+    const std::string fromMixer = (QFileInfo(saved).path() + "/Mixer Saved.qpxpreset").toStdString();
+    ASSERT_TRUE(MyQpxPresetFile(effect->getQpxComponent()).save(fromMixer.c_str(), effect->uid()));
+    const std::vector<uint32_t> mixerValues = snapshot(mixerUnit);
+    // A third state, so that whichever unit the pane lands on must change.
+    mixerState = new qpx3host::MemoryStream(componentState(distinctState("Mixer-Σ", 6), 4));
+    ASSERT_EQ(resultOk, effect->getQpxComponent()->setState(mixerState));
+    mixerState->release();
+    ASSERT_TRUE(devsim::waitUntil([&] { return deviceName(mixerUnit) == "Mixer-Σ"; }));
+    doc->memApi()->ClosePort();
+
+    host = startHostProgram(home, dev.socket(), std::string("load-preset ") + window + " \"Mixer Saved\"");
+    ASSERT_TRUE(host->waitForStarted(10000));
+    EXPECT_TRUE(devsim::waitUntil([&] { return paneBlock() >= 0 && !differ(uint16_t(paneBlock()), mixerValues); },
+                                  120000))
+        << d.size() << " items differ from the mixer's, first " << (d.empty() ? "" : d[0]);
+    EXPECT_TRUE(trafficSettles());
+    EXPECT_EQ(deviceName(uint16_t(paneBlock())), "Mixer-Ω");
+    ASSERT_TRUE(host->waitForFinished(60000)) << "the host did not quit";
+    EXPECT_EQ(host->exitCode(), 0);
 }
 
 }  // namespace
