@@ -61,9 +61,7 @@ TEST(ReverbAudioPath, FlushToZeroHoldsInsideTheBlockAndNotAfterIt)
         std::fill(c.begin(), c.end(), 2.5e-39f);
     ASSERT_EQ(FP_SUBNORMAL, std::fpclassify(s.ch[0][0]));
     run(core, s);
-    for (const auto& c : s.ch)
-        for (float y : c)
-            ASSERT_EQ(0.0f, y);
+    ASSERT_EQ(0, dsptest::nonZeroSamples(s));
     EXPECT_FALSE(ScopedFlushDenormals::active()) << "the host's mode is back after the block";
 }
 

@@ -78,9 +78,7 @@ TEST(StripAudioPath, FlushToZeroHoldsInsideTheBlockAndNotAfterIt)
             c[i] = (i % 2 ? 1 : -1) * 3.0e-39f;
     ASSERT_EQ(FP_SUBNORMAL, std::fpclassify(s.ch[0][0]));
     run(core, s);
-    for (const auto& c : s.ch)
-        for (float y : c)
-            ASSERT_EQ(0.0f, y);
+    ASSERT_EQ(0, dsptest::nonZeroSamples(s));
     EXPECT_FALSE(ScopedFlushDenormals::active()) << "the host's mode is back after the block";
     volatile float tiny = 1e-30f;
     EXPECT_EQ(FP_SUBNORMAL, std::fpclassify(tiny * 1e-10f)) << "and subnormals work again outside";

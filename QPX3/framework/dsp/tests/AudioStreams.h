@@ -30,6 +30,17 @@ inline Stream noise(long channels, long frames, float amplitude, uint32_t seed)
     return s;
 }
 
+// Samples of any planar stream (a `ch` of float vectors) that are not exactly 0.
+template <class AnyStream>
+long nonZeroSamples(const AnyStream& s)
+{
+    long n = 0;
+    for (const auto& c : s.ch)
+        for (float y : c)
+            n += y != 0.0f;
+    return n;
+}
+
 struct BadSample {
     const char* name;
     float value;
