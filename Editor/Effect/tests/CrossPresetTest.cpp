@@ -282,17 +282,7 @@ protected:
             r << "\n  " << d[i];
         return r;
     }
-    std::string deviceName(uint16_t unit) const
-    {
-        std::string name;
-        for (uint16_t i = 0; i < 255; ++i) {
-            const uint32_t c = dev.get(MorphSystemName, unit, i) & 0xFF;
-            if (!c)
-                break;
-            name.push_back(char(c));
-        }
-        return name;
-    }
+    std::string deviceName(uint16_t unit) const { return dev.getText(MorphSystemName, unit); }
 
     QTemporaryDir folder;
     moduletest::GetterModule getter;
