@@ -2,6 +2,7 @@
 // command-line tool, and what it does with clients that misbehave.
 #include "DevSimProcess.h"
 #include "DevSimWire.h"
+#include "ItemIds.h"
 #include "TestDirs.h"
 
 #include <gtest/gtest.h>
@@ -118,6 +119,23 @@ TEST(DevSimDaemon, ControlCommandsAnswerOrSayWhatIsWrong)
     EXPECT_EQ("none", s["holder"]);
     EXPECT_EQ("1", dev.text("get 79 0")) << "the rate code followed the rate";
     EXPECT_EQ(0, dev.stop());
+}
+
+// A strip's name as tests read it: the default of a unit never named, a
+// name up to its end, and nothing for a unit the device does not have (a
+// pane without strip), never the reader's failure value taken as bytes.
+TEST(DevSimDaemon, AStripsNameReadsUpToItsEndAndAMissingUnitReadsEmpty)
+{
+    DevSimProcess sim;
+    ASSERT_TRUE(sim.running());
+    for (const char* element : {"81 0", "-50 1", "0 2"})  // "Q", a byte of a UTF-8 character, the end
+        ASSERT_TRUE(sim.ctl(std::string("set 126 3 ") + element).ok) << element;
+    const struct {
+        uint16_t unit;
+        std::string name;
+    } cases[] = {{0, "01 Basic"}, {3, "Q\xCE"}, {8, ""}, {65535, ""}};
+    for (const auto& c : cases)
+        EXPECT_EQ(sim.getText(MorphSystemName, c.unit), c.name) << "unit " << c.unit;
 }
 
 TEST(DevSimDaemon, TheCommandLineToolPrintsTheReplyAndFailsOnARefusal)

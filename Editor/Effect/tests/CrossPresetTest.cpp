@@ -44,6 +44,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -281,17 +282,7 @@ protected:
             r << "\n  " << d[i];
         return r;
     }
-    std::string deviceName(uint16_t unit) const
-    {
-        std::string name;
-        for (uint16_t i = 0; i < 255; ++i) {
-            const uint32_t c = dev.get(MorphSystemName, unit, i) & 0xFF;
-            if (!c)
-                break;
-            name.push_back(char(c));
-        }
-        return name;
-    }
+    std::string deviceName(uint16_t unit) const { return dev.getText(MorphSystemName, unit); }
 
     QTemporaryDir folder;
     moduletest::GetterModule getter;
@@ -380,9 +371,9 @@ TEST_F(CrossPresets, EachSideRefusesAPresetOfAnotherEffectOrOneItCannotRead)
 }
 
 // The staged DAW host program with the staged extension, on the test's
-// simulator, running a script that puts the strip on the insert of a
-// one-port track, opens its window and ends with ACTION and quit.
-std::unique_ptr<QProcess> startHostProgram(const QString& home, const std::string& socket, const std::string& action)
+// simulator, running a script that gives a one-port track its pane, then
+// STEPS, and quits.
+std::unique_ptr<QProcess> startHostScript(const QString& home, const std::string& socket, const std::string& steps)
 {
     const char* stageEnv = std::getenv("ZQ640_STAGE_DIR");
     const QString stage = QString::fromLocal8Bit(stageEnv ? stageEnv : "stage");
@@ -395,10 +386,7 @@ select-audio-device "Ostrel ZQ640"
 new-project Session
 assign-ports in "Audio 1" "ZQ640 Analog In 1"
 wait-track-pane "Audio 1" 120
-set-track-pane "Audio 1" insertMode 1
-set-track-pane "Audio 1" editInsert 1
-wait 8
-)" << action << "\nwait 2\nquit\n";
+)" << steps << "\nwait 2\nquit\n";
     auto host = std::make_unique<QProcess>();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("HOME", home);
@@ -414,6 +402,15 @@ wait 8
     host->start(stage + "/bin/stavio-host", {"--modules", home + "/modules", "--plugins", stage + "/QPX3", "--script",
                                              home + "/script.txt", "--pool", home + "/pool.txt"});
     return host;
+}
+
+// The script puts the strip on the track's post insert, opens its window and
+// ends with ACTION.
+std::unique_ptr<QProcess> startHostProgram(const QString& home, const std::string& socket, const std::string& action)
+{
+    return startHostScript(home, socket,
+                           "set-track-pane \"Audio 1\" insertMode 1\nset-track-pane \"Audio 1\" editInsert 1\nwait 8\n" +
+                               action);
 }
 
 // The DAW host's own program claims the test's simulator while the mixer's
@@ -511,6 +508,55 @@ TEST_F(CrossPresets, PresetsSavedByTheHostProgramsPaneAndByTheMixerLoadWholeOnTh
     EXPECT_EQ(deviceName(uint16_t(paneBlock())), "Mixer-Ω");
     ASSERT_TRUE(host->waitForFinished(60000)) << "the host did not quit";
     EXPECT_EQ(host->exitCode(), 0);
+}
+
+// The host's pane moves its strip from the post to the pre insert, and the
+// host quits: the strip leaves the device with it. The mixer's strip then
+// takes a unit that no other channel's insert holds.
+TEST_F(CrossPresets, AStripTheHostProgramMovedLeavesWithItAndTheMixerTakesAUnitOfItsOwn)
+{
+    // Every channel's insert units on the device, as "channel:unit".
+    const auto inserts = [&] {
+        std::vector<std::pair<int, int>> held;
+        for (uint16_t c = 0; c < 28; ++c)
+            for (uint16_t id : {ChFxInsPrePatch, ChFxInsPostPatch})
+                if (const uint32_t patch = dev.get(id, c))
+                    held.push_back({c, int(patch) - 1});
+        return held;
+    };
+    const auto describe = [](const std::vector<std::pair<int, int>>& held) {
+        std::string out;
+        for (const auto& h : held)
+            out += " " + std::to_string(h.first) + ":" + std::to_string(h.second);
+        return out.empty() ? std::string(" none") : out;
+    };
+
+    doc->memApi()->ClosePort();
+    std::unique_ptr<QProcess> host = startHostScript(folder.path(), dev.socket(), R"(set-track-pane "Audio 1" insertMode 1
+wait 3
+set-track-pane "Audio 1" insertMode 2
+wait 4)");
+    ASSERT_TRUE(host->waitForStarted(10000));
+    EXPECT_TRUE(devsim::waitUntil(
+        [&] { return dev.get(ChFxInsPrePatch, 0) != 0 || host->state() == QProcess::NotRunning; }, 120000));
+    EXPECT_TRUE(trafficSettles()) << "the host's pane moved its strip";
+    EXPECT_EQ(describe(inserts()), " 0:0") << "the pane's strip on the pre insert";
+    ASSERT_TRUE(host->waitForFinished(60000)) << "the host did not quit";
+    EXPECT_EQ(host->exitCode(), 0);
+    EXPECT_TRUE(trafficSettles()) << "the host quit";
+    EXPECT_EQ(describe(inserts()), " none") << "inserts left on the device by the host";
+
+    ASSERT_EQ(doc->memApi()->OpenPort(), S_OK) << dev.text("log");
+    doc->modelService()->SendCommand(IModelService::XJ_REQUEST_ALL, nullptr, 0);
+    ASSERT_NE(openWindow(), nullptr) << dev.text("log");
+    EXPECT_TRUE(trafficSettles()) << "the mixer put its strip on";
+    const std::vector<std::pair<int, int>> held = inserts();
+    std::vector<int> units;
+    for (const auto& h : held)
+        units.push_back(h.second);
+    std::sort(units.begin(), units.end());
+    EXPECT_EQ(std::adjacent_find(units.begin(), units.end()), units.end()) << "a unit held twice:" << describe(held);
+    EXPECT_EQ(describe(held), " " + std::to_string(kStrip) + ":" + std::to_string(mixerUnit));
 }
 
 }  // namespace

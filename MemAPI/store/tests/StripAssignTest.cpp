@@ -129,6 +129,31 @@ TEST(StripAssign, OtherInsertPointMovesThePatchNotTheStrip)
     EXPECT_EQ(marks.count({ChFxInsPrePatch, 9}), 0u);
 }
 
+// Another channel's post insert holds strip 0, put there by an assignment or
+// by a write as an image or the device brings it: a pre insert on a third
+// channel gets a strip of its own and the holder keeps its data.
+TEST(StripAssign, AStripHeldOnAnotherChannelsPostInsertIsNeverGivenTwice)
+{
+    for (const bool written : {false, true}) {
+        SCOPED_TRACE(written ? "held by a write" : "held by an assignment");
+        TestStore s;
+        if (written)
+            ASSERT_EQ(s.set(ChFxInsPostPatch, 0, 1), SMD_OK);
+        else
+            ASSERT_EQ(assign(s, 0, true), SMD_OK);
+        sign(s, 0, 40);
+        ASSERT_EQ(check(s, 2), SMD_OK);
+        ASSERT_EQ(assign(s, 2, false), SMD_OK);
+        const int held = stripOf(s, 0);
+        ASSERT_GE(held, 0);
+        EXPECT_NE(stripOf(s, 2), held);
+        EXPECT_EQ(s.get(ChFxInsPrePatch, 0), 0u);
+        EXPECT_NE(s.get(ChFxInsPostPatch, 0), 0u);
+        EXPECT_EQ(signatureOf(s, held), 40);
+        EXPECT_TRUE(packed(s));
+    }
+}
+
 TEST(StripAssign, RefusalsChangeNothing)
 {
     TestStore s;

@@ -216,7 +216,16 @@ void PaneValues::SetCashToCustomPane(CCustomPanData* rec, uint16 id, uint16 chan
 void PaneValues::refreshFX(uint16 patchId, CCustomPanData* rec)
 {
     uint32 block = 0;
-    if (!read(memOf(rec), patchId, uint16(rec->firstChannel), block) || block == rec->fxBlock)
+    if (!read(memOf(rec), patchId, uint16(rec->firstChannel), block))
+        return;
+    // The point the channel left reads 0 while its strip sits on the other
+    // one: the block stays known, or the strip is never given back.
+    if (block == 0) {
+        const uint16 other = patchId == ChFxInsPostPatch ? ChFxInsPrePatch : ChFxInsPostPatch;
+        if (!read(memOf(rec), other, uint16(rec->firstChannel), block))
+            return;
+    }
+    if (block == rec->fxBlock)
         return;
     regstFXController(false, rec);
     rec->fxBlock = block;

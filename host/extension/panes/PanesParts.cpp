@@ -309,8 +309,12 @@ bool PanesParts::UninstallChannelControllers(CCustomPanData* rec, bool channelGo
         InitInputBus(rec);
     observeChannel(false, rec);
     IZQMemAPI* mem = rec->device ? rec->device->getMemAPI() : nullptr;
-    if (mem && rec->fxBlock != 0) {
-        values.regstFXController(false, rec);
+    if (mem) {
+        if (rec->fxBlock != 0)
+            values.regstFXController(false, rec);
+        // The channel gives its strip back whether or not the record still
+        // knows the block: a strip left behind stays on the device after
+        // the pane has gone.
         mem->ResetFxPatch(SMD_FX_TYPE_CHANNEL_STRIP, uint16(rec->firstChannel));
     }
     rec->fxBlock = 0;

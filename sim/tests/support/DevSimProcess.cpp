@@ -152,6 +152,21 @@ uint32_t DevSimProcess::get(uint16_t id, uint16_t channel, uint16_t index) const
     return r.ok ? static_cast<uint32_t>(std::stol(r.text)) : 0xDEADBEEF;
 }
 
+std::string DevSimProcess::getText(uint16_t id, uint16_t channel) const
+{
+    std::string text;
+    for (uint32_t i = 0; i <= 0xFFFF; ++i) {
+        ControlReply r = ctl("get " + std::to_string(id) + " " + std::to_string(channel) + " " + std::to_string(i));
+        if (!r.ok)
+            break;
+        const char c = static_cast<char>(std::stol(r.text) & 0xFF);
+        if (c == 0)
+            break;
+        text.push_back(c);
+    }
+    return text;
+}
+
 int DevSimProcess::stop()
 {
     if (!running())

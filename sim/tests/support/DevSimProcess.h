@@ -40,6 +40,10 @@ public:
     // A parameter of the device's memory as the library reads it (signed
     // values sign-extended); 0xDEADBEEF when it cannot be read.
     uint32_t get(uint16_t id, uint16_t channel, uint16_t index = 0) const;
+    // A text item of the device's memory (a strip's name), its elements as
+    // bytes up to the first zero; empty when the device has no such item.
+    // An element that cannot be read ends the text.
+    std::string getText(uint16_t id, uint16_t channel) const;
 
     // Ends the daemon with `stop`; its exit status, or -1 when it had to be
     // killed (or was not running).

@@ -42,6 +42,30 @@ protected:
         parts = new PanesParts(service);
         initService(parts);
     }
+    // A one-port track "Mic" on analog input 3 (device channel 2), with the
+    // stand-in strip module loaded; its pane, held so that a pane taken down
+    // cannot come back at the same address.
+    void addMicPane(IPtr<KorvaneXJInputChannelController>& pane)
+    {
+        const char* stage = std::getenv("ZQ640_TEST_STAGE_DIR");
+        ASSERT_TRUE(host->loadModule(std::string(stage ? stage : "") + "/PaneTest/PaneStripTest.bundle"));
+        ASSERT_TRUE(host->addTrack({"Mic", true, {"ZQ640 Analog In 3"}}));
+        ASSERT_TRUE(idleUntil([this] { return service->firstIdleDone && !service->activationPending; }));
+        Channel* mic = host->findChannel("Mic", true);
+        ASSERT_TRUE(idleUntil([mic] { return mic->getSubController() != nullptr; }));
+        pane = static_cast<KorvaneXJInputChannelController*>(mic->getSubController());
+    }
+    // The user sets the pane's insert mode.
+    static void setInsertMode(KorvaneXJInputChannelController* pane, int32 mode)
+    {
+        IParameter* p = nullptr;
+        ASSERT_EQ(pane->getParameter("insertMode", &p), resultOk);
+        FUnknownPtr<IValue> insertMode(p);
+        insertMode->setInt(mode, false);
+        pane->parameterChanged(p, insertMode->getTag());
+    }
+    // The service idles while the traffic is watched.
+    std::function<void(int)> idle = [this](int ms) { idleUntil([] { return false; }, 0, ms); };
 
     PanesParts* parts = nullptr;
 };
@@ -195,24 +219,11 @@ TEST_F(PanesPartsTest, ControllersFollowTheChannelsAndTheDriver)
 // is, so the strip stays on the insert and the device agrees with the pane.
 TEST_F(PanesPartsTest, AnInsertMadeRightAfterThePaneAppearedStays)
 {
-    const char* stage = std::getenv("ZQ640_TEST_STAGE_DIR");
-    ASSERT_TRUE(host->loadModule(std::string(stage ? stage : "") + "/PaneTest/PaneStripTest.bundle"));
-    ASSERT_TRUE(host->addTrack({"Mic", true, {"ZQ640 Analog In 3"}}));
-    ASSERT_TRUE(idleUntil([this] { return service->firstIdleDone && !service->activationPending; }));
+    IPtr<KorvaneXJInputChannelController> pane;
+    ASSERT_NO_FATAL_FAILURE(addMicPane(pane));
     Channel* mic = host->findChannel("Mic", true);
-    ASSERT_TRUE(idleUntil([mic] { return mic->getSubController() != nullptr; }));
-    // Held, so that a pane taken down cannot come back at the same address.
-    IPtr<KorvaneXJInputChannelController> pane(
-        static_cast<KorvaneXJInputChannelController*>(mic->getSubController()));
-    const auto idle = [this](int ms) {
-        idleUntil([] { return false; }, 0, ms);
-    };
 
-    IParameter* p = nullptr;
-    ASSERT_EQ(pane->getParameter("insertMode", &p), resultOk);
-    FUnknownPtr<IValue> insertMode(p);
-    insertMode->setInt(1, false);
-    pane->parameterChanged(p, insertMode->getTag());
+    ASSERT_NO_FATAL_FAILURE(setInsertMode(pane.get(), 1));
     ASSERT_EQ(pane->GetControlValue(kTagInsertMode), 1);
     uint32_t block = 0;
     ASSERT_TRUE(devsim::waitUntil([&] { return (block = dev->get(ChFxInsPostPatch, 2)) != 0; }, 5000))
@@ -241,6 +252,33 @@ TEST_F(PanesPartsTest, AnInsertMadeRightAfterThePaneAppearedStays)
         EXPECT_TRUE(devsim::trafficSettles(*dev, 6000, idle)) << c.what;
         EXPECT_EQ(dev->get(ChFxInsPostPatch, 2), block) << c.what << ": the strip is still on the insert";
     }
+}
+
+// The user moves the strip to the other insert point and then the pane goes,
+// as at the host's quit: the channel's strip leaves the device with it, so
+// that the next program finds the block free.
+TEST_F(PanesPartsTest, AStripMovedToTheOtherInsertPointLeavesWithThePane)
+{
+    IPtr<KorvaneXJInputChannelController> pane;
+    ASSERT_NO_FATAL_FAILURE(addMicPane(pane));
+
+    struct Step {
+        int32 mode;
+        uint16 held, free;
+    } steps[] = {{1, ChFxInsPostPatch, ChFxInsPrePatch}, {2, ChFxInsPrePatch, ChFxInsPostPatch}};
+    for (const Step& s : steps) {
+        ASSERT_NO_FATAL_FAILURE(setInsertMode(pane.get(), s.mode));
+        EXPECT_TRUE(devsim::waitUntil([&] { return dev->get(s.held, 2) != 0 && dev->get(s.free, 2) == 0; }, 5000))
+            << "insert mode " << s.mode;
+        EXPECT_TRUE(devsim::trafficSettles(*dev, 6000, idle)) << "insert mode " << s.mode;
+    }
+    pane = nullptr;
+
+    parts->removeInputChannelArray();
+    EXPECT_TRUE(devsim::waitUntil([&] { return dev->get(ChFxInsPrePatch, 2) == 0; }, 5000))
+        << "the strip stayed on the pre insert of a channel without pane";
+    EXPECT_EQ(dev->get(ChFxInsPostPatch, 2), 0u);
+    EXPECT_TRUE(devsim::trafficSettles(*dev, 6000, idle));
 }
 
 TEST_F(PanesPartsTest, PortBNumbersFollowTheDevicesDigitalMode)
@@ -347,6 +385,30 @@ TEST_F(PaneValuesTest, InsertFollowsTheBlockAndDriveLandsOneShort)
     EXPECT_EQ(rec.fxBlock, 0u);
     EXPECT_EQ(get(ChFxInsPostPatch, 0), 0u);
     EXPECT_EQ(PaneValues::getInsertPointPosition(&rec), 0);
+}
+
+// The memory also tells of the insert point the strip just left (its patch
+// now 0): the record keeps the block of the point that holds the strip, and
+// turning the insert off then gives it back.
+TEST_F(PaneValuesTest, TheBlockStaysKnownWhenThePointTheStripLeftIsNotified)
+{
+    struct Case {
+        uint32 from, to;
+        uint16 held, left;
+    } cases[] = {{1, 2, ChFxInsPrePatch, ChFxInsPostPatch}, {2, 1, ChFxInsPostPatch, ChFxInsPrePatch}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "insert mode " << c.from << " -> " << c.to);
+        values.SetCustomPaneValueToMemAPI(&rec, kTagInsertMode, c.from);
+        values.SetCustomPaneValueToMemAPI(&rec, kTagInsertMode, c.to);
+        ASSERT_NE(get(c.held, 0), 0u);
+        values.SetMemAPIToCustomPane(c.left, 0, get(c.left, 0));
+        EXPECT_EQ(rec.fxBlock, get(c.held, 0));
+
+        values.SetCustomPaneValueToMemAPI(&rec, kTagInsertMode, 0);
+        EXPECT_EQ(rec.fxBlock, 0u);
+        EXPECT_EQ(get(ChFxInsPrePatch, 0), 0u);
+        EXPECT_EQ(get(ChFxInsPostPatch, 0), 0u);
+    }
 }
 
 TEST_F(PaneValuesTest, NoFreeBlockBindsNothing)
