@@ -9,6 +9,8 @@
 // allocation, and while a fade runs only the latest design waits.
 #pragma once
 
+#include "framework/dsp/fastmath.h"
+
 #include <atomic>
 
 class FILTER2PEQ {
@@ -41,6 +43,9 @@ public:
     // [audio thread] cal over x[0..n) in place. A design that arrives while
     // the steady part runs waits for the next call.
     void calBlock(double fs, double* x, long n);
+    // [audio thread] calBlock of two sections at once: l on the first lane
+    // of x, r on the second. Each lane gets exactly what calBlock gives.
+    static void calBlockPair(FILTER2PEQ& l, FILTER2PEQ& r, double fs, Double2* x, long n);
     // [audio thread] Zeroes the running and the fading state; the designs
     // and a fade in progress stay.
     void clearState();
@@ -57,6 +62,8 @@ private:
     bool nyquistGuard(double fs, double f);
     bool pending() const { return (middle.load(std::memory_order_acquire) & kFresh) != 0; }
     double calFade(double fs, double x);
+    static void steadyPair(FILTER2PEQ& l, FILTER2PEQ& r, Double2* x, long n);
+    static void fadePair(FILTER2PEQ& l, FILTER2PEQ& r, Double2* x, long n);
     static double run(const double* c, double* s, double x)
     {
         const double y = c[0] * x + c[1] * s[0] + c[2] * s[1] + c[3] * s[2] + c[4] * s[3];
