@@ -400,13 +400,20 @@ constexpr double kEnvC = 0.00018;
 inline double envelopeStep(double e, double L, double k, double root, double fallLimit)
 {
     const double d = L - e;
-    // Rising: k t^2 - c, never more than 92.5 % of the gap.
-    const double tr = std::max(0.0, root + d);
-    const double rise = std::min(k * tr * tr - kEnvC, 0.925 * d);
-    // Falling: 8 (k t^2 - c) with t = d / 8 + root, never faster than the limit.
-    const double tf = std::max(d * 0.125 + root, 0.0);
-    const double fall = std::max(8.0 * (k * tf * tf - kEnvC), fallLimit);
-    return e + (d > 0 ? rise : fall);
+    // Both directions at once, without a branch: rising on the first lane
+    // (t = d + root), falling on the second (t = d / 8 + root), t at least 0.
+    // The fall's 8 (k t^2 - c) is taken as 8k t^2 - 8c: equal, one product
+    // fewer (eight times a double is exact).
+    const Double2 zero = {0.0, 0.0};
+    const Double2 t0 = Double2{d, d * 0.125} + root;
+    const Double2 t = t0 > 0.0 ? t0 : zero;
+    const Double2 s = Double2{k, 8.0 * k} * t * t - Double2{kEnvC, 8.0 * kEnvC};
+    // Rising: k t^2 - c, never more than 92.5 % of the gap. Falling: never
+    // faster than the limit.
+    const Double2 rise = Double2{1, 1} * std::min(s[0], 0.925 * d);
+    const Double2 fall = Double2{1, 1} * std::max(s[1], fallLimit);
+    const Double2 step = Double2{d, d} > 0.0 ? rise : fall;
+    return e + step[0];
 }
 
 }  // namespace
@@ -769,9 +776,9 @@ void Channel_Strip::CompressChunk(long n, double makeupT)
 void Channel_Strip::EqualiseChunk(long n, double fs, bool two)
 {
     if (two) {
-        FILTER2PEQ::calBlockPair(*lowL, *lowR, fs, wetBuf, n);
-        FILTER2PEQ::calBlockPair(*midL, *midR, fs, wetBuf, n);
-        FILTER2PEQ::calBlockPair(*highL, *highR, fs, wetBuf, n);
+        FILTER2PEQ* const left[3] = {lowL, midL, highL};
+        FILTER2PEQ* const right[3] = {lowR, midR, highR};
+        FILTER2PEQ::calBlockPairs3(left, right, fs, wetBuf, n);
         return;
     }
     double* x = levelBuf;  // free by now

@@ -420,6 +420,41 @@ void FILTER2PEQ::calBlockPair(FILTER2PEQ& l, FILTER2PEQ& r, double fs, Double2* 
     }
 }
 
+void FILTER2PEQ::calBlockPairs3(FILTER2PEQ* const l[3], FILTER2PEQ* const r[3], double fs, Double2* x, long n)
+{
+    for (int k = 0; k < 3; ++k) {
+        if (!l[k]->steady(fs) || !r[k]->steady(fs)) {
+            for (int j = 0; j < 3; ++j)
+                calBlockPair(*l[j], *r[j], fs, x, n);
+            return;
+        }
+    }
+    // Sample by sample through the three: each section's recursion overlaps
+    // the others'.
+    Double2 c[3][5], s[3][4];
+    for (int k = 0; k < 3; ++k) {
+        for (int j = 0; j < 5; ++j)
+            c[k][j] = lanes(l[k]->runCoef, r[k]->runCoef, j);
+        for (int j = 0; j < 4; ++j)
+            s[k][j] = lanes(l[k]->curState, r[k]->curState, j);
+    }
+    for (long i = 0; i < n; ++i) {
+        Double2 v = x[i];
+        for (int k = 0; k < 3; ++k) {
+            const Double2 y = c[k][0] * v + c[k][1] * s[k][0] + c[k][2] * s[k][1] + c[k][3] * s[k][2] + c[k][4] * s[k][3];
+            s[k][1] = s[k][0];
+            s[k][0] = v;
+            s[k][3] = s[k][2];
+            s[k][2] = y;
+            v = y;
+        }
+        x[i] = v;
+    }
+    for (int k = 0; k < 3; ++k)
+        for (int j = 0; j < 4; ++j)
+            store(s[k][j], l[k]->curState, r[k]->curState, j);
+}
+
 void FILTER2PEQ::clearState()
 {
     std::memset(curState, 0, sizeof(double) * 4);
