@@ -28,15 +28,22 @@ std::string PeakLevel::text() const
 
 void PeakLevel::add(const float* v, long n)
 {
-    float top = 0;
-    bool bad = false;
+    // Magnitudes as bit patterns order as the numbers do, and every NaN lies
+    // above infinity's: one integer maximum finds both.
+    uint32_t top = 0;
     for (long i = 0; i < n; ++i) {
-        const float a = std::fabs(v[i]);
-        bad |= a != a;
-        top = a > top ? a : top;
+        uint32_t bits;
+        std::memcpy(&bits, &v[i], sizeof bits);
+        bits &= 0x7FFFFFFFu;
+        top = bits > top ? bits : top;
     }
-    nan = nan || bad;
-    peak = double(top) > peak ? double(top) : peak;
+    if (top > 0x7F800000u) {
+        nan = true;
+        return;
+    }
+    float magnitude;
+    std::memcpy(&magnitude, &top, sizeof magnitude);
+    peak = double(magnitude) > peak ? double(magnitude) : peak;
 }
 
 namespace {
