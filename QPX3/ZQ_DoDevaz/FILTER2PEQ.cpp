@@ -274,6 +274,32 @@ void FILTER2PEQ::changeCoef()
     counter = 0;
 }
 
+namespace {
+
+// The running filter over x[0..n) in place, its state in registers; T is a
+// double, or a pair of them (two sections side by side).
+template <class T>
+void steadyRun(const T* c, T* state, T* x, long n)
+{
+    const T c0 = c[0], c1 = c[1], c2 = c[2], c3 = c[3], c4 = c[4];
+    T x1 = state[0], x2 = state[1], y1 = state[2], y2 = state[3];
+    for (long i = 0; i < n; ++i) {
+        const T v = x[i];
+        const T y = c0 * v + c1 * x1 + c2 * x2 + c3 * y1 + c4 * y2;
+        x2 = x1;
+        x1 = v;
+        y2 = y1;
+        y1 = y;
+        x[i] = y;
+    }
+    state[0] = x1;
+    state[1] = x2;
+    state[2] = y1;
+    state[3] = y2;
+}
+
+}  // namespace
+
 void FILTER2PEQ::calBlock(double fs, double* x, long n)
 {
     long i = 0;
@@ -283,21 +309,7 @@ void FILTER2PEQ::calBlock(double fs, double* x, long n)
     }
     if (i == n)
         return;
-    const double c0 = runCoef[0], c1 = runCoef[1], c2 = runCoef[2], c3 = runCoef[3], c4 = runCoef[4];
-    double x1 = curState[0], x2 = curState[1], y1 = curState[2], y2 = curState[3];
-    for (; i < n; ++i) {
-        const double v = x[i];
-        const double y = c0 * v + c1 * x1 + c2 * x2 + c3 * y1 + c4 * y2;
-        x2 = x1;
-        x1 = v;
-        y2 = y1;
-        y1 = y;
-        x[i] = y;
-    }
-    curState[0] = x1;
-    curState[1] = x2;
-    curState[2] = y1;
-    curState[3] = y2;
+    steadyRun(runCoef, curState, x + i, n - i);
 }
 
 namespace {
@@ -317,24 +329,14 @@ void store(Double2 v, double* l, double* r, int k)
 
 void FILTER2PEQ::steadyPair(FILTER2PEQ& l, FILTER2PEQ& r, Double2* x, long n)
 {
-    const Double2 c0 = lanes(l.runCoef, r.runCoef, 0), c1 = lanes(l.runCoef, r.runCoef, 1),
-                  c2 = lanes(l.runCoef, r.runCoef, 2), c3 = lanes(l.runCoef, r.runCoef, 3),
-                  c4 = lanes(l.runCoef, r.runCoef, 4);
-    Double2 x1 = lanes(l.curState, r.curState, 0), x2 = lanes(l.curState, r.curState, 1),
-            y1 = lanes(l.curState, r.curState, 2), y2 = lanes(l.curState, r.curState, 3);
-    for (long i = 0; i < n; ++i) {
-        const Double2 v = x[i];
-        const Double2 y = c0 * v + c1 * x1 + c2 * x2 + c3 * y1 + c4 * y2;
-        x2 = x1;
-        x1 = v;
-        y2 = y1;
-        y1 = y;
-        x[i] = y;
-    }
-    store(x1, l.curState, r.curState, 0);
-    store(x2, l.curState, r.curState, 1);
-    store(y1, l.curState, r.curState, 2);
-    store(y2, l.curState, r.curState, 3);
+    Double2 c[5], st[4];
+    for (int k = 0; k < 5; ++k)
+        c[k] = lanes(l.runCoef, r.runCoef, k);
+    for (int k = 0; k < 4; ++k)
+        st[k] = lanes(l.curState, r.curState, k);
+    steadyRun(c, st, x, n);
+    for (int k = 0; k < 4; ++k)
+        store(st[k], l.curState, r.curState, k);
 }
 
 void FILTER2PEQ::fadePair(FILTER2PEQ& l, FILTER2PEQ& r, Double2* x, long n)
