@@ -790,6 +790,126 @@ void Channel_Strip::EqualiseChunk(long n, double fs, bool two)
         wetBuf[i][0] = x[i];
 }
 
+namespace {
+
+// Two steady sections (left lane, right lane) run in registers.
+struct SectionPair {
+    Double2 c[5];
+    Double2 s[4];
+
+    void load(FILTER2PEQ& l, FILTER2PEQ& r)
+    {
+        for (int k = 0; k < 5; ++k)
+            c[k] = Double2{l.runningCoef()[k], r.runningCoef()[k]};
+        for (int k = 0; k < 4; ++k)
+            s[k] = Double2{l.runningState()[k], r.runningState()[k]};
+    }
+    void save(FILTER2PEQ& l, FILTER2PEQ& r) const
+    {
+        for (int k = 0; k < 4; ++k) {
+            l.runningState()[k] = s[k][0];
+            r.runningState()[k] = s[k][1];
+        }
+    }
+    Double2 run(Double2 v)
+    {
+        const Double2 y = c[0] * v + c[1] * s[0] + c[2] * s[1] + c[3] * s[2] + c[4] * s[3];
+        s[1] = s[0];
+        s[0] = v;
+        s[3] = s[2];
+        s[2] = y;
+        return y;
+    }
+};
+
+}  // namespace
+
+bool Channel_Strip::RestingChunk(const float* inL, const float* inR, float* outL, float* outR, long n, double fs)
+{
+    const double makeupT = makeupTarget.load(std::memory_order_relaxed);
+    const double outputT = outputGainTarget.load(std::memory_order_relaxed);
+    const double bypassT = bypassTarget.load(std::memory_order_relaxed);
+    const double slopeT = slopeTarget.load(std::memory_order_relaxed);
+    if (kDD_NumChannels != 2 || n % 2 || slopeCurrent != slopeT || makeupCurrent != makeupT ||
+        outputGainCurrent != outputT || bypassCurrent != bypassT || scHpfL->getSections() != 0 ||
+        scHpfR->getSections() != 0 || !scHpfL->hasFirstOrder() || !scHpfR->hasFirstOrder())
+        return false;
+    for (FILTER2PEQ* f : {scL, scR, lowL, lowR, midL, midR, highL, highR}) {
+        if (!f->steady(fs))
+            return false;
+    }
+    // The same operations in the same order as the stages, frame by frame.
+    double hl[3], hr[3], hsl[2], hsr[2];
+    scHpfL->getOCoef(hl);
+    scHpfR->getOCoef(hr);
+    scHpfL->getOState(hsl);
+    scHpfR->getOState(hsr);
+    const Double2 b0 = {hl[0], hr[0]}, b1 = {hl[1], hr[1]}, a1 = {hl[2], hr[2]};
+    Double2 hx1 = {hsl[0], hsr[0]}, hy1 = {hsl[1], hsr[1]};
+    SectionPair side, low, middle, high;
+    side.load(*scL, *scR);
+    low.load(*lowL, *lowR);
+    middle.load(*midL, *midR);
+    high.load(*highL, *highR);
+    const double t = blockInvThreshold;
+    const double k = blockAttackK, root = blockRoot, fallLimit = blockFallLimit;
+    const KneeShape shape = kneeShape(blockKnee);
+    const Double2 S = {slopeCurrent, slopeCurrent};
+    const double makeup = makeupCurrent, output = outputGainCurrent, m = bypassCurrent;
+    double e = envelope;
+    double least = INFINITY, peakL = 0, peakR = 0, lastGain = 1.0;
+    bool nonPositive = false;
+    Double2 dry[2] = {}, wet[2];
+    double level[2];
+    for (long i = 0; i < n; i += 2) {
+        for (int j = 0; j < 2; ++j) {
+            dry[j] = Double2{inL[i + j], inR[i + j]};
+            const Double2 h = b0 * dry[j] + b1 * hx1 + a1 * hy1;
+            hx1 = dry[j];
+            hy1 = h;
+            const Double2 a = side.run(h) * t;
+            level[j] = std::max(std::fabs(a[0]), std::fabs(a[1]));
+        }
+        const Double2 v = {level[0], level[1]};
+        const Double2 L = v >= 0.0316 ? FastLog10(v) : Double2{-1.5, -1.5};
+        const double e0 = envelopeStep(e, L[0], k, root, fallLimit);
+        e = envelopeStep(e0, L[1], k, root, fallLimit);
+        const Double2 g = FastPow10(kneeExponent(Double2{e0, e}, S, shape));
+        lastGain = g[1];
+        for (int j = 0; j < 2; ++j) {
+            nonPositive |= !(g[j] > 0);
+            least = g[j] > 0 && g[j] < least ? g[j] : least;
+            wet[j] = (makeup * (dry[j] * g[j])) * output;
+            wet[j] = high.run(middle.run(low.run(wet[j])));
+            const Double2 y = dry[j] * m + wet[j] * (1.0 - m);
+            const float yL = float(y[0]), yR = float(y[1]);
+            outL[i + j] = yL;
+            outR[i + j] = yR;
+            const double aL = std::fabs(double(yL)), aR = std::fabs(double(yR));
+            peakL = aL > peakL ? aL : peakL;
+            peakR = aR > peakR ? aR : peakR;
+        }
+    }
+    envelope = e;
+    hsl[0] = hx1[0];
+    hsl[1] = hy1[0];
+    hsr[0] = hx1[1];
+    hsr[1] = hy1[1];
+    scHpfL->setOState(hsl);
+    scHpfR->setOState(hsr);
+    side.save(*scL, *scR);
+    low.save(*lowL, *lowR);
+    middle.save(*midL, *midR);
+    high.save(*highL, *highR);
+    meterReduction->setPeakOfSamples(nonPositive ? std::max(1e30, 1.0 / least) : 1.0 / least, n);
+    meterLeft->setPeakOfSamples(peakL, n);
+    meterRight->setPeakOfSamples(peakR, n);
+    gain = lastGain;
+    compressedLeft = dry[1][0] * gain;
+    compressedRight = dry[1][1] * gain;
+    return true;
+}
+
 void Channel_Strip::ProcessBlock(float* const* in, float* const* out, long channels, long frames)
 {
     const ScopedFlushDenormals flush;
@@ -820,6 +940,10 @@ void Channel_Strip::ProcessBlock(float* const* in, float* const* out, long chann
         const long n = std::min(kChunk, frames - start);
         const float* inL = in[0] + start;
         const float* inR = two ? in[1] + start : nullptr;
+        float* outL = out[0] + start;
+        float* outR = two ? out[1] + start : nullptr;
+        if (two && compOn && eqOn && RestingChunk(inL, inR, outL, outR, n, fs))
+            continue;
         for (long i = 0; i < n; ++i)
             dryBuf[i] = Double2{inL[i], two ? double(inR[i]) : 0.0};
 
@@ -848,8 +972,6 @@ void Channel_Strip::ProcessBlock(float* const* in, float* const* out, long chann
 
         // Bypass crossfade, outputs and meters.
         const bool fading = SmoothChunk(bypassCurrent, bypassT, bypassBuf, n);
-        float* outL = out[0] + start;
-        float* outR = two ? out[1] + start : nullptr;
         double peakL = 0, peakR = 0;
         for (long i = 0; i < n; ++i) {
             const double m = fading ? bypassBuf[i] : bypassCurrent;

@@ -165,6 +165,10 @@ protected:
     void GainChunk(long n, bool slopeMoves);
     void CompressChunk(long n, double makeupTarget);
     void EqualiseChunk(long n, double fs, bool two);
+    // Every stage of a chunk in one pass, two frames per step, while the
+    // whole strip rests (stereo, both sections on, every filter steady,
+    // every smoother at its target); false, with nothing done, otherwise.
+    bool RestingChunk(const float* inL, const float* inR, float* outL, float* outR, long n, double fs);
     // The smoother's values for n samples into v; false, with nothing
     // written, while it rests at its target.
     bool SmoothChunk(double& current, double target, double* v, long n) const;

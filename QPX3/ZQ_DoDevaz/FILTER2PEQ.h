@@ -49,6 +49,12 @@ public:
     // [audio thread] Three pairs in a row (l[0] then l[1] then l[2]), as
     // calBlockPair of each in turn; in one pass while all six rest.
     static void calBlockPairs3(FILTER2PEQ* const l[3], FILTER2PEQ* const r[3], double fs, Double2* x, long n);
+    // [audio thread] No fade running and no design waiting: the section is
+    // its running coefficients and state alone, which a caller may then run
+    // itself ({b0, b1, b2, a1, a2} and {x1, x2, y1, y2}).
+    bool steady(double fs) const { return double(counter) >= fs * 10.0 / 1000.0 && !pending(); }
+    const double* runningCoef() const { return runCoef; }
+    double* runningState() { return curState; }
     // [audio thread] Zeroes the running and the fading state; the designs
     // and a fade in progress stay.
     void clearState();
@@ -63,7 +69,6 @@ private:
     void _setOrder(long order);
     void publish(const double c[5]);
     bool nyquistGuard(double fs, double f);
-    bool steady(double fs) const { return double(counter) >= fs * 10.0 / 1000.0 && !pending(); }
     bool pending() const { return (middle.load(std::memory_order_acquire) & kFresh) != 0; }
     double calFade(double fs, double x);
     static void steadyPair(FILTER2PEQ& l, FILTER2PEQ& r, Double2* x, long n);
