@@ -658,6 +658,69 @@ void Channel_Strip::ResetAudioState()
     gain = 1.0;
 }
 
+namespace {
+
+// Two steady sections (left lane, right lane) run in registers.
+struct SectionPair {
+    Double2 c[5];
+    Double2 s[4];
+
+    void load(FILTER2PEQ& l, FILTER2PEQ& r)
+    {
+        for (int k = 0; k < 5; ++k)
+            c[k] = Double2{l.runningCoef()[k], r.runningCoef()[k]};
+        for (int k = 0; k < 4; ++k)
+            s[k] = Double2{l.runningState()[k], r.runningState()[k]};
+    }
+    void save(FILTER2PEQ& l, FILTER2PEQ& r) const
+    {
+        for (int k = 0; k < 4; ++k) {
+            l.runningState()[k] = s[k][0];
+            r.runningState()[k] = s[k][1];
+        }
+    }
+    Double2 run(Double2 v) { return FILTER2PEQ::step(c, s, v); }
+};
+
+// The two side-chain high-passes (left lane, right lane), while each is one
+// first-order section, run in registers.
+struct HighPassPair {
+    Double2 b0, b1, a1, x1, y1;
+
+    static bool fits(const FILTER& l, const FILTER& r)
+    {
+        return l.getSections() == 0 && r.getSections() == 0 && l.hasFirstOrder() && r.hasFirstOrder();
+    }
+    void load(const FILTER& l, const FILTER& r)
+    {
+        double cl[3], cr[3], sl[2], sr[2];
+        l.getOCoef(cl);
+        r.getOCoef(cr);
+        l.getOState(sl);
+        r.getOState(sr);
+        b0 = Double2{cl[0], cr[0]};
+        b1 = Double2{cl[1], cr[1]};
+        a1 = Double2{cl[2], cr[2]};
+        x1 = Double2{sl[0], sr[0]};
+        y1 = Double2{sl[1], sr[1]};
+    }
+    void save(FILTER& l, FILTER& r) const
+    {
+        const double sl[2] = {x1[0], y1[0]}, sr[2] = {x1[1], y1[1]};
+        l.setOState(sl);
+        r.setOState(sr);
+    }
+    Double2 run(Double2 x)
+    {
+        const Double2 y = b0 * x + b1 * x1 + a1 * y1;
+        x1 = x;
+        y1 = y;
+        return y;
+    }
+};
+
+}  // namespace
+
 bool Channel_Strip::SmoothChunk(double& current, double target, double* v, long n) const
 {
     if (current == target)
@@ -673,28 +736,12 @@ void Channel_Strip::SideChainChunk(long n, double fs)
 {
     // The 10 Hz high-pass is one first-order section: run here on both
     // lanes; any other design goes through the filter itself.
-    if (scHpfL->getSections() == 0 && scHpfR->getSections() == 0 && scHpfL->hasFirstOrder() &&
-        scHpfR->hasFirstOrder()) {
-        double cl[3], cr[3], sl[2], sr[2];
-        scHpfL->getOCoef(cl);
-        scHpfR->getOCoef(cr);
-        scHpfL->getOState(sl);
-        scHpfR->getOState(sr);
-        const Double2 b0 = {cl[0], cr[0]}, b1 = {cl[1], cr[1]}, a1 = {cl[2], cr[2]};
-        Double2 x1 = {sl[0], sr[0]}, y1 = {sl[1], sr[1]};
-        for (long i = 0; i < n; ++i) {
-            const Double2 x = dryBuf[i];
-            const Double2 y = b0 * x + b1 * x1 + a1 * y1;
-            x1 = x;
-            y1 = y;
-            scBuf[i] = y;
-        }
-        sl[0] = x1[0];
-        sl[1] = y1[0];
-        sr[0] = x1[1];
-        sr[1] = y1[1];
-        scHpfL->setOState(sl);
-        scHpfR->setOState(sr);
+    if (HighPassPair::fits(*scHpfL, *scHpfR)) {
+        HighPassPair hp;
+        hp.load(*scHpfL, *scHpfR);
+        for (long i = 0; i < n; ++i)
+            scBuf[i] = hp.run(dryBuf[i]);
+        hp.save(*scHpfL, *scHpfR);
     } else {
         for (long i = 0; i < n; ++i)
             scBuf[i] = Double2{scHpfL->cal(dryBuf[i][0]), scHpfR->cal(dryBuf[i][1])};
@@ -790,40 +837,6 @@ void Channel_Strip::EqualiseChunk(long n, double fs, bool two)
         wetBuf[i][0] = x[i];
 }
 
-namespace {
-
-// Two steady sections (left lane, right lane) run in registers.
-struct SectionPair {
-    Double2 c[5];
-    Double2 s[4];
-
-    void load(FILTER2PEQ& l, FILTER2PEQ& r)
-    {
-        for (int k = 0; k < 5; ++k)
-            c[k] = Double2{l.runningCoef()[k], r.runningCoef()[k]};
-        for (int k = 0; k < 4; ++k)
-            s[k] = Double2{l.runningState()[k], r.runningState()[k]};
-    }
-    void save(FILTER2PEQ& l, FILTER2PEQ& r) const
-    {
-        for (int k = 0; k < 4; ++k) {
-            l.runningState()[k] = s[k][0];
-            r.runningState()[k] = s[k][1];
-        }
-    }
-    Double2 run(Double2 v)
-    {
-        const Double2 y = c[0] * v + c[1] * s[0] + c[2] * s[1] + c[3] * s[2] + c[4] * s[3];
-        s[1] = s[0];
-        s[0] = v;
-        s[3] = s[2];
-        s[2] = y;
-        return y;
-    }
-};
-
-}  // namespace
-
 bool Channel_Strip::RestingChunk(const float* inL, const float* inR, float* outL, float* outR, long n, double fs)
 {
     const double makeupT = makeupTarget.load(std::memory_order_relaxed);
@@ -831,21 +844,15 @@ bool Channel_Strip::RestingChunk(const float* inL, const float* inR, float* outL
     const double bypassT = bypassTarget.load(std::memory_order_relaxed);
     const double slopeT = slopeTarget.load(std::memory_order_relaxed);
     if (kDD_NumChannels != 2 || n % 2 || slopeCurrent != slopeT || makeupCurrent != makeupT ||
-        outputGainCurrent != outputT || bypassCurrent != bypassT || scHpfL->getSections() != 0 ||
-        scHpfR->getSections() != 0 || !scHpfL->hasFirstOrder() || !scHpfR->hasFirstOrder())
+        outputGainCurrent != outputT || bypassCurrent != bypassT || !HighPassPair::fits(*scHpfL, *scHpfR))
         return false;
     for (FILTER2PEQ* f : {scL, scR, lowL, lowR, midL, midR, highL, highR}) {
         if (!f->steady(fs))
             return false;
     }
     // The same operations in the same order as the stages, frame by frame.
-    double hl[3], hr[3], hsl[2], hsr[2];
-    scHpfL->getOCoef(hl);
-    scHpfR->getOCoef(hr);
-    scHpfL->getOState(hsl);
-    scHpfR->getOState(hsr);
-    const Double2 b0 = {hl[0], hr[0]}, b1 = {hl[1], hr[1]}, a1 = {hl[2], hr[2]};
-    Double2 hx1 = {hsl[0], hsr[0]}, hy1 = {hsl[1], hsr[1]};
+    HighPassPair hp;
+    hp.load(*scHpfL, *scHpfR);
     SectionPair side, low, middle, high;
     side.load(*scL, *scR);
     low.load(*lowL, *lowR);
@@ -864,10 +871,7 @@ bool Channel_Strip::RestingChunk(const float* inL, const float* inR, float* outL
     for (long i = 0; i < n; i += 2) {
         for (int j = 0; j < 2; ++j) {
             dry[j] = Double2{inL[i + j], inR[i + j]};
-            const Double2 h = b0 * dry[j] + b1 * hx1 + a1 * hy1;
-            hx1 = dry[j];
-            hy1 = h;
-            const Double2 a = side.run(h) * t;
+            const Double2 a = side.run(hp.run(dry[j])) * t;
             level[j] = std::max(std::fabs(a[0]), std::fabs(a[1]));
         }
         const Double2 v = {level[0], level[1]};
@@ -891,12 +895,7 @@ bool Channel_Strip::RestingChunk(const float* inL, const float* inR, float* outL
         }
     }
     envelope = e;
-    hsl[0] = hx1[0];
-    hsl[1] = hy1[0];
-    hsr[0] = hx1[1];
-    hsr[1] = hy1[1];
-    scHpfL->setOState(hsl);
-    scHpfR->setOState(hsr);
+    hp.save(*scHpfL, *scHpfR);
     side.save(*scL, *scR);
     low.save(*lowL, *lowR);
     middle.save(*midL, *midR);

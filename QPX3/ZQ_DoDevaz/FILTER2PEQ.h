@@ -59,6 +59,19 @@ public:
     // and a fade in progress stay.
     void clearState();
 
+    // One sample of the difference equation with coefficients c and state
+    // s ({x1, x2, y1, y2}); T is a double or a pair of them.
+    template <class T>
+    static T step(const T* c, T* s, T x)
+    {
+        const T y = c[0] * x + c[1] * s[0] + c[2] * s[1] + c[3] * s[2] + c[4] * s[3];
+        s[1] = s[0];
+        s[0] = x;
+        s[3] = s[2];
+        s[2] = y;
+        return y;
+    }
+
     // The Q a peaking design uses after its rate-dependent correction.
     static double CorrectedQ(double fs, double f, double Q);
 
@@ -73,15 +86,7 @@ private:
     double calFade(double fs, double x);
     static void steadyPair(FILTER2PEQ& l, FILTER2PEQ& r, Double2* x, long n);
     static void fadePair(FILTER2PEQ& l, FILTER2PEQ& r, Double2* x, long n);
-    static double run(const double* c, double* s, double x)
-    {
-        const double y = c[0] * x + c[1] * s[0] + c[2] * s[1] + c[3] * s[2] + c[4] * s[3];
-        s[1] = s[0];
-        s[0] = x;
-        s[3] = s[2];
-        s[2] = y;
-        return y;
-    }
+    static double run(const double* c, double* s, double x) { return step(c, s, x); }
 
     enum : unsigned { kSlotMask = 3u, kFresh = 4u };
 
