@@ -358,10 +358,62 @@ double Channel_Strip::filterPower(double f, short band)
 
 namespace {
 
-// Per sample: the call-free power (relative error below 1e-9).
-inline double tenToThe(double x)
+// Knee shapes: above `top` the straight line, between -top and top the
+// quadratic a (e + top)^2, below nothing.
+struct KneeShape {
+    double top;
+    double a;
+};
+
+KneeShape kneeShape(short knee)
 {
-    return FastPow10(x);
+    switch (knee) {
+    case 0: return {1.3, 0.19231};
+    case 1: return {0.5, 0.5};
+    default: return {0.0, 0.0};
+    }
+}
+
+// The exponent of the gain 10^x for an envelope e and a slope S: scalars,
+// or two frames at once with exactly the scalar's result in each lane.
+inline double kneeExponent(double e, double S, KneeShape k)
+{
+    if (e > k.top)
+        return -S * e;
+    if (e > -k.top)
+        return -S * k.a * (e + k.top) * (e + k.top);
+    return 0.0;
+}
+
+inline Double2 kneeExponent(Double2 e, Double2 S, KneeShape k)
+{
+    const Double2 zero = {0.0, 0.0};
+    const Double2 line = -S * e;
+    const Double2 knee = -S * k.a * (e + k.top) * (e + k.top);
+    return e > k.top ? line : (e > -k.top ? knee : zero);
+}
+
+// One step of the envelope follower (log10 units) from e towards the level
+// L; k = 6.25 A, root = sqrt(c / k), fallLimit = -0.4 R.
+constexpr double kEnvC = 0.00018;
+
+inline double envelopeStep(double e, double L, double k, double root, double fallLimit)
+{
+    const double d = L - e;
+    // Both directions at once, without a branch: rising on the first lane
+    // (t = d + root), falling on the second (t = d / 8 + root), t at least 0.
+    // The fall's 8 (k t^2 - c) is taken as 8k t^2 - 8c: equal, one product
+    // fewer (eight times a double is exact).
+    const Double2 zero = {0.0, 0.0};
+    const Double2 t0 = Double2{d, d * 0.125} + root;
+    const Double2 t = t0 > 0.0 ? t0 : zero;
+    const Double2 s = Double2{k, 8.0 * k} * t * t - Double2{kEnvC, 8.0 * kEnvC};
+    // Rising: k t^2 - c, never more than 92.5 % of the gap. Falling: never
+    // faster than the limit.
+    const Double2 rise = Double2{1, 1} * std::min(s[0], 0.925 * d);
+    const Double2 fall = Double2{1, 1} * std::max(s[1], fallLimit);
+    const Double2 step = Double2{d, d} > 0.0 ? rise : fall;
+    return e + step[0];
 }
 
 }  // namespace
@@ -378,22 +430,7 @@ double Channel_Strip::KneeGain(double e, double S) const
 
 double Channel_Strip::KneeGain(double e, double S, short k)
 {
-    switch (k) {
-    case 0:
-        if (e > 1.3)
-            return tenToThe(-S * e);
-        if (e > -1.3)
-            return tenToThe(-S * 0.19231 * (e + 1.3) * (e + 1.3));
-        return 1.0;
-    case 1:
-        if (e > 0.5)
-            return tenToThe(-S * e);
-        if (e > -0.5)
-            return tenToThe(-S * 0.5 * (e + 0.5) * (e + 0.5));
-        return 1.0;
-    default:
-        return e > 0 ? tenToThe(-S * e) : 1.0;
-    }
+    return FastPow10(kneeExponent(e, S, kneeShape(k)));
 }
 
 double Channel_Strip::GetCompCurve(double x) const
@@ -574,23 +611,7 @@ double Channel_Strip::EnvFollowDBX(double a, double b)
 {
     const double v = std::max(std::fabs(a), std::fabs(b));
     const double L = v >= 0.0316 ? FastLog10(v) : -1.5;
-    const double d = L - envelope;
-    const double k = blockAttackK;
-    const double c = 0.00018;
-    const double root = blockRoot;
-    double step;
-    if (d > 0) {
-        const double t = std::max(0.0, root + d);
-        step = k * t * t - c;
-        if (step > 0 && step >= 0.925 * d)
-            step = 0.925 * d;
-    } else {
-        const double t = d * 0.125 + root;
-        const double tp = std::max(t, 0.0);
-        step = 8.0 * (k * tp * tp - c);
-        step = std::max(step, blockFallLimit);
-    }
-    envelope += step;
+    envelope = envelopeStep(envelope, L, blockAttackK, blockRoot, blockFallLimit);
     return envelope;
 }
 
@@ -637,6 +658,257 @@ void Channel_Strip::ResetAudioState()
     gain = 1.0;
 }
 
+namespace {
+
+// Two steady sections (left lane, right lane) run in registers.
+struct SectionPair {
+    Double2 c[5];
+    Double2 s[4];
+
+    void load(FILTER2PEQ& l, FILTER2PEQ& r)
+    {
+        for (int k = 0; k < 5; ++k)
+            c[k] = Double2{l.runningCoef()[k], r.runningCoef()[k]};
+        for (int k = 0; k < 4; ++k)
+            s[k] = Double2{l.runningState()[k], r.runningState()[k]};
+    }
+    void save(FILTER2PEQ& l, FILTER2PEQ& r) const
+    {
+        for (int k = 0; k < 4; ++k) {
+            l.runningState()[k] = s[k][0];
+            r.runningState()[k] = s[k][1];
+        }
+    }
+    Double2 run(Double2 v) { return FILTER2PEQ::step(c, s, v); }
+};
+
+// The two side-chain high-passes (left lane, right lane), while each is one
+// first-order section, run in registers.
+struct HighPassPair {
+    Double2 b0, b1, a1, x1, y1;
+
+    static bool fits(const FILTER& l, const FILTER& r)
+    {
+        return l.getSections() == 0 && r.getSections() == 0 && l.hasFirstOrder() && r.hasFirstOrder();
+    }
+    void load(const FILTER& l, const FILTER& r)
+    {
+        double cl[3], cr[3], sl[2], sr[2];
+        l.getOCoef(cl);
+        r.getOCoef(cr);
+        l.getOState(sl);
+        r.getOState(sr);
+        b0 = Double2{cl[0], cr[0]};
+        b1 = Double2{cl[1], cr[1]};
+        a1 = Double2{cl[2], cr[2]};
+        x1 = Double2{sl[0], sr[0]};
+        y1 = Double2{sl[1], sr[1]};
+    }
+    void save(FILTER& l, FILTER& r) const
+    {
+        const double sl[2] = {x1[0], y1[0]}, sr[2] = {x1[1], y1[1]};
+        l.setOState(sl);
+        r.setOState(sr);
+    }
+    Double2 run(Double2 x)
+    {
+        const Double2 y = b0 * x + b1 * x1 + a1 * y1;
+        x1 = x;
+        y1 = y;
+        return y;
+    }
+};
+
+}  // namespace
+
+bool Channel_Strip::SmoothChunk(double& current, double target, double* v, long n) const
+{
+    if (current == target)
+        return false;
+    for (long i = 0; i < n; ++i) {
+        current = Smooth(current, target);
+        v[i] = current;
+    }
+    return true;
+}
+
+void Channel_Strip::SideChainChunk(long n, double fs)
+{
+    // The 10 Hz high-pass is one first-order section: run here on both
+    // lanes; any other design goes through the filter itself.
+    if (HighPassPair::fits(*scHpfL, *scHpfR)) {
+        HighPassPair hp;
+        hp.load(*scHpfL, *scHpfR);
+        for (long i = 0; i < n; ++i)
+            scBuf[i] = hp.run(dryBuf[i]);
+        hp.save(*scHpfL, *scHpfR);
+    } else {
+        for (long i = 0; i < n; ++i)
+            scBuf[i] = Double2{scHpfL->cal(dryBuf[i][0]), scHpfR->cal(dryBuf[i][1])};
+    }
+    FILTER2PEQ::calBlockPair(*scL, *scR, fs, scBuf, n);
+}
+
+void Channel_Strip::LevelChunk(long n)
+{
+    // The louder side chain above the threshold, in log10 units, floored
+    // at -1.5 below 0.0316; two frames per step.
+    const double t = blockInvThreshold;
+    const Double2 mask = kDD_NumChannels == 2 ? Double2{1.0, 1.0} : Double2{1.0, 0.0};
+    auto louder = [&](long i) {
+        const Double2 a = scBuf[i] * mask * t;
+        return std::max(std::fabs(a[0]), std::fabs(a[1]));
+    };
+    long i = 0;
+    for (; i + 1 < n; i += 2) {
+        const Double2 v = {louder(i), louder(i + 1)};
+        const Double2 L = v >= 0.0316 ? FastLog10(v) : Double2{-1.5, -1.5};
+        levelBuf[i] = L[0];
+        levelBuf[i + 1] = L[1];
+    }
+    if (i < n) {
+        const double v = louder(i);
+        levelBuf[i] = v >= 0.0316 ? FastLog10(v) : -1.5;
+    }
+}
+
+void Channel_Strip::EnvelopeChunk(long n)
+{
+    double e = envelope;
+    const double k = blockAttackK, root = blockRoot, fallLimit = blockFallLimit;
+    for (long i = 0; i < n; ++i) {
+        e = envelopeStep(e, levelBuf[i], k, root, fallLimit);
+        envBuf[i] = e;
+    }
+    envelope = e;
+}
+
+void Channel_Strip::GainChunk(long n, bool slopeMoves)
+{
+    const KneeShape shape = kneeShape(blockKnee);
+    const double S = slopeCurrent;
+    auto slopes = [&](long i) {
+        return slopeMoves ? Double2{slopeBuf[i], slopeBuf[i + 1]} : Double2{S, S};
+    };
+    long i = 0;
+    for (; i + 1 < n; i += 2) {
+        const Double2 g = FastPow10(kneeExponent(Double2{envBuf[i], envBuf[i + 1]}, slopes(i), shape));
+        gainBuf[i] = g[0];
+        gainBuf[i + 1] = g[1];
+    }
+    if (i < n)
+        gainBuf[i] = FastPow10(kneeExponent(envBuf[i], slopeMoves ? slopeBuf[i] : S, shape));
+}
+
+void Channel_Strip::CompressChunk(long n, double makeupT)
+{
+    GainChunk(n, SmoothChunk(slopeCurrent, slopeTarget.load(std::memory_order_relaxed), slopeBuf, n));
+    const bool makeupMoves = SmoothChunk(makeupCurrent, makeupT, makeupBuf, n);
+    // The reduction meter sees 1 / gain: its peak is 1 / the least gain.
+    double least = INFINITY;
+    bool nonPositive = false;
+    for (long i = 0; i < n; ++i) {
+        const double g = gainBuf[i];
+        const double m = makeupMoves ? makeupBuf[i] : makeupCurrent;
+        nonPositive |= !(g > 0);
+        least = g > 0 && g < least ? g : least;
+        wetBuf[i] = m * (dryBuf[i] * g);
+    }
+    meterReduction->setPeakOfSamples(nonPositive ? std::max(1e30, 1.0 / least) : 1.0 / least, n);
+    gain = gainBuf[n - 1];
+    compressedLeft = dryBuf[n - 1][0] * gain;
+    compressedRight = kDD_NumChannels == 2 ? dryBuf[n - 1][1] * gain : 0.0;
+}
+
+void Channel_Strip::EqualiseChunk(long n, double fs, bool two)
+{
+    if (two) {
+        FILTER2PEQ* const left[3] = {lowL, midL, highL};
+        FILTER2PEQ* const right[3] = {lowR, midR, highR};
+        FILTER2PEQ::calBlockPairs3(left, right, fs, wetBuf, n);
+        return;
+    }
+    double* x = levelBuf;  // free by now
+    for (long i = 0; i < n; ++i)
+        x[i] = wetBuf[i][0];
+    for (FILTER2PEQ* f : {lowL, midL, highL})
+        f->calBlock(fs, x, n);
+    for (long i = 0; i < n; ++i)
+        wetBuf[i][0] = x[i];
+}
+
+bool Channel_Strip::RestingChunk(const float* inL, const float* inR, float* outL, float* outR, long n, double fs)
+{
+    const double makeupT = makeupTarget.load(std::memory_order_relaxed);
+    const double outputT = outputGainTarget.load(std::memory_order_relaxed);
+    const double bypassT = bypassTarget.load(std::memory_order_relaxed);
+    const double slopeT = slopeTarget.load(std::memory_order_relaxed);
+    if (kDD_NumChannels != 2 || n % 2 || slopeCurrent != slopeT || makeupCurrent != makeupT ||
+        outputGainCurrent != outputT || bypassCurrent != bypassT || !HighPassPair::fits(*scHpfL, *scHpfR))
+        return false;
+    for (FILTER2PEQ* f : {scL, scR, lowL, lowR, midL, midR, highL, highR}) {
+        if (!f->steady(fs))
+            return false;
+    }
+    // The same operations in the same order as the stages, frame by frame.
+    HighPassPair hp;
+    hp.load(*scHpfL, *scHpfR);
+    SectionPair side, low, middle, high;
+    side.load(*scL, *scR);
+    low.load(*lowL, *lowR);
+    middle.load(*midL, *midR);
+    high.load(*highL, *highR);
+    const double t = blockInvThreshold;
+    const double k = blockAttackK, root = blockRoot, fallLimit = blockFallLimit;
+    const KneeShape shape = kneeShape(blockKnee);
+    const Double2 S = {slopeCurrent, slopeCurrent};
+    const double makeup = makeupCurrent, output = outputGainCurrent, m = bypassCurrent;
+    double e = envelope;
+    double least = INFINITY, peakL = 0, peakR = 0, lastGain = 1.0;
+    bool nonPositive = false;
+    Double2 dry[2] = {}, wet[2];
+    double level[2];
+    for (long i = 0; i < n; i += 2) {
+        for (int j = 0; j < 2; ++j) {
+            dry[j] = Double2{inL[i + j], inR[i + j]};
+            const Double2 a = side.run(hp.run(dry[j])) * t;
+            level[j] = std::max(std::fabs(a[0]), std::fabs(a[1]));
+        }
+        const Double2 v = {level[0], level[1]};
+        const Double2 L = v >= 0.0316 ? FastLog10(v) : Double2{-1.5, -1.5};
+        const double e0 = envelopeStep(e, L[0], k, root, fallLimit);
+        e = envelopeStep(e0, L[1], k, root, fallLimit);
+        const Double2 g = FastPow10(kneeExponent(Double2{e0, e}, S, shape));
+        lastGain = g[1];
+        for (int j = 0; j < 2; ++j) {
+            nonPositive |= !(g[j] > 0);
+            least = g[j] > 0 && g[j] < least ? g[j] : least;
+            wet[j] = (makeup * (dry[j] * g[j])) * output;
+            wet[j] = high.run(middle.run(low.run(wet[j])));
+            const Double2 y = dry[j] * m + wet[j] * (1.0 - m);
+            const float yL = float(y[0]), yR = float(y[1]);
+            outL[i + j] = yL;
+            outR[i + j] = yR;
+            const double aL = std::fabs(double(yL)), aR = std::fabs(double(yR));
+            peakL = aL > peakL ? aL : peakL;
+            peakR = aR > peakR ? aR : peakR;
+        }
+    }
+    envelope = e;
+    hp.save(*scHpfL, *scHpfR);
+    side.save(*scL, *scR);
+    low.save(*lowL, *lowR);
+    middle.save(*midL, *midR);
+    high.save(*highL, *highR);
+    meterReduction->setPeakOfSamples(nonPositive ? std::max(1e30, 1.0 / least) : 1.0 / least, n);
+    meterLeft->setPeakOfSamples(peakL, n);
+    meterRight->setPeakOfSamples(peakR, n);
+    gain = lastGain;
+    compressedLeft = dry[1][0] * gain;
+    compressedRight = dry[1][1] * gain;
+    return true;
+}
+
 void Channel_Strip::ProcessBlock(float* const* in, float* const* out, long channels, long frames)
 {
     const ScopedFlushDenormals flush;
@@ -660,69 +932,63 @@ void Channel_Strip::ProcessBlock(float* const* in, float* const* out, long chann
     const bool compOn = compApplied == 0;
     const bool eqOn = eqApplied == 0;
 
+    // Chunk by chunk, stage by stage over the chunk; each stage's state sees
+    // the same sequence as sample by sample.
     const double fs = sampleRate.load(std::memory_order_relaxed);
     for (long start = 0; start < frames; start += kChunk) {
         const long n = std::min(kChunk, frames - start);
         const float* inL = in[0] + start;
         const float* inR = two ? in[1] + start : nullptr;
-        // The side chains do not depend on the gain: filtered for the chunk
-        // first, section by section.
-        if (compOn) {
-            for (long i = 0; i < n; ++i)
-                scBufL[i] = scHpfL->cal(double(inL[i]));
-            scL->calBlock(fs, scBufL, n);
-            if (kDD_NumChannels == 2) {
-                for (long i = 0; i < n; ++i)
-                    scBufR[i] = scHpfR->cal(two ? double(inR[i]) : 0.0);
-                scR->calBlock(fs, scBufR, n);
-            }
-        }
-        // Compressor and output gain, sample by sample.
-        for (long i = 0; i < n; ++i) {
-            const double dryL = inL[i];
-            const double dryR = two ? double(inR[i]) : 0.0;
-            double wL, wR;
-            if (compOn) {
-                makeupCurrent = Smooth(makeupCurrent, makeupT);
-                CompFromSideChain(dryL, dryR, scBufL[i], kDD_NumChannels == 2 ? scBufR[i] : 0.0);
-                meterReduction->setPeakValue(gain > 0 ? 1.0 / gain : 1e30);
-                wL = makeupCurrent * compressedLeft;
-                wR = makeupCurrent * compressedRight;
-            } else {
-                meterReduction->setPeakValue(1.0);
-                wL = dryL;
-                wR = dryR;
-            }
-            outputGainCurrent = Smooth(outputGainCurrent, outputT);
-            wetL[i] = wL * outputGainCurrent;
-            wetR[i] = wR * outputGainCurrent;
-        }
-        // Equaliser, one section at a time over the chunk (each section's
-        // state sees the same sequence as sample by sample).
-        if (eqOn) {
-            for (FILTER2PEQ* f : {lowL, midL, highL})
-                f->calBlock(fs, wetL, n);
-            if (two)
-                for (FILTER2PEQ* f : {lowR, midR, highR})
-                    f->calBlock(fs, wetR, n);
-        }
-        // Bypass crossfade, outputs and meters.
         float* outL = out[0] + start;
         float* outR = two ? out[1] + start : nullptr;
+        if (two && compOn && eqOn && RestingChunk(inL, inR, outL, outR, n, fs))
+            continue;
+        for (long i = 0; i < n; ++i)
+            dryBuf[i] = Double2{inL[i], two ? double(inR[i]) : 0.0};
+
+        // Compressor: side chains, detector, envelope, gain.
+        if (compOn) {
+            SideChainChunk(n, fs);
+            LevelChunk(n);
+            EnvelopeChunk(n);
+            CompressChunk(n, makeupT);
+        } else {
+            meterReduction->setPeakOfSamples(1.0, n);
+            for (long i = 0; i < n; ++i)
+                wetBuf[i] = dryBuf[i];
+        }
+        // Output gain.
+        if (SmoothChunk(outputGainCurrent, outputT, outputBuf, n)) {
+            for (long i = 0; i < n; ++i)
+                wetBuf[i] *= outputBuf[i];
+        } else {
+            const double o = outputGainCurrent;
+            for (long i = 0; i < n; ++i)
+                wetBuf[i] *= o;
+        }
+        if (eqOn)
+            EqualiseChunk(n, fs, two);
+
+        // Bypass crossfade, outputs and meters.
+        const bool fading = SmoothChunk(bypassCurrent, bypassT, bypassBuf, n);
+        double peakL = 0, peakR = 0;
         for (long i = 0; i < n; ++i) {
-            const double dryL = inL[i];
-            bypassCurrent = Smooth(bypassCurrent, bypassT);
-            const double m = bypassCurrent;
-            const float yL = float(dryL * m + wetL[i] * (1.0 - m));
+            const double m = fading ? bypassBuf[i] : bypassCurrent;
+            const Double2 y = dryBuf[i] * m + wetBuf[i] * (1.0 - m);
+            const float yL = float(y[0]);
             outL[i] = yL;
-            meterLeft->setPeakValue(yL);
+            const double aL = std::fabs(double(yL));
+            peakL = aL > peakL ? aL : peakL;
             if (two) {
-                const double dryR = inR[i];
-                const float yR = float(dryR * m + wetR[i] * (1.0 - m));
+                const float yR = float(y[1]);
                 outR[i] = yR;
-                meterRight->setPeakValue(yR);
+                const double aR = std::fabs(double(yR));
+                peakR = aR > peakR ? aR : peakR;
             }
         }
+        meterLeft->setPeakOfSamples(peakL, n);
+        if (two)
+            meterRight->setPeakOfSamples(peakR, n);
     }
 
     // A sample that is not finite (from the input, or grown inside) would

@@ -13,6 +13,8 @@
 
 #include "DoDevazTables.h"
 
+#include "framework/dsp/fastmath.h"
+
 #include "framework/model/YPluginCore.h"
 
 #include <atomic>
@@ -143,12 +145,33 @@ protected:
     short blockKnee;
     void PrepareBlock();
 
-    // [audio thread] The wet signal of one chunk, between the stages.
+    // [audio thread] One chunk between the stages: left on the first lane
+    // of a pair, right on the second; one value per frame otherwise.
     static constexpr long kChunk = 256;
-    double wetL[kChunk];
-    double wetR[kChunk];
-    double scBufL[kChunk];
-    double scBufR[kChunk];
+    Double2 dryBuf[kChunk];
+    Double2 scBuf[kChunk];
+    Double2 wetBuf[kChunk];
+    double levelBuf[kChunk];  // detector level, log10 units
+    double envBuf[kChunk];
+    double slopeBuf[kChunk];
+    double gainBuf[kChunk];
+    double makeupBuf[kChunk];
+    double outputBuf[kChunk];
+    double bypassBuf[kChunk];
+    // [audio thread] The chunk stages (see ProcessBlock).
+    void SideChainChunk(long n, double fs);
+    void LevelChunk(long n);
+    void EnvelopeChunk(long n);
+    void GainChunk(long n, bool slopeMoves);
+    void CompressChunk(long n, double makeupTarget);
+    void EqualiseChunk(long n, double fs, bool two);
+    // Every stage of a chunk in one pass, two frames per step, while the
+    // whole strip rests (stereo, both sections on, every filter steady,
+    // every smoother at its target); false, with nothing done, otherwise.
+    bool RestingChunk(const float* inL, const float* inR, float* outL, float* outR, long n, double fs);
+    // The smoother's values for n samples into v; false, with nothing
+    // written, while it rests at its target.
+    bool SmoothChunk(double& current, double target, double* v, long n) const;
 
     // [audio thread] The section switches in effect (see ProcessBlock).
     short compApplied;

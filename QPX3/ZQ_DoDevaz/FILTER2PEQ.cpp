@@ -2,6 +2,7 @@
 
 #include "framework/dsp/numeric.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -273,6 +274,32 @@ void FILTER2PEQ::changeCoef()
     counter = 0;
 }
 
+namespace {
+
+// The running filter over x[0..n) in place, its state in registers; T is a
+// double, or a pair of them (two sections side by side).
+template <class T>
+void steadyRun(const T* c, T* state, T* x, long n)
+{
+    const T c0 = c[0], c1 = c[1], c2 = c[2], c3 = c[3], c4 = c[4];
+    T x1 = state[0], x2 = state[1], y1 = state[2], y2 = state[3];
+    for (long i = 0; i < n; ++i) {
+        const T v = x[i];
+        const T y = c0 * v + c1 * x1 + c2 * x2 + c3 * y1 + c4 * y2;
+        x2 = x1;
+        x1 = v;
+        y2 = y1;
+        y1 = y;
+        x[i] = y;
+    }
+    state[0] = x1;
+    state[1] = x2;
+    state[2] = y1;
+    state[3] = y2;
+}
+
+}  // namespace
+
 void FILTER2PEQ::calBlock(double fs, double* x, long n)
 {
     long i = 0;
@@ -282,21 +309,152 @@ void FILTER2PEQ::calBlock(double fs, double* x, long n)
     }
     if (i == n)
         return;
-    const double c0 = runCoef[0], c1 = runCoef[1], c2 = runCoef[2], c3 = runCoef[3], c4 = runCoef[4];
-    double x1 = curState[0], x2 = curState[1], y1 = curState[2], y2 = curState[3];
-    for (; i < n; ++i) {
-        const double v = x[i];
-        const double y = c0 * v + c1 * x1 + c2 * x2 + c3 * y1 + c4 * y2;
-        x2 = x1;
-        x1 = v;
-        y2 = y1;
-        y1 = y;
-        x[i] = y;
+    steadyRun(runCoef, curState, x + i, n - i);
+}
+
+namespace {
+
+Double2 lanes(const double* l, const double* r, int k)
+{
+    return Double2{l[k], r[k]};
+}
+
+void store(Double2 v, double* l, double* r, int k)
+{
+    l[k] = v[0];
+    r[k] = v[1];
+}
+
+}  // namespace
+
+void FILTER2PEQ::steadyPair(FILTER2PEQ& l, FILTER2PEQ& r, Double2* x, long n)
+{
+    Double2 c[5], st[4];
+    for (int k = 0; k < 5; ++k)
+        c[k] = lanes(l.runCoef, r.runCoef, k);
+    for (int k = 0; k < 4; ++k)
+        st[k] = lanes(l.curState, r.curState, k);
+    steadyRun(c, st, x, n);
+    for (int k = 0; k < 4; ++k)
+        store(st[k], l.curState, r.curState, k);
+}
+
+void FILTER2PEQ::fadePair(FILTER2PEQ& l, FILTER2PEQ& r, Double2* x, long n)
+{
+    Double2 c[5], o[5], s[4], t[4];
+    for (int k = 0; k < 5; ++k) {
+        c[k] = lanes(l.runCoef, r.runCoef, k);
+        o[k] = lanes(l.oldCoef, r.oldCoef, k);
     }
-    curState[0] = x1;
-    curState[1] = x2;
-    curState[2] = y1;
-    curState[3] = y2;
+    for (int k = 0; k < 4; ++k) {
+        s[k] = lanes(l.curState, r.curState, k);
+        t[k] = lanes(l.oldState, r.oldState, k);
+    }
+    Double2 term = {l.fadeTerm, r.fadeTerm};
+    const Double2 step = {l.fadeStep, r.fadeStep};
+    for (long i = 0; i < n; ++i) {
+        const Double2 v = x[i];
+        const Double2 y1 = c[0] * v + c[1] * s[0] + c[2] * s[1] + c[3] * s[2] + c[4] * s[3];
+        const Double2 y2 = o[0] * v + o[1] * t[0] + o[2] * t[1] + o[3] * t[2] + o[4] * t[3];
+        s[1] = s[0];
+        s[0] = v;
+        s[3] = s[2];
+        s[2] = y1;
+        t[1] = t[0];
+        t[0] = v;
+        t[3] = t[2];
+        t[2] = y2;
+        const Double2 w = 1.0 / (1.0 + term);
+        term *= step;
+        x[i] = w * y1 + (1.0 - w) * y2;
+    }
+    for (int k = 0; k < 4; ++k) {
+        store(s[k], l.curState, r.curState, k);
+        store(t[k], l.oldState, r.oldState, k);
+    }
+    l.fadeTerm = term[0];
+    r.fadeTerm = term[1];
+    l.counter += n;
+    r.counter += n;
+}
+
+void FILTER2PEQ::calBlockPair(FILTER2PEQ& l, FILTER2PEQ& r, double fs, Double2* x, long n)
+{
+    const double N = fs * 10.0 / 1000.0;
+    const long fadeLength = long(std::ceil(N));
+    long i = 0;
+    while (i < n) {
+        // Together while both follow the same schedule (they almost always do:
+        // both get every design); otherwise one after the other below.
+        const bool waiting = l.pending();
+        if (l.counter != r.counter || waiting != r.pending())
+            break;
+        if (double(l.counter) >= N) {
+            if (!waiting) {
+                steadyPair(l, r, x + i, n - i);
+                return;
+            }
+            l.changeCoef();
+            r.changeCoef();
+        }
+        if (l.counter == 0) {
+            for (FILTER2PEQ* f : {&l, &r}) {
+                f->fadeTerm = std::exp(5.0);
+                f->fadeStep = std::exp(-10.0 / N);
+            }
+        }
+        const long m = std::min(n - i, fadeLength - l.counter);
+        fadePair(l, r, x + i, m);
+        i += m;
+    }
+    while (i < n) {
+        double a[64], b[64];
+        const long m = std::min(n - i, 64L);
+        for (long k = 0; k < m; ++k) {
+            a[k] = x[i + k][0];
+            b[k] = x[i + k][1];
+        }
+        l.calBlock(fs, a, m);
+        r.calBlock(fs, b, m);
+        for (long k = 0; k < m; ++k)
+            x[i + k] = Double2{a[k], b[k]};
+        i += m;
+    }
+}
+
+void FILTER2PEQ::calBlockPairs3(FILTER2PEQ* const l[3], FILTER2PEQ* const r[3], double fs, Double2* x, long n)
+{
+    for (int k = 0; k < 3; ++k) {
+        if (!l[k]->steady(fs) || !r[k]->steady(fs)) {
+            for (int j = 0; j < 3; ++j)
+                calBlockPair(*l[j], *r[j], fs, x, n);
+            return;
+        }
+    }
+    // Sample by sample through the three: each section's recursion overlaps
+    // the others'.
+    Double2 c[3][5], s[3][4];
+    for (int k = 0; k < 3; ++k) {
+        for (int j = 0; j < 5; ++j)
+            c[k][j] = lanes(l[k]->runCoef, r[k]->runCoef, j);
+        for (int j = 0; j < 4; ++j)
+            s[k][j] = lanes(l[k]->curState, r[k]->curState, j);
+    }
+    for (long i = 0; i < n; ++i) {
+        Double2 v = x[i];
+        for (int k = 0; k < 3; ++k) {
+            const Double2 y = c[k][0] * v + c[k][1] * s[k][0] + c[k][2] * s[k][1] + c[k][3] * s[k][2] + c[k][4] * s[k][3];
+            s[k][1] = s[k][0];
+            s[k][0] = v;
+            s[k][3] = s[k][2];
+            s[k][2] = y;
+            v = y;
+        }
+        x[i] = v;
+    }
+    for (int k = 0; k < 3; ++k)
+        for (int j = 0; j < 4; ++j)
+            store(s[k][j], l[k]->curState, r[k]->curState, j);
 }
 
 void FILTER2PEQ::clearState()

@@ -9,6 +9,8 @@
 // allocation, and while a fade runs only the latest design waits.
 #pragma once
 
+#include "framework/dsp/fastmath.h"
+
 #include <atomic>
 
 class FILTER2PEQ {
@@ -41,9 +43,34 @@ public:
     // [audio thread] cal over x[0..n) in place. A design that arrives while
     // the steady part runs waits for the next call.
     void calBlock(double fs, double* x, long n);
+    // [audio thread] calBlock of two sections at once: l on the first lane
+    // of x, r on the second. Each lane gets exactly what calBlock gives.
+    static void calBlockPair(FILTER2PEQ& l, FILTER2PEQ& r, double fs, Double2* x, long n);
+    // [audio thread] Three pairs in a row (l[0] then l[1] then l[2]), as
+    // calBlockPair of each in turn; in one pass while all six rest.
+    static void calBlockPairs3(FILTER2PEQ* const l[3], FILTER2PEQ* const r[3], double fs, Double2* x, long n);
+    // [audio thread] No fade running and no design waiting: the section is
+    // its running coefficients and state alone, which a caller may then run
+    // itself ({b0, b1, b2, a1, a2} and {x1, x2, y1, y2}).
+    bool steady(double fs) const { return double(counter) >= fs * 10.0 / 1000.0 && !pending(); }
+    const double* runningCoef() const { return runCoef; }
+    double* runningState() { return curState; }
     // [audio thread] Zeroes the running and the fading state; the designs
     // and a fade in progress stay.
     void clearState();
+
+    // One sample of the difference equation with coefficients c and state
+    // s ({x1, x2, y1, y2}); T is a double or a pair of them.
+    template <class T>
+    static T step(const T* c, T* s, T x)
+    {
+        const T y = c[0] * x + c[1] * s[0] + c[2] * s[1] + c[3] * s[2] + c[4] * s[3];
+        s[1] = s[0];
+        s[0] = x;
+        s[3] = s[2];
+        s[2] = y;
+        return y;
+    }
 
     // The Q a peaking design uses after its rate-dependent correction.
     static double CorrectedQ(double fs, double f, double Q);
@@ -57,15 +84,9 @@ private:
     bool nyquistGuard(double fs, double f);
     bool pending() const { return (middle.load(std::memory_order_acquire) & kFresh) != 0; }
     double calFade(double fs, double x);
-    static double run(const double* c, double* s, double x)
-    {
-        const double y = c[0] * x + c[1] * s[0] + c[2] * s[1] + c[3] * s[2] + c[4] * s[3];
-        s[1] = s[0];
-        s[0] = x;
-        s[3] = s[2];
-        s[2] = y;
-        return y;
-    }
+    static void steadyPair(FILTER2PEQ& l, FILTER2PEQ& r, Double2* x, long n);
+    static void fadePair(FILTER2PEQ& l, FILTER2PEQ& r, Double2* x, long n);
+    static double run(const double* c, double* s, double x) { return step(c, s, x); }
 
     enum : unsigned { kSlotMask = 3u, kFresh = 4u };
 

@@ -26,14 +26,52 @@ std::string PeakLevel::text() const
     return text;
 }
 
-bool readWav(const std::string& path, WavAudio& audio, std::string& error)
+void PeakLevel::add(const float* v, long n)
+{
+    // Magnitudes as bit patterns order as the numbers do, and every NaN lies
+    // above infinity's: one integer maximum finds both.
+    uint32_t top = 0;
+    for (long i = 0; i < n; ++i) {
+        uint32_t bits;
+        std::memcpy(&bits, &v[i], sizeof bits);
+        bits &= 0x7FFFFFFFu;
+        top = bits > top ? bits : top;
+    }
+    if (top > 0x7F800000u) {
+        nan = true;
+        return;
+    }
+    float magnitude;
+    std::memcpy(&magnitude, &top, sizeof magnitude);
+    peak = double(magnitude) > peak ? double(magnitude) : peak;
+}
+
+namespace {
+
+// The data of a WAVE file stops at 4 GiB.
+constexpr unsigned long long kWaveDataLimit = 0xFFFFFFF0ull;
+
+std::string systemError(const std::string& what, const std::string& path)
+{
+    // libsndfile says "System error" for a missing file; errno is more precise.
+    return what + " " + path + ": " + (errno ? std::strerror(errno) : sf_strerror(nullptr));
+}
+
+}  // namespace
+
+WavReader::~WavReader()
+{
+    if (file)
+        sf_close(file);
+}
+
+bool WavReader::open(const std::string& path, std::string& error)
 {
     SF_INFO info{};
     errno = 0;
-    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    file = sf_open(path.c_str(), SFM_READ, &info);
     if (!file) {
-        // libsndfile says "System error" for a missing file; errno is more precise.
-        error = "cannot read " + path + ": " + (errno ? std::strerror(errno) : sf_strerror(nullptr));
+        error = systemError("cannot read", path);
         return false;
     }
     const int container = info.format & SF_FORMAT_TYPEMASK;
@@ -43,12 +81,101 @@ bool readWav(const std::string& path, WavAudio& audio, std::string& error)
                        sample == SF_FORMAT_FLOAT;
     if (!wave || !known || info.channels <= 0 || info.samplerate <= 0) {
         sf_close(file);
+        file = nullptr;
         error = path + ": no audio in a sample format this host reads (WAVE, 16-, 24-, 32-bit integer, 32-bit float)";
         return false;
     }
-    const size_t channels = size_t(info.channels);
-    const size_t frames = size_t(std::max<sf_count_t>(0, info.frames));
-    audio.sampleRate = info.samplerate;
+    rate = info.samplerate;
+    channelCount = info.channels;
+    frameCount = long(std::max<sf_count_t>(0, info.frames));
+    return true;
+}
+
+long WavReader::read(float* interleaved, long n)
+{
+    if (!file || n <= 0)
+        return 0;
+    const sf_count_t got = sf_readf_float(file, interleaved, sf_count_t(n));
+    return got > 0 ? long(got) : 0;
+}
+
+WavWriter::~WavWriter()
+{
+    if (file) {
+        sf_close(file);
+        ::unlink(partial.c_str());
+    }
+}
+
+bool WavWriter::fail(const std::string& why, std::string& error)
+{
+    error = "cannot write " + target + ": " + why;
+    if (file) {
+        sf_close(file);
+        file = nullptr;
+    }
+    ::unlink(partial.c_str());
+    return false;
+}
+
+bool WavWriter::open(const std::string& path, double sampleRate, int channels, std::string& error)
+{
+    target = path;
+    partial = path + ".part";
+    channelCount = channels;
+    if (channels <= 0 || channels > 256 || !(sampleRate >= 1 && sampleRate < 4.0e9)) {
+        error = "nothing to write to " + path;
+        return false;
+    }
+    SF_INFO info{};
+    info.samplerate = int(sampleRate);
+    info.channels = channels;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+    errno = 0;
+    file = sf_open(partial.c_str(), SFM_WRITE, &info);
+    if (!file) {
+        error = systemError("cannot write", path);
+        ::unlink(partial.c_str());
+        return false;
+    }
+    // The samples as they are: no peak chunk, no clipping of floats.
+    sf_command(file, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
+    return true;
+}
+
+bool WavWriter::write(const float* interleaved, long n, std::string& error)
+{
+    if (!file)
+        return fail("not open", error);
+    bytes += static_cast<unsigned long long>(n) * static_cast<unsigned long long>(channelCount) * 4u;
+    if (bytes > kWaveDataLimit)
+        return fail("more than a WAVE file holds (4 GiB)", error);
+    if (sf_writef_float(file, interleaved, sf_count_t(n)) != sf_count_t(n))
+        return fail(sf_strerror(file), error);
+    return true;
+}
+
+bool WavWriter::finish(std::string& error)
+{
+    if (!file)
+        return fail("not open", error);
+    SNDFILE* closing = file;
+    file = nullptr;
+    if (sf_close(closing) != 0)
+        return fail(std::strerror(errno), error);
+    if (std::rename(partial.c_str(), target.c_str()) != 0)
+        return fail(std::strerror(errno), error);
+    return true;
+}
+
+bool readWav(const std::string& path, WavAudio& audio, std::string& error)
+{
+    WavReader in;
+    if (!in.open(path, error))
+        return false;
+    const size_t channels = size_t(in.channels());
+    const size_t frames = size_t(in.frames());
+    audio.sampleRate = in.sampleRate();
     // Each channel sized once: no prototype to copy, every page touched once.
     audio.channels.assign(channels, {});
     for (auto& c : audio.channels)
@@ -58,7 +185,7 @@ bool readWav(const std::string& path, WavAudio& audio, std::string& error)
     std::vector<float> interleaved(slice * channels);
     size_t done = 0;
     while (done < frames) {
-        const sf_count_t got = sf_readf_float(file, interleaved.data(), sf_count_t(std::min(slice, frames - done)));
+        const long got = in.read(interleaved.data(), long(std::min(slice, frames - done)));
         if (got <= 0)
             break; // a cut file keeps what it has
         for (size_t f = 0; f < size_t(got); ++f)
@@ -66,7 +193,6 @@ bool readWav(const std::string& path, WavAudio& audio, std::string& error)
                 audio.channels[c][done + f] = interleaved[f * channels + c];
         done += size_t(got);
     }
-    sf_close(file);
     if (done < frames)
         for (auto& c : audio.channels)
             c.resize(done);
@@ -77,50 +203,26 @@ bool writeWav(const std::string& path, const WavAudio& audio, std::string& error
 {
     const size_t channels = audio.channels.size();
     const size_t frames = audio.frames();
-    if (channels == 0 || channels > 256 || !(audio.sampleRate >= 1 && audio.sampleRate < 4.0e9) ||
-        uint64_t(frames) * channels * 4 > 0xFFFFFFF0u) {
+    if (channels == 0 || uint64_t(frames) * channels * 4 > kWaveDataLimit) {
         error = "nothing to write to " + path;
         return false;
     }
-    const std::string partial = path + ".part";
-    SF_INFO info{};
-    info.samplerate = int(audio.sampleRate);
-    info.channels = int(channels);
-    info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
-    errno = 0;
-    SNDFILE* file = sf_open(partial.c_str(), SFM_WRITE, &info);
-    if (!file) {
-        error = "cannot write " + path + ": " + (errno ? std::strerror(errno) : sf_strerror(nullptr));
-        ::unlink(partial.c_str());
+    WavWriter out;
+    if (!out.open(path, audio.sampleRate, int(channels), error))
         return false;
-    }
-    // The samples as they are: no peak chunk, no clipping of floats.
-    sf_command(file, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
     const size_t slice = 65536;
     std::vector<float> interleaved(slice * channels);
-    bool ok = true;
-    for (size_t done = 0; done < frames && ok;) {
+    for (size_t done = 0; done < frames;) {
         const size_t n = std::min(slice, frames - done);
         for (size_t f = 0; f < n; ++f)
             for (size_t c = 0; c < channels; ++c)
                 interleaved[f * channels + c] =
                     done + f < audio.channels[c].size() ? audio.channels[c][done + f] : 0.f;
-        ok = sf_writef_float(file, interleaved.data(), sf_count_t(n)) == sf_count_t(n);
+        if (!out.write(interleaved.data(), long(n), error))
+            return false;
         done += n;
     }
-    if (!ok)
-        error = "cannot write " + path + ": " + sf_strerror(file);
-    if (sf_close(file) != 0 && ok) {
-        ok = false;
-        error = "cannot write " + path + ": " + std::strerror(errno);
-    }
-    if (ok && std::rename(partial.c_str(), path.c_str()) != 0) {
-        ok = false;
-        error = "cannot write " + path + ": " + std::strerror(errno);
-    }
-    if (!ok)
-        ::unlink(partial.c_str());
-    return ok;
+    return out.finish(error);
 }
 
 } // namespace qpx3host

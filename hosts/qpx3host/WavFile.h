@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+struct sf_private_tag;  // libsndfile's file
+
 namespace qpx3host {
 
 struct WavAudio {
@@ -24,12 +26,61 @@ public:
         nan = nan || v != v;
         peak = a > peak ? a : peak;
     }
+    // add of n samples, without a branch per sample.
+    void add(const float* v, long n);
     // "-6.02 dBFS"; "-inf dBFS" for digital silence, "+inf dBFS", "NaN".
     std::string text() const;
 
 private:
     double peak = 0;
     bool nan = false;
+};
+
+// A WAVE file read slice by slice: interleaved frames, as many as the file
+// holds (a cut file gives what it has).
+class WavReader {
+public:
+    WavReader() = default;
+    ~WavReader();
+    // False with the reason in error, as readWav.
+    bool open(const std::string& path, std::string& error);
+    double sampleRate() const { return rate; }
+    int channels() const { return channelCount; }
+    // Frames the header announces.
+    long frames() const { return frameCount; }
+    // Up to n frames into interleaved (n * channels() floats); 0 at the end.
+    long read(float* interleaved, long n);
+
+private:
+    WavReader(const WavReader&) = delete;
+    WavReader& operator=(const WavReader&) = delete;
+    ::sf_private_tag* file = nullptr;
+    double rate = 0;
+    int channelCount = 0;
+    long frameCount = 0;
+};
+
+// A 32-bit float WAVE file written slice by slice beside its place and
+// moved there by finish; left unfinished (an error, or destroyed first) it
+// leaves nothing behind.
+class WavWriter {
+public:
+    WavWriter() = default;
+    ~WavWriter();
+    bool open(const std::string& path, double sampleRate, int channels, std::string& error);
+    // n interleaved frames.
+    bool write(const float* interleaved, long n, std::string& error);
+    bool finish(std::string& error);
+
+private:
+    WavWriter(const WavWriter&) = delete;
+    WavWriter& operator=(const WavWriter&) = delete;
+    bool fail(const std::string& why, std::string& error);
+    ::sf_private_tag* file = nullptr;
+    std::string target;
+    std::string partial;
+    int channelCount = 0;
+    unsigned long long bytes = 0;
 };
 
 // False with the reason in error for a file that is missing, damaged or of

@@ -1,7 +1,9 @@
 // 60 s of 48 kHz stereo through one channel strip with a parameter change
-// every 256-frame block, against sox running a comparable chain (compand
-// and three equalizer bands) on the same file. Allocations inside the
-// processing are counted through a replaced operator new.
+// every 256-frame block (allocations inside the processing are counted
+// through a replaced operator new); silence after a burst against noise;
+// and, side by side in one run, the strip against sox running a comparable
+// chain (compand and three equalizer bands) on the same file, in process
+// and as whole processes (dodevaz-wav against sox).
 #include "ZQ_DoDevaz/Channel_Strip.h"
 #include "ZQ_DoDevaz/YChannel_StripEffect.h"
 
@@ -14,10 +16,14 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace {
@@ -154,32 +160,124 @@ void SilenceAfterBurstAgainstNoise(benchmark::State& state)
 }
 BENCHMARK(SilenceAfterBurstAgainstNoise)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// ---- against sox -------------------------------------------------------------
+
 // sox: compressor with a soft knee at -20 dB, 4:1, and three bands.
-void SoxChainSixtySeconds(benchmark::State& state)
+const char* const kSoxChain[] = {"compand", "0.0125,0.1", "6:-70,-70,-20,-20,0,-15", "0", "-90", "0.0125",
+                                 "equalizer", "100", "0.7q", "0", "equalizer", "2000", "1.59q", "0",
+                                 "equalizer", "10000", "0.7q", "0"};
+
+// CPU seconds (user and system) of a child running argv; negative when it
+// did not run or failed.
+double childSeconds(std::vector<std::string> args)
+{
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(&a[0]);
+    argv.push_back(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int quiet = ::open("/dev/null", O_WRONLY);
+        ::dup2(quiet, 1);
+        ::dup2(quiet, 2);
+        ::execvp(argv[0], argv.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    struct rusage usage {};
+    if (pid < 0 || ::wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return -1;
+    auto seconds = [](const timeval& t) { return double(t.tv_sec) + 1e-6 * double(t.tv_usec); };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+std::vector<std::string> soxArgs(const std::string& in, const std::string& out, bool chain)
+{
+    std::vector<std::string> args = {"sox", "-q", in, out};
+    if (chain)
+        args.insert(args.end(), std::begin(kSoxChain), std::end(kSoxChain));
+    return args;
+}
+
+double threadSeconds()
+{
+    timespec t{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
+}
+
+// The strip in process against sox's chain, in one run. sox's chain alone
+// is its whole run less a run that only copies the file; the fastest of
+// the iterations counts for each (the least disturbed by other load).
+void StripAgainstSox(benchmark::State& state)
 {
     const std::string in = programmeFile();
     const std::string out = in.substr(0, in.rfind('/')) + "/sox-out.wav";
+    YChannel_StripEffect* effect = CreateChannelStripEffect(nullptr);
+    effect->SetSampleRate(kRate);
+    Channel_Strip* core = static_cast<Channel_Strip*>(effect->GetPluginCore());
+    core->setParameter(kDD_Ratio, 60);
+    core->setParameter(kDD_Knee, 0);
+    core->setParameter(kDD_Drive, 100);
+    std::vector<float> left(static_cast<size_t>(kBlock)), right(static_cast<size_t>(kBlock));
+    const qpx3host::WavAudio& audio = programme();
+    double strip = 1e9, soxWhole = 1e9, soxCopy = 1e9;
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            ::execlp("sox", "sox", "-q", in.c_str(), out.c_str(), "compand", "0.0125,0.1", "6:-70,-70,-20,-20,0,-15",
-                     "0", "-90", "0.0125", "equalizer", "100", "0.7q", "0", "equalizer", "2000", "1.59q", "0",
-                     "equalizer", "10000", "0.7q", "0", static_cast<char*>(nullptr));
-            ::_exit(127);
+        const double start = threadSeconds();
+        for (long pos = 0; pos + kBlock <= kFrames; pos += kBlock) {
+            std::copy_n(audio.channels[0].data() + pos, kBlock, left.data());
+            std::copy_n(audio.channels[1].data() + pos, kBlock, right.data());
+            float* io[2] = {left.data(), right.data()};
+            core->DoProcess(io, io, kBlock);
+            benchmark::DoNotOptimize(left.data());
         }
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        const auto end = std::chrono::steady_clock::now();
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        strip = std::min(strip, threadSeconds() - start);
+        const double whole = childSeconds(soxArgs(in, out, true));
+        const double copy = childSeconds(soxArgs(in, out, false));
+        if (whole < 0 || copy < 0) {
             state.SkipWithError("sox did not run (Debian package sox)");
             break;
         }
-        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+        soxWhole = std::min(soxWhole, whole);
+        soxCopy = std::min(soxCopy, copy);
     }
-    state.counters["x_realtime"] =
-        benchmark::Counter(double(kFrames) / kRate * double(state.iterations()), benchmark::Counter::kIsRate);
+    const double soxChain = std::max(1e-6, soxWhole - soxCopy);
+    state.counters["strip_ms"] = 1000 * strip;
+    state.counters["sox_chain_ms"] = 1000 * soxChain;
+    state.counters["sox_whole_ms"] = 1000 * soxWhole;
+    state.counters["sox_chain_over_strip"] = soxChain / strip;
+    state.counters["sox_whole_over_strip"] = soxWhole / strip;
+    effect->DoDispose();
+    delete effect;
 }
-BENCHMARK(SoxChainSixtySeconds)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(StripAgainstSox)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// dodevaz-wav against sox with the same chain, each a whole process on the
+// same file: CPU seconds of the child, the fastest of the iterations.
+void ToolAgainstSox(benchmark::State& state)
+{
+    const std::string in = programmeFile();
+    const std::string dir = in.substr(0, in.rfind('/'));
+    char self[4096] = {};
+    const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    std::string tool = length > 0 ? std::string(self, size_t(length)) : std::string();
+    tool = tool.substr(0, tool.rfind('/')) + "/../stage/bin/dodevaz-wav";
+    double ours = 1e9, theirs = 1e9;
+    for (auto _ : state) {
+        const double a = childSeconds({tool, in, dir + "/dodevaz-out.wav"});
+        const double b = childSeconds(soxArgs(in, dir + "/sox-out.wav", true));
+        if (a < 0 || b < 0) {
+            state.SkipWithError("dodevaz-wav or sox did not run");
+            break;
+        }
+        ours = std::min(ours, a);
+        theirs = std::min(theirs, b);
+    }
+    ::unlink((dir + "/dodevaz-out.wav").c_str());
+    state.counters["dodevaz_wav_ms"] = 1000 * ours;
+    state.counters["sox_ms"] = 1000 * theirs;
+    state.counters["sox_over_dodevaz_wav"] = theirs / ours;
+}
+BENCHMARK(ToolAgainstSox)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace

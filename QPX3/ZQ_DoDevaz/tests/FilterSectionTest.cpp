@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <vector>
 #include <functional>
 #include <atomic>
 #include <memory>
@@ -189,4 +191,45 @@ TEST(FilterSection, DesignsFromAnotherThreadArriveWholeAndTheLastOneWins)
     for (int i = 0; i < 10000; ++i)
         y = s.cal(fs, 1.0);
     EXPECT_NEAR(std::pow(10.0, 6 / 20.0), y, 1e-6);
+}
+
+TEST(FilterSection, PairGivesEachLaneItsOwnSectionBitForBit)
+{
+    // Two sections run together against two run alone sample by sample:
+    // different designs, fades that start together, and a design that only
+    // the right side gets (the lanes then follow different schedules).
+    const double fs = 48000;
+    FILTER2PEQ l, r, aloneL, aloneR;
+    auto design = [&](FILTER2PEQ& a, FILTER2PEQ& b, double gain) {
+        a.setCoefPEQ_C(fs, 1000, gain, 1.0, 0.70, 18);
+        b.setCoefPEQ_C(fs, 1000, gain, 1.0, 0.70, 18);
+    };
+    design(l, aloneL, 6);
+    design(r, aloneR, -9);
+    const long block = 256;
+    std::vector<Double2> x(static_cast<size_t>(block));
+    uint32_t noise = 5;
+    for (long b = 0; b < 40; ++b) {
+        if (b == 6) {
+            design(l, aloneL, 12);
+            design(r, aloneR, 3);
+        }
+        if (b == 7 || b == 20)
+            design(r, aloneR, -3 - double(b));
+        if (b == 22)
+            design(l, aloneL, 0);
+        std::vector<double> wantL(static_cast<size_t>(block)), wantR(static_cast<size_t>(block));
+        for (long i = 0; i < block; ++i) {
+            noise = noise * 1664525u + 1013904223u;
+            const double v = double(int32_t(noise)) / 2147483648.0;
+            x[size_t(i)] = Double2{v, -0.5 * v};
+            wantL[size_t(i)] = aloneL.cal(fs, v);
+            wantR[size_t(i)] = aloneR.cal(fs, -0.5 * v);
+        }
+        FILTER2PEQ::calBlockPair(l, r, fs, x.data(), block);
+        for (long i = 0; i < block; ++i) {
+            ASSERT_EQ(wantL[size_t(i)], x[size_t(i)][0]) << "block " << b << ", sample " << i;
+            ASSERT_EQ(wantR[size_t(i)], x[size_t(i)][1]) << "block " << b << ", sample " << i;
+        }
+    }
 }

@@ -223,49 +223,70 @@ int main(int argc, char** argv)
         settings.push_back({index, plain});
     }
 
-    qpx3host::WavAudio audio;
+    // Slice by slice from the input through the strip to the output, which
+    // appears only when complete.
+    qpx3host::WavReader in;
     std::string error;
-    if (!qpx3host::readWav(argv[1], audio, error)) {
+    if (!in.open(argv[1], error)) {
         std::fprintf(stderr, "dodevaz-wav: %s: %s\n", argv[1], error.c_str());
         return finish(1);
     }
-    if (audio.channels.empty() || audio.channels.size() > 2) {
+    if (in.channels() > 2) {
         std::fprintf(stderr, "dodevaz-wav: %s: only mono and stereo files\n", argv[1]);
+        return finish(1);
+    }
+    const double rate = in.sampleRate();
+    const long channels = in.channels();
+    qpx3host::WavWriter out;
+    if (!out.open(argv[2], rate, int(channels), error)) {
+        std::fprintf(stderr, "dodevaz-wav: %s: %s\n", argv[2], error.c_str());
         return finish(1);
     }
 
     Channel_Strip* core = static_cast<Channel_Strip*>(effect->GetPluginCore());
-    effect->SetSampleRate(audio.sampleRate);
+    effect->SetSampleRate(rate);
     for (const auto& s : settings)
         effect->SetParameter(s.first, storage->YLibToNormalized(s.first, s.second));
 
-    const long frames = long(audio.frames());
-    const long channels = long(audio.channels.size());
+    constexpr long kSlice = 8192;
+    constexpr long kBlock = 512;
+    std::vector<float> interleaved(size_t(kSlice * channels));
+    std::vector<float> planar[2] = {std::vector<float>(size_t(kSlice)), std::vector<float>(size_t(kSlice))};
     qpx3host::PeakLevel peakIn, peakOut;
-    for (long pos = 0; pos < frames; pos += 512) {
-        const long n = std::min<long>(512, frames - pos);
-        float* buffers[2] = {audio.channels[0].data() + pos, audio.channels[size_t(channels - 1)].data() + pos};
+    long frames = 0;
+    for (long got; (got = in.read(interleaved.data(), kSlice)) > 0; frames += got) {
         for (long c = 0; c < channels; ++c) {
-            for (long k = 0; k < n; ++k)
-                peakIn.add(buffers[c][k]);
+            float* p = planar[c].data();
+            for (long k = 0; k < got; ++k)
+                p[k] = interleaved[size_t(k * channels + c)];
+            peakIn.add(p, got);
         }
-        YProcessData d{};
-        d.inputs = buffers;
-        d.outputs = buffers;
-        d.inputChannels = channels;
-        d.outputChannels = channels;
-        d.frames = n;
-        core->DoProcessEx(&d);
+        for (long pos = 0; pos < got; pos += kBlock) {
+            float* buffers[2] = {planar[0].data() + pos, planar[size_t(channels - 1)].data() + pos};
+            YProcessData d{};
+            d.inputs = buffers;
+            d.outputs = buffers;
+            d.inputChannels = channels;
+            d.outputChannels = channels;
+            d.frames = std::min(kBlock, got - pos);
+            core->DoProcessEx(&d);
+        }
         for (long c = 0; c < channels; ++c) {
-            for (long k = 0; k < n; ++k)
-                peakOut.add(buffers[c][k]);
+            const float* p = planar[c].data();
+            peakOut.add(p, got);
+            for (long k = 0; k < got; ++k)
+                interleaved[size_t(k * channels + c)] = p[k];
+        }
+        if (!out.write(interleaved.data(), got, error)) {
+            std::fprintf(stderr, "dodevaz-wav: %s: %s\n", argv[2], error.c_str());
+            return finish(1);
         }
     }
-    if (!qpx3host::writeWav(argv[2], audio, error)) {
+    if (!out.finish(error)) {
         std::fprintf(stderr, "dodevaz-wav: %s: %s\n", argv[2], error.c_str());
         return finish(1);
     }
-    std::printf("%ld frames, %ld channel(s), %.0f Hz: peak in %s, out %s\n", frames, channels, audio.sampleRate,
+    std::printf("%ld frames, %ld channel(s), %.0f Hz: peak in %s, out %s\n", frames, channels, rate,
                 peakIn.text().c_str(), peakOut.text().c_str());
     return finish(0);
 }

@@ -4,42 +4,95 @@
 //
 // Log10 takes positive, finite, normal arguments (subnormals and zero give
 // a large negative value, never NaN); Pow10 limits its argument to +-300.
+//
+// The Double2 forms work on two values at once (one SSE2 or NEON register)
+// and give, lane by lane, exactly the scalar forms' results.
 #pragma once
 
 #include <cstdint>
 #include <cstring>
 
+typedef double Double2 __attribute__((vector_size(16)));
+typedef uint64_t UInt2 __attribute__((vector_size(16)));
+
+namespace fastmath_detail {
+
+constexpr uint64_t kSqrtHalfBits = 0x3FE6A09E667F3BCDull;  // sqrt(1/2)
+constexpr uint64_t kExponentBias = 1024ull << 52;
+constexpr uint64_t kTwo52Bits = 0x4330000000000000ull;     // 2^52
+constexpr double kTwo52 = 4503599627370496.0;
+constexpr double kRoundMagic = 6755399441055744.0;          // 1.5 * 2^52
+
+template <class T>
+inline T log10Series(T m)
+{
+    // log(m) = 2 atanh(t), t = (m - 1) / (m + 1), |t| < 0.1716.
+    const T t = (m - 1.0) / (m + 1.0);
+    const T t2 = t * t;
+    return t * (2.0 + t2 * (2.0 / 3.0 + t2 * (2.0 / 5.0 + t2 * (2.0 / 7.0 + t2 * (2.0 / 9.0)))));
+}
+
+template <class T>
+inline T expPoly(T f)
+{
+    // e^f, |f| <= 0.347: Taylor to f^8.
+    return 1.0 + f * (1.0 + f * (1.0 / 2 + f * (1.0 / 6 + f * (1.0 / 24 + f * (1.0 / 120 + f * (1.0 / 720 +
+                                                                   f * (1.0 / 5040 + f * (1.0 / 40320))))))));
+}
+
+}  // namespace fastmath_detail
+
 inline double FastLog10(double x)
 {
+    using namespace fastmath_detail;
     uint64_t bits;
     std::memcpy(&bits, &x, sizeof bits);
     // x = m * 2^e with m in [sqrt(1/2), sqrt(2)).
     // Unsigned difference: no signed overflow whatever the argument.
-    const int64_t e = int64_t(bits - 0x3FE6A09E667F3BCDull) >> 52;
+    const int64_t e = int64_t(bits - kSqrtHalfBits) >> 52;
     const uint64_t mbits = bits - (uint64_t(e) << 52);
     double m;
     std::memcpy(&m, &mbits, sizeof m);
-    // log(m) = 2 atanh(t), t = (m - 1) / (m + 1), |t| < 0.1716.
-    const double t = (m - 1.0) / (m + 1.0);
-    const double t2 = t * t;
-    const double series = t * (2.0 + t2 * (2.0 / 3.0 + t2 * (2.0 / 5.0 + t2 * (2.0 / 7.0 + t2 * (2.0 / 9.0)))));
-    return double(e) * 0.30102999566398120 + series * 0.43429448190325183;
+    return double(e) * 0.30102999566398120 + log10Series(m) * 0.43429448190325183;
+}
+
+inline Double2 FastLog10(Double2 x)
+{
+    using namespace fastmath_detail;
+    const UInt2 bits = (UInt2)x;  // a vector cast keeps the bits
+    // The exponent plus 1024, by a logical shift; for normal arguments it
+    // is the scalar form's exponent.
+    const UInt2 biased = (bits - kSqrtHalfBits + kExponentBias) >> 52;
+    const Double2 m = (Double2)(bits - (biased << 52) + kExponentBias);
+    // A small integer as a double: placed in the mantissa of 2^52.
+    const Double2 e = (Double2)(biased | kTwo52Bits) - (kTwo52 + 1024.0);
+    return e * 0.30102999566398120 + log10Series(m) * 0.43429448190325183;
 }
 
 inline double FastPow10(double y)
 {
+    using namespace fastmath_detail;
     // 10^y = 2^n * 2^f, n the nearest integer to y log2(10), |f| <= 1/2.
     double z = y * 3.3219280948873623;
     z = z < -997.0 ? -997.0 : z;
     z = z > 997.0 ? 997.0 : z;
-    const double rounded = (z + 6755399441055744.0) - 6755399441055744.0; // round to nearest
+    const double rounded = (z + kRoundMagic) - kRoundMagic; // round to nearest
     const double f = (z - rounded) * 0.69314718055994531;
-    // e^f, |f| <= 0.347: Taylor to f^8.
-    const double p =
-        1.0 + f * (1.0 + f * (1.0 / 2 + f * (1.0 / 6 + f * (1.0 / 24 + f * (1.0 / 120 + f * (1.0 / 720 +
-                                                                   f * (1.0 / 5040 + f * (1.0 / 40320))))))));
     const uint64_t scale = uint64_t(int64_t(rounded) + 1023) << 52;
     double s;
     std::memcpy(&s, &scale, sizeof s);
-    return p * s;
+    return expPoly(f) * s;
+}
+
+inline Double2 FastPow10(Double2 y)
+{
+    using namespace fastmath_detail;
+    Double2 z = y * 3.3219280948873623;
+    z = z < -997.0 ? Double2{-997.0, -997.0} : z;
+    z = z > 997.0 ? Double2{997.0, 997.0} : z;
+    const Double2 shifted = z + kRoundMagic;
+    const Double2 rounded = shifted - kRoundMagic;
+    const Double2 f = (z - rounded) * 0.69314718055994531;
+    // The low bits of 1.5 * 2^52 + n hold n; the rest shifts out.
+    return expPoly(f) * (Double2)(((UInt2)shifted + 1023) << 52);
 }

@@ -237,6 +237,18 @@ void FILTER::getOCoef(double* out) const
     out[2] = oa1;
 }
 
+void FILTER::getOState(double* out) const
+{
+    out[0] = ox1;
+    out[1] = oy1;
+}
+
+void FILTER::setOState(const double* in)
+{
+    ox1 = in[0];
+    oy1 = in[1];
+}
+
 namespace {
 
 std::complex<double> BiquadProduct(const double* coef, long sections, std::complex<double> z1)

@@ -32,6 +32,10 @@ public:
 
     void getCoef(double* out) const;
     void getOCoef(double* out) const;
+    // The first-order section's state {x1, y1}, for a caller that runs the
+    // section itself (getOCoef gives its {b0, b1, a1}).
+    void getOState(double* out) const;
+    void setOState(const double* in);
     double power(double f, double fs) const;
     double phase(double f, double fs) const;
 

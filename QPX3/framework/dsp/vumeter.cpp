@@ -115,6 +115,19 @@ void MyVuMater::setPeakValue(double x)
     countedBlockEnd();
 }
 
+void MyVuMater::setPeakOfSamples(double x, long n)
+{
+    if (n <= 0)
+        return;
+    candidate(x);
+    const long before = samplesLeft;
+    samplesLeft -= n;
+    if (before > 0 && samplesLeft <= 0) {
+        samplesLeft = 1;
+        countedBlockEnd();
+    }
+}
+
 void MyVuMater::setValueQ(double x)
 {
     rectified(x);

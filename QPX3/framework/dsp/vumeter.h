@@ -23,6 +23,9 @@ public:
     // The peak and hold of setValue without the level's envelope (the level
     // reads 0), for processors that report the peak alone.
     void setPeakValue(double x);
+    // setPeakValue of n samples whose largest magnitude is x, at once. The
+    // block should not end before the last of them.
+    void setPeakOfSamples(double x, long n);
     void setValueQ(double x);
     void setValueUpDown(double x);
     // left: samples still to come after this one.

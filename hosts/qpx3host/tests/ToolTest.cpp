@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <sstream>
 
+#include <unistd.h>
+
 using namespace hosttest;
 
 namespace {
@@ -158,6 +160,9 @@ TEST(PeakLevelText, NonFiniteSamplesAreShownAsSuch)
         for (float v : c.samples)
             level.add(v);
         EXPECT_EQ(c.text, level.text()) << c.samples.size() << " samples";
+        PeakLevel block;
+        block.add(c.samples.data(), long(c.samples.size()));
+        EXPECT_EQ(c.text, block.text()) << c.samples.size() << " samples at once";
     }
 }
 
@@ -199,4 +204,39 @@ TEST(WavFileLong, StereoRoundTripKeepsEverySampleAndNaN)
     EXPECT_TRUE(std::isnan(back.channels[1][131072]));
     back.channels[1][131072] = audio.channels[1][131072] = 0;
     EXPECT_EQ(audio.channels, back.channels);
+}
+
+// The slice-by-slice writer: the file appears only when finished; one left
+// unfinished (a failed run) leaves nothing, not even its partial file.
+TEST(WavFileLong, StreamedWriterShowsTheFileOnlyWhenFinished)
+{
+    TempDir dir;
+    auto exists = [](const std::string& path) { return ::access(path.c_str(), F_OK) == 0; };
+    const std::vector<float> frames = {0.5f, -0.5f, 0.25f, -0.25f, 2.0f, -2.0f};
+    std::string error;
+    {
+        WavWriter abandoned;
+        ASSERT_TRUE(abandoned.open(dir / "abandoned.wav", 48000, 2, error)) << error;
+        ASSERT_TRUE(abandoned.write(frames.data(), 3, error)) << error;
+    }
+    EXPECT_FALSE(exists(dir / "abandoned.wav"));
+    EXPECT_FALSE(exists(dir / "abandoned.wav.part"));
+
+    WavWriter out;
+    ASSERT_TRUE(out.open(dir / "streamed.wav", 48000, 2, error)) << error;
+    for (int slice = 0; slice < 2; ++slice)
+        ASSERT_TRUE(out.write(frames.data(), 3, error)) << error;
+    EXPECT_FALSE(exists(dir / "streamed.wav"));
+    ASSERT_TRUE(out.finish(error)) << error;
+    WavReader in;
+    ASSERT_TRUE(in.open(dir / "streamed.wav", error)) << error;
+    EXPECT_EQ(2, in.channels());
+    EXPECT_EQ(6, in.frames());
+    std::vector<float> back(12);
+    EXPECT_EQ(4, in.read(back.data(), 4));
+    EXPECT_EQ(2, in.read(back.data() + 8, 4));
+    std::vector<float> after(8);
+    EXPECT_EQ(0, in.read(after.data(), 4));
+    EXPECT_EQ(std::vector<float>({0.5f, -0.5f, 0.25f, -0.25f, 2.0f, -2.0f, 0.5f, -0.5f, 0.25f, -0.25f, 2.0f, -2.0f}),
+              back);
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -27,6 +28,36 @@ TEST(FastMath, LogAndPowerStayFarInsideAThousandthOfADecibel)
     EXPECT_GT(FastPow10(1e9), 1e299);
     EXPECT_LT(FastPow10(-1e9), 1e-299);
     EXPECT_GE(FastPow10(-1e9), 0.0);
+}
+
+TEST(FastMath, PairFormsGiveTheScalarResultsBitForBit)
+{
+    // Lanes apart (a different value in each) over the ranges a gain
+    // computer uses and beyond, including the clamps and exact powers of two.
+    const double logs[] = {0.0316, 0.5, 0.70710678118654746, 0.70710678118654757, 1.0, 1.4142135623730951,
+                           2.0, 3.1e7, 1e-300, 1e300, 1.7976931348623157e308};
+    const double pows[] = {0.0, -0.0, 1.0, -1.3, 2.999, -12.5, 0.150515, 295.0, -295.0, 1e9, -1e9};
+    auto same = [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    for (double a : logs) {
+        for (double b : logs) {
+            const Double2 v = FastLog10(Double2{a, b});
+            EXPECT_TRUE(same(FastLog10(a), v[0]) && same(FastLog10(b), v[1])) << a << " " << b;
+        }
+    }
+    for (double x = 1e-6; x < 1e6; x *= 1.00173) {
+        const Double2 v = FastLog10(Double2{x, 1.0 / x});
+        ASSERT_TRUE(same(FastLog10(x), v[0]) && same(FastLog10(1.0 / x), v[1])) << x;
+    }
+    for (double a : pows) {
+        for (double b : pows) {
+            const Double2 v = FastPow10(Double2{a, b});
+            EXPECT_TRUE(same(FastPow10(a), v[0]) && same(FastPow10(b), v[1])) << a << " " << b;
+        }
+    }
+    for (double y = -40; y < 40; y += 0.000371) {
+        const Double2 v = FastPow10(Double2{y, -y});
+        ASSERT_TRUE(same(FastPow10(y), v[0]) && same(FastPow10(-y), v[1])) << y;
+    }
 }
 
 TEST(SampleGuard, FirstNonFiniteFindsTheFirstBadSample)
