@@ -31,6 +31,8 @@ enum {
     kEmuMemSizeHigh = 2 * kEmuMemSize,
     kEmuNoiseCount = 128,
     kEmuNoiseSteps = 127,
+    // Longest run of pairs the program takes element by element.
+    kEmuRunMax = 64,
 };
 
 class CEmuSReverb : public CLogicalRegs {
@@ -71,10 +73,14 @@ private:
         int16_t c[kEmuCoefRegs];
         uint32_t a[kEmuAddrRegs];
         uint32_t mask; // of the delay memory at the rate of these registers
+        uint32_t run;  // pairs that may run element by element (RunLimit)
     };
 
     static uint32_t MaskFor(uint32_t fs) { return fs > 96000 ? kEmuMemSizeHigh - 1 : kEmuMemMask; }
+    static uint32_t RunLimit(const Regs& r);
     void Clear();
+    double* AllocateMemory();
+    void ReleaseMemory();
     double NextNoise();
 
     Regs staging;      // the writer's copy
@@ -88,6 +94,8 @@ private:
     uint32_t writePointer;
     uint32_t memMask;  // audio thread: the part of the memory in use
     double* memory;    // kEmuMemSizeHigh words; pages beyond the part in use stay untouched
+    void* mapping;     // what AllocateMemory got from the system
+    bool memoryWritten; // audio thread: a block ran since the last clear
     // Noise counters of this machine.
     int noiseCount;
     int noiseStep;
