@@ -315,12 +315,15 @@ TEST(Machine, SilenceDecaysToNoiseAndReinitCutsTheTail)
 namespace {
 
 // Output of a fresh machine set up by `setup` for the input, fed in calls of
-// the given lengths, over and over.
+// the given lengths, over and over; sidesApart: whether the two sides may
+// run side by side.
 template <typename Setup>
-std::vector<double> runInCalls(Setup setup, const std::vector<double>& in, const std::vector<long>& lengths)
+std::vector<double> runInCalls(Setup setup, const std::vector<double>& in, const std::vector<long>& lengths,
+                               bool sidesApart)
 {
     auto m = std::make_unique<CEmuSReverb>();
     setup(*m);
+    m->AllowSidesApart(sidesApart);
     std::vector<double> out(in.size());
     const long frames = long(in.size() / 2);
     for (long pos = 0, i = 0; pos < frames; ++i) {
@@ -348,9 +351,10 @@ bool sameBits(const std::vector<double>& a, const std::vector<double>& b)
 
 } // namespace
 
-// The machine may run a block element by element; whatever the lengths of
-// the calls, every output bit is the one of calls of a single pair (the
-// program run pair by pair).
+// The machine may run a block element by element and the two sides side by
+// side; whatever the lengths of the calls, every output bit is the one of
+// calls of a single pair with the sides one after the other (the program
+// run pair by pair, step by step).
 TEST(Machine, AnyCallLengthGivesThePairByPairResult)
 {
     const std::vector<long> pairByPair = {1};
@@ -367,6 +371,7 @@ TEST(Machine, AnyCallLengthGivesThePairByPairResult)
         {kRevTypePlate, 96000, {21, 2, 5, 18, 8, 12, 52, 9, 10, 32, 127}},
         {kRevTypeHall, 192000, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 64}},
         {kRevTypePlate, 192000, {69, 0, 127, 0, 5, 10, 30, 3, 15, 50, 90}},
+        {kRevTypeRoom, 96000, {69, 127, 63, 31, 10, 0, 60, 10, 14, 59, 127}},
     };
     for (const Case& c : programs) {
         SCOPED_TRACE("type " + std::to_string(c.type) + " at " + std::to_string(c.fs) + " Hz");
@@ -377,7 +382,7 @@ TEST(Machine, AnyCallLengthGivesThePairByPairResult)
             applyProgram(*calc, c.values);
         };
         const auto in = noiseIn(long(c.fs / 4), 7);
-        EXPECT_TRUE(sameBits(runInCalls(setup, in, pairByPair), runInCalls(setup, in, mixed)));
+        EXPECT_TRUE(sameBits(runInCalls(setup, in, pairByPair, false), runInCalls(setup, in, mixed, true)));
     }
 
     // Registers at random: lines of a few pairs between any stages of the
@@ -402,7 +407,7 @@ TEST(Machine, AnyCallLengthGivesThePairByPairResult)
                 setA(m, k, a[k]);
         };
         const auto in = noiseIn(3000, trial + 1);
-        EXPECT_TRUE(sameBits(runInCalls(setup, in, pairByPair), runInCalls(setup, in, mixed)));
+        EXPECT_TRUE(sameBits(runInCalls(setup, in, pairByPair, false), runInCalls(setup, in, mixed, true)));
     }
 
     // A hall whose lines are all long but one: a read register (or, every
@@ -424,6 +429,6 @@ TEST(Machine, AnyCallLengthGivesThePairByPairResult)
             setA(m, r, m.Getareg(w) + uint32_t(d));
         };
         const auto in = noiseIn(2000, trial + 1);
-        EXPECT_TRUE(sameBits(runInCalls(setup, in, pairByPair), runInCalls(setup, in, mixed)));
+        EXPECT_TRUE(sameBits(runInCalls(setup, in, pairByPair, false), runInCalls(setup, in, mixed, true)));
     }
 }

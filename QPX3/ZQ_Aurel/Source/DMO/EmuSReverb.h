@@ -58,6 +58,9 @@ public:
     // [audio thread, or while it is stopped] For tests.
     uint32_t GetWritePointer() const { return writePointer; }
     double GetStateWord(int k) const { return state[k & (kEmuStateWords - 1)]; }
+    // [while the audio thread is stopped] For tests: false runs the two sides
+    // one after the other even where they could run side by side.
+    void AllowSidesApart(bool allowed) { sidesApartAllowed = allowed; }
 
     // The anti-denormal noise: 128 values below 4.6e-13 in magnitude and
     // 128 step bytes 0..127.
@@ -74,10 +77,12 @@ private:
         uint32_t a[kEmuAddrRegs];
         uint32_t mask; // of the delay memory at the rate of these registers
         uint32_t run;  // pairs that may run element by element (RunLimit)
+        bool sidesApart; // the two sides may run side by side (SidesApart)
     };
 
     static uint32_t MaskFor(uint32_t fs) { return fs > 96000 ? kEmuMemSizeHigh - 1 : kEmuMemMask; }
     static uint32_t RunLimit(const Regs& r);
+    static bool SidesApart(const Regs& r);
     void Clear();
     double* AllocateMemory();
     void ReleaseMemory();
@@ -96,6 +101,7 @@ private:
     double* memory;    // kEmuMemSizeHigh words; pages beyond the part in use stay untouched
     void* mapping;     // what AllocateMemory got from the system
     bool memoryWritten; // audio thread: a block ran since the last clear
+    bool sidesApartAllowed;
     // Noise counters of this machine.
     int noiseCount;
     int noiseStep;
