@@ -351,7 +351,7 @@ bool sameBits(const std::vector<double>& a, const std::vector<double>& b)
 
 } // namespace
 
-// The machine may run a block element by element and the two sides side by
+// The machine may run a block stage by stage and the two sides side by
 // side; whatever the lengths of the calls, every output bit is the one of
 // calls of a single pair with the sides one after the other (the program
 // run pair by pair, step by step).

@@ -350,11 +350,10 @@ void CEmuSReverb::ProcessFx(const double* in, double* out, long frames)
     std::memcpy(s, state, sizeof(s));
     memoryWritten = true;
 
-    // The program runs element by element over runs of up to regs.run pairs:
-    // no line is shorter than a run, so every value a run reads was written
-    // before it and no two writes of a run meet (see RunLimit). Within a run
-    // no offset wraps at the memory end, so each register is a pointer
-    // stepping down by one per pair.
+    // The program runs stage by stage over runs of up to regs.run pairs, so
+    // that every read finds what the pair-by-pair program finds (RunLimit).
+    // Within a run no offset wraps at the memory end, so each register is a
+    // pointer stepping down by one per pair.
     double nz[2 * kEmuRunMax];
     double dryv[2][kEmuRunMax], earlyv[2][kEmuRunMax], tapv[2][kEmuRunMax], tankv[2][kEmuRunMax];
     V2 dry2[kEmuRunMax], tap2[kEmuRunMax], early2[kEmuRunMax], tank2[kEmuRunMax];

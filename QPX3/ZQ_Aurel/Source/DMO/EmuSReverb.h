@@ -4,7 +4,10 @@
 // filters, dry/wet) over 184 float registers, 74 address registers and a
 // circular delay memory of 2^20 words (2^21 above 96 kHz) whose write
 // pointer steps down by one per sample pair, so a word written through a_w is read through a_r
-// exactly a_r - a_w pairs later.
+// exactly a_r - a_w pairs later. The program is defined pair by pair; it
+// runs stage by stage over runs of pairs, and with its two sides side by
+// side, wherever that gives the same result bit for bit (RunLimit,
+// SidesApart).
 //
 // Threads: register transfers, Reinit and SetSampleRate on the parameter
 // thread; ProcessFx on the audio thread. Registers cross through a triple
@@ -31,7 +34,7 @@ enum {
     kEmuMemSizeHigh = 2 * kEmuMemSize,
     kEmuNoiseCount = 128,
     kEmuNoiseSteps = 127,
-    // Longest run of pairs the program takes element by element.
+    // Longest run of pairs the program takes stage by stage.
     kEmuRunMax = 64,
 };
 
@@ -76,7 +79,7 @@ private:
         int16_t c[kEmuCoefRegs];
         uint32_t a[kEmuAddrRegs];
         uint32_t mask; // of the delay memory at the rate of these registers
-        uint32_t run;  // pairs that may run element by element (RunLimit)
+        uint32_t run;  // pairs that may run stage by stage (RunLimit)
         bool sidesApart; // the two sides may run side by side (SidesApart)
     };
 
