@@ -22,6 +22,28 @@ inline double crossfadeStep(double x, double t, double k)
     return std::max(t, x + d - 1.2e-7);
 }
 
+// The meters' peak: the largest magnitude (a NaN does not count).
+inline double peakOf(float v, double peak)
+{
+    const double m = std::fabs(double(v));
+    return m > peak ? m : peak;
+}
+
+// Wet and dry at a crossfade position that does not move.
+void mix(const double* in, const double* out, double x, float* outL, float* outR, long m, double& peakL,
+         double& peakR)
+{
+    for (long i = 0; i < m; ++i) {
+        outL[i] = float((1.0 - x) * out[2 * i] + x * in[2 * i]);
+        peakL = peakOf(outL[i], peakL);
+    }
+    if (outR)
+        for (long i = 0; i < m; ++i) {
+            outR[i] = float((1.0 - x) * out[2 * i + 1] + x * in[2 * i + 1]);
+            peakR = peakOf(outR[i], peakR);
+        }
+}
+
 double coefficientFor(double fs)
 {
     return 1.0 - std::exp(-1.0 / fs / 0.01);
@@ -162,6 +184,7 @@ void CSReverb::ProcessBlock(float** inputs, float** outputs, long n, long inputC
         const double t = double(bypassTarget.load(std::memory_order_relaxed));
         const double k = crossfadeCoef.load(std::memory_order_relaxed);
         double x = crossfade;
+        double peakL = 0.0, peakR = 0.0;
         for (long pos = 0; pos < n; pos += capacity) {
             const long m = std::min(capacity, n - pos);
             double* in = inBuf.data();
@@ -171,15 +194,20 @@ void CSReverb::ProcessBlock(float** inputs, float** outputs, long n, long inputC
                 in[2 * i + 1] = inR ? double(inR[pos + i]) : 0.0;
             }
             calc->ProcessFx(in, out, m);
-            for (long i = 0; i < m; ++i) {
-                x = crossfadeStep(x, t, k);
-                const float l = float((1.0 - x) * out[2 * i] + x * in[2 * i]);
-                outL[pos + i] = l;
-                meterL->setPeakValue(double(l));
-                if (outR) {
-                    const float r = float((1.0 - x) * out[2 * i + 1] + x * in[2 * i + 1]);
-                    outR[pos + i] = r;
-                    meterR->setPeakValue(double(r));
+            if (x == t) {
+                // At rest the crossfade stays where it is: no step per sample.
+                mix(in, out, x, outL + pos, outR ? outR + pos : nullptr, m, peakL, peakR);
+            } else {
+                for (long i = 0; i < m; ++i) {
+                    x = crossfadeStep(x, t, k);
+                    const float l = float((1.0 - x) * out[2 * i] + x * in[2 * i]);
+                    outL[pos + i] = l;
+                    peakL = peakOf(l, peakL);
+                    if (outR) {
+                        const float r = float((1.0 - x) * out[2 * i + 1] + x * in[2 * i + 1]);
+                        outR[pos + i] = r;
+                        peakR = peakOf(r, peakR);
+                    }
                 }
             }
             // A sample that is not finite would circulate in the delay memory
@@ -199,6 +227,16 @@ void CSReverb::ProcessBlock(float** inputs, float** outputs, long n, long inputC
             }
         }
         crossfade = x;
+        // The meters take the block's peak at once (what a feed per sample
+        // leaves them with).
+        if (n > 0) {
+            meterL->setSampleframes(1);
+            meterL->setPeakValue(peakL);
+            if (outR) {
+                meterR->setSampleframes(1);
+                meterR->setPeakValue(peakR);
+            }
+        }
     }
     if (oldEffect) {
         oldEffect->setVuValue(0, float(PeakToDbAnim(meterL->getPeak())));

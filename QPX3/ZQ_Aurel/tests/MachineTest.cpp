@@ -2,10 +2,13 @@
 // register handover to the audio thread and the behaviour of its memory.
 #include "Source/DMO/EmuSReverb.h"
 #include "Source/DMO/FxSReverb.h"
+#include "Source/DMO/UpRevTbl.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -307,4 +310,125 @@ TEST(Machine, SilenceDecaysToNoiseAndReinitCutsTheTail)
     for (double y : after)
         cut = std::max(cut, std::fabs(y));
     EXPECT_LE(cut, 1e-10) << "the memory and state were cleared";
+}
+
+namespace {
+
+// Output of a fresh machine set up by `setup` for the input, fed in calls of
+// the given lengths, over and over; sidesApart: whether the two sides may
+// run side by side.
+template <typename Setup>
+std::vector<double> runInCalls(Setup setup, const std::vector<double>& in, const std::vector<long>& lengths,
+                               bool sidesApart)
+{
+    auto m = std::make_unique<CEmuSReverb>();
+    setup(*m);
+    m->AllowSidesApart(sidesApart);
+    std::vector<double> out(in.size());
+    const long frames = long(in.size() / 2);
+    for (long pos = 0, i = 0; pos < frames; ++i) {
+        const long n = std::min(lengths[size_t(i) % lengths.size()], frames - pos);
+        m->ProcessFx(in.data() + 2 * pos, out.data() + 2 * pos, n);
+        pos += n;
+    }
+    return out;
+}
+
+std::vector<double> noiseIn(long frames, uint32_t seed)
+{
+    std::vector<double> in(size_t(frames) * 2);
+    for (double& x : in) {
+        seed = seed * 1664525u + 1013904223u;
+        x = 0.5 * double(int32_t(seed)) / 2147483648.0;
+    }
+    return in;
+}
+
+bool sameBits(const std::vector<double>& a, const std::vector<double>& b)
+{
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
+}
+
+} // namespace
+
+// The machine may run a block stage by stage and the two sides side by
+// side; whatever the lengths of the calls, every output bit is the one of
+// calls of a single pair with the sides one after the other (the program
+// run pair by pair, step by step).
+TEST(Machine, AnyCallLengthGivesThePairByPairResult)
+{
+    const std::vector<long> pairByPair = {1};
+    const std::vector<long> mixed = {4096, 7, 64, 1, 333};
+
+    struct Case {
+        int type;
+        uint32_t fs;
+        uint16_t values[11];
+    };
+    const Case programs[] = {
+        {kRevTypeHall, 44100, {23, 2, 27, 29, 10, 4, 50, 8, 12, 32, 127}},
+        {kRevTypeRoom, 48000, {6, 2, 15, 15, 8, 6, 47, 7, 11, 32, 127}},
+        {kRevTypePlate, 96000, {21, 2, 5, 18, 8, 12, 52, 9, 10, 32, 127}},
+        {kRevTypeHall, 192000, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 64}},
+        {kRevTypePlate, 192000, {69, 0, 127, 0, 5, 10, 30, 3, 15, 50, 90}},
+        {kRevTypeRoom, 96000, {69, 127, 63, 31, 10, 0, 60, 10, 14, 59, 127}},
+    };
+    for (const Case& c : programs) {
+        SCOPED_TRACE("type " + std::to_string(c.type) + " at " + std::to_string(c.fs) + " Hz");
+        std::unique_ptr<CFxSReverb> calc;
+        auto setup = [&](CEmuSReverb& m) {
+            calc = std::make_unique<CFxSReverb>(&m, int16_t(c.type));
+            calc->SetSampleRate(c.fs);
+            applyProgram(*calc, c.values);
+        };
+        const auto in = noiseIn(long(c.fs / 4), 7);
+        EXPECT_TRUE(sameBits(runInCalls(setup, in, pairByPair, false), runInCalls(setup, in, mixed, true)));
+    }
+
+    // Registers at random: lines of a few pairs between any stages of the
+    // program, in both directions, some across the memory end.
+    uint32_t seed = 2024;
+    auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+    for (int trial = 0; trial < 40; ++trial) {
+        SCOPED_TRACE("random registers, trial " + std::to_string(trial));
+        std::vector<float> f(kEmuFloatRegs);
+        std::vector<uint32_t> a(kEmuAddrRegs);
+        for (float& v : f)
+            v = float(int32_t(next())) / 2147483648.0f * 0.35f;
+        const uint32_t span = 8 + next() % 200;
+        const uint32_t base = trial % 4 == 0 ? kEmuMemSize - span / 2 : next() % 1000;
+        for (uint32_t& v : a)
+            v = base + next() % span;
+        auto setup = [&](CEmuSReverb& m) {
+            CRegsUpdate update(&m);
+            for (uint16_t k = 0; k < kEmuFloatRegs; ++k)
+                setF(m, k, f[k]);
+            for (uint16_t k = 0; k < kEmuAddrRegs; ++k)
+                setA(m, k, a[k]);
+        };
+        const auto in = noiseIn(3000, trial + 1);
+        EXPECT_TRUE(sameBits(runInCalls(setup, in, pairByPair, false), runInCalls(setup, in, mixed, true)));
+    }
+
+    // A hall whose lines are all long but one: a read register (or, every
+    // third trial, another stage's write register) moved to a few pairs
+    // after or before a write register of any stage.
+    const uint16_t writes[] = {0, 36, 41, 12, 16, 46, 60, 24, 20, 32, 28};
+    const uint16_t reads[] = {1, 11, 39, 45, 13, 52, 59, 73, 21, 47, 69, 35, 53};
+    for (int trial = 0; trial < 90; ++trial) {
+        const uint16_t w = writes[next() % (sizeof writes / sizeof writes[0])];
+        const uint16_t r = trial % 3 == 2 ? writes[next() % (sizeof writes / sizeof writes[0])]
+                                          : reads[next() % (sizeof reads / sizeof reads[0])];
+        const int32_t d = int32_t(next() % 140) - 70;
+        SCOPED_TRACE("a" + std::to_string(r) + " = a" + std::to_string(w) + " + " + std::to_string(d));
+        std::unique_ptr<CFxSReverb> calc;
+        auto setup = [&](CEmuSReverb& m) {
+            calc = std::make_unique<CFxSReverb>(&m, int16_t(kRevTypeHall));
+            calc->SetSampleRate(48000);
+            applyProgram(*calc, programs[0].values);
+            setA(m, r, m.Getareg(w) + uint32_t(d));
+        };
+        const auto in = noiseIn(2000, trial + 1);
+        EXPECT_TRUE(sameBits(runInCalls(setup, in, pairByPair, false), runInCalls(setup, in, mixed, true)));
+    }
 }

@@ -27,14 +27,6 @@ void PrintTo(const Grid& g, std::ostream* os)
     *os << kNames[g.type] << " at " << g.fs << " Hz";
 }
 
-// The hall's longest straight decay: above it its late loop, at its
-// stability limit, reaches further only through strong nested all-passes,
-// whose decay bends (T20 short, T30 long).
-double hallStraightReach(uint32_t fs)
-{
-    return fs < 46000 ? 17.0 : fs < 60000 ? 16.0 : 15.0;
-}
-
 class ReverbTimeGrid : public ::testing::TestWithParam<Grid> {};
 
 } // namespace
@@ -49,21 +41,9 @@ TEST_P(ReverbTimeGrid, T20AndT30FollowTheTimeShown)
         const double t20 = AurelSchroederRT(ir, g.fs, -25.0), t30 = AurelSchroederRT(ir, g.fs, -35.0);
         SCOPED_TRACE(testing::Message() << "row " << row << " shows " << shown << " s: T20 " << t20 << " s, T30 "
                                         << t30 << " s");
-        // The hall's shortest row: its tank comb is the device's, which
-        // rings half as long; the tail bends down a little.
-        const bool hallShortest = g.type == kRevTypeHall && row == 0;
-        const bool beyondReach = g.type == kRevTypeHall && shown > hallStraightReach(g.fs);
-        if (hallShortest) {
-            EXPECT_NEAR(shown, t20, 0.05 * shown);
-            EXPECT_NEAR(shown, t30, 0.20 * shown);
-        } else if (beyondReach) {
-            EXPECT_NEAR(shown, 0.5 * (t20 + t30), 0.10 * shown) << "the mean of the two";
-            EXPECT_NEAR(shown, t20, 0.25 * shown);
-            EXPECT_NEAR(shown, t30, 0.25 * shown);
-        } else {
-            EXPECT_NEAR(shown, t20, 0.05 * shown);
-            EXPECT_NEAR(shown, t30, 0.05 * shown);
-        }
+        // Both within 5 %: the decay is straight from -5 to -35 dB.
+        EXPECT_NEAR(shown, t20, 0.05 * shown);
+        EXPECT_NEAR(shown, t30, 0.05 * shown);
         const double mean = 0.5 * (t20 + t30);
         EXPECT_GT(mean, 0.97 * lastMean) << "never clearly shorter than the row below";
         lastMean = std::max(lastMean, mean);

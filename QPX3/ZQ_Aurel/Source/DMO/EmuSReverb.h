@@ -4,7 +4,10 @@
 // filters, dry/wet) over 184 float registers, 74 address registers and a
 // circular delay memory of 2^20 words (2^21 above 96 kHz) whose write
 // pointer steps down by one per sample pair, so a word written through a_w is read through a_r
-// exactly a_r - a_w pairs later.
+// exactly a_r - a_w pairs later. The program is defined pair by pair; it
+// runs stage by stage over runs of pairs, and with its two sides side by
+// side, wherever that gives the same result bit for bit (RunLimit,
+// SidesApart).
 //
 // Threads: register transfers, Reinit and SetSampleRate on the parameter
 // thread; ProcessFx on the audio thread. Registers cross through a triple
@@ -31,6 +34,8 @@ enum {
     kEmuMemSizeHigh = 2 * kEmuMemSize,
     kEmuNoiseCount = 128,
     kEmuNoiseSteps = 127,
+    // Longest run of pairs the program takes stage by stage.
+    kEmuRunMax = 64,
 };
 
 class CEmuSReverb : public CLogicalRegs {
@@ -56,6 +61,9 @@ public:
     // [audio thread, or while it is stopped] For tests.
     uint32_t GetWritePointer() const { return writePointer; }
     double GetStateWord(int k) const { return state[k & (kEmuStateWords - 1)]; }
+    // [while the audio thread is stopped] For tests: false runs the two sides
+    // one after the other even where they could run side by side.
+    void AllowSidesApart(bool allowed) { sidesApartAllowed = allowed; }
 
     // The anti-denormal noise: 128 values below 4.6e-13 in magnitude and
     // 128 step bytes 0..127.
@@ -71,10 +79,16 @@ private:
         int16_t c[kEmuCoefRegs];
         uint32_t a[kEmuAddrRegs];
         uint32_t mask; // of the delay memory at the rate of these registers
+        uint32_t run;  // pairs that may run stage by stage (RunLimit)
+        bool sidesApart; // the two sides may run side by side (SidesApart)
     };
 
     static uint32_t MaskFor(uint32_t fs) { return fs > 96000 ? kEmuMemSizeHigh - 1 : kEmuMemMask; }
+    static uint32_t RunLimit(const Regs& r);
+    static bool SidesApart(const Regs& r);
     void Clear();
+    double* AllocateMemory();
+    void ReleaseMemory();
     double NextNoise();
 
     Regs staging;      // the writer's copy
@@ -88,6 +102,9 @@ private:
     uint32_t writePointer;
     uint32_t memMask;  // audio thread: the part of the memory in use
     double* memory;    // kEmuMemSizeHigh words; pages beyond the part in use stay untouched
+    void* mapping;     // what AllocateMemory got from the system
+    bool memoryWritten; // audio thread: a block ran since the last clear
+    bool sidesApartAllowed;
     // Noise counters of this machine.
     int noiseCount;
     int noiseStep;

@@ -8,6 +8,7 @@
 #include "sfxbase/UpIir.h"
 
 #include <algorithm>
+#include <cmath>
 
 // Fixed Q15 registers of each type, in ascending register order.
 const int16_t tc_coef0[56][2] = {
@@ -172,7 +173,6 @@ void CFxSReverb::up_SReverbParam(uint8_t index)
     if (!regs)
         return;
     CRegsUpdate update(regs);
-    const bool hall = typeSlot(reverbType) == 0;
     const bool plate = typeSlot(reverbType) == 2;
     // Stored values are limited to 0..127; every row lookup below stays
     // inside its own table (a value beyond it reads the last row).
@@ -211,9 +211,9 @@ void CFxSReverb::up_SReverbParam(uint8_t index)
     }
     case kRevPrmLowRatio:
     case kRevPrmLowFreq: {
-        const int16_t g = int16_t(std::min<int>(54 + usr[kRevPrmLowRatio], hall ? 66 : 65));
         const uint16_t* lists[4] = {kF1, kF3, kF9, kF12};
-        Filter(kUpIirLowShelf1, freq(usr[kRevPrmLowFreq]), g, lists, 4);
+        Filter(kUpIirLowShelf1, freq(usr[kRevPrmLowFreq]), LowShelfGainIndex(), lists, 4);
+        LateLoop();
         break;
     }
     case kRevPrmMix: {
@@ -265,10 +265,29 @@ void CFxSReverb::ReverbTime()
     sendWords(this, 1, &p[20], &kFbL);
     sendWords(this, 1, &p[21], &kFbR);
 
-    for (int k = 0; k < 4; ++k)
+    for (int k = 1; k < 4; ++k)
         sendApf(this, kApfLate[k], p[2 + 2 * k], p[3 + 2 * k]);
-    for (int k = 0; k < 4; ++k)
+    for (int k = 1; k < 4; ++k)
         sendApf(this, kApfLate[4 + k], p[12 + 2 * k], p[13 + 2 * k]);
+    LateLoop();
+}
+
+int16_t CFxSReverb::LowShelfGainIndex() const
+{
+    return int16_t(std::min<int>(54 + usr[kRevPrmLowRatio], typeSlot(reverbType) == 0 ? 66 : 65));
+}
+
+// The late loop's gain (apf6) of the Reverb Time row, lowered where the Low
+// Ratio shelf inside the loop would take it past kLateLoopLimit.
+void CFxSReverb::LateLoop()
+{
+    const int16_t* p = Tables().apfc[CUpRevTbl::Row(usr[kRevPrmReverbTime], kRevTimeRows)];
+    const int16_t g = LowShelfGainIndex();
+    const double shelf = g > kUpGainIndexUnity ? double(up_tPowFil[std::min<int>(g, kUpGainIndexMax) - kUpGainIndexMin]) : 1.0;
+    const int16_t most = int16_t(std::floor(16384.0 * kLateLoopLimit / shelf));
+    auto capped = [most](int16_t w) { return std::max<int16_t>(int16_t(-most), std::min(most, w)); };
+    sendApf(this, kApfLate[0], capped(p[2]), capped(p[3]));
+    sendApf(this, kApfLate[4], capped(p[12]), capped(p[13]));
 }
 
 void CFxSReverb::DelayMap()

@@ -36,6 +36,10 @@ enum : uint32_t {
     kRevEarlyRPlate = 355200,
 };
 
+// Largest gain around the late loop (apf6 times the Low Ratio shelf inside
+// it) at any frequency: the loop stays stable with any shelf.
+const double kLateLoopLimit = 0.965;
+
 extern const int16_t tc_coef0[56][2];
 extern const int16_t tc_coef1[56][2];
 extern const int16_t tc_coef2[56][2];
@@ -64,6 +68,8 @@ public:
 private:
     const UpRevTypeTables& Tables();
     void ReverbTime();
+    void LateLoop();
+    int16_t LowShelfGainIndex() const;
     void DelayMap();
     void Filter(int type, int16_t freqIndex, int16_t gainIndex, const uint16_t* const* lists, int count);
 

@@ -22,14 +22,18 @@
 //    can, so that the tail is one straight slope and T20 and T30 agree (a
 //    comb that dies sooner than the late loop bends the decay upwards).
 //    Hall: fmax 0.75 (the comb reaches about 4 s) and s 0.5 in the first
-//    row, which gives the device's -16 at 0.3 s and -24576 at 30 s. Room
+//    row, which gives the device's -16 at 0.3 s and -24576 at 30 s. That
+//    comb hardly recirculates at 0.3 s, so there the tank taps fall off at
+//    0.3 of the row time and the late loop carries the decay. Room
 //    and plate: fmax 0.985: no shelf sits in the comb's loop, so it carries
 //    the long times that the smaller late loops cannot reach stably.
 //  - late loop: k = min(kmax, 10^(-3 Lm / (c T))), Lm the summed lengths of
 //    apf6..apf9 (their mean group delay); apf6 = AP(-16384 k, 16384 k), an
-//    exact all-pass of gain k. kmax keeps the loop stable with the largest
-//    Low Ratio shelf inside it (hall +2 dB: 0.77, room and plate +1 dB:
-//    0.86). c (up_tRevCalib, per rate band and row) calibrates the
+//    exact all-pass of gain k. kmax: hall 0.95, room and plate 0.86. The
+//    Low Ratio shelf sits inside the loop: the calculator lowers k where the
+//    shelf's gain would take the loop past kLateLoopLimit (CFxSReverb), so
+//    with the largest shelf the hall (+2 dB) reads about 0.77 and room and
+//    plate (+1 dB) 0.86; with a flat shelf the hall's loop reaches 30 s. c (up_tRevCalib, per rate band and row) calibrates the
 //    broadband Schroeder decay of the whole machine so that the mean of
 //    T20 and T30 is T: it covers what the comb leaves over, the damping
 //    low-pass at 20 kHz (which takes more of the band at 96 and 192 kHz)
@@ -38,10 +42,10 @@
 //    with neutral ratios. Where the gain limit caps the late loop, c above
 //    3 stretches the comb's time by c / 3 instead: the damping low-pass
 //    inside it shortens the broadband decay at 96 and 192 kHz.
-//    Hall rows above 16 s lie beyond what its late loop reaches with a
-//    straight decay at kmax: there its nested sections grow to full
-//    strength at 24 s, and their spread carries the decay (bent: T20
-//    short, T30 long) towards the row time.
+//    The hall's comb stays at the device's 0.75 in its long rows and dies
+//    sooner than the late loop there; its nested sections weaken from
+//    0.45 at 10 s to 0.15 at 20 s, so that the late loop decays at one rate
+//    and the tail stays straight.
 //  - tank taps: alternating signs, amplitude 0.3 weighted by the target
 //    envelope 10^(-3 t / T) at the tap's delay t, so the tank's output
 //    follows the decay from its first tap on.
@@ -88,12 +92,16 @@ struct Design {
     double kmax;            // late-loop gain limit
     double combMax;         // tank feedback limit
     double diffusion;       // scale of the nested late all-passes
+    double longDiffusion;   // that scale from kLongRows on
 };
 
 // Tank comb time / row time.
 const double kCombShare = 0.95;
-// Longest time a late loop with weak nested sections decays straight to.
-const double kStraightReach = 16.0;
+// Rows over which the nested late all-passes go from diffusion to
+// longDiffusion.
+const double kLongRowsFrom = 10.0, kLongRows = 20.0;
+// The tank taps' fall in the hall's first row, times the row time.
+const double kHallFirstRowTaps = 0.3;
 // Calibration beyond this lengthens the comb: the late loop is at its gain
 // limit there.
 const double kLateCalibMax = 3.0;
@@ -112,9 +120,10 @@ const Design kDesign[kRevTypeCount] = {
      1.07,
      {-3980, 21298, 5898, 3276, 4915, -5941, 20643, 6553, 3276, 4915},
      6000,
-     0.77,
+     0.95,
      0.75,
-     0.45},
+     0.45,
+     0.15},
     // Room: short lines, dense early reflections close together.
     {19,
      {80, 140, 200, 190, 390, 2900, 3700, 2600, 620, 73, 121, 227, 173, 420, 3300, 3500, 2450, 710},
@@ -126,6 +135,7 @@ const Design kDesign[kRevTypeCount] = {
      2500,
      0.86,
      0.985,
+     1.0,
      1.0},
     // Plate: no distinct reflections, fast dense build-up.
     {15,
@@ -138,6 +148,7 @@ const Design kDesign[kRevTypeCount] = {
      800,
      0.86,
      0.985,
+     1.0,
      1.0},
 };
 
@@ -205,16 +216,17 @@ void CUpRevTbl::Build(int type, const float* calib, UpRevTypeTables& t)
         const double combStretch = calib ? std::max(1.0, calib[rt] / kLateCalibMax) : 1.0;
         int16_t* c = t.combc[rt];
         int16_t* p = t.apfc[rt];
+        const double tapT = type == kRevTypeHall && rt == 0 ? kHallFirstRowTaps * T : T;
         c[0] = c[13] = 11469; // early signal 0.35
         for (int k = 0; k < 12; ++k) {
             const double sign = (k & 1) ? -1.0 : 1.0;
             const double tl = ref.combdl[R][4 + k] / 100000.0;
             const double tr = ref.combdr[R][4 + k] / 100000.0;
-            c[1 + k] = sat16(sign * 9830.0 * std::pow(10.0, -3.0 * tl / T));
-            c[14 + k] = sat16(-sign * 9830.0 * std::pow(10.0, -3.0 * tr / T));
+            c[1 + k] = sat16(sign * 9830.0 * std::pow(10.0, -3.0 * tl / tapT));
+            c[14 + k] = sat16(-sign * 9830.0 * std::pow(10.0, -3.0 * tr / tapT));
         }
-        c[26] = sat16(9830.0 * std::pow(10.0, -3.0 * ref.combdl[R][16] / 100000.0 / T));
-        c[27] = sat16(-9830.0 * std::pow(10.0, -3.0 * ref.combdr[R][16] / 100000.0 / T));
+        c[26] = sat16(9830.0 * std::pow(10.0, -3.0 * ref.combdl[R][16] / 100000.0 / tapT));
+        c[27] = sat16(-9830.0 * std::pow(10.0, -3.0 * ref.combdr[R][16] / 100000.0 / tapT));
 
         p[0] = -7327, p[1] = 7327;
         p[10] = -7327, p[11] = 7327;
@@ -224,10 +236,8 @@ void CUpRevTbl::Build(int type, const float* calib, UpRevTypeTables& t)
         p[2] = g6l, p[3] = int16_t(-g6l);
         p[12] = g6r, p[13] = int16_t(-g6r);
         // Nested sections: their own ringing never outlasts the row time.
-        // Above what the late loop reaches with weak ones they grow: the
-        // spread of their delays carries the decay further.
-        const double diffusionScale =
-            T <= kStraightReach ? d.diffusion : std::min(1.0, d.diffusion + (1.0 - d.diffusion) * (T - kStraightReach) / 8.0);
+        const double toLong = std::max(0.0, std::min(1.0, (T - kLongRowsFrom) / (kLongRows - kLongRowsFrom)));
+        const double diffusionScale = d.diffusion + (d.longDiffusion - d.diffusion) * toLong;
         const double diffusion[3] = {0.6, -0.5, 0.55};
         for (int k = 0; k < 3; ++k) {
             const double ll = ref.apfd[R][6 + k] / 100000.0, lr = ref.apfd[R][15 + k] / 100000.0;
