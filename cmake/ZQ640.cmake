@@ -223,8 +223,10 @@ endfunction()
 # sources build at -O0 with line tables only (stack traces keep their lines);
 # the code under test keeps the build's optimisation. The test headers come
 # precompiled from the folder's ZQ_TEST_PCH target (see zq_add_test_pch);
-# -fPIC everywhere, as Qt asks, so one precompiled header fits every test.
-set(ZQ_TEST_COMPILE_OPTIONS -O0 -g1 -fPIC)
+# -fPIC everywhere, as Qt asks, and -pthread, as glib's flags ask (it
+# defines _REENTRANT, which GCC must see alike in the header and the test),
+# so one precompiled header fits every test.
+set(ZQ_TEST_COMPILE_OPTIONS -O0 -g1 -fPIC -pthread)
 function(zq_test_code target)
   cmake_parse_arguments(C "NO_PCH" "" "" ${ARGN})
   target_compile_options(${target} PRIVATE ${ZQ_TEST_COMPILE_OPTIONS})
