@@ -103,6 +103,8 @@ private:
     ~HostValue();
     void changed(bool notify);
     void tell(Change c, int32 row = 0);
+    // The whole-number range: a list's runs over its items from 0.
+    int32 lowInt() const { return kind == kValueText ? 0 : minInt; }
 
     int32 refCount = 1;
     int32 kind;
