@@ -2,6 +2,7 @@
 
 #include "FWStreamDriver.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace Ostrel {
@@ -179,21 +180,32 @@ int32_t CXJDriverLib::GetPortNameToPortNo(bool direction, const char* portName)
     return portNo;
 }
 
-int32_t CXJDriverLib::GetPartNameToWinkNo(bool direction, const char* portName, int* device)
+const XJSYS_DEVICE_INFO* CXJDriverLib::deviceAtOrdinal(int ordinal) const
 {
-    NameTable names;
-    int ordinal = 0;
+    if (ordinal < 0)
+        return nullptr;
+    int n = 0;
     for (uint32_t i = 0; i < systemInfo.deviceCount; ++i) {
         const XJSYS_DEVICE_INFO& d = systemInfo.devices[i];
         if (d.isSkipped())
             continue;
-        const int32_t k = SearchSamePortName(direction, portName, &d, names);
+        if (n == ordinal)
+            return &d;
+        ++n;
+    }
+    return nullptr;
+}
+
+int32_t CXJDriverLib::GetPartNameToWinkNo(bool direction, const char* portName, int* device)
+{
+    NameTable names;
+    for (int ordinal = 0; const XJSYS_DEVICE_INFO* d = deviceAtOrdinal(ordinal); ++ordinal) {
+        const int32_t k = SearchSamePortName(direction, portName, d, names);
         if (k >= 0) {
             if (device)
                 *device = ordinal;
             return k;
         }
-        ++ordinal;
     }
     return -1;
 }
@@ -218,20 +230,13 @@ bool CXJDriverLib::GetPortName(bool direction, uint32_t portNo, std::string& out
     std::string sequence;
     if (!GetTAVRPortNoToDrvPortNo(direction, portNo, &drvPortNo, sequence, &found))
         return false;
-    int ordinal = 0;
-    for (uint32_t i = 0; i < systemInfo.deviceCount; ++i) {
-        const XJSYS_DEVICE_INFO& d = systemInfo.devices[i];
-        if (d.isSkipped())
-            continue;
-        if (ordinal == found) {
-            out = portNameOf(d, sequence.c_str());
-            if (device)
-                *device = found;
-            return true;
-        }
-        ++ordinal;
-    }
-    return false;
+    const XJSYS_DEVICE_INFO* d = deviceAtOrdinal(found);
+    if (!d)
+        return false;
+    out = portNameOf(*d, sequence.c_str());
+    if (device)
+        *device = found;
+    return true;
 }
 
 bool CXJDriverLib::GetTAVRPortNoToDrvPortNo(bool direction, uint32_t tavrPortNo, int* drvPortNo, std::string& out,
@@ -279,24 +284,15 @@ bool CXJDriverLib::WinkNoToTAVRPortNo(bool direction, int deviceOrdinal, int por
 int32_t CXJDriverLib::GetPortNameToZVMPortNo(bool direction, int deviceOrdinal, const char* portName)
 {
     NameTable names;
-    int ordinal = 0;
-    for (uint32_t i = 0; i < systemInfo.deviceCount; ++i) {
-        const XJSYS_DEVICE_INFO& d = systemInfo.devices[i];
-        if (d.isSkipped())
+    for (int ordinal = std::max(deviceOrdinal, 0); const XJSYS_DEVICE_INFO* d = deviceAtOrdinal(ordinal); ++ordinal) {
+        uint32_t count = 0;
+        // A device the driver cannot read passes the search on.
+        if (!sequences(*d, direction, count, names))
             continue;
-        if (ordinal >= deviceOrdinal) {
-            uint32_t count = 0;
-            // A device the driver cannot read passes the search on.
-            if (!sequences(d, direction, count, names)) {
-                ++ordinal;
-                continue;
-            }
-            for (uint32_t k = 0; k < count; ++k)
-                if (portNameOf(d, names[k]) == (portName ? portName : ""))
-                    return int32_t(k);
-            return -1;
-        }
-        ++ordinal;
+        for (uint32_t k = 0; k < count; ++k)
+            if (portNameOf(*d, names[k]) == (portName ? portName : ""))
+                return int32_t(k);
+        return -1;
     }
     return -1;
 }

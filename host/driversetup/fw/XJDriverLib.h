@@ -70,6 +70,9 @@ private:
     typedef std::function<bool(const XJSYS_DEVICE_INFO& device, uint32_t first, uint32_t count, int ordinal)>
         PortBlockVisit;
     bool visitPortBlocks(bool direction, char (*names)[kXJNameSize], const PortBlockVisit& visit);
+    // The device at `ordinal` counting only the devices not skipped; null
+    // past the last one.
+    const XJSYS_DEVICE_INFO* deviceAtOrdinal(int ordinal) const;
 
     tagAllSystemInfo allInfo;
     CXJSystem* system = nullptr;
