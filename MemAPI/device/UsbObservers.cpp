@@ -34,25 +34,19 @@ UsbBulkPortObserver::~UsbBulkPortObserver() { detach(); }
 
 void UsbBulkPortObserver::set(IZQMemAPI* memory, IMeterObserver* meters, IStatusObserver* status)
 {
-    auto* receiver = new MidiReceiveThread(memory, meters, status);
+    replace(new MidiReceiveThread(memory, meters, status), status);
+}
+
+void UsbBulkPortObserver::detach() { replace(nullptr, nullptr); }
+
+void UsbBulkPortObserver::replace(MidiReceiveThread* receiver, IStatusObserver* status)
+{
     MidiReceiveThread* old;
     {
         std::lock_guard<std::mutex> g(mutex_);
         old = receiver_;
         receiver_ = receiver;
         status_ = status;
-    }
-    delete old;
-}
-
-void UsbBulkPortObserver::detach()
-{
-    MidiReceiveThread* old;
-    {
-        std::lock_guard<std::mutex> g(mutex_);
-        old = receiver_;
-        receiver_ = nullptr;
-        status_ = nullptr;
     }
     delete old;
 }

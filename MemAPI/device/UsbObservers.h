@@ -70,6 +70,10 @@ protected:
     ~UsbBulkPortObserver() override;
 
 private:
+    // Swaps in the receive thread and status observer under the lock, then
+    // ends and deletes the old thread outside it: no delivery waits on that.
+    void replace(MidiReceiveThread* receiver, IStatusObserver* status);
+
     std::mutex mutex_;
     MidiReceiveThread* receiver_ = nullptr;
     IStatusObserver* status_ = nullptr;

@@ -273,7 +273,7 @@ void HmxEditor::pressed(QMouseEvent* event, bool doubleClick)
 void HmxEditor::mousePressEvent(QMouseEvent* event) { pressed(event, false); }
 void HmxEditor::mouseDoubleClickEvent(QMouseEvent* event) { pressed(event, true); }
 
-void HmxEditor::mouseMoveEvent(QMouseEvent* event)
+void HmxEditor::forwardMouse(QMouseEvent* event, MouseHandler handler)
 {
     const QPoint p = event->pos();
     refreshInput(&p, event->buttons(), event->modifiers());
@@ -281,21 +281,12 @@ void HmxEditor::mouseMoveEvent(QMouseEvent* event)
         return;
     YM7QEventImp imp(this, &mClock, mPoint, mButtons, mModifiers);
     YEvent ev(&imp);
-    mEditor->DoMouseDragged(&ev, mPoint, mButtons, mModifiers, imp.GetTime());
+    (mEditor->*handler)(&ev, mPoint, mButtons, mModifiers, imp.GetTime());
     updateIfWanted();
 }
 
-void HmxEditor::mouseReleaseEvent(QMouseEvent* event)
-{
-    const QPoint p = event->pos();
-    refreshInput(&p, event->buttons(), event->modifiers());
-    if (!mEditor)
-        return;
-    YM7QEventImp imp(this, &mClock, mPoint, mButtons, mModifiers);
-    YEvent ev(&imp);
-    mEditor->DoMouseUp(&ev, mPoint, mButtons, mModifiers, imp.GetTime());
-    updateIfWanted();
-}
+void HmxEditor::mouseMoveEvent(QMouseEvent* event) { forwardMouse(event, &YGuiEditor::DoMouseDragged); }
+void HmxEditor::mouseReleaseEvent(QMouseEvent* event) { forwardMouse(event, &YGuiEditor::DoMouseUp); }
 
 void HmxEditor::wheelEvent(QWheelEvent* event)
 {

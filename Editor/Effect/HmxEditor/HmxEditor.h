@@ -115,6 +115,9 @@ protected:
 
 private:
     void pressed(QMouseEvent* event, bool doubleClick);
+    // A drag or a release, handed to the editor's handler.
+    typedef bool (YGuiEditor::*MouseHandler)(YEvent*, const YPoint&, long, long, unsigned long);
+    void forwardMouse(QMouseEvent* event, MouseHandler handler);
 
     YM7QWrapper mWrapper;
     YM7QOnscreenCanvasImp* mCanvasImp = nullptr;

@@ -186,13 +186,9 @@ protected:
     // The mixer's window on the strip, the effect on; its unit.
     EffectWindow* openWindow()
     {
-        page = std::make_unique<QWidget>();
-        auto* strip = new DoDevaz(page.get(), kStrip, doc.get());
-        strip->setGeometry(0, 0, 51, 497);
+        DoDevaz* strip = showStrip(kStrip);
         EffectModule* module = strip->effectModule();
-        zqtest::waitOnGui([&] { return !module->onOffButton()->isOn(); });
-        module->onOffButton()->setOn(true);
-        if (!devsim::waitUntil([&] { return dev.get(ChFxInsPrePatch, kStrip) != 0; }))
+        if (!switchEffectOn(strip, kStrip))
             return nullptr;
         mixerUnit = uint16_t(dev.get(ChFxInsPrePatch, kStrip) - 1);
         zqtest::waitOnGui([&] { return module->editButton()->isEnabled(); });

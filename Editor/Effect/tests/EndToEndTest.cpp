@@ -54,15 +54,11 @@ protected:
 
 TEST_F(EditorLibrariesEndToEnd, TheChannelStripEditorEditsTheDeviceAndFollowsItsFrontPanel)
 {
-    page = std::make_unique<QWidget>();
-    auto* strip = new DoDevaz(page.get(), kStrip, doc.get());
-    strip->setGeometry(0, 0, 51, 497);
+    DoDevaz* strip = showStrip(kStrip);
     EffectModule* module = strip->effectModule();
-    ASSERT_TRUE(zqtest::waitOnGui([&] { return !module->onOffButton()->isOn(); }));
 
     // Switch the effect on for the strip and open its window.
-    module->onOffButton()->setOn(true);
-    ASSERT_TRUE(devsim::waitUntil([&] { return dev.get(ChFxInsPrePatch, kStrip) != 0; })) << dev.text("log");
+    ASSERT_TRUE(switchEffectOn(strip, kStrip));
     EXPECT_TRUE(trafficSettles()) << "after the on button";
     const uint16_t unit = uint16_t(dev.get(ChFxInsPrePatch, kStrip) - 1);
     ASSERT_TRUE(zqtest::waitOnGui([&] { return module->editButton()->isEnabled(); }));

@@ -4,6 +4,7 @@
 #include "BulkDump.h"
 #include "DeviceLink.h"
 #include "MemObserverRecorder.h"
+#include "SetPrmMessage.h"
 #include "SysExCodec.h"
 #include "SysExFormat.h"
 
@@ -16,15 +17,7 @@ namespace {
 
 using PRM_INFO = IModelService::PRM_INFO;
 
-class MemAPIDeviceTest : public DeviceLinkFixture {
-protected:
-    Bytes setPrmMessage(uint16_t id, uint16_t ch, uint32_t value, uint16_t flags = 0)
-    {
-        Bytes msg;
-        SysEx::encodeSetPrm(PRM_INFO{id, ch, value, flags}, msg);
-        return msg;
-    }
-};
+class MemAPIDeviceTest : public DeviceLinkFixture {};
 
 TEST_F(MemAPIDeviceTest, ClientWritesReachTheWire)
 {

@@ -5,7 +5,7 @@
 // notification is the value the memory ends with.
 #include "DeviceLink.h"
 #include "MemAPIFixture.h"
-#include "SysExCodec.h"
+#include "SetPrmMessage.h"
 
 #include "ItemTable.h"
 
@@ -117,14 +117,10 @@ TEST_F(TwoWritersOnTheWire, TheLibrarysReceiveThreadAndAClientWriteAtOnce)
     std::thread gui([&] { guiWrites(memory); });
     // The device: its changes arrive on the library's receive thread.
     for (int i = 0; i < kRounds / 3; ++i) {
-        Bytes msg;
         const uint16_t ch = static_cast<uint16_t>((i * 3) % kChannels);
-        SysEx::encodeSetPrm(IModelService::PRM_INFO{ChSendMixBus2Level, ch, static_cast<uint32_t>(i % 128), 0}, msg);
-        driver.deliver(0, msg);
+        driver.deliver(0, setPrmMessage(ChSendMixBus2Level, ch, static_cast<uint32_t>(i % 128)));
     }
-    Bytes last;
-    SysEx::encodeSetPrm(IModelService::PRM_INFO{ChSendFxBusLevel, 7, 99, 0}, last);
-    driver.deliver(0, last);
+    driver.deliver(0, setPrmMessage(ChSendFxBusLevel, 7, 99));
     gui.join();
     ASSERT_TRUE(eventually([&] {
         uint32_t v = 0;

@@ -4,6 +4,7 @@
 #include "CmdSendThread.h"
 #include "CommandData.h"
 #include "PortFixture.h"
+#include "SetPrmMessage.h"
 #include "SysExCodec.h"
 
 #include <chrono>
@@ -96,15 +97,7 @@ TEST(CommandQueue, MergeRule)
     EXPECT_TRUE(CmdSendThread::isNeededEnqueueData(queue, SET, nullptr));
 }
 
-class SendThreadTest : public PortFixture {
-protected:
-    Bytes setPrmMessage(uint16_t id, uint16_t ch, uint32_t value, uint16_t flags = 0)
-    {
-        Bytes m;
-        SysEx::encodeSetPrm(PRM_INFO{id, ch, value, flags}, m);
-        return m;
-    }
-};
+class SendThreadTest : public PortFixture {};
 
 TEST_F(SendThreadTest, BatchIsHeldUntilClosedThenWrittenInOneGo)
 {

@@ -2,6 +2,7 @@
 
 #include "FWStreamDriver.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace Ostrel {
@@ -143,40 +144,68 @@ int32_t CXJDriverLib::SearchSamePortName(bool direction, const char* portName, c
     return -1;
 }
 
+bool CXJDriverLib::visitPortBlocks(bool direction, char (*names)[kXJNameSize], const PortBlockVisit& visit)
+{
+    uint32_t first = 0;
+    int ordinal = 0;
+    for (uint32_t i = 0; i < systemInfo.deviceCount; ++i) {
+        const XJSYS_DEVICE_INFO& d = systemInfo.devices[i];
+        uint32_t count = 0;
+        if (!sequences(d, direction, count, names))
+            return false;
+        if (visit(d, first, count, ordinal))
+            return true;
+        first += count;
+        if (!d.isSkipped())
+            ++ordinal;
+    }
+    return false;
+}
+
 int32_t CXJDriverLib::GetPortNameToPortNo(bool direction, const char* portName)
 {
     if (!portName)
         return -1;
     NameTable names;
-    int32_t base = 0;
+    int32_t portNo = -1;
+    visitPortBlocks(direction, names, [&](const XJSYS_DEVICE_INFO& d, uint32_t first, uint32_t count, int) {
+        for (uint32_t k = 0; k < count; ++k) {
+            if (portNameOf(d, names[k]) == portName) {
+                portNo = int32_t(first + k);
+                return true;
+            }
+        }
+        return false;
+    });
+    return portNo;
+}
+
+const XJSYS_DEVICE_INFO* CXJDriverLib::deviceAtOrdinal(int ordinal) const
+{
+    if (ordinal < 0)
+        return nullptr;
+    int n = 0;
     for (uint32_t i = 0; i < systemInfo.deviceCount; ++i) {
         const XJSYS_DEVICE_INFO& d = systemInfo.devices[i];
-        uint32_t count = 0;
-        if (!sequences(d, direction, count, names))
-            return -1;
-        for (uint32_t k = 0; k < count; ++k)
-            if (portNameOf(d, names[k]) == portName)
-                return base + int32_t(k);
-        base += int32_t(count);
+        if (d.isSkipped())
+            continue;
+        if (n == ordinal)
+            return &d;
+        ++n;
     }
-    return -1;
+    return nullptr;
 }
 
 int32_t CXJDriverLib::GetPartNameToWinkNo(bool direction, const char* portName, int* device)
 {
     NameTable names;
-    int ordinal = 0;
-    for (uint32_t i = 0; i < systemInfo.deviceCount; ++i) {
-        const XJSYS_DEVICE_INFO& d = systemInfo.devices[i];
-        if (d.isSkipped())
-            continue;
-        const int32_t k = SearchSamePortName(direction, portName, &d, names);
+    for (int ordinal = 0; const XJSYS_DEVICE_INFO* d = deviceAtOrdinal(ordinal); ++ordinal) {
+        const int32_t k = SearchSamePortName(direction, portName, d, names);
         if (k >= 0) {
             if (device)
                 *device = ordinal;
             return k;
         }
-        ++ordinal;
     }
     return -1;
 }
@@ -201,100 +230,69 @@ bool CXJDriverLib::GetPortName(bool direction, uint32_t portNo, std::string& out
     std::string sequence;
     if (!GetTAVRPortNoToDrvPortNo(direction, portNo, &drvPortNo, sequence, &found))
         return false;
-    int ordinal = 0;
-    for (uint32_t i = 0; i < systemInfo.deviceCount; ++i) {
-        const XJSYS_DEVICE_INFO& d = systemInfo.devices[i];
-        if (d.isSkipped())
-            continue;
-        if (ordinal == found) {
-            out = portNameOf(d, sequence.c_str());
-            if (device)
-                *device = found;
-            return true;
-        }
-        ++ordinal;
-    }
-    return false;
+    const XJSYS_DEVICE_INFO* d = deviceAtOrdinal(found);
+    if (!d)
+        return false;
+    out = portNameOf(*d, sequence.c_str());
+    if (device)
+        *device = found;
+    return true;
 }
 
 bool CXJDriverLib::GetTAVRPortNoToDrvPortNo(bool direction, uint32_t tavrPortNo, int* drvPortNo, std::string& out,
                                             int* device)
 {
     NameTable names;
-    uint32_t base = 0;
-    int ordinal = 0;
-    for (uint32_t i = 0; i < systemInfo.deviceCount; ++i) {
-        const XJSYS_DEVICE_INFO& d = systemInfo.devices[i];
-        uint32_t count = 0;
-        if (!sequences(d, direction, count, names))
+    bool found = false;
+    visitPortBlocks(direction, names, [&](const XJSYS_DEVICE_INFO& d, uint32_t first, uint32_t count, int ordinal) {
+        if (tavrPortNo >= first + count)
             return false;
-        if (tavrPortNo < base + count) {
-            // A port of a skipped device maps to nothing.
-            if (d.isSkipped())
-                return false;
-            const uint32_t k = tavrPortNo - base;
+        // A port of a skipped device maps to nothing.
+        if (!d.isSkipped()) {
+            const uint32_t k = tavrPortNo - first;
             if (drvPortNo)
                 *drvPortNo = int(k);
             if (device)
                 *device = ordinal;
             out = names[k];
-            return true;
+            found = true;
         }
-        base += count;
-        if (!d.isSkipped())
-            ++ordinal;
-    }
-    return false;
+        return true;
+    });
+    return found;
 }
 
 bool CXJDriverLib::WinkNoToTAVRPortNo(bool direction, int deviceOrdinal, int portInDevice, uint32_t* tavrPortNo)
 {
     if (deviceOrdinal < 0 || portInDevice < 0)
         return false;
-    uint32_t base = 0;
-    int ordinal = 0;
-    for (uint32_t i = 0; i < systemInfo.deviceCount; ++i) {
-        const XJSYS_DEVICE_INFO& d = systemInfo.devices[i];
-        uint32_t count = 0;
-        if (!sequences(d, direction, count, nullptr))
+    bool found = false;
+    visitPortBlocks(direction, nullptr, [&](const XJSYS_DEVICE_INFO& d, uint32_t first, uint32_t count, int ordinal) {
+        if (d.isSkipped() || ordinal != deviceOrdinal)
             return false;
-        if (!d.isSkipped()) {
-            if (ordinal == deviceOrdinal) {
-                // A port the device does not have is no port.
-                if (uint32_t(portInDevice) >= count)
-                    return false;
-                if (tavrPortNo)
-                    *tavrPortNo = base + uint32_t(portInDevice);
-                return true;
-            }
-            ++ordinal;
+        // A port the device does not have is no port.
+        if (uint32_t(portInDevice) < count) {
+            if (tavrPortNo)
+                *tavrPortNo = first + uint32_t(portInDevice);
+            found = true;
         }
-        base += count;
-    }
-    return false;
+        return true;
+    });
+    return found;
 }
 
 int32_t CXJDriverLib::GetPortNameToZVMPortNo(bool direction, int deviceOrdinal, const char* portName)
 {
     NameTable names;
-    int ordinal = 0;
-    for (uint32_t i = 0; i < systemInfo.deviceCount; ++i) {
-        const XJSYS_DEVICE_INFO& d = systemInfo.devices[i];
-        if (d.isSkipped())
+    for (int ordinal = std::max(deviceOrdinal, 0); const XJSYS_DEVICE_INFO* d = deviceAtOrdinal(ordinal); ++ordinal) {
+        uint32_t count = 0;
+        // A device the driver cannot read passes the search on.
+        if (!sequences(*d, direction, count, names))
             continue;
-        if (ordinal >= deviceOrdinal) {
-            uint32_t count = 0;
-            // A device the driver cannot read passes the search on.
-            if (!sequences(d, direction, count, names)) {
-                ++ordinal;
-                continue;
-            }
-            for (uint32_t k = 0; k < count; ++k)
-                if (portNameOf(d, names[k]) == (portName ? portName : ""))
-                    return int32_t(k);
-            return -1;
-        }
-        ++ordinal;
+        for (uint32_t k = 0; k < count; ++k)
+            if (portNameOf(*d, names[k]) == (portName ? portName : ""))
+                return int32_t(k);
+        return -1;
     }
     return -1;
 }

@@ -7,6 +7,7 @@
 
 #include "XJSystem.h"
 
+#include <functional>
 #include <list>
 #include <string>
 #include <vector>
@@ -60,6 +61,18 @@ public:
 private:
     // The device's sequence count and names from the driver now.
     bool sequences(const XJSYS_DEVICE_INFO& device, bool direction, uint32_t& count, char (*names)[kXJNameSize]);
+    // Each device's block of ports in the numbering over all devices, in table
+    // order: `first` is the block's first port, `ordinal` counts the devices
+    // before it that are not skipped (a skipped device's ports still take
+    // numbers). `names` holds the block's names during the visit. True when
+    // the visit answered true (stop); false at the end or when a device's
+    // sequences cannot be read.
+    typedef std::function<bool(const XJSYS_DEVICE_INFO& device, uint32_t first, uint32_t count, int ordinal)>
+        PortBlockVisit;
+    bool visitPortBlocks(bool direction, char (*names)[kXJNameSize], const PortBlockVisit& visit);
+    // The device at `ordinal` counting only the devices not skipped; null
+    // past the last one.
+    const XJSYS_DEVICE_INFO* deviceAtOrdinal(int ordinal) const;
 
     tagAllSystemInfo allInfo;
     CXJSystem* system = nullptr;

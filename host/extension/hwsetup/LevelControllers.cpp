@@ -140,49 +140,58 @@ static ResultCode setLinkedFromText(IZQMemAPI* memory, uint16 parameter, const c
     return resultOk;
 }
 
-static ResultCode queryMatrixDef(IMatrixDef* self, const TUID _iid, void** obj)
+// ---- rows of both matrices ------------------------------------------------
+
+ResultCode LevelRowMatrix::queryInterface(const TUID _iid, void** obj)
 {
-    if (queryInterfaceAs<FUnknown>(_iid, obj, self) || queryInterfaceAs<IMatrixDef>(_iid, obj, self))
+    if (queryInterfaceAs<FUnknown>(_iid, obj, this) || queryInterfaceAs<IMatrixDef>(_iid, obj, this))
         return resultOk;
     *obj = nullptr;
     return noInterface;
 }
 
-// ---- master-level matrix ---------------------------------------------------
-
-ResultCode CHWSetupMasterLevelMatrix::queryInterface(const TUID _iid, void** obj)
-{
-    return queryMatrixDef(this, _iid, obj);
-}
-
-ResultCode CHWSetupMasterLevelMatrix::getString(int32 row, const char8* key, const char16** text)
+ResultCode LevelRowMatrix::getString(int32 row, const char8* key, const char16** text)
 {
     if (!isRow(row))
         return resultFalse;
-    return rowText(key, k_masterLevelItemNames[row], rows[row].value, buffer, text);
+    return rowText(key, names[row], rows[row].value, buffer, text);
+}
+
+ResultCode LevelRowMatrix::setString(int32 row, const char8* key, const char16* text)
+{
+    if (!isCell(row, key, "value"))
+        return resultFalse;
+    return setLinkedFromText(memory, level, text, rows[row].value);
+}
+
+ResultCode LevelRowMatrix::getState(int32 row, const char8* key, bool* state)
+{
+    if (!isCell(row, key, "state") || !state)
+        return resultFalse;
+    *state = rows[row].flag;
+    return resultOk;
+}
+
+// ---- master-level matrix ---------------------------------------------------
+
+CHWSetupMasterLevelMatrix::CHWSetupMasterLevelMatrix(IZQMemAPI* memory, PValueContainer* values)
+    : LevelRowMatrix(memory, values, k_masterLevelItemNames, SysLineOut1Level)
+{
 }
 
 ResultCode CHWSetupMasterLevelMatrix::setString(int32 row, const char8* key, const char16* text)
 {
     // A row on the device's knob takes no typed level.
-    if (!isCell(row, key, "value") || rows[row].knob)
+    if (knob(row))
         return resultFalse;
-    return setLinkedFromText(memory, SysLineOut1Level, text, rows[row].value);
-}
-
-ResultCode CHWSetupMasterLevelMatrix::getState(int32 row, const char8* key, bool* state)
-{
-    if (!isCell(row, key, "state") || !state)
-        return resultFalse;
-    *state = rows[row].knob;
-    return resultOk;
+    return LevelRowMatrix::setString(row, key, text);
 }
 
 ResultCode CHWSetupMasterLevelMatrix::setState(int32 row, const char8* key, bool state)
 {
     if (!isCell(row, key, "state"))
         return resultFalse;
-    rows[row].knob = state;
+    rows[row].flag = state;
     if (values)
         setNotify(values->getValueByTag(kTagKnobControl1 + row), state ? 1 : 0);
     return resultOk;
@@ -203,7 +212,7 @@ void CHWSetupMasterLevelMatrix::setValue2MasterLevelValueByIndex(uint32 value, u
 void CHWSetupMasterLevelMatrix::setState2MasterLevelInfo(bool state, uint32 row)
 {
     if (row < 4)
-        rows[row].knob = state;
+        rows[row].flag = state;
 }
 
 void CHWSetupMasterLevelMatrix::unlinkAll()
@@ -324,31 +333,9 @@ void CHWSetupMasterLevelController_ZQ640::resetMasterLevelValues()
 
 // ---- reverb-routing matrix -------------------------------------------------
 
-ResultCode KorvaneReverbRoutingMatrix::queryInterface(const TUID _iid, void** obj)
+KorvaneReverbRoutingMatrix::KorvaneReverbRoutingMatrix(IZQMemAPI* memory, PValueContainer* values)
+    : LevelRowMatrix(memory, values, k_mixOutNames, FxRevBus1Level)
 {
-    return queryMatrixDef(this, _iid, obj);
-}
-
-ResultCode KorvaneReverbRoutingMatrix::getString(int32 row, const char8* key, const char16** text)
-{
-    if (!isRow(row))
-        return resultFalse;
-    return rowText(key, k_mixOutNames[row], rows[row].value, buffer, text);
-}
-
-ResultCode KorvaneReverbRoutingMatrix::setString(int32 row, const char8* key, const char16* text)
-{
-    if (!isCell(row, key, "value"))
-        return resultFalse;
-    return setLinkedFromText(memory, FxRevBus1Level, text, rows[row].value);
-}
-
-ResultCode KorvaneReverbRoutingMatrix::getState(int32 row, const char8* key, bool* state)
-{
-    if (!isCell(row, key, "state") || !state)
-        return resultFalse;
-    *state = rows[row].dest;
-    return resultOk;
 }
 
 ResultCode KorvaneReverbRoutingMatrix::setState(int32 row, const char8* key, bool state)
@@ -360,7 +347,7 @@ ResultCode KorvaneReverbRoutingMatrix::setState(int32 row, const char8* key, boo
         return resultOk;
     if (values)
         setNotify(values->getValueByTag(kTagReverbDestination), row);
-    rows[row].dest = true;
+    rows[row].flag = true;
     return resultOk;
 }
 
@@ -373,7 +360,7 @@ void KorvaneReverbRoutingMatrix::setValue2RevDest(IValue* value, int32 row)
 void KorvaneReverbRoutingMatrix::setState2RevDest(bool state, int32 row)
 {
     if (isRow(row))
-        rows[row].dest = state;
+        rows[row].flag = state;
 }
 
 // ---- reverb-routing controller ---------------------------------------------

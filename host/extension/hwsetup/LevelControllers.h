@@ -19,38 +19,61 @@ struct tagHardwareSetupList;
 // failure; each at most 255 units.
 std::vector<std::u16string> valueTexts(IZQMemAPI* memory, uint16 parameter);
 
+// The four rows both matrix displays show: each row is linked to a level
+// value and carries one flag. Column "name" reads the row's name, "value"
+// the linked value's text, and a typed "value" text is read as a value of
+// the level parameter; column "state" reads the flag.
 // [main thread] all methods.
-class CHWSetupMasterLevelMatrix : public IMatrixDef {
+class LevelRowMatrix : public IMatrixDef {
 public:
-    CHWSetupMasterLevelMatrix(IZQMemAPI* memory, PValueContainer* values) : memory(memory), values(values) {}
     ResultCode queryInterface(const TUID _iid, void** obj) override;
     QPX_PLAIN_REFCOUNT(refCount)
     ResultCode getString(int32 row, const char8* key, const char16** text) override;
     ResultCode setString(int32 row, const char8* key, const char16* text) override;
     ResultCode getState(int32 row, const char8* key, bool* state) override;
+
+    IValue* linked(int32 row) const { return row >= 0 && row < 4 ? rows[row].value : nullptr; }
+    void setMemAPI(IZQMemAPI* m) { memory = m; }
+
+protected:
+    // names: at least four row names; level: the parameter typed texts are read as.
+    LevelRowMatrix(IZQMemAPI* memory, PValueContainer* values, const char8* const* names, uint16 level)
+        : memory(memory), values(values), names(names), level(level)
+    {
+    }
+    virtual ~LevelRowMatrix() = default;
+    bool flag(int32 row) const { return row >= 0 && row < 4 && rows[row].flag; }
+
+    struct Row {
+        IValue* value = nullptr;
+        bool flag = false;
+    };
+    Row rows[4];
+    IZQMemAPI* memory;
+    PValueContainer* values;
+
+private:
+    int32 refCount = 1;
+    const char8* const* names;
+    uint16 level;
+    std::u16string buffer;
+};
+
+// The flag is "the level is set by the device's knob".
+class CHWSetupMasterLevelMatrix : public LevelRowMatrix {
+public:
+    CHWSetupMasterLevelMatrix(IZQMemAPI* memory, PValueContainer* values);
+    ResultCode setString(int32 row, const char8* key, const char16* text) override;
     ResultCode setState(int32 row, const char8* key, bool state) override;
 
     void setValue2MasterLevelInfo(IValue* value, uint32 row);
     void setValue2MasterLevelValueByIndex(uint32 value, uint32 row);
     void setState2MasterLevelInfo(bool state, uint32 row);
-    IValue* linked(int32 row) const { return row >= 0 && row < 4 ? rows[row].value : nullptr; }
-    bool knob(int32 row) const { return row >= 0 && row < 4 && rows[row].knob; }
-    void setMemAPI(IZQMemAPI* m) { memory = m; }
+    bool knob(int32 row) const { return flag(row); }
     void unlinkAll();
 
 protected:
-    virtual ~CHWSetupMasterLevelMatrix() = default;
-
-private:
-    struct Row {
-        IValue* value = nullptr;
-        bool knob = false;
-    };
-    int32 refCount = 1;
-    Row rows[4];
-    IZQMemAPI* memory;
-    PValueContainer* values;
-    std::u16string buffer;
+    ~CHWSetupMasterLevelMatrix() override = default;
 };
 
 // [main thread] all methods.
@@ -80,35 +103,18 @@ private:
     CHWSetupMasterLevelMatrix* matrix = nullptr;
 };
 
-// [main thread] all methods.
-class KorvaneReverbRoutingMatrix : public IMatrixDef {
+// The flag is "the mix output is the reverb's destination".
+class KorvaneReverbRoutingMatrix : public LevelRowMatrix {
 public:
-    KorvaneReverbRoutingMatrix(IZQMemAPI* memory, PValueContainer* values) : memory(memory), values(values) {}
-    ResultCode queryInterface(const TUID _iid, void** obj) override;
-    QPX_PLAIN_REFCOUNT(refCount)
-    ResultCode getString(int32 row, const char8* key, const char16** text) override;
-    ResultCode setString(int32 row, const char8* key, const char16* text) override;
-    ResultCode getState(int32 row, const char8* key, bool* state) override;
+    KorvaneReverbRoutingMatrix(IZQMemAPI* memory, PValueContainer* values);
     ResultCode setState(int32 row, const char8* key, bool state) override;
 
     void setValue2RevDest(IValue* value, int32 row);
     void setState2RevDest(bool state, int32 row);
-    bool isDest(int32 row) const { return row >= 0 && row < 4 && rows[row].dest; }
-    void setMemAPI(IZQMemAPI* m) { memory = m; }
+    bool isDest(int32 row) const { return flag(row); }
 
 protected:
-    virtual ~KorvaneReverbRoutingMatrix() = default;
-
-private:
-    struct ReverbDestination {
-        IValue* value = nullptr;
-        bool dest = false;
-    };
-    int32 refCount = 1;
-    ReverbDestination rows[4];
-    IZQMemAPI* memory;
-    PValueContainer* values;
-    std::u16string buffer;
+    ~KorvaneReverbRoutingMatrix() override = default;
 };
 
 // [main thread] all methods.

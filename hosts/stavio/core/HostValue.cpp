@@ -8,6 +8,17 @@
 
 namespace stavio {
 
+namespace {
+
+// An empty range (lo above hi) leaves the value as it is.
+template <typename T>
+T clampToRange(T value, T lo, T hi)
+{
+    return lo <= hi ? std::max(lo, std::min(value, hi)) : value;
+}
+
+} // namespace
+
 HostValue::HostValue(int32 k) : kind(k)
 {
     if (kind == kValueOnOff)
@@ -177,7 +188,7 @@ ResultCode HostValue::setInt(int32 value, bool notify)
         }
         break;
     default:
-        intValue = minInt <= maxInt ? std::max(minInt, std::min(value, maxInt)) : value;
+        intValue = clampToRange(value, minInt, maxInt);
         break;
     }
     changed(notify);
@@ -207,7 +218,7 @@ ResultCode HostValue::setFloat(double value, bool notify)
         return invalidArgument;
     if (kind != kValueFloat)
         return setInt(int32(std::lround(value)), notify);
-    floatValue = minFloat <= maxFloat ? std::max(minFloat, std::min(value, maxFloat)) : value;
+    floatValue = clampToRange(value, minFloat, maxFloat);
     changed(notify);
     return resultOk;
 }
@@ -228,8 +239,8 @@ double HostValue::getNormalized()
 {
     if (kind == kValueFloat)
         return maxFloat > minFloat ? (floatValue - minFloat) / (maxFloat - minFloat) : 0.0;
-    int32 lo = kind == kValueText ? 0 : minInt;
-    int32 hi = getMaxInt();
+    const int32 lo = lowInt();
+    const int32 hi = getMaxInt();
     return hi > lo ? double(intValue - lo) / double(hi - lo) : 0.0;
 }
 
@@ -240,8 +251,8 @@ ResultCode HostValue::setNormalized(double value, bool notify)
     value = std::max(0.0, std::min(value, 1.0));
     if (kind == kValueFloat)
         return setFloat(minFloat + value * (maxFloat - minFloat), notify);
-    int32 lo = kind == kValueText ? 0 : minInt;
-    int32 hi = getMaxInt();
+    const int32 lo = lowInt();
+    const int32 hi = getMaxInt();
     return setInt(lo + int32(std::lround(value * double(hi - lo))), notify);
 }
 

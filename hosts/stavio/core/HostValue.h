@@ -103,6 +103,8 @@ private:
     ~HostValue();
     void changed(bool notify);
     void tell(Change c, int32 row = 0);
+    // The low end of the whole-number range; a list starts at item 0.
+    int32 lowInt() const { return kind == kValueText ? 0 : minInt; }
 
     int32 refCount = 1;
     int32 kind;

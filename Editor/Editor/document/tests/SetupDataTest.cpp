@@ -363,19 +363,6 @@ public:
     ULONG Release() override { return 1; }
 };
 
-// A memory without its model service.
-class NoServiceMem : public FakeMemAPI {
-public:
-    HRESULT QueryInterface(REFIID iid, LPVOID* out) override
-    {
-        if (Y_GUID(iid) == IID_IModelService) {
-            *out = nullptr;
-            return E_NOINTERFACE;
-        }
-        return FakeMemAPI::QueryInterface(iid, out);
-    }
-};
-
 TEST(SetupDataBinding, WithoutTheLibraryTheDocumentSaysSoAndOwnsNothing)
 {
     zqtest::ensureApp();
@@ -401,7 +388,7 @@ TEST(SetupDataBinding, ALibraryWithoutItsInterfacesIsRefused)
     EXPECT_EQ(strange.bindState(), SetupData::BIND_NO_MEMAPI);
     EXPECT_FALSE(strange.bindErrorText().isEmpty());
 
-    NoServiceMem mem;
+    zqtest::NoServiceMemAPI mem;
     {
         SetupData doc(nullptr, static_cast<IZQMemAPI*>(&mem));
         EXPECT_EQ(doc.bindState(), SetupData::BIND_NO_MODEL_SERVICE);

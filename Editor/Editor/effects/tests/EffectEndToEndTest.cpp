@@ -35,14 +35,9 @@ class EffectEndToEnd : public EffectStackTest {};
 
 TEST_F(EffectEndToEnd, TheStripsButtonsAssignAnEffectAndOpenItsEditor)
 {
-    page = std::make_unique<QWidget>();
-    auto* strip = new DoDevaz(page.get(), kStrip, doc.get());
-    strip->setGeometry(0, 0, 51, 497);
+    DoDevaz* strip = showStrip(kStrip);
     EffectModule* module = strip->effectModule();
-    ASSERT_TRUE(zqtest::waitOnGui([&] { return !module->onOffButton()->isOn(); }));
-
-    module->onOffButton()->setOn(true);
-    ASSERT_TRUE(devsim::waitUntil([&] { return dev.get(ChFxInsPrePatch, kStrip) != 0; })) << dev.text("log");
+    ASSERT_TRUE(switchEffectOn(strip, kStrip));
     EXPECT_TRUE(trafficSettles()) << "after the on button";
     const uint32_t unit = dev.get(ChFxInsPrePatch, kStrip) - 1;
     ASSERT_TRUE(zqtest::waitOnGui([&] { return module->editButton()->isEnabled(); }));

@@ -232,23 +232,10 @@ TEST_F(AboutViewTest, WithoutAnAnswerTheRowsSayItCannotBeHad)
     EXPECT_TRUE(about->updateButton()->isEnabled());
 }
 
-// Refuses to answer IModelService.
-class NoServiceMemAPI : public FakeMemAPI {
-public:
-    HRESULT QueryInterface(REFIID iid, LPVOID* out) override
-    {
-        if (Y_GUID(iid) == IID_IModelService) {
-            *out = nullptr;
-            return E_NOINTERFACE;
-        }
-        return FakeMemAPI::QueryInterface(iid, out);
-    }
-};
-
 TEST(AboutViewWithoutService, NothingIsAskedAndNothingRegistered)
 {
     zqtest::ensureApp();
-    NoServiceMemAPI mem;
+    zqtest::NoServiceMemAPI mem;
     SetupData doc(nullptr, static_cast<IZQMemAPI*>(&mem));
     QWidget page;
     {

@@ -15,6 +15,18 @@ class CanvasTest : public ::testing::Test {
 protected:
     void SetUp() override { hmxtest::ensureApp(); }
 
+    // What draw(canvas) leaves on a new canvas of the given bounds, drawn
+    // between BeginDrawing and EndDrawing.
+    template <typename Draw>
+    static QImage drawn(const YRect& bounds, Draw draw)
+    {
+        YM7QOffscreenCanvasImp canvas(bounds);
+        canvas.BeginDrawing();
+        draw(canvas);
+        canvas.EndDrawing();
+        return canvas.image();
+    }
+
     // The bounding box of the pixels that are not transparent.
     static QRect inked(const QImage& image)
     {
@@ -29,35 +41,32 @@ protected:
 
 TEST_F(CanvasTest, FillRectCoversRightMinusLeftByBottomMinusTop)
 {
-    YM7QOffscreenCanvasImp canvas(YRect{0, 0, 40, 30});
-    canvas.BeginDrawing();
-    canvas.SetColor(kRed, 255);
-    canvas.FillRect(YRect{10, 10, 20, 15});
-    canvas.EndDrawing();
-    EXPECT_EQ(hmxtest::countRgb(canvas.image(), qRgb(255, 0, 0)), 10 * 5);
-    EXPECT_EQ(inked(canvas.image()), QRect(10, 10, 10, 5));
+    const QImage image = drawn(YRect{0, 0, 40, 30}, [](YM7QOffscreenCanvasImp& canvas) {
+        canvas.SetColor(kRed, 255);
+        canvas.FillRect(YRect{10, 10, 20, 15});
+    });
+    EXPECT_EQ(hmxtest::countRgb(image, qRgb(255, 0, 0)), 10 * 5);
+    EXPECT_EQ(inked(image), QRect(10, 10, 10, 5));
 }
 
 TEST_F(CanvasTest, FillRectKeepsItsSizeWithAWidePen)
 {
-    YM7QOffscreenCanvasImp canvas(YRect{0, 0, 40, 30});
-    canvas.BeginDrawing();
-    canvas.SetPenWidth(3);
-    canvas.SetColor(kRed, 255);
-    canvas.FillRect(YRect{10, 10, 20, 15});
-    canvas.EndDrawing();
-    EXPECT_EQ(inked(canvas.image()), QRect(10, 10, 10, 5));
+    const QImage image = drawn(YRect{0, 0, 40, 30}, [](YM7QOffscreenCanvasImp& canvas) {
+        canvas.SetPenWidth(3);
+        canvas.SetColor(kRed, 255);
+        canvas.FillRect(YRect{10, 10, 20, 15});
+    });
+    EXPECT_EQ(inked(image), QRect(10, 10, 10, 5));
 }
 
 TEST_F(CanvasTest, FrameRectRunsThroughItsFourCorners)
 {
-    YM7QOffscreenCanvasImp canvas(YRect{0, 0, 40, 30});
-    canvas.BeginDrawing();
-    canvas.SetColor(kRed, 255);
-    canvas.FrameRect(YRect{5, 5, 15, 12});
-    canvas.EndDrawing();
-    EXPECT_EQ(inked(canvas.image()), QRect(QPoint(5, 5), QPoint(15, 12)));
-    EXPECT_EQ(qAlpha(canvas.image().pixel(10, 8)), 0) << "a frame is not filled";
+    const QImage image = drawn(YRect{0, 0, 40, 30}, [](YM7QOffscreenCanvasImp& canvas) {
+        canvas.SetColor(kRed, 255);
+        canvas.FrameRect(YRect{5, 5, 15, 12});
+    });
+    EXPECT_EQ(inked(image), QRect(QPoint(5, 5), QPoint(15, 12)));
+    EXPECT_EQ(qAlpha(image.pixel(10, 8)), 0) << "a frame is not filled";
 }
 
 TEST_F(CanvasTest, ClipRectLimitsDrawingAndResetClipLiftsIt)
@@ -76,13 +85,12 @@ TEST_F(CanvasTest, ClipRectLimitsDrawingAndResetClipLiftsIt)
 
 TEST_F(CanvasTest, ClearMakesTheRectangleTransparent)
 {
-    YM7QOffscreenCanvasImp canvas(YRect{0, 0, 20, 20});
-    canvas.BeginDrawing();
-    canvas.SetColor(kRed, 255);
-    canvas.FillRect(YRect{0, 0, 20, 20});
-    canvas.Clear(YRect{5, 5, 10, 10});
-    canvas.EndDrawing();
-    EXPECT_EQ(hmxtest::countRgb(canvas.image(), qRgb(255, 0, 0)), 400 - 25);
+    const QImage image = drawn(YRect{0, 0, 20, 20}, [](YM7QOffscreenCanvasImp& canvas) {
+        canvas.SetColor(kRed, 255);
+        canvas.FillRect(YRect{0, 0, 20, 20});
+        canvas.Clear(YRect{5, 5, 10, 10});
+    });
+    EXPECT_EQ(hmxtest::countRgb(image, qRgb(255, 0, 0)), 400 - 25);
 }
 
 struct TextCase {
@@ -97,13 +105,12 @@ class DrawTextTest : public CanvasTest, public ::testing::WithParamInterface<Tex
 TEST_P(DrawTextTest, AlignsAsTheFlagsSay)
 {
     const TextCase& c = GetParam();
-    YM7QOffscreenCanvasImp canvas(YRect{0, 0, 100, 40});
-    canvas.BeginDrawing();
-    canvas.SetFont("DejaVu Sans", 10, 0);
-    canvas.SetColor(kRed, 255);
-    canvas.DrawText("MMMM", YRect{0, 0, 100, 40}, c.flags);
-    canvas.EndDrawing();
-    const QRect ink = inked(canvas.image());
+    const QImage image = drawn(YRect{0, 0, 100, 40}, [&](YM7QOffscreenCanvasImp& canvas) {
+        canvas.SetFont("DejaVu Sans", 10, 0);
+        canvas.SetColor(kRed, 255);
+        canvas.DrawText("MMMM", YRect{0, 0, 100, 40}, c.flags);
+    });
+    const QRect ink = inked(image);
     ASSERT_FALSE(ink.isEmpty());
     const QPoint centre = ink.center();
     if (c.left) {
@@ -158,22 +165,20 @@ TEST_F(BitmapTest, KeyedCopyLeavesNoMagentaAndKeepsTheRest)
 {
     YM7QBitmapImp bitmap("keyed.png", path.toUtf8().constData());
     ASSERT_EQ(bitmap.GetWidth(), 8);
-    YM7QOffscreenCanvasImp canvas(YRect{0, 0, 8, 4});
-    canvas.BeginDrawing();
-    canvas.DrawBitmapTransparent(&bitmap, YRect{0, 0, 8, 4}, YPoint{0, 0}, kQRP_MagentaColor);
-    canvas.EndDrawing();
-    EXPECT_EQ(hmxtest::countRgb(canvas.image(), qRgb(255, 0, 255)), 0);
-    EXPECT_EQ(hmxtest::countRgb(canvas.image(), qRgb(255, 255, 255)), 16);
+    const QImage image = drawn(YRect{0, 0, 8, 4}, [&](YM7QOffscreenCanvasImp& canvas) {
+        canvas.DrawBitmapTransparent(&bitmap, YRect{0, 0, 8, 4}, YPoint{0, 0}, kQRP_MagentaColor);
+    });
+    EXPECT_EQ(hmxtest::countRgb(image, qRgb(255, 0, 255)), 0);
+    EXPECT_EQ(hmxtest::countRgb(image, qRgb(255, 255, 255)), 16);
 }
 
 TEST_F(BitmapTest, PlainCopyKeepsTheKeyColour)
 {
     YM7QBitmapImp bitmap("keyed.png", path.toUtf8().constData());
-    YM7QOffscreenCanvasImp canvas(YRect{0, 0, 8, 4});
-    canvas.BeginDrawing();
-    canvas.DrawBitmapCopy(&bitmap, YRect{0, 0, 8, 4}, YPoint{0, 0});
-    canvas.EndDrawing();
-    EXPECT_EQ(hmxtest::countRgb(canvas.image(), qRgb(255, 0, 255)), 16);
+    const QImage image = drawn(YRect{0, 0, 8, 4}, [&](YM7QOffscreenCanvasImp& canvas) {
+        canvas.DrawBitmapCopy(&bitmap, YRect{0, 0, 8, 4}, YPoint{0, 0});
+    });
+    EXPECT_EQ(hmxtest::countRgb(image, qRgb(255, 0, 255)), 16);
 }
 
 TEST_F(BitmapTest, KeyedCanvasCopyLeavesNoMagenta)
@@ -183,24 +188,22 @@ TEST_F(BitmapTest, KeyedCanvasCopyLeavesNoMagenta)
     source.BeginDrawing();
     source.DrawBitmapCopy(&bitmap, YRect{0, 0, 8, 4}, YPoint{0, 0});
     source.EndDrawing();
-    YM7QOffscreenCanvasImp canvas(YRect{0, 0, 8, 4});
-    canvas.BeginDrawing();
-    canvas.DrawCanvasTransparent(&source, YRect{0, 0, 8, 4}, YPoint{0, 0}, kQRP_MagentaColor);
-    canvas.EndDrawing();
-    EXPECT_EQ(hmxtest::countRgb(canvas.image(), qRgb(255, 0, 255)), 0);
-    EXPECT_EQ(hmxtest::countRgb(canvas.image(), qRgb(255, 255, 255)), 16);
+    const QImage image = drawn(YRect{0, 0, 8, 4}, [&](YM7QOffscreenCanvasImp& canvas) {
+        canvas.DrawCanvasTransparent(&source, YRect{0, 0, 8, 4}, YPoint{0, 0}, kQRP_MagentaColor);
+    });
+    EXPECT_EQ(hmxtest::countRgb(image, qRgb(255, 0, 255)), 0);
+    EXPECT_EQ(hmxtest::countRgb(image, qRgb(255, 255, 255)), 16);
 }
 
 TEST_F(BitmapTest, AlphaBlendHonoursTheAlpha)
 {
     YM7QBitmapImp bitmap("keyed.png", path.toUtf8().constData());
-    YM7QOffscreenCanvasImp canvas(YRect{0, 0, 8, 4});
-    canvas.BeginDrawing();
-    canvas.SetColor(YColor{0, 0, 0, 0}, 255);
-    canvas.FillRect(YRect{0, 0, 8, 4});
-    canvas.DrawBitmapAlphablend(&bitmap, YRect{0, 0, 8, 4}, YPoint{0, 0}, 128);
-    canvas.EndDrawing();
-    const QRgb p = canvas.image().pixel(6, 1);
+    const QImage image = drawn(YRect{0, 0, 8, 4}, [&](YM7QOffscreenCanvasImp& canvas) {
+        canvas.SetColor(YColor{0, 0, 0, 0}, 255);
+        canvas.FillRect(YRect{0, 0, 8, 4});
+        canvas.DrawBitmapAlphablend(&bitmap, YRect{0, 0, 8, 4}, YPoint{0, 0}, 128);
+    });
+    const QRgb p = image.pixel(6, 1);
     EXPECT_NEAR(qRed(p), 128, 3);
     EXPECT_NEAR(qGreen(p), 128, 3);
 }
@@ -211,11 +214,10 @@ TEST_F(BitmapTest, AnImageThatFailsToLoadIsZeroByZeroAndDrawsNothing)
     EXPECT_EQ(bitmap.GetWidth(), 0);
     EXPECT_EQ(bitmap.GetHeight(), 0);
     EXPECT_STREQ(bitmap.GetResourceName(), "missing.png");
-    YM7QOffscreenCanvasImp canvas(YRect{0, 0, 8, 4});
-    canvas.BeginDrawing();
-    canvas.DrawBitmapTransparent(&bitmap, YRect{0, 0, 8, 4}, YPoint{0, 0}, kQRP_MagentaColor);
-    canvas.EndDrawing();
-    EXPECT_TRUE(inked(canvas.image()).isEmpty());
+    const QImage image = drawn(YRect{0, 0, 8, 4}, [&](YM7QOffscreenCanvasImp& canvas) {
+        canvas.DrawBitmapTransparent(&bitmap, YRect{0, 0, 8, 4}, YPoint{0, 0}, kQRP_MagentaColor);
+    });
+    EXPECT_TRUE(inked(image).isEmpty());
 }
 
 TEST_F(CanvasTest, StrayEndDrawingDoesNotUnbalanceThePainter)
