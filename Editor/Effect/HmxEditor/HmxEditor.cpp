@@ -10,7 +10,7 @@
 #include "module/MyQpxComponent.h"
 
 #include <QApplication>
-#include <QCursor>
+#include <QEnterEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -224,8 +224,10 @@ void HmxEditor::customEvent(QEvent* event)
 
 void HmxEditor::refreshInput(const QPoint* point, Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers)
 {
-    const QPoint p = point ? *point : mapFromGlobal(QCursor::pos());
-    mPoint = YPoint{p.x(), p.y()};
+    // Without an event's point the pointer is where the last event left it:
+    // asking the display server would be a round trip on every tick.
+    if (point)
+        mPoint = YPoint{point->x(), point->y()};
     mButtons = YM7QInput::buttons(buttons);
     mModifiers = YM7QInput::modifiers(modifiers);
 }
@@ -361,14 +363,20 @@ void HmxEditor::focusOutEvent(QFocusEvent*)
     updateIfWanted();
 }
 
-void HmxEditor::enterEvent(QEvent*)
+void HmxEditor::enterEvent(QEvent* event)
 {
+    if (event->type() == QEvent::Enter) {
+        const QPoint p = static_cast<QEnterEvent*>(event)->pos();
+        mPoint = YPoint{p.x(), p.y()};
+    }
     mInside = true;
     parameterInfoChanged(mInside);
 }
 
 void HmxEditor::leaveEvent(QEvent*)
 {
+    // Off every pane until the pointer comes back.
+    mPoint = kPointerAway;
     mInside = false;
     parameterInfoChanged(mInside);
 }

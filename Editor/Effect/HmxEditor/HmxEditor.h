@@ -81,8 +81,8 @@ protected:
     void unbind(const std::vector<int>& addresses, int channel);
     void makeComponent();
     void updateIfWanted();
-    // The input state from a mouse or wheel event, else from the cursor
-    // and the application's state.
+    // The input state from a mouse or wheel event, else from the pointer's
+    // last event and the application's state.
     void refreshInput(const QPoint* point, Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers);
     void refreshInput();
 
@@ -108,7 +108,9 @@ protected:
     MemObserver* mObserver = nullptr;
     int mChannel = 0;
     int mPreviousChannel = 0;
-    YPoint mPoint{0, 0};
+    // Where the pointer is; kPointerAway while it is outside the widget.
+    static constexpr YPoint kPointerAway{-32768, -32768};
+    YPoint mPoint = kPointerAway;
     long mButtons = 0;
     long mModifiers = 0;
     QElapsedTimer mClock;
