@@ -148,14 +148,16 @@ TEST_F(ManualClock, AHostThatSleepsUntilTheNextWakeFiresEveryTimerInTime)
 {
     struct Case {
         double share;
-        double firstIdle, firstEdit, firstOnce;  // dates of a 20 ms, a 100 ms and a one-shot timer
-        int wakes;
+        double firstIdle, firstEdit, editInterval, firstOnce;  // a 20 ms, an edit and a one-shot timer
+        int wakes, editFirings;
     };
     const Case cases[] = {
-        {0.0, 0.020, 0.013, 0.51, 61},  // strict: every timer wakes the host for itself
-        {0.2, 0.020, 0.013, 0.51, 51},  // the 100 ms timer rides on the 20 ms one
-        {0.2, 0.020, 0.027, 0.51, 51},  // also when it is due just after it
-        {0.2, 0.020, 0.040, 0.51, 51},  // due together
+        {0.0, 0.020, 0.013, 0.100, 0.51, 61, 10},  // strict: every timer wakes the host for itself
+        {0.2, 0.020, 0.013, 0.100, 0.51, 51, 10},  // the 100 ms timer rides on the 20 ms one
+        {0.2, 0.020, 0.027, 0.100, 0.51, 51, 10},  // also when it is due just after it
+        {0.2, 0.020, 0.040, 0.100, 0.51, 51, 10},  // due together
+        {0.2, 0.020, 0.031, 0.020, 0.51, 100, 49},  // two 20 ms timers too far apart for a fifth
+        {0.5, 0.020, 0.031, 0.020, 0.51, 51, 49},   // half an interval brings them together
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "share " << c.share << ", edit timer at " << c.firstEdit);
@@ -166,7 +168,7 @@ TEST_F(ManualClock, AHostThatSleepsUntilTheNextWakeFiresEveryTimerInTime)
             double due;
             int firings = 0;
             double worst = 0;
-        } idle{0.020, c.firstIdle}, edit{0.100, c.firstEdit}, once{0, c.firstOnce};
+        } idle{0.020, c.firstIdle}, edit{c.editInterval, c.firstEdit}, once{0, c.firstOnce};
         auto note = [](CFRunLoopTimerRef, void* info) {
             auto* l = static_cast<Late*>(info);
             l->worst = std::max(l->worst, CFAbsoluteTimeGetCurrent() - l->due);
@@ -190,7 +192,7 @@ TEST_F(ManualClock, AHostThatSleepsUntilTheNextWakeFiresEveryTimerInTime)
         }
         EXPECT_EQ(c.wakes, wakes);
         EXPECT_EQ(50, idle.firings);
-        EXPECT_EQ(10, edit.firings);
+        EXPECT_EQ(c.editFirings, edit.firings);
         EXPECT_EQ(1, once.firings);
         EXPECT_LE(idle.worst, c.share * idle.interval + 1e-9);
         EXPECT_LE(edit.worst, c.share * edit.interval + 1e-9);

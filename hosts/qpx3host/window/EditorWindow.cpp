@@ -196,8 +196,9 @@ void EditorWindow::pump()
 
 namespace {
 // How late a repeating timer may fire, as a share of its interval, so that
-// timers due close together share one wake-up.
-constexpr double kTimerLeeway = 0.2;
+// timers due close together share one wake-up: half an interval brings two
+// timers of one rate together whatever their phase.
+constexpr double kTimerLeeway = 0.5;
 // The longest sleep: a timer added where no event of this window follows
 // waits no longer than this.
 constexpr int kLongestSleepMs = 1000;
