@@ -68,6 +68,9 @@ public:
     YM7QWrapper& wrapper() { return mWrapper; }
     int channel() const { return mChannel; }
     int hoveredAddress() const { return mHovered; }
+    // One idle tick (the pointer, the editor's idle work, a repaint when it
+    // asks); the open editors' shared timer calls it every kTimerMs.
+    void idleTick();
     // What the widget shows; null after qrpTerm.
     const YM7QOnscreenCanvasImp* canvasImp() const { return mCanvasImp; }
 
@@ -86,7 +89,6 @@ protected:
     void refreshInput(const QPoint* point, Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers);
     void refreshInput();
 
-    void timerEvent(QTimerEvent* event) override;
     void customEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
@@ -117,14 +119,17 @@ protected:
 
 private:
     void pressed(QMouseEvent* event, bool doubleClick);
+    // On and off the editors' shared idle timer.
+    void joinIdleTimer();
+    void leaveIdleTimer();
 
     YM7QWrapper mWrapper;
     YM7QOnscreenCanvasImp* mCanvasImp = nullptr;
     YOnscreenCanvas* mCanvas = nullptr;
     MyQpx::Component* mComponent = nullptr;
     bool mInside = false;
+    bool mOnIdleTimer = false;
     int mHovered = -1;
-    int mTimer = 0;
 
     // What the notifying thread hands over, waiting for the GUI thread. The
     // events that announce it are made and posted under mInboxLock, and the

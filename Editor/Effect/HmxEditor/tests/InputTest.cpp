@@ -87,6 +87,22 @@ public:
         qrpInit(100, 80);
     }
     QPoint point() const { return QPoint(int(mPoint.h), int(mPoint.v)); }
+    void parameterInfoChanged(bool inside) override
+    {
+        ++ticks;  // once an idle tick
+        HmxEditor::parameterInfoChanged(inside);
+    }
+    int ticks = 0;
+};
+
+// Timer events anywhere in the application.
+struct TimerEvents : QObject {
+    int count = 0;
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        count += e->type() == QEvent::Timer ? 1 : 0;
+        return false;
+    }
 };
 
 void spinTicks()
@@ -145,4 +161,35 @@ TEST(InputTest, IdleTicksUseThePointerOfTheLastEventAndNoneAfterItLeft)
         spinTicks();
         EXPECT_EQ(s.expected, probe.point()) << s.what;
     }
+}
+
+// Open editors share one timer: each ticks at its rate, and the application
+// wakes once a tick for all of them. A closed editor leaves the others
+// ticking.
+TEST(InputTest, OpenEditorsTickTogetherFromOneTimer)
+{
+    hmxtest::ensureApp();
+    QWidget window;
+    window.resize(300, 160);
+    auto* first = new PointerProbe(&window);
+    auto* second = new PointerProbe(&window);
+    second->move(150, 0);
+    window.show();
+    spinTicks();
+
+    TimerEvents timers;
+    QCoreApplication::instance()->installEventFilter(&timers);
+    const int firstBefore = first->ticks, secondBefore = second->ticks;
+    spinTicks();
+    spinTicks();
+    QCoreApplication::instance()->removeEventFilter(&timers);
+    const int ticked = first->ticks - firstBefore;
+    EXPECT_GE(ticked, 3);
+    EXPECT_NEAR(ticked, second->ticks - secondBefore, 1);
+    EXPECT_LE(timers.count, ticked + 2) << "a timer for each editor";
+
+    delete first;
+    const int secondNow = second->ticks;
+    spinTicks();
+    EXPECT_GT(second->ticks, secondNow) << "the other editor stopped ticking";
 }
