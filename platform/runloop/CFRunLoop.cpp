@@ -95,6 +95,34 @@ CFAbsoluteTime CFAbsoluteTimeGetCurrent()
     return manualClock ? manualTime : realNow();
 }
 
+CFAbsoluteTime ZQRunLoopNextWake(CFRunLoopRef loop, double share)
+{
+    if (!loop)
+        return 0;
+    std::lock_guard<std::mutex> guard(loop->lock);
+    // The earliest time by which some timer must have fired, then the last
+    // date at or before it: every timer due by then fires in time.
+    bool any = false;
+    CFAbsoluteTime latest = 0;
+    for (CFRunLoopTimerRef t : loop->timers) {
+        if (!t->valid)
+            continue;
+        const CFAbsoluteTime by = t->next + std::max(0.0, share) * t->interval;
+        latest = any ? std::min(latest, by) : by;
+        any = true;
+    }
+    if (!any)
+        return 0;
+    CFAbsoluteTime wake = 0;
+    bool found = false;
+    for (CFRunLoopTimerRef t : loop->timers)
+        if (t->valid && t->next <= latest && (!found || t->next > wake)) {
+            wake = t->next;
+            found = true;
+        }
+    return wake;
+}
+
 void ZQClockSetManual(bool manual)
 {
     std::lock_guard<std::mutex> guard(clockLock);

@@ -78,6 +78,12 @@ void ZQRunLoopTimerRetain(CFRunLoopTimerRef timer);
 void ZQRunLoopTimerRelease(CFRunLoopTimerRef timer);
 // Timers in the loop (valid ones).
 int ZQRunLoopTimerCount(CFRunLoopRef loop);
+// When a host that sleeps between runs should next run the loop (with
+// seconds 0): a time at which one or more timers are due, chosen so that
+// no timer fires later than `share` of its interval after its date (one-shot
+// timers: not late at all). Timers due close together thus fire in one run.
+// 0 when the loop holds no timer.
+CFAbsoluteTime ZQRunLoopNextWake(CFRunLoopRef loop, double share);
 // The manual clock (process wide): while on, CFAbsoluteTimeGetCurrent answers
 // the manual time, which only running a loop or ZQClockAdvance moves on.
 void ZQClockSetManual(bool manual);

@@ -14,6 +14,13 @@
 #   thread_report PID BEFORE AFTER NS      each thread's share of a core and
 #                                          wake-ups a second between two
 #                                          thread_times taken NS apart
+#   idle_floor SECONDS RATE                a process that wakes RATE times a
+#                                          second and does nothing: its share
+#                                          of a core, about the least that
+#                                          any program woken so often costs
+#                                          on this machine now
+#   idle_click X Y                         a click of the first button at
+#                                          X, Y of the screen (XTest)
 #   IDLE_HZ                                clock ticks per second
 
 IDLE_HZ="$(getconf CLK_TCK)"
@@ -104,4 +111,44 @@ thread_report() {
   join <(echo "$2") <(echo "$3") | awk -v pid="$1" -v ns="$4" '
     BEGIN { printf "    %-8s %-18s %8s %9s\n", "tid", "thread", "% core", "wakes/s" }
     $6 > $3 { printf "    %-8s %-18s %7.3f%% %9.1f\n", $1, ($1 == pid ? "(main) " $2 : $2), 100 * ($6 - $3) / ns, ($7 - $4) / (ns / 1e9) }'
+}
+
+idle_floor() {
+  python3 - "$1" "$2" <<'PY'
+import os, select, sys, time
+seconds, rate = float(sys.argv[1]), float(sys.argv[2])
+r, _ = os.pipe()
+p = select.poll()
+p.register(r, select.POLLIN)
+ms = int(1000 / rate)
+c0, w0 = time.process_time(), time.monotonic()
+while time.monotonic() - w0 < seconds:
+    p.poll(ms)
+print("%.2f" % (100 * (time.process_time() - c0) / (time.monotonic() - w0)))
+PY
+}
+
+idle_click() {
+  python3 - "$1" "$2" <<'PY'
+import ctypes, sys, time
+x11 = ctypes.CDLL("libX11.so.6")
+xtest = ctypes.CDLL("libXtst.so.6")
+x11.XOpenDisplay.restype = ctypes.c_void_p
+x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+for f in (x11.XFlush, x11.XCloseDisplay):
+    f.argtypes = [ctypes.c_void_p]
+xtest.XTestFakeMotionEvent.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int, ctypes.c_int, ctypes.c_ulong]
+xtest.XTestFakeButtonEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+d = x11.XOpenDisplay(None)
+if not d:
+    sys.exit("no display")
+xtest.XTestFakeMotionEvent(d, -1, int(sys.argv[1]), int(sys.argv[2]), 0)
+x11.XFlush(d)
+time.sleep(0.2)
+for down in (1, 0):
+    xtest.XTestFakeButtonEvent(d, 1, down, 0)
+    x11.XFlush(d)
+    time.sleep(0.1)
+x11.XCloseDisplay(d)
+PY
 }

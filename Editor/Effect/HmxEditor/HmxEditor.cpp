@@ -10,11 +10,38 @@
 #include "module/MyQpxComponent.h"
 
 #include <QApplication>
-#include <QCursor>
+#include <QEnterEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTimer>
 #include <QWheelEvent>
+
+namespace {
+
+// One timer ticks every open editor, those of every editor library: each
+// keeps its rate, and the application wakes once a tick for all of them.
+// The libraries share it through the application object, under this name,
+// with the number of editors on it in a property.
+const char* const kIdleTimerName = "hmx editors idle timer";
+const char* const kIdleTimerUsers = "editors";
+
+QTimer* sharedIdleTimer()
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app)
+        return nullptr;
+    auto* timer = app->findChild<QTimer*>(kIdleTimerName, Qt::FindDirectChildrenOnly);
+    if (!timer) {
+        timer = new QTimer(app);
+        timer->setObjectName(kIdleTimerName);
+        timer->setInterval(NS_HmxEditor::kTimerMs);
+        timer->setProperty(kIdleTimerUsers, 0);
+    }
+    return timer;
+}
+
+} // namespace
 
 HmxEditor::HmxEditor(QWidget* parent) : QWidget(parent), mWrapper(this)
 {
@@ -24,6 +51,7 @@ HmxEditor::HmxEditor(QWidget* parent) : QWidget(parent), mWrapper(this)
 
 HmxEditor::~HmxEditor()
 {
+    leaveIdleTimer();
     // Subclasses have unregistered the observers by now. Qt deletes the
     // events still queued for this widget after this destructor; they were
     // made under the lock.
@@ -53,9 +81,36 @@ void HmxEditor::qrpInit(int width, int height)
     mCanvasImp = new YM7QOnscreenCanvasImp(YRect{0, 0, width, height});
     mCanvas = new YOnscreenCanvas(mCanvasImp);
     resize(width, height);
-    mTimer = startTimer(NS_HmxEditor::kTimerMs);
+    joinIdleTimer();
     setFocusPolicy(Qt::ClickFocus);
     setMouseTracking(true);
+}
+
+void HmxEditor::joinIdleTimer()
+{
+    QTimer* timer = sharedIdleTimer();
+    if (!timer || mOnIdleTimer)
+        return;
+    mOnIdleTimer = true;
+    connect(timer, &QTimer::timeout, this, &HmxEditor::idleTick);
+    timer->setProperty(kIdleTimerUsers, timer->property(kIdleTimerUsers).toInt() + 1);
+    if (!timer->isActive())
+        timer->start();
+}
+
+void HmxEditor::leaveIdleTimer()
+{
+    if (!mOnIdleTimer)
+        return;
+    mOnIdleTimer = false;
+    QTimer* timer = sharedIdleTimer();
+    if (!timer)
+        return;
+    disconnect(timer, &QTimer::timeout, this, &HmxEditor::idleTick);
+    const int users = timer->property(kIdleTimerUsers).toInt() - 1;
+    timer->setProperty(kIdleTimerUsers, users > 0 ? users : 0);
+    if (users <= 0)
+        timer->stop();
 }
 
 void HmxEditor::qrpTerm()
@@ -224,8 +279,10 @@ void HmxEditor::customEvent(QEvent* event)
 
 void HmxEditor::refreshInput(const QPoint* point, Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers)
 {
-    const QPoint p = point ? *point : mapFromGlobal(QCursor::pos());
-    mPoint = YPoint{p.x(), p.y()};
+    // Without an event's point the pointer is where the last event left it:
+    // asking the display server would be a round trip on every tick.
+    if (point)
+        mPoint = YPoint{point->x(), point->y()};
     mButtons = YM7QInput::buttons(buttons);
     mModifiers = YM7QInput::modifiers(modifiers);
 }
@@ -352,24 +409,28 @@ void HmxEditor::focusOutEvent(QFocusEvent*)
     updateIfWanted();
 }
 
-void HmxEditor::enterEvent(QEvent*)
+void HmxEditor::enterEvent(QEvent* event)
 {
+    if (event->type() == QEvent::Enter) {
+        const QPoint p = static_cast<QEnterEvent*>(event)->pos();
+        mPoint = YPoint{p.x(), p.y()};
+    }
     mInside = true;
     parameterInfoChanged(mInside);
 }
 
 void HmxEditor::leaveEvent(QEvent*)
 {
+    // Off every pane until the pointer comes back.
+    mPoint = kPointerAway;
     mInside = false;
     parameterInfoChanged(mInside);
 }
 
-void HmxEditor::timerEvent(QTimerEvent* event)
+void HmxEditor::idleTick()
 {
-    if (event->timerId() != mTimer || !mEditor) {
-        QWidget::timerEvent(event);
+    if (!mEditor)
         return;
-    }
     refreshInput();
     YM7QEventImp imp(this, &mClock, mPoint, mButtons, mModifiers);
     YEvent ev(&imp);

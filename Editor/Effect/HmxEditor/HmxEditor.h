@@ -68,6 +68,9 @@ public:
     YM7QWrapper& wrapper() { return mWrapper; }
     int channel() const { return mChannel; }
     int hoveredAddress() const { return mHovered; }
+    // One idle tick (the pointer, the editor's idle work, a repaint when it
+    // asks); the open editors' shared timer calls it every kTimerMs.
+    void idleTick();
     // What the widget shows; null after qrpTerm.
     const YM7QOnscreenCanvasImp* canvasImp() const { return mCanvasImp; }
 
@@ -81,12 +84,11 @@ protected:
     void unbind(const std::vector<int>& addresses, int channel);
     void makeComponent();
     void updateIfWanted();
-    // The input state from a mouse or wheel event, else from the cursor
-    // and the application's state.
+    // The input state from a mouse or wheel event, else from the pointer's
+    // last event and the application's state.
     void refreshInput(const QPoint* point, Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers);
     void refreshInput();
 
-    void timerEvent(QTimerEvent* event) override;
     void customEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
@@ -108,7 +110,9 @@ protected:
     MemObserver* mObserver = nullptr;
     int mChannel = 0;
     int mPreviousChannel = 0;
-    YPoint mPoint{0, 0};
+    // Where the pointer is; kPointerAway while it is outside the widget.
+    static constexpr YPoint kPointerAway{-32768, -32768};
+    YPoint mPoint = kPointerAway;
     long mButtons = 0;
     long mModifiers = 0;
     QElapsedTimer mClock;
@@ -118,14 +122,17 @@ private:
     // A drag or a release, handed to the editor's handler.
     typedef bool (YGuiEditor::*MouseHandler)(YEvent*, const YPoint&, long, long, unsigned long);
     void forwardMouse(QMouseEvent* event, MouseHandler handler);
+    // On and off the editors' shared idle timer.
+    void joinIdleTimer();
+    void leaveIdleTimer();
 
     YM7QWrapper mWrapper;
     YM7QOnscreenCanvasImp* mCanvasImp = nullptr;
     YOnscreenCanvas* mCanvas = nullptr;
     MyQpx::Component* mComponent = nullptr;
     bool mInside = false;
+    bool mOnIdleTimer = false;
     int mHovered = -1;
-    int mTimer = 0;
 
     // What the notifying thread hands over, waiting for the GUI thread. The
     // events that announce it are made and posted under mInboxLock, and the

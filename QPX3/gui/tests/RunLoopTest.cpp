@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -139,6 +140,69 @@ TEST_F(ManualClock, TimersFireInDateOrder)
     CFRunLoopTimerInvalidate(early);
     ZQRunLoopTimerRelease(early);
     ZQRunLoopTimerRelease(late);
+}
+
+// A host that sleeps until the loop's next wake and then runs what is due:
+// over a second, how often it wakes, how often each timer fires and how late.
+TEST_F(ManualClock, AHostThatSleepsUntilTheNextWakeFiresEveryTimerInTime)
+{
+    struct Case {
+        double share;
+        double firstIdle, firstEdit, editInterval, firstOnce;  // a 20 ms, an edit and a one-shot timer
+        int wakes, editFirings;
+    };
+    const Case cases[] = {
+        {0.0, 0.020, 0.013, 0.100, 0.51, 61, 10},  // strict: every timer wakes the host for itself
+        {0.2, 0.020, 0.013, 0.100, 0.51, 51, 10},  // the 100 ms timer rides on the 20 ms one
+        {0.2, 0.020, 0.027, 0.100, 0.51, 51, 10},  // also when it is due just after it
+        {0.2, 0.020, 0.040, 0.100, 0.51, 51, 10},  // due together
+        {0.2, 0.020, 0.031, 0.020, 0.51, 100, 49},  // two 20 ms timers too far apart for a fifth
+        {0.5, 0.020, 0.031, 0.020, 0.51, 51, 49},   // half an interval brings them together
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "share " << c.share << ", edit timer at " << c.firstEdit);
+        ZQClockSetManual(false);
+        ZQClockSetManual(true);
+        struct Late {
+            double interval;
+            double due;
+            int firings = 0;
+            double worst = 0;
+        } idle{0.020, c.firstIdle}, edit{c.editInterval, c.firstEdit}, once{0, c.firstOnce};
+        auto note = [](CFRunLoopTimerRef, void* info) {
+            auto* l = static_cast<Late*>(info);
+            l->worst = std::max(l->worst, CFAbsoluteTimeGetCurrent() - l->due);
+            l->due += l->interval;
+            ++l->firings;
+        };
+        CFRunLoopTimerRef timers[] = {makeTimer(idle.due, idle.interval, note, &idle),
+                                      makeTimer(edit.due, edit.interval, note, &edit),
+                                      makeTimer(once.due, 0, note, &once)};
+        for (CFRunLoopTimerRef t : timers)
+            CFRunLoopAddTimer(CFRunLoopGetCurrent(), t, kCFRunLoopCommonModes);
+        int wakes = 0;
+        for (;;) {
+            const CFAbsoluteTime wake = ZQRunLoopNextWake(CFRunLoopGetCurrent(), c.share);
+            if (wake > 1.0 + 1e-9)
+                break;
+            ASSERT_GE(wake, CFAbsoluteTimeGetCurrent() - 1e-9) << "a wake in the past";
+            ZQClockAdvance(wake - CFAbsoluteTimeGetCurrent());
+            CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0, false);
+            ++wakes;
+        }
+        EXPECT_EQ(c.wakes, wakes);
+        EXPECT_EQ(50, idle.firings);
+        EXPECT_EQ(c.editFirings, edit.firings);
+        EXPECT_EQ(1, once.firings);
+        EXPECT_LE(idle.worst, c.share * idle.interval + 1e-9);
+        EXPECT_LE(edit.worst, c.share * edit.interval + 1e-9);
+        EXPECT_LE(once.worst, 1e-9);
+        for (CFRunLoopTimerRef t : timers) {
+            CFRunLoopTimerInvalidate(t);
+            ZQRunLoopTimerRelease(t);
+        }
+    }
+    EXPECT_EQ(0.0, ZQRunLoopNextWake(CFRunLoopGetCurrent(), 0.2)) << "no timer, no wake";
 }
 
 TEST(RunLoop, EachThreadHasItsOwnLoop)

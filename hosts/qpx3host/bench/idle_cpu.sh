@@ -46,3 +46,6 @@ for bundle in "${BUNDLES[@]}"; do
   thread_report "$host_pid" "$th0" "$th1" $((w1 - w0))
   idle_stop "$host_pid"
 done
+# The plug-in's 20 ms timers wake the host 50 times a second; what such
+# wake-ups alone cost on this machine at this time:
+printf '%-20s %10s\n' "(empty, 50 wakes/s)" "$(idle_floor "$SECONDS_IDLE" 50)"

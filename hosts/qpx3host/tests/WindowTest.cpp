@@ -3,6 +3,8 @@
 // file panels it runs for them.
 #include "EditorWindow.h"
 
+#include "CFRunLoop.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -15,8 +17,10 @@
 #include <QMimeData>
 #include <QUrl>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include <fstream>
+#include <map>
 
 namespace {
 
@@ -104,6 +108,145 @@ protected:
     std::unique_ptr<qpx3host::EditorWindow> window;
     std::unique_ptr<qpx3host::QtPresenter> presenter;
 };
+
+// What reaches the display server from the window: paints and cursor changes.
+struct ServerTraffic : QObject {
+    std::map<QEvent::Type, int> counts;
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint || e->type() == QEvent::UpdateRequest || e->type() == QEvent::CursorChange)
+            ++counts[e->type()];
+        return false;
+    }
+    int paints() const { return counts.count(QEvent::Paint) ? counts.at(QEvent::Paint) : 0; }
+    int cursorChanges() const { return counts.count(QEvent::CursorChange) ? counts.at(QEvent::CursorChange) : 0; }
+};
+
+// An editor's idle timer: it changes the view (a mark and a cursor) only
+// when asked to.
+struct IdleEditor : NSViewDelegate {
+    NSView* view = nullptr;
+    int ticks = 0;
+    int draws = 0;
+    bool changeNext = false;
+    void drawRect(NSView*, _cairo*, const NSRect&) override { ++draws; }
+    static void tick(CFRunLoopTimerRef, void* info)
+    {
+        auto* self = static_cast<IdleEditor*>(info);
+        ++self->ticks;
+        if (self->changeNext) {
+            self->changeNext = false;
+            self->view->setNeedsDisplayInRect(NSMakeRect(4, 4, 10, 10));
+            ZQSetCursor(NSCursorPointingHand);
+        }
+    }
+};
+
+// Runs the window's events until the editor's timer has ticked n more times
+// (10 s at most).
+bool runTicks(IdleEditor& editor, int n)
+{
+    const int until = editor.ticks + n;
+    QEventLoop loop;
+    QTimer check, limit;
+    QObject::connect(&check, &QTimer::timeout, [&] {
+        if (editor.ticks >= until)
+            loop.quit();
+    });
+    QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+    check.start(1);
+    limit.start(10000);
+    loop.exec();
+    return editor.ticks >= until;
+}
+
+// The loop's timer, out of the loop at the end of the scope.
+struct ScopedTimer {
+    CFRunLoopTimerRef timer;
+    ~ScopedTimer()
+    {
+        CFRunLoopTimerInvalidate(timer);
+        ZQRunLoopTimerRelease(timer);
+    }
+};
+
+TEST_F(HostWindow, AnIdleTickDrawsNothingAndSendsNothingWhileAChangeShowsAtItsTick)
+{
+    IdleEditor editor;
+    editor.view = root;
+    root->delegate = &editor;
+    ZQSetCursor(NSCursorArrow);
+    CFRunLoopTimerContext context = {0, &editor, nullptr, nullptr, nullptr};
+    const ScopedTimer timer{CFRunLoopTimerCreate(kCFAllocatorDefault, CFAbsoluteTimeGetCurrent() + 0.02, 0.02, 0, 0,
+                                                 IdleEditor::tick, &context)};
+    CFRunLoopAddTimer(CFRunLoopGetCurrent(), timer.timer, kCFRunLoopCommonModes);
+    window->pump();  // as after opening the view
+    ASSERT_TRUE(runTicks(editor, 3)) << "the window does not run the loop's timers";
+
+    ServerTraffic traffic;
+    window->installEventFilter(&traffic);
+    const int drawsBefore = editor.draws;
+    ASSERT_TRUE(runTicks(editor, 10));
+    EXPECT_EQ(drawsBefore, editor.draws) << "idle ticks drew";
+    EXPECT_EQ(0, traffic.paints()) << "idle ticks repainted the window";
+    EXPECT_EQ(0, traffic.counts[QEvent::UpdateRequest]) << "idle ticks asked for a repaint";
+    EXPECT_EQ(0, traffic.cursorChanges()) << "idle ticks set the cursor";
+
+    // A change made by a tick is drawn by that tick and shown.
+    editor.changeNext = true;
+    ASSERT_TRUE(runTicks(editor, 1));
+    EXPECT_EQ(drawsBefore + 1, editor.draws) << "the change was not drawn at its tick";
+    const int cursorChanges = traffic.cursorChanges();
+    EXPECT_GE(cursorChanges, 1);
+    EXPECT_EQ(Qt::PointingHandCursor, window->cursor().shape());
+    ASSERT_TRUE(runTicks(editor, 3));
+    EXPECT_GE(traffic.paints(), 1) << "the window did not show the change";
+    EXPECT_EQ(cursorChanges, traffic.cursorChanges()) << "the same cursor was set again";
+
+    window->removeEventFilter(&traffic);
+    ZQSetCursor(NSCursorArrow);
+    root->delegate = nullptr;
+}
+
+// Between ticks the window sleeps until the loop's next timer is due, never
+// on a fixed short poll.
+TEST_F(HostWindow, TheWindowSleepsUntilTheNextTimerIsDue)
+{
+    struct Case {
+        const char* what;
+        double first, interval;  // a timer; first < 0: none
+        double elapsed;          // manual time passed before the pump
+        int expectedMs;
+    };
+    const Case cases[] = {
+        {"no timer: the longest sleep", -1, 0, 0, 1000},
+        {"a slow timer", 0.5, 0.5, 0, 500},
+        {"part of its time gone", 0.5, 0.5, 0.3, 200},
+        {"a one-shot timer", 0.04, 0, 0, 40},
+        {"due now", 0.04, 0, 0.04, 0},
+    };
+    auto nothing = [](CFRunLoopTimerRef, void*) {};
+    for (const Case& c : cases) {
+        ZQClockSetManual(true);
+        CFRunLoopTimerRef timer = nullptr;
+        if (c.first >= 0) {
+            CFRunLoopTimerContext context = {0, nullptr, nullptr, nullptr, nullptr};
+            timer = CFRunLoopTimerCreate(kCFAllocatorDefault, c.first, c.interval, 0, 0, nothing, &context);
+            CFRunLoopAddTimer(CFRunLoopGetCurrent(), timer, kCFRunLoopCommonModes);
+        }
+        ZQClockAdvance(c.elapsed);
+        // An event with no timer work of its own sets the ticker as a pump does.
+        QWheelEvent wheel(QPointF(5, 5), window->mapToGlobal(QPoint(5, 5)), QPoint(), QPoint(), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(window.get(), &wheel);
+        EXPECT_EQ(c.expectedMs, window->nextPumpIn()) << c.what;
+        if (timer) {
+            CFRunLoopTimerInvalidate(timer);
+            ZQRunLoopTimerRelease(timer);
+        }
+        ZQClockSetManual(false);
+    }
+}
 
 TEST_F(HostWindow, TooltipsShowInTheWindowAndFadeAway)
 {

@@ -169,8 +169,10 @@ EditorWindow::EditorWindow(NSView* root, QWidget* parent) : QWidget(parent), win
     const int w = std::max(1, int(std::lround(root->frame().size.width)));
     const int h = std::max(1, int(std::lround(root->frame().size.height)));
     setFixedSize(w, h);
+    ticker.setSingleShot(true);
+    ticker.setTimerType(Qt::PreciseTimer);
     connect(&ticker, &QTimer::timeout, this, &EditorWindow::pump);
-    ticker.start(15);
+    ticker.start(0);
     openWindows.push_back(this);
 }
 
@@ -189,6 +191,28 @@ void EditorWindow::pump()
     if (window.display())
         update();
     pumping = false;
+    schedule();
+}
+
+namespace {
+// How late a repeating timer may fire, as a share of its interval, so that
+// timers due close together share one wake-up: half an interval brings two
+// timers of one rate together whatever their phase.
+constexpr double kTimerLeeway = 0.5;
+// The longest sleep: a timer added where no event of this window follows
+// waits no longer than this.
+constexpr int kLongestSleepMs = 1000;
+} // namespace
+
+void EditorWindow::schedule()
+{
+    const CFAbsoluteTime wake = ZQRunLoopNextWake(CFRunLoopGetCurrent(), kTimerLeeway);
+    int ms = kLongestSleepMs;
+    if (wake > 0) {
+        const double due = std::ceil((wake - CFAbsoluteTimeGetCurrent()) * 1000.0);
+        ms = int(std::clamp(due, 0.0, double(kLongestSleepMs)));
+    }
+    ticker.start(ms);
 }
 
 void EditorWindow::paintEvent(QPaintEvent*)
@@ -266,6 +290,7 @@ void EditorWindow::leaveEvent(QEvent*)
     ev.type = NSEvent::MouseExited;
     ev.locationInWindow = ZQGetMouseLocation();
     window.sendEvent(ev);
+    schedule();
 }
 
 void EditorWindow::wheelEvent(QWheelEvent* e)
@@ -278,6 +303,7 @@ void EditorWindow::wheelEvent(QWheelEvent* e)
     ev.deltaX = e->angleDelta().x() / 120.0;
     ev.deltaY = e->angleDelta().y() / 120.0;
     window.sendEvent(ev);
+    schedule();
 }
 
 void EditorWindow::sendKey(QKeyEvent* e, bool down)
@@ -376,24 +402,34 @@ void EditorWindow::applyPointer()
         QCursor::setPos(mapToGlobal(target));
     }
     followCursor();
+    if (!pumping)
+        schedule();  // the event may have added a timer
 }
 
 void EditorWindow::followCursor()
 {
+    int shape = -1;
     if (ZQCursorHideCount() > 0) {
-        setCursor(Qt::BlankCursor);
+        shape = Qt::BlankCursor;
+    } else {
+        switch (ZQGetCursor()) {
+        case NSCursorPointingHand: shape = Qt::PointingHandCursor; break;
+        case NSCursorResizeLeftRight: shape = Qt::SizeHorCursor; break;
+        case NSCursorResizeUpDown: shape = Qt::SizeVerCursor; break;
+        case NSCursorCrosshair: shape = Qt::CrossCursor; break;
+        case NSCursorDragCopy: shape = Qt::DragCopyCursor; break;
+        case NSCursorOperationNotAllowed: shape = Qt::ForbiddenCursor; break;
+        case NSCursorOpenHand: shape = Qt::OpenHandCursor; break;
+        default: break;
+        }
+    }
+    if (shape == cursorShown)
         return;
-    }
-    switch (ZQGetCursor()) {
-    case NSCursorPointingHand: setCursor(Qt::PointingHandCursor); break;
-    case NSCursorResizeLeftRight: setCursor(Qt::SizeHorCursor); break;
-    case NSCursorResizeUpDown: setCursor(Qt::SizeVerCursor); break;
-    case NSCursorCrosshair: setCursor(Qt::CrossCursor); break;
-    case NSCursorDragCopy: setCursor(Qt::DragCopyCursor); break;
-    case NSCursorOperationNotAllowed: setCursor(Qt::ForbiddenCursor); break;
-    case NSCursorOpenHand: setCursor(Qt::OpenHandCursor); break;
-    default: unsetCursor(); break;
-    }
+    cursorShown = shape;
+    if (shape < 0)
+        unsetCursor();
+    else
+        setCursor(Qt::CursorShape(shape));
 }
 
 // QtPresenter

@@ -47,8 +47,11 @@ public:
     NSWindow& surfaceWindow() { return window; }
     // The open window that shows the view's tree; null when none does.
     static EditorWindow* showing(const NSView* view);
-    // Runs due run-loop timers and repaints what the views marked.
+    // Runs due run-loop timers, repaints what the views marked and sleeps
+    // until the loop's next wake.
     void pump();
+    // Milliseconds until the next pump; -1 when none is waiting.
+    int nextPumpIn() const { return ticker.isActive() ? ticker.interval() : -1; }
 
 signals:
     void closed();
@@ -77,10 +80,14 @@ private:
     // the cursor shape.
     void applyPointer();
     void followCursor();
+    // Sets the ticker for the loop's next wake.
+    void schedule();
 
     NSWindow window;
     QTimer ticker;
     bool pumping = false;
+    // The cursor last given to Qt: a change of it goes to the display server.
+    int cursorShown = -1;  // a Qt::CursorShape; -1: unset
     PointerTracker pointer;
     NSPasteboard dragged;  // what the drag under way carries
 };
