@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 namespace {
 
@@ -692,6 +693,25 @@ struct SectionPair {
         s[2] = y;
         return y;
     }
+    // Both lanes without their x2 and y2 terms.
+    bool firstOrder() const
+    {
+        return c[2][0] == 0.0 && c[2][1] == 0.0 && c[4][0] == 0.0 && c[4][1] == 0.0;
+    }
+    // runShort while firstOrder() holds, x2 and y2 left behind: keepSecond
+    // before the last sample of a run sets them.
+    Double2 runFirstOrder(Double2 x)
+    {
+        const Double2 y = (c[0] * x + c[1] * s[0]) + c[3] * s[2];
+        s[0] = x;
+        s[2] = y;
+        return y;
+    }
+    void keepSecond()
+    {
+        s[1] = s[0];
+        s[3] = s[2];
+    }
 };
 
 // The two side-chain high-passes (left lane, right lane), while each is one
@@ -869,25 +889,29 @@ bool Channel_Strip::RestingChunk(const float* inL, const float* inR, float* outL
     hp.load(*scHpfL, *scHpfR);
     SectionPair side;
     side.load(*scL, *scR);
-    const double t = blockInvThreshold;
+#pragma GCC unroll 2
     for (long i = 0; i < n; ++i) {
         const Double2 x = {inL[i], inR[i]};
         dryBuf[i] = x;
-        const Double2 a = side.runShort(hp.run(x)) * t;
-        const double v = std::max(std::fabs(a[0]), std::fabs(a[1]));
-        restLevel[i] = float(v < 1e30 ? v : 1e30);
+        const Double2 a = side.runShort(hp.run(x));
+        levelBuf[i] = std::max(std::fabs(a[0]), std::fabs(a[1]));
     }
     hp.save(*scHpfL, *scHpfR);
     side.save(*scL, *scR);
     const long n4 = (n + 3) & ~3L;
     for (long i = n; i < n4; ++i)
-        restLevel[i] = restLevel[n - 1];
+        levelBuf[i] = levelBuf[n - 1];
 
-    // Pass 2: the level in log10 units, floored at -1.5 below 0.0316.
+    // Pass 2: the level over the threshold in log10 units, floored at -1.5
+    // below 0.0316.
     const Float4 floorLevel = {-1.5f, -1.5f, -1.5f, -1.5f};
+    const Double2 t = {blockInvThreshold, blockInvThreshold};
     for (long i = 0; i < n4; i += 4) {
-        Float4 v;
-        std::memcpy(&v, restLevel + i, sizeof v);
+        Double2 v01 = Double2{levelBuf[i], levelBuf[i + 1]} * t;
+        Double2 v23 = Double2{levelBuf[i + 2], levelBuf[i + 3]} * t;
+        v01 = v01 < 1e30 ? v01 : Double2{1e30, 1e30};
+        v23 = v23 < 1e30 ? v23 : Double2{1e30, 1e30};
+        const Float4 v = {float(v01[0]), float(v01[1]), float(v23[0]), float(v23[1])};
         const Float4 L = v >= 0.0316f ? FastLog10(v) : floorLevel;
         std::memcpy(restLevel + i, &L, sizeof L);
     }
@@ -902,6 +926,7 @@ bool Channel_Strip::RestingChunk(const float* inL, const float* inR, float* outL
     const double dFloor = disc > 0 ? (std::sqrt(disc) - kr2) * 4.0 / k : -8.0 * blockRoot;
     const double fallFloor = k8 * dFloor + kr2;
     double e = envelope;
+#pragma GCC unroll 2
     for (long i = 0; i < n; ++i) {
         const double L = restLevel[i];
         const double d = L - e;
@@ -928,7 +953,8 @@ bool Channel_Strip::RestingChunk(const float* inL, const float* inR, float* outL
         const Float4 g = FastPow10(x);
         least = g < least ? g : least;
         const Float4 out = g * scale;
-        std::memcpy(restGain + i, &out, sizeof out);
+        for (int j = 0; j < 4; ++j)
+            restGain[i + j] = double(out[j]);
         std::memcpy(restEnv + i, &g, sizeof g);
     }
     const float leastGain = std::min(std::min(least[0], least[1]), std::min(least[2], least[3]));
@@ -941,18 +967,42 @@ bool Channel_Strip::RestingChunk(const float* inL, const float* inR, float* outL
     high.load(*highL, *highR);
     const double m = bypassCurrent;
     Double2 peak = {0.0, 0.0};
-    const UInt2 absMask = {~(1ull << 63), ~(1ull << 63)};
-    for (long i = 0; i < n; ++i) {
-        Double2 y = high.runShort(middle.runShort(low.runShort(dryBuf[i] * double(restGain[i]))));
-        if (m != 0.0)
-            y = dryBuf[i] * m + y * (1.0 - m);
-        const float yL = float(y[0]), yR = float(y[1]);
-        outL[i] = yL;
-        outR[i] = yR;
-        const Double2 r = {yL, yR};
-        const Double2 mag = (Double2)((UInt2)r & absMask);
-        peak = mag > peak ? mag : peak;
-    }
+    // The shelves are first-order designs: their zero taps are left out,
+    // and their x2 and y2 are taken once, before the last frame. A
+    // crossfade only while the output is not all wet. The peaks of the
+    // samples before their rounding to float round to the peaks of the
+    // rounded samples.
+    auto equalise = [&](auto shelvesFirstOrder, auto fading) {
+        constexpr bool firstOrder = decltype(shelvesFirstOrder)::value;
+        auto frame = [&](long i) {
+            Double2 y = dryBuf[i] * restGain[i];
+            y = firstOrder ? low.runFirstOrder(y) : low.runShort(y);
+            y = middle.runShort(y);
+            y = firstOrder ? high.runFirstOrder(y) : high.runShort(y);
+            if (decltype(fading)::value)
+                y = dryBuf[i] * m + y * (1.0 - m);
+            outL[i] = float(y[0]);
+            outR[i] = float(y[1]);
+            const Double2 mag = y < 0.0 ? -y : y;
+            peak = mag > peak ? mag : peak;
+        };
+#pragma GCC unroll 2
+        for (long i = 0; i + 1 < n; ++i)
+            frame(i);
+        if (firstOrder) {
+            low.keepSecond();
+            high.keepSecond();
+        }
+        frame(n - 1);
+    };
+    const bool shelvesFirstOrder = low.firstOrder() && high.firstOrder();
+    if (m == 0.0 && shelvesFirstOrder)
+        equalise(std::true_type(), std::false_type());
+    else if (m == 0.0)
+        equalise(std::false_type(), std::false_type());
+    else
+        equalise(std::bool_constant<false>(), std::true_type());
+    peak = Double2{float(peak[0]), float(peak[1])};
     low.save(*lowL, *lowR);
     middle.save(*midL, *midR);
     high.save(*highL, *highR);

@@ -161,7 +161,7 @@ protected:
     // RestingChunk's passes: level then envelope then gain, in float.
     alignas(16) float restLevel[kChunk];
     alignas(16) float restEnv[kChunk];
-    alignas(16) float restGain[kChunk];
+    double restGain[kChunk];
     // [audio thread] The chunk stages (see ProcessBlock).
     void SideChainChunk(long n, double fs);
     void LevelChunk(long n);
