@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <type_traits>
 
 namespace {
 
@@ -680,6 +682,36 @@ struct SectionPair {
         }
     }
     Double2 run(Double2 v) { return FILTER2PEQ::step(c, s, v); }
+    // The same section with the last output's term added last: one
+    // product and one sum between one output and the next.
+    Double2 runShort(Double2 x)
+    {
+        const Double2 y = ((c[0] * x + c[1] * s[0]) + (c[2] * s[1] + c[4] * s[3])) + c[3] * s[2];
+        s[1] = s[0];
+        s[0] = x;
+        s[3] = s[2];
+        s[2] = y;
+        return y;
+    }
+    // Both lanes without their x2 and y2 terms.
+    bool firstOrder() const
+    {
+        return c[2][0] == 0.0 && c[2][1] == 0.0 && c[4][0] == 0.0 && c[4][1] == 0.0;
+    }
+    // runShort while firstOrder() holds, x2 and y2 left behind: keepSecond
+    // before the last sample of a run sets them.
+    Double2 runFirstOrder(Double2 x)
+    {
+        const Double2 y = (c[0] * x + c[1] * s[0]) + c[3] * s[2];
+        s[0] = x;
+        s[2] = y;
+        return y;
+    }
+    void keepSecond()
+    {
+        s[1] = s[0];
+        s[3] = s[2];
+    }
 };
 
 // The two side-chain high-passes (left lane, right lane), while each is one
@@ -843,69 +875,143 @@ bool Channel_Strip::RestingChunk(const float* inL, const float* inR, float* outL
     const double outputT = outputGainTarget.load(std::memory_order_relaxed);
     const double bypassT = bypassTarget.load(std::memory_order_relaxed);
     const double slopeT = slopeTarget.load(std::memory_order_relaxed);
-    if (kDD_NumChannels != 2 || n % 2 || slopeCurrent != slopeT || makeupCurrent != makeupT ||
+    if (kDD_NumChannels != 2 || slopeCurrent != slopeT || makeupCurrent != makeupT ||
         outputGainCurrent != outputT || bypassCurrent != bypassT || !HighPassPair::fits(*scHpfL, *scHpfR))
         return false;
     for (FILTER2PEQ* f : {scL, scR, lowL, lowR, midL, midR, highL, highR}) {
         if (!f->steady(fs))
             return false;
     }
-    // The same operations in the same order as the stages, frame by frame.
+    // Pass 1: the side chains and the detector's input, the recursions in
+    // registers. The filters' sums add the last output's term last, which
+    // keeps each recursion one product and one sum long.
     HighPassPair hp;
     hp.load(*scHpfL, *scHpfR);
-    SectionPair side, low, middle, high;
+    SectionPair side;
     side.load(*scL, *scR);
+#pragma GCC unroll 2
+    for (long i = 0; i < n; ++i) {
+        const Double2 x = {inL[i], inR[i]};
+        dryBuf[i] = x;
+        const Double2 a = side.runShort(hp.run(x));
+        levelBuf[i] = std::max(std::fabs(a[0]), std::fabs(a[1]));
+    }
+    hp.save(*scHpfL, *scHpfR);
+    side.save(*scL, *scR);
+    const long n4 = (n + 3) & ~3L;
+    for (long i = n; i < n4; ++i)
+        levelBuf[i] = levelBuf[n - 1];
+
+    // Pass 2: the level over the threshold in log10 units, floored at -1.5
+    // below 0.0316.
+    const Float4 floorLevel = {-1.5f, -1.5f, -1.5f, -1.5f};
+    const Double2 t = {blockInvThreshold, blockInvThreshold};
+    for (long i = 0; i < n4; i += 4) {
+        Double2 v01 = Double2{levelBuf[i], levelBuf[i + 1]} * t;
+        Double2 v23 = Double2{levelBuf[i + 2], levelBuf[i + 3]} * t;
+        v01 = v01 < 1e30 ? v01 : Double2{1e30, 1e30};
+        v23 = v23 < 1e30 ? v23 : Double2{1e30, 1e30};
+        const Float4 v = {float(v01[0]), float(v01[1]), float(v23[0]), float(v23[1])};
+        const Float4 L = v >= 0.0316f ? FastLog10(v) : floorLevel;
+        std::memcpy(restLevel + i, &L, sizeof L);
+    }
+
+    // Pass 3: the envelope, the one long recursion, alone. The step of
+    // envelopeStep refactored: rising, d min(k d + 2 k root, 0.925); falling,
+    // D (k / 8 D + 2 k root) with D = max(d, dFloor), where dFloor is the
+    // step's lowest point (-8 root) or where it reaches the fall limit. The
+    // terms in the level alone are off the recursion.
+    const double k = blockAttackK, k8 = blockAttackK * 0.125, kr2 = 2.0 * blockAttackK * blockRoot;
+    const double disc = k * (4.0 * kEnvC + 0.5 * blockFallLimit);
+    const double dFloor = disc > 0 ? (std::sqrt(disc) - kr2) * 4.0 / k : -8.0 * blockRoot;
+    const double fallFloor = k8 * dFloor + kr2;
+    double e = envelope;
+#pragma GCC unroll 2
+    for (long i = 0; i < n; ++i) {
+        const double L = restLevel[i];
+        const double d = L - e;
+        const double rise = d * std::min(k * L + kr2 - k * e, 0.925);
+        const double fall = std::max(d, dFloor) * std::max(k8 * L + kr2 - k8 * e, fallFloor);
+        e += d > 0 ? rise : fall;
+        restEnv[i] = float(e);
+    }
+    envelope = e;
+    for (long i = n; i < n4; ++i)
+        restEnv[i] = restEnv[n - 1];
+
+    // Pass 4: knee, gain and the reduction meter's least gain.
+    const KneeShape shape = kneeShape(blockKnee);
+    const float S = float(slopeCurrent), top = float(shape.top), a = float(shape.a);
+    const float scale = float(makeupCurrent * outputGainCurrent);
+    const Float4 zero = {0.0f, 0.0f, 0.0f, 0.0f};
+    Float4 least = {1.0f, 1.0f, 1.0f, 1.0f};
+    for (long i = 0; i < n4; i += 4) {
+        Float4 env;
+        std::memcpy(&env, restEnv + i, sizeof env);
+        const Float4 above = env + top;
+        const Float4 x = env > top ? -S * env : (env > -top ? -S * a * above * above : zero);
+        const Float4 g = FastPow10(x);
+        least = g < least ? g : least;
+        const Float4 out = g * scale;
+        for (int j = 0; j < 4; ++j)
+            restGain[i + j] = double(out[j]);
+        std::memcpy(restEnv + i, &g, sizeof g);
+    }
+    const float leastGain = std::min(std::min(least[0], least[1]), std::min(least[2], least[3]));
+
+    // Pass 5: gain, equaliser, crossfade (none while the output is all
+    // wet), outputs and their peaks.
+    SectionPair low, middle, high;
     low.load(*lowL, *lowR);
     middle.load(*midL, *midR);
     high.load(*highL, *highR);
-    const double t = blockInvThreshold;
-    const double k = blockAttackK, root = blockRoot, fallLimit = blockFallLimit;
-    const KneeShape shape = kneeShape(blockKnee);
-    const Double2 S = {slopeCurrent, slopeCurrent};
-    const double makeup = makeupCurrent, output = outputGainCurrent, m = bypassCurrent;
-    double e = envelope;
-    double least = INFINITY, peakL = 0, peakR = 0, lastGain = 1.0;
-    bool nonPositive = false;
-    Double2 dry[2] = {}, wet[2];
-    double level[2];
-    for (long i = 0; i < n; i += 2) {
-        for (int j = 0; j < 2; ++j) {
-            dry[j] = Double2{inL[i + j], inR[i + j]};
-            const Double2 a = side.run(hp.run(dry[j])) * t;
-            level[j] = std::max(std::fabs(a[0]), std::fabs(a[1]));
+    const double m = bypassCurrent;
+    Double2 peak = {0.0, 0.0};
+    // The shelves are first-order designs: their zero taps are left out,
+    // and their x2 and y2 are taken once, before the last frame. A
+    // crossfade only while the output is not all wet. The peaks of the
+    // samples before their rounding to float round to the peaks of the
+    // rounded samples.
+    auto equalise = [&](auto shelvesFirstOrder, auto fading) {
+        constexpr bool firstOrder = decltype(shelvesFirstOrder)::value;
+        auto frame = [&](long i) {
+            Double2 y = dryBuf[i] * restGain[i];
+            y = firstOrder ? low.runFirstOrder(y) : low.runShort(y);
+            y = middle.runShort(y);
+            y = firstOrder ? high.runFirstOrder(y) : high.runShort(y);
+            if (decltype(fading)::value)
+                y = dryBuf[i] * m + y * (1.0 - m);
+            outL[i] = float(y[0]);
+            outR[i] = float(y[1]);
+            const Double2 mag = y < 0.0 ? -y : y;
+            peak = mag > peak ? mag : peak;
+        };
+#pragma GCC unroll 2
+        for (long i = 0; i + 1 < n; ++i)
+            frame(i);
+        if (firstOrder) {
+            low.keepSecond();
+            high.keepSecond();
         }
-        const Double2 v = {level[0], level[1]};
-        const Double2 L = v >= 0.0316 ? FastLog10(v) : Double2{-1.5, -1.5};
-        const double e0 = envelopeStep(e, L[0], k, root, fallLimit);
-        e = envelopeStep(e0, L[1], k, root, fallLimit);
-        const Double2 g = FastPow10(kneeExponent(Double2{e0, e}, S, shape));
-        lastGain = g[1];
-        for (int j = 0; j < 2; ++j) {
-            nonPositive |= !(g[j] > 0);
-            least = g[j] > 0 && g[j] < least ? g[j] : least;
-            wet[j] = (makeup * (dry[j] * g[j])) * output;
-            wet[j] = high.run(middle.run(low.run(wet[j])));
-            const Double2 y = dry[j] * m + wet[j] * (1.0 - m);
-            const float yL = float(y[0]), yR = float(y[1]);
-            outL[i + j] = yL;
-            outR[i + j] = yR;
-            const double aL = std::fabs(double(yL)), aR = std::fabs(double(yR));
-            peakL = aL > peakL ? aL : peakL;
-            peakR = aR > peakR ? aR : peakR;
-        }
-    }
-    envelope = e;
-    hp.save(*scHpfL, *scHpfR);
-    side.save(*scL, *scR);
+        frame(n - 1);
+    };
+    const bool shelvesFirstOrder = low.firstOrder() && high.firstOrder();
+    if (m == 0.0 && shelvesFirstOrder)
+        equalise(std::true_type(), std::false_type());
+    else if (m == 0.0)
+        equalise(std::false_type(), std::false_type());
+    else
+        equalise(std::bool_constant<false>(), std::true_type());
+    peak = Double2{float(peak[0]), float(peak[1])};
     low.save(*lowL, *lowR);
     middle.save(*midL, *midR);
     high.save(*highL, *highR);
-    meterReduction->setPeakOfSamples(nonPositive ? std::max(1e30, 1.0 / least) : 1.0 / least, n);
-    meterLeft->setPeakOfSamples(peakL, n);
-    meterRight->setPeakOfSamples(peakR, n);
-    gain = lastGain;
-    compressedLeft = dry[1][0] * gain;
-    compressedRight = dry[1][1] * gain;
+    meterReduction->setPeakOfSamples(1.0 / double(leastGain), n);
+    meterLeft->setPeakOfSamples(peak[0], n);
+    meterRight->setPeakOfSamples(peak[1], n);
+    gain = double(restEnv[n - 1]);
+    compressedLeft = dryBuf[n - 1][0] * gain;
+    compressedRight = dryBuf[n - 1][1] * gain;
     return true;
 }
 

@@ -158,6 +158,10 @@ protected:
     double makeupBuf[kChunk];
     double outputBuf[kChunk];
     double bypassBuf[kChunk];
+    // RestingChunk's passes: level then envelope then gain, in float.
+    alignas(16) float restLevel[kChunk];
+    alignas(16) float restEnv[kChunk];
+    double restGain[kChunk];
     // [audio thread] The chunk stages (see ProcessBlock).
     void SideChainChunk(long n, double fs);
     void LevelChunk(long n);

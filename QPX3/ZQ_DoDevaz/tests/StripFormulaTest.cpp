@@ -248,6 +248,7 @@ struct Change {
 struct SettingCase {
     const char* name;
     std::vector<Change> changes;  // frame 0: before the first block
+    long block = kBlock;          // frames per call
 };
 
 // Drive -24 dB, 4:1, make-up, side-chain and all bands working.
@@ -279,6 +280,8 @@ const SettingCase kSettings[] = {
                        {9984, kDD_Ratio, 100}, {12800, kDD_TotalGain, 200}, {15360, kDD_SideChainQ, 30},
                        {16384, kDD_Knee, 1}})},
     {"MasterBypassOnAndOff", with(working(1), {{7680, kDD_Bypass, 1}, {19200, kDD_Bypass, 0}})},
+    // Calls of a length that is no multiple of the inner loops' steps.
+    {"UnevenBlocks", working(0), 101},
 };
 
 struct FormulaCase {
@@ -322,14 +325,14 @@ TEST_P(StripFormula, EverySampleAndMeterWithinAHundredthOfADecibel)
         std::vector<float> fl = l, fr = r;
         double holds[3] = {0, 0, 0};
         double worst = 0;
-        for (long pos = 0; pos < frames; pos += kBlock) {
+        for (long pos = 0; pos < frames; pos += c.setting.block) {
             for (const Change& ch : c.setting.changes) {
                 if (ch.frame == pos) {
                     core.setParameter(ch.index, ch.value);
                     formula.set(ch.index, ch.value, core);
                 }
             }
-            const long n = std::min(kBlock, frames - pos);
+            const long n = std::min(c.setting.block, frames - pos);
             float* io[2] = {l.data() + pos, r.data() + pos};
             core.DoProcess(io, io, n);
             double peaks[3];

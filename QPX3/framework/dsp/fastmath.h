@@ -7,6 +7,11 @@
 //
 // The Double2 forms work on two values at once (one SSE2 or NEON register)
 // and give, lane by lane, exactly the scalar forms' results.
+//
+// The Float4 forms work on four floats at once, for gain computers that
+// need no more than 1e-4 dB: error below 1e-6 (1 + |result|) for Log10
+// (positive, finite, normal arguments), relative error below 1e-5 for Pow10, whose argument
+// is limited to +-37.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +19,9 @@
 
 typedef double Double2 __attribute__((vector_size(16)));
 typedef uint64_t UInt2 __attribute__((vector_size(16)));
+typedef float Float4 __attribute__((vector_size(16)));
+typedef int32_t Int4 __attribute__((vector_size(16)));
+typedef uint32_t UInt4 __attribute__((vector_size(16)));
 
 namespace fastmath_detail {
 
@@ -95,4 +103,31 @@ inline Double2 FastPow10(Double2 y)
     const Double2 f = (z - rounded) * 0.69314718055994531;
     // The low bits of 1.5 * 2^52 + n hold n; the rest shifts out.
     return expPoly(f) * (Double2)(((UInt2)shifted + 1023) << 52);
+}
+
+// Four at a time in float precision (see the top of this file).
+inline Float4 FastLog10(Float4 x)
+{
+    const Int4 bits = (Int4)x;
+    // x = m * 2^e with m in [sqrt(1/2), sqrt(2)).
+    const Int4 e = (bits - 0x3F3504F3) >> 23;
+    const Float4 m = (Float4)((UInt4)bits - ((UInt4)e << 23));
+    // log(m) = 2 atanh(t), t = (m - 1) / (m + 1), |t| < 0.1716.
+    const Float4 t = (m - 1.0f) / (m + 1.0f);
+    const Float4 t2 = t * t;
+    const Float4 ln = t * (2.0f + t2 * (2.0f / 3.0f + t2 * (2.0f / 5.0f + t2 * (2.0f / 7.0f))));
+    return __builtin_convertvector(e, Float4) * 0.30102999566f + ln * 0.43429448190f;
+}
+
+inline Float4 FastPow10(Float4 y)
+{
+    // 10^y = 2^n * e^f, n the nearest integer to y log2(10), |f| <= ln(2) / 2.
+    Float4 z = y * 3.32192809489f;
+    z = z < -125.0f ? Float4{-125.0f, -125.0f, -125.0f, -125.0f} : z;
+    z = z > 125.0f ? Float4{125.0f, 125.0f, 125.0f, 125.0f} : z;
+    const Float4 shifted = z + 12582912.0f;  // 1.5 * 2^23: n in the low bits
+    const Float4 f = (z - (shifted - 12582912.0f)) * 0.69314718056f;
+    const Float4 p =
+        1.0f + f * (1.0f + f * (1.0f / 2 + f * (1.0f / 6 + f * (1.0f / 24 + f * (1.0f / 120 + f * (1.0f / 720))))));
+    return p * (Float4)(((UInt4)shifted + 127) << 23);
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -58,6 +59,37 @@ TEST(FastMath, PairFormsGiveTheScalarResultsBitForBit)
         const Double2 v = FastPow10(Double2{y, -y});
         ASSERT_TRUE(same(FastPow10(y), v[0]) && same(FastPow10(-y), v[1])) << y;
     }
+}
+
+TEST(FastMath, FourFloatFormsStayInsideATenThousandthOfADecibel)
+{
+    // Each lane its own value, over a detector's and a gain's ranges.
+    double worstLog = 0, worstPow = 0;
+    for (float x = 1e-30f; x < 1e30f; x *= 1.0007f) {
+        const Float4 v = FastLog10(Float4{x, 2 * x, x / 3, 1.0f / x});
+        const double want[4] = {std::log10(double(x)), std::log10(2.0 * double(x)), std::log10(double(x / 3)),
+                                std::log10(double(1.0f / x))};
+        for (int j = 0; j < 4; ++j)
+            worstLog = std::max(worstLog, std::fabs(v[j] - want[j]) / (1.0 + std::fabs(want[j])));
+    }
+    for (float y = -37.0f; y < 37.0f; y += 0.000731f) {
+        const Float4 v = FastPow10(Float4{y, -y, y / 2, y / 7});
+        const double want[4] = {double(y), double(-y), double(y / 2), double(y / 7)};
+        for (int j = 0; j < 4; ++j)
+            worstPow = std::max(worstPow, std::fabs(v[j] / std::pow(10.0, want[j]) - 1));
+    }
+    EXPECT_LT(worstLog, 1e-6);
+    EXPECT_LT(worstPow, 1e-5);  // 9e-5 dB
+    EXPECT_EQ(0.0f, FastLog10(Float4{1.0f, 1.0f, 1.0f, 1.0f})[2]);
+    EXPECT_EQ(1.0f, FastPow10(Float4{0.0f, 0.0f, 0.0f, 0.0f})[1]);
+    // Beyond the power's range: held at its ends, finite and positive.
+    const Float4 ends = FastPow10(Float4{-1e9f, 1e9f, -40.0f, 40.0f});
+    EXPECT_GT(ends[0], 0.0f);
+    EXPECT_LT(ends[0], 1e-37f);
+    EXPECT_GT(ends[1], 1e37f);
+    EXPECT_TRUE(std::isfinite(ends[1]));
+    EXPECT_EQ(ends[0], ends[2]);
+    EXPECT_EQ(ends[1], ends[3]);
 }
 
 TEST(SampleGuard, FirstNonFiniteFindsTheFirstBadSample)
