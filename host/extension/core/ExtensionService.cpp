@@ -345,6 +345,7 @@ void XQF_ZVM::deleteSwitcher()
 
 void XQF_ZVM::closeDevice()
 {
+    keepProjectForReturn();
     if (parts->hasComponent()) {
         parts->closeReverbEditor();
         parts->closeSetupWindow();
@@ -355,6 +356,21 @@ void XQF_ZVM::closeDevice()
     if (CkNetDevInfo* dev = getZQDevice(false))
         dev->closePort();
     UpdateZQmenu(false);
+}
+
+void XQF_ZVM::keepProjectForReturn()
+{
+    CkNetDevInfo* dev = getZQDevice(true);
+    if (terminated || !activeProject || !parts->hasProjectFile() || !dev || !dev->IsOpenPort())
+        return;
+    // A recall still to come keeps its entry; a project whose settings the
+    // device holds keeps them as they are now, windows and editors with them.
+    if (!recallPending) {
+        if (!cacheValid || activationPending || !dev->allDataProcessed)
+            return;
+        parts->SaveHWSetupCash(activeProject);
+    }
+    recallOnReturn = true;
 }
 
 void XQF_ZVM::CheckSelectFWDriver()

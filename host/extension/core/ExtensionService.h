@@ -117,6 +117,11 @@ public:
     bool adoptCurrentProject();
     bool onIdleProjectActivated();
     bool onIdleProjectRecall();
+    // The active project's settings captured as the device goes, so that
+    // they reach it again when it is claimed anew.
+    void keepProjectForReturn();
+    // The kept settings sent as at an activation, once the device is back.
+    bool onIdleRecallOnReturn();
     bool onIdleCheckEditedProject();
     bool isProjectDirty();
     void CheckEditedProject();
@@ -168,6 +173,8 @@ public:
     bool firstIdleDone = false;
     bool activationPending = false;
     bool reopenSetupWindow = false;
+    // The active project's settings go to the device once it is back.
+    bool recallOnReturn = false;
     int32 hpfState = 5;
 
     static constexpr int32 kDumpSettleMs = 1000;  // after the full dump

@@ -15,7 +15,8 @@ int32 XQF_ZVM::idle()
         return 1;
     if (!IsComplateGetAllData())
         return 0;
-    if (onIdleFirst() || onIdleProjectActivated() || onIdleProjectRecall() || parts->onIdleCheckChangeBus())
+    if (onIdleFirst() || onIdleRecallOnReturn() || onIdleProjectActivated() || onIdleProjectRecall() ||
+        parts->onIdleCheckChangeBus())
         return 1;
     if (parts->hasComponent() && reopenSetupWindow) {
         parts->openHWSetup();
@@ -193,6 +194,25 @@ bool XQF_ZVM::adoptCurrentProject()
     return true;
 }
 
+bool XQF_ZVM::onIdleRecallOnReturn()
+{
+    if (!recallOnReturn)
+        return false;
+    recallOnReturn = false;
+    IProject* current = projectInformation ? projectInformation->getCurrentProject() : nullptr;
+    if (!activeProject || current != activeProject || !parts->hasProjectFile())
+        return false;
+    if (parts->isSetupWindowOpen())
+        parts->closeSetupWindow();
+    parts->RecallHWSetupCash(current, true);
+    // Its panes, strips and windows as the project's own stored settings.
+    storedSettingsLoaded = true;
+    cacheValid = false;
+    recallPending = true;
+    recallNotBefore = hostTime() + kRecallSettleMs;
+    return true;
+}
+
 bool XQF_ZVM::onIdleProjectActivated()
 {
     if (!activationPending)
@@ -317,6 +337,7 @@ void XQF_ZVM::beforeProjectActivation(IProject* project)
     }
     activeProject = project;
     recallPending = false;
+    recallOnReturn = false;
     cacheValid = false;
     auto seen = projectsSeen.find(project);
     if (seen == projectsSeen.end())
@@ -367,6 +388,7 @@ void XQF_ZVM::projectDeactivated(IProject* project)
     if (!project || project != activeProject)
         return;
     activeProject = nullptr;
+    recallOnReturn = false;
     if (cacheValid && parts->hasProjectFile() && isClaimed())
         parts->SaveHWSetupCash(project);
     parts->closeCustomPanePlugin();
@@ -391,6 +413,7 @@ void XQF_ZVM::projectRemoved(IProject* project)
         activeProject = nullptr;
         parts->closeCustomPanePlugin();
         recallPending = false;
+        recallOnReturn = false;
         cacheValid = false;
         storedSettingsLoaded = false;
     }

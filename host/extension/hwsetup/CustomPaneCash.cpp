@@ -411,7 +411,9 @@ void CustomPaneCash::SetCustomPaneParams2MemAPI(IZQMemAPI* memory, uint16, const
         // its block from the device once the scene is there.
         uint32 block = 0;
         memory->GetPrm(pane->insertMode == 1 ? ChFxInsPostPatch : ChFxInsPrePatch, uint16(first), &block, 0);
-        if (block != 0) {
+        // An insert stored without its strip's values leaves the block as
+        // the device sets it up.
+        if (block != 0 && holdsStrip(*pane)) {
             const uint16 b = uint16(block - 1);
             sendSpotData(memory, pane->morphTableName, sizeof pane->morphTableName, pane->morphPresets, b);
             set(FxCompDrive, b, pane->drive);

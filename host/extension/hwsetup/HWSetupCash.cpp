@@ -149,6 +149,15 @@ public:
         return true;
     }
 
+    // Missing, or the integer 0.
+    bool zeroOrMissing(const std::string& k)
+    {
+        FVariant v;
+        if (a->get(k.c_str(), v) != resultOk)
+            return true;
+        return (v.getType() & FVariant::kInteger) && v.getInt() == 0;
+    }
+
     // Missing: false, value untouched. Of another kind or out of range:
     // skipped and said.
     bool integer(const std::string& k, int64 min, int64 max, int32& out)
@@ -215,6 +224,18 @@ private:
 };
 
 } // namespace
+
+bool holdsStrip(const tagCustomPaneCash& bus)
+{
+    if (bus.insertMode == 0)
+        return false;
+    if (bus.drive != 0 || bus.morph != 0)
+        return true;
+    for (int32 v : bus.stripValues)
+        if (v != 0)
+            return true;
+    return false;
+}
 
 bool cashDiffers(const HWSetupCash& stored, const HWSetupCash& now)
 {
@@ -372,15 +393,24 @@ bool readCashAttributes(IAttributes* attributes, HWSetupCash& cash, const CashLo
         r.integer(keySub("FXLINK", d, n), check ? 0 : kI32Min, limit, b->stereoLink);
         r.item(keySub("IPHASE", d, n), ChPhaseOnf, true, b->phaseInvert);
         r.item(keySub("HPF", d, n), ChHpfOnf, true, b->highPassFilter);
-        r.item(keySub("DRIVE", d, n), FxCompDrive, true, b->drive);
-        r.item(keySub("MORPH", d, n), FxMorphValue, true, b->morph);
         r.item(keySub("RSEND", d, n), ChSendFxBusLevel, true, b->reverbSend);
-        for (int32 j = 0; j < 19; ++j)
-            r.item(keySub(kStripKeys[j], d, n), kChannelStripIds[j], true, b->stripValues[j]);
-        r.text(keyIdx("MORPHTBL", d, n), b->morphTableName, sizeof b->morphTableName);
-        r.binary(keyIdx("MORPHPRST", d, n), b->morphPresets, kMorphPresetSize);
-        if (!r.spotsInRange(keyIdx("MORPHPRST", d, n), b->morphPresets))
-            std::memset(b->morphPresets, 0, sizeof b->morphPresets);
+        // The strip's part holds a strip only on an insert, and only when
+        // one was there to capture: without, the writer leaves it all zero,
+        // which is no value of the strip's and goes nowhere.
+        bool strip = b->insertMode != 0 && !(r.zeroOrMissing(keySub("DRIVE", d, n)) &&
+                                             r.zeroOrMissing(keySub("MORPH", d, n)));
+        for (int32 j = 0; !strip && b->insertMode != 0 && j < 19; ++j)
+            strip = !r.zeroOrMissing(keySub(kStripKeys[j], d, n));
+        if (strip) {
+            r.item(keySub("DRIVE", d, n), FxCompDrive, true, b->drive);
+            r.item(keySub("MORPH", d, n), FxMorphValue, true, b->morph);
+            for (int32 j = 0; j < 19; ++j)
+                r.item(keySub(kStripKeys[j], d, n), kChannelStripIds[j], true, b->stripValues[j]);
+            r.text(keyIdx("MORPHTBL", d, n), b->morphTableName, sizeof b->morphTableName);
+            r.binary(keyIdx("MORPHPRST", d, n), b->morphPresets, kMorphPresetSize);
+            if (!r.spotsInRange(keyIdx("MORPHPRST", d, n), b->morphPresets))
+                std::memset(b->morphPresets, 0, sizeof b->morphPresets);
+        }
         s.inputBuses.push_back(b);
     }
     return true;

@@ -94,6 +94,11 @@ struct CashItemCheck {
     std::function<int32(uint16 id, bool inputBus)> fallback;
 };
 
+// Whether a stored input bus carries a captured channel strip: an insert
+// and the strip's values (a bus without a strip leaves them all zero, which
+// no strip holds).
+bool holdsStrip(const tagCustomPaneCash& bus);
+
 // Whether the settings of now differ from the stored ones where the user
 // would want them saved: the reverb (editor open, type, values), the mixes'
 // return levels, send flags and names, the send bus, and every input bus

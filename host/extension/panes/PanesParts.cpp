@@ -345,7 +345,15 @@ void PanesParts::removeInputChannelArray()
     }
     const std::vector<IDevice*> inputs = mixer ? mixer->getChannels(true) : std::vector<IDevice*>();
     for (CCustomPanData* r : records) {
-        UninstallChannelControllers(r, !HostMixer::IsUseBus(r->channel, inputs));
+        const bool inUse = HostMixer::IsUseBus(r->channel, inputs);
+        // A track moved to other inputs since its pane was made: the inputs
+        // it left are reset, its settings go with it to its next pane.
+        if (inUse && r->controller && isChangedPortAssign(r)) {
+            if (paneCash)
+                paneCash->keepMovedChannel(r);
+            InitInputBus(r);
+        }
+        UninstallChannelControllers(r, !inUse);
         delete r;
     }
     records.clear();

@@ -162,6 +162,47 @@ TEST_F(IdleLoopTest, UnplugDropsTheClaimAndPlugClaimsAgain)
     ASSERT_TRUE(waitForDump());
 }
 
+// The device leaves and comes back while a project is active: the project's
+// settings are captured before the panes go and recalled as at an
+// activation once the new dump is in. A project made active while the
+// device is away is not given the one before's.
+TEST_F(IdleLoopTest, ADeviceThatComesBackGetsTheActiveProjectsSettings)
+{
+    startWaitingForDump();
+    passGate();
+    service->idle();  // first idle
+    host->newProject("A");
+    service->idle();  // its activation
+    ASSERT_TRUE(service->cacheValid);
+    parts->projectFile = true;
+    calls.clear();
+
+    ASSERT_TRUE(dev->ctl("unplug").ok);
+    ASSERT_TRUE(idleUntil([&] { return !service->isClaimed(); }));
+    const size_t saved = find(calls, "SaveHWSetupCash");
+    ASSERT_NE(saved, std::string::npos) << "nothing captured as the device went";
+    EXPECT_LT(saved, find(calls, "removeInputChannelArray")) << "captured after the panes were gone";
+    calls.clear();
+    ASSERT_TRUE(dev->ctl("plug").ok);
+    ASSERT_TRUE(idleUntil([&] { return find(calls, "RecallHardwareSetup") != std::string::npos; }, 100, 20000));
+    const size_t recalled = find(calls, "RecallHWSetupCash device");
+    ASSERT_NE(recalled, std::string::npos);
+    EXPECT_LT(find(calls, "InitMR"), recalled) << "the defaults of the new dump come first";
+    EXPECT_TRUE(service->cacheValid);
+    calls.clear();
+    for (int i = 0; i < 20; ++i) {
+        now += 100;
+        service->idle();
+    }
+    EXPECT_EQ(find(calls, "RecallHWSetupCash device"), std::string::npos) << "recalled twice";
+
+    ASSERT_TRUE(dev->ctl("unplug").ok);
+    ASSERT_TRUE(idleUntil([&] { return !service->isClaimed(); }));
+    EXPECT_TRUE(service->recallOnReturn);
+    host->newProject("B");
+    EXPECT_FALSE(service->recallOnReturn) << "B would get A's settings";
+}
+
 TEST_F(IdleLoopTest, UpdateFromThePortRegistryFlagsBusChangesOnlyForItsMessages)
 {
     startDevice();

@@ -139,6 +139,60 @@ TEST_F(PaneEndToEndTest, ATrackOnTheFirstAnalogInputFromPaneToDeviceAndThroughTh
     EXPECT_NE(pane("Vox")->getEditorWindow(), nullptr) << "the editor the project had open";
 }
 
+// A track moved to other inputs as the project is activated: the activation's
+// idle step meets the move before the bus check does. The track gets a new
+// pane on its new inputs, the inputs it left are reset, and the project's
+// entry names the new ports.
+TEST_F(PaneEndToEndTest, ATrackMovedAsTheProjectIsActivatedGetsANewPane)
+{
+    startWithPanes();
+    // Held, so that a pane taken down cannot come back at the same address.
+    IPtr<KorvaneXJInputChannelController> before(pane("Mic"));
+    ASSERT_NE(before.get(), nullptr);
+    const uint32 neutralSend = dev->get(ChSendFxBusLevel, 7);  // an input nobody touched
+    user("Mic", "phaseInvert", 1);
+    const int32 send = neutralSend == 77 ? 78 : 77;
+    user("Mic", "reverbSend", send);
+    ASSERT_TRUE(trafficSettles());
+    ASSERT_EQ(dev->get(ChPhaseOnf, 2), 1u);
+
+    // From Analog In 3 (channel 2) to Analog In 6 (channel 5), and the
+    // project activated before the next idle call.
+    ASSERT_TRUE(host->assignTrackPorts("Mic", true, {"ZQ640 Analog In 6"}));
+    service->activationPending = true;
+    ASSERT_TRUE(idleUntil([&] { return !service->activationPending; }, 10));
+
+    // Right after that idle step, before any bus check: the pane is new and
+    // lies on the new inputs, the memory has the old ones reset, and the
+    // project's entry names the new ports.
+    EXPECT_NE(pane("Mic"), before.get()) << "the pane of the old inputs was kept";
+    CCustomPanData* r = record("Mic");
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->firstChannel, 5u);
+    EXPECT_EQ(cached(ChPhaseOnf, 2), 0u) << "the old input is not reset";
+    EXPECT_EQ(cached(ChSendFxBusLevel, 2), neutralSend);
+    HWSetupCash* entry = parts->getProjectFile()->find(host->currentProject());
+    ASSERT_NE(entry, nullptr);
+    bool named = false;
+    for (const tagCustomPaneCash* b : entry->dev.inputBuses)
+        if (std::string(b->busName) == "Mic") {
+            EXPECT_STREQ(b->portNames[0], "ZQ640 Analog In 6");
+            EXPECT_EQ(b->phaseInvert, 1);
+            EXPECT_EQ(b->reverbSend, send);
+            named = true;
+        }
+    EXPECT_TRUE(named) << "the project's entry has no Mic";
+
+    // And the device agrees once the traffic has settled.
+    pump(10);
+    EXPECT_TRUE(trafficSettles());
+    EXPECT_EQ(dev->get(ChPhaseOnf, 2), 0u);
+    EXPECT_EQ(dev->get(ChSendFxBusLevel, 2), neutralSend);
+    EXPECT_EQ(dev->get(ChPhaseOnf, 5), 1u) << "the track's settings stayed behind";
+    EXPECT_EQ(dev->get(ChSendFxBusLevel, 5), uint32(send));
+    EXPECT_EQ(pane("Mic") ? pane("Mic")->GetControlValue(kTagPhaseInvert) : -1, 1);
+}
+
 TEST_F(PaneEndToEndTest, InstallationLinksDigitalFadersAndPairsTwoPortChannels)
 {
     startWithPanes();

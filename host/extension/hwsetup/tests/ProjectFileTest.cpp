@@ -263,6 +263,160 @@ TEST(CashAttributes, ValuesTheDeviceCannotTakeGetTheFallback)
     EXPECT_EQ(said, 2) << "each refusal is said";
 }
 
+// The item ranges of the channel strip and its Focus Blend spots as the
+// parameter memory gives them: a few items start above 0.
+bool stripRange(uint16 id, int64& lo, int64& hi)
+{
+    static const struct {
+        uint16 strip, spot;
+        int64 lo, hi;
+    } ranges[] = {{FxCompAttack, MorphCompAttack, 57, 283},   {FxCompRelease, MorphCompRelease, 24, 300},
+                  {FxCompScFreq, MorphCompScFreq, 4, 124},     {FxEqHsvFreq, MorphEqHsvFreq, 60, 124},
+                  {FxEqMidFreq, MorphEqMidFreq, 4, 124},       {FxEqLsvFreq, MorphEqLsvFreq, 4, 72}};
+    lo = 0;
+    hi = 360;
+    for (const auto& r : ranges)
+        if (id == r.strip || id == r.spot) {
+            lo = r.lo;
+            hi = r.hi;
+        }
+    return true;
+}
+
+// A bus's strip part as a capture leaves it: a strip's own values (each at
+// its item's lowest) with its Focus Blend block, or all zero without one.
+void captureStrip(tagCustomPaneCash& b, bool strip)
+{
+    b.drive = b.morph = 0;
+    std::memset(b.stripValues, 0, sizeof b.stripValues);
+    std::memset(b.morphTableName, 0, sizeof b.morphTableName);
+    std::memset(b.morphPresets, 0, sizeof b.morphPresets);
+    if (!strip)
+        return;
+    b.drive = 100;
+    b.morph = 30;
+    for (int32 j = 0; j < 19; ++j) {
+        int64 lo = 0, hi = 0;
+        stripRange(kChannelStripIds[j], lo, hi);
+        b.stripValues[j] = int32(lo);
+    }
+    copyCashText(b.morphTableName, sizeof b.morphTableName, "Vocal");
+    std::memcpy(b.morphPresets, "FBLD", 4);
+    b.morphPresets[8] = 1;
+    for (int32 p = 0; p < 9; ++p)
+        for (int32 j = 0; j < 17; ++j) {
+            int64 lo = 0, hi = 0;
+            stripRange(uint16(MorphCompAttack + j), lo, hi);
+            b.morphPresets[32 + 40 * p + 2 * j + 1] = uint8(lo);
+        }
+}
+
+// What the writer stores for every kind of input bus, its reader takes back
+// without a word; a value of a strip that is really out of range is still
+// refused and said.
+TEST(CashAttributes, TheWritersInputBusesReadBackWithoutComplaint)
+{
+    struct Case {
+        const char* what;
+        int32 insertMode;
+        bool strip;
+        std::function<void(IAttributes*)> edit;  // the file changed by hand
+        const char* said;                        // the key a refusal names, or null
+    };
+    const Case cases[] = {
+        {"no insert", 0, false, nullptr, nullptr},
+        {"post insert with its strip", 1, true, nullptr, nullptr},
+        {"pre insert with its strip", 2, true, nullptr, nullptr},
+        {"an insert whose strip the device took away", 1, false, nullptr, nullptr},
+        {"a strip's attack below its range", 1, true,
+         [](IAttributes* a) { a->set("FXATTACK0-0", FVariant(int64(0))); }, "FXATTACK0-0"},
+        {"a strip's drive above its range", 2, true,
+         [](IAttributes* a) { a->set("DRIVE0-0", FVariant(int64(361))); }, "DRIVE0-0"},
+    };
+    CashItemCheck check;
+    check.range = stripRange;
+    check.fallback = [](uint16 id, bool) {
+        int64 lo = 0, hi = 0;
+        stripRange(id, lo, hi);
+        return int32(lo);
+    };
+    for (const Case& c : cases) {
+        HWSetupCash written;
+        fill(written, 1);
+        tagCustomPaneCash& b = *written.dev.inputBuses[0];
+        b.insertMode = c.insertMode;
+        captureStrip(b, c.strip);
+        Attributes at;
+        ASSERT_TRUE(writeCashAttributes(at.a, written)) << c.what;
+        if (c.edit)
+            c.edit(at.a);
+        HWSetupCash back;
+        std::vector<std::string> log;
+        ASSERT_TRUE(readCashAttributes(at.a, back, [&](const std::string& l) { log.push_back(l); }, &check))
+            << c.what;
+        ASSERT_EQ(back.dev.inputBuses.size(), 1u) << c.what;
+        if (!c.said) {
+            EXPECT_TRUE(log.empty()) << c.what << ": " << (log.empty() ? "" : log[0]);
+            EXPECT_TRUE(sameSection(written, back)) << c.what;
+            EXPECT_FALSE(cashDiffers(written, back)) << c.what;
+            EXPECT_EQ(holdsStrip(*back.dev.inputBuses[0]), c.strip) << c.what;
+        } else {
+            ASSERT_EQ(log.size(), 1u) << c.what;
+            EXPECT_NE(log[0].find(c.said), std::string::npos) << c.what << ": " << log[0];
+        }
+    }
+}
+
+// A Focus Blend block is held against its items' whole ranges, signed or
+// not: a spot value below the lower bound leaves the block out as surely as
+// one above the upper bound.
+TEST(CashAttributes, SpotValuesAreHeldAgainstBothBounds)
+{
+    const struct {
+        int64 lo, hi;
+        int32 stored;
+        bool taken;
+    } cases[] = {
+        {-18, 18, -20, false}, {-18, 18, -18, true}, {-18, 18, 18, true}, {-18, 18, 19, false},
+        {10, 100, 3, false},   {10, 100, 10, true},  {10, 100, 100, true}, {10, 100, 101, false},
+    };
+    for (const auto& c : cases) {
+        HWSetupCash written;
+        fill(written, 1);
+        tagCustomPaneCash& b = *written.dev.inputBuses[0];
+        std::memset(b.morphPresets, 0, sizeof b.morphPresets);
+        std::memcpy(b.morphPresets, "FBLD", 4);
+        // Every spot value at the range's lowest, one spot's ratio at the
+        // stored value (16-bit big-endian, two's complement when signed).
+        for (int32 p = 0; p < 9; ++p)
+            for (int32 j = 0; j < 17; ++j) {
+                const int32 v = p == 4 && j == 2 ? c.stored : int32(c.lo);
+                b.morphPresets[32 + 40 * p + 2 * j] = uint8(uint16(v) >> 8);
+                b.morphPresets[32 + 40 * p + 2 * j + 1] = uint8(v);
+            }
+        Attributes at;
+        ASSERT_TRUE(writeCashAttributes(at.a, written));
+        CashItemCheck check;
+        check.range = [&c](uint16 id, int64& lo, int64& hi) {
+            lo = id >= MorphCompAttack ? c.lo : -100000;
+            hi = id >= MorphCompAttack ? c.hi : 100000;
+            return true;
+        };
+        HWSetupCash back;
+        std::vector<std::string> log;
+        ASSERT_TRUE(readCashAttributes(at.a, back, [&](const std::string& l) { log.push_back(l); }, &check));
+        ASSERT_EQ(back.dev.inputBuses.size(), 1u);
+        const bool kept = std::memcmp(back.dev.inputBuses[0]->morphPresets, b.morphPresets, kMorphPresetSize) == 0;
+        EXPECT_EQ(kept, c.taken) << c.stored << " in " << c.lo << ".." << c.hi;
+        EXPECT_EQ(log.size(), c.taken ? 0u : 1u) << c.stored << " in " << c.lo << ".." << c.hi;
+        if (!c.taken) {
+            for (uint8 x : back.dev.inputBuses[0]->morphPresets)
+                ASSERT_EQ(x, 0);
+            EXPECT_NE(log[0].find("MORPHPRST00"), std::string::npos);
+        }
+    }
+}
+
 TEST(CashAttributes, AHostileSetLoadsWithoutHarm)
 {
     HWSetupCash good;

@@ -19,32 +19,6 @@ namespace {
 const int kOwnNames = useOwnHandoverNames("extsession");
 } // namespace
 
-std::map<std::string, std::string> readStoredSet(const std::string& projectFile)
-{
-    std::map<std::string, std::string> set;
-    std::ifstream in(projectFile);
-    std::string line;
-    bool inside = false;
-    while (std::getline(in, line)) {
-        const size_t start = line.find_first_not_of(' ');
-        if (start == std::string::npos)
-            continue;
-        std::vector<std::string> f;
-        std::istringstream fields(line.substr(start));
-        for (std::string s; std::getline(fields, s, '\t');)
-            f.push_back(s);
-        if (!inside) {
-            inside = f.size() == 2 && f[0] == "object" && f[1] == "Z640";
-            continue;
-        }
-        if (f.size() == 1 && f[0] == "end")
-            break;
-        if (f.size() >= 2)
-            set[f[1]] = f.size() >= 3 ? f[2] : std::string();
-    }
-    return set;
-}
-
 void HostSession::SetUp()
 {
     (void)kOwnNames;

@@ -21,11 +21,6 @@ namespace exttest {
 
 using namespace Ostrel;
 
-// The attribute set "Z640" of a saved project file, read from the file's
-// text alone: key -> value as written ("i" integers and "s" texts as they
-// stand, "b" binaries in hexadecimal). Empty when the file holds none.
-std::map<std::string, std::string> readStoredSet(const std::string& projectFile);
-
 class HostSession : public ::testing::Test {
 protected:
     HostSession() : dir("extsession") {}

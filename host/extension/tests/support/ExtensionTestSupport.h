@@ -4,6 +4,7 @@
 
 #include "CFPlugIn.h"
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,11 @@ int useOwnHandoverNames(const char* prefix);
 
 std::string stageDir();
 std::string stagedExtensionPath();
+
+// The attribute set "Z640" of a saved project file, read from the file's
+// text alone: key -> value as written ("i" integers and "s" texts as they
+// stand, "b" binaries in hexadecimal). Empty when the file holds none.
+std::map<std::string, std::string> readStoredSet(const std::string& projectFile);
 // Loads the staged extension bundle as the host would (once per process),
 // so that the service finds the parameter memory inside it.
 CFBundleRef loadStagedExtensionBundle();

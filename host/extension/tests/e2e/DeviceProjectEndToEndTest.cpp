@@ -1,0 +1,191 @@
+// The staged stavio-host program with the staged extension and a simulated
+// ZQ640 of the test's own, driven by the host's script where the action is
+// not a window's (starting, saving, reopening) and by the simulator's
+// control for the cable: a project saved without a strip reopens without a
+// word, and a device unplugged and plugged back gets the project's settings
+// and windows again. The device's memory is read from the simulator and its
+// traffic checked to settle.
+#include "EditorHand.h"
+#include "ExtensionTestSupport.h"
+#include "TrafficBudget.h"
+
+#include "ItemIds.h"
+
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include <fstream>
+#include <sstream>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const int kOwnNames = exttest::useOwnHandoverNames("devproject");
+
+const QString kStripTitle = "Ostrel ZQ640 Channel Strip 1-2";
+const QString kSetupTitle = "Ostrel ZQ640 Hardware Setup";
+
+// The interface's driver and a project whose first track ("Audio 1", on the
+// first two analog inputs) has its pane.
+const char* const kStart = R"(answer-alert 2 checked
+select-audio-device "Ostrel ZQ640"
+new-project Session
+wait-track-pane "Audio 1" 120
+)";
+
+class DeviceProject : public e2e::EditorHostTest {
+protected:
+    void SetUp() override
+    {
+        (void)kOwnNames;
+        ASSERT_NO_FATAL_FAILURE(EditorHostTest::SetUp());
+        for (const char* sub : {"modules", "data", "config"})
+            ASSERT_EQ(::mkdir(dir.file(sub).c_str(), 0700), 0) << sub;
+        ASSERT_EQ(::symlink(exttest::stagedExtensionPath().c_str(), dir.file("modules/zq640_extension.bundle").c_str()),
+                  0);
+    }
+    QStringList arguments(const std::string& script, bool stay)
+    {
+        std::ofstream(dir.file("script.txt")) << script;
+        const QString stage = QString::fromStdString(exttest::stageDir());
+        const QString home = QString::fromStdString(dir.path);
+        QStringList a = {"--modules", home + "/modules", "--plugins", stage + "/QPX3", "--script",
+                         home + "/script.txt", "--pool", home + "/pool.txt"};
+        a << (stay ? "--stay" : "--headless");
+        return a;
+    }
+    QString program() const { return QString::fromStdString(exttest::stageDir()) + "/bin/stavio-host"; }
+
+    // The host without windows, its script run to the end: what it printed
+    // (its log), empty when it did not end well in time.
+    std::string runHeadless(const std::string& script)
+    {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        const QString home = QString::fromStdString(dir.path);
+        env.insert("HOME", home);
+        env.insert("XDG_CONFIG_HOME", home + "/config");
+        env.insert("XDG_DATA_HOME", home + "/data");
+        env.insert("XDG_RUNTIME_DIR", home);
+        env.insert("ZQ640_DEVSIM_SOCKET", QString::fromStdString(sim->socket()));
+        env.insert("ASAN_OPTIONS", "detect_leaks=0");
+        p.setProcessEnvironment(env);
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(program(), arguments(script, false));
+        if (!p.waitForStarted(10000))
+            return std::string();
+        std::string out;
+        while (!p.waitForFinished(200))
+            out += p.readAll().toStdString();
+        out += p.readAll().toStdString();
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << out;
+        EXPECT_EQ(p.exitCode(), 0) << out;
+        return out;
+    }
+    // The host with its windows on the test's display, staying after its
+    // script.
+    void startWithWindows(const std::string& script)
+    {
+        const QString home = QString::fromStdString(dir.path);
+        ASSERT_TRUE(host.launch(*x, *sim, home, program(), arguments(script, true),
+                                {"XDG_CONFIG_HOME=" + home + "/config", "XDG_DATA_HOME=" + home + "/data"}));
+    }
+    bool windowShown(const QString& title) { return !x->findWindow(title).isEmpty(); }
+
+    exttest::TempDir dir{"devproject"};
+};
+
+// Lines of text holding what.
+int linesWith(const std::string& text, const std::string& what)
+{
+    int n = 0;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        n += line.find(what) != std::string::npos ? 1 : 0;
+    return n;
+}
+
+} // namespace
+
+// A project saved with the extension and no strip inserted holds the strip
+// part of its input bus all zero; opened again, it raises no alert and the
+// device keeps no strip on the input.
+TEST_F(DeviceProject, AProjectSavedWithoutAStripReopensWithoutAnAlert)
+{
+    const std::string file = dir.file("session.stv");
+    const std::string saved = runHeadless(std::string(kStart) + "save \"" + file + "\"\nquit\n");
+    ASSERT_FALSE(saved.empty());
+    EXPECT_TRUE(devsim::trafficSettles(*sim));
+    const auto set = exttest::readStoredSet(file);
+    ASSERT_EQ(set.count("IPOINT0-0"), 1u) << saved;
+    ASSERT_EQ(set.at("IPOINT0-0"), "0");
+    ASSERT_EQ(set.at("FXATTACK0-0"), "0") << "no strip, nothing captured";
+
+    // Its settings are read as the project becomes active, before its
+    // track has a pane.
+    const std::string reopened = runHeadless("answer-alert 2 checked\nselect-audio-device \"Ostrel ZQ640\"\n"
+                                             "open-project \"" +
+                                             file + "\"\nwait-track-pane \"Audio 1\" 120\nquit\n");
+    ASSERT_FALSE(reopened.empty());
+    EXPECT_EQ(linesWith(reopened, "cannot take"), 0) << reopened;
+    EXPECT_EQ(linesWith(reopened, "project settings:"), 0) << reopened;
+    EXPECT_TRUE(devsim::trafficSettles(*sim));
+    EXPECT_EQ(sim->get(ChFxInsPostPatch, 0), 0u);
+    EXPECT_EQ(sim->get(ChFxInsPrePatch, 0), 0u);
+}
+
+// The cable pulled and plugged back while a strip sits on the track's insert
+// with its editor and the hardware-setup window open: the device gets the
+// project's strip and its values again, and both windows come back.
+TEST_F(DeviceProject, APlugBackGivesTheDeviceTheProjectsStripAndWindows)
+{
+    ASSERT_NO_FATAL_FAILURE(startWithWindows(std::string(kStart) +
+                                             "set-track-pane \"Audio 1\" insertMode 1\n"
+                                             "set-track-pane \"Audio 1\" editInsert 1\n"
+                                             "open-device-menu \"Audio Hardware Setup \"\n"));
+    ASSERT_TRUE(devsim::waitUntil([&] { return windowShown(kStripTitle) && windowShown(kSetupTitle); }, 120000))
+        << "strip editor " << windowShown(kStripTitle) << ", hardware setup " << windowShown(kSetupTitle);
+    EXPECT_TRUE(devsim::trafficSettles(*sim));
+    const uint32_t insert = sim->get(ChFxInsPostPatch, 0);
+    ASSERT_NE(insert, 0u);
+    const uint16_t block = uint16_t(insert - 1);
+    // A ratio of the project's own, set on the front panel.
+    const uint32_t ratio = sim->get(FxCompRatio, block) == 40 ? 41 : 40;
+    ASSERT_TRUE(sim->ctl("set " + std::to_string(FxCompRatio) + " " + std::to_string(block) + " " +
+                         std::to_string(ratio))
+                    .ok);
+    EXPECT_TRUE(devsim::trafficSettles(*sim));
+
+    ASSERT_TRUE(sim->ctl("unplug").ok);
+    EXPECT_TRUE(devsim::waitUntil([&] { return !windowShown(kStripTitle) && !windowShown(kSetupTitle); }, 30000))
+        << "the windows of a device that is gone stay open";
+    ASSERT_TRUE(sim->ctl("plug").ok);
+
+    EXPECT_TRUE(devsim::waitUntil([&] { return sim->get(ChFxInsPostPatch, 0) != 0; }, 60000))
+        << "the device came back without the project's strip";
+    EXPECT_TRUE(devsim::trafficSettles(*sim));
+    const uint32_t back = sim->get(ChFxInsPostPatch, 0);
+    ASSERT_NE(back, 0u);
+    EXPECT_EQ(sim->get(FxCompRatio, uint16_t(back - 1)), ratio) << "the strip's ratio";
+    EXPECT_TRUE(devsim::waitUntil([&] { return windowShown(kStripTitle) && windowShown(kSetupTitle); }, 30000))
+        << "strip editor " << windowShown(kStripTitle) << ", hardware setup " << windowShown(kSetupTitle);
+    EXPECT_TRUE(devsim::trafficSettles(*sim));
+}
+
+// A strip on a track's insert when the host quits: the extension gives the
+// device's block back before it lets the device go, so the mixer
+// application finds the insert free.
+TEST_F(DeviceProject, QuittingGivesTheInsertBack)
+{
+    const std::string out = runHeadless(std::string(kStart) + "set-track-pane \"Audio 1\" insertMode 1\nquit\n");
+    ASSERT_FALSE(out.empty());
+    const std::string log = sim->text("log");
+    ASSERT_NE(log.find("effect assign, type 0, channel 0"), std::string::npos) << "the strip never went on";
+    EXPECT_NE(log.find("effect removal, type 0, channel 0"), std::string::npos);
+    EXPECT_EQ(sim->get(ChFxInsPostPatch, 0), 0u);
+    EXPECT_TRUE(devsim::trafficSettles(*sim));
+}
