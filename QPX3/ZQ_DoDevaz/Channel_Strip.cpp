@@ -87,39 +87,29 @@ static_assert(sizeof(kStepRules) / sizeof(kStepRules[0]) == kDD_NumParams, "one 
 }  // namespace
 
 Channel_Strip::Channel_Strip(YEffect* owner)
-    : YOldPluginCore(owner), sampleRate(44100.0), lowL(nullptr), lowR(nullptr), midL(nullptr), midR(nullptr),
-      highL(nullptr), highR(nullptr), eqLeft(nullptr), eqRight(nullptr), lowGain(0), lowFreq(100),
+    : YOldPluginCore(owner), sampleRate(44100.0), lowL(std::make_unique<FILTER2PEQ>()),
+      lowR(std::make_unique<FILTER2PEQ>()), midL(std::make_unique<FILTER2PEQ>()), midR(std::make_unique<FILTER2PEQ>()),
+      highL(std::make_unique<FILTER2PEQ>()), highR(std::make_unique<FILTER2PEQ>()),
+      eqLeft{lowL.get(), midL.get(), highL.get()}, eqRight{lowR.get(), midR.get(), highR.get()}, lowGain(0), lowFreq(100),
       lowSlope(kShelfSlope), lowScale(kGainScale), midGain(0), midFreq(200), midQ(1.0), midBandwidth(kBandwidth),
       midScale(kGainScale), highGain(0), highFreq(200), highSlope(kShelfSlope), highScale(kGainScale),
-      outputGainTarget(1.0), outputGainCurrent(1.0), scHpfL(nullptr), scHpfR(nullptr), scL(nullptr), scR(nullptr),
-      bypassTarget(0.0), bypassCurrent(0.0), smoothCoef(0.0), meterReduction(nullptr), meterLeft(nullptr),
-      meterRight(nullptr), knee(1), attackBase(0), attackCoef(0), releaseBase(0), releaseCoef(0),
+      outputGainTarget(1.0), outputGainCurrent(1.0), scHpfL(std::make_unique<FILTER>()),
+      scHpfR(std::make_unique<FILTER>()), scL(std::make_unique<FILTER2PEQ>()), scR(std::make_unique<FILTER2PEQ>()),
+      bypassTarget(0.0), bypassCurrent(0.0), smoothCoef(0.0), knee(1), attackBase(0), attackCoef(0), releaseBase(0), releaseCoef(0),
       driveThreshold(0), effThreshold(0), slopeTarget(0), scHpfFreq(10), thresholdOffset(0), makeupTarget(1.0),
       makeupCurrent(0.0), makeupRatio(0.5), scGain(0), scFreq(200), scQ(1.0), scBandwidth(kBandwidth),
       scScale(kGainScale), slopeCurrent(0), eqBypass(0), compBypass(0), envelope(-1.5), compressedLeft(0),
       compressedRight(0), gain(1.0), blockInvThreshold(1.0), blockAttackK(0), blockRoot(0), blockFallLimit(0),
       blockSmoothCoef(0), blockKnee(1), compApplied(0), eqApplied(0)
 {
-    lowL = new FILTER2PEQ;
-    lowR = new FILTER2PEQ;
-    midL = new FILTER2PEQ;
-    midR = new FILTER2PEQ;
-    highL = new FILTER2PEQ;
-    highR = new FILTER2PEQ;
-    eqLeft = new CEqAll{lowL, midL, highL};
-    eqRight = new CEqAll{lowR, midR, highR};
-    scHpfL = new FILTER;
-    scHpfR = new FILTER;
-    scL = new FILTER2PEQ;
-    scR = new FILTER2PEQ;
     smoothCoef = smoothingCoefficient(44100.0);
     attackBase = stepAtTableRate(AttackTable[221]);
     releaseBase = stepAtTableRate(ReleaseTable[164]);
     setSampleRate(44100.0);
-    meterReduction = new MyVuMater(44100.0);
-    meterLeft = new MyVuMater(44100.0);
+    meterReduction = std::make_unique<MyVuMater>(44100.0);
+    meterLeft = std::make_unique<MyVuMater>(44100.0);
     if (kDD_NumChannels == 2)
-        meterRight = new MyVuMater(44100.0);
+        meterRight = std::make_unique<MyVuMater>(44100.0);
     knee = 1;
     driveThreshold = 0;
     effThreshold = 0;
@@ -131,24 +121,7 @@ Channel_Strip::Channel_Strip(YEffect* owner)
     makeupRatio = 0.5;
 }
 
-Channel_Strip::~Channel_Strip()
-{
-    delete lowL;
-    delete lowR;
-    delete midL;
-    delete midR;
-    delete highL;
-    delete highR;
-    delete eqLeft;
-    delete eqRight;
-    delete scHpfL;
-    delete scHpfR;
-    delete scL;
-    delete scR;
-    delete meterReduction;
-    delete meterLeft;
-    delete meterRight;
-}
+Channel_Strip::~Channel_Strip() = default;
 
 // ---- settings ----------------------------------------------------------------
 
@@ -229,7 +202,7 @@ void Channel_Strip::setSampleRate(double fs)
     DesignHigh();
     DesignSideChain(scGain);
     // The meters follow the rate too, so their ballistics keep their times.
-    for (MyVuMater* m : {meterReduction, meterLeft, meterRight}) {
+    for (MyVuMater* m : {meterReduction.get(), meterLeft.get(), meterRight.get()}) {
         if (m)
             m->setSampleRate(fs);
     }
@@ -334,7 +307,7 @@ void Channel_Strip::resume() {}
 
 void Channel_Strip::suspend()
 {
-    for (MyVuMater* m : {meterReduction, meterLeft, meterRight}) {
+    for (MyVuMater* m : {meterReduction.get(), meterLeft.get(), meterRight.get()}) {
         if (m)
             m->clearVu();
     }
@@ -649,9 +622,9 @@ void Channel_Strip::ResetAudioState()
 {
     scHpfL->clearDelay();
     scHpfR->clearDelay();
-    for (FILTER2PEQ* f : {lowL, lowR, midL, midR, highL, highR, scL, scR})
+    for (FILTER2PEQ* f : {lowL.get(), lowR.get(), midL.get(), midR.get(), highL.get(), highR.get(), scL.get(), scR.get()})
         f->clearState();
-    for (MyVuMater* m : {meterReduction, meterLeft, meterRight}) {
+    for (MyVuMater* m : {meterReduction.get(), meterLeft.get(), meterRight.get()}) {
         if (m)
             m->clearVu();
     }
@@ -855,15 +828,15 @@ void Channel_Strip::CompressChunk(long n, double makeupT)
 void Channel_Strip::EqualiseChunk(long n, double fs, bool two)
 {
     if (two) {
-        FILTER2PEQ* const left[3] = {lowL, midL, highL};
-        FILTER2PEQ* const right[3] = {lowR, midR, highR};
+        FILTER2PEQ* const left[3] = {lowL.get(), midL.get(), highL.get()};
+        FILTER2PEQ* const right[3] = {lowR.get(), midR.get(), highR.get()};
         FILTER2PEQ::calBlockPairs3(left, right, fs, wetBuf, n);
         return;
     }
     double* x = levelBuf;  // free by now
     for (long i = 0; i < n; ++i)
         x[i] = wetBuf[i][0];
-    for (FILTER2PEQ* f : {lowL, midL, highL})
+    for (FILTER2PEQ* f : {lowL.get(), midL.get(), highL.get()})
         f->calBlock(fs, x, n);
     for (long i = 0; i < n; ++i)
         wetBuf[i][0] = x[i];
@@ -878,7 +851,7 @@ bool Channel_Strip::RestingChunk(const float* inL, const float* inR, float* outL
     if (kDD_NumChannels != 2 || slopeCurrent != slopeT || makeupCurrent != makeupT ||
         outputGainCurrent != outputT || bypassCurrent != bypassT || !HighPassPair::fits(*scHpfL, *scHpfR))
         return false;
-    for (FILTER2PEQ* f : {scL, scR, lowL, lowR, midL, midR, highL, highR}) {
+    for (FILTER2PEQ* f : {scL.get(), scR.get(), lowL.get(), lowR.get(), midL.get(), midR.get(), highL.get(), highR.get()}) {
         if (!f->steady(fs))
             return false;
     }

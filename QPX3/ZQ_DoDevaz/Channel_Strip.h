@@ -18,6 +18,7 @@
 #include "framework/model/YPluginCore.h"
 
 #include <atomic>
+#include <memory>
 
 class FILTER;
 class FILTER2PEQ;
@@ -93,29 +94,29 @@ protected:
     using AtomicDouble = std::atomic<double>;
 
     AtomicDouble sampleRate;
-    FILTER2PEQ* lowL;
-    FILTER2PEQ* lowR;
-    FILTER2PEQ* midL;
-    FILTER2PEQ* midR;
-    FILTER2PEQ* highL;
-    FILTER2PEQ* highR;
-    CEqAll* eqLeft;
-    CEqAll* eqRight;
+    std::unique_ptr<FILTER2PEQ> lowL;
+    std::unique_ptr<FILTER2PEQ> lowR;
+    std::unique_ptr<FILTER2PEQ> midL;
+    std::unique_ptr<FILTER2PEQ> midR;
+    std::unique_ptr<FILTER2PEQ> highL;
+    std::unique_ptr<FILTER2PEQ> highR;
+    CEqAll eqLeft;
+    CEqAll eqRight;
     double lowGain, lowFreq, lowSlope, lowScale;
     double midGain, midFreq, midQ, midBandwidth, midScale;
     double highGain, highFreq, highSlope, highScale;
     AtomicDouble outputGainTarget;
     double outputGainCurrent;
-    FILTER* scHpfL;
-    FILTER* scHpfR;
-    FILTER2PEQ* scL;
-    FILTER2PEQ* scR;
+    std::unique_ptr<FILTER> scHpfL;
+    std::unique_ptr<FILTER> scHpfR;
+    std::unique_ptr<FILTER2PEQ> scL;
+    std::unique_ptr<FILTER2PEQ> scR;
     AtomicDouble bypassTarget;
     double bypassCurrent;
     AtomicDouble smoothCoef;
-    MyVuMater* meterReduction;
-    MyVuMater* meterLeft;
-    MyVuMater* meterRight;
+    std::unique_ptr<MyVuMater> meterReduction;
+    std::unique_ptr<MyVuMater> meterLeft;
+    std::unique_ptr<MyVuMater> meterRight;  // none in the mono build
     std::atomic<short> knee;
     double attackBase;
     AtomicDouble attackCoef;
