@@ -1,6 +1,7 @@
 #include "Channel_Strip.h"
 
 #include "FILTER2PEQ.h"
+#include "StripStages.h"
 
 #include "framework/dsp/fastmath.h"
 #include "framework/dsp/filter.h"
@@ -99,7 +100,7 @@ Channel_Strip::Channel_Strip(YEffect* owner)
       driveThreshold(0), effThreshold(0), slopeTarget(0), scHpfFreq(10), thresholdOffset(0), makeupTarget(1.0),
       makeupCurrent(0.0), makeupRatio(0.5), scGain(0), scFreq(200), scQ(1.0), scBandwidth(kBandwidth),
       scScale(kGainScale), slopeCurrent(0), eqBypass(0), compBypass(0), envelope(-1.5), compressedLeft(0),
-      compressedRight(0), gain(1.0), blockInvThreshold(1.0), blockAttackK(0), blockRoot(0), blockFallLimit(0),
+      compressedRight(0), gain(1.0), blockInvThreshold(1.0),
       blockSmoothCoef(0), blockKnee(1), compApplied(0), eqApplied(0)
 {
     smoothCoef = smoothingCoefficient(44100.0);
@@ -331,68 +332,6 @@ double Channel_Strip::filterPower(double f, short band)
     }
 }
 
-namespace {
-
-// Knee shapes: above `top` the straight line, between -top and top the
-// quadratic a (e + top)^2, below nothing.
-struct KneeShape {
-    double top;
-    double a;
-};
-
-KneeShape kneeShape(short knee)
-{
-    switch (knee) {
-    case 0: return {1.3, 0.19231};
-    case 1: return {0.5, 0.5};
-    default: return {0.0, 0.0};
-    }
-}
-
-// The exponent of the gain 10^x for an envelope e and a slope S: scalars,
-// or two frames at once with exactly the scalar's result in each lane.
-inline double kneeExponent(double e, double S, KneeShape k)
-{
-    if (e > k.top)
-        return -S * e;
-    if (e > -k.top)
-        return -S * k.a * (e + k.top) * (e + k.top);
-    return 0.0;
-}
-
-inline Double2 kneeExponent(Double2 e, Double2 S, KneeShape k)
-{
-    const Double2 zero = {0.0, 0.0};
-    const Double2 line = -S * e;
-    const Double2 knee = -S * k.a * (e + k.top) * (e + k.top);
-    return e > k.top ? line : (e > -k.top ? knee : zero);
-}
-
-// One step of the envelope follower (log10 units) from e towards the level
-// L; k = 6.25 A, root = sqrt(c / k), fallLimit = -0.4 R.
-constexpr double kEnvC = 0.00018;
-
-inline double envelopeStep(double e, double L, double k, double root, double fallLimit)
-{
-    const double d = L - e;
-    // Both directions at once, without a branch: rising on the first lane
-    // (t = d + root), falling on the second (t = d / 8 + root), t at least 0.
-    // The fall's 8 (k t^2 - c) is taken as 8k t^2 - 8c: equal, one product
-    // fewer (eight times a double is exact).
-    const Double2 zero = {0.0, 0.0};
-    const Double2 t0 = Double2{d, d * 0.125} + root;
-    const Double2 t = t0 > 0.0 ? t0 : zero;
-    const Double2 s = Double2{k, 8.0 * k} * t * t - Double2{kEnvC, 8.0 * kEnvC};
-    // Rising: k t^2 - c, never more than 92.5 % of the gap. Falling: never
-    // faster than the limit.
-    const Double2 rise = Double2{1, 1} * std::min(s[0], 0.925 * d);
-    const Double2 fall = Double2{1, 1} * std::max(s[1], fallLimit);
-    const Double2 step = Double2{d, d} > 0.0 ? rise : fall;
-    return e + step[0];
-}
-
-}  // namespace
-
 short Channel_Strip::EffectiveKnee() const
 {
     return effThreshold.load(std::memory_order_relaxed) == 0.0 ? short(2) : knee.load(std::memory_order_relaxed);
@@ -405,7 +344,7 @@ double Channel_Strip::KneeGain(double e, double S) const
 
 double Channel_Strip::KneeGain(double e, double S, short k)
 {
-    return FastPow10(kneeExponent(e, S, kneeShape(k)));
+    return strip::KneeCurve::of(k).gain(e, S);
 }
 
 double Channel_Strip::GetCompCurve(double x) const
@@ -575,9 +514,7 @@ double Channel_Strip::Smooth(double current, double target) const
 void Channel_Strip::PrepareBlock()
 {
     blockInvThreshold = 1.0 / std::pow(10.0, effThreshold.load(std::memory_order_relaxed) / 20.0);
-    blockAttackK = 6.25 * attackCoef.load(std::memory_order_relaxed);
-    blockRoot = std::sqrt(0.00018 / blockAttackK);
-    blockFallLimit = -0.4 * releaseCoef.load(std::memory_order_relaxed);
+    follower.prepare(attackCoef.load(std::memory_order_relaxed), releaseCoef.load(std::memory_order_relaxed));
     blockSmoothCoef = smoothCoef.load(std::memory_order_relaxed);
     blockKnee = EffectiveKnee();
 }
@@ -585,8 +522,7 @@ void Channel_Strip::PrepareBlock()
 double Channel_Strip::EnvFollowDBX(double a, double b)
 {
     const double v = std::max(std::fabs(a), std::fabs(b));
-    const double L = v >= 0.0316 ? FastLog10(v) : -1.5;
-    envelope = envelopeStep(envelope, L, blockAttackK, blockRoot, blockFallLimit);
+    envelope = follower.step(envelope, strip::Detector::level(v));
     return envelope;
 }
 
@@ -767,22 +703,22 @@ void Channel_Strip::LevelChunk(long n)
     long i = 0;
     for (; i + 1 < n; i += 2) {
         const Double2 v = {louder(i), louder(i + 1)};
-        const Double2 L = v >= 0.0316 ? FastLog10(v) : Double2{-1.5, -1.5};
+        const Double2 L = strip::Detector::level(v);
         levelBuf[i] = L[0];
         levelBuf[i + 1] = L[1];
     }
     if (i < n) {
         const double v = louder(i);
-        levelBuf[i] = v >= 0.0316 ? FastLog10(v) : -1.5;
+        levelBuf[i] = strip::Detector::level(v);
     }
 }
 
 void Channel_Strip::EnvelopeChunk(long n)
 {
     double e = envelope;
-    const double k = blockAttackK, root = blockRoot, fallLimit = blockFallLimit;
+    const strip::EnvelopeFollower f = follower;
     for (long i = 0; i < n; ++i) {
-        e = envelopeStep(e, levelBuf[i], k, root, fallLimit);
+        e = f.step(e, levelBuf[i]);
         envBuf[i] = e;
     }
     envelope = e;
@@ -790,19 +726,19 @@ void Channel_Strip::EnvelopeChunk(long n)
 
 void Channel_Strip::GainChunk(long n, bool slopeMoves)
 {
-    const KneeShape shape = kneeShape(blockKnee);
+    const strip::KneeCurve shape = strip::KneeCurve::of(blockKnee);
     const double S = slopeCurrent;
     auto slopes = [&](long i) {
         return slopeMoves ? Double2{slopeBuf[i], slopeBuf[i + 1]} : Double2{S, S};
     };
     long i = 0;
     for (; i + 1 < n; i += 2) {
-        const Double2 g = FastPow10(kneeExponent(Double2{envBuf[i], envBuf[i + 1]}, slopes(i), shape));
+        const Double2 g = shape.gain(Double2{envBuf[i], envBuf[i + 1]}, slopes(i));
         gainBuf[i] = g[0];
         gainBuf[i + 1] = g[1];
     }
     if (i < n)
-        gainBuf[i] = FastPow10(kneeExponent(envBuf[i], slopeMoves ? slopeBuf[i] : S, shape));
+        gainBuf[i] = shape.gain(envBuf[i], slopeMoves ? slopeBuf[i] : S);
 }
 
 void Channel_Strip::CompressChunk(long n, double makeupT)
@@ -877,7 +813,6 @@ bool Channel_Strip::RestingChunk(const float* inL, const float* inR, float* outL
 
     // Pass 2: the level over the threshold in log10 units, floored at -1.5
     // below 0.0316.
-    const Float4 floorLevel = {-1.5f, -1.5f, -1.5f, -1.5f};
     const Double2 t = {blockInvThreshold, blockInvThreshold};
     for (long i = 0; i < n4; i += 4) {
         Double2 v01 = Double2{levelBuf[i], levelBuf[i + 1]} * t;
@@ -885,27 +820,16 @@ bool Channel_Strip::RestingChunk(const float* inL, const float* inR, float* outL
         v01 = v01 < 1e30 ? v01 : Double2{1e30, 1e30};
         v23 = v23 < 1e30 ? v23 : Double2{1e30, 1e30};
         const Float4 v = {float(v01[0]), float(v01[1]), float(v23[0]), float(v23[1])};
-        const Float4 L = v >= 0.0316f ? FastLog10(v) : floorLevel;
+        const Float4 L = strip::Detector::level(v);
         std::memcpy(restLevel + i, &L, sizeof L);
     }
 
-    // Pass 3: the envelope, the one long recursion, alone. The step of
-    // envelopeStep refactored: rising, d min(k d + 2 k root, 0.925); falling,
-    // D (k / 8 D + 2 k root) with D = max(d, dFloor), where dFloor is the
-    // step's lowest point (-8 root) or where it reaches the fall limit. The
-    // terms in the level alone are off the recursion.
-    const double k = blockAttackK, k8 = blockAttackK * 0.125, kr2 = 2.0 * blockAttackK * blockRoot;
-    const double disc = k * (4.0 * kEnvC + 0.5 * blockFallLimit);
-    const double dFloor = disc > 0 ? (std::sqrt(disc) - kr2) * 4.0 / k : -8.0 * blockRoot;
-    const double fallFloor = k8 * dFloor + kr2;
+    // Pass 3: the envelope, the one long recursion, alone.
+    const strip::EnvelopeFollower::Short follow = follower.shortForm();
     double e = envelope;
 #pragma GCC unroll 2
     for (long i = 0; i < n; ++i) {
-        const double L = restLevel[i];
-        const double d = L - e;
-        const double rise = d * std::min(k * L + kr2 - k * e, 0.925);
-        const double fall = std::max(d, dFloor) * std::max(k8 * L + kr2 - k8 * e, fallFloor);
-        e += d > 0 ? rise : fall;
+        e = follow.step(e, restLevel[i]);
         restEnv[i] = float(e);
     }
     envelope = e;
@@ -913,17 +837,14 @@ bool Channel_Strip::RestingChunk(const float* inL, const float* inR, float* outL
         restEnv[i] = restEnv[n - 1];
 
     // Pass 4: knee, gain and the reduction meter's least gain.
-    const KneeShape shape = kneeShape(blockKnee);
-    const float S = float(slopeCurrent), top = float(shape.top), a = float(shape.a);
+    const strip::KneeCurve shape = strip::KneeCurve::of(blockKnee);
+    const Float4 S = strip::Lanes<Float4>::all(float(slopeCurrent));
     const float scale = float(makeupCurrent * outputGainCurrent);
-    const Float4 zero = {0.0f, 0.0f, 0.0f, 0.0f};
     Float4 least = {1.0f, 1.0f, 1.0f, 1.0f};
     for (long i = 0; i < n4; i += 4) {
         Float4 env;
         std::memcpy(&env, restEnv + i, sizeof env);
-        const Float4 above = env + top;
-        const Float4 x = env > top ? -S * env : (env > -top ? -S * a * above * above : zero);
-        const Float4 g = FastPow10(x);
+        const Float4 g = shape.gain(env, S);
         least = g < least ? g : least;
         const Float4 out = g * scale;
         for (int j = 0; j < 4; ++j)

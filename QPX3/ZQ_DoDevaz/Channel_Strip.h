@@ -12,6 +12,7 @@
 #pragma once
 
 #include "DoDevazTables.h"
+#include "StripStages.h"
 
 #include "framework/dsp/fastmath.h"
 
@@ -139,9 +140,7 @@ protected:
 
     // Per block on the audio thread: values that stay for the block.
     double blockInvThreshold;  // 1 / 10^(threshold / 20)
-    double blockAttackK;       // 6.25 A
-    double blockRoot;          // sqrt(c / k)
-    double blockFallLimit;     // -0.4 R
+    strip::EnvelopeFollower follower;
     double blockSmoothCoef;
     short blockKnee;
     void PrepareBlock();
