@@ -88,14 +88,10 @@ static_assert(sizeof(kStepRules) / sizeof(kStepRules[0]) == kDD_NumParams, "one 
 }  // namespace
 
 Channel_Strip::Channel_Strip(YEffect* owner)
-    : YOldPluginCore(owner), sampleRate(44100.0), lowL(std::make_unique<FILTER2PEQ>()),
-      lowR(std::make_unique<FILTER2PEQ>()), midL(std::make_unique<FILTER2PEQ>()), midR(std::make_unique<FILTER2PEQ>()),
-      highL(std::make_unique<FILTER2PEQ>()), highR(std::make_unique<FILTER2PEQ>()),
-      eqLeft{lowL.get(), midL.get(), highL.get()}, eqRight{lowR.get(), midR.get(), highR.get()}, lowGain(0), lowFreq(100),
+    : YOldPluginCore(owner), sampleRate(44100.0), lowGain(0), lowFreq(100),
       lowSlope(kShelfSlope), lowScale(kGainScale), midGain(0), midFreq(200), midQ(1.0), midBandwidth(kBandwidth),
       midScale(kGainScale), highGain(0), highFreq(200), highSlope(kShelfSlope), highScale(kGainScale),
-      outputGainTarget(1.0), outputGainCurrent(1.0), scHpfL(std::make_unique<FILTER>()),
-      scHpfR(std::make_unique<FILTER>()), scL(std::make_unique<FILTER2PEQ>()), scR(std::make_unique<FILTER2PEQ>()),
+      outputGainTarget(1.0), outputGainCurrent(1.0),
       bypassTarget(0.0), bypassCurrent(0.0), smoothCoef(0.0), knee(1), attackBase(0), attackCoef(0), releaseBase(0), releaseCoef(0),
       driveThreshold(0), effThreshold(0), slopeTarget(0), scHpfFreq(10), thresholdOffset(0), makeupTarget(1.0),
       makeupCurrent(0.0), makeupRatio(0.5), scGain(0), scFreq(200), scQ(1.0), scBandwidth(kBandwidth),
@@ -158,29 +154,25 @@ void Channel_Strip::RecalcMakeup()
 void Channel_Strip::DesignLow()
 {
     const double fs = sampleRate.load(std::memory_order_relaxed);
-    lowL->setCoefLowShelf_C(fs, lowFreq, lowGain, lowSlope, lowScale);
-    lowR->setCoefLowShelf_C(fs, lowFreq, lowGain, lowSlope, lowScale);
+    equaliser.designLow(fs, lowFreq, lowGain, lowSlope, lowScale);
 }
 
 void Channel_Strip::DesignMiddle()
 {
     const double fs = sampleRate.load(std::memory_order_relaxed);
-    midL->setCoefPEQ_C(fs, midFreq, midGain, midQ, midBandwidth, midScale);
-    midR->setCoefPEQ_C(fs, midFreq, midGain, midQ, midBandwidth, midScale);
+    equaliser.designMiddle(fs, midFreq, midGain, midQ, midBandwidth, midScale);
 }
 
 void Channel_Strip::DesignHigh()
 {
     const double fs = sampleRate.load(std::memory_order_relaxed);
-    highL->setCoefHiShelf_C(fs, highFreq, highGain, highSlope, highScale);
-    highR->setCoefHiShelf_C(fs, highFreq, highGain, highSlope, highScale);
+    equaliser.designHigh(fs, highFreq, highGain, highSlope, highScale);
 }
 
 void Channel_Strip::DesignSideChain(double g)
 {
     const double fs = sampleRate.load(std::memory_order_relaxed);
-    scL->setCoefPEQ_C(fs, scFreq, g, scQ, scBandwidth, scScale);
-    scR->setCoefPEQ_C(fs, scFreq, g, scQ, scBandwidth, scScale);
+    sideChain.design(fs, scFreq, g, scQ, scBandwidth, scScale);
 }
 
 void Channel_Strip::SetSCGainByDrive()
@@ -195,8 +187,7 @@ void Channel_Strip::setSampleRate(double fs)
     sampleRate = fs;
     RecalcCoefficients();
     scHpfFreq = 10;
-    scHpfL->setCoefHPF(1, scHpfFreq, fs);
-    scHpfR->setCoefHPF(1, scHpfFreq, fs);
+    sideChain.setHighPass(fs, scHpfFreq);
     smoothCoef = smoothingCoefficient(fs);
     DesignLow();
     DesignMiddle();
@@ -324,12 +315,7 @@ double Channel_Strip::filterPower(double f, short band)
 {
     const double fs = sampleRate.load(std::memory_order_relaxed);
     f = std::min(f, 0.48 * fs);
-    switch (band) {
-    case 1: return lowL->power(f, fs);
-    case 2: return midL->power(f, fs);
-    case 3: return highL->power(f, fs);
-    default: return lowL->power(f, fs) + midL->power(f, fs) + highL->power(f, fs);
-    }
+    return equaliser.power(band, f, fs);
 }
 
 short Channel_Strip::EffectiveKnee() const
@@ -529,10 +515,10 @@ double Channel_Strip::EnvFollowDBX(double a, double b)
 void Channel_Strip::CompDBX(double left, double right)
 {
     const double fs = sampleRate.load(std::memory_order_relaxed);
-    const double sl = scL->cal(fs, scHpfL->cal(left));
+    const double sl = sideChain.cal(0, fs, left);
     double sr = 0;
     if (kDD_NumChannels == 2)
-        sr = scR->cal(fs, scHpfR->cal(right));
+        sr = sideChain.cal(1, fs, right);
     CompFromSideChain(left, right, sl, sr);
 }
 
@@ -548,18 +534,13 @@ void Channel_Strip::CompFromSideChain(double left, double right, double sl, doub
 
 double Channel_Strip::PEQCalc(double x, CEqAll* s)
 {
-    const double fs = sampleRate.load(std::memory_order_relaxed);
-    x = s->lowShelf->cal(fs, x);
-    x = s->middleBand->cal(fs, x);
-    return s->highShelf->cal(fs, x);
+    return strip::Equaliser::cal(*s, sampleRate.load(std::memory_order_relaxed), x);
 }
 
 void Channel_Strip::ResetAudioState()
 {
-    scHpfL->clearDelay();
-    scHpfR->clearDelay();
-    for (FILTER2PEQ* f : {lowL.get(), lowR.get(), midL.get(), midR.get(), highL.get(), highR.get(), scL.get(), scR.get()})
-        f->clearState();
+    sideChain.clear();
+    equaliser.clear();
     for (MyVuMater* m : {meterReduction.get(), meterLeft.get(), meterRight.get()}) {
         if (m)
             m->clearVu();
@@ -568,99 +549,6 @@ void Channel_Strip::ResetAudioState()
     compressedLeft = compressedRight = 0.0;
     gain = 1.0;
 }
-
-namespace {
-
-// Two steady sections (left lane, right lane) run in registers.
-struct SectionPair {
-    Double2 c[5];
-    Double2 s[4];
-
-    void load(FILTER2PEQ& l, FILTER2PEQ& r)
-    {
-        for (int k = 0; k < 5; ++k)
-            c[k] = Double2{l.runningCoef()[k], r.runningCoef()[k]};
-        for (int k = 0; k < 4; ++k)
-            s[k] = Double2{l.runningState()[k], r.runningState()[k]};
-    }
-    void save(FILTER2PEQ& l, FILTER2PEQ& r) const
-    {
-        for (int k = 0; k < 4; ++k) {
-            l.runningState()[k] = s[k][0];
-            r.runningState()[k] = s[k][1];
-        }
-    }
-    Double2 run(Double2 v) { return FILTER2PEQ::step(c, s, v); }
-    // The same section with the last output's term added last: one
-    // product and one sum between one output and the next.
-    Double2 runShort(Double2 x)
-    {
-        const Double2 y = ((c[0] * x + c[1] * s[0]) + (c[2] * s[1] + c[4] * s[3])) + c[3] * s[2];
-        s[1] = s[0];
-        s[0] = x;
-        s[3] = s[2];
-        s[2] = y;
-        return y;
-    }
-    // Both lanes without their x2 and y2 terms.
-    bool firstOrder() const
-    {
-        return c[2][0] == 0.0 && c[2][1] == 0.0 && c[4][0] == 0.0 && c[4][1] == 0.0;
-    }
-    // runShort while firstOrder() holds, x2 and y2 left behind: keepSecond
-    // before the last sample of a run sets them.
-    Double2 runFirstOrder(Double2 x)
-    {
-        const Double2 y = (c[0] * x + c[1] * s[0]) + c[3] * s[2];
-        s[0] = x;
-        s[2] = y;
-        return y;
-    }
-    void keepSecond()
-    {
-        s[1] = s[0];
-        s[3] = s[2];
-    }
-};
-
-// The two side-chain high-passes (left lane, right lane), while each is one
-// first-order section, run in registers.
-struct HighPassPair {
-    Double2 b0, b1, a1, x1, y1;
-
-    static bool fits(const FILTER& l, const FILTER& r)
-    {
-        return l.getSections() == 0 && r.getSections() == 0 && l.hasFirstOrder() && r.hasFirstOrder();
-    }
-    void load(const FILTER& l, const FILTER& r)
-    {
-        double cl[3], cr[3], sl[2], sr[2];
-        l.getOCoef(cl);
-        r.getOCoef(cr);
-        l.getOState(sl);
-        r.getOState(sr);
-        b0 = Double2{cl[0], cr[0]};
-        b1 = Double2{cl[1], cr[1]};
-        a1 = Double2{cl[2], cr[2]};
-        x1 = Double2{sl[0], sr[0]};
-        y1 = Double2{sl[1], sr[1]};
-    }
-    void save(FILTER& l, FILTER& r) const
-    {
-        const double sl[2] = {x1[0], y1[0]}, sr[2] = {x1[1], y1[1]};
-        l.setOState(sl);
-        r.setOState(sr);
-    }
-    Double2 run(Double2 x)
-    {
-        const Double2 y = b0 * x + b1 * x1 + a1 * y1;
-        x1 = x;
-        y1 = y;
-        return y;
-    }
-};
-
-}  // namespace
 
 bool Channel_Strip::SmoothChunk(double& current, double target, double* v, long n) const
 {
@@ -675,19 +563,7 @@ bool Channel_Strip::SmoothChunk(double& current, double target, double* v, long 
 
 void Channel_Strip::SideChainChunk(long n, double fs)
 {
-    // The 10 Hz high-pass is one first-order section: run here on both
-    // lanes; any other design goes through the filter itself.
-    if (HighPassPair::fits(*scHpfL, *scHpfR)) {
-        HighPassPair hp;
-        hp.load(*scHpfL, *scHpfR);
-        for (long i = 0; i < n; ++i)
-            scBuf[i] = hp.run(dryBuf[i]);
-        hp.save(*scHpfL, *scHpfR);
-    } else {
-        for (long i = 0; i < n; ++i)
-            scBuf[i] = Double2{scHpfL->cal(dryBuf[i][0]), scHpfR->cal(dryBuf[i][1])};
-    }
-    FILTER2PEQ::calBlockPair(*scL, *scR, fs, scBuf, n);
+    sideChain.run(fs, dryBuf, scBuf, n);
 }
 
 void Channel_Strip::LevelChunk(long n)
@@ -763,19 +639,7 @@ void Channel_Strip::CompressChunk(long n, double makeupT)
 
 void Channel_Strip::EqualiseChunk(long n, double fs, bool two)
 {
-    if (two) {
-        FILTER2PEQ* const left[3] = {lowL.get(), midL.get(), highL.get()};
-        FILTER2PEQ* const right[3] = {lowR.get(), midR.get(), highR.get()};
-        FILTER2PEQ::calBlockPairs3(left, right, fs, wetBuf, n);
-        return;
-    }
-    double* x = levelBuf;  // free by now
-    for (long i = 0; i < n; ++i)
-        x[i] = wetBuf[i][0];
-    for (FILTER2PEQ* f : {lowL.get(), midL.get(), highL.get()})
-        f->calBlock(fs, x, n);
-    for (long i = 0; i < n; ++i)
-        wetBuf[i][0] = x[i];
+    equaliser.run(fs, wetBuf, n, two, levelBuf);  // levelBuf is free by now
 }
 
 bool Channel_Strip::RestingChunk(const float* inL, const float* inR, float* outL, float* outR, long n, double fs)
@@ -785,28 +649,20 @@ bool Channel_Strip::RestingChunk(const float* inL, const float* inR, float* outL
     const double bypassT = bypassTarget.load(std::memory_order_relaxed);
     const double slopeT = slopeTarget.load(std::memory_order_relaxed);
     if (kDD_NumChannels != 2 || slopeCurrent != slopeT || makeupCurrent != makeupT ||
-        outputGainCurrent != outputT || bypassCurrent != bypassT || !HighPassPair::fits(*scHpfL, *scHpfR))
+        outputGainCurrent != outputT || bypassCurrent != bypassT || !sideChain.steady(fs) || !equaliser.steady(fs))
         return false;
-    for (FILTER2PEQ* f : {scL.get(), scR.get(), lowL.get(), lowR.get(), midL.get(), midR.get(), highL.get(), highR.get()}) {
-        if (!f->steady(fs))
-            return false;
-    }
     // Pass 1: the side chains and the detector's input, the recursions in
     // registers. The filters' sums add the last output's term last, which
     // keeps each recursion one product and one sum long.
-    HighPassPair hp;
-    hp.load(*scHpfL, *scHpfR);
-    SectionPair side;
-    side.load(*scL, *scR);
+    strip::SideChain::Running side(sideChain);
 #pragma GCC unroll 2
     for (long i = 0; i < n; ++i) {
         const Double2 x = {inL[i], inR[i]};
         dryBuf[i] = x;
-        const Double2 a = side.runShort(hp.run(x));
+        const Double2 a = side.run(x);
         levelBuf[i] = std::max(std::fabs(a[0]), std::fabs(a[1]));
     }
-    hp.save(*scHpfL, *scHpfR);
-    side.save(*scL, *scR);
+    side.save();
     const long n4 = (n + 3) & ~3L;
     for (long i = n; i < n4; ++i)
         levelBuf[i] = levelBuf[n - 1];
@@ -855,10 +711,7 @@ bool Channel_Strip::RestingChunk(const float* inL, const float* inR, float* outL
 
     // Pass 5: gain, equaliser, crossfade (none while the output is all
     // wet), outputs and their peaks.
-    SectionPair low, middle, high;
-    low.load(*lowL, *lowR);
-    middle.load(*midL, *midR);
-    high.load(*highL, *highR);
+    strip::Equaliser::Running eq(equaliser);
     const double m = bypassCurrent;
     Double2 peak = {0.0, 0.0};
     // The shelves are first-order designs: their zero taps are left out,
@@ -869,10 +722,7 @@ bool Channel_Strip::RestingChunk(const float* inL, const float* inR, float* outL
     auto equalise = [&](auto shelvesFirstOrder, auto fading) {
         constexpr bool firstOrder = decltype(shelvesFirstOrder)::value;
         auto frame = [&](long i) {
-            Double2 y = dryBuf[i] * restGain[i];
-            y = firstOrder ? low.runFirstOrder(y) : low.runShort(y);
-            y = middle.runShort(y);
-            y = firstOrder ? high.runFirstOrder(y) : high.runShort(y);
+            Double2 y = eq.run<firstOrder>(dryBuf[i] * restGain[i]);
             if (decltype(fading)::value)
                 y = dryBuf[i] * m + y * (1.0 - m);
             outL[i] = float(y[0]);
@@ -883,13 +733,11 @@ bool Channel_Strip::RestingChunk(const float* inL, const float* inR, float* outL
 #pragma GCC unroll 2
         for (long i = 0; i + 1 < n; ++i)
             frame(i);
-        if (firstOrder) {
-            low.keepSecond();
-            high.keepSecond();
-        }
+        if (firstOrder)
+            eq.keepSecond();
         frame(n - 1);
     };
-    const bool shelvesFirstOrder = low.firstOrder() && high.firstOrder();
+    const bool shelvesFirstOrder = eq.shelvesFirstOrder();
     if (m == 0.0 && shelvesFirstOrder)
         equalise(std::true_type(), std::false_type());
     else if (m == 0.0)
@@ -897,9 +745,7 @@ bool Channel_Strip::RestingChunk(const float* inL, const float* inR, float* outL
     else
         equalise(std::bool_constant<false>(), std::true_type());
     peak = Double2{float(peak[0]), float(peak[1])};
-    low.save(*lowL, *lowR);
-    middle.save(*midL, *midR);
-    high.save(*highL, *highR);
+    eq.save();
     meterReduction->setPeakOfSamples(1.0 / double(leastGain), n);
     meterLeft->setPeakOfSamples(peak[0], n);
     meterRight->setPeakOfSamples(peak[1], n);

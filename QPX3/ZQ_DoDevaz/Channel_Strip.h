@@ -12,6 +12,7 @@
 #pragma once
 
 #include "DoDevazTables.h"
+#include "StripSections.h"
 #include "StripStages.h"
 
 #include "framework/dsp/fastmath.h"
@@ -21,16 +22,8 @@
 #include <atomic>
 #include <memory>
 
-class FILTER;
-class FILTER2PEQ;
 class MyVuMater;
 struct YProcessData;
-
-struct CEqAll {
-    FILTER2PEQ* lowShelf;
-    FILTER2PEQ* middleBand;
-    FILTER2PEQ* highShelf;
-};
 
 class Channel_Strip : public YOldPluginCore {
 public:
@@ -95,23 +88,13 @@ protected:
     using AtomicDouble = std::atomic<double>;
 
     AtomicDouble sampleRate;
-    std::unique_ptr<FILTER2PEQ> lowL;
-    std::unique_ptr<FILTER2PEQ> lowR;
-    std::unique_ptr<FILTER2PEQ> midL;
-    std::unique_ptr<FILTER2PEQ> midR;
-    std::unique_ptr<FILTER2PEQ> highL;
-    std::unique_ptr<FILTER2PEQ> highR;
-    CEqAll eqLeft;
-    CEqAll eqRight;
+    strip::Equaliser equaliser;
     double lowGain, lowFreq, lowSlope, lowScale;
     double midGain, midFreq, midQ, midBandwidth, midScale;
     double highGain, highFreq, highSlope, highScale;
     AtomicDouble outputGainTarget;
     double outputGainCurrent;
-    std::unique_ptr<FILTER> scHpfL;
-    std::unique_ptr<FILTER> scHpfR;
-    std::unique_ptr<FILTER2PEQ> scL;
-    std::unique_ptr<FILTER2PEQ> scR;
+    strip::SideChain sideChain;
     AtomicDouble bypassTarget;
     double bypassCurrent;
     AtomicDouble smoothCoef;
