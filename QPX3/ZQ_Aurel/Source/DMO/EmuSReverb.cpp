@@ -49,22 +49,6 @@ inline double left(V2 x) { return x.l; }
 inline double right(V2 x) { return x.r; }
 #endif
 
-// The address registers each stage of the program reads and writes; the
-// stages run one after the other over a run of pairs (ProcessFx).
-struct Stage {
-    uint8_t reads[16];
-    uint8_t writes[8];
-    uint8_t readCount, writeCount;
-};
-const Stage kStages[] = {
-    {{1, 3, 5, 7, 9, 11}, {0, 2, 4, 36, 6, 8, 10, 41}, 6, 8},
-    {{37, 38, 39, 40, 13, 42, 43, 44, 45, 15}, {12, 14}, 10, 2},
-    {{52, 49, 50, 51, 59, 17, 66, 63, 64, 65, 73, 19}, {16, 46, 18, 60}, 12, 4},
-    {{21, 23, 25, 27, 47, 48, 69, 70, 71, 72, 67, 68}, {24, 22, 26, 20}, 12, 4},
-    {{29, 31, 33, 35, 61, 62, 55, 56, 57, 58, 53, 54}, {32, 30, 34, 28}, 12, 4},
-};
-const int kStageCount = int(sizeof(kStages) / sizeof(kStages[0]));
-
 // One side's registers in the first stages: input gain, filters and state
 // words; diffusion all-passes (first float register, first line register:
 // apf0..2 as write/read pairs), diffusion mix and early line; early taps 1
@@ -101,6 +85,34 @@ constexpr LateSide kLateSides[2] = {
      {61, 62, 55, 56, 57, 58, 53, 54}, {175, 174, 3, 183, 179, 178, 182}},
 };
 
+constexpr Side kL = kSideRegs[0], kR = kSideRegs[1];
+constexpr LateSide kLateL = kLateSides[0], kLateR = kLateSides[1];
+
+// The address registers each stage of the program reads and writes; the
+// stages run one after the other over a run of pairs (ProcessFx).
+struct Stage {
+    uint8_t reads[16];
+    uint8_t writes[8];
+    uint8_t readCount, writeCount;
+};
+#define ZQ_DIFF_READS(q) q.diffLines + 1, q.diffLines + 3, q.diffLines + 5
+#define ZQ_DIFF_WRITES(q) q.diffLines, q.diffLines + 2, q.diffLines + 4, q.earlyLine
+#define ZQ_EARLY_READS(q) q.taps, q.taps + 1, q.taps + 2, q.taps + 3, q.earlyApfLine + 1
+#define ZQ_TANK_READS(q) q.tank + 6, q.tank + 3, q.tank + 4, q.tank + 5, q.tank + 13, q.tankApfLine + 1
+#define ZQ_TANK_WRITES(q) q.tankApfLine, q.tank
+#define ZQ_LATE_READS(q)                                                                                     \
+    q.lines + 1, q.lines + 3, q.lines + 5, q.lines + 7, q.mixReads[0], q.mixReads[1], q.mixReads[2],         \
+        q.mixReads[3], q.mixReads[4], q.mixReads[5], q.mixReads[6], q.mixReads[7]
+#define ZQ_LATE_APF_WRITES(q) q.lines + 4, q.lines + 2, q.lines + 6
+const Stage kStages[] = {
+    {{ZQ_DIFF_READS(kL), ZQ_DIFF_READS(kR)}, {ZQ_DIFF_WRITES(kL), ZQ_DIFF_WRITES(kR)}, 6, 8},
+    {{ZQ_EARLY_READS(kL), ZQ_EARLY_READS(kR)}, {kL.earlyApfLine, kR.earlyApfLine}, 10, 2},
+    {{ZQ_TANK_READS(kL), ZQ_TANK_READS(kR)}, {ZQ_TANK_WRITES(kL), ZQ_TANK_WRITES(kR)}, 12, 4},
+    {{ZQ_LATE_READS(kLateL)}, {ZQ_LATE_APF_WRITES(kLateL), kLateL.lines}, 12, 4},
+    {{ZQ_LATE_READS(kLateR)}, {ZQ_LATE_APF_WRITES(kLateR), kLateR.lines}, 12, 4},
+};
+const int kStageCount = int(sizeof(kStages) / sizeof(kStages[0]));
+
 // Running the two sides side by side moves some of the right side's steps of
 // a pair before steps of the left side: no register of the first list of
 // a row may meet one of its second list. Per stage (the late chains as one):
@@ -112,12 +124,22 @@ struct Sides {
     uint8_t firstCount, secondCount;
 };
 const Sides kSides[] = {
-    {{0, 2, 4, 36}, {7, 9, 11, 6, 8, 10, 41}, 4, 7},
-    {{12}, {42, 43, 44, 45, 15, 14}, 1, 6},
-    {{16, 46}, {66, 63, 64, 65, 73, 19, 18, 60}, 2, 8},
-    {{24, 22, 26, 20}, {29, 31, 33, 35, 61, 62, 55, 56, 57, 58, 53, 54, 32, 30, 34, 28}, 4, 16},
-    {{32, 30, 34}, {47, 48, 69, 70, 71, 72, 67, 68}, 3, 8},
+    {{ZQ_DIFF_WRITES(kL)}, {ZQ_DIFF_READS(kR), ZQ_DIFF_WRITES(kR)}, 4, 7},
+    {{kL.earlyApfLine}, {ZQ_EARLY_READS(kR), kR.earlyApfLine}, 1, 6},
+    {{ZQ_TANK_WRITES(kL)}, {ZQ_TANK_READS(kR), ZQ_TANK_WRITES(kR)}, 2, 8},
+    {{ZQ_LATE_APF_WRITES(kLateL), kLateL.lines}, {ZQ_LATE_READS(kLateR), ZQ_LATE_APF_WRITES(kLateR), kLateR.lines}, 4, 16},
+    {{ZQ_LATE_APF_WRITES(kLateR)},
+     {kLateL.mixReads[0], kLateL.mixReads[1], kLateL.mixReads[2], kLateL.mixReads[3], kLateL.mixReads[4],
+      kLateL.mixReads[5], kLateL.mixReads[6], kLateL.mixReads[7]},
+     3, 8},
 };
+#undef ZQ_DIFF_READS
+#undef ZQ_DIFF_WRITES
+#undef ZQ_EARLY_READS
+#undef ZQ_TANK_READS
+#undef ZQ_TANK_WRITES
+#undef ZQ_LATE_READS
+#undef ZQ_LATE_APF_WRITES
 } // namespace
 
 // Whether the two sides may run side by side with the result of the
@@ -344,9 +366,6 @@ struct Run {
     double dryv[2][kEmuRunMax], earlyv[2][kEmuRunMax], tapv[2][kEmuRunMax], tankv[2][kEmuRunMax];
     V2 dry2[kEmuRunMax], tap2[kEmuRunMax], early2[kEmuRunMax], tank2[kEmuRunMax];
 };
-
-constexpr Side kL = kSideRegs[0], kR = kSideRegs[1];
-constexpr LateSide kLateL = kLateSides[0], kLateR = kLateSides[1];
 
 // ---- both sides side by side -----------------------------------------------------
 
