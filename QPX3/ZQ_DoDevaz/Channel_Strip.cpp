@@ -1,6 +1,7 @@
 #include "Channel_Strip.h"
 
 #include "FILTER2PEQ.h"
+#include "StripStages.h"
 
 #include "framework/dsp/fastmath.h"
 #include "framework/dsp/filter.h"
@@ -87,39 +88,25 @@ static_assert(sizeof(kStepRules) / sizeof(kStepRules[0]) == kDD_NumParams, "one 
 }  // namespace
 
 Channel_Strip::Channel_Strip(YEffect* owner)
-    : YOldPluginCore(owner), sampleRate(44100.0), lowL(nullptr), lowR(nullptr), midL(nullptr), midR(nullptr),
-      highL(nullptr), highR(nullptr), eqLeft(nullptr), eqRight(nullptr), lowGain(0), lowFreq(100),
+    : YOldPluginCore(owner), sampleRate(44100.0), lowGain(0), lowFreq(100),
       lowSlope(kShelfSlope), lowScale(kGainScale), midGain(0), midFreq(200), midQ(1.0), midBandwidth(kBandwidth),
       midScale(kGainScale), highGain(0), highFreq(200), highSlope(kShelfSlope), highScale(kGainScale),
-      outputGainTarget(1.0), outputGainCurrent(1.0), scHpfL(nullptr), scHpfR(nullptr), scL(nullptr), scR(nullptr),
-      bypassTarget(0.0), bypassCurrent(0.0), smoothCoef(0.0), meterReduction(nullptr), meterLeft(nullptr),
-      meterRight(nullptr), knee(1), attackBase(0), attackCoef(0), releaseBase(0), releaseCoef(0),
+      outputGainTarget(1.0), outputGainCurrent(1.0),
+      bypassTarget(0.0), bypassCurrent(0.0), smoothCoef(0.0), knee(1), attackBase(0), attackCoef(0), releaseBase(0), releaseCoef(0),
       driveThreshold(0), effThreshold(0), slopeTarget(0), scHpfFreq(10), thresholdOffset(0), makeupTarget(1.0),
       makeupCurrent(0.0), makeupRatio(0.5), scGain(0), scFreq(200), scQ(1.0), scBandwidth(kBandwidth),
       scScale(kGainScale), slopeCurrent(0), eqBypass(0), compBypass(0), envelope(-1.5), compressedLeft(0),
-      compressedRight(0), gain(1.0), blockInvThreshold(1.0), blockAttackK(0), blockRoot(0), blockFallLimit(0),
+      compressedRight(0), gain(1.0), blockInvThreshold(1.0),
       blockSmoothCoef(0), blockKnee(1), compApplied(0), eqApplied(0)
 {
-    lowL = new FILTER2PEQ;
-    lowR = new FILTER2PEQ;
-    midL = new FILTER2PEQ;
-    midR = new FILTER2PEQ;
-    highL = new FILTER2PEQ;
-    highR = new FILTER2PEQ;
-    eqLeft = new CEqAll{lowL, midL, highL};
-    eqRight = new CEqAll{lowR, midR, highR};
-    scHpfL = new FILTER;
-    scHpfR = new FILTER;
-    scL = new FILTER2PEQ;
-    scR = new FILTER2PEQ;
     smoothCoef = smoothingCoefficient(44100.0);
     attackBase = stepAtTableRate(AttackTable[221]);
     releaseBase = stepAtTableRate(ReleaseTable[164]);
     setSampleRate(44100.0);
-    meterReduction = new MyVuMater(44100.0);
-    meterLeft = new MyVuMater(44100.0);
+    meterReduction = std::make_unique<MyVuMater>(44100.0);
+    meterLeft = std::make_unique<MyVuMater>(44100.0);
     if (kDD_NumChannels == 2)
-        meterRight = new MyVuMater(44100.0);
+        meterRight = std::make_unique<MyVuMater>(44100.0);
     knee = 1;
     driveThreshold = 0;
     effThreshold = 0;
@@ -131,24 +118,7 @@ Channel_Strip::Channel_Strip(YEffect* owner)
     makeupRatio = 0.5;
 }
 
-Channel_Strip::~Channel_Strip()
-{
-    delete lowL;
-    delete lowR;
-    delete midL;
-    delete midR;
-    delete highL;
-    delete highR;
-    delete eqLeft;
-    delete eqRight;
-    delete scHpfL;
-    delete scHpfR;
-    delete scL;
-    delete scR;
-    delete meterReduction;
-    delete meterLeft;
-    delete meterRight;
-}
+Channel_Strip::~Channel_Strip() = default;
 
 // ---- settings ----------------------------------------------------------------
 
@@ -184,29 +154,25 @@ void Channel_Strip::RecalcMakeup()
 void Channel_Strip::DesignLow()
 {
     const double fs = sampleRate.load(std::memory_order_relaxed);
-    lowL->setCoefLowShelf_C(fs, lowFreq, lowGain, lowSlope, lowScale);
-    lowR->setCoefLowShelf_C(fs, lowFreq, lowGain, lowSlope, lowScale);
+    equaliser.designLow(fs, lowFreq, lowGain, lowSlope, lowScale);
 }
 
 void Channel_Strip::DesignMiddle()
 {
     const double fs = sampleRate.load(std::memory_order_relaxed);
-    midL->setCoefPEQ_C(fs, midFreq, midGain, midQ, midBandwidth, midScale);
-    midR->setCoefPEQ_C(fs, midFreq, midGain, midQ, midBandwidth, midScale);
+    equaliser.designMiddle(fs, midFreq, midGain, midQ, midBandwidth, midScale);
 }
 
 void Channel_Strip::DesignHigh()
 {
     const double fs = sampleRate.load(std::memory_order_relaxed);
-    highL->setCoefHiShelf_C(fs, highFreq, highGain, highSlope, highScale);
-    highR->setCoefHiShelf_C(fs, highFreq, highGain, highSlope, highScale);
+    equaliser.designHigh(fs, highFreq, highGain, highSlope, highScale);
 }
 
 void Channel_Strip::DesignSideChain(double g)
 {
     const double fs = sampleRate.load(std::memory_order_relaxed);
-    scL->setCoefPEQ_C(fs, scFreq, g, scQ, scBandwidth, scScale);
-    scR->setCoefPEQ_C(fs, scFreq, g, scQ, scBandwidth, scScale);
+    sideChain.design(fs, scFreq, g, scQ, scBandwidth, scScale);
 }
 
 void Channel_Strip::SetSCGainByDrive()
@@ -221,15 +187,14 @@ void Channel_Strip::setSampleRate(double fs)
     sampleRate = fs;
     RecalcCoefficients();
     scHpfFreq = 10;
-    scHpfL->setCoefHPF(1, scHpfFreq, fs);
-    scHpfR->setCoefHPF(1, scHpfFreq, fs);
+    sideChain.setHighPass(fs, scHpfFreq);
     smoothCoef = smoothingCoefficient(fs);
     DesignLow();
     DesignMiddle();
     DesignHigh();
     DesignSideChain(scGain);
     // The meters follow the rate too, so their ballistics keep their times.
-    for (MyVuMater* m : {meterReduction, meterLeft, meterRight}) {
+    for (MyVuMater* m : {meterReduction.get(), meterLeft.get(), meterRight.get()}) {
         if (m)
             m->setSampleRate(fs);
     }
@@ -334,7 +299,7 @@ void Channel_Strip::resume() {}
 
 void Channel_Strip::suspend()
 {
-    for (MyVuMater* m : {meterReduction, meterLeft, meterRight}) {
+    for (MyVuMater* m : {meterReduction.get(), meterLeft.get(), meterRight.get()}) {
         if (m)
             m->clearVu();
     }
@@ -350,75 +315,8 @@ double Channel_Strip::filterPower(double f, short band)
 {
     const double fs = sampleRate.load(std::memory_order_relaxed);
     f = std::min(f, 0.48 * fs);
-    switch (band) {
-    case 1: return lowL->power(f, fs);
-    case 2: return midL->power(f, fs);
-    case 3: return highL->power(f, fs);
-    default: return lowL->power(f, fs) + midL->power(f, fs) + highL->power(f, fs);
-    }
+    return equaliser.power(band, f, fs);
 }
-
-namespace {
-
-// Knee shapes: above `top` the straight line, between -top and top the
-// quadratic a (e + top)^2, below nothing.
-struct KneeShape {
-    double top;
-    double a;
-};
-
-KneeShape kneeShape(short knee)
-{
-    switch (knee) {
-    case 0: return {1.3, 0.19231};
-    case 1: return {0.5, 0.5};
-    default: return {0.0, 0.0};
-    }
-}
-
-// The exponent of the gain 10^x for an envelope e and a slope S: scalars,
-// or two frames at once with exactly the scalar's result in each lane.
-inline double kneeExponent(double e, double S, KneeShape k)
-{
-    if (e > k.top)
-        return -S * e;
-    if (e > -k.top)
-        return -S * k.a * (e + k.top) * (e + k.top);
-    return 0.0;
-}
-
-inline Double2 kneeExponent(Double2 e, Double2 S, KneeShape k)
-{
-    const Double2 zero = {0.0, 0.0};
-    const Double2 line = -S * e;
-    const Double2 knee = -S * k.a * (e + k.top) * (e + k.top);
-    return e > k.top ? line : (e > -k.top ? knee : zero);
-}
-
-// One step of the envelope follower (log10 units) from e towards the level
-// L; k = 6.25 A, root = sqrt(c / k), fallLimit = -0.4 R.
-constexpr double kEnvC = 0.00018;
-
-inline double envelopeStep(double e, double L, double k, double root, double fallLimit)
-{
-    const double d = L - e;
-    // Both directions at once, without a branch: rising on the first lane
-    // (t = d + root), falling on the second (t = d / 8 + root), t at least 0.
-    // The fall's 8 (k t^2 - c) is taken as 8k t^2 - 8c: equal, one product
-    // fewer (eight times a double is exact).
-    const Double2 zero = {0.0, 0.0};
-    const Double2 t0 = Double2{d, d * 0.125} + root;
-    const Double2 t = t0 > 0.0 ? t0 : zero;
-    const Double2 s = Double2{k, 8.0 * k} * t * t - Double2{kEnvC, 8.0 * kEnvC};
-    // Rising: k t^2 - c, never more than 92.5 % of the gap. Falling: never
-    // faster than the limit.
-    const Double2 rise = Double2{1, 1} * std::min(s[0], 0.925 * d);
-    const Double2 fall = Double2{1, 1} * std::max(s[1], fallLimit);
-    const Double2 step = Double2{d, d} > 0.0 ? rise : fall;
-    return e + step[0];
-}
-
-}  // namespace
 
 short Channel_Strip::EffectiveKnee() const
 {
@@ -432,7 +330,7 @@ double Channel_Strip::KneeGain(double e, double S) const
 
 double Channel_Strip::KneeGain(double e, double S, short k)
 {
-    return FastPow10(kneeExponent(e, S, kneeShape(k)));
+    return strip::KneeCurve::of(k).gain(e, S);
 }
 
 double Channel_Strip::GetCompCurve(double x) const
@@ -602,9 +500,7 @@ double Channel_Strip::Smooth(double current, double target) const
 void Channel_Strip::PrepareBlock()
 {
     blockInvThreshold = 1.0 / std::pow(10.0, effThreshold.load(std::memory_order_relaxed) / 20.0);
-    blockAttackK = 6.25 * attackCoef.load(std::memory_order_relaxed);
-    blockRoot = std::sqrt(0.00018 / blockAttackK);
-    blockFallLimit = -0.4 * releaseCoef.load(std::memory_order_relaxed);
+    follower.prepare(attackCoef.load(std::memory_order_relaxed), releaseCoef.load(std::memory_order_relaxed));
     blockSmoothCoef = smoothCoef.load(std::memory_order_relaxed);
     blockKnee = EffectiveKnee();
 }
@@ -612,18 +508,17 @@ void Channel_Strip::PrepareBlock()
 double Channel_Strip::EnvFollowDBX(double a, double b)
 {
     const double v = std::max(std::fabs(a), std::fabs(b));
-    const double L = v >= 0.0316 ? FastLog10(v) : -1.5;
-    envelope = envelopeStep(envelope, L, blockAttackK, blockRoot, blockFallLimit);
+    envelope = follower.step(envelope, strip::Detector::level(v));
     return envelope;
 }
 
 void Channel_Strip::CompDBX(double left, double right)
 {
     const double fs = sampleRate.load(std::memory_order_relaxed);
-    const double sl = scL->cal(fs, scHpfL->cal(left));
+    const double sl = sideChain.cal(0, fs, left);
     double sr = 0;
     if (kDD_NumChannels == 2)
-        sr = scR->cal(fs, scHpfR->cal(right));
+        sr = sideChain.cal(1, fs, right);
     CompFromSideChain(left, right, sl, sr);
 }
 
@@ -639,19 +534,14 @@ void Channel_Strip::CompFromSideChain(double left, double right, double sl, doub
 
 double Channel_Strip::PEQCalc(double x, CEqAll* s)
 {
-    const double fs = sampleRate.load(std::memory_order_relaxed);
-    x = s->lowShelf->cal(fs, x);
-    x = s->middleBand->cal(fs, x);
-    return s->highShelf->cal(fs, x);
+    return strip::Equaliser::cal(*s, sampleRate.load(std::memory_order_relaxed), x);
 }
 
 void Channel_Strip::ResetAudioState()
 {
-    scHpfL->clearDelay();
-    scHpfR->clearDelay();
-    for (FILTER2PEQ* f : {lowL, lowR, midL, midR, highL, highR, scL, scR})
-        f->clearState();
-    for (MyVuMater* m : {meterReduction, meterLeft, meterRight}) {
+    sideChain.clear();
+    equaliser.clear();
+    for (MyVuMater* m : {meterReduction.get(), meterLeft.get(), meterRight.get()}) {
         if (m)
             m->clearVu();
     }
@@ -659,99 +549,6 @@ void Channel_Strip::ResetAudioState()
     compressedLeft = compressedRight = 0.0;
     gain = 1.0;
 }
-
-namespace {
-
-// Two steady sections (left lane, right lane) run in registers.
-struct SectionPair {
-    Double2 c[5];
-    Double2 s[4];
-
-    void load(FILTER2PEQ& l, FILTER2PEQ& r)
-    {
-        for (int k = 0; k < 5; ++k)
-            c[k] = Double2{l.runningCoef()[k], r.runningCoef()[k]};
-        for (int k = 0; k < 4; ++k)
-            s[k] = Double2{l.runningState()[k], r.runningState()[k]};
-    }
-    void save(FILTER2PEQ& l, FILTER2PEQ& r) const
-    {
-        for (int k = 0; k < 4; ++k) {
-            l.runningState()[k] = s[k][0];
-            r.runningState()[k] = s[k][1];
-        }
-    }
-    Double2 run(Double2 v) { return FILTER2PEQ::step(c, s, v); }
-    // The same section with the last output's term added last: one
-    // product and one sum between one output and the next.
-    Double2 runShort(Double2 x)
-    {
-        const Double2 y = ((c[0] * x + c[1] * s[0]) + (c[2] * s[1] + c[4] * s[3])) + c[3] * s[2];
-        s[1] = s[0];
-        s[0] = x;
-        s[3] = s[2];
-        s[2] = y;
-        return y;
-    }
-    // Both lanes without their x2 and y2 terms.
-    bool firstOrder() const
-    {
-        return c[2][0] == 0.0 && c[2][1] == 0.0 && c[4][0] == 0.0 && c[4][1] == 0.0;
-    }
-    // runShort while firstOrder() holds, x2 and y2 left behind: keepSecond
-    // before the last sample of a run sets them.
-    Double2 runFirstOrder(Double2 x)
-    {
-        const Double2 y = (c[0] * x + c[1] * s[0]) + c[3] * s[2];
-        s[0] = x;
-        s[2] = y;
-        return y;
-    }
-    void keepSecond()
-    {
-        s[1] = s[0];
-        s[3] = s[2];
-    }
-};
-
-// The two side-chain high-passes (left lane, right lane), while each is one
-// first-order section, run in registers.
-struct HighPassPair {
-    Double2 b0, b1, a1, x1, y1;
-
-    static bool fits(const FILTER& l, const FILTER& r)
-    {
-        return l.getSections() == 0 && r.getSections() == 0 && l.hasFirstOrder() && r.hasFirstOrder();
-    }
-    void load(const FILTER& l, const FILTER& r)
-    {
-        double cl[3], cr[3], sl[2], sr[2];
-        l.getOCoef(cl);
-        r.getOCoef(cr);
-        l.getOState(sl);
-        r.getOState(sr);
-        b0 = Double2{cl[0], cr[0]};
-        b1 = Double2{cl[1], cr[1]};
-        a1 = Double2{cl[2], cr[2]};
-        x1 = Double2{sl[0], sr[0]};
-        y1 = Double2{sl[1], sr[1]};
-    }
-    void save(FILTER& l, FILTER& r) const
-    {
-        const double sl[2] = {x1[0], y1[0]}, sr[2] = {x1[1], y1[1]};
-        l.setOState(sl);
-        r.setOState(sr);
-    }
-    Double2 run(Double2 x)
-    {
-        const Double2 y = b0 * x + b1 * x1 + a1 * y1;
-        x1 = x;
-        y1 = y;
-        return y;
-    }
-};
-
-}  // namespace
 
 bool Channel_Strip::SmoothChunk(double& current, double target, double* v, long n) const
 {
@@ -766,19 +563,7 @@ bool Channel_Strip::SmoothChunk(double& current, double target, double* v, long 
 
 void Channel_Strip::SideChainChunk(long n, double fs)
 {
-    // The 10 Hz high-pass is one first-order section: run here on both
-    // lanes; any other design goes through the filter itself.
-    if (HighPassPair::fits(*scHpfL, *scHpfR)) {
-        HighPassPair hp;
-        hp.load(*scHpfL, *scHpfR);
-        for (long i = 0; i < n; ++i)
-            scBuf[i] = hp.run(dryBuf[i]);
-        hp.save(*scHpfL, *scHpfR);
-    } else {
-        for (long i = 0; i < n; ++i)
-            scBuf[i] = Double2{scHpfL->cal(dryBuf[i][0]), scHpfR->cal(dryBuf[i][1])};
-    }
-    FILTER2PEQ::calBlockPair(*scL, *scR, fs, scBuf, n);
+    sideChain.run(fs, dryBuf, scBuf, n);
 }
 
 void Channel_Strip::LevelChunk(long n)
@@ -794,22 +579,22 @@ void Channel_Strip::LevelChunk(long n)
     long i = 0;
     for (; i + 1 < n; i += 2) {
         const Double2 v = {louder(i), louder(i + 1)};
-        const Double2 L = v >= 0.0316 ? FastLog10(v) : Double2{-1.5, -1.5};
+        const Double2 L = strip::Detector::level(v);
         levelBuf[i] = L[0];
         levelBuf[i + 1] = L[1];
     }
     if (i < n) {
         const double v = louder(i);
-        levelBuf[i] = v >= 0.0316 ? FastLog10(v) : -1.5;
+        levelBuf[i] = strip::Detector::level(v);
     }
 }
 
 void Channel_Strip::EnvelopeChunk(long n)
 {
     double e = envelope;
-    const double k = blockAttackK, root = blockRoot, fallLimit = blockFallLimit;
+    const strip::EnvelopeFollower f = follower;
     for (long i = 0; i < n; ++i) {
-        e = envelopeStep(e, levelBuf[i], k, root, fallLimit);
+        e = f.step(e, levelBuf[i]);
         envBuf[i] = e;
     }
     envelope = e;
@@ -817,19 +602,19 @@ void Channel_Strip::EnvelopeChunk(long n)
 
 void Channel_Strip::GainChunk(long n, bool slopeMoves)
 {
-    const KneeShape shape = kneeShape(blockKnee);
+    const strip::KneeCurve shape = strip::KneeCurve::of(blockKnee);
     const double S = slopeCurrent;
     auto slopes = [&](long i) {
         return slopeMoves ? Double2{slopeBuf[i], slopeBuf[i + 1]} : Double2{S, S};
     };
     long i = 0;
     for (; i + 1 < n; i += 2) {
-        const Double2 g = FastPow10(kneeExponent(Double2{envBuf[i], envBuf[i + 1]}, slopes(i), shape));
+        const Double2 g = shape.gain(Double2{envBuf[i], envBuf[i + 1]}, slopes(i));
         gainBuf[i] = g[0];
         gainBuf[i + 1] = g[1];
     }
     if (i < n)
-        gainBuf[i] = FastPow10(kneeExponent(envBuf[i], slopeMoves ? slopeBuf[i] : S, shape));
+        gainBuf[i] = shape.gain(envBuf[i], slopeMoves ? slopeBuf[i] : S);
 }
 
 void Channel_Strip::CompressChunk(long n, double makeupT)
@@ -854,19 +639,7 @@ void Channel_Strip::CompressChunk(long n, double makeupT)
 
 void Channel_Strip::EqualiseChunk(long n, double fs, bool two)
 {
-    if (two) {
-        FILTER2PEQ* const left[3] = {lowL, midL, highL};
-        FILTER2PEQ* const right[3] = {lowR, midR, highR};
-        FILTER2PEQ::calBlockPairs3(left, right, fs, wetBuf, n);
-        return;
-    }
-    double* x = levelBuf;  // free by now
-    for (long i = 0; i < n; ++i)
-        x[i] = wetBuf[i][0];
-    for (FILTER2PEQ* f : {lowL, midL, highL})
-        f->calBlock(fs, x, n);
-    for (long i = 0; i < n; ++i)
-        wetBuf[i][0] = x[i];
+    equaliser.run(fs, wetBuf, n, two, levelBuf);  // levelBuf is free by now
 }
 
 bool Channel_Strip::RestingChunk(const float* inL, const float* inR, float* outL, float* outR, long n, double fs)
@@ -876,35 +649,26 @@ bool Channel_Strip::RestingChunk(const float* inL, const float* inR, float* outL
     const double bypassT = bypassTarget.load(std::memory_order_relaxed);
     const double slopeT = slopeTarget.load(std::memory_order_relaxed);
     if (kDD_NumChannels != 2 || slopeCurrent != slopeT || makeupCurrent != makeupT ||
-        outputGainCurrent != outputT || bypassCurrent != bypassT || !HighPassPair::fits(*scHpfL, *scHpfR))
+        outputGainCurrent != outputT || bypassCurrent != bypassT || !sideChain.steady(fs) || !equaliser.steady(fs))
         return false;
-    for (FILTER2PEQ* f : {scL, scR, lowL, lowR, midL, midR, highL, highR}) {
-        if (!f->steady(fs))
-            return false;
-    }
     // Pass 1: the side chains and the detector's input, the recursions in
     // registers. The filters' sums add the last output's term last, which
     // keeps each recursion one product and one sum long.
-    HighPassPair hp;
-    hp.load(*scHpfL, *scHpfR);
-    SectionPair side;
-    side.load(*scL, *scR);
+    strip::SideChain::Running side(sideChain);
 #pragma GCC unroll 2
     for (long i = 0; i < n; ++i) {
         const Double2 x = {inL[i], inR[i]};
         dryBuf[i] = x;
-        const Double2 a = side.runShort(hp.run(x));
+        const Double2 a = side.run(x);
         levelBuf[i] = std::max(std::fabs(a[0]), std::fabs(a[1]));
     }
-    hp.save(*scHpfL, *scHpfR);
-    side.save(*scL, *scR);
+    side.save();
     const long n4 = (n + 3) & ~3L;
     for (long i = n; i < n4; ++i)
         levelBuf[i] = levelBuf[n - 1];
 
     // Pass 2: the level over the threshold in log10 units, floored at -1.5
     // below 0.0316.
-    const Float4 floorLevel = {-1.5f, -1.5f, -1.5f, -1.5f};
     const Double2 t = {blockInvThreshold, blockInvThreshold};
     for (long i = 0; i < n4; i += 4) {
         Double2 v01 = Double2{levelBuf[i], levelBuf[i + 1]} * t;
@@ -912,27 +676,16 @@ bool Channel_Strip::RestingChunk(const float* inL, const float* inR, float* outL
         v01 = v01 < 1e30 ? v01 : Double2{1e30, 1e30};
         v23 = v23 < 1e30 ? v23 : Double2{1e30, 1e30};
         const Float4 v = {float(v01[0]), float(v01[1]), float(v23[0]), float(v23[1])};
-        const Float4 L = v >= 0.0316f ? FastLog10(v) : floorLevel;
+        const Float4 L = strip::Detector::level(v);
         std::memcpy(restLevel + i, &L, sizeof L);
     }
 
-    // Pass 3: the envelope, the one long recursion, alone. The step of
-    // envelopeStep refactored: rising, d min(k d + 2 k root, 0.925); falling,
-    // D (k / 8 D + 2 k root) with D = max(d, dFloor), where dFloor is the
-    // step's lowest point (-8 root) or where it reaches the fall limit. The
-    // terms in the level alone are off the recursion.
-    const double k = blockAttackK, k8 = blockAttackK * 0.125, kr2 = 2.0 * blockAttackK * blockRoot;
-    const double disc = k * (4.0 * kEnvC + 0.5 * blockFallLimit);
-    const double dFloor = disc > 0 ? (std::sqrt(disc) - kr2) * 4.0 / k : -8.0 * blockRoot;
-    const double fallFloor = k8 * dFloor + kr2;
+    // Pass 3: the envelope, the one long recursion, alone.
+    const strip::EnvelopeFollower::Short follow = follower.shortForm();
     double e = envelope;
 #pragma GCC unroll 2
     for (long i = 0; i < n; ++i) {
-        const double L = restLevel[i];
-        const double d = L - e;
-        const double rise = d * std::min(k * L + kr2 - k * e, 0.925);
-        const double fall = std::max(d, dFloor) * std::max(k8 * L + kr2 - k8 * e, fallFloor);
-        e += d > 0 ? rise : fall;
+        e = follow.step(e, restLevel[i]);
         restEnv[i] = float(e);
     }
     envelope = e;
@@ -940,17 +693,14 @@ bool Channel_Strip::RestingChunk(const float* inL, const float* inR, float* outL
         restEnv[i] = restEnv[n - 1];
 
     // Pass 4: knee, gain and the reduction meter's least gain.
-    const KneeShape shape = kneeShape(blockKnee);
-    const float S = float(slopeCurrent), top = float(shape.top), a = float(shape.a);
+    const strip::KneeCurve shape = strip::KneeCurve::of(blockKnee);
+    const Float4 S = strip::Lanes<Float4>::all(float(slopeCurrent));
     const float scale = float(makeupCurrent * outputGainCurrent);
-    const Float4 zero = {0.0f, 0.0f, 0.0f, 0.0f};
     Float4 least = {1.0f, 1.0f, 1.0f, 1.0f};
     for (long i = 0; i < n4; i += 4) {
         Float4 env;
         std::memcpy(&env, restEnv + i, sizeof env);
-        const Float4 above = env + top;
-        const Float4 x = env > top ? -S * env : (env > -top ? -S * a * above * above : zero);
-        const Float4 g = FastPow10(x);
+        const Float4 g = shape.gain(env, S);
         least = g < least ? g : least;
         const Float4 out = g * scale;
         for (int j = 0; j < 4; ++j)
@@ -961,10 +711,7 @@ bool Channel_Strip::RestingChunk(const float* inL, const float* inR, float* outL
 
     // Pass 5: gain, equaliser, crossfade (none while the output is all
     // wet), outputs and their peaks.
-    SectionPair low, middle, high;
-    low.load(*lowL, *lowR);
-    middle.load(*midL, *midR);
-    high.load(*highL, *highR);
+    strip::Equaliser::Running eq(equaliser);
     const double m = bypassCurrent;
     Double2 peak = {0.0, 0.0};
     // The shelves are first-order designs: their zero taps are left out,
@@ -975,10 +722,7 @@ bool Channel_Strip::RestingChunk(const float* inL, const float* inR, float* outL
     auto equalise = [&](auto shelvesFirstOrder, auto fading) {
         constexpr bool firstOrder = decltype(shelvesFirstOrder)::value;
         auto frame = [&](long i) {
-            Double2 y = dryBuf[i] * restGain[i];
-            y = firstOrder ? low.runFirstOrder(y) : low.runShort(y);
-            y = middle.runShort(y);
-            y = firstOrder ? high.runFirstOrder(y) : high.runShort(y);
+            Double2 y = eq.run<firstOrder>(dryBuf[i] * restGain[i]);
             if (decltype(fading)::value)
                 y = dryBuf[i] * m + y * (1.0 - m);
             outL[i] = float(y[0]);
@@ -989,13 +733,11 @@ bool Channel_Strip::RestingChunk(const float* inL, const float* inR, float* outL
 #pragma GCC unroll 2
         for (long i = 0; i + 1 < n; ++i)
             frame(i);
-        if (firstOrder) {
-            low.keepSecond();
-            high.keepSecond();
-        }
+        if (firstOrder)
+            eq.keepSecond();
         frame(n - 1);
     };
-    const bool shelvesFirstOrder = low.firstOrder() && high.firstOrder();
+    const bool shelvesFirstOrder = eq.shelvesFirstOrder();
     if (m == 0.0 && shelvesFirstOrder)
         equalise(std::true_type(), std::false_type());
     else if (m == 0.0)
@@ -1003,9 +745,7 @@ bool Channel_Strip::RestingChunk(const float* inL, const float* inR, float* outL
     else
         equalise(std::bool_constant<false>(), std::true_type());
     peak = Double2{float(peak[0]), float(peak[1])};
-    low.save(*lowL, *lowR);
-    middle.save(*midL, *midR);
-    high.save(*highL, *highR);
+    eq.save();
     meterReduction->setPeakOfSamples(1.0 / double(leastGain), n);
     meterLeft->setPeakOfSamples(peak[0], n);
     meterRight->setPeakOfSamples(peak[1], n);

@@ -12,23 +12,18 @@
 #pragma once
 
 #include "DoDevazTables.h"
+#include "StripSections.h"
+#include "StripStages.h"
 
 #include "framework/dsp/fastmath.h"
 
 #include "framework/model/YPluginCore.h"
 
 #include <atomic>
+#include <memory>
 
-class FILTER;
-class FILTER2PEQ;
 class MyVuMater;
 struct YProcessData;
-
-struct CEqAll {
-    FILTER2PEQ* lowShelf;
-    FILTER2PEQ* middleBand;
-    FILTER2PEQ* highShelf;
-};
 
 class Channel_Strip : public YOldPluginCore {
 public:
@@ -93,29 +88,19 @@ protected:
     using AtomicDouble = std::atomic<double>;
 
     AtomicDouble sampleRate;
-    FILTER2PEQ* lowL;
-    FILTER2PEQ* lowR;
-    FILTER2PEQ* midL;
-    FILTER2PEQ* midR;
-    FILTER2PEQ* highL;
-    FILTER2PEQ* highR;
-    CEqAll* eqLeft;
-    CEqAll* eqRight;
+    strip::Equaliser equaliser;
     double lowGain, lowFreq, lowSlope, lowScale;
     double midGain, midFreq, midQ, midBandwidth, midScale;
     double highGain, highFreq, highSlope, highScale;
     AtomicDouble outputGainTarget;
     double outputGainCurrent;
-    FILTER* scHpfL;
-    FILTER* scHpfR;
-    FILTER2PEQ* scL;
-    FILTER2PEQ* scR;
+    strip::SideChain sideChain;
     AtomicDouble bypassTarget;
     double bypassCurrent;
     AtomicDouble smoothCoef;
-    MyVuMater* meterReduction;
-    MyVuMater* meterLeft;
-    MyVuMater* meterRight;
+    std::unique_ptr<MyVuMater> meterReduction;
+    std::unique_ptr<MyVuMater> meterLeft;
+    std::unique_ptr<MyVuMater> meterRight;  // none in the mono build
     std::atomic<short> knee;
     double attackBase;
     AtomicDouble attackCoef;
@@ -138,9 +123,7 @@ protected:
 
     // Per block on the audio thread: values that stay for the block.
     double blockInvThreshold;  // 1 / 10^(threshold / 20)
-    double blockAttackK;       // 6.25 A
-    double blockRoot;          // sqrt(c / k)
-    double blockFallLimit;     // -0.4 R
+    strip::EnvelopeFollower follower;
     double blockSmoothCoef;
     short blockKnee;
     void PrepareBlock();

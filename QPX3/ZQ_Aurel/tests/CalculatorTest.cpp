@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -146,6 +147,170 @@ TEST(CoefLibrary, WetCurvesAndAllPassQuadruples)
     UP_SET_APFC w;
     EXPECT_EQ(16384 + 8192, CUpApf::up_SetApfC(-8192, 1, &w));
     EXPECT_EQ(16384, CUpApf::up_SetApfC(16384, 1, &w));
+}
+
+namespace {
+
+// Small tables for the all-pass chains: gain m = 100 + index, so the index
+// a section read shows in its words.
+const int16_t kGain2[64] = {100, 101, 102, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115,
+                            116, 117, 118, 119, 120, 121, 122, 123, 124, 125, 126, 127, 128, 129, 130, 131,
+                            132, 133, 134, 135, 136, 137, 138, 139, 140, 141, 142, 143, 144, 145, 146, 147,
+                            148, 149, 150, 151, 152, 153, 154, 155, 156, 157, 158, 159, 160, 161, 162, 163};
+const uint8_t kApfCor[7] = {50, 60, 70, 80, 90, 95, 98};
+const uint8_t kDensity2[2] = {0x3, 0x2};
+const uint8_t kDensity4[2] = {0xf, 0x5};
+const uint8_t kDensity6[2] = {0xff, 0xaa};
+const UP_APF_ROW kApfRows[2] = {
+    {{100, 120, 100, 120, 100, 120, 100, 120}, {100, 250, 100, 250, 100, 250, 100, 250}},
+    {{120, 120, 120, 120, 120, 120, 120, 120}, {250, 250, 250, 250, 250, 250, 250, 250}},
+};
+const UP_APF_TABLES kApfTables = {kGain2, 64, kApfCor, 7, kDensity2, kDensity4, kDensity6, 2, kApfRows, 2};
+
+// Records the transfers a register file is given, in order.
+class RecordingRegs : public CLogicalRegs {
+public:
+    struct Transfer {
+        char kind; // 'c' coefficients, 'a' addresses
+        std::vector<uint16_t> registers;
+        std::vector<int64_t> values;
+    };
+    void up_SendCoef(uint16_t count, const int16_t* values, const uint16_t* registers) override
+    {
+        transfers.push_back({'c', {registers, registers + count}, {values, values + count}});
+    }
+    void up_SendAdrs(uint16_t count, const uint32_t* values, const uint16_t* registers) override
+    {
+        transfers.push_back({'a', {registers, registers + count}, {values, values + count}});
+    }
+    std::vector<Transfer> transfers;
+};
+
+} // namespace
+
+TEST(CoefLibrary, AllPassChainsFromTheCallersTables)
+{
+    // m of each section (0: passed through) and each line's length.
+    struct Case {
+        const char* what;
+        uint32_t fs;
+        uint16_t position;
+        int16_t correction;
+        uint16_t size, row, kind;
+        uint16_t count;
+        int16_t m[8];
+        uint32_t length[8];
+    };
+    // 0.94 t: t 100 -> 94, 120 -> 112; scaled by 80 %: 75 and 90. D100 at
+    // 44.1 kHz: 100 -> 44, 250 -> 110; at 96 kHz: 95 and 239.
+    const Case cases[] = {
+        {"two, both on", 44100, 0, 0, 7, 0, 2, 2, {138, 156}, {45, 111}},
+        {"two, mask 10", 44100, 1, 0, 7, 0, 2, 2, {0, 156}, {45, 111}},
+        {"four, mask 0101", 44100, 1, 0, 7, 0, 4, 4, {138, 0, 138, 0}, {45, 111, 45, 111}},
+        {"kind 5 is six", 44100, 0, 0, 7, 0, 5, 6, {138, 156, 138, 156, 138, 156}, {45, 111, 45, 111, 45, 111}},
+        {"kind 7 adds two", 44100, 1, 0, 7, 0, 7, 8, {0, 156, 0, 156, 0, 156, 0, 156},
+         {45, 111, 45, 111, 45, 111, 45, 111}},
+        {"size 3 scales t by 80 %", 44100, 0, 0, 3, 0, 2, 2, {119, 134}, {45, 111}},
+        {"size 7 is not scaled", 44100, 0, 0, 7, 1, 2, 2, {156, 156}, {111, 111}},
+        {"correction moves the index", 44100, 0, -30, 7, 0, 2, 2, {108, 126}, {45, 111}},
+        {"index below the table reads its first gain", 44100, 0, -100, 7, 0, 2, 2, {100, 100}, {45, 111}},
+        {"index beyond the table reads its last gain", 44100, 0, 40, 7, 0, 2, 2, {163, 163}, {45, 111}},
+        {"lengths at 96 kHz", 96000, 0, 0, 7, 1, 4, 4, {156, 156, 156, 156}, {240, 240, 240, 240}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        UP_SET_APF set;
+        CUpApf::up_SetApf(c.fs, c.position, c.correction, c.size, c.row, c.kind, 5000, kApfTables, &set);
+        ASSERT_EQ(c.count, set.count);
+        uint32_t w = 5000;
+        for (int k = 0; k < c.count; ++k) {
+            const int16_t m = c.m[k];
+            const int16_t on[4] = {int16_t(-m), int16_t(16384 - m), int16_t(16384 + m), m};
+            const int16_t off[4] = {16384, 0, 0, 0};
+            for (int j = 0; j < 4; ++j)
+                EXPECT_EQ(m ? on[j] : off[j], set.apf[k].c[j]) << "section " << k << ", word " << j;
+            EXPECT_EQ(w, set.wadr[k]) << "section " << k << " starts where the last one ended";
+            EXPECT_EQ(w + c.length[k] - 1, set.radr[k]) << "section " << k;
+            w += c.length[k];
+        }
+    }
+}
+
+TEST(CoefLibrary, AllPassChainSendsWordsThenWriteThenReadAddresses)
+{
+    UP_INDEXES_APF idx;
+    for (uint16_t i = 0; i < 32; ++i)
+        idx.coef[i] = uint16_t(200 + i);
+    for (uint16_t i = 0; i < 8; ++i) {
+        idx.wadr[i] = uint16_t(300 + i);
+        idx.radr[i] = uint16_t(400 + i);
+    }
+    RecordingRegs regs;
+    regs.SetSampleRate(96000);
+    CUpApf::up_SendApfAll(&regs, &idx, 1, 0, 7, 1, 4, 7000, kApfTables);
+    UP_SET_APF want;
+    CUpApf::up_SetApf(96000, 1, 0, 7, 1, 4, 7000, kApfTables, &want);
+    ASSERT_EQ(3u, regs.transfers.size());
+    const auto& words = regs.transfers[0];
+    EXPECT_EQ('c', words.kind);
+    ASSERT_EQ(16u, words.values.size()) << "four words per section";
+    for (size_t i = 0; i < 16; ++i) {
+        EXPECT_EQ(200 + i, words.registers[i]);
+        EXPECT_EQ(want.apf[i / 4].c[i % 4], words.values[i]);
+    }
+    EXPECT_EQ(-156, words.values[0]) << "section 0 on";
+    EXPECT_EQ(16384, words.values[4]) << "section 1 passed through";
+    const auto& writes = regs.transfers[1];
+    const auto& reads = regs.transfers[2];
+    EXPECT_EQ('a', writes.kind);
+    EXPECT_EQ('a', reads.kind);
+    EXPECT_EQ((std::vector<uint16_t>{300, 301, 302, 303}), writes.registers);
+    EXPECT_EQ((std::vector<uint16_t>{400, 401, 402, 403}), reads.registers);
+    EXPECT_EQ((std::vector<int64_t>{7000, 7240, 7480, 7720}), writes.values) << "96 kHz lengths: the file's rate";
+    EXPECT_EQ((std::vector<int64_t>{7239, 7479, 7719, 7959}), reads.values);
+
+    regs.transfers.clear();
+    CUpApf::up_SendApfAll(&regs, &idx, 12, &want);
+    ASSERT_EQ(3u, regs.transfers.size());
+    EXPECT_EQ(32u, regs.transfers[0].values.size()) << "at most eight sections";
+    EXPECT_EQ(8u, regs.transfers[1].values.size());
+}
+
+TEST(CoefLibrary, TempoDelayLengths)
+{
+    const uint16_t notes[3] = {24, 12, 1}; // quarter, eighth, a 24th
+    const UP_NOTE_TABLE table = {notes, 3};
+    struct Case {
+        const char* what;
+        uint32_t fs;
+        uint16_t tempo;
+        uint32_t limit;
+        uint16_t note;
+        uint8_t o1, o2;
+        uint32_t dly[3];
+    };
+    // 120 bpm: a quarter is 5000 (0.1 ms); D10 at 48 kHz is 19660 / 4096 a
+    // unit, D100 31457 / 65536.
+    const Case cases[] = {
+        {"no offsets", 48000, 120, 100000, 0, 64, 64, {23999, 23999, 23999}},
+        {"offsets of +1 and -1 ms", 48000, 120, 100000, 0, 65, 63, {23999, 23903, 23951}},
+        {"an eighth", 48000, 120, 100000, 1, 64, 64, {11999, 11999, 11999}},
+        {"a note beyond the table is the last", 48000, 120, 100000, 9, 64, 64, {998, 998, 998}},
+        {"at the limit the base halves, in 10 us", 48000, 120, 23999, 0, 65, 63, {11999, 11903, 11951}},
+        {"halved until all fit", 48000, 120, 6000, 0, 64, 64, {5999, 5999, 5999}},
+        {"sums not positive give 1", 48000, 300, 100000, 2, 64, 0, {1, 1, 1}},
+        {"tempo 0", 48000, 0, 100000, 0, 64, 64, {1, 1, 1}},
+        {"a limit nothing fits ends at base 0", 48000, 120, 1, 0, 64, 64, {1, 1, 1}},
+    };
+    for (const Case& c : cases) {
+        UP_SET_TDELAY out;
+        CUpDly::up_SetTempoDelay(c.fs, c.tempo, c.limit, c.note, c.o1, c.o2, table, &out);
+        for (int k = 0; k < 3; ++k)
+            EXPECT_EQ(c.dly[k], out.dly[k]) << c.what << ", length " << k;
+    }
+    UP_SET_TDELAY out;
+    CUpDly::up_SetTempoDelay(48000, 120, 100000, 0, 64, 64, UP_NOTE_TABLE{nullptr, 0}, &out);
+    EXPECT_EQ(1u, out.dly[0]) << "no note table";
 }
 
 TEST(Calculator, TypeConstantsAreWrittenAtConstruction)

@@ -93,6 +93,23 @@ TEST(ReverbCore, BypassCrossfadesInTenMillisecondsAndArrivesExactly)
     EXPECT_EQ(0.0, core.GetCrossfade());
 }
 
+// The crossfade keeps its time at every rate: one time constant after
+// 10 ms worth of frames, whatever rate the core runs at.
+TEST(ReverbCore, BypassCrossfadeKeepsItsTimeAtEveryRate)
+{
+    for (double fs : {44100.0, 48000.0, 96000.0, 192000.0}) {
+        CSReverb core(nullptr, 0);
+        core.setSampleRate(fs);
+        const long frames = long(fs / 100.0);
+        core.setBlockSize(frames);
+        applyLargeHall(core);
+        core.setParameter(kSReverbBypassIndex, 1.0f);
+        Block b(frames, 2, 0.5f);
+        process(core, b, 2, 2);
+        EXPECT_NEAR(1.0 - std::exp(-1.0), core.GetCrossfade(), 0.002) << fs << " Hz";
+    }
+}
+
 TEST(ReverbCore, ParameterEntryRoundsAndBypassTruncates)
 {
     CSReverb core(nullptr, 0);

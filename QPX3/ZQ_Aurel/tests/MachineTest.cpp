@@ -432,3 +432,72 @@ TEST(Machine, AnyCallLengthGivesThePairByPairResult)
         EXPECT_TRUE(sameBits(runInCalls(setup, in, pairByPair, false), runInCalls(setup, in, mixed, true)));
     }
 }
+
+namespace {
+
+// FNV-1a over the bits of every output sample.
+uint64_t bitsHash(const std::vector<double>& v)
+{
+    uint64_t h = 1469598103934665603ull;
+    const auto* p = reinterpret_cast<const unsigned char*>(v.data());
+    for (size_t i = 0; i < v.size() * sizeof(double); ++i)
+        h = (h ^ p[i]) * 1099511628211ull;
+    return h;
+}
+
+} // namespace
+
+// The program's output pinned bit for bit: the three types at four rates,
+// and registers at random, over a quarter second of noise.
+TEST(Machine, OutputIsPinnedBitForBit)
+{
+    struct Case {
+        int type;
+        uint32_t fs;
+        uint16_t values[11];
+        uint64_t hash;
+    };
+    const Case programs[] = {
+        {kRevTypeHall, 44100, {23, 2, 27, 29, 10, 4, 50, 8, 12, 32, 127}, 3467290368842195526ull},
+        {kRevTypeRoom, 48000, {6, 2, 15, 15, 8, 6, 47, 7, 11, 32, 127}, 9623618485478887757ull},
+        {kRevTypePlate, 96000, {21, 2, 5, 18, 8, 12, 52, 9, 10, 32, 127}, 2661242861919203380ull},
+        {kRevTypeHall, 192000, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 64}, 11181287435336446627ull},
+        {kRevTypePlate, 192000, {69, 0, 127, 0, 5, 10, 30, 3, 15, 50, 90}, 1571549680242688495ull},
+        {kRevTypeRoom, 96000, {69, 127, 63, 31, 10, 0, 60, 10, 14, 59, 127}, 5641458754979216485ull},
+        {kRevTypeRoom, 44100, {40, 90, 100, 20, 3, 15, 40, 5, 13, 20, 100}, 734718508305835587ull},
+    };
+    const std::vector<long> mixed = {4096, 7, 64, 1, 333};
+    for (const Case& c : programs) {
+        SCOPED_TRACE("type " + std::to_string(c.type) + " at " + std::to_string(c.fs) + " Hz");
+        std::unique_ptr<CFxSReverb> calc;
+        auto setup = [&](CEmuSReverb& m) {
+            calc = std::make_unique<CFxSReverb>(&m, int16_t(c.type));
+            calc->SetSampleRate(c.fs);
+            applyProgram(*calc, c.values);
+        };
+        const auto in = noiseIn(long(c.fs / 4), 11);
+        EXPECT_EQ(c.hash, bitsHash(runInCalls(setup, in, mixed, true)));
+        EXPECT_EQ(c.hash, bitsHash(runInCalls(setup, in, mixed, false))) << "sides one after the other";
+    }
+
+    const uint64_t randomHashes[] = {3808413249354741835ull, 5873440740050695721ull, 9925460721729454180ull};
+    uint32_t seed = 77;
+    auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+    for (int trial = 0; trial < 3; ++trial) {
+        SCOPED_TRACE("random registers, trial " + std::to_string(trial));
+        std::vector<float> f(kEmuFloatRegs);
+        std::vector<uint32_t> a(kEmuAddrRegs);
+        for (float& v : f)
+            v = float(int32_t(next())) / 2147483648.0f * 0.35f;
+        for (uint32_t& v : a)
+            v = next() % 40000;
+        auto setup = [&](CEmuSReverb& m) {
+            CRegsUpdate update(&m);
+            for (uint16_t k = 0; k < kEmuFloatRegs; ++k)
+                setF(m, k, f[k]);
+            for (uint16_t k = 0; k < kEmuAddrRegs; ++k)
+                setA(m, k, a[k]);
+        };
+        EXPECT_EQ(randomHashes[trial], bitsHash(runInCalls(setup, noiseIn(12000, trial + 5), mixed, true)));
+    }
+}

@@ -280,6 +280,8 @@ const SettingCase kSettings[] = {
                        {9984, kDD_Ratio, 100}, {12800, kDD_TotalGain, 200}, {15360, kDD_SideChainQ, 30},
                        {16384, kDD_Knee, 1}})},
     {"MasterBypassOnAndOff", with(working(1), {{7680, kDD_Bypass, 1}, {19200, kDD_Bypass, 0}})},
+    // Total Gain alone moves on a strip that has settled: -6 dB, then back.
+    {"TotalGainOnASettledStrip", with(working(1), {{17920, kDD_TotalGain, 120}, {25600, kDD_TotalGain, 180}})},
     // Calls of a length that is no multiple of the inner loops' steps.
     {"UnevenBlocks", working(0), 101},
 };

@@ -49,22 +49,6 @@ inline double left(V2 x) { return x.l; }
 inline double right(V2 x) { return x.r; }
 #endif
 
-// The address registers each stage of the program reads and writes; the
-// stages run one after the other over a run of pairs (ProcessFx).
-struct Stage {
-    uint8_t reads[16];
-    uint8_t writes[8];
-    uint8_t readCount, writeCount;
-};
-const Stage kStages[] = {
-    {{1, 3, 5, 7, 9, 11}, {0, 2, 4, 36, 6, 8, 10, 41}, 6, 8},
-    {{37, 38, 39, 40, 13, 42, 43, 44, 45, 15}, {12, 14}, 10, 2},
-    {{52, 49, 50, 51, 59, 17, 66, 63, 64, 65, 73, 19}, {16, 46, 18, 60}, 12, 4},
-    {{21, 23, 25, 27, 47, 48, 69, 70, 71, 72, 67, 68}, {24, 22, 26, 20}, 12, 4},
-    {{29, 31, 33, 35, 61, 62, 55, 56, 57, 58, 53, 54}, {32, 30, 34, 28}, 12, 4},
-};
-const int kStageCount = int(sizeof(kStages) / sizeof(kStages[0]));
-
 // One side's registers in the first stages: input gain, filters and state
 // words; diffusion all-passes (first float register, first line register:
 // apf0..2 as write/read pairs), diffusion mix and early line; early taps 1
@@ -77,10 +61,13 @@ struct Side {
     uint8_t taps, tapGains, earlyApf, earlyApfLine, earlyState;
     uint8_t tank, tankGains, tankApf, tankApfLine, damping, tankState;
 };
-const Side kSideRegs[2] = {
+constexpr Side kSideRegs[2] = {
     {0, 4, 0, 46, 0, 120, 36, 37, 124, 72, 12, 6, 46, 134, 80, 16, 22, 10},
     {1, 10, 3, 59, 6, 122, 41, 42, 129, 76, 14, 8, 60, 149, 84, 18, 25, 12},
 };
+
+// The early reflections' filter, one triple for both sides.
+constexpr int kEarlyFilter = 16;
 
 // One side's late chain: its first line register (apf6's write; apf6..9
 // follow as write/read pairs), first all-pass and filter registers, state
@@ -91,12 +78,40 @@ struct LateSide {
     uint8_t mixReads[8];
     uint8_t out[7];
 };
-const LateSide kLateSides[2] = {
+constexpr LateSide kLateSides[2] = {
     {20, 88, 28, 14, 20, {165, 164, 134, 135, 136, 171, 158, 159, 160, 161, 170, 156, 157},
      {47, 48, 69, 70, 71, 72, 67, 68}, {173, 172, 2, 181, 177, 176, 180}},
     {28, 104, 37, 17, 22, {169, 168, 149, 150, 151, 167, 143, 144, 145, 146, 166, 141, 142},
      {61, 62, 55, 56, 57, 58, 53, 54}, {175, 174, 3, 183, 179, 178, 182}},
 };
+
+constexpr Side kL = kSideRegs[0], kR = kSideRegs[1];
+constexpr LateSide kLateL = kLateSides[0], kLateR = kLateSides[1];
+
+// The address registers each stage of the program reads and writes; the
+// stages run one after the other over a run of pairs (ProcessFx).
+struct Stage {
+    uint8_t reads[16];
+    uint8_t writes[8];
+    uint8_t readCount, writeCount;
+};
+#define ZQ_DIFF_READS(q) q.diffLines + 1, q.diffLines + 3, q.diffLines + 5
+#define ZQ_DIFF_WRITES(q) q.diffLines, q.diffLines + 2, q.diffLines + 4, q.earlyLine
+#define ZQ_EARLY_READS(q) q.taps, q.taps + 1, q.taps + 2, q.taps + 3, q.earlyApfLine + 1
+#define ZQ_TANK_READS(q) q.tank + 6, q.tank + 3, q.tank + 4, q.tank + 5, q.tank + 13, q.tankApfLine + 1
+#define ZQ_TANK_WRITES(q) q.tankApfLine, q.tank
+#define ZQ_LATE_READS(q)                                                                                     \
+    q.lines + 1, q.lines + 3, q.lines + 5, q.lines + 7, q.mixReads[0], q.mixReads[1], q.mixReads[2],         \
+        q.mixReads[3], q.mixReads[4], q.mixReads[5], q.mixReads[6], q.mixReads[7]
+#define ZQ_LATE_APF_WRITES(q) q.lines + 4, q.lines + 2, q.lines + 6
+const Stage kStages[] = {
+    {{ZQ_DIFF_READS(kL), ZQ_DIFF_READS(kR)}, {ZQ_DIFF_WRITES(kL), ZQ_DIFF_WRITES(kR)}, 6, 8},
+    {{ZQ_EARLY_READS(kL), ZQ_EARLY_READS(kR)}, {kL.earlyApfLine, kR.earlyApfLine}, 10, 2},
+    {{ZQ_TANK_READS(kL), ZQ_TANK_READS(kR)}, {ZQ_TANK_WRITES(kL), ZQ_TANK_WRITES(kR)}, 12, 4},
+    {{ZQ_LATE_READS(kLateL)}, {ZQ_LATE_APF_WRITES(kLateL), kLateL.lines}, 12, 4},
+    {{ZQ_LATE_READS(kLateR)}, {ZQ_LATE_APF_WRITES(kLateR), kLateR.lines}, 12, 4},
+};
+const int kStageCount = int(sizeof(kStages) / sizeof(kStages[0]));
 
 // Running the two sides side by side moves some of the right side's steps of
 // a pair before steps of the left side: no register of the first list of
@@ -109,12 +124,22 @@ struct Sides {
     uint8_t firstCount, secondCount;
 };
 const Sides kSides[] = {
-    {{0, 2, 4, 36}, {7, 9, 11, 6, 8, 10, 41}, 4, 7},
-    {{12}, {42, 43, 44, 45, 15, 14}, 1, 6},
-    {{16, 46}, {66, 63, 64, 65, 73, 19, 18, 60}, 2, 8},
-    {{24, 22, 26, 20}, {29, 31, 33, 35, 61, 62, 55, 56, 57, 58, 53, 54, 32, 30, 34, 28}, 4, 16},
-    {{32, 30, 34}, {47, 48, 69, 70, 71, 72, 67, 68}, 3, 8},
+    {{ZQ_DIFF_WRITES(kL)}, {ZQ_DIFF_READS(kR), ZQ_DIFF_WRITES(kR)}, 4, 7},
+    {{kL.earlyApfLine}, {ZQ_EARLY_READS(kR), kR.earlyApfLine}, 1, 6},
+    {{ZQ_TANK_WRITES(kL)}, {ZQ_TANK_READS(kR), ZQ_TANK_WRITES(kR)}, 2, 8},
+    {{ZQ_LATE_APF_WRITES(kLateL), kLateL.lines}, {ZQ_LATE_READS(kLateR), ZQ_LATE_APF_WRITES(kLateR), kLateR.lines}, 4, 16},
+    {{ZQ_LATE_APF_WRITES(kLateR)},
+     {kLateL.mixReads[0], kLateL.mixReads[1], kLateL.mixReads[2], kLateL.mixReads[3], kLateL.mixReads[4],
+      kLateL.mixReads[5], kLateL.mixReads[6], kLateL.mixReads[7]},
+     3, 8},
 };
+#undef ZQ_DIFF_READS
+#undef ZQ_DIFF_WRITES
+#undef ZQ_EARLY_READS
+#undef ZQ_TANK_READS
+#undef ZQ_TANK_WRITES
+#undef ZQ_LATE_READS
+#undef ZQ_LATE_APF_WRITES
 } // namespace
 
 // Whether the two sides may run side by side with the result of the
@@ -321,6 +346,323 @@ inline double CEmuSReverb::NextNoise()
     return n;
 }
 
+namespace {
+
+#define ZQ_STAGE inline __attribute__((always_inline))
+
+// One run of pairs of a block: the registers copied for the block (a local
+// copy cannot alias the delay memory, so the compiler keeps the values out
+// of the loops), each address register as a pointer at the run's first
+// pair (stepping down by one per pair), the state words, the noise, and
+// what each stage hands the later ones, per side (v) or side by side (2).
+struct Run {
+    double c[kEmuFloatRegs];
+    double* P[kEmuAddrRegs];
+    double s[24];
+    double nz[2 * kEmuRunMax];
+    const double* x;
+    double* y;
+    long m;
+    double dryv[2][kEmuRunMax], earlyv[2][kEmuRunMax], tapv[2][kEmuRunMax], tankv[2][kEmuRunMax];
+    V2 dry2[kEmuRunMax], tap2[kEmuRunMax], early2[kEmuRunMax], tank2[kEmuRunMax];
+};
+
+// ---- both sides side by side -----------------------------------------------------
+
+// Input gain and filters, the three diffusion all-passes, the early line.
+ZQ_STAGE void DiffusionBoth(Run& r)
+{
+    const double* c = r.c;
+    double* s = r.s;
+    const V2 two = both(2.0, 2.0);
+    const V2 gain = both(c[kL.inGain], c[kR.inGain]);
+    auto F = [c](int k) { return both(c[kL.inFilters + k], c[kR.inFilters + k]); };
+    const V2 b0 = F(0), b1 = F(1), b2 = F(2), b3 = F(3), b4 = F(4), b5 = F(5);
+    // apf0: 0..3, apf1: 4..7 with apf0's out<-in again at 8, apf2: 9..12.
+    auto D = [c](int k) { return both(c[kL.diffApf + k], c[kR.diffApf + k]); };
+    const V2 k0 = D(0), k1 = D(1), k2 = D(2), k3 = D(3), k4 = D(4), k5 = D(5), k6 = D(6), k7 = D(7);
+    const V2 k8 = D(8), k9 = D(9), k10 = D(10), k11 = D(11), k12 = D(12);
+    const V2 direct = both(c[kL.diffMix], c[kR.diffMix]), diffused = both(c[kL.diffMix + 1], c[kR.diffMix + 1]);
+    V2 u0 = both(s[kL.inState], s[kR.inState]), u1 = both(s[kL.inState + 1], s[kR.inState + 1]);
+    V2 u2 = both(s[kL.inState + 2], s[kR.inState + 2]);
+    double* const* P = r.P;
+    const double *l1 = P[kL.diffLines + 1], *r1 = P[kR.diffLines + 1];
+    const double *l3 = P[kL.diffLines + 3], *r3 = P[kR.diffLines + 3];
+    const double *l5 = P[kL.diffLines + 5], *r5 = P[kR.diffLines + 5];
+    double *l0 = P[kL.diffLines], *r0 = P[kR.diffLines], *l2 = P[kL.diffLines + 2], *r2 = P[kR.diffLines + 2];
+    double *l4 = P[kL.diffLines + 4], *r4 = P[kR.diffLines + 4];
+    double *lEarly = P[kL.earlyLine], *rEarly = P[kR.earlyLine];
+    const double* x = r.x;
+    for (long n = 0; n < r.m; ++n) {
+        const V2 t0 = (loadPair(x + 2 * n) + loadPair(r.nz + 2 * n)) * gain;
+        const V2 t1 = b0 * t0 + b1 * u0 + b2 * u1;
+        const V2 e = b3 * t1 + b4 * u1 + b5 * u2;
+        u0 = t0, u1 = t1, u2 = e;
+        r.dry2[n] = t0;
+        const V2 d1 = load(l1 - n, r1 - n), d3 = load(l3 - n, r3 - n), d5 = load(l5 - n, r5 - n);
+        store(l0 - n, r0 - n, two * (k3 * d1 + k1 * e));
+        const V2 p = two * (k2 * d1 + k0 * e);
+        store(l2 - n, r2 - n, two * (k7 * d3 + k5 * two * (k2 * d1 + k8 * e)));
+        const V2 q = two * (k6 * d3 + k4 * p);
+        store(l4 - n, r4 - n, two * (k12 * d5 + k10 * q));
+        store(lEarly - n, rEarly - n, diffused * (two * (k11 * d5 + k9 * q)) + direct * e);
+    }
+    s[kL.inState] = left(u0), s[kL.inState + 1] = left(u1), s[kL.inState + 2] = left(u2);
+    s[kR.inState] = right(u0), s[kR.inState + 1] = right(u1), s[kR.inState + 2] = right(u2);
+}
+
+// Early taps, the early all-pass and the early filter.
+ZQ_STAGE void EarlyBoth(Run& r)
+{
+    const double* c = r.c;
+    double* s = r.s;
+    const V2 two = both(2.0, 2.0);
+    const V2 e0 = both(c[kEarlyFilter], c[kEarlyFilter]), e1 = both(c[kEarlyFilter + 1], c[kEarlyFilter + 1]);
+    const V2 e2 = both(c[kEarlyFilter + 2], c[kEarlyFilter + 2]);
+    auto G = [c](int k) { return both(c[kL.tapGains + k], c[kR.tapGains + k]); };
+    const V2 h1 = G(0), h2 = G(1), h3 = G(2), h4 = G(3), scale = G(4);
+    auto A = [c](int k) { return both(c[kL.earlyApf + k], c[kR.earlyApf + k]); };
+    const V2 a0 = A(0), a1 = A(1), a2 = A(2), a3 = A(3);
+    V2 u0 = both(s[kL.earlyState], s[kR.earlyState]), u1 = both(s[kL.earlyState + 1], s[kR.earlyState + 1]);
+    double* const* P = r.P;
+    const double *l1 = P[kL.taps], *r1 = P[kR.taps], *l2 = P[kL.taps + 1], *r2 = P[kR.taps + 1];
+    const double *l3 = P[kL.taps + 2], *r3 = P[kR.taps + 2], *l4 = P[kL.taps + 3], *r4 = P[kR.taps + 3];
+    const double *lRead = P[kL.earlyApfLine + 1], *rRead = P[kR.earlyApfLine + 1];
+    double *lWrite = P[kL.earlyApfLine], *rWrite = P[kR.earlyApfLine];
+    for (long n = 0; n < r.m; ++n) {
+        const V2 held = h3 * load(l3 - n, r3 - n) + h4 * load(l4 - n, r4 - n);
+        const V2 t = held * scale + h1 * load(l1 - n, r1 - n) + h2 * load(l2 - n, r2 - n);
+        const V2 d = load(lRead - n, rRead - n);
+        store(lWrite - n, rWrite - n, two * (a3 * d + a1 * t));
+        const V2 t6 = two * (a2 * d + a0 * t);
+        const V2 t7 = e0 * t6 + e1 * u0 + e2 * u1;
+        u0 = t6, u1 = t7;
+        r.tap2[n] = held;
+        r.early2[n] = t7;
+    }
+    s[kL.earlyState] = left(u0), s[kL.earlyState + 1] = left(u1);
+    s[kR.earlyState] = right(u0), s[kR.earlyState + 1] = right(u1);
+}
+
+// The tank line's taps, its all-pass, the damping filter and the line's
+// input (early signal plus feedback).
+ZQ_STAGE void TankBoth(Run& r)
+{
+    const double* c = r.c;
+    double* s = r.s;
+    const V2 two = both(2.0, 2.0);
+    auto G = [c](int k) { return both(c[kL.tankGains + k], c[kR.tankGains + k]); };
+    const V2 g6 = G(6), g3 = G(3), g4 = G(4), g5 = G(5), g13 = G(13), feedback = G(14);
+    auto A = [c](int k) { return both(c[kL.tankApf + k], c[kR.tankApf + k]); };
+    const V2 a0 = A(0), a1 = A(1), a2 = A(2), a3 = A(3);
+    auto F = [c](int k) { return both(c[kL.damping + k], c[kR.damping + k]); };
+    const V2 d0 = F(0), d1 = F(1), d2 = F(2);
+    V2 u0 = both(s[kL.tankState], s[kR.tankState]), u1 = both(s[kL.tankState + 1], s[kR.tankState + 1]);
+    double* const* P = r.P;
+    const double *l6 = P[kL.tank + 6], *r6 = P[kR.tank + 6], *l3 = P[kL.tank + 3], *r3 = P[kR.tank + 3];
+    const double *l4 = P[kL.tank + 4], *r4 = P[kR.tank + 4], *l5 = P[kL.tank + 5], *r5 = P[kR.tank + 5];
+    const double *l13 = P[kL.tank + 13], *r13 = P[kR.tank + 13];
+    const double *lRead = P[kL.tankApfLine + 1], *rRead = P[kR.tankApfLine + 1];
+    double *lWrite = P[kL.tankApfLine], *rWrite = P[kR.tankApfLine], *lTank = P[kL.tank], *rTank = P[kR.tank];
+    for (long n = 0; n < r.m; ++n) {
+        const V2 k6 = load(l6 - n, r6 - n);
+        const V2 k = g6 * k6 + g3 * load(l3 - n, r3 - n) + g4 * load(l4 - n, r4 - n) + g5 * load(l5 - n, r5 - n) +
+                     g13 * load(l13 - n, r13 - n);
+        const V2 d = load(lRead - n, rRead - n);
+        store(lWrite - n, rWrite - n, two * (a3 * d + a1 * k));
+        r.tank2[n] = two * (a2 * d + a0 * k);
+        const V2 t11 = d0 * k6 + d1 * u0 + d2 * u1;
+        u0 = k6, u1 = t11;
+        store(lTank - n, rTank - n, r.early2[n] + feedback * t11);
+    }
+    s[kL.tankState] = left(u0), s[kL.tankState + 1] = left(u1);
+    s[kR.tankState] = right(u0), s[kR.tankState + 1] = right(u1);
+}
+
+// The late all-pass chain (apf7, apf8, apf9), its filters, the late mix
+// through apf6, the output filter and the outputs.
+ZQ_STAGE void LateBoth(Run& r)
+{
+    const double* c = r.c;
+    double* s = r.s;
+    const V2 two = both(2.0, 2.0);
+    auto A = [c](int k) { return both(c[kLateL.apf + k], c[kLateR.apf + k]); };
+    const V2 a0 = A(0), a1 = A(1), a2 = A(2), a3 = A(3), a4 = A(4), a5 = A(5), a6 = A(6), a7 = A(7);
+    const V2 a8 = A(8), a9 = A(9), a10 = A(10), a11 = A(11), a12 = A(12), a13 = A(13), a14 = A(14), a15 = A(15);
+    auto F = [c](int k) { return both(c[kLateL.filters + k], c[kLateR.filters + k]); };
+    const V2 f0 = F(0), f1 = F(1), f2 = F(2), f3 = F(3), f4 = F(4), f5 = F(5);
+    const V2 o0 = F(6), o1 = F(7), o2 = F(8);
+    auto M = [c](int k) { return both(c[kLateL.mix[k]], c[kLateR.mix[k]]); };
+    const V2 m0 = M(0), m1 = M(1), m2 = M(2), m3 = M(3), m4 = M(4), m5 = M(5), m6 = M(6), m7 = M(7);
+    const V2 m8 = M(8), m9 = M(9), m10 = M(10), m11 = M(11), m12 = M(12);
+    auto O = [c](int k) { return both(c[kLateL.out[k]], c[kLateR.out[k]]); };
+    const V2 apfOut = O(0), tapOut = O(1);
+    const V2 gain = both(4 * c[kLateL.out[2]], 4 * c[kLateR.out[2]]);
+    const V2 wet = O(3), plain = O(4), filtered = O(5), dry = O(6);
+    V2 u0 = both(s[kLateL.state], s[kLateR.state]), u1 = both(s[kLateL.state + 1], s[kLateR.state + 1]);
+    V2 u2 = both(s[kLateL.state + 2], s[kLateR.state + 2]);
+    V2 v0 = both(s[kLateL.outState], s[kLateR.outState]), v1 = both(s[kLateL.outState + 1], s[kLateR.outState + 1]);
+    double* const* P = r.P;
+    auto line = [P](int k, int side) { return P[(side ? kLateR : kLateL).lines + k]; };
+    const double *l1 = line(1, 0), *r1 = line(1, 1), *l3 = line(3, 0), *r3 = line(3, 1);
+    const double *l5 = line(5, 0), *r5 = line(5, 1), *l7 = line(7, 0), *r7 = line(7, 1);
+    double *l0 = line(0, 0), *r0 = line(0, 1), *l2 = line(2, 0), *r2 = line(2, 1);
+    double *l4 = line(4, 0), *r4 = line(4, 1), *l6 = line(6, 0), *r6 = line(6, 1);
+    const double* tl[8];
+    const double* tr[8];
+    for (int i = 0; i < 8; ++i) {
+        tl[i] = P[kLateL.mixReads[i]];
+        tr[i] = P[kLateR.mixReads[i]];
+    }
+    double* y = r.y;
+    for (long n = 0; n < r.m; ++n) {
+        const V2 d1 = load(l1 - n, r1 - n), d3 = load(l3 - n, r3 - n);
+        const V2 d5 = load(l5 - n, r5 - n), d7 = load(l7 - n, r7 - n);
+        store(l4 - n, r4 - n, two * (a11 * d5 + a9 * d3));
+        const V2 g8 = two * (a10 * d5 + a8 * d3);
+        store(l2 - n, r2 - n, two * (a7 * g8 + a5 * d1));
+        const V2 g7 = two * (a6 * g8 + a4 * d1);
+        store(l6 - n, r6 - n, two * (a15 * d7 + a13 * g7));
+        const V2 t14 = two * (a14 * d7 + a12 * g7);
+        const V2 t15 = f0 * t14 + f1 * u0 + f2 * u1;
+        const V2 t16 = f3 * t15 + f4 * u1 + f5 * u2;
+        u0 = t14, u1 = t15, u2 = t16;
+        auto T = [&](int i) { return load(tl[i] - n, tr[i] - n); };
+        const V2 mix = m0 * r.tank2[n] + m1 * (m2 * r.early2[n] + m3 * T(0) + m4 * T(1)) +
+                       m5 * (m6 * T(2) + m7 * T(3) + m8 * T(4) + m9 * T(5)) + m10 * (m11 * T(6) + m12 * T(7));
+        store(l0 - n, r0 - n, two * (a3 * t16 + a1 * mix));
+        const V2 apf6 = two * (a2 * t16 + a0 * mix);
+        const V2 t20 = two * (apfOut * apf6 + tapOut * r.tap2[n]);
+        const V2 t21 = o0 * t20 + o1 * v0 + o2 * v1;
+        v0 = t20, v1 = t21;
+        storePair(y + 2 * n, gain * (wet * (plain * t20 + filtered * t21) + dry * r.dry2[n]));
+    }
+    s[kLateL.state] = left(u0), s[kLateL.state + 1] = left(u1), s[kLateL.state + 2] = left(u2);
+    s[kLateL.outState] = left(v0), s[kLateL.outState + 1] = left(v1);
+    s[kLateR.state] = right(u0), s[kLateR.state + 1] = right(u1), s[kLateR.state + 2] = right(u2);
+    s[kLateR.outState] = right(v0), s[kLateR.outState + 1] = right(v1);
+}
+
+// ---- the sides one after the other ---------------------------------------------
+// Each step of a pair in the program's order, left then right; a side's
+// input stage touches no memory, so it may run just before its own
+// diffusion.
+
+ZQ_STAGE void DiffusionSides(Run& r)
+{
+    const double* c = r.c;
+    double* const* P = r.P;
+    for (long n = 0; n < r.m; ++n)
+        for (int side = 0; side < 2; ++side) {
+            const Side& q = kSideRegs[side];
+            const int I = q.inFilters, D = q.diffApf, L = q.diffLines;
+            double* u = r.s + q.inState;
+            const double t0 = (r.x[2 * n + side] + r.nz[2 * n + side]) * c[q.inGain];
+            const double t1 = c[I] * t0 + c[I + 1] * u[0] + c[I + 2] * u[1];
+            const double e = c[I + 3] * t1 + c[I + 4] * u[1] + c[I + 5] * u[2];
+            u[0] = t0, u[1] = t1, u[2] = e;
+            r.dryv[side][n] = t0;
+            const double d1 = P[L + 1][-n], d3 = P[L + 3][-n], d5 = P[L + 5][-n];
+            P[L][-n] = 2 * (c[D + 3] * d1 + c[D + 1] * e);
+            const double p = 2 * (c[D + 2] * d1 + c[D] * e);
+            // apf1's write path sees apf0's out<-in again (D + 8).
+            P[L + 2][-n] = 2 * (c[D + 7] * d3 + c[D + 5] * 2 * (c[D + 2] * d1 + c[D + 8] * e));
+            const double q1 = 2 * (c[D + 6] * d3 + c[D + 4] * p);
+            P[L + 4][-n] = 2 * (c[D + 12] * d5 + c[D + 10] * q1);
+            P[q.earlyLine][-n] = c[q.diffMix + 1] * (2 * (c[D + 11] * d5 + c[D + 9] * q1)) + c[q.diffMix] * e;
+        }
+}
+
+ZQ_STAGE void EarlySides(Run& r)
+{
+    const double* c = r.c;
+    double* const* P = r.P;
+    for (long n = 0; n < r.m; ++n)
+        for (int side = 0; side < 2; ++side) {
+            const Side& q = kSideRegs[side];
+            const int T = q.taps, G = q.tapGains, E = q.earlyApf, F = kEarlyFilter;
+            double* u = r.s + q.earlyState;
+            const double held = c[G + 2] * P[T + 2][-n] + c[G + 3] * P[T + 3][-n];
+            const double t = held * c[G + 4] + c[G] * P[T][-n] + c[G + 1] * P[T + 1][-n];
+            const double d = P[q.earlyApfLine + 1][-n];
+            P[q.earlyApfLine][-n] = 2 * (c[E + 3] * d + c[E + 1] * t);
+            const double t6 = 2 * (c[E + 2] * d + c[E] * t);
+            const double t7 = c[F] * t6 + c[F + 1] * u[0] + c[F + 2] * u[1];
+            u[0] = t6, u[1] = t7;
+            r.tapv[side][n] = held;
+            r.earlyv[side][n] = t7;
+        }
+}
+
+ZQ_STAGE void TankSides(Run& r)
+{
+    const double* c = r.c;
+    double* const* P = r.P;
+    for (long n = 0; n < r.m; ++n)
+        for (int side = 0; side < 2; ++side) {
+            const Side& q = kSideRegs[side];
+            const int K = q.tank, G = q.tankGains, A = q.tankApf, F = q.damping;
+            double* u = r.s + q.tankState;
+            const double k6 = P[K + 6][-n];
+            const double k = c[G + 6] * k6 + c[G + 3] * P[K + 3][-n] + c[G + 4] * P[K + 4][-n] +
+                             c[G + 5] * P[K + 5][-n] + c[G + 13] * P[K + 13][-n];
+            const double d = P[q.tankApfLine + 1][-n];
+            P[q.tankApfLine][-n] = 2 * (c[A + 3] * d + c[A + 1] * k);
+            r.tankv[side][n] = 2 * (c[A + 2] * d + c[A] * k);
+            const double t11 = c[F] * k6 + c[F + 1] * u[0] + c[F + 2] * u[1];
+            u[0] = k6, u[1] = t11;
+            P[K][-n] = r.earlyv[side][n] + c[G + 14] * t11;
+        }
+}
+
+// Late chains, late outputs and outputs, left then right.
+ZQ_STAGE void LateSides(Run& r)
+{
+    const double* c = r.c;
+    double* s = r.s;
+    for (int side = 0; side < 2; ++side) {
+        const LateSide& q = kLateSides[side];
+        const int A = q.apf, F = q.filters, L = q.lines, S = q.state, T = q.outState;
+        const uint8_t* const mc = q.mix;
+        const uint8_t* const oc = q.out;
+        double u0 = s[S], u1 = s[S + 1], u2 = s[S + 2], v0 = s[T], v1 = s[T + 1];
+        const double *r1 = r.P[L + 1], *r3 = r.P[L + 3], *r5 = r.P[L + 5], *r7 = r.P[L + 7];
+        double *w0 = r.P[L], *w2 = r.P[L + 2], *w4 = r.P[L + 4], *w6 = r.P[L + 6];
+        const double* t[8];
+        for (int i = 0; i < 8; ++i)
+            t[i] = r.P[q.mixReads[i]];
+        const double gain = 4 * c[oc[2]];
+        for (long n = 0; n < r.m; ++n) {
+            const double d1 = r1[-n], d3 = r3[-n], d5 = r5[-n], d7 = r7[-n];
+            w4[-n] = 2 * (c[A + 11] * d5 + c[A + 9] * d3);
+            const double g8 = 2 * (c[A + 10] * d5 + c[A + 8] * d3);
+            w2[-n] = 2 * (c[A + 7] * g8 + c[A + 5] * d1);
+            const double g7 = 2 * (c[A + 6] * g8 + c[A + 4] * d1);
+            w6[-n] = 2 * (c[A + 15] * d7 + c[A + 13] * g7);
+            const double x0 = 2 * (c[A + 14] * d7 + c[A + 12] * g7);
+            const double x1 = c[F] * x0 + c[F + 1] * u0 + c[F + 2] * u1;
+            const double x2 = c[F + 3] * x1 + c[F + 4] * u1 + c[F + 5] * u2;
+            u0 = x0, u1 = x1, u2 = x2;
+            const double mix =
+                c[mc[0]] * r.tankv[side][n] +
+                c[mc[1]] * (c[mc[2]] * r.earlyv[side][n] + c[mc[3]] * t[0][-n] + c[mc[4]] * t[1][-n]) +
+                c[mc[5]] * (c[mc[6]] * t[2][-n] + c[mc[7]] * t[3][-n] + c[mc[8]] * t[4][-n] + c[mc[9]] * t[5][-n]) +
+                c[mc[10]] * (c[mc[11]] * t[6][-n] + c[mc[12]] * t[7][-n]);
+            w0[-n] = 2 * (c[A + 3] * x2 + c[A + 1] * mix);
+            const double apf6 = 2 * (c[A + 2] * x2 + c[A] * mix);
+            const double y0 = 2 * (c[oc[0]] * apf6 + c[oc[1]] * r.tapv[side][n]);
+            const double y1 = c[F + 6] * y0 + c[F + 7] * v0 + c[F + 8] * v1;
+            v0 = y0, v1 = y1;
+            r.y[2 * n + side] = gain * (c[oc[3]] * (c[oc[4]] * y0 + c[oc[5]] * y1) + c[oc[6]] * r.dryv[side][n]);
+        }
+        s[S] = u0, s[S + 1] = u1, s[S + 2] = u2, s[T] = v0, s[T + 1] = v1;
+    }
+}
+
+#undef ZQ_STAGE
+
+} // namespace
+
 void CEmuSReverb::ProcessFx(const double* in, double* out, long frames)
 {
     if (middleSet.load(std::memory_order_acquire) & kFresh)
@@ -337,275 +679,47 @@ void CEmuSReverb::ProcessFx(const double* in, double* out, long frames)
         return;
 
     const Regs& regs = sets[readerSet];
-    // The registers, copied for the block: a local copy cannot alias the
-    // delay memory, so the compiler keeps the values out of the loops.
-    double c[kEmuFloatRegs];
-    std::memcpy(c, regs.f, sizeof(c));
+    Run r;
+    std::memcpy(r.c, regs.f, sizeof(r.c));
     const uint32_t* a = regs.a;
     double* const mem = memory;
     const uint32_t mask = memMask;
     uint32_t wp = writePointer;
-
-    double s[24];
-    std::memcpy(s, state, sizeof(s));
+    std::memcpy(r.s, state, sizeof(r.s));
     memoryWritten = true;
 
     // The program runs stage by stage over runs of up to regs.run pairs, so
     // that every read finds what the pair-by-pair program finds (RunLimit).
     // Within a run no offset wraps at the memory end, so each register is a
     // pointer stepping down by one per pair.
-    double nz[2 * kEmuRunMax];
-    double dryv[2][kEmuRunMax], earlyv[2][kEmuRunMax], tapv[2][kEmuRunMax], tankv[2][kEmuRunMax];
-    V2 dry2[kEmuRunMax], tap2[kEmuRunMax], early2[kEmuRunMax], tank2[kEmuRunMax];
-    double* P[kEmuAddrRegs];
+    const bool sidesApart = regs.sidesApart && sidesApartAllowed;
     for (long done = 0; done < frames;) {
         long m = std::min<long>(frames - done, regs.run);
         for (int k = 0; k < kEmuAddrRegs; ++k) {
             const uint32_t at = (wp + a[k]) & mask;
             m = std::min<long>(m, long(at) + 1);
-            P[k] = mem + at;
+            r.P[k] = mem + at;
         }
-        const double* x = in + 2 * done;
-        double* y = out + 2 * done;
+        r.m = m;
+        r.x = in + 2 * done;
+        r.y = out + 2 * done;
         for (long n = 0; n < 2 * m; ++n)
-            nz[n] = NextNoise();
-
-        if (regs.sidesApart && sidesApartAllowed) {
-            const V2 two = both(2.0, 2.0);
-            // Input stage and diffusion.
-            {
-                const V2 gain = both(c[0], c[1]);
-                const V2 b0 = both(c[4], c[10]), b1 = both(c[5], c[11]), b2 = both(c[6], c[12]);
-                const V2 b3 = both(c[7], c[13]), b4 = both(c[8], c[14]), b5 = both(c[9], c[15]);
-                auto K = [&c](int k) { return both(c[k], c[k + 13]); };
-                const V2 k46 = K(46), k47 = K(47), k48 = K(48), k49 = K(49), k50 = K(50), k51 = K(51);
-                const V2 k52 = K(52), k53 = K(53), k54 = K(54), k55 = K(55), k56 = K(56), k57 = K(57), k58 = K(58);
-                const V2 direct = both(c[120], c[122]), diffused = both(c[121], c[123]);
-                V2 u0 = both(s[0], s[3]), u1 = both(s[1], s[4]), u2 = both(s[2], s[5]);
-                const double *l1 = P[1], *r1 = P[7], *l3 = P[3], *r3 = P[9], *l5 = P[5], *r5 = P[11];
-                double *l0 = P[0], *r0 = P[6], *l2 = P[2], *r2 = P[8], *l4 = P[4], *r4 = P[10];
-                double *l36 = P[36], *r36 = P[41];
-                for (long n = 0; n < m; ++n) {
-                    const V2 t0 = (loadPair(x + 2 * n) + loadPair(nz + 2 * n)) * gain;
-                    const V2 t1 = b0 * t0 + b1 * u0 + b2 * u1;
-                    const V2 e = b3 * t1 + b4 * u1 + b5 * u2;
-                    u0 = t0, u1 = t1, u2 = e;
-                    dry2[n] = t0;
-                    const V2 d1 = load(l1 - n, r1 - n), d3 = load(l3 - n, r3 - n), d5 = load(l5 - n, r5 - n);
-                    store(l0 - n, r0 - n, two * (k49 * d1 + k47 * e));
-                    const V2 p = two * (k48 * d1 + k46 * e);
-                    store(l2 - n, r2 - n, two * (k53 * d3 + k51 * two * (k48 * d1 + k54 * e)));
-                    const V2 q = two * (k52 * d3 + k50 * p);
-                    store(l4 - n, r4 - n, two * (k58 * d5 + k56 * q));
-                    store(l36 - n, r36 - n, diffused * (two * (k57 * d5 + k55 * q)) + direct * e);
-                }
-                s[0] = left(u0), s[1] = left(u1), s[2] = left(u2);
-                s[3] = right(u0), s[4] = right(u1), s[5] = right(u2);
-            }
-            // Early reflections.
-            {
-                const V2 e16 = both(c[16], c[16]), e17 = both(c[17], c[17]), e18 = both(c[18], c[18]);
-                const V2 h3 = both(c[126], c[131]), h4 = both(c[127], c[132]), scale = both(c[128], c[133]);
-                const V2 h1 = both(c[124], c[129]), h2 = both(c[125], c[130]);
-                const V2 a72 = both(c[72], c[76]), a73 = both(c[73], c[77]), a74 = both(c[74], c[78]);
-                const V2 a75 = both(c[75], c[79]);
-                V2 u6 = both(s[6], s[8]), u7 = both(s[7], s[9]);
-                const double *l37 = P[37], *r37 = P[42], *l38 = P[38], *r38 = P[43], *l39 = P[39], *r39 = P[44];
-                const double *l40 = P[40], *r40 = P[45], *l13 = P[13], *r13 = P[15];
-                double *l12 = P[12], *r12 = P[14];
-                for (long n = 0; n < m; ++n) {
-                    const V2 held = h3 * load(l39 - n, r39 - n) + h4 * load(l40 - n, r40 - n);
-                    const V2 t = held * scale + h1 * load(l37 - n, r37 - n) + h2 * load(l38 - n, r38 - n);
-                    const V2 d = load(l13 - n, r13 - n);
-                    store(l12 - n, r12 - n, two * (a75 * d + a73 * t));
-                    const V2 t6 = two * (a74 * d + a72 * t);
-                    const V2 t7 = e16 * t6 + e17 * u6 + e18 * u7;
-                    u6 = t6, u7 = t7;
-                    tap2[n] = held;
-                    early2[n] = t7;
-                }
-                s[6] = left(u6), s[7] = left(u7), s[8] = right(u6), s[9] = right(u7);
-            }
-            // Tank lines.
-            {
-                const V2 g52 = both(c[140], c[155]), g49 = both(c[137], c[152]), g50 = both(c[138], c[153]);
-                const V2 g51 = both(c[139], c[154]), g59 = both(c[147], c[162]);
-                const V2 a80 = both(c[80], c[84]), a81 = both(c[81], c[85]), a82 = both(c[82], c[86]);
-                const V2 a83 = both(c[83], c[87]);
-                const V2 d0 = both(c[22], c[25]), d1 = both(c[23], c[26]), d2 = both(c[24], c[27]);
-                const V2 feedback = both(c[148], c[163]);
-                V2 u10 = both(s[10], s[12]), u11 = both(s[11], s[13]);
-                const double *l52 = P[52], *r52 = P[66], *l49 = P[49], *r49 = P[63], *l50 = P[50], *r50 = P[64];
-                const double *l51 = P[51], *r51 = P[65], *l59 = P[59], *r59 = P[73], *l17 = P[17], *r17 = P[19];
-                double *l16 = P[16], *r16 = P[18], *l46 = P[46], *r46 = P[60];
-                for (long n = 0; n < m; ++n) {
-                    const V2 k6 = load(l52 - n, r52 - n);
-                    const V2 k = g52 * k6 + g49 * load(l49 - n, r49 - n) + g50 * load(l50 - n, r50 - n) +
-                                 g51 * load(l51 - n, r51 - n) + g59 * load(l59 - n, r59 - n);
-                    const V2 d = load(l17 - n, r17 - n);
-                    store(l16 - n, r16 - n, two * (a83 * d + a81 * k));
-                    tank2[n] = two * (a82 * d + a80 * k);
-                    const V2 t11 = d0 * k6 + d1 * u10 + d2 * u11;
-                    u10 = k6, u11 = t11;
-                    store(l46 - n, r46 - n, early2[n] + feedback * t11);
-                }
-                s[10] = left(u10), s[11] = left(u11), s[12] = right(u10), s[13] = right(u11);
-            }
-            // Late chains, late outputs and outputs.
-            {
-                auto B = [&c](int l, int r) { return both(c[l], c[r]); };
-                const V2 a96 = B(96, 112), a97 = B(97, 113), a98 = B(98, 114), a99 = B(99, 115);
-                const V2 a92 = B(92, 108), a93 = B(93, 109), a94 = B(94, 110), a95 = B(95, 111);
-                const V2 a100 = B(100, 116), a101 = B(101, 117), a102 = B(102, 118), a103 = B(103, 119);
-                const V2 a88 = B(88, 104), a89 = B(89, 105), a90 = B(90, 106), a91 = B(91, 107);
-                const V2 f0 = B(28, 37), f1 = B(29, 38), f2 = B(30, 39), f3 = B(31, 40), f4 = B(32, 41), f5 = B(33, 42);
-                const V2 o0 = B(34, 43), o1 = B(35, 44), o2 = B(36, 45);
-                const V2 m165 = B(165, 169), m164 = B(164, 168), m134 = B(134, 149), m135 = B(135, 150);
-                const V2 m136 = B(136, 151), m171 = B(171, 167), m158 = B(158, 143), m159 = B(159, 144);
-                const V2 m160 = B(160, 145), m161 = B(161, 146), m170 = B(170, 166), m156 = B(156, 141);
-                const V2 m157 = B(157, 142);
-                const V2 m173 = B(173, 175), m172 = B(172, 174);
-                const V2 gain = both(4 * c[2], 4 * c[3]);
-                const V2 wet = B(181, 183), plain = B(177, 179), filtered = B(176, 178), dry = B(180, 182);
-                V2 u14 = both(s[14], s[17]), u15 = both(s[15], s[18]), u16 = both(s[16], s[19]);
-                V2 u20 = both(s[20], s[22]), u21 = both(s[21], s[23]);
-                const double *l21 = P[21], *r21 = P[29], *l23 = P[23], *r23 = P[31], *l25 = P[25], *r25 = P[33];
-                const double *l27 = P[27], *r27 = P[35];
-                const double *l47 = P[47], *r47 = P[61], *l48 = P[48], *r48 = P[62];
-                const double *l69 = P[69], *r69 = P[55], *l70 = P[70], *r70 = P[56], *l71 = P[71], *r71 = P[57];
-                const double *l72 = P[72], *r72 = P[58], *l67 = P[67], *r67 = P[53], *l68 = P[68], *r68 = P[54];
-                double *l24 = P[24], *r24 = P[32], *l22 = P[22], *r22 = P[30], *l26 = P[26], *r26 = P[34];
-                double *l20 = P[20], *r20 = P[28];
-                for (long n = 0; n < m; ++n) {
-                    const V2 d21 = load(l21 - n, r21 - n), d23 = load(l23 - n, r23 - n);
-                    const V2 d25 = load(l25 - n, r25 - n), d27 = load(l27 - n, r27 - n);
-                    store(l24 - n, r24 - n, two * (a99 * d25 + a97 * d23));
-                    const V2 g8 = two * (a98 * d25 + a96 * d23);
-                    store(l22 - n, r22 - n, two * (a95 * g8 + a93 * d21));
-                    const V2 g7 = two * (a94 * g8 + a92 * d21);
-                    store(l26 - n, r26 - n, two * (a103 * d27 + a101 * g7));
-                    const V2 t14 = two * (a102 * d27 + a100 * g7);
-                    const V2 t15 = f0 * t14 + f1 * u14 + f2 * u15;
-                    const V2 t16 = f3 * t15 + f4 * u15 + f5 * u16;
-                    u14 = t14, u15 = t15, u16 = t16;
-                    const V2 mix =
-                        m165 * tank2[n] +
-                        m164 * (m134 * early2[n] + m135 * load(l47 - n, r47 - n) + m136 * load(l48 - n, r48 - n)) +
-                        m171 * (m158 * load(l69 - n, r69 - n) + m159 * load(l70 - n, r70 - n) +
-                                m160 * load(l71 - n, r71 - n) + m161 * load(l72 - n, r72 - n)) +
-                        m170 * (m156 * load(l67 - n, r67 - n) + m157 * load(l68 - n, r68 - n));
-                    store(l20 - n, r20 - n, two * (a91 * t16 + a89 * mix));
-                    const V2 apf6 = two * (a90 * t16 + a88 * mix);
-                    const V2 t20 = two * (m173 * apf6 + m172 * tap2[n]);
-                    const V2 t21 = o0 * t20 + o1 * u20 + o2 * u21;
-                    u20 = t20, u21 = t21;
-                    storePair(y + 2 * n, gain * (wet * (plain * t20 + filtered * t21) + dry * dry2[n]));
-                }
-                s[14] = left(u14), s[15] = left(u15), s[16] = left(u16), s[20] = left(u20), s[21] = left(u21);
-                s[17] = right(u14), s[18] = right(u15), s[19] = right(u16), s[22] = right(u20), s[23] = right(u21);
-            }
-            wp = (wp - uint32_t(m)) & mask;
-            done += m;
-            continue;
+            r.nz[n] = NextNoise();
+        if (sidesApart) {
+            DiffusionBoth(r);
+            EarlyBoth(r);
+            TankBoth(r);
+            LateBoth(r);
+        } else {
+            DiffusionSides(r);
+            EarlySides(r);
+            TankSides(r);
+            LateSides(r);
         }
-
-        // The two sides one after the other, each step of a pair in the
-        // program's order: input stage and diffusion, early reflections,
-        // tank lines (a side's input stage touches no memory, so it may run
-        // just before its own diffusion).
-        for (long n = 0; n < m; ++n)
-            for (int side = 0; side < 2; ++side) {
-                const Side& q = kSideRegs[side];
-                const int I = q.inFilters, D = q.diffApf, L = q.diffLines;
-                double* u = s + q.inState;
-                const double t0 = (x[2 * n + side] + nz[2 * n + side]) * c[q.inGain];
-                const double t1 = c[I] * t0 + c[I + 1] * u[0] + c[I + 2] * u[1];
-                const double e = c[I + 3] * t1 + c[I + 4] * u[1] + c[I + 5] * u[2];
-                u[0] = t0, u[1] = t1, u[2] = e;
-                dryv[side][n] = t0;
-                const double d1 = P[L + 1][-n], d3 = P[L + 3][-n], d5 = P[L + 5][-n];
-                P[L][-n] = 2 * (c[D + 3] * d1 + c[D + 1] * e);
-                const double p = 2 * (c[D + 2] * d1 + c[D] * e);
-                // apf1's write path sees apf0's out<-in as f54 (right: f67).
-                P[L + 2][-n] = 2 * (c[D + 7] * d3 + c[D + 5] * 2 * (c[D + 2] * d1 + c[D + 8] * e));
-                const double q1 = 2 * (c[D + 6] * d3 + c[D + 4] * p);
-                P[L + 4][-n] = 2 * (c[D + 12] * d5 + c[D + 10] * q1);
-                P[q.earlyLine][-n] = c[q.diffMix + 1] * (2 * (c[D + 11] * d5 + c[D + 9] * q1)) + c[q.diffMix] * e;
-            }
-        for (long n = 0; n < m; ++n)
-            for (int side = 0; side < 2; ++side) {
-                const Side& q = kSideRegs[side];
-                const int T = q.taps, G = q.tapGains, E = q.earlyApf;
-                double* u = s + q.earlyState;
-                const double held = c[G + 2] * P[T + 2][-n] + c[G + 3] * P[T + 3][-n];
-                const double t = held * c[G + 4] + c[G] * P[T][-n] + c[G + 1] * P[T + 1][-n];
-                const double d = P[q.earlyApfLine + 1][-n];
-                P[q.earlyApfLine][-n] = 2 * (c[E + 3] * d + c[E + 1] * t);
-                const double t6 = 2 * (c[E + 2] * d + c[E] * t);
-                const double t7 = c[16] * t6 + c[17] * u[0] + c[18] * u[1];
-                u[0] = t6, u[1] = t7;
-                tapv[side][n] = held;
-                earlyv[side][n] = t7;
-            }
-        for (long n = 0; n < m; ++n)
-            for (int side = 0; side < 2; ++side) {
-                const Side& q = kSideRegs[side];
-                const int K = q.tank, G = q.tankGains, A = q.tankApf, F = q.damping;
-                double* u = s + q.tankState;
-                const double k6 = P[K + 6][-n];
-                const double k = c[G + 6] * k6 + c[G + 3] * P[K + 3][-n] + c[G + 4] * P[K + 4][-n] +
-                                 c[G + 5] * P[K + 5][-n] + c[G + 13] * P[K + 13][-n];
-                const double d = P[q.tankApfLine + 1][-n];
-                P[q.tankApfLine][-n] = 2 * (c[A + 3] * d + c[A + 1] * k);
-                tankv[side][n] = 2 * (c[A + 2] * d + c[A] * k);
-                const double t11 = c[F] * k6 + c[F + 1] * u[0] + c[F + 2] * u[1];
-                u[0] = k6, u[1] = t11;
-                P[K][-n] = earlyv[side][n] + c[G + 14] * t11;
-            }
-
-        // Late chains, late outputs and outputs, left then right.
-        for (int side = 0; side < 2; ++side) {
-            const LateSide& q = kLateSides[side];
-            const int A = q.apf, F = q.filters, L = q.lines, S = q.state, T = q.outState;
-            const uint8_t* const mc = q.mix;
-            const uint8_t* const oc = q.out;
-            double u0 = s[S], u1 = s[S + 1], u2 = s[S + 2], v0 = s[T], v1 = s[T + 1];
-            const double *r1 = P[L + 1], *r3 = P[L + 3], *r5 = P[L + 5], *r7 = P[L + 7];
-            double *w0 = P[L], *w2 = P[L + 2], *w4 = P[L + 4], *w6 = P[L + 6];
-            const double* t[8];
-            for (int i = 0; i < 8; ++i)
-                t[i] = P[q.mixReads[i]];
-            const double gain = 4 * c[oc[2]];
-            for (long n = 0; n < m; ++n) {
-                const double d1 = r1[-n], d3 = r3[-n], d5 = r5[-n], d7 = r7[-n];
-                w4[-n] = 2 * (c[A + 11] * d5 + c[A + 9] * d3);
-                const double g8 = 2 * (c[A + 10] * d5 + c[A + 8] * d3);
-                w2[-n] = 2 * (c[A + 7] * g8 + c[A + 5] * d1);
-                const double g7 = 2 * (c[A + 6] * g8 + c[A + 4] * d1);
-                w6[-n] = 2 * (c[A + 15] * d7 + c[A + 13] * g7);
-                const double x0 = 2 * (c[A + 14] * d7 + c[A + 12] * g7);
-                const double x1 = c[F] * x0 + c[F + 1] * u0 + c[F + 2] * u1;
-                const double x2 = c[F + 3] * x1 + c[F + 4] * u1 + c[F + 5] * u2;
-                u0 = x0, u1 = x1, u2 = x2;
-                const double mix =
-                    c[mc[0]] * tankv[side][n] +
-                    c[mc[1]] * (c[mc[2]] * earlyv[side][n] + c[mc[3]] * t[0][-n] + c[mc[4]] * t[1][-n]) +
-                    c[mc[5]] * (c[mc[6]] * t[2][-n] + c[mc[7]] * t[3][-n] + c[mc[8]] * t[4][-n] + c[mc[9]] * t[5][-n]) +
-                    c[mc[10]] * (c[mc[11]] * t[6][-n] + c[mc[12]] * t[7][-n]);
-                w0[-n] = 2 * (c[A + 3] * x2 + c[A + 1] * mix);
-                const double apf6 = 2 * (c[A + 2] * x2 + c[A] * mix);
-                const double y0 = 2 * (c[oc[0]] * apf6 + c[oc[1]] * tapv[side][n]);
-                const double y1 = c[F + 6] * y0 + c[F + 7] * v0 + c[F + 8] * v1;
-                v0 = y0, v1 = y1;
-                y[2 * n + side] = gain * (c[oc[3]] * (c[oc[4]] * y0 + c[oc[5]] * y1) + c[oc[6]] * dryv[side][n]);
-            }
-            s[S] = u0, s[S + 1] = u1, s[S + 2] = u2, s[T] = v0, s[T + 1] = v1;
-        }
-
         wp = (wp - uint32_t(m)) & mask;
         done += m;
     }
 
-    std::memcpy(state, s, sizeof(s));
+    std::memcpy(state, r.s, sizeof(r.s));
     writePointer = wp;
 }

@@ -1,5 +1,7 @@
 #include "UpDly.h"
 
+#include <algorithm>
+
 namespace {
 
 struct Band {
@@ -47,4 +49,32 @@ uint32_t CUpDly::up_CalDly100(uint32_t fs, uint32_t n)
 uint32_t CUpDly::up_CalDly10(uint32_t fs, uint32_t n)
 {
     return uint32_t((uint64_t(n) * K10(fs)) >> 12);
+}
+
+void CUpDly::up_SetTempoDelay(uint32_t fs, uint16_t tempo, uint32_t limit, uint16_t note, uint8_t offset1,
+                              uint8_t offset2, const UP_NOTE_TABLE& notes, UP_SET_TDELAY* out)
+{
+    if (!out)
+        return;
+    out->dly[0] = out->dly[1] = out->dly[2] = 1;
+    if (tempo == 0 || !notes.len || notes.count == 0)
+        return;
+    const uint32_t length = notes.len[std::min<size_t>(note, notes.count - 1)];
+    int64_t base = int64_t(600000.0 / tempo * length / 24.0);
+    const int64_t o1 = int64_t(offset1) * 10 - 640;
+    const int64_t o2 = int64_t(offset2) * 10 - 640;
+    // Sums in 0.1 ms; `tenUs` takes them in 10 us units.
+    auto lengths = [&](bool tenUs) {
+        const int64_t sums[3] = {base + o1 + o2, base + o2 - o1, base + o2};
+        for (int k = 0; k < 3; ++k) {
+            const uint32_t n = uint32_t(std::min<int64_t>(sums[k], 0xffffffffLL / 10));
+            out->dly[k] = sums[k] <= 0 ? 1 : tenUs ? up_CalDly100(fs, 10 * n) : up_CalDly10(fs, n);
+        }
+    };
+    auto tooLong = [&] { return out->dly[0] >= limit || out->dly[1] >= limit || out->dly[2] >= limit; };
+    lengths(false);
+    while (tooLong() && base > 0) {
+        base /= 2;
+        lengths(true);
+    }
 }
