@@ -1,5 +1,6 @@
 #include "AurelParams.h"
 
+#include "AurelClassIds.h"
 #include "ReverbConv.h"
 
 #include "ItemTable.h"
@@ -55,12 +56,12 @@ const QRP_M7QIndexInfo kIndexInfoList[kAurel_NumParams + 1] = {
 };
 
 const AurelBuild kAurelBuilds[3] = {
-    {0, 2, 0, "Aurel Hall", "64vh", 0x36347668, ".QPX3.ZQ640-Aurel_HALL", "AE24C4E0-9548-4B67-A3A8-DEFA6A6133B3",
-     "BD9C6406-2A28-432E-BB6E-0645DC98C254"},
-    {1, 3, 2, "Aurel Room", "64vr", 0x36347672, ".QPX3.ZQ640-Aurel_ROOM", "677688FB-57D4-469B-92CF-153C63CDD6A8",
-     "395C65C5-3332-49CE-A278-B92D11926D3C"},
-    {2, 4, 4, "Aurel Plate", "64vp", 0x36347670, ".QPX3.ZQ640-Aurel_PLATE", "60550E27-962B-4611-9A34-357C30451884",
-     "8EF74871-39F4-48F5-810E-15A05C1F9A9B"},
+    {0, 2, 0, AurelClassIds::kRevHallName, "64vh", 0x36347668, ".QPX3.ZQ640-Aurel_HALL",
+     AurelClassIds::kCustomPaneRevHallComponentId, AurelClassIds::kRevHallControllerId},
+    {1, 3, 2, AurelClassIds::kRevRoomName, "64vr", 0x36347672, ".QPX3.ZQ640-Aurel_ROOM",
+     AurelClassIds::kCustomPaneRevRoomComponentId, AurelClassIds::kRevRoomControllerId},
+    {2, 4, 4, AurelClassIds::kRevPlateName, "64vp", 0x36347670, ".QPX3.ZQ640-Aurel_PLATE",
+     AurelClassIds::kCustomPaneRevPlateComponentId, AurelClassIds::kRevPlateControllerId},
 };
 
 const AurelBuild& AurelBuildOf(int type)

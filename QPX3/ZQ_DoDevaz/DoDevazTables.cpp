@@ -3,6 +3,7 @@
 #include "framework/model/YConvProc.h"
 
 #include "CsmdExModel.h"
+#include "DoDevazClassIds.h"
 #include "ZQ640Device.h"
 
 #include <cmath>
@@ -474,7 +475,7 @@ long Get_kNumPrograms() { return 1; }
 long Get_kNumInputs() { return kDD_NumChannels; }
 long Get_kNumOutputs() { return kDD_NumChannels; }
 long Get_kNumVuChannels() { return kDD_NumVuChannels; }
-const char* Get_QRP_PLUGIN_NAME() { return DD_BUILD("ZQ Ch Strip [s]", "ZQ Ch Strip [m]"); }
+const char* Get_QRP_PLUGIN_NAME() { return DD_BUILD(DoDevazClassIds::kStereoName, DoDevazClassIds::kMonoName); }
 const char* Get_QRP_QPX_EFFECT_NAME() { return Get_QRP_PLUGIN_NAME(); }
 const char* Get_QRP_QPX_PRODUCT_STRING() { return Get_QRP_PLUGIN_NAME(); }
 const char* Get_QRP_PLUGIN_ID_STRING() { return DD_BUILD("cstS", "cstM"); }
@@ -500,7 +501,3 @@ long Get_MonoStereo() { return DD_BUILD(1, 0); }
 long Get_UseMidi() { return 0; }
 long Get_UseChunk() { return 0; }
 
-const char* const kCustomPaneChannelStripStereoComponentId = "3814BC2B-A340-41D8-9A93-F91DD2121E57";
-const char* const kChannelStripStereoControllerId = "FE40759F-F50D-457C-AC7A-09519C654943";
-const char* const kCustomPaneChannelStripMonoComponentId = "1CC08FB6-0915-456C-A8F3-5F9C01DAD70F";
-const char* const kChannelStripMonoControllerId = "2244165B-8F19-489D-9270-9A7536119AFD";

@@ -160,8 +160,3 @@ long Get_kNumOutputs();
 long Get_QRP_AU_MANUFACTURER_ID();
 long Get_UseChunk();
 
-// Processor and controller class ids of the builds, as text.
-extern const char* const kCustomPaneChannelStripStereoComponentId;
-extern const char* const kChannelStripStereoControllerId;
-extern const char* const kCustomPaneChannelStripMonoComponentId;
-extern const char* const kChannelStripMonoControllerId;

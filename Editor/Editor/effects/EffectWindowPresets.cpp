@@ -7,6 +7,8 @@
 #include "MyMessageBox.h"
 #include "MyQpxPresetFile.h"
 
+#include "ZQ_Aurel/AurelClassIds.h"
+
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -23,8 +25,6 @@ using namespace NS_EffectWindow;
 using Ostrel::FUID;
 
 namespace {
-
-const char* const kReverbNames[] = {"Aurel Hall", "Aurel Room", "Aurel Plate"};
 
 // The entry of the box that refers to path's file; -1 for none.
 int entryOf(const CustomComboBoxController* box, const QString& path)
@@ -55,7 +55,7 @@ QStringList EffectWindow::systemPresetFolders(int revType)
     for (const QString& dir : dirs.split(':', Qt::SkipEmptyParts)) {
         // Relative entries are not data folders.
         if (QDir::isAbsolutePath(dir))
-            folders << QDir::cleanPath(dir + "/Audio/Presets/Ostrel/" + kReverbNames[revType]);
+            folders << QDir::cleanPath(dir + "/Audio/Presets/Ostrel/" + AurelClassIds::kRevNames[revType]);
     }
     return folders;
 }

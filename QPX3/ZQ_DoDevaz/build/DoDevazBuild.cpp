@@ -5,6 +5,7 @@
 #include "module/YQrpFactory.h"
 
 #include "ZQ_DoDevaz/Channel_Strip.h"
+#include "ZQ_DoDevaz/DoDevazClassIds.h"
 #include "ZQ_DoDevaz/DoDevazTables.h"
 #include "ZQ_DoDevaz/YChannel_StripEffect.h"
 #include "ZQ_DoDevaz/YChannel_StripStorage.h"
@@ -45,11 +46,11 @@ const EffectBuild& TheEffectBuild()
         {Get_QRP_PLUGIN_NAME(), Get_QRP_QPX_SUBCATEGORY(), Get_QRP_SHORT_VERSION_STRING_TMP(), Get_MonoStereo(),
          Get_UseMidi(), Get_kNumVuChannels()},
 #ifdef QRP_DODEVAZ_MONO
-        kCustomPaneChannelStripMonoComponentId,
-        kChannelStripMonoControllerId,
+        DoDevazClassIds::kCustomPaneChannelStripMonoComponentId,
+        DoDevazClassIds::kChannelStripMonoControllerId,
 #else
-        kCustomPaneChannelStripStereoComponentId,
-        kChannelStripStereoControllerId,
+        DoDevazClassIds::kCustomPaneChannelStripStereoComponentId,
+        DoDevazClassIds::kChannelStripStereoControllerId,
 #endif
         std::vector<uint16_t>{},
         &dodevaz::CreateQrpFactoryInstance};

@@ -1,4 +1,5 @@
 // Value tables, texts, device meter segments and the build identity.
+#include "ZQ_DoDevaz/DoDevazClassIds.h"
 #include "ZQ_DoDevaz/DoDevazTables.h"
 
 #include "framework/model/YConvProc.h"
@@ -176,8 +177,8 @@ TEST(DoDevazTables, ParameterTableProgramAndIdentity)
     EXPECT_EQ(1, Get_MonoStereo());
     EXPECT_STREQ("com.korvane.QPX3.ZQ640-DoDevaz_s", Get_QRP_MAC_BUNDLE_ID());
     EXPECT_EQ(0, std::strncmp("mailto:", Get_QRP_QPX_VENDOR_MAILTO(), 7));
-    EXPECT_STREQ("3814BC2B-A340-41D8-9A93-F91DD2121E57", kCustomPaneChannelStripStereoComponentId);
-    EXPECT_STREQ("2244165B-8F19-489D-9270-9A7536119AFD", kChannelStripMonoControllerId);
+    EXPECT_STREQ("3814BC2B-A340-41D8-9A93-F91DD2121E57", DoDevazClassIds::kCustomPaneChannelStripStereoComponentId);
+    EXPECT_STREQ("2244165B-8F19-489D-9270-9A7536119AFD", DoDevazClassIds::kChannelStripMonoControllerId);
     EXPECT_EQ(-1, defaultTab[9][16]);
     EXPECT_EQ(184, defaultTab[0][0]);
     EXPECT_EQ(68, GR_INDEX[2]);

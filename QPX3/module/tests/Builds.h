@@ -3,7 +3,9 @@
 // device-linked parameter, whether it has meters and switchable buses).
 #pragma once
 
-#include "panes/PaneClassIds.h"
+#include "ZQ_Aurel/AurelClassIds.h"
+#include "ZQ_DoDevaz/DoDevazClassIds.h"
+#include "sdk/base/core/uidtext.h"
 
 #include "ItemIds.h"
 
@@ -14,6 +16,13 @@
 #include <string>
 
 namespace moduletest {
+
+// The processor classes the effects register.
+DECLARE_UID_TEXT(kStripStereoId, DoDevazClassIds::kCustomPaneChannelStripStereoComponentId)
+DECLARE_UID_TEXT(kStripMonoId, DoDevazClassIds::kCustomPaneChannelStripMonoComponentId)
+DECLARE_UID_TEXT(kHallId, AurelClassIds::kCustomPaneRevHallComponentId)
+DECLARE_UID_TEXT(kRoomId, AurelClassIds::kCustomPaneRevRoomComponentId)
+DECLARE_UID_TEXT(kPlateId, AurelClassIds::kCustomPaneRevPlateComponentId)
 
 struct Build {
     const char* module;       // bundle name on the stage
@@ -28,13 +37,13 @@ struct Build {
 
 // Effect indices: the strip's attack (1) and the reverb's time (0).
 inline const Build kBuilds[] = {
-    {"ZQ640-DoDevaz_s", Ostrel::kChannelStripStereoName, &Ostrel::kCustomPaneChannelStripStereoComponentId, 1, 1, 1,
+    {"ZQ640-DoDevaz_s", DoDevazClassIds::kStereoName, &kStripStereoId, 1, 1, 1,
      FxCompAttack, true},
-    {"ZQ640-DoDevaz_m", Ostrel::kChannelStripMonoName, &Ostrel::kCustomPaneChannelStripMonoComponentId, 0, 0, 1,
+    {"ZQ640-DoDevaz_m", DoDevazClassIds::kMonoName, &kStripMonoId, 0, 0, 1,
      FxCompAttack, true},
-    {"ZQ640-Aurel_HALL", Ostrel::kRevHallName, &Ostrel::kCustomPaneRevHallComponentId, 2, 2, 0, FxRevTime, false},
-    {"ZQ640-Aurel_ROOM", Ostrel::kRevRoomName, &Ostrel::kCustomPaneRevRoomComponentId, 3, 2, 0, FxRevTime, false},
-    {"ZQ640-Aurel_PLATE", Ostrel::kRevPlateName, &Ostrel::kCustomPaneRevPlateComponentId, 4, 2, 0, FxRevTime, false},
+    {"ZQ640-Aurel_HALL", AurelClassIds::kRevHallName, &kHallId, 2, 2, 0, FxRevTime, false},
+    {"ZQ640-Aurel_ROOM", AurelClassIds::kRevRoomName, &kRoomId, 3, 2, 0, FxRevTime, false},
+    {"ZQ640-Aurel_PLATE", AurelClassIds::kRevPlateName, &kPlateId, 4, 2, 0, FxRevTime, false},
 };
 
 inline std::string stagedModule(const char* name)

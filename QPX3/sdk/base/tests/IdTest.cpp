@@ -2,6 +2,7 @@
 // smart pointers.
 #include "SdkTestUtil.h"
 
+#include "sdk/base/core/uidtext.h"
 #include "sdk/base/factory/ipluginfactory.h"
 #include "sdk/base/objects/iattributes.h"
 #include "sdk/base/qpx/icomponent.h"
@@ -182,6 +183,35 @@ TEST(FuidText, PrintStyles)
     testing::internal::CaptureStdout();
     id.print(nullptr, 2);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), std::string(kCases[2].text) + "\n");
+}
+
+DECLARE_UID_TEXT(kTextDeclared, "3814bc2b-A340-41D8-9a93-F91DD2121E57")
+
+// A class id declared from its registry text has the bytes the registry
+// form reads back, whatever the digits' case.
+TEST(FuidText, DeclaredFromRegistryTextGivesTheSameBytes)
+{
+    FUID parsed;
+    ASSERT_TRUE(parsed.fromRegistryString("{3814BC2B-A340-41D8-9A93-F91DD2121E57}"));
+    EXPECT_EQ(parsed, FUID(kTextDeclared));
+    EXPECT_EQ(0x9A93F91Du, uidTextWord("3814BC2B-A340-41D8-9A93-F91DD2121E57", 2));
+}
+
+TEST(FuidText, OnlyWellFormedRegistryTextIsAnId)
+{
+    const struct {
+        const char* text;
+        bool valid;
+    } cases[] = {
+        {"3814BC2B-A340-41D8-9A93-F91DD2121E57", true},
+        {"3814BC2B-A340-41D8-9A93-F91DD2121E5", false},    // a digit short
+        {"3814BC2B-A340-41D8-9A93-F91DD2121E577", false},  // a digit long
+        {"3814BC2BA340-41D8-9A93-F91DD2121E57-", false},   // dash misplaced
+        {"3814BC2B-A340-41D8-9A93-F91DD2121G57", false},   // not hex
+        {"", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.valid, uidTextIsValid(c.text)) << c.text;
 }
 
 TEST(FuidValue, ValidityComparisonAndGeneration)

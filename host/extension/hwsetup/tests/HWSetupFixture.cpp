@@ -57,9 +57,9 @@ void HWSetupTest::start()
     static const PFactoryInfo info("Korvane", "", "", 0);
     auto* f = new CPluginFactory(info);
     static const PClassInfo device(KorvaneDeviceCID, 1, "Private", "Audio Hardware Setup ");
-    static const PClassInfo hall(kCustomPaneRevHallComponentId, 1, "Audio Module Class", "Aurel Hall");
-    static const PClassInfo room(kCustomPaneRevRoomComponentId, 1, "Audio Module Class", "Aurel Room");
-    static const PClassInfo plate(kCustomPaneRevPlateComponentId, 1, "Audio Module Class", "Aurel Plate");
+    static const PClassInfo hall(kCustomPaneRevHallComponentId, 1, "Audio Module Class", kRevHallName);
+    static const PClassInfo room(kCustomPaneRevRoomComponentId, 1, "Audio Module Class", kRevRoomName);
+    static const PClassInfo plate(kCustomPaneRevPlateComponentId, 1, "Audio Module Class", kRevPlateName);
     f->registerClass(&device, KorvaneDevice::newInstance);
     // The device service the reverb plug-ins ask the host for.
     static const PClassInfo getter(KorvaneServiceGetterCID, 1, "--------", "Korvane Stagelink");
