@@ -23,7 +23,7 @@ ToolRun tool(const std::vector<std::string>& args)
 
 std::string noiseFile(const TempDir& dir)
 {
-    qpx3host::WavAudio a;
+    audiofile::WavAudio a;
     a.sampleRate = 48000;
     a.channels.assign(2, std::vector<float>(9600));
     uint32_t seed = 5;
@@ -34,7 +34,7 @@ std::string noiseFile(const TempDir& dir)
         }
     std::string error;
     const std::string path = dir / "in.wav";
-    EXPECT_TRUE(qpx3host::writeWav(path, a, error)) << error;
+    EXPECT_TRUE(audiofile::writeWav(path, a, error)) << error;
     return path;
 }
 
@@ -109,9 +109,9 @@ TEST(DodevazWavTool, ListedStartValuesAreTheOnesProcessingUses)
     args.insert(args.end(), settings.begin(), settings.end());
     const ToolRun given = tool(args);
     ASSERT_EQ(0, given.status) << given.out;
-    qpx3host::WavAudio a, b;
+    audiofile::WavAudio a, b;
     std::string error;
-    ASSERT_TRUE(qpx3host::readWav(dir / "plain.wav", a, error)) << error;
-    ASSERT_TRUE(qpx3host::readWav(dir / "given.wav", b, error)) << error;
+    ASSERT_TRUE(audiofile::readWav(dir / "plain.wav", a, error)) << error;
+    ASSERT_TRUE(audiofile::readWav(dir / "given.wav", b, error)) << error;
     EXPECT_EQ(a.channels, b.channels);
 }
