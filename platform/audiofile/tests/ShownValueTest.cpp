@@ -57,7 +57,8 @@ TEST(ShownValue, NearestStepTakesHalfAStepBeyondEachEnd)
         long step = -1;
         const bool ok = c.rise ? nearestStep(rising, 0, 10, c.value, step) : nearestStep(falling, 0, 10, c.value, step);
         EXPECT_EQ(c.ok, ok) << c.value;
-        if (c.ok)
+        if (c.ok) {
             EXPECT_EQ(c.step, step) << c.value;
+        }
     }
 }
