@@ -15,6 +15,8 @@
 
 namespace qpx3host {
 
+using namespace audiofile;
+
 namespace {
 
 const char* const kUsage =
@@ -173,19 +175,11 @@ int listModule(const std::string& path, std::ostream& out, std::ostream& err)
     return 0;
 }
 
-WavAudio makeSine(double rate, double seconds, int channels)
+// The generated input: a 1 kHz sine at -12 dBFS.
+float sineAt(double rate, size_t frame)
 {
-    WavAudio audio;
-    audio.sampleRate = rate;
-    const size_t frames = size_t(rate * seconds);
-    const double amplitude = std::pow(10.0, -12.0 / 20.0);
-    audio.channels.assign(size_t(channels), std::vector<float>(frames));
-    for (size_t f = 0; f < frames; ++f) {
-        const float v = float(amplitude * std::sin(2.0 * M_PI * 1000.0 * double(f) / rate));
-        for (auto& channel : audio.channels)
-            channel[f] = v;
-    }
-    return audio;
+    static const double amplitude = std::pow(10.0, -12.0 / 20.0);
+    return float(amplitude * std::sin(2.0 * M_PI * 1000.0 * double(frame) / rate));
 }
 
 void printParameters(PluginInstance& plugin, std::ostream& out)
@@ -240,16 +234,17 @@ int runPlugin(const RunOptions& o, std::ostream& out, std::ostream& err, EditorW
     }
     out << "processor: \"" << processorClass->name << "\" " << idText(processorClass->cid) << "\n";
 
-    WavAudio input;
-    if (!o.input.empty() && !readWav(o.input, input, error)) {
+    // Input and output go through block by block: an hour at a high rate
+    // needs no more memory than a block.
+    WavReader input;
+    if (!o.input.empty() && !input.open(o.input, error)) {
         err << "qpx3host: " << error << "\n";
         return 1;
     }
-    const double rate = o.rate > 0 ? o.rate : (!o.input.empty() ? input.sampleRate : 44100.0);
+    const double rate = o.rate > 0 ? o.rate : (!o.input.empty() ? input.sampleRate() : 44100.0);
     std::vector<int32> ins = plugin->audioInputChannels();
     std::vector<int32> outs = plugin->audioOutputChannels();
-    if (o.input.empty())
-        input = makeSine(rate, o.seconds, ins.empty() ? 0 : ins[0]);
+    const size_t frames = !o.input.empty() ? size_t(input.frames()) : size_t(rate * o.seconds);
     out << "buses: " << ins.size() << " in, " << outs.size() << " out";
     if (!ins.empty())
         out << "; first input " << ins[0] << " channels";
@@ -278,48 +273,69 @@ int runPlugin(const RunOptions& o, std::ostream& out, std::ostream& err, EditorW
             plugin->getController()->setParamNormalized(set.first, set.second);
     }
 
-    WavAudio output;
-    output.sampleRate = rate;
-    output.channels.assign(outs.empty() ? 0 : size_t(outs[0]), {});
-    std::vector<PeakLevel> peaks(output.channels.size());
+    const size_t outChannels = outs.empty() ? 0 : size_t(outs[0]);
+    WavWriter writer;
+    if (!o.output.empty() && outChannels > 0) {
+        if (!writer.open(o.output, rate, int(outChannels), error)) {
+            err << "qpx3host: " << error << "\n";
+            return 1;
+        }
+        if (!writer.fits(frames)) {
+            err << "qpx3host: cannot write " << o.output << ": more than a WAVE file holds (4 GiB)\n";
+            return 1;
+        }
+    }
+    std::vector<PeakLevel> peaks(outChannels);
     std::map<Qpx::ParamID, Qpx::ParamValue> outputParams;
-    const size_t frames = input.frames();
-    size_t blocks = 0;
+    const size_t fileChannels = size_t(std::max(0, input.channels()));
+    std::vector<float> fileBlock(size_t(o.block) * fileChannels), outBlock(size_t(o.block) * outChannels);
+    size_t blocks = 0, done = 0;
     for (size_t start = 0; start < frames || (blocks == 0 && frames == 0); start += size_t(o.block)) {
-        const int32 n = int32(std::min<size_t>(size_t(o.block), frames - start));
+        int32 n = int32(std::min<size_t>(size_t(o.block), frames - start));
+        if (!o.input.empty() && n > 0)
+            n = int32(input.read(fileBlock.data(), n));  // a cut file gives what it has
+        if (n == 0 && frames > 0)
+            break;
         AudioBlock block = plugin->makeBlock(n);
         if (!block.inputs.empty())
             for (size_t c = 0; c < block.inputs[0].size(); ++c)
                 for (int32 i = 0; i < n; ++i)
-                    block.inputs[0][c][size_t(i)] = c < input.channels.size() ? input.channels[c][start + size_t(i)] : 0.f;
+                    block.inputs[0][c][size_t(i)] = o.input.empty()     ? sineAt(rate, start + size_t(i))
+                                                    : c < fileChannels ? fileBlock[size_t(i) * fileChannels + c]
+                                                                       : 0.f;
         const ResultCode result = plugin->process(block);
         ++blocks;
+        done += size_t(n);
         if (result != resultOk) {
             err << "qpx3host: process answered " << result << " in block " << blocks << "\n";
             return 1;
         }
         if (!block.outputs.empty())
-            for (size_t c = 0; c < output.channels.size(); ++c)
+            for (size_t c = 0; c < outChannels; ++c)
                 for (int32 i = 0; i < n; ++i) {
                     const float v = block.outputs[0][c][size_t(i)];
-                    output.channels[c].push_back(v);
+                    outBlock[size_t(i) * outChannels + c] = v;
                     peaks[c].add(v);
                 }
+        if (!o.output.empty() && outChannels > 0 && !writer.write(outBlock.data(), n, error)) {
+            err << "qpx3host: " << error << "\n";
+            return 1;
+        }
         for (const auto& change : plugin->lastOutputChanges())
             outputParams[change.first] = change.second;
         if (frames == 0)
             break;
     }
     plugin->setActive(false);
-    out << "processed: " << blocks << " blocks, " << frames << " frames at " << rate << " Hz\n";
+    out << "processed: " << blocks << " blocks, " << done << " frames at " << rate << " Hz\n";
     for (size_t c = 0; c < peaks.size(); ++c)
         out << "output " << c + 1 << " peak: " << peaks[c].text() << "\n";
     for (const auto& change : outputParams)
         out << "output parameter " << change.first << " = " << std::setprecision(6) << change.second << "\n";
 
     if (!o.output.empty()) {
-        if (output.channels.empty() || !writeWav(o.output, output, error)) {
-            err << "qpx3host: " << (output.channels.empty() ? "the plug-in has no output to write" : error) << "\n";
+        if (outChannels == 0 || !writer.finish(error)) {
+            err << "qpx3host: " << (outChannels == 0 ? "the plug-in has no output to write" : error) << "\n";
             return 1;
         }
         out << "written: " << o.output << "\n";

@@ -6,6 +6,7 @@
 #include "MemoryStream.h"
 #include "ParameterChanges.h"
 #include "PlugFrame.h"
+#include "SafeFile.h"
 
 #include "sdk/base/streams/filestream.h"
 #include "sdk/base/streams/presetfile.h"
@@ -373,26 +374,17 @@ bool PluginInstance::setState(const std::vector<char>& componentState, const std
 
 bool PluginInstance::savePreset(const std::string& path, const char8* metaInfo, std::string& error)
 {
-    const std::string partial = path + ".part";
-    Qpx::FileStream* stream = Qpx::FileStream::open(partial.c_str(), "wb");
-    if (!stream) {
-        error = "cannot write " + path + ": " + errnoText();
-        return false;
-    }
+    // Made in memory, then written beside the file and moved over it whole.
+    auto* stream = new MemoryStream;
     const bool saved = Qpx::PresetFile::savePreset(stream, processorClass, component,
                                                    separateController ? controller : nullptr, metaInfo, -1);
-    stream->release();  // closes the file
+    const std::vector<char> bytes = stream->bytes();
+    stream->release();
     if (!saved) {
-        ::unlink(partial.c_str());
         error = "cannot write the preset " + path;
         return false;
     }
-    if (std::rename(partial.c_str(), path.c_str()) != 0) {
-        error = "cannot write " + path + ": " + errnoText();
-        ::unlink(partial.c_str());
-        return false;
-    }
-    return true;
+    return safefile::writeFileAtomically(path, std::string(bytes.begin(), bytes.end()), error);
 }
 
 bool PluginInstance::loadPreset(const std::string& path, std::string& error)

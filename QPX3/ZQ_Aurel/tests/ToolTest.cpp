@@ -88,10 +88,10 @@ TEST(AurelTools, ImpulseResponseTakesTheParametersAsShown)
     args.push_back(b / "");
     const ToolRun given = runStagedTool("aurel_ir_wav", args);
     ASSERT_EQ(0, given.status) << given.out;
-    qpx3host::WavAudio x, y;
+    audiofile::WavAudio x, y;
     std::string error;
-    ASSERT_TRUE(qpx3host::readWav(a / "aurel_hall.wav", x, error)) << error;
-    ASSERT_TRUE(qpx3host::readWav(b / "aurel_hall.wav", y, error)) << error;
+    ASSERT_TRUE(audiofile::readWav(a / "aurel_hall.wav", x, error)) << error;
+    ASSERT_TRUE(audiofile::readWav(b / "aurel_hall.wav", y, error)) << error;
     EXPECT_EQ(x.channels, y.channels);
     EXPECT_FALSE(fileExists(a / "aurel_room.wav")) << "one type only";
 

@@ -15,6 +15,7 @@
 #include "CSReverb.h"
 #include "ReverbConv.h"
 
+#include "SafeFile.h"
 #include "ShownValue.h"
 #include "WavFile.h"
 
@@ -61,7 +62,7 @@ const char* const kUsage =
 bool parseShown(const std::string& text, double& value)
 {
     std::string unit;
-    return qpx3host::parseShownNumber(text, value, unit) &&
+    return audiofile::parseShownNumber(text, value, unit) &&
            (unit.empty() || unit == "s" || unit == "ms" || unit == "Hz" || unit == "%");
 }
 
@@ -84,7 +85,7 @@ std::string shownText(int type, long index, long n, long roomSize)
         Float2RevTimeStr(GetActualReverbTime(int16_t(type), int16_t(roomSize), int16_t(n)), text);
     else
         QPX_Param[index].convProcTable->textProc(float(n), text);
-    std::string t = qpx3host::trimmed(text);
+    std::string t = audiofile::trimmed(text);
     for (const Name& name : kNames)
         if (name.index == index && name.unit[0] && t.find(name.unit) == std::string::npos &&
             t.find('k') == std::string::npos)
@@ -103,7 +104,7 @@ bool plainValue(int type, long index, double v, long roomSize, long& plain, std:
 {
     const long lo = long(QPX_Param[index].yLibMin), hi = long(QPX_Param[index].yLibMax);
     const auto shownAt = [&](long n) { return shown(type, index, n, roomSize); };
-    if (qpx3host::nearestStep(shownAt, lo, hi, v, plain))
+    if (audiofile::nearestStep(shownAt, lo, hi, v, plain))
         return true;
     why = "out of range " + shownText(type, index, lo, roomSize) + " .. " + shownText(type, index, hi, roomSize);
     return false;
@@ -237,6 +238,8 @@ int main(int argc, char** argv)
         jobs.push_back(job);
     }
 
+    // Killed before the end, a file being written leaves nothing behind.
+    safefile::removeTemporariesOnSignals();
     for (const Job& job : jobs) {
         CSReverb core(nullptr, int16_t(AurelBuildOf(job.type).reverbType));
         const long block = 512;
@@ -247,7 +250,7 @@ int main(int argc, char** argv)
         core.setProgram(job.program);
 
         const size_t frames = size_t(seconds * fs);
-        qpx3host::WavAudio out;
+        audiofile::WavAudio out;
         out.sampleRate = fs;
         out.channels.assign(2, std::vector<float>(frames));
         std::vector<float> inL(block), inR(block);
@@ -261,7 +264,7 @@ int main(int argc, char** argv)
             float* outs[2] = {out.channels[0].data() + pos, out.channels[1].data() + pos};
             core.ProcessBlock(ins, outs, n, 2, 2);
         }
-        qpx3host::PeakLevel level;
+        audiofile::PeakLevel level;
         float peak = 0;
         for (const auto& c : out.channels)
             for (float x : c) {
@@ -274,7 +277,7 @@ int main(int argc, char** argv)
                     x *= 0.891f / peak;
         const std::string path = folder + "/" + kFiles[job.type];
         std::string error;
-        if (!qpx3host::writeWav(path, out, error)) {
+        if (!audiofile::writeWav(path, out, error)) {
             std::fprintf(stderr, "aurel_ir_wav: %s: %s\n", path.c_str(), error.c_str());
             return 1;
         }

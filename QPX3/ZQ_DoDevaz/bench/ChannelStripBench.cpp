@@ -32,10 +32,10 @@ constexpr double kRate = 48000;
 constexpr long kFrames = long(kRate * 60);
 constexpr long kBlock = 256;
 
-qpx3host::WavAudio& programme()
+audiofile::WavAudio& programme()
 {
-    static qpx3host::WavAudio audio = [] {
-        qpx3host::WavAudio a;
+    static audiofile::WavAudio audio = [] {
+        audiofile::WavAudio a;
         a.sampleRate = kRate;
         a.channels.assign(2, std::vector<float>(size_t(kFrames)));
         uint32_t noise = 12345;
@@ -61,7 +61,7 @@ std::string programmeFile()
         const std::string dir = ::mkdtemp(gFolder);
         const std::string file = dir + "/programme.wav";
         std::string error;
-        if (!qpx3host::writeWav(file, programme(), error))
+        if (!audiofile::writeWav(file, programme(), error))
             std::fprintf(stderr, "cannot write %s: %s\n", file.c_str(), error.c_str());
         std::atexit([] {
             const std::string dir = gFolder;
@@ -82,7 +82,7 @@ void StripSixtySeconds(benchmark::State& state)
     core->setParameter(kDD_Ratio, 60);
     core->setParameter(kDD_Knee, 0);
     std::vector<float> left(static_cast<size_t>(kBlock)), right(static_cast<size_t>(kBlock));
-    const qpx3host::WavAudio& in = programme();
+    const audiofile::WavAudio& in = programme();
     long allocations = 0;
     for (auto _ : state) {
         allocations = 0;
@@ -220,7 +220,7 @@ void StripAgainstSox(benchmark::State& state)
     core->setParameter(kDD_Knee, 0);
     core->setParameter(kDD_Drive, 100);
     std::vector<float> left(static_cast<size_t>(kBlock)), right(static_cast<size_t>(kBlock));
-    const qpx3host::WavAudio& audio = programme();
+    const audiofile::WavAudio& audio = programme();
     double strip = 1e9, soxWhole = 1e9, soxCopy = 1e9;
     for (auto _ : state) {
         const double start = threadSeconds();

@@ -1,18 +1,29 @@
 // dodevaz-wav as the staged program: help, one rule for bad values (a
 // message, exit 2, no file written) and start values that are the ones the
 // processing uses.
+#include "SafeFile.h"
 #include "StagedTool.h"
 #include "TestDirs.h"
 #include "WavFile.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -23,7 +34,7 @@ ToolRun tool(const std::vector<std::string>& args)
 
 std::string noiseFile(const TempDir& dir)
 {
-    qpx3host::WavAudio a;
+    audiofile::WavAudio a;
     a.sampleRate = 48000;
     a.channels.assign(2, std::vector<float>(9600));
     uint32_t seed = 5;
@@ -34,7 +45,7 @@ std::string noiseFile(const TempDir& dir)
         }
     std::string error;
     const std::string path = dir / "in.wav";
-    EXPECT_TRUE(qpx3host::writeWav(path, a, error)) << error;
+    EXPECT_TRUE(audiofile::writeWav(path, a, error)) << error;
     return path;
 }
 
@@ -109,9 +120,64 @@ TEST(DodevazWavTool, ListedStartValuesAreTheOnesProcessingUses)
     args.insert(args.end(), settings.begin(), settings.end());
     const ToolRun given = tool(args);
     ASSERT_EQ(0, given.status) << given.out;
-    qpx3host::WavAudio a, b;
+    audiofile::WavAudio a, b;
     std::string error;
-    ASSERT_TRUE(qpx3host::readWav(dir / "plain.wav", a, error)) << error;
-    ASSERT_TRUE(qpx3host::readWav(dir / "given.wav", b, error)) << error;
+    ASSERT_TRUE(audiofile::readWav(dir / "plain.wav", a, error)) << error;
+    ASSERT_TRUE(audiofile::readWav(dir / "given.wav", b, error)) << error;
     EXPECT_EQ(a.channels, b.channels);
+}
+
+// Ended by Ctrl-C or kill while it writes (here: waiting on an input that
+// comes through a FIFO), the tool leaves no partial output behind and still
+// ends by that signal.
+TEST(DodevazWavTool, ASignalLeavesNoPartialOutput)
+{
+    for (int sig : {SIGTERM, SIGINT}) {
+        TempDir dir;
+        const std::string wave = readTextFile(noiseFile(dir));
+        std::remove((dir / "in.wav").c_str());
+        ASSERT_EQ(0, ::mkfifo((dir / "in.wav").c_str(), 0600));
+
+        const std::string program = envOr("ZQ640_STAGE_DIR", "stage") + "/bin/dodevaz-wav";
+        const std::string in = dir / "in.wav", out = dir / "out.wav";
+        char* const argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(in.c_str()),
+                              const_cast<char*>(out.c_str()), nullptr};
+        posix_spawnattr_t attr;
+        posix_spawnattr_init(&attr);
+        sigset_t defaults;
+        sigemptyset(&defaults);
+        sigaddset(&defaults, SIGTERM);
+        sigaddset(&defaults, SIGINT);
+        posix_spawnattr_setsigdefault(&attr, &defaults);  // a test run in the background ignores SIGINT
+        posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
+        pid_t pid = 0;
+        ASSERT_EQ(0, posix_spawn(&pid, program.c_str(), nullptr, &attr, argv, environ));
+        posix_spawnattr_destroy(&attr);
+
+        const int fifo = ::open(in.c_str(), O_WRONLY | O_CLOEXEC);  // waits for the tool
+        ASSERT_GE(fifo, 0);
+        ASSERT_EQ(65536, ::write(fifo, wave.data(), 65536));
+        auto partial = [&] {
+            bool found = false;
+            if (DIR* d = ::opendir(dir.path().c_str())) {
+                while (const dirent* e = ::readdir(d))
+                    found = found || safefile::isTemporaryName(e->d_name, "out.wav");
+                ::closedir(d);
+            }
+            return found;
+        };
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!partial() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_TRUE(partial()) << "the tool writes its output beside it";
+
+        ::kill(pid, sig);
+        int status = 0;
+        ASSERT_EQ(pid, ::waitpid(pid, &status, 0));
+        ::close(fifo);
+        ASSERT_TRUE(WIFSIGNALED(status)) << sig << " " << status;
+        EXPECT_EQ(sig, WTERMSIG(status));
+        EXPECT_FALSE(partial()) << sig;
+        EXPECT_FALSE(fileExists(out)) << sig;
+    }
 }

@@ -15,6 +15,7 @@
 
 #include "framework/model/YParameterStorage.h"
 
+#include "SafeFile.h"
 #include "ShownValue.h"
 #include "WavFile.h"
 
@@ -71,12 +72,12 @@ std::string lower(std::string s)
 // A shown number: "12.49", " INF", "2.00k", "-3.5".
 bool parseShown(const std::string& text, double& value)
 {
-    if (lower(qpx3host::trimmed(text)) == "inf") {
+    if (lower(audiofile::trimmed(text)) == "inf") {
         value = INFINITY;
         return true;
     }
     std::string unit;
-    return qpx3host::parseShownNumber(lower(text), value, unit) && unit.empty();
+    return audiofile::parseShownNumber(lower(text), value, unit) && unit.empty();
 }
 
 std::string shownText(long index, float plain)
@@ -91,7 +92,7 @@ std::string shownText(long index, float plain)
         p.convTable->textProc(plain, text);
     else
         std::snprintf(text, sizeof text, "%g", double(plain));
-    return qpx3host::trimmed(text);
+    return audiofile::trimmed(text);
 }
 
 double shownNumber(long index, long n)
@@ -123,7 +124,7 @@ std::string rangeText(long index)
 bool plainValue(long index, const std::string& text, float& plain, std::string& why)
 {
     const sQPXCalcDefParam& p = QPX_Param[index];
-    const std::string t = lower(qpx3host::trimmed(text));
+    const std::string t = lower(audiofile::trimmed(text));
     if (isItemized(index)) {
         const char* const* names = index == kDD_Knee ? kKnees : nullptr;
         const char* const kSwitch[] = {"off", "on"};
@@ -152,7 +153,7 @@ bool plainValue(long index, const std::string& text, float& plain, std::string& 
     }
     long best = lo;
     const auto shownAt = [index](long n) { return shownNumber(index, n); };
-    if (!qpx3host::nearestStep(shownAt, lo, infTop ? hi - 1 : hi, v, best)) {
+    if (!audiofile::nearestStep(shownAt, lo, infTop ? hi - 1 : hi, v, best)) {
         why = "out of range " + rangeText(index);
         return false;
     }
@@ -225,7 +226,7 @@ int main(int argc, char** argv)
 
     // Slice by slice from the input through the strip to the output, which
     // appears only when complete.
-    qpx3host::WavReader in;
+    audiofile::WavReader in;
     std::string error;
     if (!in.open(argv[1], error)) {
         std::fprintf(stderr, "dodevaz-wav: %s: %s\n", argv[1], error.c_str());
@@ -237,7 +238,9 @@ int main(int argc, char** argv)
     }
     const double rate = in.sampleRate();
     const long channels = in.channels();
-    qpx3host::WavWriter out;
+    // Killed (Ctrl-C, kill) before the end, the output leaves nothing behind.
+    safefile::removeTemporariesOnSignals();
+    audiofile::WavWriter out;
     if (!out.open(argv[2], rate, int(channels), error)) {
         std::fprintf(stderr, "dodevaz-wav: %s: %s\n", argv[2], error.c_str());
         return finish(1);
@@ -252,7 +255,7 @@ int main(int argc, char** argv)
     constexpr long kBlock = 512;
     std::vector<float> interleaved(size_t(kSlice * channels));
     std::vector<float> planar[2] = {std::vector<float>(size_t(kSlice)), std::vector<float>(size_t(kSlice))};
-    qpx3host::PeakLevel peakIn, peakOut;
+    audiofile::PeakLevel peakIn, peakOut;
     long frames = 0;
     for (long got; (got = in.read(interleaved.data(), kSlice)) > 0; frames += got) {
         for (long c = 0; c < channels; ++c) {

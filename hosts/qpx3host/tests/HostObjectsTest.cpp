@@ -1,5 +1,5 @@
 // The objects the host makes for plug-ins: messages and attribute lists,
-// parameter changes, streams; and its audio files.
+// parameter changes, streams.
 #include "EventList.h"
 #include "HostApplication.h"
 #include "HostAttributeList.h"
@@ -7,7 +7,6 @@
 #include "MemoryStream.h"
 #include "ParameterChanges.h"
 #include "TestDirs.h"
-#include "WavFile.h"
 
 #include <gtest/gtest.h>
 
@@ -171,54 +170,3 @@ TEST(MemoryStreamTest, ReadWriteSeek)
     stream->release();
 }
 
-TEST(WavFileTest, FloatRoundTripAndIntegerFormats)
-{
-    TempDir dir;
-    WavAudio audio;
-    audio.sampleRate = 48000;
-    audio.channels = {{0.f, 0.5f, -1.f}, {0.25f, -0.25f, 1.f}};
-    std::string error;
-    ASSERT_TRUE(writeWav(dir / "x.wav", audio, error)) << error;
-    WavAudio back;
-    ASSERT_TRUE(readWav(dir / "x.wav", back, error)) << error;
-    EXPECT_EQ(48000, back.sampleRate);
-    EXPECT_EQ(audio.channels, back.channels);
-
-    // 16-bit mono and 24-bit mono, written out byte by byte.
-    auto header = [](uint16_t bits, uint32_t dataBytes) {
-        std::string h = "RIFF";
-        auto put = [&h](uint32_t v, int n) {
-            for (int i = 0; i < n; ++i)
-                h.push_back(char((v >> (8 * i)) & 0xFF));
-        };
-        put(36 + dataBytes, 4);
-        h += "WAVEfmt ";
-        put(16, 4);
-        put(1, 2);
-        put(1, 2);
-        put(44100, 4);
-        put(44100 * bits / 8, 4);
-        put(bits / 8, 2);
-        put(bits, 2);
-        h += "data";
-        put(dataBytes, 4);
-        return h;
-    };
-    dir.write("16.wav", header(16, 4) + std::string("\x00\x40\x00\x80", 4));
-    ASSERT_TRUE(readWav(dir / "16.wav", back, error)) << error;
-    ASSERT_EQ(1u, back.channels.size());
-    EXPECT_EQ((std::vector<float>{0.5f, -1.f}), back.channels[0]);
-    dir.write("24.wav", header(24, 6) + std::string("\x00\x00\xC0\xFF\xFF\x7F", 6));
-    ASSERT_TRUE(readWav(dir / "24.wav", back, error)) << error;
-    EXPECT_EQ(-0.5f, back.channels[0][0]);
-    EXPECT_NEAR(1.f, back.channels[0][1], 1e-6);
-
-    dir.write("junk.wav", "RIFF....WAVEjunk");
-    EXPECT_FALSE(readWav(dir / "junk.wav", back, error));
-    EXPECT_FALSE(readWav(dir / "none.wav", back, error));
-    dir.write("8.wav", header(8, 2) + std::string("\x10\x20", 2));
-    EXPECT_FALSE(readWav(dir / "8.wav", back, error));
-    EXPECT_NE(std::string::npos, error.find("sample format")) << error;
-    EXPECT_FALSE(writeWav(dir / "none/x.wav", audio, error));
-    EXPECT_FALSE(std::ifstream(dir / "none/x.wav.part").good());
-}

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 using namespace hosttest;
+using namespace audiofile;
 
 namespace {
 
@@ -87,6 +88,39 @@ TEST_F(GainFixture, ToolProcessesChangesAParameterAndKeepsItInAPreset)
     EXPECT_NEAR(0.25 * std::pow(10.0, -12.0 / 20.0), peakOf(twice), 1e-3);
 }
 
+// Links another user planted under the names the tool once wrote to first
+// are never followed; the output and the preset are written whole.
+TEST_F(GainFixture, ToolWritesNothingThroughPlantedLinks)
+{
+    TempDir dir;
+    dir.write("victim", "precious");
+    for (const char* planted : {"out.wav.part", "p.qpxpreset.part"})
+        ASSERT_EQ(0, ::symlink((dir / "victim").c_str(), (dir / planted).c_str())) << planted;
+    ToolRun r = tool({"run", gainBundlePath(), "--seconds", "0.1", "--out", dir / "out.wav", "--save-preset",
+                      dir / "p.qpxpreset"});
+    ASSERT_EQ(0, r.status) << r.err;
+    EXPECT_EQ("precious", readTextFile(dir / "victim"));
+    WavAudio out;
+    std::string error;
+    ASSERT_TRUE(readWav(dir / "out.wav", out, error)) << error;
+    EXPECT_EQ(4410u, out.frames());
+    r = tool({"run", gainBundlePath(), "--seconds", "0", "--load-preset", dir / "p.qpxpreset"});
+    EXPECT_EQ(0, r.status) << r.err;
+}
+
+// An hour at a million frames a second is inside the options' ranges: the
+// input is made block by block, and an output no WAVE file can hold is
+// refused before anything is processed or written.
+TEST_F(GainFixture, ToolRefusesAnOutputTooLargeForAWaveFileAtOnce)
+{
+    TempDir dir;
+    ToolRun r = tool({"run", gainBundlePath(), "--rate", "1000000", "--seconds", "3600", "--out", dir / "long.wav"});
+    EXPECT_EQ(1, r.status) << r.err;
+    EXPECT_TRUE(contains(r.err, "cannot write " + dir / "long.wav" + ": more than a WAVE file holds (4 GiB)")) << r.err;
+    EXPECT_FALSE(contains(r.out, "processed")) << r.out;
+    EXPECT_EQ(0, std::system(("test -z \"$(ls -A '" + dir.path() + "')\"").c_str())) << "nothing left";
+}
+
 TEST(HostToolUsage, RefusesBadArguments)
 {
     struct Case {
@@ -139,32 +173,6 @@ TEST(HostToolProgram, TheStagedProgramListsTheModule)
     EXPECT_TRUE(contains(out, "\"QPX Test Gain Controller\"")) << out;
 }
 
-TEST(PeakLevelText, NonFiniteSamplesAreShownAsSuch)
-{
-    const float nan = std::nanf(""), inf = INFINITY;
-    const struct {
-        std::vector<float> samples;
-        const char* text;
-    } cases[] = {
-        {{}, "-inf dBFS"},
-        {{0.0f, -0.0f}, "-inf dBFS"},
-        {{0.25f, -0.5f}, "-6.02 dBFS"},
-        {{nan, nan, nan}, "NaN"},
-        {{0.5f, nan, 0.1f}, "NaN"},  // a maximum that drops the NaN would say -6.02
-        {{nan, 0.5f}, "NaN"},
-        {{0.5f, -inf}, "+inf dBFS"},
-        {{inf, nan}, "NaN"},
-    };
-    for (const auto& c : cases) {
-        PeakLevel level;
-        for (float v : c.samples)
-            level.add(v);
-        EXPECT_EQ(c.text, level.text()) << c.samples.size() << " samples";
-        PeakLevel block;
-        block.add(c.samples.data(), long(c.samples.size()));
-        EXPECT_EQ(c.text, block.text()) << c.samples.size() << " samples at once";
-    }
-}
 
 // A plug-in that passes a NaN on: the read-out says so.
 TEST_F(GainFixture, ToolReadsOutANaNOutputAsNaN)
@@ -182,61 +190,3 @@ TEST_F(GainFixture, ToolReadsOutANaNOutputAsNaN)
     EXPECT_TRUE(contains(r.out, "output 2 peak: -12.04 dBFS\n")) << r.out;
 }
 
-// Longer than the reader's and writer's slices, odd length, every value kept.
-TEST(WavFileLong, StereoRoundTripKeepsEverySampleAndNaN)
-{
-    TempDir dir;
-    WavAudio audio;
-    audio.sampleRate = 96000;
-    audio.channels.assign(2, std::vector<float>(200003));
-    for (size_t i = 0; i < audio.frames(); ++i) {
-        audio.channels[0][i] = float(i % 1000) / 1000.0f - 0.5f;
-        audio.channels[1][i] = -float(i % 777) / 777.0f;
-    }
-    audio.channels[1][131072] = std::nanf("");
-    audio.channels[0][5] = 7.5f; // floats beyond full scale are not clipped
-    std::string error;
-    ASSERT_TRUE(writeWav(dir / "long.wav", audio, error)) << error;
-    WavAudio back;
-    ASSERT_TRUE(readWav(dir / "long.wav", back, error)) << error;
-    EXPECT_EQ(96000, back.sampleRate);
-    ASSERT_EQ(audio.frames(), back.frames());
-    EXPECT_TRUE(std::isnan(back.channels[1][131072]));
-    back.channels[1][131072] = audio.channels[1][131072] = 0;
-    EXPECT_EQ(audio.channels, back.channels);
-}
-
-// The slice-by-slice writer: the file appears only when finished; one left
-// unfinished (a failed run) leaves nothing, not even its partial file.
-TEST(WavFileLong, StreamedWriterShowsTheFileOnlyWhenFinished)
-{
-    TempDir dir;
-    auto exists = [](const std::string& path) { return ::access(path.c_str(), F_OK) == 0; };
-    const std::vector<float> frames = {0.5f, -0.5f, 0.25f, -0.25f, 2.0f, -2.0f};
-    std::string error;
-    {
-        WavWriter abandoned;
-        ASSERT_TRUE(abandoned.open(dir / "abandoned.wav", 48000, 2, error)) << error;
-        ASSERT_TRUE(abandoned.write(frames.data(), 3, error)) << error;
-    }
-    EXPECT_FALSE(exists(dir / "abandoned.wav"));
-    EXPECT_FALSE(exists(dir / "abandoned.wav.part"));
-
-    WavWriter out;
-    ASSERT_TRUE(out.open(dir / "streamed.wav", 48000, 2, error)) << error;
-    for (int slice = 0; slice < 2; ++slice)
-        ASSERT_TRUE(out.write(frames.data(), 3, error)) << error;
-    EXPECT_FALSE(exists(dir / "streamed.wav"));
-    ASSERT_TRUE(out.finish(error)) << error;
-    WavReader in;
-    ASSERT_TRUE(in.open(dir / "streamed.wav", error)) << error;
-    EXPECT_EQ(2, in.channels());
-    EXPECT_EQ(6, in.frames());
-    std::vector<float> back(12);
-    EXPECT_EQ(4, in.read(back.data(), 4));
-    EXPECT_EQ(2, in.read(back.data() + 8, 4));
-    std::vector<float> after(8);
-    EXPECT_EQ(0, in.read(after.data(), 4));
-    EXPECT_EQ(std::vector<float>({0.5f, -0.5f, 0.25f, -0.25f, 2.0f, -2.0f, 0.5f, -0.5f, 0.25f, -0.25f, 2.0f, -2.0f}),
-              back);
-}

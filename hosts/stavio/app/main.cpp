@@ -7,6 +7,7 @@
 // and the extensions' windows, and waits until it is ended.
 #include "MainWindow.h"
 #include "QtPresenter.h"
+#include "SafeFile.h"
 #include "Scenario.h"
 #include "StavioHost.h"
 #include "ThreadRule.h"
@@ -31,6 +32,8 @@ static int usage()
 int main(int argc, char** argv)
 {
     zq::mainThreadRole().bindToCurrent();
+    // A save beyond the file-size limit fails and is reported; the edits stay.
+    safefile::ignoreFileSizeSignal();
     std::string modules, project, script, pluginDir;
     std::vector<std::string> plugins;
     HostOptions options;

@@ -1,5 +1,9 @@
 #include "FileUtil.h"
 
+#include "SafeFile.h"
+
+#include <algorithm>
+#include <cstdint>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -22,38 +26,69 @@ bool readFile(const std::string& path, std::string& data)
     return !in.bad();
 }
 
-bool writeFileAtomically(const std::string& path, const std::string& data, std::string& error)
+bool readRegularFile(const std::string& path, size_t maxBytes, std::string& data, std::string& error)
 {
-    std::string temp = path + ".part";
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        error = "cannot write " + temp + ": " + std::strerror(errno);
+    // The kind is checked before the open (a FIFO's open waits for a writer)
+    // and again on what was opened, which may have been swapped in between;
+    // O_NONBLOCK keeps that open from waiting too.
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) {
+        error = "cannot read " + path + ": " + std::strerror(errno);
         return false;
     }
+    if (!S_ISREG(st.st_mode)) {
+        error = "cannot read " + path + ": not a file";
+        return false;
+    }
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        error = "cannot read " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        error = "cannot read " + path + ": not a file";
+        ::close(fd);
+        return false;
+    }
+    const std::string tooLarge = "cannot read " + path + ": larger than " + std::to_string(maxBytes >> 20) + " MiB";
+    if (uint64_t(st.st_size) > maxBytes) {
+        error = tooLarge;
+        ::close(fd);
+        return false;
+    }
+    // Read to the end, which need not be where fstat said (a growing file).
+    data.assign(size_t(st.st_size), '\0');
     size_t done = 0;
-    while (done < data.size()) {
-        ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+    while (true) {
+        if (done == data.size()) {
+            if (done > maxBytes)
+                break;
+            data.resize(std::min(maxBytes + 1, done + 65536));
+        }
+        const ssize_t n = ::read(fd, &data[done], data.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
         if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            error = "cannot write " + temp + ": " + std::strerror(errno);
+            error = "cannot read " + path + ": " + std::strerror(errno);
             ::close(fd);
-            ::unlink(temp.c_str());
             return false;
         }
+        if (n == 0)
+            break;
         done += size_t(n);
     }
-    if (::fsync(fd) != 0 || ::close(fd) != 0) {
-        error = "cannot write " + temp + ": " + std::strerror(errno);
-        ::unlink(temp.c_str());
+    ::close(fd);
+    if (done > maxBytes) {
+        error = tooLarge;
         return false;
     }
-    if (std::rename(temp.c_str(), path.c_str()) != 0) {
-        error = "cannot replace " + path + ": " + std::strerror(errno);
-        ::unlink(temp.c_str());
-        return false;
-    }
+    data.resize(done);
     return true;
+}
+
+bool writeFileAtomically(const std::string& path, const std::string& data, std::string& error)
+{
+    return safefile::writeFileAtomically(path, data, error);
 }
 
 bool makeParentFolders(const std::string& path, std::string& error)

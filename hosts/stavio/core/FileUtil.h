@@ -1,5 +1,6 @@
 // Files of the host: read whole, written beside their place and moved there
-// only when complete, so a failed write leaves the old file as it was.
+// only when complete, so a failed write leaves the old file as it was (see
+// safefile::AtomicFile).
 #pragma once
 
 #include <string>
@@ -9,6 +10,10 @@ namespace stavio {
 
 // [any thread] each function here.
 bool readFile(const std::string& path, std::string& data);
+// Reads a regular file of at most maxBytes; false with the reason in error.
+// Anything else (a FIFO, a device, a folder) is refused without waiting on
+// it.
+bool readRegularFile(const std::string& path, size_t maxBytes, std::string& data, std::string& error);
 bool writeFileAtomically(const std::string& path, const std::string& data, std::string& error);
 // Makes the folder of path and every missing folder above it; false (error
 // says which) when one cannot be made or is not a folder.

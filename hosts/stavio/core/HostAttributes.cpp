@@ -10,10 +10,8 @@ namespace stavio {
 
 HostAttributes::Entry* HostAttributes::find(const char* key)
 {
-    for (auto& e : entries)
-        if (e.key == key)
-            return &e;
-    return nullptr;
+    auto it = byKey.find(key);
+    return it == byKey.end() ? nullptr : &entries[it->second];
 }
 
 HostAttributes::Entry& HostAttributes::slot(const char* key)
@@ -26,6 +24,7 @@ HostAttributes::Entry& HostAttributes::slot(const char* key)
     }
     entries.emplace_back();
     entries.back().key = key;
+    byKey.emplace(key, entries.size() - 1);
     return entries.back();
 }
 
@@ -122,6 +121,7 @@ IAttrID HostAttributes::getAttributeKey(int32 index)
 void HostAttributes::clear()
 {
     entries.clear();
+    byKey.clear();
     queues.clear();
 }
 
@@ -192,12 +192,27 @@ void HostAttributes::write(std::string& out, int depth) const
     }
 }
 
-bool HostAttributes::read(const std::vector<std::string>& lines, size_t& pos, std::string& error)
+size_t HostAttributes::countEntries() const
 {
-    return read(lines, pos, error, 0);
+    size_t n = entries.size();
+    for (const Entry& e : entries) {
+        if (e.binary || !(e.value.getType() & FVariant::kObject))
+            continue;
+        FUnknownPtr<IAttributes2> list(e.value.getObject());
+        if (auto* own = list ? dynamic_cast<HostAttributes*>(list.get()) : nullptr)
+            n += own->countEntries();
+    }
+    return n;
 }
 
-bool HostAttributes::read(const std::vector<std::string>& lines, size_t& pos, std::string& error, int depth)
+bool HostAttributes::read(const std::vector<std::string>& lines, size_t& pos, std::string& error)
+{
+    size_t left = kMaxEntries;
+    return read(lines, pos, error, 0, left);
+}
+
+bool HostAttributes::read(const std::vector<std::string>& lines, size_t& pos, std::string& error, int depth,
+                          size_t& left)
 {
     IPtr<HostAttributes> stagingList(new HostAttributes, false);
     HostAttributes& staging = *stagingList;
@@ -210,8 +225,14 @@ bool HostAttributes::read(const std::vector<std::string>& lines, size_t& pos, st
         if (line == "end") {
             clear();
             entries.swap(staging.entries);
+            byKey.swap(staging.byKey);
             return true;
         }
+        if (left == 0) {
+            error = "more than " + std::to_string(kMaxEntries) + " attributes at line " + std::to_string(pos);
+            return false;
+        }
+        --left;
         auto f = splitFields(line);
         if (f.size() < 2 || f[1].empty()) {
             error = "malformed attribute line " + std::to_string(pos);
@@ -226,7 +247,7 @@ bool HostAttributes::read(const std::vector<std::string>& lines, size_t& pos, st
                 return false;
             }
             auto* child = new HostAttributes;
-            if (!child->read(lines, pos, error, depth + 1)) {
+            if (!child->read(lines, pos, error, depth + 1, left)) {
                 child->release();
                 return false;
             }

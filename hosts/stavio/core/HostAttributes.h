@@ -9,6 +9,7 @@
 
 #include <deque>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace stavio {
@@ -38,12 +39,16 @@ public:
     // nested deeper than kMaxNesting (the recursion would end the host on
     // its stack).
     static constexpr int kMaxNesting = 32;
+    // Entries in a list and the lists nested in it, together: more are
+    // refused on reading (memory), and a list holding more is not written.
+    static constexpr size_t kMaxEntries = 100000;
+    size_t countEntries() const;
     void write(std::string& out, int depth) const;
     bool read(const std::vector<std::string>& lines, size_t& pos, std::string& error);
     void clear();
 
 private:
-    bool read(const std::vector<std::string>& lines, size_t& pos, std::string& error, int depth);
+    bool read(const std::vector<std::string>& lines, size_t& pos, std::string& error, int depth, size_t& left);
     ~HostAttributes() { clear(); }
     struct Entry {
         std::string key;
@@ -57,6 +62,7 @@ private:
     Entry* find(const char* key);
     int32 refCount = 1;
     std::deque<Entry> entries;  // a deque keeps text pointers valid as it grows
+    std::unordered_map<std::string, size_t> byKey;  // place in entries
     std::vector<std::pair<std::string, std::deque<FVariant>>> queues;
 };
 

@@ -140,6 +140,11 @@ bool Project::write(const std::string& p, std::string& err)
         n->beforeProjectSaved(this);
         n->release();
     }
+    if (attributes->countEntries() > HostAttributes::kMaxEntries) {
+        err = "cannot write " + p + ": more than " + std::to_string(HostAttributes::kMaxEntries) +
+              " project attributes";
+        return false;
+    }
     std::string out = "stavio-project 1\n";
     out += "title\t" + escapeField(toUtf8(title)) + "\n";
     out += "samplerate\t" + std::to_string(sampleRate) + "\n";
@@ -162,8 +167,11 @@ bool Project::write(const std::string& p, std::string& err)
 IPtr<Project> Project::load(const std::string& p, std::string& error)
 {
     std::string data;
-    if (!readFile(p, data)) {
-        error = "cannot read " + p;
+    if (!readRegularFile(p, kMaxFileBytes, data, error))
+        return {};
+    // Each line costs a string: a file of empty lines must not cost gigabytes.
+    if (size_t(std::count(data.begin(), data.end(), '\n')) > kMaxLines) {
+        error = p + ": more than " + std::to_string(kMaxLines) + " lines";
         return {};
     }
     std::vector<std::string> lines;
@@ -203,6 +211,12 @@ IPtr<Project> Project::load(const std::string& p, std::string& error)
             error = p + ": malformed line " + std::to_string(pos);
             return {};
         }
+    }
+    // The writer ends every project with its attribute list: a file without
+    // it was cut short, and would lose what followed.
+    if (!sawAttributes) {
+        error = p + " is cut short: its closing end line is missing";
+        return {};
     }
     project->path = p;
     project->loadedFromFile = true;

@@ -65,11 +65,15 @@ public:
     uint32 release() override;
 
     // Reads a project file; false with the reason, and nothing made, when it
-    // is missing or malformed.
+    // is missing, not a plain file, larger than kMaxFileBytes or kMaxLines,
+    // malformed or cut short.
+    static constexpr size_t kMaxFileBytes = size_t(64) << 20;
+    static constexpr size_t kMaxLines = 1000000;
     static IPtr<Project> load(const std::string& path, std::string& error);
     // Writes the file: storage notifications first (before save), then the
     // file beside its place, moved there when complete; dirty is cleared
-    // only on success.
+    // only on success. Refused when the attributes are more than a project
+    // file may hold (HostAttributes::kMaxEntries).
     bool write(const std::string& path, std::string& error);
 
     std::string titleText() const { return toUtf8(title); }

@@ -3,6 +3,7 @@
 #include "TestHost.h"
 
 #include "DefaultPool.h"
+#include "FileSizeLimit.h"
 #include "FileUtil.h"
 
 #include <fstream>
@@ -60,9 +61,10 @@ TEST(DefaultPool, AFailedWriteIsReportedAndKeepsTheFile)
     ASSERT_EQ(pool->setInt("g", "a", 1), Ostrel::resultOk);
     std::string before;
     ASSERT_TRUE(readFile(path, before));
-    // A folder where the temporary file must go makes the write fail.
-    ASSERT_EQ(::mkdir((path + ".part").c_str(), 0755), 0);
-    EXPECT_NE(pool->setInt("g", "a", 2), Ostrel::resultOk);
+    {
+        FileSizeLimit full;
+        EXPECT_NE(pool->setInt("g", "a", 2), Ostrel::resultOk);
+    }
     std::string after;
     ASSERT_TRUE(readFile(path, after));
     EXPECT_EQ(before, after);

@@ -5,6 +5,7 @@
 #include "HostAttributes.h"
 #include "Projects.h"
 
+#include "FileSizeLimit.h"
 #include "FileUtil.h"
 
 #include <algorithm>
@@ -239,8 +240,10 @@ TEST(ProjectFile, AFailedSaveKeepsTheOldFileAndTheDirtyFlag)
     std::string before;
     ASSERT_TRUE(readFile(path, before));
     p->setProjectAttribute("A", FVariant(int64(1)), 1);
-    ASSERT_EQ(::mkdir((path + ".part").c_str(), 0755), 0);
-    EXPECT_FALSE(p->write(path, error));
+    {
+        FileSizeLimit full;
+        EXPECT_FALSE(p->write(path, error));
+    }
     EXPECT_TRUE(p->isDirty());
     std::string after;
     ASSERT_TRUE(readFile(path, after));

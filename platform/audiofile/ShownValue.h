@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <string>
 
-namespace qpx3host {
+namespace audiofile {
 
 inline std::string trimmed(const std::string& s)
 {
@@ -60,4 +60,4 @@ bool nearestStep(const Shown& shown, long lo, long hi, double v, long& step)
     return true;
 }
 
-} // namespace qpx3host
+} // namespace audiofile

@@ -1,4 +1,4 @@
-// The host tool's WAVE reader over any bytes: read or refused with a
+// The WAVE reader over any bytes: read or refused with a
 // reason, and what it reads is whole frames of every channel.
 #include "WavFile.h"
 
@@ -8,9 +8,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    qpx3host::WavAudio audio;
+    audiofile::WavAudio audio;
     std::string error;
-    if (!qpx3host::readWav(fuzzInputFile(data, size), audio, error)) {
+    if (!audiofile::readWav(fuzzInputFile(data, size), audio, error)) {
         if (error.empty())
             __builtin_trap();
         return 0;

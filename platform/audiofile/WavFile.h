@@ -3,12 +3,15 @@
 // float.
 #pragma once
 
+#include "SafeFile.h"
+
+#include <cstdint>
 #include <string>
 #include <vector>
 
 struct sf_private_tag;  // libsndfile's file
 
-namespace qpx3host {
+namespace audiofile {
 
 struct WavAudio {
     double sampleRate = 44100.0;
@@ -62,12 +65,17 @@ private:
 
 // A 32-bit float WAVE file written slice by slice beside its place and
 // moved there by finish; left unfinished (an error, or destroyed first) it
-// leaves nothing behind.
+// leaves nothing behind. A write that would take the file past fileLimit
+// bytes, header included, fails (a WAVE file's sizes are 32 bits; tests give
+// a small limit).
 class WavWriter {
 public:
-    WavWriter() = default;
+    static constexpr uint64_t kFileLimit = 0xFFFFFFFFull;
+    explicit WavWriter(uint64_t fileLimit = kFileLimit) : limit(fileLimit) {}
     ~WavWriter();
     bool open(const std::string& path, double sampleRate, int channels, std::string& error);
+    // Whether n frames more fit under the limit.
+    bool fits(uint64_t n) const { return bytes + n * uint64_t(channelCount) * 4u <= limit; }
     // n interleaved frames.
     bool write(const float* interleaved, long n, std::string& error);
     bool finish(std::string& error);
@@ -77,10 +85,11 @@ private:
     WavWriter& operator=(const WavWriter&) = delete;
     bool fail(const std::string& why, std::string& error);
     ::sf_private_tag* file = nullptr;
+    safefile::AtomicFile partial;
     std::string target;
-    std::string partial;
     int channelCount = 0;
-    unsigned long long bytes = 0;
+    uint64_t limit;
+    uint64_t bytes = 0;  // header and samples so far
 };
 
 // False with the reason in error for a file that is missing, damaged or of
@@ -89,4 +98,4 @@ bool readWav(const std::string& path, WavAudio& audio, std::string& error);
 // Written beside its place and moved there when complete.
 bool writeWav(const std::string& path, const WavAudio& audio, std::string& error);
 
-} // namespace qpx3host
+} // namespace audiofile

@@ -11,7 +11,7 @@
 
 #include <unistd.h>
 
-namespace qpx3host {
+namespace audiofile {
 
 std::string PeakLevel::text() const
 {
@@ -47,9 +47,6 @@ void PeakLevel::add(const float* v, long n)
 }
 
 namespace {
-
-// The data of a WAVE file stops at 4 GiB.
-constexpr unsigned long long kWaveDataLimit = 0xFFFFFFF0ull;
 
 std::string systemError(const std::string& what, const std::string& path)
 {
@@ -101,10 +98,8 @@ long WavReader::read(float* interleaved, long n)
 
 WavWriter::~WavWriter()
 {
-    if (file) {
+    if (file)
         sf_close(file);
-        ::unlink(partial.c_str());
-    }
 }
 
 bool WavWriter::fail(const std::string& why, std::string& error)
@@ -114,32 +109,35 @@ bool WavWriter::fail(const std::string& why, std::string& error)
         sf_close(file);
         file = nullptr;
     }
-    ::unlink(partial.c_str());
+    partial.abandon();
     return false;
 }
 
 bool WavWriter::open(const std::string& path, double sampleRate, int channels, std::string& error)
 {
     target = path;
-    partial = path + ".part";
     channelCount = channels;
     if (channels <= 0 || channels > 256 || !(sampleRate >= 1 && sampleRate < 4.0e9)) {
         error = "nothing to write to " + path;
         return false;
     }
+    if (!partial.open(path, error))
+        return false;
     SF_INFO info{};
     info.samplerate = int(sampleRate);
     info.channels = channels;
     info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
     errno = 0;
-    file = sf_open(partial.c_str(), SFM_WRITE, &info);
-    if (!file) {
-        error = systemError("cannot write", path);
-        ::unlink(partial.c_str());
-        return false;
-    }
+    file = sf_open_fd(partial.fd(), SFM_WRITE, &info, SF_FALSE);
+    if (!file)
+        return fail(errno ? std::strerror(errno) : sf_strerror(nullptr), error);
     // The samples as they are: no peak chunk, no clipping of floats.
     sf_command(file, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
+    // The header is written on opening and keeps its size.
+    const off_t header = ::lseek(partial.fd(), 0, SEEK_CUR);
+    bytes = header > 0 ? uint64_t(header) : 0;
+    if (bytes > limit)
+        return fail("more than a WAVE file holds (4 GiB)", error);
     return true;
 }
 
@@ -147,8 +145,10 @@ bool WavWriter::write(const float* interleaved, long n, std::string& error)
 {
     if (!file)
         return fail("not open", error);
-    bytes += static_cast<unsigned long long>(n) * static_cast<unsigned long long>(channelCount) * 4u;
-    if (bytes > kWaveDataLimit)
+    if (n < 0)
+        return fail("a negative number of frames", error);
+    bytes += uint64_t(n) * uint64_t(channelCount) * 4u;
+    if (bytes > limit)
         return fail("more than a WAVE file holds (4 GiB)", error);
     if (sf_writef_float(file, interleaved, sf_count_t(n)) != sf_count_t(n))
         return fail(sf_strerror(file), error);
@@ -162,9 +162,12 @@ bool WavWriter::finish(std::string& error)
     SNDFILE* closing = file;
     file = nullptr;
     if (sf_close(closing) != 0)
-        return fail(std::strerror(errno), error);
-    if (std::rename(partial.c_str(), target.c_str()) != 0)
-        return fail(std::strerror(errno), error);
+        return fail(sf_strerror(nullptr), error);
+    std::string why;
+    if (!partial.commit(why)) {
+        error = why;
+        return false;
+    }
     return true;
 }
 
@@ -203,13 +206,17 @@ bool writeWav(const std::string& path, const WavAudio& audio, std::string& error
 {
     const size_t channels = audio.channels.size();
     const size_t frames = audio.frames();
-    if (channels == 0 || uint64_t(frames) * channels * 4 > kWaveDataLimit) {
+    if (channels == 0) {
         error = "nothing to write to " + path;
         return false;
     }
     WavWriter out;
     if (!out.open(path, audio.sampleRate, int(channels), error))
         return false;
+    if (!out.fits(frames)) {
+        error = "cannot write " + path + ": more than a WAVE file holds (4 GiB)";
+        return false;
+    }
     const size_t slice = 65536;
     std::vector<float> interleaved(slice * channels);
     for (size_t done = 0; done < frames;) {
@@ -225,4 +232,4 @@ bool writeWav(const std::string& path, const WavAudio& audio, std::string& error
     return out.finish(error);
 }
 
-} // namespace qpx3host
+} // namespace audiofile

@@ -1,0 +1,291 @@
+#include "SafeFile.h"
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <mutex>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace safefile {
+
+namespace {
+
+// "." base "." six random characters ".part": hidden, and told apart from
+// anything a person names.
+constexpr char kSuffix[] = ".part";
+constexpr size_t kRandom = 6;
+constexpr int kMaxLinks = 40;
+
+// The temporary files open now, for the signal handler: a name is complete
+// before its slot is marked used.
+struct Slot {
+    std::atomic<int> used{0};
+    char path[PATH_MAX];
+};
+constexpr int kSlots = 16;
+Slot slots[kSlots];
+std::mutex slotLock;
+
+int takeSlot(const std::string& path)
+{
+    if (path.size() >= PATH_MAX)
+        return -1;
+    std::lock_guard<std::mutex> hold(slotLock);
+    for (int i = 0; i < kSlots; ++i) {
+        if (slots[i].used.load() == 0) {
+            std::memcpy(slots[i].path, path.c_str(), path.size() + 1);
+            slots[i].used.store(1);
+            return i;
+        }
+    }
+    return -1;
+}
+
+void releaseSlot(int& slot)
+{
+    if (slot >= 0)
+        slots[slot].used.store(0);
+    slot = -1;
+}
+
+void onSignal(int sig)
+{
+    const int saved = errno;
+    for (Slot& s : slots)
+        if (s.used.load() != 0)
+            ::unlink(s.path);
+    errno = saved;
+    // The handler was reset on entry: the signal now ends the process.
+    ::raise(sig);
+}
+
+std::string folderOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string baseOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string reason(const std::string& path)
+{
+    return "cannot write " + path + ": " + std::strerror(errno);
+}
+
+// path with every symbolic link of its last part followed (a link to a
+// file not yet there gives that file).
+bool followLinks(std::string path, std::string& target, std::string& error)
+{
+    for (int hops = 0; hops < kMaxLinks; ++hops) {
+        struct stat st;
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+            target = path;
+            return true;
+        }
+        char link[PATH_MAX];
+        const ssize_t n = ::readlink(path.c_str(), link, sizeof link - 1);
+        if (n <= 0) {
+            error = reason(path);
+            return false;
+        }
+        link[n] = 0;
+        path = link[0] == '/' ? std::string(link) : folderOf(path) + "/" + link;
+    }
+    errno = ELOOP;
+    error = reason(path);
+    return false;
+}
+
+mode_t currentUmask()
+{
+    // umask() would change it to read it, racing other threads.
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.compare(0, 6, "Umask:") == 0)
+            return mode_t(std::strtoul(line.c_str() + 6, nullptr, 8) & 0777);
+    return 022;
+}
+
+// Temporary files of this target left by writers that died: ours (same
+// owner, a plain file) and locked by nobody (a live writer holds its lock
+// until the file is moved or removed).
+void removeLeftovers(const std::string& folder, const std::string& base)
+{
+    DIR* d = ::opendir(folder.c_str());
+    if (!d)
+        return;
+    while (const dirent* e = ::readdir(d)) {
+        if (!isTemporaryName(e->d_name, base))
+            continue;
+        const std::string path = folder + "/" + e->d_name;
+        struct stat named, opened;
+        if (::lstat(path.c_str(), &named) != 0 || !S_ISREG(named.st_mode) || named.st_uid != ::geteuid())
+            continue;
+        const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &opened) == 0 && ::lstat(path.c_str(), &named) == 0 &&
+            opened.st_dev == named.st_dev && opened.st_ino == named.st_ino)
+            ::unlink(path.c_str());
+        ::close(fd);
+    }
+    ::closedir(d);
+}
+
+}  // namespace
+
+bool isTemporaryName(const std::string& name, const std::string& base)
+{
+    const std::string prefix = "." + base + ".";
+    const size_t suffix = sizeof kSuffix - 1;
+    if (name.size() != prefix.size() + kRandom + suffix || name.compare(0, prefix.size(), prefix) != 0 ||
+        name.compare(name.size() - suffix, suffix, kSuffix) != 0)
+        return false;
+    for (size_t i = prefix.size(); i < prefix.size() + kRandom; ++i) {
+        const char c = name[i];
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')))
+            return false;
+    }
+    return true;
+}
+
+AtomicFile::~AtomicFile()
+{
+    abandon();
+}
+
+bool AtomicFile::open(const std::string& path, std::string& error)
+{
+    abandon();
+    path_ = path;
+    if (path.empty() || path.back() == '/') {
+        errno = EISDIR;
+        error = reason(path);
+        return false;
+    }
+    if (!followLinks(path, target_, error))
+        return false;
+    const std::string folder = folderOf(target_), base = baseOf(target_);
+    removeLeftovers(folder, base);
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        std::string name = folder + "/." + base + "." + std::string(kRandom, 'X') + kSuffix;
+        const int fd = ::mkostemps(&name[0], int(sizeof kSuffix - 1), O_CLOEXEC);
+        if (fd < 0) {
+            error = reason(path);
+            return false;
+        }
+        // Locked, and still under its name: another writer's clean-up may
+        // have taken it between the two.
+        struct stat opened, named;
+        if (::flock(fd, LOCK_EX) == 0 && ::fstat(fd, &opened) == 0 && ::lstat(name.c_str(), &named) == 0 &&
+            opened.st_dev == named.st_dev && opened.st_ino == named.st_ino) {
+            fd_ = fd;
+            temp_ = name;
+            slot_ = takeSlot(temp_);
+            return true;
+        }
+        ::close(fd);
+    }
+    errno = EEXIST;
+    error = reason(path);
+    return false;
+}
+
+bool AtomicFile::commit(std::string& error)
+{
+    if (fd_ < 0) {
+        errno = EBADF;
+        error = reason(path_);
+        return false;
+    }
+    struct stat old;
+    const mode_t mode = ::stat(target_.c_str(), &old) == 0 ? (old.st_mode & 07777) : (0666 & ~currentUmask());
+    if (::fchmod(fd_, mode) != 0 || ::fsync(fd_) != 0) {
+        error = reason(path_);
+        abandon();
+        return false;
+    }
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0 || std::rename(temp_.c_str(), target_.c_str()) != 0) {
+        error = reason(path_);
+        ::unlink(temp_.c_str());
+        releaseSlot(slot_);
+        return false;
+    }
+    releaseSlot(slot_);
+    // The move itself on disk.
+    const int dir = ::open(folderOf(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return true;
+}
+
+void AtomicFile::abandon()
+{
+    if (fd_ >= 0) {
+        ::unlink(temp_.c_str());
+        ::close(fd_);
+        fd_ = -1;
+    }
+    releaseSlot(slot_);
+}
+
+bool writeFileAtomically(const std::string& path, const std::string& data, std::string& error)
+{
+    AtomicFile file;
+    if (!file.open(path, error))
+        return false;
+    size_t done = 0;
+    while (done < data.size()) {
+        const ssize_t n = ::write(file.fd(), data.data() + done, data.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            error = reason(path);
+            return false;
+        }
+        done += size_t(n);
+    }
+    return file.commit(error);
+}
+
+void removeTemporariesOnSignals()
+{
+    struct sigaction action;
+    std::memset(&action, 0, sizeof action);
+    action.sa_handler = onSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESETHAND | SA_NODEFER;
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+        struct sigaction old;
+        // A signal the caller ignores (nohup) stays ignored.
+        if (::sigaction(sig, nullptr, &old) == 0 && old.sa_handler != SIG_IGN)
+            ::sigaction(sig, &action, nullptr);
+    }
+}
+
+void ignoreFileSizeSignal()
+{
+    ::signal(SIGXFSZ, SIG_IGN);
+}
+
+}  // namespace safefile

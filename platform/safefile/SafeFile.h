@@ -1,0 +1,58 @@
+// Files written whole or not at all. The new content goes to a temporary
+// file of our own in the target's folder (created exclusively, never through
+// a link someone planted), and is moved over the target only when complete:
+// a failed or killed write leaves the old file as it was. A target that is a
+// symbolic link is written through it (the link stays a link); the new file
+// keeps the old one's permissions.
+#pragma once
+
+#include <string>
+
+namespace safefile {
+
+// [any thread; one object per thread] One file being written.
+class AtomicFile {
+public:
+    AtomicFile() = default;
+    ~AtomicFile();  // abandons an uncommitted file
+    AtomicFile(const AtomicFile&) = delete;
+    AtomicFile& operator=(const AtomicFile&) = delete;
+
+    // Makes the temporary file for path; false with the reason in error.
+    // Temporary files that earlier writers of this path left when they were
+    // killed are removed first.
+    bool open(const std::string& path, std::string& error);
+    // The temporary file's descriptor (-1 when not open) and name.
+    int fd() const { return fd_; }
+    const std::string& temporaryPath() const { return temp_; }
+    // The file actually replaced: path with its links followed.
+    const std::string& targetPath() const { return target_; }
+    // Flushes the content to disk and moves it over the target; false with
+    // the reason (the target is then untouched and the temporary removed).
+    bool commit(std::string& error);
+    // Removes the temporary file; the target stays as it was.
+    void abandon();
+
+private:
+    int fd_ = -1;
+    int slot_ = -1;  // in the table the signal handler reads
+    std::string path_, target_, temp_;
+};
+
+// Writes data to path through an AtomicFile.
+bool writeFileAtomically(const std::string& path, const std::string& data, std::string& error);
+
+// Whether name (a folder entry) is a temporary file AtomicFile makes for a
+// target named base in the same folder.
+bool isTemporaryName(const std::string& name, const std::string& base);
+
+// [main thread, at start] SIGINT, SIGTERM and SIGHUP remove the temporary
+// files of the AtomicFiles open at that moment, then end the process as the
+// signal would have. For tools that write one long file.
+void removeTemporariesOnSignals();
+
+// [main thread, at start] A write past the file-size limit then fails with
+// EFBIG (and is reported) instead of killing the process with SIGXFSZ.
+void ignoreFileSizeSignal();
+
+}  // namespace safefile
