@@ -43,6 +43,18 @@ StavioHost::StavioHost(const HostOptions& o)
     devices = new DeviceService(factory, context(), log);
     loader.reset(new ModuleLoader(factory, context(), log));
     panes.reset(new PaneHost(loader->getModules()));
+    trackPanes.reset(new TrackPanes(windows, *mixer, log));
+    trackPanes->whyNoEditor = [this]() {
+        const std::vector<std::string>& missing = factory->getMissingClasses();
+        if (missing.empty())
+            return std::string();
+        std::string folders;
+        for (const std::string& f : plugInFolders)
+            folders += (folders.empty() ? "" : ", ") + f;
+        return "no plug-in module offers the effect it needs (class " + missing.back() + "); " +
+               (folders.empty() ? std::string("no plug-in folder was loaded.")
+                                : "the plug-in folder " + folders + " has none.");
+    };
 
     devices->addDevice(mixer->getMixerDevice());
     for (const char* other : {"Midi Mixer", "QPX Control Room"}) {
@@ -60,6 +72,7 @@ StavioHost::StavioHost(const HostOptions& o)
 StavioHost::~StavioHost()
 {
     shutdown();
+    trackPanes.reset();
     panes.reset();
     loader.reset();
     devices->clearDevices();
@@ -207,6 +220,7 @@ void StavioHost::shutdown()
     shutDown = true;
     // Projects go first, so extensions see them removed while they live.
     projects->closeAll();
+    trackPanes->closeAll();  // their windows hold the extensions' controllers
     loader->endClasses(options.terminateRetries, [this] { pumpIdle(); });
     devices->clearEntries();
     for (Window* w : std::vector<Window*>(windows.openWindows()))
@@ -224,6 +238,7 @@ void StavioHost::pumpIdle()
     ZQ_EXPECT_MAIN_THREAD();
     updates->flushDeferred();
     platform->pump();
+    trackPanes->follow();
     // The timers of the hosted plug-ins (their controllers' and editors')
     // live on this thread's run loop: fire those that are due, wait for none.
     CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0, false);

@@ -16,6 +16,7 @@
 #include "Platform.h"
 #include "Presenter.h"
 #include "ProjectService.h"
+#include "TrackPanes.h"
 #include "Translator.h"
 
 #include "CrossModuleFactory.h"
@@ -95,6 +96,12 @@ public:
     // ---- effect plug-ins in panes (modules loaded like the extensions)
     PaneHost& getPanes() { return *panes; }
 
+    // ---- the panes of the input tracks, as a person opens them
+    TrackPanes& getTrackPanes() { return *trackPanes; }
+    // The folders the effect plug-ins were looked for in (said when an
+    // editor cannot be opened).
+    void notePlugInFolder(const std::string& dir) { plugInFolders.push_back(dir); }
+
     // ---- idle
     // The idle handlers, then the due timers of this thread's run loop.
     void pumpIdle();
@@ -166,6 +173,8 @@ private:
     DeviceService* devices;
     std::unique_ptr<ModuleLoader> loader;
     std::unique_ptr<PaneHost> panes;
+    std::unique_ptr<TrackPanes> trackPanes;
+    std::vector<std::string> plugInFolders;
     bool shutDown = false;
 };
 
