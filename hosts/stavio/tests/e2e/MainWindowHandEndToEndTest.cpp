@@ -2,10 +2,10 @@
 // stage's effect plug-ins found without being named, a simulated ZQ640 of
 // the test's own and an Xvfb display of its own, driven through the XTest
 // extension by keyboard and pointer only. The first track's pane is opened
-// from the Tracks menu and its controls reach the device; its "Edit Insert"
-// opens the channel strip's editor; the project is saved under a name typed
-// into the file panel (which starts in the documents folder), and the title
-// names the file; opened again, it shows unmodified. After each action the
+// from the Tracks menu and its controls reach the device; the project is
+// saved under a name typed into the file panel (which starts in the
+// documents folder), and the title names the file; opened again, it shows
+// unmodified; the pane's "Edit Insert" opens the channel strip's editor. After each action the
 // device's memory is read and its traffic must settle.
 #include "EditorHand.h"
 #include "ExtensionTestSupport.h"
@@ -110,10 +110,19 @@ protected:
     }
     // Puts the keyboard on the window of that title: a click on its lower
     // right corner, where its form has no control. False when it is not shown.
-    bool focus(const QString& title, bool wait = true)
+    bool focus(const QString& title, bool wait = true) { return focus(QStringList{title}, wait); }
+    // The first shown of those titles.
+    bool focus(const QStringList& titles, bool wait = true)
     {
         QRect r;
-        devsim::waitUntil([&] { return !(r = x->findWindow(title)).isEmpty(); }, wait ? 20000 : 0);
+        devsim::waitUntil(
+            [&] {
+                for (const QString& t : titles)
+                    if (!(r = x->findWindow(t)).isEmpty())
+                        return true;
+                return false;
+            },
+            wait ? 20000 : 0);
         if (r.isEmpty())
             return false;
         hand->click(r.bottomRight() - QPoint(4, 4));
@@ -144,6 +153,18 @@ TEST_F(MainWindowHand, TheTracksPaneReachesTheDeviceAndTheProjectKeepsItsFile)
     if (HasFatalFailure())
         return;
     EXPECT_TRUE(devsim::trafficSettles(*sim, 20000)) << "after the start";
+
+    // The interface's driver (Devices > Audio Device > Ostrel ZQ640), then
+    // a new project on its ports.
+    ASSERT_TRUE(focus("Untitled - Stavio"));
+    keys->press(XK_d, {XK_Alt_L});
+    keys->press(XK_Up);  // the last entry: "Audio Device"
+    keys->press(XK_Right);
+    keys->press(XK_Down);
+    keys->press(XK_Return);
+    keys->press(XK_f, {XK_Alt_L});
+    keys->press(XK_n);  // New
+    EXPECT_TRUE(devsim::trafficSettles(*sim)) << "after the new project";
 
     // The first track, then Tracks > Track Pane. Until the extension has
     // claimed the device the track has no pane: the host says so.
@@ -185,18 +206,11 @@ TEST_F(MainWindowHand, TheTracksPaneReachesTheDeviceAndTheProjectKeepsItsFile)
     keys->press(XK_Down);  // reverb send one step up
     EXPECT_TRUE(reaches(ChSendFxBusLevel, 0, send + 1));
 
-    // The insert's editor, from the stage's plug-ins.
-    keys->press(XK_Tab, {XK_Shift_L});
-    keys->press(XK_Tab, {XK_Shift_L});
-    keys->press(XK_Tab, {XK_Shift_L});
-    keys->press(XK_space);
-    EXPECT_TRUE(shown(kEditorTitle, 30000)) << "the editor did not open";
-    EXPECT_TRUE(devsim::trafficSettles(*sim)) << "after the editor opened";
-
     // Saved under a typed name: the panel starts in the documents folder,
     // and the title names the file.
-    ASSERT_TRUE(focus("Untitled - Stavio") || focus("Untitled* - Stavio"));
-    keys->press(XK_s, {XK_Control_L, XK_Shift_L});
+    ASSERT_TRUE(focus(QStringList{"Untitled - Stavio", "Untitled* - Stavio"}));
+    keys->press(XK_f, {XK_Alt_L});
+    keys->press(XK_a);  // Save As...
     ASSERT_TRUE(focus("Save Project"));
     keys->press(XK_a, {XK_Control_L});
     keys->type("mix");
@@ -207,11 +221,13 @@ TEST_F(MainWindowHand, TheTracksPaneReachesTheDeviceAndTheProjectKeepsItsFile)
 
     // A new project, then the saved one opened again: unmodified.
     ASSERT_TRUE(focus("mix.stavio - Stavio"));
-    keys->press(XK_n, {XK_Control_L});
+    keys->press(XK_f, {XK_Alt_L});
+    keys->press(XK_n);  // New
     ASSERT_TRUE(shown("Untitled - Stavio"));
     EXPECT_TRUE(devsim::trafficSettles(*sim)) << "after the new project";
     ASSERT_TRUE(focus("Untitled - Stavio"));
-    keys->press(XK_o, {XK_Control_L});
+    keys->press(XK_f, {XK_Alt_L});
+    keys->press(XK_o);  // Open...
     ASSERT_TRUE(focus("Open Project"));
     keys->press(XK_a, {XK_Control_L});
     keys->type("mix.stavio");
@@ -223,4 +239,22 @@ TEST_F(MainWindowHand, TheTracksPaneReachesTheDeviceAndTheProjectKeepsItsFile)
     e2e::pause(3000);
     EXPECT_FALSE(x->findWindow("mix.stavio - Stavio").isEmpty());
     EXPECT_TRUE(x->findWindow("mix.stavio* - Stavio").isEmpty()) << "opening marked the project";
+
+    // The insert's editor, from the stage's plug-ins: the pane again (its
+    // controller is new with the project), "Edit Insert" below "Insert".
+    ASSERT_TRUE(devsim::waitUntil(
+        [&] {
+            if (!focus("mix.stavio - Stavio"))
+                return false;
+            keys->press(XK_Home);
+            keys->press(XK_t, {XK_Alt_L});
+            keys->press(XK_p);
+            return shown("Audio 1", 3000);
+        },
+        60000));
+    ASSERT_TRUE(focus("Audio 1"));
+    keys->press(XK_Tab);
+    keys->press(XK_space);
+    EXPECT_TRUE(shown(kEditorTitle, 30000)) << "the editor did not open";
+    EXPECT_TRUE(devsim::trafficSettles(*sim)) << "after the editor opened";
 }
