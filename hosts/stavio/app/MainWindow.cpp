@@ -191,8 +191,24 @@ void MainWindow::fillDeviceMenu()
         driverGroup->addAction(a);
         connect(a, &QAction::triggered, this, [this, name]() { host.getAudioDevices()->select(name); });
     }
-    // No sample rate here: the device's rate is set on the device, and the
-    // driver only reports it.
+    // The interface's rate is set on the device and its driver reports it:
+    // shown, not chosen. Other devices take the rate picked here.
+    QMenu* rates = deviceMenu->addMenu("Sample Rate");
+    rates->setObjectName("sampleRateMenu");
+    auto* rateGroup = new QActionGroup(rates);
+    const bool fixed = host.rateFollowsDevice();
+    for (int32 rate : {44100, 48000, 88200, 96000}) {
+        QAction* a = rates->addAction(QString::number(rate) + " Hz");
+        a->setCheckable(true);
+        a->setChecked(rate == audio->getSampleRate());
+        a->setEnabled(!fixed);
+        rateGroup->addAction(a);
+        connect(a, &QAction::triggered, this, [this, rate]() { host.getAudioDevices()->setSampleRate(rate); });
+    }
+    if (fixed) {
+        rates->addSeparator();
+        rates->addAction("Set on the device")->setEnabled(false);
+    }
 }
 
 void MainWindow::refresh()

@@ -1,6 +1,6 @@
 // The host's main window, for a person: the File menu (new, open, save,
 // save as, quit), the device menu the extensions fill (with the audio
-// device), and the tracks of the mixer with their
+// device and its sample rate: the interface's as its driver reports it), and the tracks of the mixer with their
 // ports, to add, remove and move to other ports, and to open an input
 // track's pane (also by a double click on it). One project is open at a
 // time; a changed project is offered for saving before it goes. The title

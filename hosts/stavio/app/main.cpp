@@ -60,6 +60,7 @@ int main(int argc, char** argv)
     }
     if (modules.empty())
         return usage();
+    options.followDriverRate = true;
     if (!poolGiven)
         options.poolPath = defaultPoolPath();
     if (headless)

@@ -35,6 +35,14 @@ StavioHost::StavioHost(const HostOptions& o)
     updates = new UpdateHandler;
     portRegistry = new PortRegistry(updates);
     audio = new AudioDeviceManager(o.drivers, [this] { mixer->refreshPorts(true); });
+    if (o.followDriverRate)
+        audio->deviceRate = [this](const std::string& driver) {
+            if (driver != kInterfaceDriver)
+                return int32(0);
+            if (!driverRate)
+                driverRate.reset(new DriverRate);
+            return int32(driverRate->read());
+        };
     factory = new CrossModuleFactory;
     plugInObjects = new qpx3host::HostApplication;
     alerts = new AlertService(windows, log);
@@ -73,6 +81,8 @@ StavioHost::~StavioHost()
 {
     shutdown();
     trackPanes.reset();
+    audio->deviceRate = nullptr;
+    driverRate.reset();
     panes.reset();
     loader.reset();
     devices->clearDevices();
@@ -239,9 +249,27 @@ void StavioHost::pumpIdle()
     updates->flushDeferred();
     platform->pump();
     trackPanes->follow();
+    followDriverRate();
     // The timers of the hosted plug-ins (their controllers' and editors')
     // live on this thread's run loop: fire those that are due, wait for none.
     CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0, false);
+}
+
+} // namespace stavio
+
+namespace stavio {
+
+void StavioHost::followDriverRate()
+{
+    if (!options.followDriverRate || shutDown)
+        return;
+    // Looked at every half second: the driver keeps the record, asking is cheap.
+    const auto now = std::chrono::steady_clock::now();
+    if (now < nextRateLook)
+        return;
+    nextRateLook = now + std::chrono::milliseconds(500);
+    if (audio->followDevice())
+        log.line("sample rate " + std::to_string(audio->getSampleRate()) + " Hz, the device's");
 }
 
 } // namespace stavio

@@ -7,6 +7,7 @@
 #include "AlertService.h"
 #include "DefaultPool.h"
 #include "DeviceService.h"
+#include "DriverRate.h"
 #include "FileSystem.h"
 #include "Gui.h"
 #include "HostLog.h"
@@ -24,6 +25,7 @@
 #include "sdk/component/interfaces/ihostapplication.h"
 #include "stavio/StavioInterfaces.h"
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -43,6 +45,9 @@ struct HostOptions {
     // The user data folder the extensions' files (presets) live in; empty:
     // $XDG_DATA_HOME/Stavio (~/.local/share/Stavio).
     std::string dataFolder;
+    // The audio device's sample rate follows what the interface's driver
+    // reports while its driver is the host's ("Ostrel ZQ640").
+    bool followDriverRate = false;
 };
 
 // The host is the context its modules are initialised with and the
@@ -105,6 +110,9 @@ public:
     // ---- idle
     // The idle handlers, then the due timers of this thread's run loop.
     void pumpIdle();
+    // Whether the sample rate is the device's (its driver reports it): the
+    // interface's driver is the host's and the host follows it.
+    bool rateFollowsDevice() const { return audio->currentDeviceRate() != 0; }
     Platform* getPlatform() const { return platform; }
 
     // ---- projects
@@ -175,6 +183,9 @@ private:
     std::unique_ptr<PaneHost> panes;
     std::unique_ptr<TrackPanes> trackPanes;
     std::vector<std::string> plugInFolders;
+    std::unique_ptr<DriverRate> driverRate;  // made on first use
+    std::chrono::steady_clock::time_point nextRateLook;
+    void followDriverRate();
     bool shutDown = false;
 };
 

@@ -4,8 +4,8 @@
 // extension by keyboard and pointer only. The first track's pane is opened
 // from the Tracks menu and its controls reach the device; the project is
 // saved under a name typed into the file panel (which starts in the
-// documents folder), and the title names the file; opened again, it shows
-// unmodified; the pane's "Edit Insert" opens the channel strip's editor. After each action the
+// documents folder), and the title names the file, its rate the device's;
+// opened again, it shows unmodified; the pane's "Edit Insert" opens the channel strip's editor. After each action the
 // device's memory is read and its traffic must settle.
 #include "EditorHand.h"
 #include "ExtensionTestSupport.h"
@@ -20,6 +20,7 @@
 #include <X11/keysym.h>
 
 #include <fstream>
+#include <iterator>
 #include <initializer_list>
 
 #include <sys/stat.h>
@@ -158,7 +159,8 @@ TEST_F(MainWindowHand, TheTracksPaneReachesTheDeviceAndTheProjectKeepsItsFile)
     // a new project on its ports.
     ASSERT_TRUE(focus("Untitled - Stavio"));
     keys->press(XK_d, {XK_Alt_L});
-    keys->press(XK_Up);  // the last entry: "Audio Device"
+    keys->press(XK_Up);  // the last entry: "Sample Rate"
+    keys->press(XK_Up);  // "Audio Device"
     keys->press(XK_Right);
     keys->press(XK_Down);
     keys->press(XK_Return);
@@ -216,7 +218,11 @@ TEST_F(MainWindowHand, TheTracksPaneReachesTheDeviceAndTheProjectKeepsItsFile)
     keys->type("mix");
     keys->press(XK_Return);
     EXPECT_TRUE(shown("mix.stavio - Stavio")) << "the title does not name the file";
-    EXPECT_TRUE(std::ifstream(dir.file("Documents/mix.stavio")).good()) << "not saved in the documents folder";
+    std::ifstream saved(dir.file("Documents/mix.stavio"));
+    EXPECT_TRUE(saved.good()) << "not saved in the documents folder";
+    // The host's rate is the device's (the simulator runs at 44100 Hz).
+    const std::string text((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("\nsamplerate\t44100\n"), std::string::npos) << text.substr(0, 200);
     EXPECT_TRUE(devsim::trafficSettles(*sim)) << "after saving";
 
     // A new project, then the saved one opened again: unmodified.
