@@ -269,3 +269,56 @@ TEST_F(MainWindowTest, AProjectWhoseSaveFailsStaysOpenAndMarked)
 }
 
 } // namespace stavio_test
+
+namespace stavio_test {
+
+// The interface's rate is set on the device and its driver reports it: the
+// host runs at it from the driver's selection on, follows its changes, and
+// the Sample Rate menu shows it without offering others; another device
+// takes the rate picked in the menu.
+TEST_F(MainWindowTest, TheSampleRateIsTheDevicesWhileItsDriverIsSelected)
+{
+    AudioDeviceManager* audio = host->getAudioDevices();
+    int32 reported = 96000;
+    audio->deviceRate = [&](const std::string& driver) { return driver == "Ostrel ZQ640" ? reported : 0; };
+    auto adatPort5 = [&] { return host->getPortRegistry()->findPort(toText16("ZQ640 ADAT A In 5").c_str(), true); };
+    // The menu as it opens now (the one it had before goes later).
+    auto rates = [&]() -> QMenu* {
+        auto* devices = window->findChild<QMenu*>("deviceMenu");
+        emit devices->aboutToShow();
+        for (QAction* a : devices->actions())
+            if (a->text() == "Sample Rate")
+                return a->menu();
+        return nullptr;
+    };
+    auto rateMenu = [&] {
+        QStringList shown;
+        for (QAction* a : rates()->actions())
+            if (!a->isSeparator())
+                shown << a->text() + (a->isChecked() ? " on" : "") + (a->isEnabled() ? "" : " fixed");
+        return shown;
+    };
+
+    ASSERT_TRUE(audio->select("Built-in Audio"));
+    ASSERT_TRUE(audio->select("Ostrel ZQ640"));
+    EXPECT_EQ(audio->getSampleRate(), 96000);
+    EXPECT_EQ(adatPort5(), nullptr) << "the ports are made at the device's rate";
+    EXPECT_EQ(rateMenu(), (QStringList{"44100 Hz fixed", "48000 Hz fixed", "88200 Hz fixed", "96000 Hz on fixed",
+                                       "Set on the device fixed"}));
+    EXPECT_FALSE(audio->setSampleRate(48000)) << "the device decides";
+
+    reported = 44100;  // changed on the device
+    EXPECT_TRUE(audio->followDevice());
+    EXPECT_FALSE(audio->followDevice());
+    EXPECT_EQ(audio->getSampleRate(), 44100);
+    EXPECT_NE(adatPort5(), nullptr);
+    EXPECT_EQ(rateMenu().first(), "44100 Hz on fixed");
+
+    ASSERT_TRUE(audio->select("Built-in Audio"));
+    EXPECT_EQ(rateMenu(), (QStringList{"44100 Hz on", "48000 Hz", "88200 Hz", "96000 Hz"}));
+    rates()->actions()[2]->trigger();
+    EXPECT_EQ(audio->getSampleRate(), 88200);
+    audio->deviceRate = nullptr;
+}
+
+} // namespace stavio_test
