@@ -1,11 +1,14 @@
 #include "MainWindow.h"
 
+#include "Folders.h"
+
 #include <QAction>
 #include <QActionGroup>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
@@ -123,6 +126,7 @@ MainWindow::MainWindow(StavioHost& h, QWidget* parent) : QMainWindow(parent), ho
     add(trackMenu, "actionAddTrack", "&Add Track...", QKeySequence(), [this] { addTrack(); });
     add(trackMenu, "actionRemoveTrack", "&Remove Track", QKeySequence(), [this] { removeTrack(); });
     add(trackMenu, "actionMoveTrack", "&Move Track to Other Ports...", QKeySequence(), [this] { moveTrack(); });
+    add(trackMenu, "actionTrackPane", "Track &Pane...", QKeySequence(), [this] { openTrackPane(); });
 
     auto* central = new QWidget(this);
     auto* layout = new QVBoxLayout(central);
@@ -131,6 +135,7 @@ MainWindow::MainWindow(StavioHost& h, QWidget* parent) : QMainWindow(parent), ho
     tracks->setRootIsDecorated(false);
     tracks->setHeaderLabels({"Track", "Direction", "Ports"});
     tracks->header()->setStretchLastSection(true);
+    connect(tracks, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem*, int) { openTrackPane(); });
     layout->addWidget(tracks);
     auto* buttons = new QHBoxLayout;
     for (auto* a : trackMenu->actions()) {
@@ -186,21 +191,30 @@ void MainWindow::fillDeviceMenu()
         driverGroup->addAction(a);
         connect(a, &QAction::triggered, this, [this, name]() { host.getAudioDevices()->select(name); });
     }
+    // The interface's rate is set on the device and its driver reports it:
+    // shown, not chosen. Other devices take the rate picked here.
     QMenu* rates = deviceMenu->addMenu("Sample Rate");
+    rates->setObjectName("sampleRateMenu");
     auto* rateGroup = new QActionGroup(rates);
+    const bool fixed = host.rateFollowsDevice();
     for (int32 rate : {44100, 48000, 88200, 96000}) {
         QAction* a = rates->addAction(QString::number(rate) + " Hz");
         a->setCheckable(true);
         a->setChecked(rate == audio->getSampleRate());
+        a->setEnabled(!fixed);
         rateGroup->addAction(a);
         connect(a, &QAction::triggered, this, [this, rate]() { host.getAudioDevices()->setSampleRate(rate); });
+    }
+    if (fixed) {
+        rates->addSeparator();
+        rates->addAction("Set on the device")->setEnabled(false);
     }
 }
 
 void MainWindow::refresh()
 {
     Project* p = host.currentProject();
-    setWindowTitle(p ? qt(p->titleText()) + "[*] - Stavio" : QString("Stavio"));
+    setWindowTitle(p ? shownName(p) + "[*] - Stavio" : QString("Stavio"));
     setWindowModified(p && p->isDirty());
     if (host.getTracks() == shownTracks && tracks->topLevelItemCount() == int(shownTracks.size()))
         return;
@@ -228,16 +242,30 @@ bool MainWindow::selectedTrack(TrackConfig& track) const
     return true;
 }
 
+bool MainWindow::offerToSave(Project* p)
+{
+    const QString title = shownName(p);
+    const int answer = askToSave(title);
+    if (answer == 1)
+        return true;
+    if (answer != 0)
+        return false;
+    saveCancelled = false;
+    if (save())
+        return true;
+    // A failed write was reported by save; a cancelled file panel is told here.
+    if (saveCancelled)
+        report("\"" + title + "\" was not saved, so it stays open.");
+    return false;
+}
+
 bool MainWindow::closeCurrent()
 {
     Project* p = host.currentProject();
     if (!p)
         return true;
-    if (p->isDirty()) {
-        const int answer = askToSave(qt(p->titleText()));
-        if (answer == 2 || (answer == 0 && !save()))
-            return false;
-    }
+    if (p->isDirty() && !offerToSave(p))
+        return false;
     if (!host.closeProject(p, false)) {
         report("The project cannot be closed now.");
         return false;
@@ -254,11 +282,33 @@ bool MainWindow::newProject()
     return true;
 }
 
+QString MainWindow::shownName(Project* p)
+{
+    return *p->getPath() ? QFileInfo(p->getPath()).fileName() : qt(p->titleText());
+}
+
+QString MainWindow::startFolder() const
+{
+    if (!lastFolder.isEmpty() && QFileInfo(lastFolder).isDir())
+        return lastFolder;
+    std::string documents;
+    if (FSFindFolder(kUserDomain, kDocumentsFolderType, false, documents) == noErr)
+        return qt(documents);
+    return QDir::homePath();
+}
+
+void MainWindow::usedFolderOf(const QString& path)
+{
+    lastFolder = QFileInfo(path).absolutePath();
+}
+
 bool MainWindow::openProject()
 {
-    Project* p = host.currentProject();
-    const QString path = choosePath(false, p && *p->getPath() ? QFileInfo(p->getPath()).path() : QString());
-    return !path.isEmpty() && openProject(path);
+    const QString path = choosePath(false, startFolder());
+    if (path.isEmpty())
+        return false;
+    usedFolderOf(path);
+    return openProject(path);
 }
 
 bool MainWindow::openProject(const QString& path)
@@ -297,9 +347,13 @@ bool MainWindow::saveAs()
     Project* p = host.currentProject();
     if (!p)
         return false;
-    QString path = choosePath(true, *p->getPath() ? QString(p->getPath()) : qt(p->titleText()) + ".stavio");
-    if (path.isEmpty())
+    const QString name = *p->getPath() ? QFileInfo(p->getPath()).fileName() : qt(p->titleText()) + ".stavio";
+    QString path = choosePath(true, QDir(startFolder()).filePath(name));
+    if (path.isEmpty()) {
+        saveCancelled = true;
         return false;
+    }
+    usedFolderOf(path);
     if (QFileInfo(path).suffix().isEmpty())
         path += ".stavio";
     std::string error;
@@ -347,15 +401,31 @@ bool MainWindow::moveTrack()
     return true;
 }
 
+bool MainWindow::openTrackPane()
+{
+    TrackConfig t;
+    if (!selectedTrack(t)) {
+        report("Select an input track to show its pane.");
+        return false;
+    }
+    if (!t.input) {
+        report("The track \"" + qt(t.name) + "\" is an output: only input tracks have a pane.");
+        return false;
+    }
+    std::string error;
+    if (!host.getTrackPanes().open(t.name, error)) {
+        report("The pane cannot be shown: " + qt(error) + ".");
+        return false;
+    }
+    return true;
+}
+
 void MainWindow::closeEvent(QCloseEvent* event)
 {
     Project* p = host.currentProject();
-    if (p && p->isDirty()) {
-        const int answer = askToSave(qt(p->titleText()));
-        if (answer == 2 || (answer == 0 && !save())) {
-            event->ignore();
-            return;
-        }
+    if (p && p->isDirty() && !offerToSave(p)) {
+        event->ignore();
+        return;
     }
     event->accept();
     emit quitRequested();

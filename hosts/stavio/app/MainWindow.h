@@ -1,8 +1,10 @@
 // The host's main window, for a person: the File menu (new, open, save,
 // save as, quit), the device menu the extensions fill (with the audio
-// device and its sample rate), and the tracks of the mixer with their
-// ports, to add, remove and move to other ports. One project is open at a
-// time; a changed project is offered for saving before it goes.
+// device and its sample rate: the interface's as its driver reports it), and the tracks of the mixer with their
+// ports, to add, remove and move to other ports, and to open an input
+// track's pane (also by a double click on it). One project is open at a
+// time; a changed project is offered for saving before it goes. The title
+// names the project's file once it has one.
 #pragma once
 
 #include "StavioHost.h"
@@ -24,7 +26,8 @@ public:
     explicit MainWindow(StavioHost& host, QWidget* parent = nullptr);
 
     // What the window asks a person; tests replace them.
-    // A project file to open (save: to write); empty: cancelled.
+    // A project file to open (save: to write), the panel starting at
+    // suggested (a folder, or a file in it); empty: cancelled.
     std::function<QString(bool save, const QString& suggested)> choosePath;
     // The current project has changes: 0 save, 1 discard, 2 cancel.
     std::function<int(const QString& title)> askToSave;
@@ -43,6 +46,7 @@ public:
     bool addTrack();
     bool removeTrack();
     bool moveTrack();
+    bool openTrackPane();
 
     // Follows the host: title, changed mark, tracks. Cheap when nothing changed.
     void refresh();
@@ -59,13 +63,23 @@ protected:
 private:
     // Offers to save a changed project, then closes it; false: it stays.
     bool closeCurrent();
+    // Asks whether to save the changed project before it goes; false when
+    // it must stay (cancelled, or the save failed or was cancelled: told).
+    bool offerToSave(Project* project);
+    // The project's file name once it has a file, else its title.
+    static QString shownName(Project* project);
     void fillDeviceMenu();
     std::vector<std::string> portNames(bool input) const;
+    // Where the file panels start: the folder last used, else the documents folder.
+    QString startFolder() const;
+    void usedFolderOf(const QString& path);
 
     StavioHost& host;
     QMenu* deviceMenu = nullptr;
     QTreeWidget* tracks = nullptr;
     std::vector<TrackConfig> shownTracks;
+    QString lastFolder;
+    bool saveCancelled = false;  // the last save as ended in a cancelled file panel
 };
 
 } // namespace stavio

@@ -78,7 +78,7 @@ void follow(HostValue* value, QWidget* widget, F update)
     IPtr<HostValue> hold(value);
     QPointer<QWidget> guard(widget);
     int id = value->addListener([guard, update](HostValue& v, HostValue::Change c, int32 row) {
-        if (guard)
+        if (guard && c != HostValue::Change::EditEnded)  // nothing to show
             update(v, c, row);
     });
     QObject::connect(widget, &QObject::destroyed, [hold, id]() { hold->removeListener(id); });
@@ -371,6 +371,7 @@ void QtPresenter::fill(Window& window, QWidget* widget)
     scroll->setObjectName("formScroll");
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setFocusPolicy(Qt::NoFocus);  // the keyboard goes to the form's controls first
     auto* body = new QWidget(scroll);
     auto* layout = new QVBoxLayout(body);
     buildForm(const_cast<std::vector<FormControl>&>(window.getForm()), layout, body);

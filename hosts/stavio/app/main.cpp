@@ -1,7 +1,8 @@
 // stavio-host --modules DIR [--plugins DIR]... [--project FILE] [--script FILE]
 //             [--pool FILE] [--name TEXT] [--version TEXT] [--headless] [--stay]
 // Loads the extension modules of DIR and the effect plug-in modules of every
-// --plugins DIR (for the component factory and the panes), opens the project
+// --plugins DIR (for the component factory and the panes; without one, the
+// stage's QPX3/), opens the project
 // (or a new one) and runs the script one action per idle tick; without a
 // script (or with --stay) it shows its main window (File, devices, tracks)
 // and the extensions' windows, and waits until it is ended.
@@ -11,6 +12,8 @@
 #include "Scenario.h"
 #include "StavioHost.h"
 #include "ThreadRule.h"
+
+#include "Folders.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -60,6 +63,7 @@ int main(int argc, char** argv)
     }
     if (modules.empty())
         return usage();
+    options.followDriverRate = true;
     if (!poolGiven)
         options.poolPath = defaultPoolPath();
     if (headless)
@@ -91,9 +95,13 @@ int main(int argc, char** argv)
     }
     if (!host->loadModules(modules))
         std::fprintf(stderr, "stavio-host: cannot read module folder %s\n", modules.c_str());
-    for (auto& dir : plugins)
+    if (plugins.empty())
+        plugins.push_back(ZQStageDir() + "/QPX3");
+    for (auto& dir : plugins) {
+        host->notePlugInFolder(dir);
         if (!host->loadModules(dir))
             std::fprintf(stderr, "stavio-host: cannot read plug-in folder %s\n", dir.c_str());
+    }
     if (!project.empty()) {
         if (!host->openProject(project, error))
             std::fprintf(stderr, "stavio-host: %s\n", error.c_str());

@@ -94,6 +94,7 @@ bool FormControl::usable() const
 
 void WindowRegistry::opened(Window* w)
 {
+    ++openings;
     open.erase(std::remove(open.begin(), open.end(), w), open.end());
     open.push_back(w);
     if (presenter)

@@ -169,9 +169,12 @@ public:
     Window* front() const { return open.empty() ? nullptr : open.back(); }
     const std::vector<Window*>& openWindows() const { return open; }
     Window* findOpen(const std::string& nameOrTitle) const;
+    // How many times a window was opened so far.
+    uint64_t countOpenings() const { return openings; }
 
 private:
     Presenter* presenter;
+    uint64_t openings = 0;
     std::vector<Window*> open;  // not counted: a window leaves at close or destruction
 };
 

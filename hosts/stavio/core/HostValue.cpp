@@ -135,7 +135,8 @@ ResultCode HostValue::endEdit()
 {
     if (editing == 0)
         return resultFalse;
-    --editing;
+    if (--editing == 0)
+        tell(Change::EditEnded);
     return resultOk;
 }
 

@@ -22,7 +22,8 @@ class HostValue final : public IValue2,
                   public IMatrix,
                   public IStringRepresentationTarget {
 public:
-    enum class Change { Value, Active, Items, Rows, Row };
+    // EditEnded: the last endEdit of an edit (its controller has been told).
+    enum class Change { Value, Active, Items, Rows, Row, EditEnded };
     using Listener = std::function<void(HostValue&, Change, int32 row)>;
 
     explicit HostValue(int32 kind);

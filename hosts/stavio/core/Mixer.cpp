@@ -436,7 +436,7 @@ std::vector<AudioDriver> defaultAudioDrivers()
                                                                 {toText16("Built-in Out L"), false},
                                                                 {toText16("Built-in Out R"), false}};
                  }});
-    d.push_back({"Ostrel ZQ640", zq640Ports});
+    d.push_back({kInterfaceDriver, zq640Ports});
     const char* desc = std::getenv("ZQ640_FWDRIVER_DESC");
     std::string text;
     std::vector<PortRegistry::PortSpec> fw;
@@ -457,6 +457,9 @@ bool AudioDeviceManager::select(const std::string& name)
         if (drivers[i].name == name) {
             if (currentIndex != int32(i)) {
                 currentIndex = int32(i);
+                // Its ports are made once, at the rate its device runs at.
+                if (const int32 rate = currentDeviceRate())
+                    sampleRate = rate;
                 if (changed)
                     changed();
             }
@@ -466,9 +469,30 @@ bool AudioDeviceManager::select(const std::string& name)
     return false;
 }
 
+int32 AudioDeviceManager::currentDeviceRate() const
+{
+    const AudioDriver* d = current();
+    const int32 rate = d && deviceRate ? deviceRate(d->name) : 0;
+    return rate == 44100 || rate == 48000 || rate == 88200 || rate == 96000 ? rate : 0;
+}
+
+bool AudioDeviceManager::followDevice()
+{
+    const int32 rate = currentDeviceRate();
+    if (rate == 0 || rate == sampleRate)
+        return false;
+    sampleRate = rate;
+    if (changed)
+        changed();
+    return true;
+}
+
 bool AudioDeviceManager::setSampleRate(int32 rate)
 {
     if (rate != 44100 && rate != 48000 && rate != 88200 && rate != 96000)
+        return false;
+    const int32 device = currentDeviceRate();
+    if (device != 0 && rate != device)
         return false;
     if (rate != sampleRate) {
         sampleRate = rate;

@@ -185,6 +185,8 @@ struct AudioDriver {
 // present (the description file $ZQ640_FWDRIVER_DESC names a service).
 // [any thread]
 std::vector<AudioDriver> defaultAudioDrivers();
+// The interface's own audio driver among them.
+constexpr const char* kInterfaceDriver = "Ostrel ZQ640";
 // The FireWire driver's ports from a description's text: every device's
 // "in" and "out" sequences, named after the device. false when the text
 // names no service.
@@ -215,7 +217,17 @@ public:
     }
     int32 getSampleRate() const { return sampleRate; }
     int32 getDigitalMode() const { return digitalMode; }
+    // false for a rate the host does not run at, or, while the device
+    // decides the rate, for any other than the device's.
     bool setSampleRate(int32 rate);
+    // The rate a driver's device runs at, 0 when the host picks it (no
+    // answer: the host always picks). A driver is selected at its device's
+    // rate.
+    std::function<int32(const std::string& driver)> deviceRate;
+    // The current driver's device rate, 0 when the host picks it.
+    int32 currentDeviceRate() const;
+    // Takes the device's rate when it changed; true when it did.
+    bool followDevice();
     void setDigitalMode(int32 mode);
 
 private:

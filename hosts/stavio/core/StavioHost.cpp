@@ -35,6 +35,14 @@ StavioHost::StavioHost(const HostOptions& o)
     updates = new UpdateHandler;
     portRegistry = new PortRegistry(updates);
     audio = new AudioDeviceManager(o.drivers, [this] { mixer->refreshPorts(true); });
+    if (o.followDriverRate)
+        audio->deviceRate = [this](const std::string& driver) {
+            if (driver != kInterfaceDriver)
+                return int32(0);
+            if (!driverRate)
+                driverRate.reset(new DriverRate);
+            return int32(driverRate->read());
+        };
     factory = new CrossModuleFactory;
     plugInObjects = new qpx3host::HostApplication;
     alerts = new AlertService(windows, log);
@@ -43,6 +51,18 @@ StavioHost::StavioHost(const HostOptions& o)
     devices = new DeviceService(factory, context(), log);
     loader.reset(new ModuleLoader(factory, context(), log));
     panes.reset(new PaneHost(loader->getModules()));
+    trackPanes.reset(new TrackPanes(windows, *mixer, log));
+    trackPanes->whyNoEditor = [this]() {
+        const std::vector<std::string>& missing = factory->getMissingClasses();
+        if (missing.empty())
+            return std::string();
+        std::string folders;
+        for (const std::string& f : plugInFolders)
+            folders += (folders.empty() ? "" : ", ") + f;
+        return "no plug-in module offers the effect it needs (class " + missing.back() + "); " +
+               (folders.empty() ? std::string("no plug-in folder was loaded.")
+                                : "the plug-in folder " + folders + " has none.");
+    };
 
     devices->addDevice(mixer->getMixerDevice());
     for (const char* other : {"Midi Mixer", "QPX Control Room"}) {
@@ -60,6 +80,9 @@ StavioHost::StavioHost(const HostOptions& o)
 StavioHost::~StavioHost()
 {
     shutdown();
+    trackPanes.reset();
+    audio->deviceRate = nullptr;
+    driverRate.reset();
     panes.reset();
     loader.reset();
     devices->clearDevices();
@@ -207,6 +230,7 @@ void StavioHost::shutdown()
     shutDown = true;
     // Projects go first, so extensions see them removed while they live.
     projects->closeAll();
+    trackPanes->closeAll();  // their windows hold the extensions' controllers
     loader->endClasses(options.terminateRetries, [this] { pumpIdle(); });
     devices->clearEntries();
     for (Window* w : std::vector<Window*>(windows.openWindows()))
@@ -224,9 +248,28 @@ void StavioHost::pumpIdle()
     ZQ_EXPECT_MAIN_THREAD();
     updates->flushDeferred();
     platform->pump();
+    trackPanes->follow();
+    followDriverRate();
     // The timers of the hosted plug-ins (their controllers' and editors')
     // live on this thread's run loop: fire those that are due, wait for none.
     CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0, false);
+}
+
+} // namespace stavio
+
+namespace stavio {
+
+void StavioHost::followDriverRate()
+{
+    if (!options.followDriverRate || shutDown)
+        return;
+    // Looked at every half second: the driver keeps the record, asking is cheap.
+    const auto now = std::chrono::steady_clock::now();
+    if (now < nextRateLook)
+        return;
+    nextRateLook = now + std::chrono::milliseconds(500);
+    if (audio->followDevice())
+        log.line("sample rate " + std::to_string(audio->getSampleRate()) + " Hz, the device's");
 }
 
 } // namespace stavio

@@ -7,6 +7,7 @@
 #include "AlertService.h"
 #include "DefaultPool.h"
 #include "DeviceService.h"
+#include "DriverRate.h"
 #include "FileSystem.h"
 #include "Gui.h"
 #include "HostLog.h"
@@ -16,6 +17,7 @@
 #include "Platform.h"
 #include "Presenter.h"
 #include "ProjectService.h"
+#include "TrackPanes.h"
 #include "Translator.h"
 
 #include "CrossModuleFactory.h"
@@ -23,6 +25,7 @@
 #include "sdk/component/interfaces/ihostapplication.h"
 #include "stavio/StavioInterfaces.h"
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -42,6 +45,9 @@ struct HostOptions {
     // The user data folder the extensions' files (presets) live in; empty:
     // $XDG_DATA_HOME/Stavio (~/.local/share/Stavio).
     std::string dataFolder;
+    // The audio device's sample rate follows what the interface's driver
+    // reports while its driver is the host's ("Ostrel ZQ640").
+    bool followDriverRate = false;
 };
 
 // The host is the context its modules are initialised with and the
@@ -95,9 +101,18 @@ public:
     // ---- effect plug-ins in panes (modules loaded like the extensions)
     PaneHost& getPanes() { return *panes; }
 
+    // ---- the panes of the input tracks, as a person opens them
+    TrackPanes& getTrackPanes() { return *trackPanes; }
+    // The folders the effect plug-ins were looked for in (said when an
+    // editor cannot be opened).
+    void notePlugInFolder(const std::string& dir) { plugInFolders.push_back(dir); }
+
     // ---- idle
     // The idle handlers, then the due timers of this thread's run loop.
     void pumpIdle();
+    // Whether the sample rate is the device's (its driver reports it): the
+    // interface's driver is the host's and the host follows it.
+    bool rateFollowsDevice() const { return audio->currentDeviceRate() != 0; }
     Platform* getPlatform() const { return platform; }
 
     // ---- projects
@@ -166,6 +181,11 @@ private:
     DeviceService* devices;
     std::unique_ptr<ModuleLoader> loader;
     std::unique_ptr<PaneHost> panes;
+    std::unique_ptr<TrackPanes> trackPanes;
+    std::vector<std::string> plugInFolders;
+    std::unique_ptr<DriverRate> driverRate;  // made on first use
+    std::chrono::steady_clock::time_point nextRateLook;
+    void followDriverRate();
     bool shutDown = false;
 };
 

@@ -72,6 +72,13 @@ ResultCode CrossModuleFactory::createInstance(const TUID cid, const TUID _iid, v
     return resultFalse;
 }
 
+void CrossModuleFactory::noteMissing(const std::string& value)
+{
+    // A few names at most: the classes the extensions know.
+    if (std::find(missing.begin(), missing.end(), value) == missing.end() && missing.size() < 64)
+        missing.push_back(value);
+}
+
 FUnknown* CrossModuleFactory::createObject(const char8* name, const char8* value)
 {
     if (!name || !value)
@@ -93,13 +100,13 @@ FUnknown* CrossModuleFactory::createObject(const char8* name, const char8* value
             }
         }
         if (!found)
-            return nullptr;
+            return noteMissing(value), nullptr;
     } else {
         return nullptr;
     }
     void* obj = nullptr;
     if (createInstance(cid, FUnknown::iid, &obj) != resultOk || !obj)
-        return nullptr;
+        return noteMissing(value), nullptr;
     auto* u = static_cast<FUnknown*>(obj);
     handedOut.insert(u);
     return u;

@@ -34,12 +34,17 @@ public:
     bool findClass(const TUID cid, PClassInfo& info) const;
     // Class ids of a category, in module order.
     std::vector<FUID> classesOfCategory(const std::string& category) const;
+    // The classes createObject was asked for and no module offers (their
+    // attribute values), in the order asked.
+    const std::vector<std::string>& getMissingClasses() const { return missing; }
 
 private:
     ~CrossModuleFactory();
+    void noteMissing(const std::string& value);
     int32 refCount = 1;
     std::vector<IPluginFactory*> factories;
     std::multiset<FUnknown*> handedOut;
+    std::vector<std::string> missing;
 };
 
 } // namespace stavio

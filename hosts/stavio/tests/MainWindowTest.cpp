@@ -8,8 +8,11 @@
 #include "MainWindow.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QMenu>
 #include <QTreeWidget>
+
+#include <sys/stat.h>
 
 namespace stavio_test {
 
@@ -23,8 +26,9 @@ protected:
         app();
         start();
         window.reset(new MainWindow(*host));
-        window->choosePath = [this](bool save, const QString&) {
+        window->choosePath = [this](bool save, const QString& start) {
             asked.push_back(save ? "save" : "open");
+            startedAt.push_back(start.toStdString());
             return QString::fromStdString(path);
         };
         window->askToSave = [this](const QString& title) {
@@ -73,6 +77,7 @@ protected:
     std::string path;
     std::vector<std::string> ports = {"ZQ640 Analog In 3"};
     std::vector<std::string> asked;
+    std::vector<std::string> startedAt;  // where each file panel started
     int saveAnswer = 2;
 };
 
@@ -173,6 +178,147 @@ TEST_F(MainWindowTest, DeviceMenuHoldsTheExtensionsEntriesAndTheAudioDevices)
         if (a->text() == "Test Hardware Setup")
             a->trigger();
     EXPECT_NE(host->getWindows().findOpen("TestPanel"), nullptr);
+}
+
+} // namespace stavio_test
+
+namespace stavio_test {
+
+// What the title and the file panels show around saving and opening: the
+// title names the file once there is one, opening marks nothing, and the
+// panels start in the folder last used, else in the documents folder.
+TEST_F(MainWindowTest, TheTitleNamesTheFileAndOpeningChangesNothing)
+{
+    const std::string documents = dir.file("Documents");
+    ASSERT_EQ(::mkdir(documents.c_str(), 0700), 0);
+    setenv("XDG_DOCUMENTS_DIR", documents.c_str(), 1);
+    const std::string folder = dir.file("songs");
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+
+    path = folder + "/mix.stavio";
+    trigger("actionSaveAs");
+    EXPECT_EQ(window->windowTitle().toStdString(), "mix.stavio[*] - Stavio");
+    EXPECT_FALSE(window->isWindowModified());
+
+    trigger("actionNew");
+    EXPECT_EQ(window->windowTitle().toStdString(), "Untitled[*] - Stavio");
+    trigger("actionOpen");
+    EXPECT_EQ(window->windowTitle().toStdString(), "mix.stavio[*] - Stavio");
+    for (int i = 0; i < 5; ++i)  // the modules' idle turns change nothing either
+        host->pumpIdle();
+    window->refresh();
+    EXPECT_FALSE(window->isWindowModified());
+    EXPECT_FALSE(host->currentProject()->isDirty());
+
+    // First in the documents folder (with the project's name), then where
+    // the last file went or came from.
+    EXPECT_EQ(startedAt, (std::vector<std::string>{documents + "/A.stavio", folder}));
+    path = dir.file("other.stavio");
+    trigger("actionSaveAs");
+    EXPECT_EQ(startedAt.back(), folder + "/mix.stavio");
+    trigger("actionOpen");
+    EXPECT_EQ(startedAt.back(), dir.path);
+    unsetenv("XDG_DOCUMENTS_DIR");
+}
+
+// A changed project whose save fails or is cancelled before it would go
+// (a new project, another opened, the window closed): the failure is told
+// and the project stays, still marked.
+TEST_F(MainWindowTest, AProjectWhoseSaveFailsStaysOpenAndMarked)
+{
+    struct Case {
+        const char* what;
+        std::string target;  // the file panel's answer
+    };
+    const Case saves[] = {
+        {"file panel cancelled", ""},
+        {"folder not writable", dir.file("no such folder/x.stavio")},
+    };
+    for (const Case& c : saves) {
+        for (const char* closing : {"actionNew", "actionOpen", "close"}) {
+            SCOPED_TRACE(std::string(c.what) + ", " + closing);
+            trigger("actionAddTrack");
+            host->getMixer().removeTrack("Mic", true);
+            Project* before = host->currentProject();
+            ASSERT_TRUE(before->isDirty());
+            saveAnswer = 0;  // save
+            asked.clear();
+            path = c.target;
+            // Opening asks for the file first: the project to open is
+            // another one, and saving this one fails.
+            window->choosePath = [&, closing](bool save, const QString&) {
+                asked.push_back(save ? "save" : "open");
+                return QString::fromStdString(save ? path : std::string(closing) == "actionOpen" ? dir.file("b.stavio") : "");
+            };
+            if (std::string(closing) == "close") {
+                QCloseEvent event;
+                QApplication::sendEvent(window.get(), &event);
+                EXPECT_FALSE(event.isAccepted());
+            } else {
+                trigger(closing);
+            }
+            EXPECT_EQ(host->currentProject(), before);
+            EXPECT_EQ(host->getProjects().size(), 1u);
+            EXPECT_TRUE(host->currentProject()->isDirty());
+            window->refresh();
+            EXPECT_TRUE(window->isWindowModified());
+            ASSERT_FALSE(asked.empty());
+            EXPECT_EQ(asked.back().rfind("report ", 0), 0u) << "the failure is told";
+        }
+    }
+}
+
+} // namespace stavio_test
+
+namespace stavio_test {
+
+// The interface's rate is set on the device and its driver reports it: the
+// host runs at it from the driver's selection on, follows its changes, and
+// the Sample Rate menu shows it without offering others; another device
+// takes the rate picked in the menu.
+TEST_F(MainWindowTest, TheSampleRateIsTheDevicesWhileItsDriverIsSelected)
+{
+    AudioDeviceManager* audio = host->getAudioDevices();
+    int32 reported = 96000;
+    audio->deviceRate = [&](const std::string& driver) { return driver == "Ostrel ZQ640" ? reported : 0; };
+    auto adatPort5 = [&] { return host->getPortRegistry()->findPort(toText16("ZQ640 ADAT A In 5").c_str(), true); };
+    // The menu as it opens now (the one it had before goes later).
+    auto rates = [&]() -> QMenu* {
+        auto* devices = window->findChild<QMenu*>("deviceMenu");
+        emit devices->aboutToShow();
+        for (QAction* a : devices->actions())
+            if (a->text() == "Sample Rate")
+                return a->menu();
+        return nullptr;
+    };
+    auto rateMenu = [&] {
+        QStringList shown;
+        for (QAction* a : rates()->actions())
+            if (!a->isSeparator())
+                shown << a->text() + (a->isChecked() ? " on" : "") + (a->isEnabled() ? "" : " fixed");
+        return shown;
+    };
+
+    ASSERT_TRUE(audio->select("Built-in Audio"));
+    ASSERT_TRUE(audio->select("Ostrel ZQ640"));
+    EXPECT_EQ(audio->getSampleRate(), 96000);
+    EXPECT_EQ(adatPort5(), nullptr) << "the ports are made at the device's rate";
+    EXPECT_EQ(rateMenu(), (QStringList{"44100 Hz fixed", "48000 Hz fixed", "88200 Hz fixed", "96000 Hz on fixed",
+                                       "Set on the device fixed"}));
+    EXPECT_FALSE(audio->setSampleRate(48000)) << "the device decides";
+
+    reported = 44100;  // changed on the device
+    EXPECT_TRUE(audio->followDevice());
+    EXPECT_FALSE(audio->followDevice());
+    EXPECT_EQ(audio->getSampleRate(), 44100);
+    EXPECT_NE(adatPort5(), nullptr);
+    EXPECT_EQ(rateMenu().first(), "44100 Hz on fixed");
+
+    ASSERT_TRUE(audio->select("Built-in Audio"));
+    EXPECT_EQ(rateMenu(), (QStringList{"44100 Hz on", "48000 Hz", "88200 Hz", "96000 Hz"}));
+    rates()->actions()[2]->trigger();
+    EXPECT_EQ(audio->getSampleRate(), 88200);
+    audio->deviceRate = nullptr;
 }
 
 } // namespace stavio_test

@@ -1,0 +1,59 @@
+// The panes of the mixer's input tracks, as a DAW's mixer shows them: one
+// window per track, built from the host's own pane description and bound by
+// value name to the controller an extension installed on the track's
+// channel (the insert, phase, high-pass filter, reverb send and the button
+// that opens the inserted effect's editor). A window follows its track: it
+// closes when the track or its controller goes, and is built again for a
+// new controller.
+#pragma once
+
+#include "Gui.h"
+#include "HostLog.h"
+#include "MixerTracks.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace stavio {
+
+// [main thread] all methods.
+class TrackPanes {
+public:
+    TrackPanes(WindowRegistry& windows, MixerTracks& mixer, HostLog& log);
+    ~TrackPanes();
+    TrackPanes(const TrackPanes&) = delete;
+    TrackPanes& operator=(const TrackPanes&) = delete;
+
+    // The host's pane description (a window "InputChannelPane").
+    static const char* description();
+
+    // Opens the pane of the input track (or brings it to the front); false
+    // with the reason when the track has none.
+    bool open(const std::string& track, std::string& error);
+    // The track's pane window while it is open, else null.
+    Window* findOpen(const std::string& track) const;
+    // Closes the windows whose track or controller went, and builds those
+    // whose controller was replaced again.
+    void follow();
+    void closeAll();
+
+    // Why an editor may have failed to open (a class no module offers...);
+    // empty when nothing is known.
+    std::function<std::string()> whyNoEditor;
+
+private:
+    struct Pane;
+    Pane* bind(const std::string& track, IPlugController* controller);
+    void watchEditor(Pane& pane, HostValue::Change change);
+    void drop(Pane& pane);
+
+    WindowRegistry& windows;
+    MixerTracks& mixer;
+    HostLog& log;
+    GuiDescription* gui;  // one reference
+    std::vector<std::unique_ptr<Pane>> panes;
+};
+
+} // namespace stavio
