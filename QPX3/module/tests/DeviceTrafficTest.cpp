@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -226,6 +228,57 @@ TEST_F(StripOnDevice, SenselessStateValuesBecomeValidOnesEverywhere)
         std::memcpy(&v, &u, 4);
         EXPECT_TRUE(std::isfinite(v) && v >= 0.f && v <= 1.f) << "parameter " << i << ": " << v;
     }
+}
+
+// A preset whose chunk the strip refuses, its values all at their maximum:
+// the load fails and nothing of it reaches plug-in, memory or device.
+TEST_F(StripOnDevice, ARefusedPresetChangesNothing)
+{
+    const std::string path = dev.folder() + "/refused.qpxpreset";
+    std::string error;
+    edit(kMorph, 0.25);
+    edit(kAttack, 0.3);
+    ASSERT_TRUE(settles());
+    ASSERT_TRUE(plugin->savePreset(path, nullptr, error)) << error;
+
+    // The plug-in state inside the file: "0000", 22 values, then the chunk,
+    // whose first id is "CHST" after four zero bytes.
+    std::vector<char> file;
+    {
+        std::ifstream in(path, std::ios::binary);
+        file.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const std::string text(file.begin(), file.end());
+    const size_t form = text.find("CHST");
+    ASSERT_NE(std::string::npos, form);
+    ASSERT_GE(form, size_t(4 + 4 + 4 * 22));
+    const size_t state = form - 4 - 4 * 22 - 4;
+    ASSERT_EQ("0000", text.substr(state, 4));
+    for (size_t i = 0; i < 22; ++i)
+        for (size_t b = 0; b < 4; ++b)
+            file[state + 4 + 4 * i + b] = char(b == 0 ? 0x3F : b == 1 ? 0x80 : 0);  // 1.0f
+    const size_t info = text.find("FINF", form);
+    ASSERT_NE(std::string::npos, info);
+    file[info] = 'X';  // no file-information chunk: refused
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(file.data(), std::streamsize(file.size()));
+    }
+
+    std::vector<double> before;
+    for (Qpx::ParamID id = 0; id < 22; ++id)
+        before.push_back(value(id));
+    const std::string image = dev.text("image all");
+    const std::string next = dev.text("writes").substr(0, dev.text("writes").find(" lost"));
+    const uint64_t firstWrite = std::stoull(next.substr(next.find("next=") + 5));
+
+    EXPECT_FALSE(plugin->loadPreset(path, error));
+    EXPECT_TRUE(settles());
+    for (Qpx::ParamID id = 0; id < 22; ++id)
+        EXPECT_EQ(before[id], value(id)) << "parameter " << id;
+    EXPECT_EQ(image, dev.text("image all")) << "the device's memory changed";
+    const std::string after = dev.text("writes " + std::to_string(firstWrite - 1));
+    EXPECT_EQ(std::string::npos, after.find('\n')) << "writes reached the device:\n" << after;
 }
 
 }  // namespace
