@@ -171,13 +171,22 @@ ResultCode YXJQpx3ControllerWrapper::setParamNormalized(ParamID id, ParamValue v
     if (d < kM7Q_DeviceIdLimit)
         storage->SetPrmToMemAPI(d, uint32_t(storage->NormalizedToYLib(long(id), v) + 0.5f));
     // Parameters the effect changed along with this one reach the device
-    // too (the strip's overall bypass switches both section bypasses).
+    // too (the strip's overall bypass switches both section bypasses). The
+    // memory recomputes a morph position's values as the device does, but
+    // writes of them still queued (a state just loaded) would reach the
+    // device after the position and undo it: the memory merges a position
+    // written now into the position queued before them. Ours are merged
+    // into those, whatever the memory holds.
+    const bool morphMoved = d == FxMorphValue && old != v;
     for (size_t i = 0; storage && i < before.size() && long(i) < storage->GetNumParameters(); ++i) {
         if (ParamID(i) == id || storage->GetNormalizedValue(long(i)) == before[i])
             continue;
         const uint16_t di = storage->QRPIndexToM7QIndex(long(i));
-        if (di < kM7Q_DeviceIdLimit)
-            storage->SetPrmToMemAPI(di, uint32_t(storage->GetYLibValue(long(i)) + 0.5f));
+        const uint32_t plain = uint32_t(storage->GetYLibValue(long(i)) + 0.5f);
+        if (morphMoved)
+            storage->SendPrmToMemAPI(di, plain);
+        else if (di < kM7Q_DeviceIdLimit)
+            storage->SetPrmToMemAPI(di, plain);
     }
     if (id > 0x0FFFFFFF) {
         YVuBuffer* vu = nullptr;

@@ -27,6 +27,7 @@ using namespace Ostrel;
 
 namespace {
 
+constexpr Qpx::ParamID kDrive = 0;
 constexpr Qpx::ParamID kAttack = 1;
 constexpr Qpx::ParamID kRatio = 3;
 constexpr Qpx::ParamID kMorph = 20;
@@ -279,6 +280,43 @@ TEST_F(StripOnDevice, ARefusedPresetChangesNothing)
     EXPECT_EQ(image, dev.text("image all")) << "the device's memory changed";
     const std::string after = dev.text("writes " + std::to_string(firstWrite - 1));
     EXPECT_EQ(std::string::npos, after.find('\n')) << "writes reached the device:\n" << after;
+}
+
+// A host change made right after a state load, in the first blocks, ends on
+// the device as in the plug-in, whenever the device takes the load.
+TEST_F(StripOnDevice, AHostChangeRightAfterAStateLoadEndsOnTheDevice)
+{
+    const std::string path = dev.folder() + "/loaded.qpxpreset";
+    std::string error;
+    edit(kMorph, 0.25);
+    edit(kAttack, 0.3);
+    ASSERT_TRUE(settles());
+    ASSERT_TRUE(plugin->savePreset(path, nullptr, error)) << error;
+
+    open();
+    ASSERT_TRUE(plugin->loadPreset(path, error)) << error;
+    qpx3host::ProcessConfig config;
+    config.sampleRate = 44100;
+    config.maxSamplesPerBlock = 512;
+    ASSERT_EQ(resultOk, plugin->setupProcessing(config));
+    ASSERT_EQ(resultOk, plugin->setActive(true));
+    // While the load's writes are still on their way: a new spot, then
+    // values the morph drives and one it does not.
+    plugin->setParameter(kMorph, 0.75);
+    edit(kMorph, 0.75);
+    edit(kRatio, 0.6);
+    edit(kDrive, 0.4);
+    for (int i = 0; i < 4; ++i) {
+        qpx3host::AudioBlock block = plugin->makeBlock(512);
+        ASSERT_EQ(resultOk, plugin->process(block));
+    }
+    EXPECT_TRUE(settles());
+    plugin->setActive(false);
+    EXPECT_DOUBLE_EQ(0.75, value(kMorph));
+    EXPECT_FLOAT_EQ(0.6f, float(value(kRatio)));
+    for (auto [id, item] : {std::pair<Qpx::ParamID, uint16_t>{kMorph, FxMorphValue}, {kAttack, FxCompAttack},
+                            {kRatio, FxCompRatio}, {kDrive, FxCompDrive}})
+        EXPECT_TRUE(deviceHolds(id, item)) << "parameter " << id;
 }
 
 }  // namespace
