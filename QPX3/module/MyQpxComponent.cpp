@@ -67,11 +67,15 @@ bool readRest(IBStream* stream, std::vector<uint8>& out)
     uint8 piece[4096];
     for (;;) {
         int32 done = 0;
-        if (stream->read(piece, int32(sizeof piece), &done) != resultOk || done <= 0)
+        // The last piece comes short, often with a result that says so.
+        stream->read(piece, int32(sizeof piece), &done);
+        if (done <= 0)
             return true;
-        out.insert(out.end(), piece, piece + done);
+        out.insert(out.end(), piece, piece + std::min<int32>(done, int32(sizeof piece)));
         if (out.size() > kChunkLimit)
             return false;
+        if (done < int32(sizeof piece))
+            return true;
     }
 }
 

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -317,6 +318,27 @@ TEST_F(StripOnDevice, AHostChangeRightAfterAStateLoadEndsOnTheDevice)
     for (auto [id, item] : {std::pair<Qpx::ParamID, uint16_t>{kMorph, FxMorphValue}, {kAttack, FxCompAttack},
                             {kRatio, FxCompRatio}, {kDrive, FxCompDrive}})
         EXPECT_TRUE(deviceHolds(id, item)) << "parameter " << id;
+}
+
+// A state handed over in memory, as a host hands a project's, loads whole:
+// the name in its chunk reaches the device.
+TEST_F(StripOnDevice, AStateHandedOverInMemoryLoadsItsChunk)
+{
+    std::vector<char> state, controllerState;
+    ASSERT_TRUE(plugin->getState(state, controllerState));
+    const size_t zbd = std::string(state.begin(), state.end()).find("ZBD ");
+    ASSERT_NE(std::string::npos, zbd);
+    // The name field: after the id's characters and the 8 length bytes.
+    const std::string name = "Handed over";
+    ASSERT_GE(state.size(), zbd + 12 + 256);
+    std::fill(state.begin() + long(zbd + 12), state.begin() + long(zbd + 12 + 256), 0);
+    std::copy(name.begin(), name.end(), state.begin() + long(zbd + 12));
+
+    open();
+    ASSERT_TRUE(plugin->setState(state, {}));
+    EXPECT_TRUE(settles());
+    EXPECT_TRUE(devsim::waitUntil([&] { return dev.getText(MorphSystemName, 0) == name; }, 3000))
+        << dev.getText(MorphSystemName, 0);
 }
 
 }  // namespace
