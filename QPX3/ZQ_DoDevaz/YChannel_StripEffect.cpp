@@ -29,6 +29,32 @@ const unsigned char kMagic[4] = {'F', 'B', 'L', 'D'};
 // A chunk longer than this is no chunk of ours.
 constexpr size_t kChunkReadLimit = 64 * 1024;
 
+// The chunk in the plug-ins' width: the editor libraries' form converted.
+void toPluginWidth(std::vector<uint8_t>& bytes)
+{
+    std::vector<uint8_t> wide;
+    if (ChunkForm::toPlugin(bytes.data(), bytes.size(), wide))
+        bytes.swap(wide);
+}
+
+// Whether ReadChunk takes the chunk; reads into scratch buffers only.
+bool chunkReadable(const uint8_t* data, size_t size)
+{
+    if (size == 0)
+        return true;  // no chunk: nothing to refuse
+    if (!data || size > kChunkReadLimit)
+        return false;
+    std::vector<uint8_t> bytes(data, data + size);
+    toPluginWidth(bytes);
+    YMemoryStream in(bytes.data(), long(bytes.size()), long(bytes.size()));
+    AnalyzerError error;
+    float values[kChunk_Params];
+    char name[kTableNameSize] = {};
+    short tables[kBlendTables][kBlendEntries];
+    YChannelStripChunk().LoadBinALL(in, error, values, name, tables);
+    return !error.isError();
+}
+
 }  // namespace
 
 short ClampSpotValue(long entry, long value)
@@ -88,6 +114,13 @@ bool YChannel_StripEffect::GetEffectProperty(long id, void* data)
         if (!data)
             return false;
         *static_cast<bool*>(data) = chunkRefused;
+        return true;
+    }
+    if (id == kQRP_EffectProperty_ChunkReadable) {
+        auto* check = static_cast<QRP_ChunkCheck*>(data);
+        if (!check || check->size < 0)
+            return false;
+        check->readable = chunkReadable(static_cast<const uint8_t*>(check->bytes), size_t(check->size));
         return true;
     }
     if (id == kChannelStrip_EffectProperty_FBLDManager) {
@@ -312,9 +345,7 @@ void YChannel_StripEffect::SetChunk(YStream& stream)
     }
     // Nothing at all is no chunk to refuse: the state had none.
     chunkRefused = !bytes.empty();
-    std::vector<uint8_t> wide;
-    if (ChunkForm::toPlugin(bytes.data(), bytes.size(), wide))
-        bytes.swap(wide);
+    toPluginWidth(bytes);
     YMemoryStream in(bytes.data(), long(bytes.size()), long(bytes.size()));
     ReadChunk(in);
 }

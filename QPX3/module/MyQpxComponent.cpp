@@ -5,6 +5,7 @@
 #include "module/YQpx3Stream.h"
 
 #include "framework/model/YEffect.h"
+#include "framework/model/YStream.h"
 
 #include "ItemIds.h"
 
@@ -55,6 +56,31 @@ ResultCode Component::getState(IBStream* stream)
     return resultOk;
 }
 
+namespace {
+
+// A chunk longer than this is refused unread to the end.
+constexpr size_t kChunkLimit = 1u << 20;
+
+// The rest of the stream; false when it runs past kChunkLimit.
+bool readRest(IBStream* stream, std::vector<uint8>& out)
+{
+    uint8 piece[4096];
+    for (;;) {
+        int32 done = 0;
+        // The last piece comes short, often with a result that says so.
+        stream->read(piece, int32(sizeof piece), &done);
+        if (done <= 0)
+            return true;
+        out.insert(out.end(), piece, piece + std::min<int32>(done, int32(sizeof piece)));
+        if (out.size() > kChunkLimit)
+            return false;
+        if (done < int32(sizeof piece))
+            return true;
+    }
+}
+
+} // namespace
+
 ResultCode Component::setState(IBStream* stream)
 {
     if (!stream || !memAPI || !effect || !storage)
@@ -72,7 +98,19 @@ ResultCode Component::setState(IBStream* stream)
             continue;
         values[i] = SaneNormalized(*storage, long(i), QpxState::getFloat(bytes));
         read[i] = true;
-        effect->DoSetParameter(long(i), values[i]);
+    }
+    // The whole state is checked before any of it is taken: a chunk the
+    // effect would refuse leaves effect, memory and device as they were.
+    std::vector<uint8> chunk;
+    if (!readRest(stream, chunk))
+        return resultFalse;
+    QRP_ChunkCheck check{chunk.data(), long(chunk.size()), true};
+    if (effect->GetEffectProperty(kQRP_EffectProperty_ChunkReadable, &check) && !check.readable)
+        return resultFalse;
+
+    for (size_t i = 0; i < values.size(); ++i) {
+        if (read[i])
+            effect->DoSetParameter(long(i), values[i]);
     }
     // The morph position goes first: memory and device recompute the
     // morphed values from it, which would undo those of the state.
@@ -88,8 +126,8 @@ ResultCode Component::setState(IBStream* stream)
         if (long(i) != morph)
             send(i);
     }
-    YQpx3Stream chunk(stream);
-    effect->SetChunk(chunk);
+    YMemoryStream rest(chunk.data(), long(chunk.size()), long(chunk.size()));
+    effect->SetChunk(rest);
     // An effect that could not read its chunk has taken only the values
     // above: the state did not load whole.
     bool refused = false;

@@ -471,6 +471,12 @@ uint16_t YM7QParameterStorage::MeterQRPIndexToM7QIndex(long) const
     return kM7Q_NoDeviceId;
 }
 
+void YM7QParameterStorage::SendPrmToMemAPI(uint16_t id, uint32_t value)
+{
+    if (Addressable(id))
+        memAPI->SetPrm(id, channel, value, 0, 0, true);
+}
+
 void YM7QParameterStorage::SetPrmToMemAPI(uint16_t id, uint32_t value)
 {
     if (!Addressable(id))

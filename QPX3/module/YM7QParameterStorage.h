@@ -109,6 +109,9 @@ public:
     // 0xFFFF here; effects answer their meter map.
     virtual uint16_t MeterQRPIndexToM7QIndex(long meter) const;
     virtual void SetPrmToMemAPI(uint16_t id, uint32_t value);
+    // The same, sent even when the memory holds the value: the memory may
+    // still have an older write of the item on its way to the device.
+    void SendPrmToMemAPI(uint16_t id, uint32_t value);
     virtual uint32_t GetPrmFromMemAPI(uint16_t id);
     virtual uint32_t GetPrmDefFromMemAPI(uint16_t id);
     // First entry of the index list (indexInfoCount entries, no end mark);

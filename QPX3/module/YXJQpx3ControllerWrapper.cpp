@@ -168,16 +168,27 @@ ResultCode YXJQpx3ControllerWrapper::setParamNormalized(ParamID id, ParamValue v
     // The parameter itself goes first: the device recomputes the strip from
     // a morph position as it takes it, so the values the effect morphed
     // (and an edit queued after them) must reach it afterwards.
+    const uint32_t plain = d < kM7Q_DeviceIdLimit ? uint32_t(storage->NormalizedToYLib(long(id), v) + 0.5f) : 0;
+    // A position the memory already holds (the device's own change) sends nothing.
+    const bool morphSent = d == FxMorphValue && storage->GetPrmFromMemAPI(d) != plain;
     if (d < kM7Q_DeviceIdLimit)
-        storage->SetPrmToMemAPI(d, uint32_t(storage->NormalizedToYLib(long(id), v) + 0.5f));
+        storage->SetPrmToMemAPI(d, plain);
     // Parameters the effect changed along with this one reach the device
-    // too (the strip's overall bypass switches both section bypasses).
+    // too (the strip's overall bypass switches both section bypasses). The
+    // memory recomputes a morph position's values as the device does, but
+    // writes of them still queued (a state just loaded) would reach the
+    // device after the position and undo it: the memory merges a position
+    // written now into the position queued before them. Ours are merged
+    // into those, whatever the memory holds.
     for (size_t i = 0; storage && i < before.size() && long(i) < storage->GetNumParameters(); ++i) {
         if (ParamID(i) == id || storage->GetNormalizedValue(long(i)) == before[i])
             continue;
         const uint16_t di = storage->QRPIndexToM7QIndex(long(i));
-        if (di < kM7Q_DeviceIdLimit)
-            storage->SetPrmToMemAPI(di, uint32_t(storage->GetYLibValue(long(i)) + 0.5f));
+        const uint32_t value = uint32_t(storage->GetYLibValue(long(i)) + 0.5f);
+        if (morphSent)
+            storage->SendPrmToMemAPI(di, value);
+        else if (di < kM7Q_DeviceIdLimit)
+            storage->SetPrmToMemAPI(di, value);
     }
     if (id > 0x0FFFFFFF) {
         YVuBuffer* vu = nullptr;

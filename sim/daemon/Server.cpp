@@ -28,6 +28,7 @@ constexpr HRESULT kPortBusy = static_cast<HRESULT>(0xE00002C5);
 
 Server::Server(const ServerOptions& options)
     : options_(options),
+      log_(4000, TrafficLog::kMaxBytes, options.writesKept),
       device_(*this, log_, options.sampleRate),
       shaper_(options.faultSeed),
       start_(std::chrono::steady_clock::now()),

@@ -23,6 +23,8 @@ struct ServerOptions {
     uint32_t sampleRate = 44100;
     bool plugged = true;
     uint32_t faultSeed = 0x5A640;
+    // The host's writes kept for `writes`; tests lower it to lose some.
+    size_t writesKept = TrafficLog::kMaxWrites;
 };
 
 class Server : public DeviceOutput, public ControlTarget {

@@ -1,6 +1,6 @@
 // zq640-devsim: a simulated ZQ640 on a Unix socket, and its control command.
 //
-//   zq640-devsim [--socket PATH] [--rate HZ] [--unplugged] [--seed N]
+//   zq640-devsim [--socket PATH] [--rate HZ] [--unplugged] [--seed N] [--writes-kept N]
 //   zq640-devsim ctl [--socket PATH] COMMAND...      (`ctl help` lists them)
 #include "ControlClient.h"
 #include "ControlCommands.h"
@@ -22,7 +22,7 @@ void onSignal(int) { gServer->signalStop(); }
 void usage(FILE* to)
 {
     std::fprintf(to,
-                 "usage: zq640-devsim [--socket PATH] [--rate HZ] [--unplugged] [--seed N]\n"
+                 "usage: zq640-devsim [--socket PATH] [--rate HZ] [--unplugged] [--seed N] [--writes-kept N]\n"
                  "       zq640-devsim ctl [--socket PATH] COMMAND...\n"
                  "The socket is $ZQ640_DEVSIM_SOCKET (the plug-in's too), else %s.\n"
                  "Control commands:\n%s",
@@ -82,6 +82,10 @@ int main(int argc, char** argv)
         } else if (a == "--rate" && i + 1 < argc && parseNumber(argv[i + 1], 0xFFFFFFFFul, &n) &&
                    devsim::sampleRateCode(static_cast<uint32_t>(n)) >= 0) {
             options.sampleRate = static_cast<uint32_t>(n);
+            ++i;
+        } else if (a == "--writes-kept" && i + 1 < argc &&
+                   parseNumber(argv[i + 1], devsim::TrafficLog::kMaxWrites, &n) && n > 0) {
+            options.writesKept = n;
             ++i;
         } else if (a == "--unplugged") {
             options.plugged = false;

@@ -79,7 +79,7 @@ std::vector<std::string> TrafficLog::lines(size_t maxBytes) const
 void TrafficLog::addWrite(int64_t ms, const std::string& item)
 {
     writes_.push_back(Write{nextSeq_++, ms, item});
-    if (writes_.size() > kMaxWrites)
+    if (writes_.size() > maxWrites_)
         writes_.pop_front();
 }
 

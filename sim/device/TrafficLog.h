@@ -25,7 +25,13 @@ public:
     // Longer descriptions keep their start and say how long they were.
     static constexpr size_t kMaxText = 160;
 
-    explicit TrafficLog(size_t limit = 4000, size_t maxBytes = kMaxBytes) : limit_(limit), maxBytes_(maxBytes) {}
+    static constexpr size_t kMaxWrites = 100000;
+
+    // maxWrites: the host's writes kept (at least 1), the oldest dropped.
+    explicit TrafficLog(size_t limit = 4000, size_t maxBytes = kMaxBytes, size_t maxWrites = kMaxWrites)
+        : limit_(limit), maxBytes_(maxBytes), maxWrites_(maxWrites ? maxWrites : 1)
+    {
+    }
 
     // ms: time on the daemon's clock; bytes may be empty (events).
     void add(int64_t ms, Dir dir, const std::string& what, const uint8_t* bytes = nullptr, size_t n = 0);
@@ -42,7 +48,6 @@ public:
         int64_t ms;
         std::string item;  // e.g. "prm 48 0 0"; see writtenItem()
     };
-    static constexpr size_t kMaxWrites = 100000;
     void addWrite(int64_t ms, const std::string& item);
     // The kept writes numbered above `after`, oldest first, at most max.
     std::vector<Write> writesAfter(uint64_t after, size_t max) const;
@@ -70,6 +75,7 @@ private:
 
     size_t limit_;
     size_t maxBytes_;
+    size_t maxWrites_;
     size_t bytes_ = 0;
     std::deque<Line> lines_;
     std::deque<Write> writes_;

@@ -103,26 +103,31 @@ TEST(TrafficLogWrites, OnlyTheHostsWritesOfItemsAreNumbered)
     TrafficLog log;
     Device device(out, log);
     ASSERT_TRUE(device.valid());
-    Bytes set, request, meters, indexed;
+    Bytes set, request, meters, assign, reset;
     SysEx::encodeSetPrm(IModelService::PRM_INFO{16, 3, 90, 0}, set);
     SysEx::encodeGetPrm(IModelService::PRM_INFO{16, 3, 0, 0}, request);
     SysEx::encodeStartMeter(true, meters);
-    for (const Bytes& m : {set, request, meters, storeMessage(1), set})
+    // A strip assigned to channel 5 and taken off it again.
+    SysEx::encodeFxAssign(IModelService::PRM_INFO{0, 5, 0, 1}, true, assign);
+    SysEx::encodeFxAssign(IModelService::PRM_INFO{0, 5, 0, 0}, false, reset);
+    for (const Bytes& m : {set, request, meters, storeMessage(1), assign, reset, set})
         device.hostBytes(m.data(), m.size(), 7);
     ASSERT_TRUE(device.panelSet(48, 0, 0, 77, Device::PanelForm::kPlain, 8, nullptr, nullptr));
 
     const std::vector<TrafficLog::Write> w = log.writesAfter(0, 100);
-    ASSERT_EQ(3u, w.size());
+    ASSERT_EQ(5u, w.size());
     EXPECT_EQ("prm 16 3 0", w[0].item);
     EXPECT_EQ("store 1", w[1].item);
-    EXPECT_EQ("prm 16 3 0", w[2].item);
-    EXPECT_EQ(3u, w[2].seq);
-    EXPECT_EQ(7, w[2].ms);
-    EXPECT_EQ(4u, log.nextWrite());
-    EXPECT_EQ(1u, log.writesAfter(2, 100).size());
+    EXPECT_EQ("fx 5", w[2].item) << "an assignment is a write";
+    EXPECT_EQ("fx 5", w[3].item) << "a reset is a write";
+    EXPECT_EQ("prm 16 3 0", w[4].item);
+    EXPECT_EQ(5u, w[4].seq);
+    EXPECT_EQ(7, w[4].ms);
+    EXPECT_EQ(6u, log.nextWrite());
+    EXPECT_EQ(1u, log.writesAfter(4, 100).size());
     EXPECT_EQ(2u, log.writesAfter(0, 2).size()) << "at most as many as asked for";
     log.clear();
-    EXPECT_EQ(3u, log.writesAfter(0, 100).size()) << "clearing the lines keeps the writes";
+    EXPECT_EQ(5u, log.writesAfter(0, 100).size()) << "clearing the lines keeps the writes";
 }
 
 TEST(TrafficLogWrites, TheOldestGoBeyondTheLimitAndAreToldLost)

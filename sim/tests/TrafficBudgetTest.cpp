@@ -4,6 +4,11 @@
 #include "EndToEndFixture.h"
 #include "TrafficBudget.h"
 
+#include "DevSimWire.h"
+#include "SysExCodec.h"
+
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -70,6 +75,12 @@ TEST_F(TrafficBudget, PeersThatWriteAgainAndAgain)
         {"a new item every time, never resting", 150,
          [](IZQMemAPI* m, IModelService*, uint32_t r) { m->SetPrm(ChSendMixBus1Level, r % 28, r % 100, 0, 0, true); },
          false, "no quiet second"},
+        {"a strip assigned again and again", 40,
+         [](IZQMemAPI*, IModelService* s, uint32_t r) {
+             IModelService::PRM_INFO strip{0, 5, 0, uint16_t(r % 2)};
+             s->SendCommand(r % 3 ? IModelService::XJ_FX_ASSIGN : IModelService::XJ_FX_RESET, &strip, sizeof strip);
+         },
+         false, "item \"fx 5\" written 3 times"},
         {"polling a parameter", 100,
          [](IZQMemAPI*, IModelService* s, uint32_t) {
              IModelService::PRM_INFO request{MasterMixBus2Level, 0, 0, 0};
@@ -108,6 +119,43 @@ TEST_F(TrafficBudget, TheWaitOfTheTestsOwnThreadKeepsItsLoopRunning)
     EXPECT_FALSE(r);
     EXPECT_EQ(0u, std::string(r.message()).find("item \"prm 48 0 0\" written 3 times")) << r.message();
     EXPECT_GE(waits, 3);
+}
+
+// A simulator that keeps only a few writes: a burst beyond them between two
+// looks of the budget is writes it cannot count, and the budget says so
+// instead of calling the burst quiet.
+TEST(TrafficBudgetAlone, FailsAndSaysSoWhenTheSimulatorLostWrites)
+{
+    DevSimProcess dev({"--writes-kept", "4"});
+    ASSERT_TRUE(dev.running()) << dev.output();
+    const int fd = connectTo(dev.socket(), nullptr, 5000);
+    ASSERT_GE(fd, 0);
+    ASSERT_TRUE(sendAll(fd, RecordWriter().u32(kProtocolVersion).frame(Rec::Hello)));
+    ASSERT_TRUE(sendAll(fd, RecordWriter().u32(1).frame(Rec::OpenPort)));
+    RecordParser parser;
+    Record rec;
+    bool opened = false;
+    while (!opened && readRecord(fd, parser, rec, 5000))
+        opened = rec.type == Rec::OpenReply;
+    ASSERT_TRUE(opened);
+
+    bool burst = false;
+    const ::testing::AssertionResult r = trafficSettles(dev, 3000, [&](int ms) {
+        if (!burst) {
+            burst = true;
+            // Forty items, each written once.
+            for (uint32_t i = 0; i < 40; ++i) {
+                std::vector<uint8_t> msg;
+                SysEx::encodeSetPrm(IModelService::PRM_INFO{uint16_t(16 + i / 16), uint16_t(i % 16), i, 0}, msg);
+                sendAll(fd, RecordWriter().u32(2 + i).u8(0).bytes(msg.data(), msg.size()).frame(Rec::Write));
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    });
+    close(fd);
+    EXPECT_FALSE(r);
+    EXPECT_NE(std::string::npos, std::string(r.message()).find("faster than the simulator keeps them")) << r.message();
+    EXPECT_EQ(0, dev.stop());
 }
 
 TEST(TrafficBudgetAlone, FailsWhenTheSimulatorIsGone)

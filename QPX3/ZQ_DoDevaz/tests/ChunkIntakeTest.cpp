@@ -138,20 +138,38 @@ TEST(ChunkIntake, AnUnreadableChunkIsRefusedAndChangesNothingAndNoChunkIsNoRefus
         const char* what;
         Bytes bytes;
         bool refused;
+        bool narrows;  // the editor libraries' form can be made of it
     };
     Bytes cutWide(wide.begin(), wide.end() - 40);
     Bytes cutNarrow(narrow.begin(), narrow.end() - 1);
     Bytes noInfo = wide;
     noInfo[16 + 7] = 'X';  // "FINF" -> "FINX"
+    // A wide id is four zero bytes, then the characters.
+    auto upperHalf = [&](size_t at, uint8_t b) {
+        Bytes bytes = wide;
+        bytes[at] = b;
+        return bytes;
+    };
+    const size_t zbd = 16 + 24, prm = zbd + 16 + 596;
     const Case cases[] = {
-        {"wide, cut short", cutWide, true},
-        {"narrow, cut short", cutNarrow, true},
-        {"no file information", noInfo, true},
-        {"nothing", {}, false},
+        {"wide, cut short", cutWide, true, false},
+        {"narrow, cut short", cutNarrow, true, false},
+        {"no file information", noInfo, true, true},
+        {"nothing", {}, false, false},
+        {"CHST's upper half, first byte", upperHalf(0, 0x01), true, false},
+        {"CHST's upper half, last byte", upperHalf(3, 0x80), true, false},
+        {"FINF's upper half", upperHalf(16 + 2, 0x20), true, false},
+        {"ZBD's upper half", upperHalf(zbd + 1, 0xFF), true, false},
+        {"PRM's upper half", upperHalf(prm + 3, 0x01), true, false},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
         EffectPtr effect = makeEffect();
+        QRP_ChunkCheck check{k.bytes.data(), long(k.bytes.size()), k.refused};
+        ASSERT_TRUE(effect->GetEffectProperty(kQRP_EffectProperty_ChunkReadable, &check));
+        EXPECT_EQ(!k.refused, check.readable) << "the check and the load disagree";
+        Bytes narrowed;
+        EXPECT_EQ(k.narrows, ChunkForm::toLibrary(k.bytes.data(), k.bytes.size(), narrowed));
         const Bytes before = chunkOf(*effect);
         give(*effect, k.bytes);
         EXPECT_EQ(k.refused, refused(*effect));

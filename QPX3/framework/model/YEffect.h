@@ -43,7 +43,17 @@ enum {
     kQRP_EffectProperty_HostInfo = 14,
     // bool: the last SetChunk was handed a chunk it could not read.
     kQRP_EffectProperty_ChunkRefused = 15,
+    // QRP_ChunkCheck: whether SetChunk would take the chunk whole; changes
+    // nothing. Effects that refuse no chunk do not answer it.
+    kQRP_EffectProperty_ChunkReadable = 16,
     kQRP_EffectProperty_Product = 10000,
+};
+
+// kQRP_EffectProperty_ChunkReadable: the chunk in, the answer out.
+struct QRP_ChunkCheck {
+    const void* bytes;
+    long size;
+    bool readable;
 };
 
 // Editor properties that the effect sends (SetEditorProperty).

@@ -12,7 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -25,6 +28,7 @@ using namespace Ostrel;
 
 namespace {
 
+constexpr Qpx::ParamID kDrive = 0;
 constexpr Qpx::ParamID kAttack = 1;
 constexpr Qpx::ParamID kRatio = 3;
 constexpr Qpx::ParamID kMorph = 20;
@@ -226,6 +230,115 @@ TEST_F(StripOnDevice, SenselessStateValuesBecomeValidOnesEverywhere)
         std::memcpy(&v, &u, 4);
         EXPECT_TRUE(std::isfinite(v) && v >= 0.f && v <= 1.f) << "parameter " << i << ": " << v;
     }
+}
+
+// A preset whose chunk the strip refuses, its values all at their maximum:
+// the load fails and nothing of it reaches plug-in, memory or device.
+TEST_F(StripOnDevice, ARefusedPresetChangesNothing)
+{
+    const std::string path = dev.folder() + "/refused.qpxpreset";
+    std::string error;
+    edit(kMorph, 0.25);
+    edit(kAttack, 0.3);
+    ASSERT_TRUE(settles());
+    ASSERT_TRUE(plugin->savePreset(path, nullptr, error)) << error;
+
+    // The plug-in state inside the file: "0000", 22 values, then the chunk,
+    // whose first id is "CHST" after four zero bytes.
+    std::vector<char> file;
+    {
+        std::ifstream in(path, std::ios::binary);
+        file.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const std::string text(file.begin(), file.end());
+    const size_t form = text.find("CHST");
+    ASSERT_NE(std::string::npos, form);
+    ASSERT_GE(form, size_t(4 + 4 + 4 * 22));
+    const size_t state = form - 4 - 4 * 22 - 4;
+    ASSERT_EQ("0000", text.substr(state, 4));
+    for (size_t i = 0; i < 22; ++i)
+        for (size_t b = 0; b < 4; ++b)
+            file[state + 4 + 4 * i + b] = char(b == 0 ? 0x3F : b == 1 ? 0x80 : 0);  // 1.0f
+    const size_t info = text.find("FINF", form);
+    ASSERT_NE(std::string::npos, info);
+    file[info] = 'X';  // no file-information chunk: refused
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(file.data(), std::streamsize(file.size()));
+    }
+
+    std::vector<double> before;
+    for (Qpx::ParamID id = 0; id < 22; ++id)
+        before.push_back(value(id));
+    const std::string image = dev.text("image all");
+    const std::string next = dev.text("writes").substr(0, dev.text("writes").find(" lost"));
+    const uint64_t firstWrite = std::stoull(next.substr(next.find("next=") + 5));
+
+    EXPECT_FALSE(plugin->loadPreset(path, error));
+    EXPECT_TRUE(settles());
+    for (Qpx::ParamID id = 0; id < 22; ++id)
+        EXPECT_EQ(before[id], value(id)) << "parameter " << id;
+    EXPECT_EQ(image, dev.text("image all")) << "the device's memory changed";
+    const std::string after = dev.text("writes " + std::to_string(firstWrite - 1));
+    EXPECT_EQ(std::string::npos, after.find('\n')) << "writes reached the device:\n" << after;
+}
+
+// A host change made right after a state load, in the first blocks, ends on
+// the device as in the plug-in, whenever the device takes the load.
+TEST_F(StripOnDevice, AHostChangeRightAfterAStateLoadEndsOnTheDevice)
+{
+    const std::string path = dev.folder() + "/loaded.qpxpreset";
+    std::string error;
+    edit(kMorph, 0.25);
+    edit(kAttack, 0.3);
+    ASSERT_TRUE(settles());
+    ASSERT_TRUE(plugin->savePreset(path, nullptr, error)) << error;
+
+    open();
+    ASSERT_TRUE(plugin->loadPreset(path, error)) << error;
+    qpx3host::ProcessConfig config;
+    config.sampleRate = 44100;
+    config.maxSamplesPerBlock = 512;
+    ASSERT_EQ(resultOk, plugin->setupProcessing(config));
+    ASSERT_EQ(resultOk, plugin->setActive(true));
+    // While the load's writes are still on their way: a new spot, then
+    // values the morph drives and one it does not.
+    plugin->setParameter(kMorph, 0.75);
+    edit(kMorph, 0.75);
+    edit(kRatio, 0.6);
+    edit(kDrive, 0.4);
+    for (int i = 0; i < 4; ++i) {
+        qpx3host::AudioBlock block = plugin->makeBlock(512);
+        ASSERT_EQ(resultOk, plugin->process(block));
+    }
+    EXPECT_TRUE(settles());
+    plugin->setActive(false);
+    EXPECT_DOUBLE_EQ(0.75, value(kMorph));
+    EXPECT_FLOAT_EQ(0.6f, float(value(kRatio)));
+    for (auto [id, item] : {std::pair<Qpx::ParamID, uint16_t>{kMorph, FxMorphValue}, {kAttack, FxCompAttack},
+                            {kRatio, FxCompRatio}, {kDrive, FxCompDrive}})
+        EXPECT_TRUE(deviceHolds(id, item)) << "parameter " << id;
+}
+
+// A state handed over in memory, as a host hands a project's, loads whole:
+// the name in its chunk reaches the device.
+TEST_F(StripOnDevice, AStateHandedOverInMemoryLoadsItsChunk)
+{
+    std::vector<char> state, controllerState;
+    ASSERT_TRUE(plugin->getState(state, controllerState));
+    const size_t zbd = std::string(state.begin(), state.end()).find("ZBD ");
+    ASSERT_NE(std::string::npos, zbd);
+    // The name field: after the id's characters and the 8 length bytes.
+    const std::string name = "Handed over";
+    ASSERT_GE(state.size(), zbd + 12 + 256);
+    std::fill(state.begin() + long(zbd + 12), state.begin() + long(zbd + 12 + 256), 0);
+    std::copy(name.begin(), name.end(), state.begin() + long(zbd + 12));
+
+    open();
+    ASSERT_TRUE(plugin->setState(state, {}));
+    EXPECT_TRUE(settles());
+    EXPECT_TRUE(devsim::waitUntil([&] { return dev.getText(MorphSystemName, 0) == name; }, 3000))
+        << dev.getText(MorphSystemName, 0);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <QDropEvent>
 #include <QLabel>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QUrl>
 #include <QTimer>
 #include <QWheelEvent>
@@ -224,6 +225,8 @@ TEST_F(HostWindow, TheWindowSleepsUntilTheNextTimerIsDue)
         {"part of its time gone", 0.5, 0.5, 0.3, 200},
         {"a one-shot timer", 0.04, 0, 0, 40},
         {"due now", 0.04, 0, 0.04, 0},
+        {"part of a millisecond: rounded up, never early", 0.0404, 0, 0, 41},
+        {"under a millisecond: 1, not a 0 ms spin", 0.0003, 0, 0, 1},
     };
     auto nothing = [](CFRunLoopTimerRef, void*) {};
     for (const Case& c : cases) {
@@ -367,6 +370,66 @@ TEST_F(HostWindow, FilesDraggedInReachTheViewUnderThePointer)
     QApplication::sendEvent(window.get(), &leave);
     EXPECT_EQ((std::vector<std::string>{"entered text Vocal take 3", "exited"}), recorder.calls);
     root->delegate = nullptr;
+}
+
+// A view that starts its own timer when the pointer moves over it or drags
+// in it, as an editor's pane starts its animation.
+struct TimerOnMotion : NSViewDelegate {
+    CFRunLoopTimerRef timer = nullptr;
+    bool mouseDown(NSView*, const NSEvent&) override { return true; }
+    bool mouseMoved(NSView*, const NSEvent&) override
+    {
+        if (!timer) {
+            CFRunLoopTimerContext context = {0, nullptr, nullptr, nullptr, nullptr};
+            timer = CFRunLoopTimerCreate(kCFAllocatorDefault, CFAbsoluteTimeGetCurrent() + kInterval, kInterval, 0,
+                                         0, [](CFRunLoopTimerRef, void*) {}, &context);
+            CFRunLoopAddTimer(CFRunLoopGetCurrent(), timer, kCFRunLoopCommonModes);
+        }
+        return true;
+    }
+    ~TimerOnMotion() override
+    {
+        if (timer) {
+            CFRunLoopTimerInvalidate(timer);
+            ZQRunLoopTimerRelease(timer);
+        }
+    }
+    static constexpr double kInterval = 0.02;
+};
+
+// The window sleeps long with no timer; a move or drag whose handler adds
+// one wakes it within that timer's interval.
+TEST_F(HostWindow, AMoveOrDragThatAddsATimerWakesTheWindowInTime)
+{
+    const struct {
+        const char* what;
+        bool pressed;
+    } cases[] = {{"a move", false}, {"a drag", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TimerOnMotion view;
+        root->delegate = &view;
+        window->pump();
+        ASSERT_EQ(1000, window->nextPumpIn()) << "no timer: the longest sleep";
+        if (c.pressed) {
+            QMouseEvent press(QEvent::MouseButtonPress, QPointF(10, 10), Qt::LeftButton, Qt::LeftButton,
+                              Qt::NoModifier);
+            QApplication::sendEvent(window.get(), &press);
+            ASSERT_EQ(1000, window->nextPumpIn());
+        }
+        QMouseEvent move(QEvent::MouseMove, QPointF(20, 12), Qt::NoButton,
+                         c.pressed ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(window.get(), &move);
+        ASSERT_NE(nullptr, view.timer) << "the view did not hear the motion";
+        EXPECT_GE(window->nextPumpIn(), 0);
+        EXPECT_LE(window->nextPumpIn(), int(TimerOnMotion::kInterval * 1000));
+        if (c.pressed) {
+            QMouseEvent release(QEvent::MouseButtonRelease, QPointF(20, 12), Qt::LeftButton, Qt::NoButton,
+                                Qt::NoModifier);
+            QApplication::sendEvent(window.get(), &release);
+        }
+        root->delegate = nullptr;
+    }
 }
 
 } // namespace

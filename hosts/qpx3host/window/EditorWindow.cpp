@@ -4,6 +4,7 @@
 
 #include "CFRunLoop.h"
 
+#include "korvane/IKorvanePlugin.h"
 #include "sdk/component/interfaces/ieditcontroller2.h"
 
 #include <cairo.h>
@@ -639,6 +640,27 @@ void applyKnobMode(PluginInstance& plugin)
 
 } // namespace
 
+int deviceLinkState(PluginInstance& plugin)
+{
+    Ostrel::Qpx::IEditController* controller = plugin.getController();
+    Ostrel::IExternalEffectUsingXQF* external = nullptr;
+    if (!controller ||
+        controller->queryInterface(Ostrel::IExternalEffectUsingXQF::iid, reinterpret_cast<void**>(&external)) !=
+            Ostrel::resultOk ||
+        !external)
+        return -1;
+    // The device service tries the interface again when asked.
+    const int ready = external->hostReadyForSetPortConnections() == 0 ? 0 : 1;
+    external->release();
+    return ready;
+}
+
+QString editorWindowTitle(int deviceLink)
+{
+    const QString title = QStringLiteral("qpx3host editor");
+    return deviceLink == 1 ? title + QStringLiteral(" (no device: edits stay in the plug-in)") : title;
+}
+
 bool runEditorWindow(PluginInstance& plugin, double seconds, const std::string& screenshot, std::string& error)
 {
     NSView* root = plugin.getWindow();
@@ -654,7 +676,20 @@ bool runEditorWindow(PluginInstance& plugin, double seconds, const std::string& 
     if (!QApplication::instance())
         ownApp.reset(new QApplication(argc, argv));
     EditorWindow window(root);
-    window.setWindowTitle("qpx3host editor");
+    // A plug-in of the interface whose edits reach no device (another
+    // program holds it, or none is plugged in) says so until they do.
+    const int linkAtStart = deviceLinkState(plugin);
+    window.setWindowTitle(editorWindowTitle(linkAtStart));
+    QTimer link;
+    link.setInterval(kDeviceRetryMs);
+    QObject::connect(&link, &QTimer::timeout, &window, [&] {
+        const int state = deviceLinkState(plugin);
+        window.setWindowTitle(editorWindowTitle(state));
+        if (state != 1)
+            link.stop();
+    });
+    if (linkAtStart == 1)
+        link.start();
     QtPresenter presenter(&window);
     ZQSetPresenter(&presenter);
     QEventLoop loop;

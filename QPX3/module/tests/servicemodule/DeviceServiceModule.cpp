@@ -6,6 +6,11 @@
 // unset), opened as the mixer application opens it. The parameter-memory
 // library is the copy in the bundle's PlugIns folder.
 //
+// While another program holds the interface, plug-ins that register wait on
+// their temporary memories. HostReadyForSetPortConnections tries the
+// interface again: it answers 0 once the plug-ins are bound to it, else 1;
+// a host asks it to show whether edits reach the device.
+//
 // Threads: host main thread.
 #include "korvane/IKorvanePlugin.h"
 #include "StandInServiceGetter.h"
@@ -22,6 +27,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
+#include <vector>
 
 using namespace Ostrel;
 
@@ -82,14 +88,28 @@ public:
     {
         if (!plugin)
             return 1;
-        if (!device && !openDevice())
+        if (!device && !openDevice()) {
+            waiting.push_back(plugin);
             return 1;
-        plugin->SetMemAPI(device, serviceChannel(), true);
-        plugin->SetAvailable(1);
+        }
+        bind(plugin);
         return 0;
     }
-    int32 UnregisterPlugin(IKorvanePlugin*) override { return 0; }
-    int32 HostReadyForSetPortConnections(IKorvanePlugin*) override { return 0; }
+    int32 UnregisterPlugin(IKorvanePlugin* plugin) override
+    {
+        forget(plugin);
+        return 0;
+    }
+    int32 HostReadyForSetPortConnections(IKorvanePlugin*) override
+    {
+        if (!device && !openDevice())
+            return 1;
+        std::vector<IKorvanePlugin*> ready;
+        ready.swap(waiting);
+        for (IKorvanePlugin* plugin : ready)
+            bind(plugin);
+        return 0;
+    }
     int32 CreateTempMemAPI(IZQMemAPI** out) override
     {
         if (!out)
@@ -117,6 +137,7 @@ public:
 
     void closeDevice()
     {
+        waiting.clear();
         if (!device)
             return;
         device->ClosePort();
@@ -125,16 +146,33 @@ public:
     }
 
 private:
+    void bind(IKorvanePlugin* plugin)
+    {
+        plugin->SetMemAPI(device, serviceChannel(), true);
+        plugin->SetAvailable(1);
+    }
+    void forget(IKorvanePlugin* plugin)
+    {
+        for (auto it = waiting.begin(); it != waiting.end();)
+            it = *it == plugin ? waiting.erase(it) : it + 1;
+    }
+
     bool openDevice()
     {
         IZQMemAPI* memory = newMemory();
         if (!memory)
             return false;
         if (memory->OpenPort() < 0) {
-            std::fprintf(stderr, "device service: no interface to open\n");
+            // Said once; a host that asks again and again is not told again.
+            if (!told)
+                std::fprintf(stderr, "device service: no interface to open\n");
+            told = true;
             memory->Release();
             return false;
         }
+        if (told)
+            std::fprintf(stderr, "device service: the interface is open\n");
+        told = false;
         void* obj = nullptr;
         memory->QueryInterface(IID_IModelService.toCFUUIDBytes(), &obj);
         if (auto* model = static_cast<IModelService*>(obj)) {
@@ -158,6 +196,9 @@ private:
     }
 
     IZQMemAPI* device = nullptr;
+    // Registered while no interface could be opened; not held.
+    std::vector<IKorvanePlugin*> waiting;
+    bool told = false;
 };
 
 DeviceService gService;

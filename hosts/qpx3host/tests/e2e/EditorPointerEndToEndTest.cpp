@@ -5,11 +5,14 @@
 // the drag began, and the device's memory agrees.
 #include "EditorHand.h"
 #include "TestDirs.h"
+#include "DevSimWire.h"
 #include "TrafficBudget.h"
 
 #include "ItemIds.h"
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 
 namespace {
@@ -71,4 +74,40 @@ TEST_F(EditorPointer, Qpx3HostWindowDragsTrackThePointer)
     if (HasFatalFailure())
         return;
     checkReadOutAndDial();
+}
+
+// While another program holds the interface (as the mixer does), the
+// window's title says that edits reach no device; once it lets go, the
+// title drops that and edits reach the device.
+TEST_F(EditorPointer, Qpx3HostWindowSaysWhileTheDeviceIsOutOfReach)
+{
+    using namespace devsim;
+    const int holder = connectTo(sim->socket(), nullptr, 5000);
+    ASSERT_GE(holder, 0);
+    ASSERT_TRUE(sendAll(holder, RecordWriter().u32(kProtocolVersion).frame(Rec::Hello)));
+    ASSERT_TRUE(sendAll(holder, RecordWriter().u32(1).frame(Rec::OpenPort)));
+    RecordParser parser;
+    Record rec;
+    int32_t opened = -1;
+    while (readRecord(holder, parser, rec, 5000)) {
+        if (rec.type == Rec::OpenReply) {
+            uint32_t seq = 0;
+            RecordReader r(rec.body);
+            r.u32(&seq);
+            r.i32(&opened);
+            break;
+        }
+    }
+    ASSERT_GE(opened, 0) << "the other program could not take the interface";
+
+    ASSERT_TRUE(host.launch(*x, *sim, QString::fromStdString(dir.path()), stage() + "/bin/qpx3host",
+                            {"run", stage() + "/QPX3/ZQ640-DoDevaz_s.bundle", "--with",
+                             stage() + "/bin/ZQ640-DeviceService.bundle", "--editor", "120", "--window"},
+                            {"QPX3HOST_KNOB_MODE=linear"}));
+    EXPECT_FALSE(host.waitForWindow(*x, "qpx3host editor (no device: edits stay in the plug-in)", 30000).isEmpty());
+    close(holder);
+    waitForEditor("qpx3host editor", 30000);
+    if (HasFatalFailure())
+        return;
+    e2e::checkRatioReadOutDrags(*hand, *sim, kChannel, at(kRatioText));
 }
