@@ -147,6 +147,20 @@ function(zq_add_tool target)
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${ZQ_BIN_DIR}")
 endfunction()
 
+# zq_label_targets(<labels> <target>...): zq_label_<label> builds every
+# target that the tests of that label run, with what they need on the stage
+# (tools/dev.sh builds it before `ctest -L <label>`).
+function(zq_label_targets labels)
+  foreach(label IN LISTS labels)
+    if(NOT TARGET zq_label_${label})
+      add_custom_target(zq_label_${label})
+    endif()
+    if(ARGN)
+      add_dependencies(zq_label_${label} ${ARGN})
+    endif()
+  endforeach()
+endfunction()
+
 # zq_add_test(<target> LABEL <label>... | LABELS <label>... SOURCES ...
 #             [LIBRARIES ...] [DEPENDS <targets the test needs on the stage>]
 #             [ENVIRONMENT ...] [TIMEOUT seconds] [RUN_SERIAL])
@@ -190,6 +204,7 @@ function(zq_add_test target)
   if("tsan" IN_LIST labels)
     add_dependencies(zq_tsan_tests ${target})
   endif()
+  zq_label_targets("${labels}" ${target})
   if(T_RUN_SERIAL)
     set(serial RUN_SERIAL TRUE)
   endif()
@@ -319,6 +334,7 @@ function(zq_add_fuzzer name)
     target_include_directories(${name}_replay PRIVATE "${ZQ_FUZZ_SUPPORT_DIR}")
     set_target_properties(${name}_replay PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${ZQ_TEST_BIN_DIR}")
     add_test(NAME ${name}_replay COMMAND ${name}_replay "${corpus}")
+    zq_label_targets("${F_LABEL}" ${name}_replay)
     set_tests_properties(${name}_replay PROPERTIES
       LABELS "${F_LABEL}" TIMEOUT 300 ENVIRONMENT "${ZQ_TEST_ENVIRONMENT}")
   endif()
