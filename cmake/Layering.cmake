@@ -361,6 +361,11 @@ function(zq_check_layering)
   list(APPEND zq_layer_faults ${target_faults})
   list(APPEND zq_layer_used_exceptions ${target_exceptions})
   _zq_layer_report()
+  # Without the tests their include folders are unknown and their
+  # exceptions look unused.
+  if(NOT ZQ_BUILD_TESTS)
+    return()
+  endif()
   foreach(e IN LISTS ZQ_LAYERING_EXCEPTIONS)
     if(NOT e IN_LIST zq_layer_used_exceptions)
       message(WARNING "Layering: the exception \"${e}\" is no longer needed; "
