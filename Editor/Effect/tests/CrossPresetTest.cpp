@@ -392,7 +392,10 @@ wait-track-pane "Audio 1" 120
     env.insert("QT_QPA_PLATFORM", "offscreen");
     env.insert("ZQ640_DEVSIM_SOCKET", QString::fromStdString(socket));
     env.insert("ZQ640_IPC_SUFFIX", QString("crosspreset%1").arg(::getpid()));
-    env.insert("ASAN_OPTIONS", "detect_leaks=0");
+    // Leaks are checked at the host's exit (the test's ASAN_OPTIONS), but not
+    // those of the system's libraries.
+    env.insert("LSAN_OPTIONS", "suppressions=" + qEnvironmentVariable("ZQ640_SOURCE_DIR") +
+                                   "/hosts/qpx3host/tests/e2e/lsan-programs.supp");
     host->setProcessEnvironment(env);
     host->setProcessChannelMode(QProcess::ForwardedChannels);
     host->start(stage + "/bin/stavio-host", {"--modules", home + "/modules", "--plugins", stage + "/QPX3", "--script",

@@ -80,11 +80,7 @@ public:
     FUnknown* context() { return static_cast<IHostClasses*>(this); }
 
     // ---- the services
-    ModuleLoader& getModuleLoader() { return *loader; }
-    ProjectService& getProjectService() { return *projects; }
     MixerTracks& getMixer() { return *mixer; }
-    DeviceService& getDeviceService() { return *devices; }
-    HostLog& getHostLog() { return log; }
 
     // ---- modules
     bool loadModules(const std::string& dir) { return loader->loadModules(dir); }
@@ -148,7 +144,6 @@ public:
     void setPresenter(Presenter* p) { windows.setPresenter(p); }
     ScriptedAnswers& getAnswers() { return answers; }
     DefaultPool* getPool() const { return pool; }
-    Translator* getTranslator() const { return translator; }
     HostFileSystem* getFileSystem() const { return files; }
     const std::vector<std::string>& getLog() const { return log.lines(); }
     void logLine(const std::string& line) { log.line(line); }

@@ -138,6 +138,39 @@ QRect XSession::findWindow(const QString& title) const
     return found;
 }
 
+int XSession::closeWindows() const
+{
+    if (!display_)
+        return 0;
+    const Atom protocols = XInternAtom(display_, "WM_PROTOCOLS", False);
+    const Atom deleteWindow = XInternAtom(display_, "WM_DELETE_WINDOW", False);
+    Window root = DefaultRootWindow(display_);
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(display_, root, &root, &parent, &children, &count))
+        return 0;
+    int asked = 0;
+    for (unsigned int i = 0; i < count; ++i) {
+        XWindowAttributes a;
+        if (!XGetWindowAttributes(display_, children[i], &a) || a.map_state != IsViewable)
+            continue;
+        XEvent e{};
+        e.xclient.type = ClientMessage;
+        e.xclient.window = children[i];
+        e.xclient.message_type = protocols;
+        e.xclient.format = 32;
+        e.xclient.data.l[0] = long(deleteWindow);
+        e.xclient.data.l[1] = CurrentTime;
+        XSendEvent(display_, children[i], False, NoEventMask, &e);
+        ++asked;
+    }
+    if (children)
+        XFree(children);
+    flush();
+    return asked;
+}
+
 void XSession::flush() const
 {
     if (display_)

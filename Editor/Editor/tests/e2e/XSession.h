@@ -28,6 +28,9 @@ public:
     // The screen rectangle of the first viewable top-level window whose
     // name is `title`; an empty rectangle when there is none.
     QRect findWindow(const QString& title) const;
+    // Asks every viewable top-level window to close, as its close box does
+    // (WM_DELETE_WINDOW); how many were asked.
+    int closeWindows() const;
 
     // The pointer as a hand moves it (screen coordinates).
     void moveTo(int x, int y);

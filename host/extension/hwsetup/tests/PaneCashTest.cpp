@@ -218,10 +218,14 @@ TEST_F(PaneCashTest, TheReverbEditorComesFromTheStagedModuleAndFollowsTheType)
     EXPECT_NE(title.find(" Aurel"), std::string::npos) << title;
 
     // Another type while the editor is open: a new plug-in of that type,
-    // its editor open again after the next idle call.
+    // its editor open again after the next idle call. The new plug-in may
+    // get the freed one's address: it is told apart by its class.
     reverbRequests().clear();
     choose("reverbType", 2);
-    ASSERT_TRUE(idleUntil([&] { return !reverbRequests().empty() && page()->getAurelXPlugin() != hall; }));
+    ASSERT_TRUE(idleUntil([&] {
+        CustomPaneQpxPlugin* now = page()->getAurelXPlugin();
+        return !reverbRequests().empty() && now && now->getComponentClassId() != FUID(kCustomPaneRevHallComponentId);
+    }));
     EXPECT_EQ(reverbRequests().back(), FUID(kCustomPaneRevPlateComponentId));
     EXPECT_EQ(page()->getAurelXPlugin()->getComponentClassId(), FUID(kCustomPaneRevPlateComponentId));
     EXPECT_TRUE(page()->isEditorOpen());

@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <thread>
 
 #include <QProcessEnvironment>
@@ -33,11 +34,15 @@ bool HostProgram::launch(const XSession& x, const devsim::DevSimProcess& sim, co
     env.insert("DISPLAY", x.name());
     env.insert("QT_QPA_PLATFORM", "xcb");
     env.insert("ZQ640_DEVSIM_SOCKET", QString::fromStdString(sim.socket()));
-    env.insert("ASAN_OPTIONS", "detect_leaks=0");
+    // Leaks are checked (the test's ASAN_OPTIONS), but not those of the X
+    // and font libraries the programs use on a real display.
+    env.insert("LSAN_OPTIONS", "suppressions=" + qEnvironmentVariable("ZQ640_SOURCE_DIR") +
+                                   "/hosts/qpx3host/tests/e2e/lsan-programs.supp");
     for (const QString& e : extra)
         env.insert(e.section('=', 0, 0), e.section('=', 1));
     setProcessEnvironment(env);
     setProcessChannelMode(QProcess::ForwardedChannels);
+    x_ = &x;
     start(program, arguments);
     return waitForStarted(10000);
 }
@@ -58,6 +63,15 @@ void HostProgram::end()
 {
     if (state() == QProcess::NotRunning)
         return;
+    if (x_ && x_->running() && x_->closeWindows() > 0 && waitForFinished(20000)) {
+        EXPECT_TRUE(exitStatus() == QProcess::NormalExit && exitCode() == 0)
+            << program().toStdString() << " did not end cleanly once its windows were closed (exit code "
+            << exitCode() << "; a leak report is in the output above)";
+        return;
+    }
+    // A program that asks first (a project not saved) is ended unchecked.
+    std::printf("%s did not quit when its windows were closed: ended without a leak check\n",
+                program().toStdString().c_str());
     terminate();
     if (!waitForFinished(20000)) {
         kill();

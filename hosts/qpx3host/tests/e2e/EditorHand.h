@@ -29,8 +29,10 @@ inline void PrintTo(const QPoint& p, std::ostream* os)
 namespace e2e {
 
 // A host program on the test's display, talking to the test's simulator,
-// with its files under home. It dies with the test, and ends (terminated,
-// else killed) when this goes.
+// with its files under home, under the leak checker. It dies with the test,
+// and ends when this goes: its windows are closed as a user closes them, and
+// once it quits it must have quit cleanly (a leak found at exit fails the
+// test); terminated, else killed, when it does not quit.
 class HostProgram : public QProcess {
 public:
     ~HostProgram() override { end(); }
@@ -44,6 +46,9 @@ public:
 
 protected:
     void setupChildProcess() override;
+
+private:
+    const XSession* x_ = nullptr;
 };
 
 void pause(int ms);

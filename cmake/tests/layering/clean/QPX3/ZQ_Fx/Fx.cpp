@@ -1,0 +1,2 @@
+// An effect uses the wrappers below it.
+#include "Wrapper.h"

@@ -1,0 +1,4 @@
+// Looks only down.
+#include "Wrapper.h"
+#include <Base.h>
+#include <vector>

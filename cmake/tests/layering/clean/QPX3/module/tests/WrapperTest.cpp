@@ -1,0 +1,3 @@
+// A test may use lower test support.
+#include "Wrapper.h"
+#include "FakeDevice.h"

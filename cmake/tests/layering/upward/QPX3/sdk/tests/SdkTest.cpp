@@ -1,0 +1,2 @@
+// A test of the SDK that includes the extension above it.
+#include <core/Service.h>
