@@ -3,6 +3,7 @@
 #include "HmxChannelStripEditor.h"
 
 #include "PaneClassIds.h"
+#include "PresetClasses.h"
 
 ChannelStrip::ChannelStrip()
     : mMonoUid(Ostrel::kChannelStripMonoComponentId), mStereoUid(Ostrel::kChannelStripStereoComponentId)
@@ -17,8 +18,9 @@ const Ostrel::FUID& ChannelStrip::uid()
 
 void ChannelStrip::loadUids(std::vector<Ostrel::FUID>& uids)
 {
-    uids.push_back(mMonoUid);
-    uids.push_back(mStereoUid);
+    // Presets of either width, the mono class first.
+    for (const Ostrel::FUID& id : Ostrel::loadablePresetClasses(mMonoUid))
+        uids.push_back(id);
 }
 
 HmxEditor* ChannelStrip::makeEditor(QWidget* parent) { return new HmxChannelStripEditor(parent); }

@@ -14,21 +14,21 @@
 
 // --- effect ---
 
-void YM7QChannelStripEffect::SetParameter(long index, float value)
+void ChannelStripLibEffect::SetParameter(long index, float value)
 {
     YOldEffect::SetParameter(index, value);
     if (index == kDD_Morph)
         MorphParamChanged(kDD_Morph, value);
 }
 
-long YM7QChannelStripEffect::GetChunkSize()
+long ChannelStripLibEffect::GetChunkSize()
 {
     YNullStream counter;
     GetChunk(counter);
     return counter.GetLength();
 }
 
-void YM7QChannelStripEffect::GetChunk(YStream& stream)
+void ChannelStripLibEffect::GetChunk(YStream& stream)
 {
     unsigned char buffer[1024];
     YMemoryStream plugin(buffer, sizeof buffer, 0);
@@ -40,17 +40,17 @@ void YM7QChannelStripEffect::GetChunk(YStream& stream)
 
 // --- storage ---
 
-YM7QChannelStripStorage::YM7QChannelStripStorage() : YM7QParameterStorageT<YChannel_StripStorage>(kChannelStripLibIndexList)
+ChannelStripLibStorage::ChannelStripLibStorage() : HmxDeviceStorage<YChannel_StripStorage>(kChannelStripLibIndexList)
 {
 }
 
-void YM7QChannelStripStorage::RegisterMemObserver(IZQMemAPI* api, uint16_t channel, IMemObserver* observer)
+void ChannelStripLibStorage::RegisterMemObserver(IZQMemAPI* api, uint16_t channel, IMemObserver* observer)
 {
     if (api && observer)
         api->RegisterObserver(MorphSystemName, channel, observer);
 }
 
-void YM7QChannelStripStorage::UnregisterMemObserver(IZQMemAPI* api, uint16_t channel, IMemObserver* observer)
+void ChannelStripLibStorage::UnregisterMemObserver(IZQMemAPI* api, uint16_t channel, IMemObserver* observer)
 {
     if (api && observer)
         api->UnregisterObserver(MorphSystemName, channel, observer);
@@ -58,14 +58,14 @@ void YM7QChannelStripStorage::UnregisterMemObserver(IZQMemAPI* api, uint16_t cha
 
 // --- editor ---
 
-const char* YM7QChannelStripEditor::StereoBackgroundName() const
+const char* ChannelStripLibGui::StereoBackgroundName() const
 {
-    auto* storage = dynamic_cast<const YM7QEditorStorage*>(
-        const_cast<YM7QChannelStripEditor*>(this)->GetParameterStorage());
+    auto* storage = dynamic_cast<const HmxStorageAccess*>(
+        const_cast<ChannelStripLibGui*>(this)->GetParameterStorage());
     return storage && storage->GetStereo() ? "fbcs_bak.png" : "MONO_fbcs_bak.png";
 }
 
-void YM7QChannelStripEditor::ChangeDispEqMeter()
+void ChannelStripLibGui::ChangeDispEqMeter()
 {
     if (!GetParameterStorage())
         return;

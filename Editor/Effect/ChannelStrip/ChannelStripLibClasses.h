@@ -5,7 +5,7 @@
 // at run time.
 #pragma once
 
-#include "HmxEditor/YM7QParameterStorage.h"
+#include "HmxEditor/HmxDeviceStorage.h"
 
 #include "ZQ_DoDevaz/YChannel_StripEffect.h"
 #include "ZQ_DoDevaz/YChannel_StripStorage.h"
@@ -13,7 +13,7 @@
 
 
 // [main thread] all methods.
-class YM7QChannelStripEffect : public YChannel_StripEffect {
+class ChannelStripLibEffect : public YChannel_StripEffect {
 public:
     using YChannel_StripEffect::YChannel_StripEffect;
     void SetParameter(long index, float value) override;
@@ -22,9 +22,9 @@ public:
 };
 
 // [main thread] all methods.
-class YM7QChannelStripStorage : public YM7QParameterStorageT<YChannel_StripStorage> {
+class ChannelStripLibStorage : public HmxDeviceStorage<YChannel_StripStorage> {
 public:
-    YM7QChannelStripStorage();
+    ChannelStripLibStorage();
     // The selected spot data (126) only.
     void RegisterMemObserver(IZQMemAPI* api, uint16_t channel, IMemObserver* observer) override;
     void UnregisterMemObserver(IZQMemAPI* api, uint16_t channel, IMemObserver* observer) override;
@@ -32,9 +32,9 @@ public:
 };
 
 // [main thread] all methods.
-class YM7QChannelStripEditor : public YChannel_StripEditor {
+class ChannelStripLibGui : public YChannel_StripEditor {
 public:
-    explicit YM7QChannelStripEditor(YEditorWrapper* wrapper) : YChannel_StripEditor(wrapper, false) {}
+    explicit ChannelStripLibGui(YEditorWrapper* wrapper) : YChannel_StripEditor(wrapper, false) {}
     // Background and level meter after the storage's stereo flag.
     void ChangeDispEqMeter() override;
     // The background image the flag picks.

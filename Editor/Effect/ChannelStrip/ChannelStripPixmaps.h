@@ -1,7 +1,7 @@
 // The channel-strip editor's images among the library's resources.
 #pragma once
 
-#include "HmxEditor/YM7QParameterStorage.h"
+#include "HmxEditor/HmxDeviceStorage.h"
 
 #define HMX_CS_PIXMAP(name) {name, ":/Bitmap/HMX_ChannelStrip/" name}
 

@@ -37,9 +37,9 @@ std::vector<int> allAddresses()
 
 HmxChannelStripEditor::HmxChannelStripEditor(QWidget* parent) : HmxEditor(parent)
 {
-    auto* effect = new YM7QChannelStripEffect(&wrapper());
-    auto* storage = new YM7QChannelStripStorage;
-    auto* editor = new YM7QChannelStripEditor(&wrapper());
+    auto* effect = new ChannelStripLibEffect(&wrapper());
+    auto* storage = new ChannelStripLibStorage;
+    auto* editor = new ChannelStripLibGui(&wrapper());
     storage->SetBitmapInfoList(kChannelStripPixmaps);
     attach(effect, storage, editor);
 

@@ -3,7 +3,7 @@
 #include "HmxObservers.h"
 #include "YM7QCanvasImp.h"
 #include "YM7QEventImp.h"
-#include "YM7QParameterStorage.h"
+#include "HmxDeviceStorage.h"
 
 #include "framework/gui/YCanvas.h"
 #include "framework/gui/YPane.h"
@@ -17,7 +17,13 @@
 #include <QTimer>
 #include <QWheelEvent>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
+
+// Writes of one address waiting for the memory's report.
+constexpr size_t kMaxOwnWrites = 64;
 
 // One timer ticks every open editor, those of every editor library: each
 // keeps its rate, and the application wakes once a tick for all of them.
@@ -65,7 +71,7 @@ HmxEditor::~HmxEditor()
     // mWrapper closes the GUI editor and disposes of the effect.
 }
 
-void HmxEditor::attach(YEffect* effect, YM7QEditorStorage* storage, YGuiEditor* editor)
+void HmxEditor::attach(YEffect* effect, HmxStorageAccess* storage, YGuiEditor* editor)
 {
     mEffect = effect;
     mStorage = storage;
@@ -186,8 +192,40 @@ void HmxEditor::parameterNotifier(int address, int value)
 {
     if (!mMem || address == -1)
         return;
+    // A memory that never reports back must not make the list grow.
+    std::deque<uint32_t>& own = mOwnWrites[address];
+    if (own.size() >= kMaxOwnWrites)
+        own.pop_front();
+    own.push_back(uint32_t(value));
     mMem->SetPrm(uint16_t(address), uint16_t(mChannel), uint32_t(value), 0, 0, true);
     parameterChanged(address, value);
+}
+
+bool HmxEditor::alreadyApplied(int address, uint32_t value)
+{
+    // The memory reports what it holds when it gets round to it: after
+    // quick writes an older value may still come back, and several
+    // writes may come back as the last one.
+    const auto own = mOwnWrites.find(address);
+    if (own != mOwnWrites.end()) {
+        std::deque<uint32_t>& values = own->second;
+        const auto it = std::find(values.begin(), values.end(), value);
+        if (it != values.end()) {
+            values.erase(values.begin(), it + 1);
+            return true;
+        }
+    }
+    // Values the effect holds already, from a state it loaded for
+    // instance: applying one again can only undo what came after it (the
+    // morph position recomputes the values it blends).
+    if (!mStorage || !mEffect)
+        return false;
+    const int index = mStorage->M7QIndexToQRPIndex(address);
+    YParameterStorageBase* storage = mStorage->Storage();
+    if (index < 0 || index >= storage->GetNumParameters())
+        return false;
+    const float held = storage->NormalizedToYLib(index, storage->GetNormalizedValue(index));
+    return std::lround(held) == long(int32_t(value));
 }
 
 void HmxEditor::parameterChanged(int address, int value)
@@ -200,6 +238,7 @@ void HmxEditor::parameterChanged(int address, int value)
         return;
     }
     mEffect->DoSetParameter(index, mStorage->Storage()->YLibToNormalized(index, float(value)));
+    Q_EMIT parameterApplied(address, value);
     PostUpdateEvent();
 }
 
@@ -258,8 +297,10 @@ void HmxEditor::customEvent(QEvent* event)
         changes.swap(mChanges);
         mChangesPosted = false;
         lock.unlock();
-        for (const auto& [address, value] : changes)
-            parameterChanged(address, int(value));
+        for (const auto& [address, value] : changes) {
+            if (!alreadyApplied(address, value))
+                parameterChanged(address, int(value));
+        }
     } else if (type == NS_AppEvents::kMeter) {
         std::vector<uint32_t> block;
         block.swap(mMeterBlock);
@@ -442,7 +483,7 @@ void HmxEditor::idleTick()
     updateIfWanted();
 }
 
-void HmxEditor::paintEvent(QPaintEvent*)
+void HmxEditor::paintEvent(QPaintEvent* event)
 {
     if (!mEditor || !mCanvas)
         return;
@@ -451,7 +492,11 @@ void HmxEditor::paintEvent(QPaintEvent*)
     YEvent ev(&imp);
     const unsigned long time = imp.GetTime();
     mEditor->DoIdle(&ev, mPoint, mButtons, mModifiers, time);
-    mEditor->DoUpdate(mCanvas, time, YRect{0, 0, 0, 0});
+    // Every pane in the area to repaint draws, not only those that want
+    // to: a pane that hid or shrank (a dial's magnifier closing) leaves
+    // its old pixels to the panes below it.
+    const QRect r = event->rect();
+    mEditor->DoUpdate(mCanvas, time, YRect{r.left(), r.top(), r.right() + 1, r.bottom() + 1});
     QPainter painter(this);
     painter.drawImage(QRect(0, 0, width(), height()), mCanvasImp->image());
 }

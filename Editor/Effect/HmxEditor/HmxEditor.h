@@ -14,12 +14,14 @@
 #include <QElapsedTimer>
 #include <QWidget>
 
+#include <deque>
+#include <map>
 #include <mutex>
 #include <utility>
 #include <vector>
 
 class MemObserver;
-class YM7QEditorStorage;
+class HmxStorageAccess;
 class YM7QOnscreenCanvasImp;
 class YOnscreenCanvas;
 namespace MyQpx {
@@ -48,7 +50,8 @@ public:
     virtual void setCh(int ch);
     virtual void setStereo(bool) {}
     virtual void setFs(int rate);
-    // Sends the value (with a memory and an address) and applies it.
+    // Sends the value (with a memory and an address) and applies it; the
+    // memory's echo of the write is dropped when it comes back.
     virtual void parameterNotifier(int address, int value);
     virtual void parameterChanged(int address, int value);
     virtual void InvalidParameterChanged(int, int) {}
@@ -74,15 +77,22 @@ public:
     // What the widget shows; null after qrpTerm.
     const YM7QOnscreenCanvasImp* canvasImp() const { return mCanvasImp; }
 
+Q_SIGNALS:
+    // A device parameter's value went to the effect.
+    void parameterApplied(int address, int value);
+
 protected:
     // Gives the wrapper the effect, its storage and the GUI editor.
-    void attach(YEffect* effect, YM7QEditorStorage* storage, YGuiEditor* editor);
+    void attach(YEffect* effect, HmxStorageAccess* storage, YGuiEditor* editor);
     // Re-registers the parameter observer for addresses on the channel: off
     // the previous channel, then each address in order (register, read its
     // range, tell the editor, apply the value).
     void rebind(const std::vector<int>& addresses);
     void unbind(const std::vector<int>& addresses, int channel);
     void makeComponent();
+    // Whether a change the memory reports is one the effect already has:
+    // the echo of a write of this editor, or a value it holds.
+    bool alreadyApplied(int address, uint32_t value);
     void updateIfWanted();
     // The input state from a mouse or wheel event, else from the pointer's
     // last event and the application's state.
@@ -104,7 +114,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
     YEffect* mEffect = nullptr;
-    YM7QEditorStorage* mStorage = nullptr;
+    HmxStorageAccess* mStorage = nullptr;
     YGuiEditor* mEditor = nullptr;
     IZQMemAPI* mMem = nullptr;
     MemObserver* mObserver = nullptr;
@@ -133,6 +143,9 @@ private:
     bool mInside = false;
     bool mOnIdleTimer = false;
     int mHovered = -1;
+    // Values this editor wrote, per address, oldest first, until the
+    // memory's report of them comes back.
+    std::map<int, std::deque<uint32_t>> mOwnWrites;
 
     // What the notifying thread hands over, waiting for the GUI thread. The
     // events that announce it are made and posted under mInboxLock, and the

@@ -7,6 +7,7 @@
 #include "HmxEditor.h"
 
 #include "IZQEffect.h"
+#include "PresetClasses.h"
 
 #include <QPointer>
 #include <QSize>
@@ -64,7 +65,11 @@ class HmxReverbPluginBase : public HmxPluginBase, public IZQEffectAurelX {
 public:
     HmxReverbPluginBase(const Ostrel::FUID& id, int type) : mUid(id), mType(type) {}
     const Ostrel::FUID& uid() override { return mUid; }
-    void loadUids(std::vector<Ostrel::FUID>& uids) override { uids.push_back(mUid); }
+    void loadUids(std::vector<Ostrel::FUID>& uids) override
+    {
+        for (const Ostrel::FUID& id : Ostrel::loadablePresetClasses(mUid))
+            uids.push_back(id);
+    }
     int revType() override { return mType; }
 
 private:

@@ -24,12 +24,12 @@ std::vector<int> boundAddresses()
 
 }  // namespace
 
-YM7QReverbStorage::YM7QReverbStorage(long type)
-    : YM7QParameterStorageT<YSReverbStorage>(kReverbLibIndexList, type), mType(type)
+ReverbLibStorage::ReverbLibStorage(long type)
+    : HmxDeviceStorage<YSReverbStorage>(kReverbLibIndexList, type), mType(type)
 {
 }
 
-void YM7QReverbStorage::SetTempMemAPI(IZQMemAPI* memory)
+void ReverbLibStorage::SetTempMemAPI(IZQMemAPI* memory)
 {
     if (memory)
         memory->SetPrm(FxRevType, 0, uint32_t(mType), 0, 0, true);
@@ -38,7 +38,7 @@ void YM7QReverbStorage::SetTempMemAPI(IZQMemAPI* memory)
 HmxReverbEditor::HmxReverbEditor(QWidget* parent, long type) : HmxEditor(parent), mType(type)
 {
     auto* effect = new YSReverbEffect(&wrapper(), type);
-    auto* storage = new YM7QReverbStorage(type);
+    auto* storage = new ReverbLibStorage(type);
     auto* editor = new YSReverbEditor(&wrapper(), type);
     storage->SetBitmapInfoList(kReverbPixmaps);
     attach(effect, storage, editor);

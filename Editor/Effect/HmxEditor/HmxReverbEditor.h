@@ -4,7 +4,7 @@
 #pragma once
 
 #include "HmxEditor.h"
-#include "YM7QParameterStorage.h"
+#include "HmxDeviceStorage.h"
 
 #include "ZQ_Aurel/YSReverbStorage.h"
 
@@ -12,9 +12,9 @@
 // the memory when given a temporary one, and copies a whole reverb between
 // memories as the plug-ins do.
 // [main thread] all methods except the observer (see HmxEditor).
-class YM7QReverbStorage : public YM7QParameterStorageT<YSReverbStorage> {
+class ReverbLibStorage : public HmxDeviceStorage<YSReverbStorage> {
 public:
-    explicit YM7QReverbStorage(long type);
+    explicit ReverbLibStorage(long type);
     // SetPrm(105, 0, type, 0, 0, true).
     void SetTempMemAPI(IZQMemAPI* memory) override;
 

@@ -1,7 +1,7 @@
 // The reverb editor's images among each reverb library's resources.
 #pragma once
 
-#include "YM7QParameterStorage.h"
+#include "HmxDeviceStorage.h"
 
 #define HMX_REV_PIXMAP(name) {name, ":/Bitmap/SReverb/" name}
 

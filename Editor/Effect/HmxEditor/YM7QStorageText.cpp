@@ -1,4 +1,4 @@
-#include "YM7QParameterStorage.h"
+#include "HmxDeviceStorage.h"
 
 #include <QString>
 

@@ -3,7 +3,7 @@
 #include "HmxEditor.h"
 #include "YM7QCanvasImp.h"
 #include "YM7QMenuImps.h"
-#include "YM7QParameterStorage.h"
+#include "HmxDeviceStorage.h"
 
 #include <cmath>
 #include <cstring>

@@ -9,7 +9,7 @@
 #include "framework/model/YEffect.h"
 
 class HmxEditor;
-class YM7QEditorStorage;
+class HmxStorageAccess;
 
 // [main thread] all methods.
 class YM7QWrapper : public YEffectWrapper, public YEditorWrapper {
@@ -42,15 +42,15 @@ public:
 
     // Replacing one disposes of and deletes the one before.
     void SetEffect(YEffect* effect);
-    void SetParameterStorage(YM7QEditorStorage* storage) { mStorage = storage; }
+    void SetParameterStorage(HmxStorageAccess* storage) { mStorage = storage; }
     void SetGuiEditor(YGuiEditor* editor);
     YEffect* GetEffect() const { return mEffect; }
-    YM7QEditorStorage* GetParameterStorage() const { return mStorage; }
+    HmxStorageAccess* GetParameterStorage() const { return mStorage; }
     YGuiEditor* GetGuiEditor() const { return mEditor; }
 
 private:
     HmxEditor* mHost;
     YEffect* mEffect = nullptr;           // owned
-    YM7QEditorStorage* mStorage = nullptr;  // the effect owns it
+    HmxStorageAccess* mStorage = nullptr;  // the effect owns it
     YGuiEditor* mEditor = nullptr;        // owned
 };

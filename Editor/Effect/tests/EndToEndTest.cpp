@@ -16,23 +16,39 @@
 #include "SetupData.h"
 #include "TestApp.h"
 #include "ToggleButtonController.h"
+#include "IZQEffect.h"
 #include "ItemIds.h"
+#include "MyQpxPresetFile.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QMouseEvent>
+#include <QPluginLoader>
+#include <QTemporaryDir>
+#include <QSignalSpy>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
 constexpr int kStrip = 2;
 // The compressor's drive dial in the channel-strip editor.
 const QRect kDrive(QPoint(174, 163), QPoint(229, 218));
+// The compressor's attack dial.
+const QRect kAttack(83, 65, 13, 13);
+// The value read-outs of the compressor and the equaliser.
+const QRect kReadouts[] = {
+    {109, 66, 25, 11}, {109, 84, 25, 11}, {109, 102, 25, 11}, {104, 198, 30, 11}, {109, 216, 25, 11},
+    {109, 180, 25, 11}, {190, 221, 25, 11}, {495, 224, 25, 11}, {490, 172, 30, 11}, {495, 190, 25, 11},
+    {316, 172, 30, 11}, {321, 190, 25, 11}, {403, 172, 30, 11}, {408, 190, 25, 11}, {408, 154, 25, 11},
+};
 
 QString artifacts() { return QString::fromLocal8Bit(qgetenv("HMX_ARTIFACTS")); }
 
@@ -103,6 +119,144 @@ TEST_F(EditorLibrariesEndToEnd, TheChannelStripEditorEditsTheDeviceAndFollowsIts
         << "the dial did not follow the device";
     EXPECT_TRUE(trafficSettles()) << "after the front-panel change";
     shot(editor).save(artifacts() + "/e2e-channel-strip-front-panel.png");
+}
+
+// The writes of `item` ("prm ID CH INDEX") the device took after its write
+// number `after`.
+int writesOf(devsim::DevSimProcess& dev, const std::string& item, long after)
+{
+    const std::string text = dev.text("writes " + std::to_string(after));
+    int count = 0;
+    for (size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 1)) {
+        const size_t end = text.find('\n', at + 1);
+        const std::string line = text.substr(at + 1, end == std::string::npos ? std::string::npos : end - at - 1);
+        count += line.size() >= item.size() && line.compare(line.size() - item.size(), item.size(), item) == 0;
+    }
+    return count;
+}
+
+// The number of the device's next write.
+long nextWrite(devsim::DevSimProcess& dev)
+{
+    const std::string text = dev.text("writes");
+    const size_t at = text.find("next=");
+    return at == std::string::npos ? 0 : std::stol(text.substr(at + 5));
+}
+
+TEST_F(EditorLibrariesEndToEnd, ADragAppliesItsValueOnceAndWritesItOnce)
+{
+    DoDevaz* strip = showStrip(kStrip);
+    EffectModule* module = strip->effectModule();
+    ASSERT_TRUE(switchEffectOn(strip, kStrip));
+    EXPECT_TRUE(trafficSettles()) << "after the on button";
+    const uint16_t unit = uint16_t(dev.get(ChFxInsPrePatch, kStrip) - 1);
+    ASSERT_TRUE(zqtest::waitOnGui([&] { return module->editButton()->isEnabled(); }));
+    module->editButton()->setOn(true);
+    EffectWindow* window = doc->effectManager()->chEffectWindow(kStrip);
+    ASSERT_NE(window, nullptr);
+    QWidget* editor = window->currentEditor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(trafficSettles()) << "after opening the editor";
+
+    // A short drag on the drive dial.
+    QSignalSpy applied(editor, SIGNAL(parameterApplied(int,int)));
+    ASSERT_TRUE(applied.isValid());
+    const long from = nextWrite(dev) - 1;
+    const uint32_t before = dev.get(FxCompDrive, unit);
+    const QPoint centre = kDrive.center();
+    send(editor, QEvent::MouseButtonPress, centre, Qt::LeftButton, Qt::LeftButton);
+    send(editor, QEvent::MouseMove, centre + QPoint(20, 20), Qt::NoButton, Qt::LeftButton);
+    send(editor, QEvent::MouseButtonRelease, centre + QPoint(20, 20), Qt::LeftButton, Qt::NoButton);
+    ASSERT_TRUE(devsim::waitUntil([&] {
+        zqtest::processPosted();
+        return dev.get(FxCompDrive, unit) != before;
+    })) << "drive stayed at " << before;
+    // The memory's report of the write comes back while the traffic
+    // settles.
+    EXPECT_TRUE(trafficSettles()) << "after the drag";
+    zqtest::processPosted();
+
+    // Each value the hand made went to the effect once: the memory's
+    // report of the write was not applied again.
+    std::vector<int> values;
+    std::string shown;
+    for (const QList<QVariant>& call : applied) {
+        if (call.at(0).toInt() != FxCompDrive)
+            continue;
+        values.push_back(call.at(1).toInt());
+        shown += " " + std::to_string(values.back());
+    }
+    ASSERT_FALSE(values.empty());
+    EXPECT_EQ(values.back(), int(dev.get(FxCompDrive, unit))) << "applied:" << shown;
+    std::vector<int> distinct = values;
+    std::sort(distinct.begin(), distinct.end());
+    EXPECT_TRUE(std::adjacent_find(distinct.begin(), distinct.end()) == distinct.end()) << "applied again:" << shown;
+    // The memory sends the latest of quick writes: at most one write per
+    // value reaches the device.
+    const int writes =
+        writesOf(dev, "prm " + std::to_string(FxCompDrive) + " " + std::to_string(unit) + " 0", from);
+    EXPECT_GE(writes, 1);
+    EXPECT_LE(writes, int(values.size())) << "applied:" << shown << "\n" << dev.text("writes " + std::to_string(from));
+}
+
+TEST_F(EditorLibrariesEndToEnd, APresetOpenedInTheWindowLeavesTheEditorWithWhatTheDeviceHolds)
+{
+    DoDevaz* strip = showStrip(kStrip);
+    EffectModule* module = strip->effectModule();
+    ASSERT_TRUE(switchEffectOn(strip, kStrip));
+    EXPECT_TRUE(trafficSettles()) << "after the on button";
+    const uint16_t unit = uint16_t(dev.get(ChFxInsPrePatch, kStrip) - 1);
+    ASSERT_TRUE(zqtest::waitOnGui([&] { return module->editButton()->isEnabled(); }));
+    module->editButton()->setOn(true);
+    EffectWindow* window = doc->effectManager()->chEffectWindow(kStrip);
+    ASSERT_NE(window, nullptr);
+    QWidget* editor = window->currentEditor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(trafficSettles()) << "after opening the editor";
+    // The window's library: its component is the window's editor's.
+    QPluginLoader loader(EffectWindow::fxFolder(QCoreApplication::applicationDirPath()) +
+                         "/libChannelStrip_ZQ640.so");
+    IZQEffect* library = qobject_cast<IZQEffect*>(loader.instance());
+    ASSERT_NE(library, nullptr) << loader.errorString().toStdString();
+
+    QTemporaryDir dir;
+    const QByteArray saved = dir.filePath("MixRatio8.qpxpreset").toUtf8();
+    ASSERT_TRUE(MyQpxPresetFile(library->getQpxComponent()).save(saved.constData(), library->uid()));
+    std::vector<uint32_t> device;
+    for (int id = FxCompBypass; id <= FxEqPeqGain; ++id)
+        device.push_back(dev.get(uint16_t(id), unit));
+    const QImage shownAtSave = shot(editor);
+
+    // The hand turns the attack.
+    const uint32_t attack = dev.get(FxCompAttack, unit);
+    const QPoint dial = kAttack.center();
+    send(editor, QEvent::MouseButtonPress, dial, Qt::LeftButton, Qt::LeftButton);
+    for (int step = 1; step <= 10; ++step)
+        send(editor, QEvent::MouseMove, dial - QPoint(0, 4 * step), Qt::NoButton, Qt::LeftButton);
+    send(editor, QEvent::MouseButtonRelease, dial - QPoint(0, 40), Qt::LeftButton, Qt::NoButton);
+    ASSERT_TRUE(devsim::waitUntil([&] {
+        zqtest::processPosted();
+        return dev.get(FxCompAttack, unit) != attack;
+    })) << "attack stayed at " << attack;
+    EXPECT_TRUE(trafficSettles()) << "after the drag";
+
+    // The preset opened: the device holds what it held at the save, and so
+    // does the editor (what it saves again is what it saved).
+    ASSERT_TRUE(window->loadPreset(QString::fromUtf8(saved)));
+    EXPECT_TRUE(trafficSettles()) << "after the preset was opened";
+    zqtest::processPosted();
+    for (int id = FxCompBypass; id <= FxEqPeqGain; ++id)
+        EXPECT_EQ(dev.get(uint16_t(id), unit), device[size_t(id - FxCompBypass)]) << "item " << id;
+    const QByteArray again = dir.filePath("again.qpxpreset").toUtf8();
+    ASSERT_TRUE(MyQpxPresetFile(library->getQpxComponent()).save(again.constData(), library->uid()));
+    QFile a(QString::fromUtf8(saved)), b(QString::fromUtf8(again));
+    ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(a.readAll() == b.readAll()) << "the editor holds other values than the preset it opened";
+    const QImage shownAtLoad = shot(editor);
+    shownAtLoad.save(artifacts() + "/e2e-channel-strip-preset-opened.png");
+    for (const QRect& r : kReadouts)
+        EXPECT_TRUE(shownAtSave.copy(r) == shownAtLoad.copy(r))
+            << "the read-out at " << r.x() << ", " << r.y() << " shows another value than at the save";
 }
 
 TEST_F(EditorLibrariesEndToEnd, TheDevicesReverbTypePicksTheReverbEditor)

@@ -13,7 +13,7 @@ class ReverbBuildTest : public ::testing::TestWithParam<long> {};
 TEST_P(ReverbBuildTest, ATemporaryMemoryGetsTheBuildsReverbType)
 {
     zqtest::FakeMemAPI mem;
-    YM7QReverbStorage storage(GetParam());
+    ReverbLibStorage storage(GetParam());
     storage.SetTempMemAPI(&mem);
     const auto writes = mem.writes();
     ASSERT_EQ(writes.size(), 1u);
@@ -27,7 +27,7 @@ TEST_P(ReverbBuildTest, ATemporaryMemoryGetsTheBuildsReverbType)
 
 TEST_P(ReverbBuildTest, TheBypassHasNoDeviceAddress)
 {
-    YM7QReverbStorage storage(GetParam());
+    ReverbLibStorage storage(GetParam());
     EXPECT_EQ(storage.QRPIndexToM7QAddress(11), -1);
     EXPECT_EQ(storage.QRPIndexToM7QAddress(0), FxRevTime);
     EXPECT_EQ(storage.M7QIndexToQRPIndex(FxRevType), -2);

@@ -1,6 +1,7 @@
 #include "CustomPanePlugin.h"
 
 #include "PaneClassIds.h"
+#include "PresetClasses.h"
 #include "Text16.h"
 
 #include "sdk/base/streams/presetfile.h"
@@ -278,8 +279,17 @@ bool CustomPaneQpxPlugin::loadPreset(IPath* path)
     IBStream* stream = presetStream(path, false, files);
     if (!stream)
         return false;
-    // A file of another effect (another preset class id) is refused whole.
-    const bool loaded = PresetFile::loadPreset(stream, presetClassId, component.get(), controller.get());
+    // A file of an effect this one does not load is refused whole; a
+    // channel strip takes the presets of either width.
+    FUID fileClass;
+    {
+        PresetFile header(stream);
+        if (header.readChunkList())
+            fileClass = header.getClassID();
+    }
+    otherEffectsPreset = fileClass != FUID() && !loadsPresetClass(presetClassId, fileClass);
+    const bool loaded = !otherEffectsPreset && stream->seek(0, IBStream::kIBSeekSet, nullptr) == resultOk &&
+                        PresetFile::loadPreset(stream, fileClass, component.get(), controller.get());
     if (loaded)
         copyPath(currentPath, path);
     files->closeStream(stream);
@@ -513,7 +523,12 @@ ResultCode CustomPanePluginEditController::beforeSelect()
 
 ResultCode CustomPanePluginEditController::apply(IPath* path)
 {
-    return plugin && plugin->loadPreset(path) ? resultOk : resultFalse;
+    if (!plugin)
+        return resultFalse;
+    if (plugin->loadPreset(path))
+        return resultOk;
+    // The browser names the reason.
+    return plugin->refusedOtherEffectsPreset() ? invalidArgument : resultFalse;
 }
 
 ResultCode CustomPanePluginEditController::reset()

@@ -67,6 +67,9 @@ public:
     // Preset files (preset class id) through the host's file system; on
     // success the path becomes the current preset path.
     bool loadPreset(IPath* path);
+    // Whether the last loadPreset refused a preset of an effect this one
+    // does not load.
+    bool refusedOtherEffectsPreset() const { return otherEffectsPreset; }
     bool savePreset(IPath* path);
     // Path of the preset last loaded or saved (borrowed); null at first.
     IPath* getCurrentPath() const { return currentPath; }
@@ -110,6 +113,7 @@ private:
     Qpx::IConnectionPoint* controllerPoint = nullptr;
     FUID componentClassId;
     FUID presetClassId;
+    bool otherEffectsPreset = false;
     IPath* currentPath = nullptr;
     IBStream* storedState = nullptr;
     IPath* storedPath = nullptr;

@@ -206,8 +206,12 @@ bool PresetBrowser::pick(const std::string& name, std::string& error)
     if (!sessionOpen)
         sessionOpen = selectClient->beforeSelect() == resultOk;
     IPtr<HostPath> path(new HostPath(pathOf(name)), false);
-    if (selectClient->apply(path) != resultOk) {
+    const ResultCode applied = selectClient->apply(path);
+    if (applied != resultOk) {
         error = "the preset \"" + name + "\" could not be loaded";
+        // The pane answers a preset of an effect it does not load so.
+        if (applied == invalidArgument)
+            error += ": it holds the settings of another effect";
         return false;
     }
     return true;

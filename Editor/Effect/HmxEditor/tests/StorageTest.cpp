@@ -4,7 +4,7 @@
 #include "HmxEditor.h"
 #include "HmxObservers.h"
 #include "M7QIndexLists.h"
-#include "YM7QParameterStorage.h"
+#include "HmxDeviceStorage.h"
 
 #include "FakeMemAPI.h"
 #include "QtTestApp.h"
@@ -23,7 +23,7 @@
 
 namespace {
 
-using Storage = YM7QParameterStorageT<YChannel_StripStorage>;
+using Storage = HmxDeviceStorage<YChannel_StripStorage>;
 
 class StorageTest : public ::testing::Test {
 protected:

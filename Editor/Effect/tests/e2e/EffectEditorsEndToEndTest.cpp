@@ -27,6 +27,7 @@
 #include <functional>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #ifndef E2E_ARTIFACT_DIR
 #error "E2E_ARTIFACT_DIR names the folder for screenshots"
@@ -205,6 +206,49 @@ protected:
         return within(30000, [&] { return findEffectWindow(title, editorSize); });
     }
 
+    // The effect switched on for the strip and its window opened with the
+    // channel-strip editor showing; the strip's channel-strip unit.
+    uint16_t openStripWindow()
+    {
+        startOnDevice(0);
+        if (HasFatalFailure())
+            return 0;
+        click(kOnOff);
+        EXPECT_TRUE(within(20000, [&] { return sim->get(ChFxInsPrePatch, kPosition) != 0; }))
+            << "the effect did not go on\n" << sim->text("log");
+        EXPECT_TRUE(devsim::trafficSettles(*sim)) << "after the effect went on";
+        const uint16_t unit = uint16_t(sim->get(ChFxInsPrePatch, kPosition) - 1);
+        click(kEdit);
+        const QImage stereo = reference(FBCS_RESOURCES "/fbcs_bak.png");
+        const QImage mono = reference(FBCS_RESOURCES "/MONO_fbcs_bak.png");
+        EXPECT_TRUE(waitForEffectWindow(NS_EffectWindow::STR_CH_FX_TITLE, stereo.size()))
+            << "no window \"" << NS_EffectWindow::STR_CH_FX_TITLE << "\"";
+        EXPECT_TRUE(within(20000, [&] {
+            const QImage now = editorShot();
+            return std::max(shareShowing(now, stereo), shareShowing(now, mono)) > 0.5;
+        })) << "the window does not show the channel strip";
+        EXPECT_TRUE(devsim::trafficSettles(*sim)) << "after the effect window opened";
+        // Off every window: no hover look.
+        x->moveTo(kScreen.width() - 1, kScreen.height() - 1);
+        return unit;
+    }
+
+    // The editor's picture once `areas` of it have stayed the same for a
+    // while (its meters may move all the time).
+    QImage settledEditor(const std::vector<QRect>& areas)
+    {
+        QImage last;
+        EXPECT_TRUE(settles(20000, 2500, [&] {
+            const QImage now = editorShot();
+            bool same = !last.isNull();
+            for (const QRect& r : areas)
+                same = same && now.copy(r) == last.copy(r);
+            last = now;
+            return same;
+        })) << "the editor never stopped changing";
+        return last;
+    }
+
     QImage editorShot() const { return x->grab(editor); }
     QImage editorShot(const QRect& inEditor) const { return x->grab(inEditor.translated(editor.topLeft())); }
     void save(const QString& name) const { x->grab(effectWindow).save(artifacts() + "/" + name); }
@@ -329,6 +373,55 @@ TEST_F(EffectEditorsInTheApplication, TheDevicesReverbTypeSwapsTheReverbEditor)
     })) << "hall " << asHall * 100 << " %, room " << asRoom * 100 << " %";
     save("reverb-room.png");
     EXPECT_TRUE(devsim::trafficSettles(*sim)) << "after the device's reverb type changed";
+}
+
+// The compressor's attack dial (13 x 13) and its read-out; its magnifier
+// opens to 107 x 107 around the dial's centre.
+const QRect kAttack(83, 65, 13, 13);
+const QRect kAttackText(109, 66, 25, 11);
+const QRect kAttackMagnifier(83 + 6 - 53, 65 + 6 - 53, 107, 107);
+
+// Pixels of `a` and `b` that differ inside `area` but outside `skip`.
+int differingAround(const QImage& a, const QImage& b, const QRect& area, const std::vector<QRect>& skip)
+{
+    int differing = 0;
+    for (int yy = area.top(); yy <= area.bottom(); ++yy)
+        for (int xx = area.left(); xx <= area.right(); ++xx) {
+            const QPoint p(xx, yy);
+            if (std::any_of(skip.begin(), skip.end(), [&](const QRect& r) { return r.contains(p); }))
+                continue;
+            const QRgb u = a.pixel(p), v = b.pixel(p);
+            differing += std::abs(qRed(u) - qRed(v)) > 8 || std::abs(qGreen(u) - qGreen(v)) > 8 ||
+                                 std::abs(qBlue(u) - qBlue(v)) > 8
+                             ? 1
+                             : 0;
+        }
+    return differing;
+}
+
+TEST_F(EffectEditorsInTheApplication, TheAttackDialsMagnifierLeavesNothingBehind)
+{
+    const uint16_t unit = openStripWindow();
+    ASSERT_FALSE(HasFatalFailure());
+    const QImage before = settledEditor({kAttackMagnifier});
+    const uint32_t attack = sim->get(FxCompAttack, unit);
+
+    // A hand drags the attack dial up: the magnifier opens over the
+    // neighbouring dials and closes after the release.
+    const QPoint from = editor.topLeft() + kAttack.center();
+    x->drag(from, from - QPoint(0, 40));
+    x->moveTo(kScreen.width() - 1, kScreen.height() - 1);
+    EXPECT_TRUE(within(20000, [&] { return sim->get(FxCompAttack, unit) != attack; }))
+        << "attack stayed at " << attack << "\n" << sim->text("log");
+    EXPECT_TRUE(devsim::trafficSettles(*sim)) << "after the drag";
+    const QImage after = settledEditor({kAttackMagnifier});
+    after.save(artifacts() + "/magnifier-after.png");
+
+    // Around the dial everything is as before; the dial and its read-out
+    // show the new value.
+    EXPECT_GT(e2e::differingPixels(before.copy(kAttack), after.copy(kAttack)), 0) << "the dial did not turn";
+    EXPECT_EQ(differingAround(before, after, kAttackMagnifier.adjusted(-2, -2, 2, 2), {kAttack, kAttackText}), 0)
+        << "the magnifier left pixels behind (magnifier-after.png)";
 }
 
 }  // namespace

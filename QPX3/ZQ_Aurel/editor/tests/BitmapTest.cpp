@@ -1,5 +1,7 @@
 // The generated pictures: every build has every picture, in the sizes the
 // editor's strips and offsets assume.
+#include "../tools/GridLabel.h"
+
 #include <cairo.h>
 #include <gtest/gtest.h>
 
@@ -49,6 +51,27 @@ TEST_P(BitmapTest, EveryPictureHasItsSize)
             EXPECT_EQ(pixel, 0xFFFF00FFu) << s.name;
         }
         cairo_surface_destroy(image);
+    }
+}
+
+// The time axis speaks the zoom box's unit: its last label is what the box
+// reads for the range, and every label carries a unit.
+TEST(GridLabelTest, TheTimeAxisHasTheZoomBoxsUnit)
+{
+    struct Case {
+        double rangeMs;
+        const char* box;      // the zoom box's text
+        const char* quarter;  // the label a quarter along the axis
+    } const cases[] = {
+        {500, "500ms", "125ms"}, {1000, "1s", "0.25s"}, {2000, "2s", "0.5s"},   {3000, "3s", "0.75s"},
+        {4000, "4s", "1s"},      {5000, "5s", "1.25s"}, {10000, "10s", "2.5s"}, {25000, "25s", "6.25s"},
+        {50000, "50s", "12.5s"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(GridLabel(c.rangeMs, c.rangeMs), c.box) << c.box;
+        EXPECT_EQ(GridLabel(c.rangeMs, c.rangeMs / 4), c.quarter) << c.box;
+        const std::string zero = GridLabel(c.rangeMs, 0);
+        EXPECT_TRUE(zero == "0s" || zero == "0ms") << c.box << ": " << zero;
     }
 }
 

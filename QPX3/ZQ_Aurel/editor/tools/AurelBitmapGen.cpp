@@ -3,6 +3,8 @@
 // bitmap fonts, zoom buttons and menu, the parameter box and the about
 // screen. Magenta (255, 0, 255) is the transparent key of fonts and handles.
 // Usage: aurel_bitmap_gen <output folder> <hall|room|plate>
+#include "GridLabel.h"
+
 #include <cairo.h>
 
 #include <cmath>
@@ -129,13 +131,7 @@ void Grid()
             cairo_move_to(p.cr, x, 293.5);
             cairo_line_to(p.cr, x, 297.5);
             cairo_stroke(p.cr);
-            char label[32];
-            const double ms = kMax[z] * k / 4;
-            if (kMax[z] < 4000)
-                std::snprintf(label, sizeof label, "%g", ms);
-            else
-                std::snprintf(label, sizeof label, "%gs", ms / 1000);
-            Text(p.cr, x - 8, 306, 8, label, kText);
+            Text(p.cr, x - 8, 306, 8, GridLabel(kMax[z], kMax[z] * k / 4).c_str(), kText);
         }
         Text(p.cr, 440, 20, 10, kRanges[z], kText);
         cairo_restore(p.cr);

@@ -6,6 +6,7 @@
 
 #include "CustomPanePlugin.h"
 #include "PaneClassIds.h"
+#include "PresetClasses.h"
 #include "PresetBrowser.h"
 #include "Text16.h"
 
@@ -116,6 +117,32 @@ public:
 
 } // namespace
 
+// Which preset classes each effect loads: the mixer's effect windows
+// (through the editor libraries' loadUids) and the panes ask this one rule.
+TEST(PresetClassRuleTest, AStripTakesEitherWidthAndAReverbOnlyItsOwn)
+{
+    const TUID* const all[] = {&kChannelStripMonoComponentId, &kChannelStripStereoComponentId,
+                               &kRevHallComponentId, &kRevRoomComponentId, &kRevPlateComponentId};
+    const bool loads[5][5] = {
+        // file: mono  stereo hall   room   plate
+        {true, true, false, false, false},   // mono strip
+        {true, true, false, false, false},   // stereo strip
+        {false, false, true, false, false},  // hall
+        {false, false, false, true, false},  // room
+        {false, false, false, false, true},  // plate
+    };
+    for (int own = 0; own < 5; ++own) {
+        for (int file = 0; file < 5; ++file)
+            EXPECT_EQ(loadsPresetClass(FUID(*all[own]), FUID(*all[file])), loads[own][file]) << own << " " << file;
+        const std::vector<FUID> classes = loadablePresetClasses(FUID(*all[own]));
+        ASSERT_FALSE(classes.empty());
+        EXPECT_EQ(classes.front(), FUID(*all[own])) << "its own class first";
+    }
+    // Neither the panes' component ids nor an empty id name a preset class.
+    EXPECT_FALSE(loadsPresetClass(FUID(kChannelStripStereoComponentId), FUID(kCustomPaneChannelStripStereoComponentId)));
+    EXPECT_FALSE(loadsPresetClass(FUID(kChannelStripMonoComponentId), FUID()));
+}
+
 class PanePresetTest : public StavioFixture {
 protected:
     void SetUp() override
@@ -168,6 +195,19 @@ protected:
         return plugin->getController()->getParamNormalized(100);
     }
     std::string currentPath() { return plugin->getCurrentPath() ? plugin->getCurrentPath()->getText() : "(none)"; }
+    // The effect's state as a preset of class `classId`, in the pane's folder.
+    void writePreset(const std::string& name, const TUID& classId)
+    {
+        void* obj = nullptr;
+        ASSERT_EQ(hostClasses()->createHostObject(IFileSystem::iid, &obj), resultOk);
+        IPtr<IFileSystem> files(static_cast<IFileSystem*>(obj), false);
+        IBStream* stream = nullptr;
+        ASSERT_EQ(files->createStream(path(name), kFileWrite, &stream), resultOk);
+        ASSERT_TRUE(
+            Qpx::PresetFile::savePreset(stream, FUID(classId), plugin->getComponent(), plugin->getController()));
+        ASSERT_EQ(files->closeStream(stream), resultOk);
+        stream->release();
+    }
 
     std::string folder;
     CustomPaneQpxPlugin* plugin = nullptr;
@@ -216,7 +256,6 @@ TEST_F(PanePresetTest, AForeignPresetIsRefusedAndChangesNothing)
         const TUID& classId;
     } foreign[] = {
         {"Hall", kRevHallComponentId},
-        {"Stereo strip", kChannelStripStereoComponentId},
         {"Snapshot", kCustomPaneChannelStripMonoComponentId},
     };
     edit(0.7);
@@ -448,6 +487,40 @@ TEST_F(PanePresetTest, TheEditorWindowShowsTheBrowserBesideTheEditor)
     EXPECT_EQ(names(), (std::vector<std::string>{"Bright", "Dark", "Middle"}));
     EXPECT_EQ(browser->currentName(), "Middle");
     EXPECT_FALSE(browser->save("../Escape", error));
+}
+
+// A channel strip of either width takes the other's presets (the mixer's
+// strips do too); the browser names why another effect's preset does not
+// load.
+TEST_F(PanePresetTest, AStripPresetOfTheOtherWidthLoadsAndAnotherEffectsIsNamed)
+{
+    edit(0.35);
+    writePreset("MixRatio8", kChannelStripStereoComponentId);
+    writePreset("Hall", kRevHallComponentId);
+    edit(0.8);
+
+    IPtr<CustomPanePluginEditController> pane(new CustomPanePluginEditController(plugin, host->context()), false);
+    FUnknown* view = nullptr;
+    ASSERT_EQ(pane->createView("presets", nullptr, &view), resultOk);
+    FUnknownPtr<PresetBrowserView> presets(view);
+    view->release();
+    ASSERT_TRUE(presets);
+    PresetBrowser* browser = presets->getBrowser();
+
+    std::string error;
+    EXPECT_TRUE(browser->pick("MixRatio8", error)) << error;
+    EXPECT_DOUBLE_EQ(gain(), 0.35);
+    EXPECT_DOUBLE_EQ(processorGain(), 0.35);
+    EXPECT_EQ(currentPath(), path("MixRatio8")->getText());
+
+    edit(0.6);
+    EXPECT_FALSE(browser->pick("Hall", error));
+    EXPECT_EQ(error, "the preset \"Hall\" could not be loaded: it holds the settings of another effect");
+    EXPECT_DOUBLE_EQ(gain(), 0.6) << "nothing of it was taken";
+    // A file that is no preset at all fails without that reason.
+    std::ofstream(file(path("Broken"))) << "not a preset";
+    EXPECT_FALSE(browser->pick("Broken", error));
+    EXPECT_EQ(error, "the preset \"Broken\" could not be loaded");
 }
 
 TEST_F(PanePresetTest, APaneWithoutVendorTextStillBrowsesItsFolder)

@@ -1,10 +1,12 @@
-// The editor libraries' side of the device-bound parameter storage: a layer
-// over an effect's storage that knows which device parameter each effect
-// parameter stands for and where the editor's images lie among the library's
-// Qt resources, takes ranges, defaults and values from the parameter memory
-// and converts texts through it. Unlike the plug-ins' storage it registers
-// nothing and keeps no temporary memory: the editor host does the
-// registering.
+// The editor libraries' side of the device-bound parameter storage
+// (module/YM7QParameterStorage.h is the plug-ins' side, and the base of
+// every effect's storage): HmxDeviceStorage is a layer over an effect's
+// storage that knows which device parameter each effect parameter stands
+// for and where the editor's images lie among the library's Qt resources,
+// takes ranges, defaults and values from the parameter memory and converts
+// texts through it; HmxStorageAccess is what the editor host uses of it.
+// Unlike the plug-ins' storage it registers nothing and keeps no temporary
+// memory: the editor host does the registering.
 #pragma once
 
 #include "module/YM7QParameterStorage.h"
@@ -27,9 +29,9 @@ struct QRP_M7QPixmapInfo {
 // What the editor host needs of the storage, whatever effect it belongs to.
 // [main thread] all methods; the lists change only while the editor is
 // built, before any observer is registered.
-class YM7QEditorStorage {
+class HmxStorageAccess {
 public:
-    virtual ~YM7QEditorStorage() = default;
+    virtual ~HmxStorageAccess() = default;
     virtual IZQMemAPI* GetMemAPI() const = 0;
     // One reference is held while bound.
     virtual void SetMemAPI(IZQMemAPI* api) = 0;
@@ -58,10 +60,10 @@ void WideStrToAsciiStr(const uint16_t* text, char* buffer, long size);
 // Base: the effect's own storage class (the channel strip's or the reverb's).
 template <class Base>
 // [main thread] all methods.
-class YM7QParameterStorageT : public Base, public YM7QEditorStorage {
+class HmxDeviceStorage : public Base, public HmxStorageAccess {
 public:
     template <class... Args>
-    explicit YM7QParameterStorageT(const QRP_M7QIndexInfo* indexList, Args&&... args)
+    explicit HmxDeviceStorage(const QRP_M7QIndexInfo* indexList, Args&&... args)
         : Base(std::forward<Args>(args)...)
     {
         Base::SetIndexInfoList(indexList);
