@@ -50,7 +50,7 @@ Downloader::Downloader(QWidget* parentWidget, bool showProgress, QObject* parent
     : QObject(parent),
       parentWidget_(parentWidget),
       showProgress_(showProgress),
-      network_(nullptr),
+      network_(new QNetworkAccessManager(this)),
       timer_(new QTimer(this))
 {
     timer_->setSingleShot(true);
@@ -118,9 +118,6 @@ void Downloader::download(const QUrl& url, const QString& folder)
 
     // FTP goes through the same client as HTTP; the port is always 21.
     QNetworkRequest request(requestUrl(url));
-    // Made for the transfer: a step waiting its turn holds no network thread.
-    if (!network_)
-        network_ = new QNetworkAccessManager(this);
     reply_ = network_->get(request);
     // The body is written out as it comes; the reply holds little of it.
     reply_->setReadBufferSize(NS_Downloader::kReadBufferBytes);
