@@ -70,10 +70,11 @@ void CCrashProblemSolver::Check(CXJMutex* mutex)
         return;  // posting without the guard could free a live holder's mutex
     const std::string segment = XJNames::CrashMarkSegment();
     int32_t id = 0;
+    uint64_t started = 0;
     // No mark, or one that cannot be read: nothing proves the holder dead.
-    if (XJCrashMark::Read(segment, &id) != XJCrashMark::Recorded::kId)
+    if (XJCrashMark::Read(segment, &id, &started) != XJCrashMark::Recorded::kId)
         return;
-    if (id == getpid() || XJCrashMark::IsProcessRunning(id))
+    if (id == getpid() || XJCrashMark::IsProcessRunning(id, started))
         return;
     mutex->Release();
     XJCrashMark::Remove(segment);
@@ -88,10 +89,11 @@ void CCrashProblemSolver::CheckWhileWaiting(CXJMutex* mutex)
         return;
     const std::string segment = XJNames::CrashMarkSegment();
     int32_t id = 0;
-    switch (XJCrashMark::Read(segment, &id)) {
+    uint64_t started = 0;
+    switch (XJCrashMark::Read(segment, &id, &started)) {
     case XJCrashMark::Recorded::kId:
         mUnmarkedSeen = 0;
-        if (id != getpid() && !XJCrashMark::IsProcessRunning(id)) {
+        if (id != getpid() && !XJCrashMark::IsProcessRunning(id, started)) {
             mutex->Release();
             XJCrashMark::Remove(segment);
         }
@@ -117,8 +119,9 @@ void CCrashProblemSolver::WriteMark()
     GuardLock lock;
     const std::string segment = XJNames::CrashMarkSegment();
     int32_t id = 0;
-    if (XJCrashMark::Read(segment, &id) == XJCrashMark::Recorded::kId && id != getpid() &&
-        XJCrashMark::IsProcessRunning(id))
+    uint64_t started = 0;
+    if (XJCrashMark::Read(segment, &id, &started) == XJCrashMark::Recorded::kId && id != getpid() &&
+        XJCrashMark::IsProcessRunning(id, started))
         return;
     const int error = XJCrashMark::Write(segment, getpid());
     if (error)

@@ -1,8 +1,11 @@
 #include "CrashMark.h"
 
+#include "NamedSemaphore.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
@@ -18,13 +21,60 @@ namespace {
 constexpr mode_t kMode = 0600;
 }
 
-Recorded Read(const std::string& segment, int32_t* id)
+namespace {
+constexpr size_t kStartTimeAt = 8;
+
+// The fields of /proc/<pid>/stat after the name; false when unreadable.
+bool readStat(int32_t pid, char* buf, size_t size, const char** afterName)
 {
-    const int fd = shm_open(segment.c_str(), O_RDONLY, kMode);
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(pid));
+    FILE* f = std::fopen(path, "re");
+    if (!f)
+        return false;
+    const size_t n = std::fread(buf, 1, size - 1, f);
+    std::fclose(f);
+    buf[n] = 0;
+    // "pid (name) S ...": the name may hold spaces and parentheses.
+    const char* close = std::strrchr(buf, ')');
+    if (!close || close[1] != ' ')
+        return false;
+    *afterName = close + 2;
+    return true;
+}
+}  // namespace
+
+uint64_t ProcessStartTime(int32_t pid)
+{
+    if (pid <= 0)
+        return 0;
+    char buf[1024];
+    const char* p = nullptr;
+    if (!readStat(pid, buf, sizeof buf, &p))
+        return 0;
+    // The state is field 3, the start time field 22.
+    for (int field = 3; field < 22; ++field) {
+        p = std::strchr(p, ' ');
+        if (!p)
+            return 0;
+        ++p;
+    }
+    return std::strtoull(p, nullptr, 10);
+}
+
+Recorded Read(const std::string& segment, int32_t* id, uint64_t* startTime)
+{
+    const int fd = shm_open(segment.c_str(), O_RDONLY | O_NOFOLLOW, kMode);
     if (fd < 0)
         return errno == ENOENT ? Recorded::kNone : Recorded::kUnknown;
     struct stat st {};
     if (fstat(fd, &st) != 0 || st.st_size < static_cast<off_t>(sizeof(int32_t))) {
+        close(fd);
+        return Recorded::kUnknown;
+    }
+    // Another user's mark tells nothing about this user's holder.
+    if (!XJIsOwnObject(st)) {
+        XJReportForeign(segment.c_str(), st);
         close(fd);
         return Recorded::kUnknown;
     }
@@ -33,15 +83,27 @@ Recorded Read(const std::string& segment, int32_t* id)
     if (p == MAP_FAILED)
         return Recorded::kUnknown;
     std::memcpy(id, p, sizeof(int32_t));
+    if (startTime) {
+        *startTime = 0;
+        if (static_cast<size_t>(st.st_size) >= kStartTimeAt + sizeof(uint64_t))
+            std::memcpy(startTime, static_cast<const char*>(p) + kStartTimeAt, sizeof(uint64_t));
+    }
     munmap(p, static_cast<size_t>(st.st_size));
     return Recorded::kId;
 }
 
 int Write(const std::string& segment, int32_t id)
 {
-    const int fd = shm_open(segment.c_str(), O_RDWR | O_CREAT, kMode);
+    const int fd = shm_open(segment.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW, kMode);
     if (fd < 0)
         return errno;
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !XJIsOwnObject(st)) {
+        if (st.st_mode != 0)
+            XJReportForeign(segment.c_str(), st);
+        close(fd);
+        return EPERM;
+    }
     if (ftruncate(fd, kSegmentSize) != 0) {
         const int e = errno;
         close(fd);
@@ -53,6 +115,8 @@ int Write(const std::string& segment, int32_t id)
     if (p == MAP_FAILED)
         return e;
     std::memcpy(p, &id, sizeof(int32_t));
+    const uint64_t started = ProcessStartTime(id);
+    std::memcpy(static_cast<char*>(p) + kStartTimeAt, &started, sizeof(uint64_t));
     munmap(p, kSegmentSize);
     return 0;
 }
@@ -62,29 +126,28 @@ int Remove(const std::string& segment)
     return shm_unlink(segment.c_str()) == 0 ? 0 : errno;
 }
 
-bool IsProcessRunning(int32_t pid)
+bool IsProcessRunning(int32_t pid, uint64_t startTime)
 {
     if (pid <= 0)
         return false;  // 0 and negatives name process groups, not a holder
-    char path[64];
-    std::snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(pid));
-    FILE* f = std::fopen(path, "re");
-    if (!f) {
+    char buf[1024];
+    const char* fields = nullptr;
+    if (!readStat(pid, buf, sizeof buf, &fields)) {
+        char path[64];
+        std::snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(pid));
+        if (access(path, F_OK) == 0)
+            return true;  // there, but not readable as expected
         if (access("/proc/self/stat", R_OK) == 0)
             return false;
         // No /proc: ask the kernel directly.
         return kill(pid, 0) == 0 || errno == EPERM;
     }
-    char buf[512];
-    const size_t n = std::fread(buf, 1, sizeof buf - 1, f);
-    std::fclose(f);
-    buf[n] = 0;
-    // "pid (name) S ...": the name may hold spaces and parentheses.
-    const char* close = std::strrchr(buf, ')');
-    if (!close || close[1] != ' ')
-        return true;
-    const char state = close[2];
-    return state != 'Z' && state != 'X' && state != 'x';
+    const char state = fields[0];
+    if (state == 'Z' || state == 'X' || state == 'x')
+        return false;
+    // Another process that was given the dead holder's id.
+    const uint64_t started = startTime ? ProcessStartTime(pid) : 0;
+    return started == 0 || started == startTime;
 }
 
 bool TakeWithin(void* semaphore, unsigned ms)

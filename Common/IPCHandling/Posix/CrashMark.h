@@ -1,5 +1,7 @@
 // The crash-mark segment (shared memory holding the hand-over holder's
-// process id in its first 32-bit integer) and the process-liveness query.
+// process id in its first 32-bit integer and, at byte 8, the 64-bit start
+// time of that process, so that a later process given the same id is not
+// taken for it) and the process-liveness query.
 #pragma once
 
 #include <cstdint>
@@ -15,14 +17,20 @@ enum class Recorded {
     kUnknown,  // a segment that cannot be read
 };
 
-Recorded Read(const std::string& segment, int32_t* id);
-// Creates the segment when needed. 0 or the errno of the failing call.
+// *startTime (when given) receives the recorded start time, 0 when none.
+Recorded Read(const std::string& segment, int32_t* id, uint64_t* startTime = nullptr);
+// Creates the segment when needed and records `id` with its start time. 0 or
+// the errno of the failing call.
 int Write(const std::string& segment, int32_t id);
 // 0 or the errno of the unlink.
 int Remove(const std::string& segment);
 
-// True while the process exists and has not ended (a zombie has ended).
-bool IsProcessRunning(int32_t pid);
+// True while the process exists and has not ended (a zombie has ended);
+// with a start time other than 0, only when it is the process that started
+// then (ids are reused).
+bool IsProcessRunning(int32_t pid, uint64_t startTime = 0);
+// When the process started (clock ticks after boot), 0 when unknown.
+uint64_t ProcessStartTime(int32_t pid);
 
 // Takes a named mutex's semaphore (a sem_t*), waiting at most ms
 // milliseconds; a signal does not cut the wait short. True when taken.

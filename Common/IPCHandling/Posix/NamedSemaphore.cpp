@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <mutex>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -24,7 +25,58 @@ void reportUnusable(const char* name, int error)
                                                    : "");
 }
 
+// Where the system keeps a named semaphore's object.
+std::string objectPath(const char* name)
+{
+    while (*name == '/')
+        ++name;
+    return std::string("/dev/shm/sem.") + name;
+}
+
+bool sameObject(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
 }  // namespace
+
+bool XJIsOwnObject(const struct stat& st)
+{
+    return S_ISREG(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & 022) == 0;
+}
+
+void XJReportForeign(const char* name, const struct stat& st)
+{
+    std::fprintf(stderr,
+                 "zq640 hand-over: \"%s\" is not this user's own (owner %lu, mode %03o); it is not used. Remove it "
+                 "or run as its owner.\n",
+                 name, static_cast<unsigned long>(st.st_uid), static_cast<unsigned>(st.st_mode & 07777));
+}
+
+sem_t* CNamedSemaphore::OpenOwn(const char* name)
+{
+    // Checked before and after the open: the folder is sticky, so an object
+    // of this user's cannot be swapped by another between the two looks.
+    const std::string path = objectPath(name);
+    struct stat before {};
+    if (lstat(path.c_str(), &before) != 0)
+        return SEM_FAILED;
+    if (!XJIsOwnObject(before)) {
+        XJReportForeign(name, before);
+        errno = EPERM;
+        return SEM_FAILED;
+    }
+    sem_t* h = sem_open(name, 0);
+    if (h == SEM_FAILED)
+        return SEM_FAILED;
+    struct stat after {};
+    if (lstat(path.c_str(), &after) != 0 || !sameObject(before, after) || !XJIsOwnObject(after)) {
+        sem_close(h);
+        errno = EPERM;
+        return SEM_FAILED;
+    }
+    return h;
+}
 
 int CNamedSemaphore::Create(const char* name, unsigned initial, int* error)
 {
@@ -48,13 +100,14 @@ int CNamedSemaphore::Create(const char* name, unsigned initial, int* error)
             *error = e;
         return 0;
     }
-    h = sem_open(name, 0);
+    h = OpenOwn(name);
     if (h != SEM_FAILED) {
         Keep(h, kOpened, name);
         return 0;
     }
     const int e = errno;
-    reportUnusable(name, e);
+    if (e != EPERM)
+        reportUnusable(name, e);
     if (error)
         *error = e;
     return 0;
@@ -65,7 +118,7 @@ int CNamedSemaphore::Open(const char* name)
     Close();
     if (!name)
         return 0;
-    sem_t* h = sem_open(name, 0);
+    sem_t* h = OpenOwn(name);
     if (h == SEM_FAILED)
         return 0;
     Keep(h, kOpened, name);

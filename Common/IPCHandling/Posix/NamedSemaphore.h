@@ -2,6 +2,7 @@
 #pragma once
 
 #include <semaphore.h>
+#include <sys/stat.h>
 
 #include <string>
 
@@ -17,8 +18,11 @@ public:
     // Closes what was held, then makes the name with `initial` counts: 1 when
     // made, 0 when the name existed (then opened and usable) or on failure.
     // *error receives errno of a failure other than an existing name, else 0.
+    // An existing name that is not this user's own (XJIsOwnObject) is
+    // refused: EPERM, nothing held.
     int Create(const char* name, unsigned initial, int* error);
-    // Closes what was held, then opens an existing name. 1 when opened.
+    // Closes what was held, then opens an existing name of this user's own.
+    // 1 when opened.
     int Open(const char* name);
     // Closes the handle; the name stays in the system.
     void Close();
@@ -29,11 +33,21 @@ public:
 
 private:
     void Keep(sem_t* handle, int state, const char* name);
+    // Opens an existing name when it is this user's own; SEM_FAILED with
+    // errno set otherwise (EPERM: another's).
+    static sem_t* OpenOwn(const char* name);
 
     sem_t* mHandle = nullptr;
     int mState = kClosed;
     std::string mName;
 };
+
+// Whether a hand-over object is this user's own: a regular file of the
+// effective user that no one else may change.
+bool XJIsOwnObject(const struct stat& st);
+// Tells on stderr that the object `name` is another user's or open to
+// others and is not used.
+void XJReportForeign(const char* name, const struct stat& st);
 
 // The wait result for a failed semaphore call with this errno.
 long XJWaitFailure(int error);

@@ -1,4 +1,5 @@
 #include "CrashProblemSolver.h"
+#include "Posix/CrashMark.h"
 #include "IpcTestSupport.h"
 #include "Peer.h"
 #include "XJMutex.h"
@@ -135,6 +136,50 @@ TEST_F(CrashMark, CheckLeavesAMutexWhoseHolderMayStillRun)
         EXPECT_EQ(mutexCount(), 0) << c.what;
     }
     solver.Check(nullptr);
+}
+
+// Process ids come round again: a running process that was given a dead
+// holder's id is not that holder.
+TEST_F(CrashMark, AHolderIsKnownByItsIdAndItsStartTime)
+{
+    Peer live(IPC_PEER, {});
+    ASSERT_TRUE(live.started());
+    const uint64_t started = XJCrashMark::ProcessStartTime(live.pid());
+    ASSERT_GT(started, 0u);
+    const struct {
+        const char* what;
+        uint64_t recorded;
+        int count;  // of the mutex after the check
+    } cases[] = {
+        {"the holder itself", started, 0},
+        {"a mark without a start time", 0, 0},
+        {"the id of a holder that started earlier", started - 1, 1},
+    };
+    for (const auto& c : cases) {
+        for (bool whileWaiting : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (whileWaiting ? ", while waiting" : ""));
+            ipctest::ResetHandoverNames();
+            CXJMutex m;
+            ASSERT_EQ(m.Create(XJNames::HandoverMutex().c_str()), 1);
+            ASSERT_EQ(m.WaitForSingleObject(kXJInfinite), kXJWaitObject0);
+            ipctest::PlantMark(live.pid(), c.recorded);
+            CCrashProblemSolver checker;
+            if (whileWaiting)
+                checker.CheckWhileWaiting(&m);
+            else
+                checker.Check(&m);
+            EXPECT_EQ(mutexCount(), c.count);
+        }
+    }
+
+    // What a holder records is its own start time.
+    ipctest::ResetHandoverNames();
+    ASSERT_EQ(live.ask("writemark", "done"), "done");
+    int32_t id = 0;
+    uint64_t recorded = 0;
+    ASSERT_EQ(XJCrashMark::Read(XJNames::CrashMarkSegment(), &id, &recorded), XJCrashMark::Recorded::kId);
+    EXPECT_EQ(id, live.pid());
+    EXPECT_EQ(recorded, started);
 }
 
 TEST_F(CrashMark, AnotherProgramsCheckFreesTheMutexOfAHolderKilledWhileHoldingIt)

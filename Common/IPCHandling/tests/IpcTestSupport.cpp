@@ -116,15 +116,17 @@ std::optional<int> RecordedHolder()
     return id;
 }
 
-void PlantMark(int pid)
+void PlantMark(int pid, uint64_t startTime)
 {
-    const int fd = shm_open(XJNames::CrashMarkSegment().c_str(), O_RDWR | O_CREAT, 0664);
+    const int fd = shm_open(XJNames::CrashMarkSegment().c_str(), O_RDWR | O_CREAT, 0600);
     if (fd < 0)
         return;
     const int32_t id = pid;
     if (ftruncate(fd, 1024) == 0) {
         const ssize_t n = pwrite(fd, &id, sizeof id, 0);
+        const ssize_t m = pwrite(fd, &startTime, sizeof startTime, 8);
         (void)n;
+        (void)m;
     }
     close(fd);
 }

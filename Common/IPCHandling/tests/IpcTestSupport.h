@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -31,8 +32,9 @@ std::optional<int> SemValue(const std::string& name);
 
 // The process id in the crash mark, or nullopt when there is no mark.
 std::optional<int> RecordedHolder();
-// Writes a crash mark directly (size 1024), as another program would.
-void PlantMark(int pid);
+// Writes a crash mark directly (size 1024), as another program would, with
+// the holder's start time (0: none, as an older program wrote it).
+void PlantMark(int pid, uint64_t startTime = 0);
 
 // A process id that is not running.
 int DeadPid();

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <random>
 #include <sys/stat.h>
@@ -167,8 +169,11 @@ TEST_F(Recovery, AnotherUsersProgramIsNotHeldUpByThisUsersObjects)
 TEST_F(Recovery, RandomKillsOfEitherSideNeverLeaveTheDeviceUnusable)
 {
     constexpr int kRounds = 200;
-    const unsigned seed = std::random_device{}();
+    // ZQ640_TEST_SEED replays a run.
+    const char* given = std::getenv("ZQ640_TEST_SEED");
+    const unsigned seed = given && *given ? unsigned(std::strtoul(given, nullptr, 10)) : std::random_device{}();
     std::mt19937 rng(seed);
+    std::printf("seed %u (ZQ640_TEST_SEED=%u replays it)\n", seed, seed);
     SCOPED_TRACE("seed " + std::to_string(seed));
 
     auto low = startLow();

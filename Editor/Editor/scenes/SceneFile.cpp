@@ -3,11 +3,16 @@
 #include "SceneCodec.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QIODevice>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
 #include <algorithm>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace NS_SceneMemory {
 
@@ -367,6 +372,29 @@ ReadResult readSceneFile(QIODevice* device, bool forImport, SceneList& scenes)
     }
     result.ok = !r.hasError();
     return result;
+}
+
+SceneFileOpen openSceneFileForReading(const QString& path, QFile& file)
+{
+    // O_NONBLOCK: opening a FIFO would otherwise wait for a writer.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return SceneFileOpen::Failed;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return SceneFileOpen::NotAFile;
+    }
+    if (st.st_size > kMaxSceneFileBytes) {
+        ::close(fd);
+        return SceneFileOpen::TooLarge;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (!file.open(fd, QIODevice::ReadOnly | QIODevice::Text, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return SceneFileOpen::Failed;
+    }
+    return SceneFileOpen::Opened;
 }
 
 }  // namespace NS_SceneMemory

@@ -22,7 +22,9 @@
 
 #include "SceneData.h"
 
+class QFile;
 class QIODevice;
+class QString;
 class QXmlStreamReader;
 class QXmlStreamWriter;
 
@@ -105,6 +107,16 @@ private:
 
     QXmlStreamReader& r_;
 };
+
+// The largest scene file read: far more than twenty-two of the largest
+// scenes with their blocks take.
+inline constexpr qint64 kMaxSceneFileBytes = qint64(16) << 20;
+
+enum class SceneFileOpen { Opened, NotAFile, TooLarge, Failed };
+// Opens `path` into `file` for reading when it is a regular file of at most
+// kMaxSceneFileBytes. A FIFO, device or folder is refused without waiting
+// on it (its kind is checked on what was opened, without blocking).
+SceneFileOpen openSceneFileForReading(const QString& path, QFile& file);
 
 // Whether the document's first element is "ZQ640File".
 bool isSceneFileDocument(QIODevice* device);

@@ -149,8 +149,8 @@ bool SceneMemory::save(QWidget* parent, const QString& name)
 
 bool SceneMemory::isXJFile(const QString& path)
 {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly | QIODevice::Text) && isSceneFileDocument(&file);
+    QFile file;
+    return openSceneFileForReading(path, file) == SceneFileOpen::Opened && isSceneFileDocument(&file);
 }
 
 bool SceneMemory::open(QWidget* parent, bool forImport)
@@ -170,14 +170,16 @@ bool SceneMemory::open(QWidget* parent, bool forImport)
 
 bool SceneMemory::openSceneFile(QWidget* parent, const QString& path, bool forImport)
 {
-    if (!isXJFile(path)) {
+    QFile file;
+    const SceneFileOpen opened = openSceneFileForReading(path, file);
+    if (opened == SceneFileOpen::TooLarge) {
         importing_ = false;
-        warn(parent, tr("Invalid file."));
+        warn(parent, tr("The file is larger than %1 MB and is not a scene file.").arg(kMaxSceneFileBytes >> 20));
         return false;
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    if (opened != SceneFileOpen::Opened || !isSceneFileDocument(&file) || !file.seek(0)) {
         importing_ = false;
+        warn(parent, tr("Invalid file."));
         return false;
     }
     importing_ = forImport;

@@ -4,6 +4,7 @@
 #include "BaseArea.h"
 #include "ConfirmUpdateDlg.h"
 #include "DownloadPrg.h"
+#include "Downloader.h"
 #include "HostCheck.h"
 #include "SetupData.h"
 #include "UnzipAction.h"
@@ -67,6 +68,7 @@ ConfirmUpdate::~ConfirmUpdate()
         reply_->deleteLater();
         reply_ = nullptr;
     }
+    waiting_.clear();
     actions_.clear();
     downloaded_.clear();
     delete progress_.data();
@@ -80,8 +82,11 @@ void ConfirmUpdate::start(const UpdateXmlReader::VERSIONS& installed)
     description_.clear();
     tooLong_ = false;
     actions_.clear();
+    waiting_.clear();
     downloaded_.clear();
-    started_ = reported_ = failed_ = 0;
+    started_ = reported_ = failed_ = running_ = 0;
+    failure_.clear();
+    failureCritical_ = told_ = false;
     QNetworkRequest request(NS_ConfirmUpdate::updateUrl());
     // A server that never answers still ends the run.
     request.setTransferTimeout(NS_ConfirmUpdate::kRequestTimeoutMs);
@@ -153,6 +158,15 @@ void ConfirmUpdate::analyze(QNetworkReply* reply)
         emit finish();
         return;
     }
+    if (int(items_->size()) > NS_ConfirmUpdate::kMaxItems) {
+        items_.reset();
+        NS_UpdaterTexts::warning(parentWidget_,
+                                 tx("The update information offers more than %1 updates and is not used. Try again "
+                                    "after a while.")
+                                     .arg(NS_ConfirmUpdate::kMaxItems));
+        emit finish();
+        return;
+    }
     if (!items_->empty()) {
         connect(hostCheck_, &HostCheck::finished, this, &ConfirmUpdate::hostCheckFinished);
         QUrl url(items_->front()->file);
@@ -196,16 +210,26 @@ void ConfirmUpdate::hostCheckFinished(bool hostFound)
         dlg.getActionList(actions_);
     }
     started_ = actions_.size();
-    // The download steps are deleted as each reports.
-    const QList<UpdateAction*> downloads = actions_;
+    // A few downloads at a time; each step is deleted once it has reported.
+    for (UpdateAction* action : actions_)
+        waiting_.append(action);
     actions_.release();
-    if (downloads.isEmpty()) {
+    if (waiting_.isEmpty()) {
         emit finish();
         return;
     }
-    for (UpdateAction* action : downloads) {
-        action->setParent(this);  // an abandoned run still frees them
+    startDownloads();
+}
+
+void ConfirmUpdate::startDownloads()
+{
+    while (running_ < NS_ConfirmUpdate::kParallelDownloads && !waiting_.isEmpty()) {
+        UpdateAction* action = waiting_.takeFirst();
+        action->setParent(this);  // an abandoned run still frees it
+        if (auto* download = qobject_cast<DownloadPrg*>(action))
+            download->downloader()->setQuiet(true);  // told once, below
         connect(action, &UpdateAction::finished, this, &ConfirmUpdate::downloadFinished);
+        ++running_;
         action->exec();
     }
 }
@@ -218,11 +242,36 @@ void ConfirmUpdate::downloadFinished(bool ok)
     download->disconnect(this);
     if (ok && download->isInstall())
         downloaded_.append(new DownloadedItem{download->downloadedPath(), download->itemData()});
-    if (!ok)
+    --running_;
+    ++reported_;
+    if (!ok) {
         ++failed_;
+        if (failure_.isEmpty()) {
+            failure_ = download->downloader()->failureMessage();
+            failureCritical_ = download->downloader()->failureIsCritical();
+        }
+        // The run ends anyway: what has not started never does.
+        reported_ += waiting_.size();
+        waiting_.clear();
+    }
     download->deleteLater();
-    if (++reported_ != started_)
-        return;
+    startDownloads();
+    // Failures are told once, while the others still running end quietly.
+    if (!failure_.isEmpty() && !told_) {
+        told_ = true;
+        telling_ = true;
+        if (failureCritical_)
+            NS_UpdaterTexts::critical(parentWidget_, failure_);
+        else
+            NS_UpdaterTexts::warning(parentWidget_, failure_);
+        telling_ = false;
+    }
+    if (!telling_ && reported_ == started_)
+        downloadsDone();
+}
+
+void ConfirmUpdate::downloadsDone()
+{
     // Every download decides: one failure ends the run, so that items
     // meant to be installed together are never installed in part.
     if (failed_ > 0) {

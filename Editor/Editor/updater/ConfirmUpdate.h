@@ -31,6 +31,10 @@ inline constexpr int kRequestTimeoutMs = 30000;
 inline constexpr int kHostCheckPort = 21;
 // The longest description read.
 inline constexpr int kMaxDescriptionBytes = 4 << 20;
+// The most updates a description may offer; one offering more is refused.
+inline constexpr int kMaxItems = 100;
+// Downloads running at once; the others wait their turn.
+inline constexpr int kParallelDownloads = 3;
 }  // namespace NS_ConfirmUpdate
 
 // [main thread] all methods.
@@ -73,6 +77,10 @@ private:
     void analyze(QNetworkReply* reply);
     void closeProgress();
     bool isPortOpen() const;
+    // Starts waiting downloads while fewer than kParallelDownloads run.
+    void startDownloads();
+    // Once every download has reported: the run goes on or ends.
+    void downloadsDone();
 
     QPointer<QWidget> parentWidget_;
     QNetworkAccessManager* network_;
@@ -88,4 +96,12 @@ private:
     int reported_ = 0;
     int failed_ = 0;
     bool tooLong_ = false;
+    // Downloads not started yet, in the dialog's order (owned).
+    UpdateActionList waiting_;
+    int running_ = 0;
+    // The first failure's text; shown once for the whole run.
+    QString failure_;
+    bool failureCritical_ = false;
+    bool told_ = false;
+    bool telling_ = false;
 };

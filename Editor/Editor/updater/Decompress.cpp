@@ -143,6 +143,7 @@ bool NS_Decompress::planEntry(const DirectoryEntry& entry, PlannedEntry& planned
                      !isLeadByte(static_cast<unsigned char>(bytes[bytes.size() - 2]));
     planned.bundle = planned.folder && hasSuffix(name.left(name.size() - 1), mac_ext, 3);
     planned.size = entry.size;
+    planned.packed = entry.packed;
     planned.crc = entry.crc;
     planned.executable = (entry.mode & 0111) != 0;
     return true;
@@ -195,7 +196,8 @@ bool Decompress::Unzip(const QString& archive, const QString& target, QStringLis
     extracted.clear();
     bool ok = false;
     unzFile zip = unzOpen64(QFile::encodeName(archive).constData());
-    if (zip) {
+    archiveFd_ = ::open(QFile::encodeName(archive).constData(), O_RDONLY | O_CLOEXEC);
+    if (zip && archiveFd_ >= 0) {
         unz_global_info64 global;
         std::vector<NS_Decompress::PlannedEntry> plan;
         // The whole directory is checked before anything is written.
@@ -204,8 +206,12 @@ bool Decompress::Unzip(const QString& archive, const QString& target, QStringLis
         const int total = ok ? int(qMin<quint64>(global.number_entry, INT_MAX)) : 0;
         emit progress(0, total);
         ok = ok && writePlan(zip, plan, target, total, extracted);
-        unzClose(zip);
     }
+    if (zip)
+        unzClose(zip);
+    if (archiveFd_ >= 0)
+        ::close(archiveFd_);
+    archiveFd_ = -1;
     if (abort_)
         ok = false;
     if (!ok) {
@@ -255,23 +261,24 @@ bool Decompress::writeEntry(void* handle, const NS_Decompress::PlannedEntry& ent
         return false;
     }
     // The entry's bytes as stored; inflated and checked here, with sizes
-    // that may pass 4 GiB.
+    // that may pass 4 GiB. The local header tells where they start.
     int method = 0;
     int level = 0;
     if (unzOpenCurrentFile2(zip, &method, &level, 1) != UNZ_OK)
         return false;
+    const quint64 at = unzGetCurrentFileZStreamPos64(zip);
     const QString path = target + entry.name;
     extracted.append(path);
     const bool ok = (method == 0 || method == Z_DEFLATED) &&
-                    extractEntry(zip, path, method == Z_DEFLATED, entry.size, entry.crc, entry.executable);
+                    extractEntry(at, entry.packed, path, method == Z_DEFLATED, entry.size, entry.crc,
+                                 entry.executable);
     unzCloseCurrentFile(zip);
     return ok;
 }
 
-bool Decompress::extractEntry(void* handle, const QString& path, bool deflated, quint64 declared, quint32 crc,
-                              bool executable)
+bool Decompress::extractEntry(quint64 at, quint64 packed, const QString& path, bool deflated, quint64 declared,
+                              quint32 crc, bool executable)
 {
-    unzFile zip = handle;
     const QByteArray where = QFile::encodeName(path);
     // Never through a link that might lie where the file goes.
     const int fd = ::open(where.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
@@ -317,8 +324,24 @@ bool Decompress::extractEntry(void* handle, const QString& path, bool deflated, 
         ok = false;
     char in[NS_Decompress::kCopyChunk];
     char out[NS_Decompress::kCopyChunk];
+    // Exactly the entry's packed bytes, never what follows them.
+    quint64 consumed = 0;
+    auto readPacked = [&]() -> int {
+        const size_t want = size_t(qMin<quint64>(sizeof in, packed - consumed));
+        if (want == 0)
+            return 0;
+        for (;;) {
+            const ssize_t r = ::pread(archiveFd_, in, want, off_t(at + consumed));
+            if (r < 0 && errno == EINTR)
+                continue;
+            if (r <= 0)
+                return -1;  // the archive ends inside the entry
+            consumed += quint64(r);
+            return int(r);
+        }
+    };
     int n = 0;
-    while (ok && (n = unzReadCurrentFile(zip, in, sizeof in)) > 0) {
+    while (ok && (n = readPacked()) > 0) {
         if (!deflated) {
             ok = put(in, n);
             continue;

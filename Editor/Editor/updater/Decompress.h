@@ -44,6 +44,7 @@ struct PlannedEntry {
     bool folder = false;
     bool bundle = false;  // a folder reported as an extracted item
     quint64 size = 0;
+    quint64 packed = 0;  // the bytes it takes in the archive
     quint32 crc = 0;
     bool executable = false;
 };
@@ -83,11 +84,16 @@ private:
     // The archive's current entry, as planned, under `target`.
     bool writeEntry(void* zip, const NS_Decompress::PlannedEntry& entry, const QString& target,
                     QStringList& extracted);
-    // The open entry (raw) into `path`: exactly `declared` bytes with the
-    // checksum `crc`, or it fails and leaves no file.
-    bool extractEntry(void* zip, const QString& path, bool deflated, quint64 declared, quint32 crc, bool executable);
+    // The open entry's `packed` bytes, read from the archive at `at`, into
+    // `path`: exactly `declared` bytes with the checksum `crc`, or it fails
+    // and leaves no file.
+    bool extractEntry(quint64 at, quint64 packed, const QString& path, bool deflated, quint64 declared, quint32 crc,
+                      bool executable);
 
     std::atomic<bool> abort_{false};
+    // The archive itself: entries are read from it by the sizes the
+    // directory gives, which may pass 4 GiB.
+    int archiveFd_ = -1;
     QString error_;
 };
 

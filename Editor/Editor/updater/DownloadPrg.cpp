@@ -3,9 +3,13 @@
 #include "Downloader.h"
 #include "ZQUtilities.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QTemporaryDir>
 #include <QFileInfo>
 #include <QUrl>
+
+#include <memory>
 
 DownloadPrg::DownloadPrg(QWidget* parentWidget, const QString& url, const QString& folder, bool install,
                          const ItemData* data)
@@ -17,6 +21,8 @@ DownloadPrg::DownloadPrg(QWidget* parentWidget, const QString& url, const QStrin
       data_(data ? *data : ItemData())
 {
     connect(downloader_, &Downloader::finished, this, &DownloadPrg::finish);
+    // What is to be installed must arrive whole, and only its size shows that.
+    downloader_->setRequireLength(install);
 }
 
 DownloadPrg::~DownloadPrg() = default;
@@ -35,10 +41,47 @@ void DownloadPrg::finish(const QStringList& files)
     emit finished(action());
 }
 
-ShowPDF::ShowPDF(QWidget* parentWidget, const QString& url)
-    : DownloadPrg(parentWidget, url, QDir::tempPath(), true)
+namespace {
+
+// Release notes of this run of the application: in a folder of its own that
+// only the user can enter, made on first use and removed when the
+// application quits (or, at the latest, when the process ends).
+std::unique_ptr<QTemporaryDir>& notesFolder()
 {
+    static std::unique_ptr<QTemporaryDir> folder;
+    return folder;
+}
+
+QString releaseNotesFolder()
+{
+    std::unique_ptr<QTemporaryDir>& folder = notesFolder();
+    if (!folder) {
+        auto made = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/zq640-notes-XXXXXX"));
+        if (!made->isValid())
+            return QString();
+        folder = std::move(made);
+        if (QCoreApplication* app = QCoreApplication::instance())
+            QObject::connect(app, &QCoreApplication::aboutToQuit, [] { NS_DownloadPrg::removeReleaseNotes(); });
+    }
+    return folder->path();
+}
+
+}  // namespace
+
+QString NS_DownloadPrg::releaseNotesFolderInUse()
+{
+    return notesFolder() ? notesFolder()->path() : QString();
+}
+
+void NS_DownloadPrg::removeReleaseNotes() { notesFolder().reset(); }
+
+ShowPDF::ShowPDF(QWidget* parentWidget, const QString& url)
+    : DownloadPrg(parentWidget, url, releaseNotesFolder(), true)
+{
+    downloader_->setRequireLength(false);
     downloader_->setAutoNumber(true);
+    if (folder_.isEmpty())
+        url_.clear();  // no private folder: nothing is fetched
 }
 
 bool ShowPDF::action()

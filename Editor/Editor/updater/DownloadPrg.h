@@ -8,6 +8,13 @@
 
 class Downloader;
 
+namespace NS_DownloadPrg {
+// The private folder holding this run's release notes, or empty before the
+// first; removeReleaseNotes() deletes it with what it holds (at quit).
+QString releaseNotesFolderInUse();
+void removeReleaseNotes();
+}  // namespace NS_DownloadPrg
+
 // [main thread] all methods.
 class DownloadPrg : public UpdateAction {
     Q_OBJECT

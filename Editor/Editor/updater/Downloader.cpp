@@ -16,6 +16,7 @@
 #include <QTimer>
 
 #include <cerrno>
+#include <fcntl.h>
 #include <unistd.h>
 
 QPointer<QProgressDialog> Downloader::m_progressDlg;
@@ -165,6 +166,10 @@ bool Downloader::openTarget()
         fail(tooLargeText());
         return false;
     }
+    if (requireLength_ && expected_ < 0) {
+        fail(noLengthText());
+        return false;
+    }
     choosing_ = true;
     const QString path = confirmFileName();
     choosing_ = false;
@@ -177,8 +182,16 @@ bool Downloader::openTarget()
             reply_->abort();
         return false;
     }
+    // Readable by the user alone, and never written through a link.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC,
+                          0600);
+    if (fd < 0) {
+        fail(qt_error_string(errno));
+        return false;
+    }
     auto* file = new QFile(path);
-    if (!file->open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+    if (!file->open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
         const QString text = file->errorString();
         delete file;
         fail(text);
@@ -234,6 +247,13 @@ bool Downloader::writeAvailable()
         written_ += n;
     }
     return true;
+}
+
+QString Downloader::noLengthText() const
+{
+    return tx("The server did not tell the size of %1, so it cannot be checked and is not downloaded. Try again "
+              "after a while.")
+        .arg(remoteFileName_);
 }
 
 QString Downloader::sizeMismatchText() const
@@ -328,6 +348,13 @@ void Downloader::fail(const QString& message)
 
 void Downloader::tell(Severity severity, const QString& message)
 {
+    if (quiet_) {
+        if (failureText_.isEmpty()) {
+            failureText_ = message;
+            failureCritical_ = severity == Critical;
+        }
+        return;
+    }
     // The report waits until the message has been read.
     ++telling_;
     if (severity == Critical)
@@ -346,9 +373,10 @@ void Downloader::discardFile()
     if (!file_)
         return;
     file_->close();
-    file_->remove();
     delete file_;
     file_ = nullptr;
+    // By its path: the file was opened through its descriptor.
+    QFile::remove(path_);
 }
 
 void Downloader::report(const QStringList& files)

@@ -46,6 +46,14 @@ public:
     void setTransferTimeout(int ms) { timeoutMs_ = ms; }
     // The size limit; tests lower it.
     void setMaxSize(qint64 bytes) { maxSize_ = bytes; }
+    // A transfer whose size the server does not announce is refused (an
+    // installer is never taken from a connection that merely closed).
+    void setRequireLength(bool on) { requireLength_ = on; }
+    // Failures are kept (failureMessage()) instead of shown, for a caller that
+    // tells many downloads' failures at once.
+    void setQuiet(bool on) { quiet_ = on; }
+    const QString& failureMessage() const { return failureText_; }
+    bool failureIsCritical() const { return failureCritical_; }
 
     // The last path component of a URL, made safe as a file name: no
     // separators, never "." or "..", never empty.
@@ -82,6 +90,7 @@ private:
     // Shows a message; a report due meanwhile waits until it is closed.
     void tell(Severity severity, const QString& message);
     QString tooLargeText() const;
+    QString noLengthText() const;
     QString sizeMismatchText() const;
     static bool isGoodAnswer(const QNetworkReply* reply);
     QString confirmFileName();
@@ -96,6 +105,10 @@ private:
     QString folder_;
     bool cancelled_ = false;
     bool autoNumber_ = false;
+    bool requireLength_ = false;
+    bool quiet_ = false;
+    QString failureText_;
+    bool failureCritical_ = false;
     bool firstProgress_ = true;
     bool usesDialog_ = false;
     bool reported_ = false;

@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProgressDialog>
 #include <QTimer>
@@ -129,6 +130,8 @@ void UnzipAction::unzipFinished()
     reported_.remove(thread);
     const bool aborted = thread->isAbort();
     if (!aborted && thread->extracted().isEmpty()) {
+        // An archive that cannot be unpacked is of no use: it goes too.
+        QFile::remove(thread->archive());
         for (DecompressThread* t : running_)
             t->abort();
         if (!thread->errorMessage().isEmpty())

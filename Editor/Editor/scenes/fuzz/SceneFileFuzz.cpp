@@ -1,11 +1,13 @@
 // Fuzzes the scene-file reader and the settings section reader with any
-// bytes. Whatever comes in, the lists keep their 22 numbered slots, blocks
+// bytes, the reader also through a file opened as the application opens one. Whatever comes in, the lists keep their 22 numbered slots, blocks
 // keep their sizes, counts are never negative, a current scene number is a
 // slot, and what was read writes and reads back the same.
 #include "SceneFile.h"
 #include "SettingSection.h"
 
 #include <QBuffer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -88,6 +90,33 @@ void checkRoundTrip(const SceneList& scenes)
     }
 }
 
+// The bytes as a file on disk, opened and read as the application does
+// (as text): the same scenes as from memory read as text.
+void checkThroughFile(const QByteArray& bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly | QIODevice::Text);
+    SceneList fromMemory = emptySceneList();
+    const ReadResult read = readSceneFile(&buffer, false, fromMemory);
+
+    static QTemporaryDir dir;
+    check(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("input.ZQ640"));
+    {
+        QFile out(path);
+        check(out.open(QIODevice::WriteOnly | QIODevice::Truncate) && out.write(bytes) == bytes.size());
+    }
+    QFile file;
+    check(openSceneFileForReading(path, file) == SceneFileOpen::Opened);
+    SceneList scenes = emptySceneList();
+    const ReadResult again = readSceneFile(&file, false, scenes);
+    check(again.ok == read.ok && again.hasCurrentScene == read.hasCurrentScene &&
+          again.currentScene == read.currentScene);
+    for (int n = 0; n < kSceneCount; ++n)
+        check(scenes[n].sameContent(fromMemory[n]));
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -104,6 +133,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (read.ok)
             checkRoundTrip(scenes);
     }
+
+    checkThroughFile(bytes);
 
     QXmlStreamReader reader(bytes);
     while (!reader.atEnd()) {

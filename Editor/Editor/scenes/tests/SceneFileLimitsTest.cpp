@@ -15,12 +15,20 @@
 #include <QTemporaryDir>
 #include <QXmlStreamWriter>
 
+#include <atomic>
+#include <chrono>
 #include <climits>
 #include <cstring>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
 using NS_SceneMemory::SceneList;
+using zqtest::MessageBoxWatcher;
 using zqtest::SceneTest;
 
 QByteArray fileWith(const QByteArray& sceneData, const QByteArray& tail = QByteArray())
@@ -93,6 +101,57 @@ TEST_F(SceneFileSlots, ImportMovesUserScenesOnly)
     EXPECT_EQ(scenes->scene(5).data, "ABC");
     EXPECT_EQ(scenes->getSceneName(0), "Initial Data");
     EXPECT_TRUE(scenes->isEmpty(21, false));
+}
+
+// What is not a regular file is refused at once, without waiting for a
+// writer; a file larger than any scene file is refused with its own message.
+TEST_F(SceneFileSlots, AFifoIsRefusedAtOnceAndAnOversizedFileWithItsMessage)
+{
+    const QString fifo = dir.filePath("pipe.ZQ640");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString big = dir.filePath("big.ZQ640");
+    {
+        QFile f(big);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(NS_SceneMemory::kMaxSceneFileBytes + 1));
+    }
+    const struct {
+        const char* what;
+        QString path;
+        const char* message;
+    } cases[] = {
+        {"a FIFO", fifo, "Invalid file."},
+        {"a folder", dir.path(), "Invalid file."},
+        {"over the size", big, "The file is larger than 16 MB and is not a scene file."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (bool forImport : {false, true}) {
+            // A reader stuck in open() would wait for ever: a writer comes to
+            // free it only when it has not returned on its own.
+            std::atomic<bool> returned{false};
+            std::atomic<bool> freed{false};
+            std::thread rescue([&] {
+                for (int i = 0; i < 1000 && !returned; ++i)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                if (returned)
+                    return;
+                freed = true;
+                const int fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK);
+                if (fd >= 0)
+                    ::close(fd);
+            });
+            MessageBoxWatcher boxes(QMessageBox::Ok);
+            EXPECT_FALSE(scenes->openSceneFile(nullptr, c.path, forImport));
+            returned = true;
+            rescue.join();
+            EXPECT_FALSE(freed) << "open() waited for a writer";
+            ASSERT_EQ(boxes.seen().size(), 1u);
+            EXPECT_EQ(boxes.seen()[0].text.toStdString(), c.message);
+            EXPECT_FALSE(scenes->isEmpty(3, false)) << "the scenes stay";
+        }
+        EXPECT_FALSE(SceneMemory::isXJFile(c.path));
+    }
 }
 
 TEST(SceneCodecSizes, SizeBoundsDoNotOverflowForHugeTexts)

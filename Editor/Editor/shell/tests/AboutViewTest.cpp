@@ -167,7 +167,8 @@ protected:
     AboutView* make()
     {
         about = std::make_unique<AboutView>(page.get(), doc.get(), nullptr);
-        QTest::qWait(20);  // the version request goes 1 ms after building
+        // The version request goes 1 ms after building, however late that is.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !mem.commands().empty(); }, 10000));
         return about.get();
     }
     void report(const VersionReport& r)

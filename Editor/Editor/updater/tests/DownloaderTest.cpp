@@ -26,6 +26,7 @@
 #include <cstring>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -325,6 +326,91 @@ TEST_F(DownloaderTest, AnAnswerOfTheWrongSizeLeavesNoFile)
         EXPECT_EQ(driver.texts, QStringList{c.message}) << c.why;
         EXPECT_TRUE(QDir(target.path()).isEmpty()) << c.why;
     }
+}
+
+// A body that ends only because the connection closed may be cut short:
+// what is to be installed is refused without a size; anything else is kept.
+TEST_F(DownloaderTest, AnInstallerWithoutAnnouncedSizeIsRefused)
+{
+    const QByteArray body(50000, 'i');
+    const char kNoSize[] = "The server did not tell the size of Tools.pkg, so it cannot be checked and is not "
+                           "downloaded. Try again after a while.";
+    const struct {
+        const char* why;
+        QByteArray head;
+        bool install;
+        const char* message;  // nullptr: downloaded
+    } cases[] = {
+        {"to install, no size", "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n", true, kNoSize},
+        {"to install, chunked", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nc350\r\n", true, kNoSize},
+        {"to install, with its size", "HTTP/1.1 200 OK\r\nContent-Length: 50000\r\n\r\n", true, nullptr},
+        {"only downloaded, no size", "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n", false, nullptr},
+    };
+    for (const auto& c : cases) {
+        QByteArray response = c.head + body;
+        if (QByteArray(c.head).contains("chunked"))
+            response += "\r\n0\r\n\r\n";
+        updtest::CannedServer server(response);
+        DialogDriver driver;
+        QTemporaryDir folder;
+        DownloadPrg step(&parent, server.url("Tools.pkg"), folder.path(), c.install);
+        QSignalSpy spy(&step, &UpdateAction::finished);
+        step.exec();
+        ASSERT_TRUE(zqtest::waitOnGui([&] { return !spy.isEmpty(); }, 20000)) << c.why;
+        if (c.message) {
+            EXPECT_FALSE(spy.first().first().toBool()) << c.why;
+            EXPECT_EQ(driver.texts, QStringList{c.message}) << c.why;
+            EXPECT_TRUE(QDir(folder.path()).isEmpty()) << c.why;
+        } else {
+            EXPECT_TRUE(spy.first().first().toBool()) << c.why;
+            EXPECT_EQ(driver.texts, QStringList{}) << c.why;
+            EXPECT_EQ(updtest::readFile(step.downloadedPath()), body) << c.why;
+        }
+    }
+}
+
+// Release notes go to a folder of their own that only the user may enter,
+// as a file only the user may read, and are gone once the application
+// quits; a link planted in the shared temporary folder is never followed.
+TEST_F(DownloaderTest, ReleaseNotesArePrivateAndRemovedAtTheEnd)
+{
+    ASSERT_TRUE(updtest::writeFile(served.filePath("notes.pdf"), QByteArray(5000, 'p')));
+    LocalServer http;
+    ASSERT_TRUE(http.startHttp(served.path()));
+    const QString shared = QDir::tempPath() + "/notes.pdf";
+    const bool planted = !QFileInfo::exists(shared) && !QFileInfo(shared).isSymLink() &&
+                         QFile::link(target.filePath("victim"), shared);
+    const QByteArray oldOpener = qgetenv("ZQ640_OPENER");
+    qputenv("ZQ640_OPENER", "/bin/true");
+    QStringList paths;
+    for (int i = 0; i < 2; ++i) {
+        DialogDriver driver;
+        ShowPDF notes(&parent, http.url("notes.pdf"));
+        QSignalSpy spy(&notes, &UpdateAction::finished);
+        notes.exec();
+        EXPECT_TRUE(zqtest::waitOnGui([&] { return !spy.isEmpty(); }, 20000));
+        paths << notes.downloadedPath();
+    }
+    qputenv("ZQ640_OPENER", oldOpener);
+    if (planted) {
+        EXPECT_FALSE(QFileInfo::exists(target.filePath("victim"))) << "written through the planted link";
+        QFile::remove(shared);
+    }
+    ASSERT_EQ(paths.size(), 2);
+    const QString folder = QFileInfo(paths[0]).absolutePath();
+    EXPECT_EQ(folder, NS_DownloadPrg::releaseNotesFolderInUse());
+    EXPECT_NE(folder, QDir::tempPath());
+    EXPECT_EQ(QFileInfo(paths[1]).fileName(), "notes1.pdf") << "the second of the same name is numbered";
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(folder).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    ASSERT_EQ(::stat(QFile::encodeName(paths[0]).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(updtest::readFile(paths[0]), QByteArray(5000, 'p'));
+
+    NS_DownloadPrg::removeReleaseNotes();
+    EXPECT_FALSE(QFileInfo::exists(paths[0]));
+    EXPECT_FALSE(QFileInfo::exists(folder));
 }
 
 TEST_F(DownloaderTest, AnEndlessBodyStopsAtTheLimitWithMemoryBounded)

@@ -20,6 +20,7 @@
 #include <cstring>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <zlib.h>
 
 namespace {
 
@@ -204,6 +205,98 @@ TEST_F(UnpackTest, AnEntryOver4GiBIsUnpackedWhole)
     EXPECT_LT(st.st_blocks * 512, 1 << 20) << "zeros are not written out";
 }
 
+TEST_F(UnpackTest, Zip64SizesComeFromTheExtraFieldInItsOrder)
+{
+    const std::string text = "ZIP64 sizes in the last entry";
+    const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(text.data()), uInt(text.size()));
+    const std::string packed = updtest::deflateRaw(text);
+    ASSERT_FALSE(packed.empty());
+    updtest::RawZipEntry first{"first.txt", "first", false, quint32(crc32(0, reinterpret_cast<const Bytef*>("first"), 5)), 5};
+    const struct {
+        const char* why;
+        updtest::RawZipEntry last;
+        const char* error;  // nullptr: unpacked whole
+    } cases[] = {
+        {"stored, both sizes escaped", {"last.bin", text, false, quint32(crc), text.size(), 0, true, true}, nullptr},
+        {"deflated, both sizes escaped", {"last.bin", packed, true, quint32(crc), text.size(), 0, true, true}, nullptr},
+        {"deflated, only the packed size escaped",
+         {"last.bin", packed, true, quint32(crc), text.size(), 0, false, true},
+         nullptr},
+        {"deflated, only the unpacked size escaped",
+         {"last.bin", packed, true, quint32(crc), text.size(), 0, true, false},
+         nullptr},
+        // Read the other way round, 9 GiB would be the packed size.
+        {"9 GiB unpacked from a few bytes",
+         {"last.bin", packed, true, quint32(crc), quint64(9) << 30, 0, true, true},
+         "unpacks to more than 8192 MB."},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const QString zip = dir.filePath(QString("Zip64_%1.zip").arg(n++));
+        ASSERT_TRUE(updtest::writeRawZip(zip, {first, c.last})) << c.why;
+        auto t = unpack(zip);
+        const QString root = zip.left(zip.size() - 4) + "/";
+        if (!c.error) {
+            EXPECT_EQ(t->errorMessage().toStdString(), "") << c.why;
+            EXPECT_EQ(t->extracted(), (QStringList{root + "first.txt", root + "last.bin"})) << c.why;
+            EXPECT_EQ(updtest::readFile(root + "last.bin").toStdString(), text) << c.why;
+        } else {
+            EXPECT_EQ(t->errorMessage().toStdString(),
+                      ("Failed to extract.\nThe file " + zip + " ").toStdString() + c.error)
+                << c.why;
+            EXPECT_FALSE(QFileInfo::exists(root)) << c.why;
+        }
+    }
+}
+
+TEST_F(UnpackTest, TrailingZerosKeepTheFileItsFullSize)
+{
+    const std::string data = std::string("head") + std::string(1 << 20, '\0');
+    const QString zip = dir.filePath("Zeros.zip");
+    ASSERT_TRUE(updtest::writeZip(zip, {{"zeros.bin", data}}));
+    auto t = unpack(zip);
+    EXPECT_EQ(t->errorMessage().toStdString(), "");
+    const QByteArray out = updtest::readFile(dir.filePath("Zeros/zeros.bin"));
+    EXPECT_EQ(out.size(), int(data.size()));
+    EXPECT_TRUE(out == QByteArray(data.data(), int(data.size())));
+}
+
+TEST_F(UnpackTest, AnEntryStoredInMoreThan4GiBIsReadWhole)
+{
+    // Stored, not deflated: the entry's bytes in the archive pass 4 GiB. The
+    // archive and the unpacked file are sparse on a tmpfs (root).
+    QTemporaryDir mountPoint;
+    const QByteArray where = QFile::encodeName(mountPoint.path());
+    if (::mount("tmpfs", where.constData(), "tmpfs", 0, "size=6g,mode=0700") != 0)
+        GTEST_SKIP() << "cannot mount a tmpfs for the 4 GiB archive here: " << std::strerror(errno);
+    struct Unmount {
+        QByteArray path;
+        ~Unmount() { ::umount2(path.constData(), MNT_DETACH); }
+    } unmount{where};
+    constexpr quint64 kMiB = quint64(1) << 20;
+    constexpr quint64 kZeros = (quint64(4) << 30) + 16 * kMiB;
+    const std::string tail = "the end";
+    const std::string block(kMiB, '\0');
+    const uLong blockCrc = crc32(0, reinterpret_cast<const Bytef*>(block.data()), uInt(kMiB));
+    uLong crc = 0;
+    for (quint64 i = 0; i < kZeros / kMiB; ++i)
+        crc = crc32_combine(crc, blockCrc, kMiB);
+    crc = crc32(crc, reinterpret_cast<const Bytef*>(tail.data()), uInt(tail.size()));
+    updtest::RawZipEntry entry{"large.bin", tail, false, quint32(crc), kZeros + tail.size(), 0, true, true};
+    entry.leadingZeros = kZeros;
+    const QString zip = mountPoint.filePath("Stored.zip");
+    ASSERT_TRUE(updtest::writeRawZip(zip, {entry}));
+    auto t = unpack(zip, 600000);
+    EXPECT_EQ(t->errorMessage().toStdString(), "");
+    const QString file = mountPoint.filePath("Stored/large.bin");
+    ASSERT_EQ(t->extracted().join("|").toStdString(), file.toStdString());
+    EXPECT_EQ(QFileInfo(file).size(), qint64(kZeros + tail.size()));
+    QFile in(file);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(in.seek(qint64(kZeros) - 3));
+    EXPECT_EQ(in.readAll(), QByteArray("\0\0\0the end", 10));
+}
+
 TEST_F(UnpackTest, ACorruptArchiveFailsWithItsMessage)
 {
     ASSERT_TRUE(updtest::writeFile(dir.filePath("Bad.zip"), "PK\x03\x04 not really"));
@@ -340,11 +433,15 @@ TEST_F(UnzipActionTest, LaunchersFollowTheOrderOfTheirGroup)
 TEST_F(UnzipActionTest, ACorruptArchiveIsReportedAndPlansNoLauncher)
 {
     add("Bad.zip", true, {}, {});
+    add("Good.zip", true, {}, {{"Good.app/", "", 040755}});
     updtest::DialogDriver driver;
-    EXPECT_TRUE(run()) << "the last thread was not aborted";
-    EXPECT_EQ(actions.size(), 1);
+    run();
     ASSERT_EQ(driver.texts.size(), 1);
     EXPECT_TRUE(driver.texts[0].startsWith("Failed to extract."));
+    for (int i = 1; i < actions.size(); ++i)
+        EXPECT_NE(QFileInfo(static_cast<Launcher*>(actions[i])->program()).fileName(), "Bad.app");
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("Bad.zip"))) << "the archive that failed goes";
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath("Good.zip"))) << "an archive that unpacked stays";
 }
 
 TEST_F(UnzipActionTest, WithoutAnyArchiveTheStepStillEnds)

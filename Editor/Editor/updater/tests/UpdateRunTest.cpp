@@ -190,6 +190,67 @@ TEST_F(UpdateRunTest, AFailureReportedFirstStillEndsTheRun)
     EXPECT_TRUE(controller.actionList().isEmpty());
 }
 
+// Threads of this process now.
+int threadCount()
+{
+    return int(QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+}
+
+TEST_F(UpdateRunTest, ALongListIsDownloadedAFewAtATime)
+{
+    constexpr int kEntries = 40;
+    QString updaters;
+    for (int i = 0; i < kEntries; ++i) {
+        const QString name = QString("f%1.bin").arg(i);
+        ASSERT_TRUE(updtest::writeFile(served.root.filePath(name), QByteArray(20000, char('a' + i % 26))));
+        updaters += served.firmware("Main", "01000000", name);
+    }
+    served.describe(updaters);
+    ConfirmUpdate controller(&parent);
+    DialogDriver driver;
+    const int before = threadCount();
+    int most = before;
+    QTimer sample;
+    QObject::connect(&sample, &QTimer::timeout, [&] { most = std::max(most, threadCount()); });
+    sample.start(1);
+    EXPECT_EQ(run(controller), 1);
+    sample.stop();
+    EXPECT_EQ(driver.dialogs, 1);
+    EXPECT_EQ(driver.texts, QStringList{"Download completed."});
+    EXPECT_EQ(QDir(downloads.path()).entryList(QDir::Files).size(), kEntries);
+    EXPECT_LE(most - before, 12) << "threads while downloading " << kEntries << " files";
+}
+
+TEST_F(UpdateRunTest, TheFailuresOfALongListAreToldOnce)
+{
+    QString updaters;
+    for (int i = 0; i < 40; ++i)
+        updaters += served.firmware("Main", "01000000", QString("missing%1.zip").arg(i));
+    served.describe(updaters);
+    ConfirmUpdate controller(&parent);
+    DialogDriver driver;
+    EXPECT_EQ(run(controller), 1);
+    ASSERT_EQ(driver.texts.size(), 1) << driver.texts.join("|").toStdString();
+    EXPECT_TRUE(driver.texts[0].startsWith("Network error."));
+    EXPECT_TRUE(QDir(downloads.path()).isEmpty());
+}
+
+TEST_F(UpdateRunTest, ADescriptionOfferingTooManyUpdatesIsRefused)
+{
+    QString updaters;
+    for (int i = 0; i < 500; ++i)
+        updaters += served.firmware("Main", "01000000", QString("f%1.zip").arg(i));
+    served.describe(updaters);
+    ConfirmUpdate controller(&parent);
+    DialogDriver driver;
+    driver.onDialog = [](ConfirmUpdateDlg* dlg) { dlg->reject(); };
+    EXPECT_EQ(run(controller), 1);
+    EXPECT_EQ(driver.dialogs, 0);
+    EXPECT_EQ(driver.texts,
+              QStringList{"The update information offers more than 100 updates and is not used. Try again after a "
+                          "while."});
+}
+
 TEST_F(UpdateRunTest, ARefusedArchiveLeavesNothingUnpacked)
 {
     ASSERT_TRUE(updtest::writeZip(served.root.filePath("Firm.zip"),
@@ -201,7 +262,7 @@ TEST_F(UpdateRunTest, ARefusedArchiveLeavesNothingUnpacked)
     ASSERT_EQ(driver.texts.size(), 1) << driver.texts.join("|").toStdString();
     EXPECT_TRUE(driver.texts[0].startsWith("Failed to extract.")) << driver.texts[0].toStdString();
     EXPECT_EQ(QDir(downloads.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).join(", ").toStdString(),
-              "Firm.zip");
+              "") << "neither what was unpacked nor the archive";
 }
 
 // The question after unpacking stays the one window that takes input: no

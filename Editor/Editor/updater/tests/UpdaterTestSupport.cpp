@@ -228,6 +228,145 @@ bool writeZip64Zeros(const QString& path, const std::string& name, quint64 zeros
     return zipClose(zip, nullptr) == ZIP_OK && ok;
 }
 
+namespace {
+
+void put16(std::string& out, quint32 v)
+{
+    out += char(v & 0xFF);
+    out += char((v >> 8) & 0xFF);
+}
+void put32(std::string& out, quint32 v)
+{
+    put16(out, v & 0xFFFF);
+    put16(out, v >> 16);
+}
+void put64(std::string& out, quint64 v)
+{
+    put32(out, quint32(v));
+    put32(out, quint32(v >> 32));
+}
+
+}  // namespace
+
+std::string deflateRaw(const std::string& data)
+{
+    z_stream z{};
+    if (deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        return std::string();
+    std::string out(deflateBound(&z, uLong(data.size())) + 64, '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+    z.avail_in = uInt(data.size());
+    z.next_out = reinterpret_cast<Bytef*>(&out[0]);
+    z.avail_out = uInt(out.size());
+    const int rc = deflate(&z, Z_FINISH);
+    out.resize(out.size() - z.avail_out);
+    deflateEnd(&z);
+    return rc == Z_STREAM_END ? out : std::string();
+}
+
+bool writeRawZip(const QString& path, const std::vector<RawZipEntry>& entries)
+{
+    constexpr quint32 kEscape = 0xFFFFFFFFu;
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    bool ok = true;
+    auto write = [&](const std::string& bytes) {
+        ok = ok && file.write(bytes.data(), qint64(bytes.size())) == qint64(bytes.size());
+    };
+    std::string directory;
+    for (const RawZipEntry& e : entries) {
+        const quint64 packed = e.packed ? e.packed : e.leadingZeros + e.stored.size();
+        const quint32 offset = quint32(file.pos());
+        const bool zip64 = e.zip64Size || e.zip64Packed;
+        std::string localExtra;
+        if (zip64) {
+            put16(localExtra, 0x0001);
+            put16(localExtra, 16);
+            put64(localExtra, e.size);
+            put64(localExtra, packed);
+        }
+        std::string header;
+        put32(header, 0x04034b50);
+        put16(header, zip64 ? 45 : 20);
+        put16(header, 0);
+        put16(header, e.deflated ? 8 : 0);
+        put16(header, 0);
+        put16(header, 0x21);
+        put32(header, e.crc);
+        put32(header, zip64 ? kEscape : quint32(packed));
+        put32(header, zip64 ? kEscape : quint32(e.size));
+        put16(header, quint32(e.name.size()));
+        put16(header, quint32(localExtra.size()));
+        write(header + e.name + localExtra);
+        if (e.leadingZeros)
+            ok = ok && file.seek(file.pos() + qint64(e.leadingZeros));
+        write(e.stored);
+
+        std::string extra;
+        if (zip64) {
+            std::string values;
+            if (e.zip64Size)
+                put64(values, e.size);
+            if (e.zip64Packed)
+                put64(values, packed);
+            put16(extra, 0x0001);
+            put16(extra, quint32(values.size()));
+            extra += values;
+        }
+        put32(directory, 0x02014b50);
+        put16(directory, (3 << 8) | 45);
+        put16(directory, zip64 ? 45 : 20);
+        put16(directory, 0);
+        put16(directory, e.deflated ? 8 : 0);
+        put16(directory, 0);
+        put16(directory, 0x21);
+        put32(directory, e.crc);
+        put32(directory, e.zip64Packed ? kEscape : quint32(packed));
+        put32(directory, e.zip64Size ? kEscape : quint32(e.size));
+        put16(directory, quint32(e.name.size()));
+        put16(directory, quint32(extra.size()));
+        put16(directory, 0);
+        put16(directory, 0);
+        put16(directory, 0);
+        put32(directory, quint32(0100644) << 16);
+        put32(directory, offset);
+        directory += e.name + extra;
+    }
+    const quint64 start = quint64(file.pos());
+    write(directory);
+    const bool far = start >= kEscape;
+    std::string end;
+    if (far) {
+        const quint64 record = quint64(file.pos());
+        put32(end, 0x06064b50);
+        put64(end, 44);
+        put16(end, 45);
+        put16(end, 45);
+        put32(end, 0);
+        put32(end, 0);
+        put64(end, entries.size());
+        put64(end, entries.size());
+        put64(end, directory.size());
+        put64(end, start);
+        put32(end, 0x07064b50);
+        put32(end, 0);
+        put64(end, record);
+        put32(end, 1);
+    }
+    put32(end, 0x06054b50);
+    put16(end, 0);
+    put16(end, 0);
+    put16(end, quint32(entries.size()));
+    put16(end, quint32(entries.size()));
+    put32(end, quint32(directory.size()));
+    put32(end, far ? kEscape : quint32(start));
+    put16(end, 0);
+    write(end);
+    file.close();
+    return ok && file.error() == QFileDevice::NoError;
+}
+
 qint64 memoryInUse()
 {
 #if defined(__SANITIZE_ADDRESS__)

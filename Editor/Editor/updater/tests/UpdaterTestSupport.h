@@ -82,6 +82,27 @@ bool writeZip(const QString& path, const std::vector<ZipEntry>& entries);
 // `tail`, deflated (a few bytes per MiB of zeros).
 bool writeZip64Zeros(const QString& path, const std::string& name, quint64 zeros, const std::string& tail);
 
+// An entry written byte by byte: `stored` as it lies in the archive
+// (deflated raw when `deflated`), with the sizes and checksum given. A size
+// marked zip64 is escaped (0xFFFFFFFF) in the directory and carried in the
+// ZIP64 extra field, unpacked size first; the local header then carries both.
+struct RawZipEntry {
+    std::string name;
+    std::string stored;
+    bool deflated = false;
+    quint32 crc = 0;
+    quint64 size = 0;
+    quint64 packed = 0;  // 0: the stored bytes' length
+    bool zip64Size = false;
+    bool zip64Packed = false;
+    quint64 leadingZeros = 0;  // stored before `stored`, as a hole in the file
+};
+// With more than 4 GiB before the directory, the ZIP64 end records say where
+// it starts.
+bool writeRawZip(const QString& path, const std::vector<RawZipEntry>& entries);
+// `data` deflated raw, as a ZIP entry stores it.
+std::string deflateRaw(const std::string& data);
+
 // The memory this process holds now, in bytes: under AddressSanitizer the
 // heap in use (freed blocks it keeps in quarantine are not counted),
 // otherwise the resident memory.

@@ -1,0 +1,142 @@
+// Hand-over objects that another user made, or that others may change, are
+// refused: never opened, never written, with a message.
+#include "CrashProblemSolver.h"
+#include "IpcTestSupport.h"
+#include "Posix/CrashMark.h"
+#include "XJEvent.h"
+#include "XJMutex.h"
+#include "XJNames.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <semaphore.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using ipctest::SemValue;
+
+namespace {
+
+constexpr uid_t kOtherUser = 65534;
+
+std::string semPath(const std::string& name)
+{
+    return "/dev/shm/sem." + name.substr(name.find_first_not_of('/'));
+}
+
+std::string shmPath(const std::string& name)
+{
+    return "/dev/shm/" + name.substr(name.find_first_not_of('/'));
+}
+
+// What another local user leaves: the object with `value`, then given to
+// `owner` with `mode`. False when this machine does not allow it (not root).
+bool plantSemaphore(const std::string& name, unsigned value, uid_t owner, mode_t mode)
+{
+    sem_t* s = sem_open(name.c_str(), O_CREAT | O_EXCL, 0600, value);
+    if (s == SEM_FAILED)
+        return false;
+    sem_close(s);
+    const std::string path = semPath(name);
+    return chown(path.c_str(), owner, owner) == 0 && chmod(path.c_str(), mode) == 0;
+}
+
+struct Planted {
+    const char* what;
+    unsigned value;
+    bool otherUser;
+    mode_t mode;
+};
+
+const Planted kPlanted[] = {
+    {"another user's, never free", 0, true, 0666},
+    {"another user's, free five times", 5, true, 0666},
+    {"another user's, closed to others", 1, true, 0600},
+    {"own, but anyone may post", 1, false, 0666},
+    {"own, the group may post", 1, false, 0620},
+};
+
+class ForeignObject : public ipctest::HandoverFixture {
+protected:
+    bool mayChown() const { return geteuid() == 0; }
+};
+
+TEST_F(ForeignObject, APlantedSemaphoreIsNeverUsed)
+{
+    const std::string name = XJNames::HandoverMutex();
+    for (const Planted& p : kPlanted) {
+        SCOPED_TRACE(p.what);
+        ipctest::ResetHandoverNames();
+        if (p.otherUser && !mayChown())
+            continue;
+        ASSERT_TRUE(plantSemaphore(name, p.value, p.otherUser ? kOtherUser : geteuid(), p.mode));
+
+        CXJMutex mutex;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(mutex.Create(name.c_str()), 0);
+        EXPECT_EQ(mutex.GetMutexImp()->GetHandle(), nullptr);
+        EXPECT_NE(mutex.WaitForSingleObject(0), kXJWaitObject0);
+        EXPECT_EQ(mutex.Ownership(0), 0);
+        mutex.Release();
+        EXPECT_EQ(mutex.Open(name.c_str()), 0);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find("is not this user's own"), std::string::npos) << said;
+        EXPECT_EQ(SemValue(name), int(p.value)) << "nothing taken or posted";
+
+        CXJEvent event;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(event.Open(name.c_str()), 0);
+        EXPECT_EQ(event.Set(), 0);
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(SemValue(name), int(p.value));
+    }
+}
+
+TEST_F(ForeignObject, OwnSemaphoresAreStillShared)
+{
+    const std::string name = XJNames::HandoverMutex();
+    CXJMutex a, b;
+    ASSERT_EQ(a.Create(name.c_str()), 1);
+    EXPECT_EQ(b.Create(name.c_str()), 0);
+    EXPECT_NE(b.GetMutexImp()->GetHandle(), nullptr);
+    EXPECT_EQ(a.Ownership(0), 1);
+    EXPECT_EQ(b.Ownership(0), 0);
+    a.Release();
+    EXPECT_EQ(b.Ownership(0), 1);
+}
+
+TEST_F(ForeignObject, APlantedCrashMarkIsNeitherBelievedNorWritten)
+{
+    const std::string segment = XJNames::CrashMarkSegment();
+    for (const Planted& p : kPlanted) {
+        SCOPED_TRACE(p.what);
+        ipctest::ResetHandoverNames();
+        if (p.otherUser && !mayChown())
+            continue;
+        ipctest::PlantMark(ipctest::DeadPid());
+        const std::string path = shmPath(segment);
+        ASSERT_EQ(chown(path.c_str(), p.otherUser ? kOtherUser : geteuid(), 0), 0);
+        ASSERT_EQ(chmod(path.c_str(), p.mode), 0);
+        const int planted = *ipctest::RecordedHolder();
+
+        testing::internal::CaptureStderr();
+        int32_t id = 0;
+        EXPECT_EQ(XJCrashMark::Read(segment, &id), XJCrashMark::Recorded::kUnknown);
+        EXPECT_NE(XJCrashMark::Write(segment, getpid()), 0);
+        // A dead holder in a planted mark frees nothing.
+        CXJMutex mutex;
+        ASSERT_EQ(mutex.Create(XJNames::HandoverMutex().c_str()), 1);
+        ASSERT_EQ(mutex.Ownership(0), 1);
+        CCrashProblemSolver solver;
+        solver.Check(&mutex);
+        solver.WriteMark();
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find("is not this user's own"), std::string::npos) << said;
+        EXPECT_EQ(SemValue(XJNames::HandoverMutex()), 0) << "still taken by this process";
+        EXPECT_EQ(ipctest::RecordedHolder(), planted) << "not written";
+    }
+}
+
+}  // namespace
