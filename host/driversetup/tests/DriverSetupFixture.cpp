@@ -112,7 +112,7 @@ void DriverSetupTest::TearDown()
 {
     if (host) {
         host->shutdown();
-        host->setPresenter(nullptr);
+        host->getWindows().setPresenter(nullptr);
         host->release();
         host = nullptr;
     }
@@ -127,7 +127,7 @@ void DriverSetupTest::makeHost(const std::vector<std::string>& drivers)
         options.drivers.push_back({name, [](int32, int32) { return std::vector<stavio::PortRegistry::PortSpec>{}; }});
     host = new stavio::StavioHost(options);
     presenter = new RecordingPresenter(host->getAnswers());
-    host->setPresenter(presenter);
+    host->getWindows().setPresenter(presenter);
 }
 
 void DriverSetupTest::makeMachineHost()
@@ -135,7 +135,7 @@ void DriverSetupTest::makeMachineHost()
     options.drivers = stavio::defaultAudioDrivers();
     host = new stavio::StavioHost(options);
     presenter = new RecordingPresenter(host->getAnswers());
-    host->setPresenter(presenter);
+    host->getWindows().setPresenter(presenter);
 }
 
 void DriverSetupTest::selectDriver(const std::string& name)

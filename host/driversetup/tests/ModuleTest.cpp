@@ -38,14 +38,14 @@ protected:
     }
     void load()
     {
-        ASSERT_TRUE(host->loadModule(stagedModule()));
-        ASSERT_EQ(host->countServices(), 1u) << log();
+        ASSERT_TRUE(host->getModuleLoader().loadModule(stagedModule()));
+        ASSERT_EQ(host->getModuleLoader().countServices(), 1u) << log();
     }
     std::string current() { return stavio::toUtf8(host->getAudioDevices()->getCurrentDriverName()); }
     std::string log()
     {
         std::string all;
-        for (auto& l : host->getLog())
+        for (auto& l : host->getLog().lines())
             all += l + "\n";
         return all;
     }
@@ -169,7 +169,7 @@ TEST_F(DriverSetupModuleTest, SelectsTheDriverTheScriptChoosesAndRemembersTheBox
     EXPECT_TRUE(presenter->alerts.empty());
 
     // A second initialize of the same object finds both libraries made.
-    IPluginBase* service = host->getService(0);
+    IPluginBase* service = host->getModuleLoader().getService(0);
     EXPECT_EQ(service->initialize(host->context()), resultOk);
     EXPECT_EQ(dialogs(), 1u);
 }
@@ -293,7 +293,7 @@ TEST_F(DriverSetupModuleTest, TerminatesOnlyWhenTheHostLetsIt)
 {
     makeHost({"Built-in Audio"});
     load();
-    IPluginBase* service = host->getService(0);
+    IPluginBase* service = host->getModuleLoader().getService(0);
     host->getPlatform()->refuseTermination(1);
     EXPECT_EQ(service->terminate(), resultFalse);
     EXPECT_EQ(service->terminate(), resultOk);

@@ -52,7 +52,7 @@ size_t ExtensionTest::find(const std::vector<std::string>& lines, const std::str
 
 bool ExtensionTest::hostLogHas(const std::string& text) const
 {
-    for (const std::string& l : host->getLog())
+    for (const std::string& l : host->getLog().lines())
         if (l.find(text) != std::string::npos)
             return true;
     return false;

@@ -41,7 +41,7 @@ protected:
 TEST_F(IdleLoopTest, NothingRunsBeforeTheDumpAndTheSecondAfterItIsHostTime)
 {
     startWaitingForDump();
-    host->newProject("A");  // activation notifications arrive meanwhile
+    host->getProjectService().newProject("A");  // activation notifications arrive meanwhile
     calls.clear();
     for (int i = 0; i < 5; ++i) {
         now += 5000;
@@ -76,7 +76,7 @@ TEST_F(IdleLoopTest, ARecallWaitsASecondOfHostTimeAfterTheActivation)
     parts->projectFile = true;
     passGate();
     EXPECT_EQ(service->idle(), 1);  // first idle
-    host->newProject("A");          // stored settings: recall on activation
+    host->getProjectService().newProject("A");          // stored settings: recall on activation
     ASSERT_TRUE(service->recallPending);
     calls.clear();
     EXPECT_EQ(service->idle(), 1);  // activation, nothing saved while a recall waits
@@ -112,7 +112,7 @@ TEST_F(IdleLoopTest, TheDirtyCheckRunsAtMostOnceASecondAndNotOnADirtyProject)
     startWaitingForDump();
     passGate();
     service->idle();  // first idle
-    auto project = host->newProject("A");
+    auto project = host->getProjectService().newProject("A");
     service->idle();  // its activation
     parts->projectFile = true;
     parts->differs = true;
@@ -171,7 +171,7 @@ TEST_F(IdleLoopTest, ADeviceThatComesBackGetsTheActiveProjectsSettings)
     startWaitingForDump();
     passGate();
     service->idle();  // first idle
-    host->newProject("A");
+    host->getProjectService().newProject("A");
     service->idle();  // its activation
     ASSERT_TRUE(service->cacheValid);
     parts->projectFile = true;
@@ -199,7 +199,7 @@ TEST_F(IdleLoopTest, ADeviceThatComesBackGetsTheActiveProjectsSettings)
     ASSERT_TRUE(dev->ctl("unplug").ok);
     ASSERT_TRUE(idleUntil([&] { return !service->isClaimed(); }));
     EXPECT_TRUE(service->recallOnReturn);
-    host->newProject("B");
+    host->getProjectService().newProject("B");
     EXPECT_FALSE(service->recallOnReturn) << "B would get A's settings";
 }
 
@@ -236,7 +236,7 @@ TEST_F(IdleLoopTest, SwitchingTheHostsDriverClaimsAndReleasesTheInterface)
     alertAnswers.push_back({2, false});  // "No" to the driver prompt
     start(false);
     EXPECT_FALSE(service->isClaimed());
-    EXPECT_TRUE(host->deviceMenu().empty());
+    EXPECT_TRUE(host->getDeviceService().menu().empty());
     host->getAudioDevices()->select(kZQDriverName);
     service->CheckSelectFWDriver();  // what message 100 does
     EXPECT_TRUE(service->isClaimed());

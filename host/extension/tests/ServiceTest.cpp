@@ -68,7 +68,7 @@ TEST_F(ExtensionTest, ARefusedHostOrAMissingInterfaceLeavesTheServiceInert)
         start(false);
         EXPECT_TRUE(service->isInert()) << c.name;
         EXPECT_EQ(host->getPlatform()->countIdleHandlers(), 0u) << c.name;
-        EXPECT_TRUE(host->deviceMenu().empty()) << c.name;
+        EXPECT_TRUE(host->getDeviceService().menu().empty()) << c.name;
         EXPECT_FALSE(service->isClaimed()) << c.name;
         EXPECT_FALSE(host->getPool()->hasEntry("KorvaneService", "SETUP-USB-TAVR")) << c.name;
         EXPECT_FALSE(service->createSwitcher());

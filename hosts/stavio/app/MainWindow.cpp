@@ -167,11 +167,11 @@ void MainWindow::fillDeviceMenu()
     deviceMenu->clear();
     for (QMenu* sub : deviceMenu->findChildren<QMenu*>(QString(), Qt::FindDirectChildrenOnly))
         sub->deleteLater();
-    const std::vector<std::string> entries = host.deviceMenu();
+    const std::vector<std::string> entries = host.getDeviceService().menu();
     for (const std::string& e : entries) {
         QAction* a = deviceMenu->addAction(qt(e).trimmed());
         connect(a, &QAction::triggered, this, [this, e]() {
-            if (!host.openDeviceMenuEntry(e))
+            if (!host.getDeviceService().openMenuEntry(e))
                 report("\"" + qt(e).trimmed() + "\" has no window to show.");
         });
     }
@@ -213,14 +213,14 @@ void MainWindow::fillDeviceMenu()
 
 void MainWindow::refresh()
 {
-    Project* p = host.currentProject();
+    Project* p = host.getProjectService().currentProject();
     setWindowTitle(p ? shownName(p) + "[*] - Stavio" : QString("Stavio"));
     setWindowModified(p && p->isDirty());
-    if (host.getTracks() == shownTracks && tracks->topLevelItemCount() == int(shownTracks.size()))
+    if (host.getMixer().getTracks() == shownTracks && tracks->topLevelItemCount() == int(shownTracks.size()))
         return;
     TrackConfig selected;
     const bool hadSelection = selectedTrack(selected);
-    shownTracks = host.getTracks();
+    shownTracks = host.getMixer().getTracks();
     tracks->clear();
     for (const TrackConfig& t : shownTracks) {
         QStringList ports;
@@ -261,12 +261,12 @@ bool MainWindow::offerToSave(Project* p)
 
 bool MainWindow::closeCurrent()
 {
-    Project* p = host.currentProject();
+    Project* p = host.getProjectService().currentProject();
     if (!p)
         return true;
     if (p->isDirty() && !offerToSave(p))
         return false;
-    if (!host.closeProject(p, false)) {
+    if (!host.getProjectService().closeProject(p, false)) {
         report("The project cannot be closed now.");
         return false;
     }
@@ -277,7 +277,7 @@ bool MainWindow::newProject()
 {
     if (!closeCurrent())
         return false;
-    host.newProject("Untitled");
+    host.getProjectService().newProject("Untitled");
     refresh();
     return true;
 }
@@ -316,9 +316,9 @@ bool MainWindow::openProject(const QString& path)
     if (!closeCurrent())
         return false;
     std::string error;
-    if (!host.openProject(path.toStdString(), error)) {
+    if (!host.getProjectService().openProject(path.toStdString(), error)) {
         report("\"" + path + "\" could not be opened: " + qt(error));
-        host.newProject("Untitled");  // never without a project
+        host.getProjectService().newProject("Untitled");  // never without a project
         refresh();
         return false;
     }
@@ -328,13 +328,13 @@ bool MainWindow::openProject(const QString& path)
 
 bool MainWindow::save()
 {
-    Project* p = host.currentProject();
+    Project* p = host.getProjectService().currentProject();
     if (!p)
         return false;
     if (!*p->getPath())
         return saveAs();
     std::string error;
-    if (!host.saveProject(std::string(), error)) {
+    if (!host.getProjectService().saveProject(std::string(), error)) {
         report("The project could not be saved: " + qt(error));
         return false;
     }
@@ -344,7 +344,7 @@ bool MainWindow::save()
 
 bool MainWindow::saveAs()
 {
-    Project* p = host.currentProject();
+    Project* p = host.getProjectService().currentProject();
     if (!p)
         return false;
     const QString name = *p->getPath() ? QFileInfo(p->getPath()).fileName() : qt(p->titleText()) + ".stavio";
@@ -357,7 +357,7 @@ bool MainWindow::saveAs()
     if (QFileInfo(path).suffix().isEmpty())
         path += ".stavio";
     std::string error;
-    if (!host.saveProject(path.toStdString(), error)) {
+    if (!host.getProjectService().saveProject(path.toStdString(), error)) {
         report("The project could not be saved: " + qt(error));
         return false;
     }
@@ -368,10 +368,10 @@ bool MainWindow::saveAs()
 bool MainWindow::addTrack()
 {
     TrackConfig t;
-    t.name = "Audio " + std::to_string(host.getTracks().size() + 1);
+    t.name = "Audio " + std::to_string(host.getMixer().getTracks().size() + 1);
     if (!editTrack(t, false))
         return false;
-    if (!host.addTrack(t)) {
+    if (!host.getMixer().addTrack(t)) {
         report("The track \"" + qt(t.name) + "\" could not be added: its name is taken or empty.");
         return false;
     }
@@ -382,7 +382,7 @@ bool MainWindow::addTrack()
 bool MainWindow::removeTrack()
 {
     TrackConfig t;
-    if (!selectedTrack(t) || !host.removeTrack(t.name, t.input))
+    if (!selectedTrack(t) || !host.getMixer().removeTrack(t.name, t.input))
         return false;
     refresh();
     return true;
@@ -393,7 +393,7 @@ bool MainWindow::moveTrack()
     TrackConfig t;
     if (!selectedTrack(t) || !editTrack(t, true))
         return false;
-    if (!host.assignTrackPorts(t.name, t.input, t.ports)) {
+    if (!host.getMixer().assignTrackPorts(t.name, t.input, t.ports)) {
         report("The track \"" + qt(t.name) + "\" could not be moved.");
         return false;
     }
@@ -422,7 +422,7 @@ bool MainWindow::openTrackPane()
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
-    Project* p = host.currentProject();
+    Project* p = host.getProjectService().currentProject();
     if (p && p->isDirty() && !offerToSave(p)) {
         event->ignore();
         return;

@@ -75,7 +75,7 @@ int main(int argc, char** argv)
     std::unique_ptr<QtPresenter> presenter;
     if (!headless) {
         presenter.reset(new QtPresenter(host->getAnswers()));
-        host->setPresenter(presenter.get());
+        host->getWindows().setPresenter(presenter.get());
     }
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
 
@@ -93,21 +93,21 @@ int main(int argc, char** argv)
         host->release();
         return 1;
     }
-    if (!host->loadModules(modules))
+    if (!host->getModuleLoader().loadModules(modules))
         std::fprintf(stderr, "stavio-host: cannot read module folder %s\n", modules.c_str());
     if (plugins.empty())
         plugins.push_back(ZQStageDir() + "/QPX3");
     for (auto& dir : plugins) {
         host->notePlugInFolder(dir);
-        if (!host->loadModules(dir))
+        if (!host->getModuleLoader().loadModules(dir))
             std::fprintf(stderr, "stavio-host: cannot read plug-in folder %s\n", dir.c_str());
     }
     if (!project.empty()) {
-        if (!host->openProject(project, error))
+        if (!host->getProjectService().openProject(project, error))
             std::fprintf(stderr, "stavio-host: %s\n", error.c_str());
     }
-    if (!host->currentProject())
-        host->newProject("Untitled");
+    if (!host->getProjectService().currentProject())
+        host->getProjectService().newProject("Untitled");
 
     std::unique_ptr<MainWindow> window;
     if (!headless && (script.empty() || stay)) {
@@ -143,8 +143,8 @@ int main(int argc, char** argv)
     idle.stop();
     window.reset();
     host->shutdown();
-    host->setPresenter(nullptr);
-    for (auto& line : host->getLog())
+    host->getWindows().setPresenter(nullptr);
+    for (auto& line : host->getLog().lines())
         std::printf("%s\n", line.c_str());
     presenter.reset();
     host->release();

@@ -63,7 +63,7 @@ bool Scenario::step()
                 return true;
             if (!wait.what.empty()) {
                 error = wait.where + ": " + wait.what;
-                host.logLine("script failed: " + error);
+                host.getLog().line("script failed: " + error);
                 wait = Wait();
                 return false;
             }
@@ -80,10 +80,10 @@ bool Scenario::step()
         if (args.empty() || args[0][0] == '#')
             continue;
         std::string why;
-        host.logLine("script: " + l);
+        host.getLog().line("script: " + l);
         if (!perform(args, why)) {
             error = "line " + std::to_string(next) + " (" + l + "): " + why;
-            host.logLine("script failed: " + error);
+            host.getLog().line("script failed: " + error);
             return false;
         }
         if (wait.done)
@@ -183,8 +183,8 @@ bool trackPorts(Action& x)
     if (!x.direction(1, input))
         return false;
     const Args ports(x.a.begin() + 3, x.a.end());
-    const bool ok = x.a[0] == "add-track" ? x.host.addTrack({x.a[2], input, ports})
-                                           : x.host.assignTrackPorts(x.a[2], input, ports);
+    const bool ok = x.a[0] == "add-track" ? x.host.getMixer().addTrack({x.a[2], input, ports})
+                                           : x.host.getMixer().assignTrackPorts(x.a[2], input, ports);
     return x.check(ok, "refused");
 }
 
@@ -197,7 +197,7 @@ bool expectWindow(Action& x)
 // The pane (sub-controller) of an input track.
 IPlugController* paneOf(StavioHost& host, const std::string& track)
 {
-    Channel* c = host.findChannel(track, true);
+    Channel* c = host.getMixer().findChannel(track, true);
     return c ? c->getSubController() : nullptr;
 }
 
@@ -230,15 +230,18 @@ bool presetAction(Action& x)
 }
 
 const Command kCommands[] = {
-    {"new-project", 1, 1, [](Action& x) { return x.host.newProject(x.a[1]), true; }},
-    {"open-project", 1, 1, [](Action& x) { return bool(x.host.openProject(x.a[1], x.why)); }},
-    {"save", 0, 1, [](Action& x) { return x.host.saveProject(x.a.size() == 2 ? x.a[1] : std::string(), x.why); }},
+    {"new-project", 1, 1, [](Action& x) { return x.host.getProjectService().newProject(x.a[1]), true; }},
+    {"open-project", 1, 1, [](Action& x) { return bool(x.host.getProjectService().openProject(x.a[1], x.why)); }},
+    {"save", 0, 1,
+     [](Action& x) {
+         return x.host.getProjectService().saveProject(x.a.size() == 2 ? x.a[1] : std::string(), x.why);
+     }},
     {"close-project", 0, 1,
      [](Action& x) {
-         Project* p = x.host.currentProject();
+         Project* p = x.host.getProjectService().currentProject();
          if (!p)
              return x.fail("no project");
-         return x.check(x.host.closeProject(p, x.a.size() == 2 && x.a[1] == "force"), "refused");
+         return x.check(x.host.getProjectService().closeProject(p, x.a.size() == 2 && x.a[1] == "force"), "refused");
      }},
     {"select-audio-device", 1, 1,
      [](Action& x) { return x.check(x.host.getAudioDevices()->select(x.a[1]), "no audio device " + x.a[1]); }},
@@ -253,11 +256,12 @@ const Command kCommands[] = {
     {"remove-track", 2, 2,
      [](Action& x) {
          bool input = true;
-         return x.direction(1, input) && x.check(x.host.removeTrack(x.a[2], input), "no such track");
+         return x.direction(1, input) && x.check(x.host.getMixer().removeTrack(x.a[2], input), "no such track");
      }},
     {"open-device-menu", 1, 1,
      [](Action& x) {
-         return x.check(x.host.openDeviceMenuEntry(x.a[1]), "no device menu entry with a window: " + x.a[1]);
+         return x.check(x.host.getDeviceService().openMenuEntry(x.a[1]),
+                        "no device menu entry with a window: " + x.a[1]);
      }},
     {"set", 3, 3,
      [](Action& x) {
@@ -308,7 +312,7 @@ const Command kCommands[] = {
          const int id = x.host.getPanes().open(x.a[1], x.host.getAudioDevices()->getSampleRate(), 512, x.why);
          if (id < 0)
              return false;
-         x.host.logLine("pane " + std::to_string(id) + " " + x.a[1]);
+         x.host.getLog().line("pane " + std::to_string(id) + " " + x.a[1]);
          return true;
      }},
     {"process-pane", 2, 2,
@@ -376,14 +380,14 @@ const Command kCommands[] = {
      }},
     {"expect-log", 1, 1,
      [](Action& x) {
-         for (auto& l : x.host.getLog())
+         for (auto& l : x.host.getLog().lines())
              if (l.find(x.a[1]) != std::string::npos && l.compare(0, 8, "script: ") != 0)
                  return true;
          return x.fail("not logged");
      }},
     {"expect-menu", 1, 1,
      [](Action& x) {
-         for (auto& m : x.host.deviceMenu())
+         for (auto& m : x.host.getDeviceService().menu())
              if (m == x.a[1])
                  return true;
          return x.fail("not in the device menu");

@@ -53,8 +53,8 @@ struct HostOptions {
 // The host is the context its modules are initialised with and the
 // component factory's host classes; the services it hands out are objects
 // of their own that it composes: alerts, projects, devices and the device
-// menu, the mixer's tracks, the loaded modules, windows and panes. The
-// project, mixer and module calls below are shorthands for theirs.
+// menu, the mixer's tracks, the loaded modules, windows and panes; callers
+// use those services themselves.
 // [main thread] all methods but the host-class and application calls.
 class StavioHost final : public IHostClasses, public IHostApplicationW, public Qpx::IHostApplication {
 public:
@@ -81,18 +81,17 @@ public:
 
     // ---- the services
     MixerTracks& getMixer() { return *mixer; }
+    ModuleLoader& getModuleLoader() { return *loader; }
+    ProjectService& getProjectService() { return *projects; }
+    DeviceService& getDeviceService() { return *devices; }
+    HostLog& getLog() { return log; }
 
     // ---- modules
-    bool loadModules(const std::string& dir) { return loader->loadModules(dir); }
-    bool loadModule(const std::string& path) { return loader->loadModule(path); }
     // Terminates the services (retrying while they answer 1, pumping idle in
     // between), the detectors and the device entries, closes the windows and
     // projects and unloads the modules.
     void shutdown();
-    size_t countServices() const { return loader->countServices(); }
-    IPluginBase* getService(size_t i) const { return loader->getService(i); }
     CrossModuleFactory* getFactory() const { return factory; }
-    const std::vector<std::unique_ptr<qpx3host::Module>>& getModules() const { return loader->getModules(); }
 
     // ---- effect plug-ins in panes (modules loaded like the extensions)
     PaneHost& getPanes() { return *panes; }
@@ -111,42 +110,16 @@ public:
     bool rateFollowsDevice() const { return audio->currentDeviceRate() != 0; }
     Platform* getPlatform() const { return platform; }
 
-    // ---- projects
-    IPtr<Project> newProject(const std::string& title) { return projects->newProject(title); }
-    IPtr<Project> openProject(const std::string& path, std::string& error) { return projects->openProject(path, error); }
-    bool activate(Project* project) { return projects->activate(project); }
-    bool saveProject(const std::string& path, std::string& error) { return projects->saveProject(path, error); }
-    bool closeProject(Project* project, bool force) { return projects->closeProject(project, force); }
-    Project* currentProject() const { return projects->currentProject(); }
-    const std::vector<IPtr<Project>>& getProjects() const { return projects->getProjects(); }
-
     // ---- mixer
-    Node* getMixerDevice() const { return mixer->getMixerDevice(); }
-    Node* getChannelsNode() const { return mixer->getChannelsNode(); }
-    bool addTrack(const TrackConfig& track) { return mixer->addTrack(track); }
-    bool removeTrack(const std::string& name, bool input) { return mixer->removeTrack(name, input); }
-    bool assignTrackPorts(const std::string& name, bool input, const std::vector<std::string>& ports)
-    {
-        return mixer->assignTrackPorts(name, input, ports);
-    }
-    Channel* findChannel(const std::string& name, bool input) const { return mixer->findChannel(name, input); }
-    const std::vector<TrackConfig>& getTracks() const { return mixer->getTracks(); }
     PortRegistry* getPortRegistry() const { return portRegistry; }
     UpdateHandler* getUpdateHandler() const { return updates; }
     AudioDeviceManager* getAudioDevices() const { return audio; }
 
-    // ---- device menu
-    std::vector<std::string> deviceMenu() const { return devices->menu(); }
-    bool openDeviceMenuEntry(const std::string& name) { return devices->openMenuEntry(name); }
-
     // ---- windows, alerts, services
     WindowRegistry& getWindows() { return windows; }
-    void setPresenter(Presenter* p) { windows.setPresenter(p); }
     ScriptedAnswers& getAnswers() { return answers; }
     DefaultPool* getPool() const { return pool; }
     HostFileSystem* getFileSystem() const { return files; }
-    const std::vector<std::string>& getLog() const { return log.lines(); }
-    void logLine(const std::string& line) { log.line(line); }
 
 private:
     ~StavioHost();

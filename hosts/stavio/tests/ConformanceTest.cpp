@@ -15,7 +15,7 @@ TEST_F(HostTest, EverySlotAnswersAsPromised)
     EXPECT_EQ(check(host->context(), report, sizeof report), 0) << report;
     // The question went out with both buttons and its answer was logged.
     bool logged = false;
-    for (auto& l : host->getLog())
+    for (auto& l : host->getLog().lines())
         logged = logged || l == "alert \"Select the driver?\" [Yes|No] -> No (checked)";
     EXPECT_TRUE(logged);
 }

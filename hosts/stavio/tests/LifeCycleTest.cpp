@@ -9,15 +9,15 @@ namespace stavio_test {
 TEST_F(HostTest, ServiceAndDetectorAreCreatedAndInitialisedOnce)
 {
     start(false);
-    EXPECT_EQ(host->countServices(), 1u);
+    EXPECT_EQ(host->getModuleLoader().countServices(), 1u);
     std::string e = events();
     EXPECT_NE(e.find("init\n"), std::string::npos);
     EXPECT_NE(e.find("detect\n"), std::string::npos);
     EXPECT_EQ(e.find("init\n"), e.rfind("init\n"));
-    ASSERT_EQ(host->deviceMenu().size(), 1u);
-    EXPECT_EQ(host->deviceMenu()[0], "Test Hardware Setup");
+    ASSERT_EQ(host->getDeviceService().menu().size(), 1u);
+    EXPECT_EQ(host->getDeviceService().menu()[0], "Test Hardware Setup");
     bool detectorLogged = false;
-    for (auto& l : host->getLog())
+    for (auto& l : host->getLog().lines())
         detectorLogged = detectorLogged || l == "detector Remote Devices /  / Plug and Play";
     EXPECT_TRUE(detectorLogged);
 }
@@ -33,7 +33,7 @@ TEST_F(HostTest, HostGateSeesTheConfiguredNameAndVersion)
         options.name = c.name;
         options.noVersion = c.noVersion;
         start(false);
-        EXPECT_EQ(host->countServices(), c.services) << c.name << " " << c.noVersion;
+        EXPECT_EQ(host->getModuleLoader().countServices(), c.services) << c.name << " " << c.noVersion;
         stop();
     }
 }
@@ -78,7 +78,7 @@ TEST_F(HostTest, AServiceThatNeverLetsGoIsGivenUpAfterTheRetries)
     host->getPlatform()->refuseTermination(100);
     host->shutdown();
     bool gaveUp = false;
-    for (auto& l : host->getLog())
+    for (auto& l : host->getLog().lines())
         gaveUp = gaveUp || l.find("did not terminate after 2 retries") != std::string::npos;
     EXPECT_TRUE(gaveUp);
 }
@@ -86,9 +86,9 @@ TEST_F(HostTest, AServiceThatNeverLetsGoIsGivenUpAfterTheRetries)
 TEST_F(HostTest, BrokenModulesAreSkipped)
 {
     start(false);
-    EXPECT_FALSE(host->loadModule(dir.file("Missing.bundle")));
-    EXPECT_FALSE(host->loadModules(dir.file("no-such-folder")));
-    EXPECT_EQ(host->countServices(), 1u);
+    EXPECT_FALSE(host->getModuleLoader().loadModule(dir.file("Missing.bundle")));
+    EXPECT_FALSE(host->getModuleLoader().loadModules(dir.file("no-such-folder")));
+    EXPECT_EQ(host->getModuleLoader().countServices(), 1u);
 }
 
 } // namespace stavio_test

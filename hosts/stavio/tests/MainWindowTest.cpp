@@ -96,29 +96,29 @@ TEST_F(MainWindowTest, TracksSavedAndOpenedAgainThroughTheFileActions)
 
     // A changed project is not dropped unasked; cancelling keeps it.
     trigger("actionNew");
-    EXPECT_EQ(host->currentProject()->titleText(), "A");
+    EXPECT_EQ(host->getProjectService().currentProject()->titleText(), "A");
 
     // Saved under a chosen name (the project had no file yet).
     path = dir.file("session.stavio");
     trigger("actionSave");
     EXPECT_FALSE(window->isWindowModified());
     trigger("actionNew");
-    EXPECT_EQ(host->currentProject()->titleText(), "Untitled");
-    EXPECT_EQ(host->getProjects().size(), 1u);
+    EXPECT_EQ(host->getProjectService().currentProject()->titleText(), "Untitled");
+    EXPECT_EQ(host->getProjectService().getProjects().size(), 1u);
     EXPECT_EQ(rows().size(), 2u);
 
     clearEvents();
     trigger("actionOpen");
-    EXPECT_EQ(host->getProjects().size(), 1u);
+    EXPECT_EQ(host->getProjectService().getProjects().size(), 1u);
     EXPECT_NE(events().find("loaded=1 stored=ok\n"), std::string::npos) << events();
-    ASSERT_NE(host->findChannel("Mic", true), nullptr);
+    ASSERT_NE(host->getMixer().findChannel("Mic", true), nullptr);
     EXPECT_EQ(rows()[2], "Mic | ZQ640 Analog In 6, ZQ640 Analog In 7");
     EXPECT_EQ(asked, (std::vector<std::string>{"add", "move Mic", "save changes to A", "save", "open"}));
 
     // Removing marks the project; saving goes to its own file unasked.
     select("Mic");
     trigger("actionRemoveTrack");
-    EXPECT_EQ(host->findChannel("Mic", true), nullptr);
+    EXPECT_EQ(host->getMixer().findChannel("Mic", true), nullptr);
     EXPECT_TRUE(window->isWindowModified());
     asked.clear();
     trigger("actionSave");
@@ -139,7 +139,7 @@ TEST_F(MainWindowTest, FailuresAreReportedAndTheProjectStays)
     ASSERT_EQ(asked.size(), 4u);
     EXPECT_EQ(asked[2], "save changes to A");
     EXPECT_EQ(asked[3].rfind("report ", 0), 0u);
-    ASSERT_NE(host->currentProject(), nullptr);
+    ASSERT_NE(host->getProjectService().currentProject(), nullptr);
 
     // A taken name is refused with a word.
     asked.clear();
@@ -150,9 +150,9 @@ TEST_F(MainWindowTest, FailuresAreReportedAndTheProjectStays)
 
     // Nothing selected: nothing to move or remove.
     window->trackList()->setCurrentItem(nullptr);
-    const size_t before = host->getTracks().size();
+    const size_t before = host->getMixer().getTracks().size();
     trigger("actionRemoveTrack");
-    EXPECT_EQ(host->getTracks().size(), before);
+    EXPECT_EQ(host->getMixer().getTracks().size(), before);
 }
 
 TEST_F(MainWindowTest, DeviceMenuHoldsTheExtensionsEntriesAndTheAudioDevices)
@@ -208,7 +208,7 @@ TEST_F(MainWindowTest, TheTitleNamesTheFileAndOpeningChangesNothing)
         host->pumpIdle();
     window->refresh();
     EXPECT_FALSE(window->isWindowModified());
-    EXPECT_FALSE(host->currentProject()->isDirty());
+    EXPECT_FALSE(host->getProjectService().currentProject()->isDirty());
 
     // First in the documents folder (with the project's name), then where
     // the last file went or came from.
@@ -239,7 +239,7 @@ TEST_F(MainWindowTest, AProjectWhoseSaveFailsStaysOpenAndMarked)
             SCOPED_TRACE(std::string(c.what) + ", " + closing);
             trigger("actionAddTrack");
             host->getMixer().removeTrack("Mic", true);
-            Project* before = host->currentProject();
+            Project* before = host->getProjectService().currentProject();
             ASSERT_TRUE(before->isDirty());
             saveAnswer = 0;  // save
             asked.clear();
@@ -257,9 +257,9 @@ TEST_F(MainWindowTest, AProjectWhoseSaveFailsStaysOpenAndMarked)
             } else {
                 trigger(closing);
             }
-            EXPECT_EQ(host->currentProject(), before);
-            EXPECT_EQ(host->getProjects().size(), 1u);
-            EXPECT_TRUE(host->currentProject()->isDirty());
+            EXPECT_EQ(host->getProjectService().currentProject(), before);
+            EXPECT_EQ(host->getProjectService().getProjects().size(), 1u);
+            EXPECT_TRUE(host->getProjectService().currentProject()->isDirty());
             window->refresh();
             EXPECT_TRUE(window->isWindowModified());
             ASSERT_FALSE(asked.empty());

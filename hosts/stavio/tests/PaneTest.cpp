@@ -12,7 +12,7 @@ protected:
     {
         HostTest::SetUp();
         start();
-        ASSERT_TRUE(host->loadModule(testStage() + "/QPX3/QpxGainTest.bundle"));
+        ASSERT_TRUE(host->getModuleLoader().loadModule(testStage() + "/QPX3/QpxGainTest.bundle"));
     }
 };
 

@@ -62,7 +62,7 @@ TEST_F(HostTest, DriverChangeReplacesEverySystemPort)
     EXPECT_NE(e.find("port Built-in In L 100\n"), std::string::npos);
     EXPECT_NE(e.find("registry 100\n"), std::string::npos);
     // A track whose ports the driver lacks keeps their places, empty.
-    Channel* audio1 = host->findChannel("Audio 1", true);
+    Channel* audio1 = host->getMixer().findChannel("Audio 1", true);
     ASSERT_NE(audio1, nullptr);
     IPtr<BusDescriptor> bus(new BusDescriptor, false);
     ASSERT_EQ(audio1->fillBusDescriptor(bus), resultOk);
@@ -85,34 +85,34 @@ TEST_F(HostTest, TracksAreAddedRemovedAndReassigned)
 {
     start();
     clearEvents();
-    ASSERT_TRUE(host->addTrack({"Guitar", true, {"ZQ640 Analog In 3", "ZQ640 Analog In 4"}}));
-    Channel* guitar = host->findChannel("Guitar", true);
+    ASSERT_TRUE(host->getMixer().addTrack({"Guitar", true, {"ZQ640 Analog In 3", "ZQ640 Analog In 4"}}));
+    Channel* guitar = host->getMixer().findChannel("Guitar", true);
     ASSERT_NE(guitar, nullptr);
     EXPECT_NE(events().find("mixer 100\n"), std::string::npos);
-    EXPECT_FALSE(host->addTrack({"Guitar", true, {"ZQ640 Analog In 5"}}));      // same name
-    EXPECT_FALSE(host->addTrack({"Wide", true, {"a", "b", "c"}}));              // three ports
+    EXPECT_FALSE(host->getMixer().addTrack({"Guitar", true, {"ZQ640 Analog In 5"}}));      // same name
+    EXPECT_FALSE(host->getMixer().addTrack({"Wide", true, {"a", "b", "c"}}));              // three ports
     clearEvents();
-    ASSERT_TRUE(host->assignTrackPorts("Guitar", true, {"ZQ640 ADAT A In 1"}));
+    ASSERT_TRUE(host->getMixer().assignTrackPorts("Guitar", true, {"ZQ640 ADAT A In 1"}));
     std::string e = events();
     EXPECT_NE(e.find("port ZQ640 Analog In 3 103\n"), std::string::npos);
     EXPECT_NE(e.find("port ZQ640 ADAT A In 1 103\n"), std::string::npos);
     // The channel object stays; its bus is the new one.
-    EXPECT_EQ(host->findChannel("Guitar", true), guitar);
+    EXPECT_EQ(host->getMixer().findChannel("Guitar", true), guitar);
     IPtr<BusDescriptor> bus(new BusDescriptor, false);
     guitar->fillBusDescriptor(bus);
     ASSERT_EQ(bus->countPorts(), 1);
     EXPECT_EQ(toUtf8(bus->getPort(0)->getName()), "ZQ640 ADAT A In 1");
-    ASSERT_TRUE(host->removeTrack("Guitar", true));
-    EXPECT_EQ(host->findChannel("Guitar", true), nullptr);
-    EXPECT_FALSE(host->removeTrack("Guitar", true));
+    ASSERT_TRUE(host->getMixer().removeTrack("Guitar", true));
+    EXPECT_EQ(host->getMixer().findChannel("Guitar", true), nullptr);
+    EXPECT_FALSE(host->getMixer().removeTrack("Guitar", true));
 }
 
 TEST_F(HostTest, ChannelsListsTheMixerChannelsInOrder)
 {
     start();
-    host->addTrack({"B", true, {"ZQ640 Analog In 5"}});
-    host->addTrack({"C", false, {"ZQ640 Analog Out 3", "ZQ640 Analog Out 4"}});
-    Node* channels = host->getChannelsNode();
+    host->getMixer().addTrack({"B", true, {"ZQ640 Analog In 5"}});
+    host->getMixer().addTrack({"C", false, {"ZQ640 Analog Out 3", "ZQ640 Analog Out 4"}});
+    Node* channels = host->getMixer().getChannelsNode();
     std::vector<std::string> names;
     for (int32 i = 0; i < channels->countChildren(); ++i)
         names.push_back(toUtf8(channels->getChild(i)->getTitle()));

@@ -445,7 +445,7 @@ TEST_F(PresetBrowserTest, TheQtWindowShowsTheBrowserBesideTheEditor)
 {
     app();
     QtPresenter presenter(host->getAnswers());
-    host->setPresenter(&presenter);
+    host->getWindows().setPresenter(&presenter);
     connect();
     makeFolder();
     writeFile(folder() + "/Warm.qpxpreset", "warm");
@@ -480,7 +480,7 @@ TEST_F(PresetBrowserTest, TheQtWindowShowsTheBrowserBesideTheEditor)
     EXPECT_TRUE(widget->statusText().isEmpty());
 
     window.dispose();
-    host->setPresenter(nullptr);
+    host->getWindows().setPresenter(nullptr);
 }
 
 // A script saves and loads presets through an open window's browser, and

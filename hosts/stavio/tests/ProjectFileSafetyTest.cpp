@@ -96,12 +96,12 @@ TEST_F(HostTest, ACutProjectIsNotOpenedAndNotSavedOver)
         const std::string path = dir.file("cut.stavio");
         const std::string text = whole.substr(0, cut.length);
         std::ofstream(path, std::ios::trunc | std::ios::binary) << text;
-        Project* before = host->currentProject();
+        Project* before = host->getProjectService().currentProject();
         std::string error;
-        EXPECT_FALSE(host->openProject(path, error)) << cut.where;
+        EXPECT_FALSE(host->getProjectService().openProject(path, error)) << cut.where;
         EXPECT_NE(error.find(path), std::string::npos) << cut.where << ": " << error;
-        EXPECT_EQ(host->currentProject(), before) << cut.where;
-        host->saveProject(std::string(), error);
+        EXPECT_EQ(host->getProjectService().currentProject(), before) << cut.where;
+        host->getProjectService().saveProject(std::string(), error);
         EXPECT_EQ(fileText(path), text) << cut.where;
     }
 }

@@ -45,12 +45,12 @@ const char* kProjectEvents = "added|before|activated|deactivated|removed";
 TEST_F(HostTest, NotificationsComeInTheHostsOrder)
 {
     start(false);
-    host->newProject("A");
+    host->getProjectService().newProject("A");
     std::string path = dir.file("a.stavio");
     std::string error;
-    ASSERT_TRUE(host->saveProject(path, error)) << error;
-    host->openProject(path, error);
-    host->closeProject(host->currentProject(), false);
+    ASSERT_TRUE(host->getProjectService().saveProject(path, error)) << error;
+    host->getProjectService().openProject(path, error);
+    host->getProjectService().closeProject(host->getProjectService().currentProject(), false);
     std::vector<std::string> expected = {
         "added A",
         "before activation A loaded=0",
@@ -70,21 +70,21 @@ TEST_F(HostTest, AnExtensionMayRefuseToLetAProjectClose)
 {
     start();
     symbol<void (*)(bool)>("StavioTest_refuseClose")(true);
-    EXPECT_FALSE(host->closeProject(host->currentProject(), false));
-    EXPECT_NE(host->currentProject(), nullptr);
-    EXPECT_TRUE(host->closeProject(host->currentProject(), true));
-    EXPECT_EQ(host->currentProject(), nullptr);
+    EXPECT_FALSE(host->getProjectService().closeProject(host->getProjectService().currentProject(), false));
+    EXPECT_NE(host->getProjectService().currentProject(), nullptr);
+    EXPECT_TRUE(host->getProjectService().closeProject(host->getProjectService().currentProject(), true));
+    EXPECT_EQ(host->getProjectService().currentProject(), nullptr);
 }
 
 TEST_F(HostTest, SavingClearsTheDirtyFlagAndKeepsTracks)
 {
     start();
-    Project* p = host->currentProject();
+    Project* p = host->getProjectService().currentProject();
     EXPECT_FALSE(p->isDirty());
-    ASSERT_TRUE(host->addTrack({"Vocal", true, {"ZQ640 Analog In 3"}}));
+    ASSERT_TRUE(host->getMixer().addTrack({"Vocal", true, {"ZQ640 Analog In 3"}}));
     EXPECT_TRUE(p->isDirty());
     std::string path = dir.file("tracks.stavio"), error;
-    ASSERT_TRUE(host->saveProject(path, error)) << error;
+    ASSERT_TRUE(host->getProjectService().saveProject(path, error)) << error;
     EXPECT_FALSE(p->isDirty());
 
     std::string text;

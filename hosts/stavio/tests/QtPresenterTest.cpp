@@ -22,8 +22,8 @@ TEST_F(HostTest, QtWindowFollowsTheValuesAndReportsUserChanges)
     app();
     start();
     QtPresenter presenter(host->getAnswers());
-    host->setPresenter(&presenter);
-    ASSERT_TRUE(host->openDeviceMenuEntry("Test Hardware Setup"));
+    host->getWindows().setPresenter(&presenter);
+    ASSERT_TRUE(host->getDeviceService().openMenuEntry("Test Hardware Setup"));
     Window* w = host->getWindows().findOpen("TestPanel");
     ASSERT_NE(w, nullptr);
 
@@ -63,7 +63,7 @@ TEST_F(HostTest, QtWindowFollowsTheValuesAndReportsUserChanges)
     EXPECT_NE(events().find("window closed by user\n"), std::string::npos);
     EXPECT_EQ(host->getWindows().findOpen("TestPanel"), nullptr);
     host->shutdown();
-    host->setPresenter(nullptr);
+    host->getWindows().setPresenter(nullptr);
 }
 
 namespace {

@@ -57,7 +57,7 @@ TEST_F(HostTest, ScriptDrivesWindowsValuesAlertsAndProjects)
     EXPECT_NE(e.find("dialog confirmed\n"), std::string::npos);
     EXPECT_NE(e.find("window closed by user\n"), std::string::npos);
     EXPECT_NE(e.find("before activation Session loaded=1 stored=ok\n"), std::string::npos);
-    ASSERT_NE(host->findChannel("Lead Vox", true), nullptr);
+    ASSERT_NE(host->getMixer().findChannel("Lead Vox", true), nullptr);
     EXPECT_EQ(host->getAudioDevices()->getSampleRate(), 96000);
 }
 
@@ -124,7 +124,7 @@ TEST_F(HostTest, ScriptWaitsForATracksPaneAndChangesItsValueAsAUserDoes)
     ASSERT_TRUE(s.step());
     ASSERT_TRUE(s.step()) << "still waiting: " << s.getError();
     IPtr<GainPane> pane(new GainPane, false);
-    Channel* track = host->findChannel("Audio 1", true);
+    Channel* track = host->getMixer().findChannel("Audio 1", true);
     ASSERT_NE(track, nullptr);
     track->setSubController(pane.get());
     EXPECT_TRUE(s.run()) << s.getError();
@@ -136,7 +136,7 @@ TEST_F(HostTest, ATrackPaneActionRefusesWhatItCannotDo)
 {
     start();
     IPtr<GainPane> pane(new GainPane, false);
-    host->findChannel("Audio 1", true)->setSubController(pane.get());
+    host->getMixer().findChannel("Audio 1", true)->setSubController(pane.get());
     expectRefused(*host, {
         {"set-track-pane \"Audio 1\" gain", "wrong number of arguments"},
         {"set-track-pane Nobody gain 1", "no pane on track Nobody"},

@@ -54,9 +54,9 @@ protected:
     {
         host = new StavioHost(options);
         host->getAudioDevices()->select("Ostrel ZQ640");
-        ASSERT_TRUE(host->loadModule(testModulePath()));
+        ASSERT_TRUE(host->getModuleLoader().loadModule(testModulePath()));
         if (withProject)
-            host->newProject("A");
+            host->getProjectService().newProject("A");
     }
     void stop()
     {
@@ -69,7 +69,7 @@ protected:
     template <class F>
     F symbol(const char* name)
     {
-        for (auto& m : host->getModules())
+        for (auto& m : host->getModuleLoader().getModules())
             if (void* s = m->getSymbol(name))
                 return reinterpret_cast<F>(s);
         return nullptr;

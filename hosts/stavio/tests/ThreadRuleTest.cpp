@@ -31,7 +31,7 @@ protected:
 TEST_F(HostThreadRules, MainThreadCallsFromAnotherThreadEndTheProgram)
 {
     start();
-    ASSERT_TRUE(host->openDeviceMenuEntry("Test Hardware Setup"));
+    ASSERT_TRUE(host->getDeviceService().openMenuEntry("Test Hardware Setup"));
     Window* panel = host->getWindows().findOpen("TestPanel");
     ASSERT_NE(panel, nullptr);
     struct Case {
@@ -46,9 +46,9 @@ TEST_F(HostThreadRules, MainThreadCallsFromAnotherThreadEndTheProgram)
              host->createHostObject(IAlert::iid, &obj);
              static_cast<IAlert*>(obj)->showMessage(nullptr, nullptr, 0, 0);
          }},
-        {"a new project", [&] { host->newProject("B"); }},
-        {"a track", [&] { host->addTrack({"Late", true, {"ZQ640 Analog In 3"}}); }},
-        {"the device menu", [&] { host->openDeviceMenuEntry("Test Hardware Setup"); }},
+        {"a new project", [&] { host->getProjectService().newProject("B"); }},
+        {"a track", [&] { host->getMixer().addTrack({"Late", true, {"ZQ640 Analog In 3"}}); }},
+        {"the device menu", [&] { host->getDeviceService().openMenuEntry("Test Hardware Setup"); }},
         {"a window", [&] { panel->toFront(); }},
         {"a user's edit", [&] { panel->userSet("volume", "2"); }},
     };
@@ -62,7 +62,7 @@ TEST_F(HostThreadRules, MainThreadCallsFromAnotherThreadEndTheProgram)
 TEST_F(HostThreadRules, APanesBlocksComeFromOneAudioThread)
 {
     start();
-    ASSERT_TRUE(host->loadModule(testStage() + "/QPX3/QpxGainTest.bundle"));
+    ASSERT_TRUE(host->getModuleLoader().loadModule(testStage() + "/QPX3/QpxGainTest.bundle"));
     std::string why;
     const int pane = host->getPanes().open("QPX Test Gain", 44100, 512, why);
     ASSERT_GT(pane, 0) << why;

@@ -105,7 +105,7 @@ protected:
         app();
         start();
         presenter.reset(new QtPresenter(host->getAnswers()));
-        host->setPresenter(presenter.get());
+        host->getWindows().setPresenter(presenter.get());
         window.reset(new MainWindow(*host));
         window->report = [this](const QString& text) { reports.push_back(text.toStdString()); };
     }
@@ -114,7 +114,7 @@ protected:
         window.reset();
         if (host) {
             host->shutdown();
-            host->setPresenter(nullptr);
+            host->getWindows().setPresenter(nullptr);
         }
         presenter.reset();
         HostTest::TearDown();
@@ -123,7 +123,7 @@ protected:
                               std::set<std::string> shown = {"showInserts", "showPhaseInvert", "showReverb"})
     {
         IPtr<ChannelPane> pane(new ChannelPane(*host, std::move(shown)), false);
-        host->findChannel(track, true)->setSubController(pane.get());
+        host->getMixer().findChannel(track, true)->setSubController(pane.get());
         return pane;
     }
     void select(const std::string& track)
@@ -233,7 +233,7 @@ TEST_F(TrackPaneTest, TheWindowFollowsItsTracksController)
 
     // The controller taken off: the window goes, and the pane is refused
     // with a word.
-    host->findChannel("Audio 1", true)->removeSubController();
+    host->getMixer().findChannel("Audio 1", true)->removeSubController();
     host->pumpIdle();
     EXPECT_EQ(paneWidget("Audio 1"), nullptr);
     EXPECT_TRUE(openPane("Audio 1"));
@@ -269,13 +269,13 @@ TEST_F(TrackPaneTest, AnEditorThatDoesNotOpenIsToldInAnAlert)
         QWidget* shown = paneWidget("Audio 1");
         ASSERT_NE(shown, nullptr);
         host->getAnswers().alerts.push_back({1, false});  // the alert's OK
-        const size_t logged = host->getLog().size();
+        const size_t logged = host->getLog().lines().size();
         control<QCheckBox>(shown, "Edit Insert")->click();
         EXPECT_EQ(pane->changes, (std::vector<std::string>{"2006=1"}));
         std::string alert;
-        for (size_t i = logged; i < host->getLog().size(); ++i)
-            if (host->getLog()[i].rfind("editor not opened: ", 0) == 0)
-                alert = host->getLog()[i];
+        for (size_t i = logged; i < host->getLog().lines().size(); ++i)
+            if (host->getLog().lines()[i].rfind("editor not opened: ", 0) == 0)
+                alert = host->getLog().lines()[i];
         if (c.told) {
             EXPECT_NE(alert.find(c.told), std::string::npos) << alert;
             EXPECT_NE(alert.find("\"Audio 1\""), std::string::npos) << alert;

@@ -62,7 +62,7 @@ protected:
     Window* openPanel()
     {
         start();
-        EXPECT_TRUE(host->openDeviceMenuEntry("Test Hardware Setup"));
+        EXPECT_TRUE(host->getDeviceService().openMenuEntry("Test Hardware Setup"));
         Window* w = host->getWindows().findOpen("TestPanel");
         EXPECT_NE(w, nullptr);
         return w;
@@ -82,7 +82,7 @@ TEST_F(WindowTest, DeviceMenuOpensTheWindowWithItsControls)
     EXPECT_NE(w->findControl("gain"), nullptr);
     EXPECT_EQ(w->findControl("hiddenValue"), nullptr);
     // Opening again raises the same window.
-    EXPECT_TRUE(host->openDeviceMenuEntry("Test Hardware Setup"));
+    EXPECT_TRUE(host->getDeviceService().openMenuEntry("Test Hardware Setup"));
     EXPECT_EQ(host->getWindows().openWindows().size(), 1u);
 }
 
@@ -134,7 +134,7 @@ TEST_F(WindowTest, AUserCloseTellsTheExtensionAHostCloseDoesNot)
     EXPECT_NE(events().find("window closed by user\n"), std::string::npos);
     EXPECT_EQ(host->getWindows().findOpen("TestPanel"), nullptr);
     // Reopened and closed by the extension's own call: no notification.
-    ASSERT_TRUE(host->openDeviceMenuEntry("Test Hardware Setup"));
+    ASSERT_TRUE(host->getDeviceService().openMenuEntry("Test Hardware Setup"));
     w = host->getWindows().findOpen("TestPanel");
     ASSERT_NE(w, nullptr);
     clearEvents();

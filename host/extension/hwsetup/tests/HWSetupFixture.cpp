@@ -34,7 +34,7 @@ FUnknown* newRecordedReverb(void*)
     reverbRequests().push_back(FUID(Id));
     if (!gHost)
         return nullptr;
-    for (const auto& m : gHost->getModules()) {
+    for (const auto& m : gHost->getModuleLoader().getModules()) {
         void* obj = nullptr;
         if (m->getFactory()->createInstance(Id, FUnknown::iid, &obj) == resultOk && obj)
             return static_cast<FUnknown*>(obj);
@@ -75,7 +75,7 @@ void HWSetupTest::start()
     // strips the panes host.
     for (const char* m : {"Aurel_HALL", "Aurel_ROOM", "Aurel_PLATE", "DoDevaz_m", "DoDevaz_s"}) {
         if (withChannelStrips || std::strncmp(m, "DoDevaz", 7) != 0) {
-            EXPECT_TRUE(host->loadModule(exttest::stageDir() + "/QPX3/ZQ640-" + m + ".bundle")) << m;
+            EXPECT_TRUE(host->getModuleLoader().loadModule(exttest::stageDir() + "/QPX3/ZQ640-" + m + ".bundle")) << m;
         }
     }
     makeService();

@@ -70,7 +70,7 @@ TEST_F(PaneCashTest, ReassignedPortsGetNothingFromTheCache)
     startWithPanes();
     editMic();
     parts->getPanes()->removeInputChannelArray();
-    ASSERT_TRUE(host->assignTrackPorts("Mic", true, {"ZQ640 Analog In 5"}));
+    ASSERT_TRUE(host->getMixer().assignTrackPorts("Mic", true, {"ZQ640 Analog In 5"}));
     parts->getPanes()->makeInputChannelArray(true, false);
     ASSERT_NE(pane("Mic"), nullptr);
     EXPECT_EQ(record("Mic")->firstChannel, 4u);
@@ -86,7 +86,7 @@ TEST_F(PaneCashTest, AMovedTrackGivesItsFormerInputsBack)
     editMic();
     ASSERT_TRUE(deviceHas(ChPhaseOnf, 2, 1));
     // The track moves to other ports; the next installation pass sees it.
-    ASSERT_TRUE(host->assignTrackPorts("Mic", true, {"ZQ640 Analog In 6"}));
+    ASSERT_TRUE(host->getMixer().assignTrackPorts("Mic", true, {"ZQ640 Analog In 6"}));
     parts->getPanes()->installChannelControllers();
     EXPECT_EQ(record("Mic")->firstChannel, 5u);
     EXPECT_NE(pane("Mic"), nullptr);
@@ -112,8 +112,8 @@ TEST_F(PaneCashTest, TheProjectStoresThePanesAndRecallsThemToTheDevice)
 
     std::string error;
     const std::string path = dir.file("song.stv");
-    ASSERT_TRUE(host->saveProject(path, error)) << error;
-    HWSetupCash* stored = parts->getProjectFile()->find(host->currentProject());
+    ASSERT_TRUE(host->getProjectService().saveProject(path, error)) << error;
+    HWSetupCash* stored = parts->getProjectFile()->find(host->getProjectService().currentProject());
     ASSERT_NE(stored, nullptr);
     ASSERT_EQ(stored->dev.inputBuses.size(), 2u);
     const tagCustomPaneCash* micStored = stored->dev.inputBuses[1];
@@ -139,7 +139,7 @@ TEST_F(PaneCashTest, TheProjectStoresThePanesAndRecallsThemToTheDevice)
     ASSERT_TRUE(deviceHas(ChSendFxBusLevel, 2, 10));
     scrub(block);
 
-    ASSERT_TRUE(host->openProject(path, error)) << error;
+    ASSERT_TRUE(host->getProjectService().openProject(path, error)) << error;
     EXPECT_TRUE(idleUntil([&] { return dev->get(ChSendFxBusLevel, 2) == 77; }, 200)) << dev->get(ChSendFxBusLevel, 2);
     EXPECT_TRUE(deviceHas(ChPhaseOnf, 2, 1));
     ASSERT_TRUE(idleUntil([&] { return dev->get(ChFxInsPostPatch, 2) != 0; }, 200));
@@ -160,7 +160,7 @@ TEST_F(PaneCashTest, ARemovedTrackGivesItsInputsBack)
     startWithPanes();
     editMic();
     ASSERT_TRUE(deviceHas(ChPhaseOnf, 2, 1));
-    ASSERT_TRUE(host->removeTrack("Mic", true));
+    ASSERT_TRUE(host->getMixer().removeTrack("Mic", true));
     ASSERT_TRUE(idleUntil([&] { return record("Mic") == nullptr; }, 10));
     expectInputGivenBack(2);
 }
@@ -172,7 +172,7 @@ TEST_F(PaneCashTest, AProjectWithAMissingChannelSendsNoPaneSettingsAndDoesNotLoo
     ASSERT_TRUE(deviceHas(ChSendFxBusLevel, 2, 77));
     std::string error;
     const std::string path = dir.file("song.stv");
-    ASSERT_TRUE(host->saveProject(path, error)) << error;
+    ASSERT_TRUE(host->getProjectService().saveProject(path, error)) << error;
 
     user("Mic", "reverbSend", 10);
     ASSERT_TRUE(deviceHas(ChSendFxBusLevel, 2, 10));
@@ -191,7 +191,7 @@ TEST_F(PaneCashTest, AProjectWithAMissingChannelSendsNoPaneSettingsAndDoesNotLoo
         }
         std::ofstream(path) << text;
     }
-    ASSERT_TRUE(host->openProject(path, error)) << error;
+    ASSERT_TRUE(host->getProjectService().openProject(path, error)) << error;
     ASSERT_TRUE(idleUntil([&] { return record("Mic") && record("Mic")->firstChannel == 6; }, 100));
     for (int i = 0; i < 200; ++i) {
         now += 100;
@@ -241,7 +241,7 @@ TEST_F(PaneCashTest, ThePaneOpensAndClosesTheDevicesReverbEditor)
     EXPECT_EQ(value("eButton")->getInt(), 1);
     EXPECT_EQ(pane("Audio 1")->GetControlValue(kTagEditReverb), 1) << "every pane of the device";
     // A pane installed while the editor is open shows it open.
-    ASSERT_TRUE(host->addTrack({"Keys", true, {"ZQ640 Analog In 6"}}));
+    ASSERT_TRUE(host->getMixer().addTrack({"Keys", true, {"ZQ640 Analog In 6"}}));
     ASSERT_TRUE(idleUntil([&] { return pane("Keys") != nullptr; }, 10));
     EXPECT_EQ(pane("Keys")->GetControlValue(kTagEditReverb), 1);
 

@@ -58,9 +58,9 @@ TEST_F(PaneEndToEndTest, ATrackOnTheFirstAnalogInputFromPaneToDeviceAndThroughTh
 {
     withChannelStrips = true;
     startReady();
-    host->newProject("session");
-    ASSERT_TRUE(host->removeTrack("Audio 1", true));
-    ASSERT_TRUE(host->addTrack({"Vox", true, {"ZQ640 Analog In 1"}}));
+    host->getProjectService().newProject("session");
+    ASSERT_TRUE(host->getMixer().removeTrack("Audio 1", true));
+    ASSERT_TRUE(host->getMixer().addTrack({"Vox", true, {"ZQ640 Analog In 1"}}));
     ASSERT_TRUE(idleUntil([&] { return pane("Vox") != nullptr; }, 10));
     pump(5);  // the host's deferred messages of the track changes
     settle();
@@ -108,7 +108,7 @@ TEST_F(PaneEndToEndTest, ATrackOnTheFirstAnalogInputFromPaneToDeviceAndThroughTh
 
     std::string error;
     const std::string path = dir.file("session.stv");
-    ASSERT_TRUE(host->saveProject(path, error)) << error;
+    ASSERT_TRUE(host->getProjectService().saveProject(path, error)) << error;
 
     // The user changes everything, then reopens the saved project.
     user("Vox", "editInsert", 0);
@@ -119,7 +119,7 @@ TEST_F(PaneEndToEndTest, ATrackOnTheFirstAnalogInputFromPaneToDeviceAndThroughTh
     EXPECT_TRUE(trafficSettles()) << "after the second pane edits";
     ASSERT_TRUE(deviceHas(ChFxInsPostPatch, 0, 0));
     ASSERT_TRUE(deviceHas(ChSendFxBusLevel, 0, 5));
-    ASSERT_TRUE(host->openProject(path, error)) << error;
+    ASSERT_TRUE(host->getProjectService().openProject(path, error)) << error;
     EXPECT_TRUE(trafficSettles()) << "after reopening the project";
 
     // The device and the pane are back as saved.
@@ -158,7 +158,7 @@ TEST_F(PaneEndToEndTest, ATrackMovedAsTheProjectIsActivatedGetsANewPane)
 
     // From Analog In 3 (channel 2) to Analog In 6 (channel 5), and the
     // project activated before the next idle call.
-    ASSERT_TRUE(host->assignTrackPorts("Mic", true, {"ZQ640 Analog In 6"}));
+    ASSERT_TRUE(host->getMixer().assignTrackPorts("Mic", true, {"ZQ640 Analog In 6"}));
     service->activationPending = true;
     ASSERT_TRUE(idleUntil([&] { return !service->activationPending; }, 10));
 
@@ -171,7 +171,7 @@ TEST_F(PaneEndToEndTest, ATrackMovedAsTheProjectIsActivatedGetsANewPane)
     EXPECT_EQ(r->firstChannel, 5u);
     EXPECT_EQ(cached(ChPhaseOnf, 2), 0u) << "the old input is not reset";
     EXPECT_EQ(cached(ChSendFxBusLevel, 2), neutralSend);
-    HWSetupCash* entry = parts->getProjectFile()->find(host->currentProject());
+    HWSetupCash* entry = parts->getProjectFile()->find(host->getProjectService().currentProject());
     ASSERT_NE(entry, nullptr);
     bool named = false;
     for (const tagCustomPaneCash* b : entry->dev.inputBuses)
@@ -196,7 +196,7 @@ TEST_F(PaneEndToEndTest, ATrackMovedAsTheProjectIsActivatedGetsANewPane)
 TEST_F(PaneEndToEndTest, InstallationLinksDigitalFadersAndPairsTwoPortChannels)
 {
     startWithPanes();
-    ASSERT_TRUE(host->addTrack({"Adat", true, {"ZQ640 ADAT A In 1"}}));
+    ASSERT_TRUE(host->getMixer().addTrack({"Adat", true, {"ZQ640 ADAT A In 1"}}));
     ASSERT_TRUE(idleUntil([&] { return pane("Adat") != nullptr; }, 10));
     pump(5);
     const uint16 adat = uint16(record("Adat")->firstChannel);

@@ -30,8 +30,8 @@ protected:
     void startWithPanes()
     {
         startReady();
-        host->newProject("song");
-        ASSERT_TRUE(host->addTrack({"Mic", true, {"ZQ640 Analog In 3"}}));
+        host->getProjectService().newProject("song");
+        ASSERT_TRUE(host->getMixer().addTrack({"Mic", true, {"ZQ640 Analog In 3"}}));
         ASSERT_TRUE(idleUntil([&] { return pane("Mic") && pane("Audio 1"); }, 10))
             << parts->getPanes()->getRecords().size() << " records, driver ours " << service->isDriverOurs()
             << ", claimed " << service->isClaimed();
@@ -42,13 +42,13 @@ protected:
     }
     KorvaneXJInputChannelController* pane(const char* track)
     {
-        stavio::Channel* c = host->findChannel(track, true);
+        stavio::Channel* c = host->getMixer().findChannel(track, true);
         return c ? static_cast<KorvaneXJInputChannelController*>(c->getSubController()) : nullptr;
     }
     CCustomPanData* record(const char* track)
     {
         for (CCustomPanData* r : parts->getPanes()->getRecords())
-            if (r->channel == static_cast<IDevice*>(host->findChannel(track, true)))
+            if (r->channel == static_cast<IDevice*>(host->getMixer().findChannel(track, true)))
                 return r;
         return nullptr;
     }

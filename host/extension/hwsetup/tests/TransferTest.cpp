@@ -21,7 +21,7 @@ TEST_F(HWSetupTest, ANewProjectSendsTheDefaults)
     ASSERT_TRUE(dev->ctl(set(PatchFxSend, 0, 3)).ok);
     ASSERT_TRUE(idleUntil([&] { return device()->GetCashParam(PatchFxSend, 0) == 3; }));
     reverbRequests().clear();
-    host->newProject("fresh");
+    host->getProjectService().newProject("fresh");
     for (uint16 c = 0; c < 8; ++c)
         EXPECT_TRUE(deviceHas(ChHpfFreq, c, 2)) << c;
     EXPECT_TRUE(deviceHas(PatchFxSend, 0, 0));
@@ -51,7 +51,7 @@ TEST_F(HWSetupTest, TheWindowAndTheFrontPanelChangeEachOther)
 TEST_F(HWSetupTest, ASavedProjectRecallsTheSettingsToTheDevice)
 {
     startReady();
-    host->newProject("song");
+    host->getProjectService().newProject("song");
     ASSERT_TRUE(deviceHas(PatchFxSend, 0, 0));
     choose("reverbType", 1);
     ASSERT_TRUE(deviceHas(FxRevType, 0, 1));
@@ -82,7 +82,7 @@ TEST_F(HWSetupTest, ASavedProjectRecallsTheSettingsToTheDevice)
 
     std::string error;
     const std::string path = dir.file("song.stv");
-    ASSERT_TRUE(host->saveProject(path, error)) << error;
+    ASSERT_TRUE(host->getProjectService().saveProject(path, error)) << error;
 
     // The device is changed behind the project's back.
     const uint32 other[] = {2, 50, 1, 0, 5, 6, 7, 8, 0, 0, 0};
@@ -91,7 +91,7 @@ TEST_F(HWSetupTest, ASavedProjectRecallsTheSettingsToTheDevice)
     ASSERT_TRUE(idleUntil([&] { return device()->GetCashParam(PatchHeadPhone2Output, 0) == 0; }));
     component()->HideWindow();
 
-    auto reopened = host->openProject(path, error);
+    auto reopened = host->getProjectService().openProject(path, error);
     ASSERT_TRUE(reopened) << error;
     for (size_t i = 0; i < kept.size(); ++i)
         EXPECT_TRUE(idleUntil([&] { return dev->get(kept[i].first, kept[i].second) == captured[i]; }, 200))

@@ -56,11 +56,11 @@ TEST_F(HWSetupTest, SubControllersByOneDigitOnly)
 TEST_F(HWSetupTest, DeviceMenuOpensTheWindowOnTheLastTab)
 {
     startReady();
-    const auto menu = host->deviceMenu();
+    const auto menu = host->getDeviceService().menu();
     ASSERT_NE(std::find(menu.begin(), menu.end(), "Audio Hardware Setup "), menu.end());
     KorvaneXJComponent* c = component();
     EXPECT_EQ(c->getTabToOpen(), kFirstPageTag);
-    ASSERT_TRUE(host->openDeviceMenuEntry("Audio Hardware Setup "));
+    ASSERT_TRUE(host->getDeviceService().openMenuEntry("Audio Hardware Setup "));
     ASSERT_TRUE(c->isWindowOpen());
     char8 name[256] = {};
     device()->GetDeviceName(name, sizeof name);
@@ -78,7 +78,7 @@ TEST_F(HWSetupTest, DeviceMenuOpensTheWindowOnTheLastTab)
     EXPECT_EQ(c->GetHWSetupInfo(setup, sizeof setup, &tab), 0);
     EXPECT_STREQ(setup, "");
     EXPECT_EQ(tab, 0);
-    ASSERT_TRUE(host->openDeviceMenuEntry("Audio Hardware Setup "));
+    ASSERT_TRUE(host->getDeviceService().openMenuEntry("Audio Hardware Setup "));
     EXPECT_EQ(pageValue(c, "pageSelect")->getInt(), 4);
 }
 

@@ -21,7 +21,7 @@ protected:
         StavioFixture::SetUp();
         const char* stage = std::getenv("ZQ640_TEST_STAGE_DIR");
         ASSERT_NE(stage, nullptr);
-        ASSERT_TRUE(host->loadModule(std::string(stage) + "/PaneTest/PaneStripTest.bundle"));
+        ASSERT_TRUE(host->getModuleLoader().loadModule(std::string(stage) + "/PaneTest/PaneStripTest.bundle"));
         clear();
     }
     void TearDown() override
@@ -33,7 +33,7 @@ protected:
     template <class F>
     F symbol(const char* name)
     {
-        for (auto& m : host->getModules())
+        for (auto& m : host->getModuleLoader().getModules())
             if (void* s = m->getSymbol(name))
                 return reinterpret_cast<F>(s);
         return nullptr;

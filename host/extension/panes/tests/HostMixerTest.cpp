@@ -23,8 +23,8 @@ protected:
     }
     IDevice* track(const std::string& name, const std::vector<std::string>& ports, bool input = true)
     {
-        EXPECT_TRUE(host->addTrack({name, input, ports}));
-        return host->findChannel(name, input);
+        EXPECT_TRUE(host->getMixer().addTrack({name, input, ports}));
+        return host->getMixer().findChannel(name, input);
     }
     std::unique_ptr<HostMixer> mixer;
 };
@@ -39,13 +39,13 @@ TEST_F(HostMixerTest, StereoBusesTakeALeftRightPairOfTheRegistry)
     IDevice* monoOut = track("Out mono", {"ZQ640 Analog Out 1"}, false);
     ASSERT_NE(monoOut, nullptr);
     EXPECT_EQ(mixer->checkStereoBus(false, monoOut), -1);
-    EXPECT_EQ(mixer->checkStereoBus(false, host->findChannel("Main", false)), 0);
+    EXPECT_EQ(mixer->checkStereoBus(false, host->getMixer().findChannel("Main", false)), 0);
     EXPECT_EQ(mixer->checkStereoBus(true, nullptr), -1);
 }
 
 TEST_F(HostMixerTest, TheFirstOwnerOfAPortWins)
 {
-    IDevice* audio1 = host->findChannel("Audio 1", true);  // Analog In 1 and 2
+    IDevice* audio1 = host->getMixer().findChannel("Audio 1", true);  // Analog In 1 and 2
     IDevice* dup = track("Dup", {"ZQ640 Analog In 1"});
     IDevice* second = track("Second", {"ZQ640 Analog In 2"});
     IDevice* own = track("Own", {"ZQ640 Analog In 5", "ZQ640 Analog In 6"});
@@ -56,7 +56,7 @@ TEST_F(HostMixerTest, TheFirstOwnerOfAPortWins)
     EXPECT_EQ(mixer->checkBus(true, own), 0);
     EXPECT_EQ(mixer->checkBus(true, spdif), 0);
     // Outputs need no owner check; the wrong direction is not in the list.
-    EXPECT_EQ(mixer->checkBus(false, host->findChannel("Main", false)), 0);
+    EXPECT_EQ(mixer->checkBus(false, host->getMixer().findChannel("Main", false)), 0);
     EXPECT_EQ(mixer->checkBus(false, audio1), -1);
     EXPECT_EQ(mixer->checkBus(true, nullptr), -1);
     // Another device's name, or no device at all.
@@ -82,7 +82,7 @@ TEST_F(HostMixerTest, BusInfoCountsAndIds)
     EXPECT_EQ(toUtf8(names[0]), "ZQ640 Analog In 7");
     EXPECT_EQ(pos[0], 0);
     EXPECT_FALSE(mixer->GetIOBusInfo(mono, pos, names, false));
-    IDevice* main = host->findChannel("Main", false);
+    IDevice* main = host->getMixer().findChannel("Main", false);
     ASSERT_TRUE(mixer->GetIOBusInfo(main, pos, names, false));
     EXPECT_EQ(pos[1], 1);
     EXPECT_EQ(mixer->GetOutputBusCategory(main), 0);
@@ -133,14 +133,14 @@ TEST_F(HostMixerTest, MixerDependencyLivesUntilRemoved)
         std::vector<int32> messages;
     } dependent;
     mixer->makeQPXMixerDependency(&dependent);
-    EXPECT_EQ(host->getUpdateHandler()->countDependents(host->getMixerDevice()), 1u);
+    EXPECT_EQ(host->getUpdateHandler()->countDependents(host->getMixer().getMixerDevice()), 1u);
     track("New", {"ZQ640 Analog In 8"});
     EXPECT_FALSE(dependent.messages.empty());
     mixer->removeQPXMixerDependency();
-    EXPECT_EQ(host->getUpdateHandler()->countDependents(host->getMixerDevice()), 0u);
+    EXPECT_EQ(host->getUpdateHandler()->countDependents(host->getMixer().getMixerDevice()), 0u);
     mixer->makeQPXMixerDependency(&dependent);
     mixer.reset();  // the destructor removes it too
-    EXPECT_EQ(host->getUpdateHandler()->countDependents(host->getMixerDevice()), 0u);
+    EXPECT_EQ(host->getUpdateHandler()->countDependents(host->getMixer().getMixerDevice()), 0u);
 }
 
 // Records of the input channels as a bus change sees them.

@@ -37,7 +37,7 @@ protected:
     {
         host = new StavioHost(options);
         ASSERT_TRUE(host->getAudioDevices()->select("Ostrel ZQ640"));
-        host->newProject("A");
+        host->getProjectService().newProject("A");
         device = namedDevice("ZQ640 (1)");
     }
     void TearDown() override

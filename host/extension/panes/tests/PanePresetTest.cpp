@@ -154,7 +154,7 @@ protected:
         StavioFixture::SetUp();
         const char* stage = std::getenv("ZQ640_TEST_STAGE_DIR");
         ASSERT_NE(stage, nullptr);
-        ASSERT_TRUE(host->loadModule(std::string(stage) + "/PaneTest/PaneStripTest.bundle"));
+        ASSERT_TRUE(host->getModuleLoader().loadModule(std::string(stage) + "/PaneTest/PaneStripTest.bundle"));
         plugin = new CustomPaneQpxPlugin;
         ASSERT_TRUE(plugin->setupPlugin(FUID(kCustomPaneChannelStripMonoComponentId),
                                         FUID(kChannelStripMonoComponentId), host->context()));

@@ -37,7 +37,7 @@ protected:
         // The host's own clock: the panes' checks need no driven time.
         host = new StavioHost(options);
         host->getAudioDevices()->select(kZQDriverName);
-        host->newProject("A");
+        host->getProjectService().newProject("A");
         makeService();
         parts = new PanesParts(service);
         initService(parts);
@@ -48,10 +48,11 @@ protected:
     void addMicPane(IPtr<KorvaneXJInputChannelController>& pane)
     {
         const char* stage = std::getenv("ZQ640_TEST_STAGE_DIR");
-        ASSERT_TRUE(host->loadModule(std::string(stage ? stage : "") + "/PaneTest/PaneStripTest.bundle"));
-        ASSERT_TRUE(host->addTrack({"Mic", true, {"ZQ640 Analog In 3"}}));
+        ASSERT_TRUE(
+            host->getModuleLoader().loadModule(std::string(stage ? stage : "") + "/PaneTest/PaneStripTest.bundle"));
+        ASSERT_TRUE(host->getMixer().addTrack({"Mic", true, {"ZQ640 Analog In 3"}}));
         ASSERT_TRUE(idleUntil([this] { return service->firstIdleDone && !service->activationPending; }));
-        Channel* mic = host->findChannel("Mic", true);
+        Channel* mic = host->getMixer().findChannel("Mic", true);
         ASSERT_TRUE(idleUntil([mic] { return mic->getSubController() != nullptr; }));
         pane = static_cast<KorvaneXJInputChannelController*>(mic->getSubController());
     }
@@ -74,11 +75,11 @@ TEST_F(PanesPartsTest, PortChangesReachTheFlagsAndRebuildTheRecords)
 {
     ASSERT_NE(parts->getMixer(), nullptr);
     parts->makeQPXMixerDependency();
-    EXPECT_EQ(host->getUpdateHandler()->countDependents(host->getMixerDevice()), 1u);
+    EXPECT_EQ(host->getUpdateHandler()->countDependents(host->getMixer().getMixerDevice()), 1u);
 
     parts->makeInputChannelArray(true, true);
     ASSERT_EQ(parts->getRecords().size(), 1u);
-    ASSERT_TRUE(host->addTrack({"Mic", true, {"ZQ640 Analog In 3"}}));
+    ASSERT_TRUE(host->getMixer().addTrack({"Mic", true, {"ZQ640 Analog In 3"}}));
     service->busChanged = service->inputPortsChanged = service->outputPortsChanged = false;
 
     host->getAudioDevices()->setDigitalMode(2);  // ADAT A goes: ports removed, registry told
@@ -103,7 +104,7 @@ TEST_F(PanesPartsTest, PortChangesReachTheFlagsAndRebuildTheRecords)
     EXPECT_EQ(mic->firstChannel, 2u);
 
     // A second owner of a port gets no device.
-    ASSERT_TRUE(host->addTrack({"Dup", true, {"ZQ640 Analog In 1"}}));
+    ASSERT_TRUE(host->getMixer().addTrack({"Dup", true, {"ZQ640 Analog In 1"}}));
     parts->removeInputChannelArray();
     parts->makeInputChannelArray(true, true);
     ASSERT_EQ(parts->getRecords().size(), 3u);
@@ -111,11 +112,11 @@ TEST_F(PanesPartsTest, PortChangesReachTheFlagsAndRebuildTheRecords)
 
     // The interface's own input buses, by the device's own name.
     HostMixer* m = parts->getMixer();
-    EXPECT_EQ(m->checkBus(true, host->findChannel("Audio 1", true)), 0);
-    EXPECT_EQ(m->checkBus(true, host->findChannel("Mic", true)), 0);
+    EXPECT_EQ(m->checkBus(true, host->getMixer().findChannel("Audio 1", true)), 0);
+    EXPECT_EQ(m->checkBus(true, host->getMixer().findChannel("Mic", true)), 0);
 
     parts->removeQPXMixerDependency();
-    EXPECT_EQ(host->getUpdateHandler()->countDependents(host->getMixerDevice()), 0u);
+    EXPECT_EQ(host->getUpdateHandler()->countDependents(host->getMixer().getMixerDevice()), 0u);
 }
 
 TEST_F(PanesPartsTest, FindEqualBusLooksAtTheFirstLaterRecordWithADeviceOnly)
@@ -124,8 +125,8 @@ TEST_F(PanesPartsTest, FindEqualBusLooksAtTheFirstLaterRecordWithADeviceOnly)
         CkNetDevInfo* d = service->getZQDevice(true);
         return d && d->IsOpenPort();
     }, 10000));
-    ASSERT_TRUE(host->addTrack({"Mic", true, {"ZQ640 Analog In 3"}}));
-    ASSERT_TRUE(host->addTrack({"Gtr", true, {"ZQ640 Analog In 4"}}));
+    ASSERT_TRUE(host->getMixer().addTrack({"Mic", true, {"ZQ640 Analog In 3"}}));
+    ASSERT_TRUE(host->getMixer().addTrack({"Gtr", true, {"ZQ640 Analog In 4"}}));
     parts->removeInputChannelArray();
     parts->makeInputChannelArray(true, true);
     const auto& r = parts->getRecords();
@@ -145,7 +146,7 @@ TEST_F(PanesPartsTest, FindEqualBusLooksAtTheFirstLaterRecordWithADeviceOnly)
     ASSERT_TRUE(parts->UninstallChannelControllers(r[1], false));
     EXPECT_EQ(parts->findEqualBus(0, &onIn4), 2);
     EXPECT_FALSE(parts->isChangedPortAssign(r[2]));
-    ASSERT_TRUE(host->assignTrackPorts("Gtr", true, {"ZQ640 Analog In 5"}));
+    ASSERT_TRUE(host->getMixer().assignTrackPorts("Gtr", true, {"ZQ640 Analog In 5"}));
     EXPECT_TRUE(parts->isChangedPortAssign(r[2]));
 }
 
@@ -156,13 +157,13 @@ TEST_F(PanesPartsTest, ControllersFollowTheChannelsAndTheDriver)
         return d && d->IsOpenPort() && d->allDataReceived.load() != 0;
     }, 10000));
     const char* stage = std::getenv("ZQ640_TEST_STAGE_DIR");
-    ASSERT_TRUE(host->loadModule(std::string(stage ? stage : "") + "/PaneTest/PaneStripTest.bundle"));
-    ASSERT_TRUE(host->addTrack({"Mic", true, {"ZQ640 Analog In 3"}}));
-    ASSERT_TRUE(host->addTrack({"Dup", true, {"ZQ640 Analog In 1"}}));
+    ASSERT_TRUE(host->getModuleLoader().loadModule(std::string(stage ? stage : "") + "/PaneTest/PaneStripTest.bundle"));
+    ASSERT_TRUE(host->getMixer().addTrack({"Mic", true, {"ZQ640 Analog In 3"}}));
+    ASSERT_TRUE(host->getMixer().addTrack({"Dup", true, {"ZQ640 Analog In 1"}}));
     parts->makeInputChannelArray(true, true);
-    Channel* audio1 = host->findChannel("Audio 1", true);
-    Channel* mic = host->findChannel("Mic", true);
-    Channel* dup = host->findChannel("Dup", true);
+    Channel* audio1 = host->getMixer().findChannel("Audio 1", true);
+    Channel* mic = host->getMixer().findChannel("Mic", true);
+    Channel* dup = host->getMixer().findChannel("Dup", true);
     ASSERT_NE(audio1->getSubController(), nullptr);
     ASSERT_NE(mic->getSubController(), nullptr);
     EXPECT_EQ(dup->getSubController(), nullptr) << "the first owner of a port wins";
@@ -206,7 +207,7 @@ TEST_F(PanesPartsTest, ControllersFollowTheChannelsAndTheDriver)
     EXPECT_NE(mic->getSubController(), nullptr);
 
     // A removed track: the records are rebuilt without it.
-    ASSERT_TRUE(host->removeTrack("Mic", true));
+    ASSERT_TRUE(host->getMixer().removeTrack("Mic", true));
     service->inputPortsChanged = service->busChanged = true;
     parts->onIdleCheckChangeBus();
     EXPECT_EQ(parts->getRecords().size(), 2u);
@@ -221,7 +222,7 @@ TEST_F(PanesPartsTest, AnInsertMadeRightAfterThePaneAppearedStays)
 {
     IPtr<KorvaneXJInputChannelController> pane;
     ASSERT_NO_FATAL_FAILURE(addMicPane(pane));
-    Channel* mic = host->findChannel("Mic", true);
+    Channel* mic = host->getMixer().findChannel("Mic", true);
 
     ASSERT_NO_FATAL_FAILURE(setInsertMode(pane.get(), 1));
     ASSERT_EQ(pane->GetControlValue(kTagInsertMode), 1);
@@ -330,7 +331,7 @@ protected:
         d = service->getZQDevice(true);
         mem = d->getMemAPI();
         ASSERT_NE(mem, nullptr);
-        rec.channel = host->findChannel("Audio 1", true);
+        rec.channel = host->getMixer().findChannel("Audio 1", true);
         rec.portCount = 2;
         rec.firstChannel = 0;
         rec.secondChannel = 1;
@@ -465,7 +466,7 @@ TEST_F(PaneValuesTest, DeviceValuesReachTheControllerThatShowsThem)
         EXPECT_EQ(pane.log.empty() ? std::string() : pane.log[0], c.expected) << c.id << "/" << c.channel;
     }
     // A channel no longer in the mixer hears nothing.
-    rec.channel = host->findChannel("Main", false);
+    rec.channel = host->getMixer().findChannel("Main", false);
     pane.log.clear();
     values.SetMemAPIToCustomPane(ChSendFxBusLevel, 0, 5);
     EXPECT_TRUE(pane.log.empty());

@@ -122,13 +122,13 @@ TEST_F(PortLookup, FindPortTakesSystemAudioPortsOfTheDirection)
 
 TEST_F(PortLookup, SystemPortNamesMustNameTheDevice)
 {
-    ASSERT_TRUE(host->addTrack({"Mic", true, {"ZQ640 Analog In 3"}}));
-    ASSERT_TRUE(host->addTrack({"Pair", true, {"ZQ640 ADAT A In 1", "ZQ640 ADAT A In 2"}}));
-    ASSERT_TRUE(host->addTrack({"Built", true, {"Built-in In L"}}));
+    ASSERT_TRUE(host->getMixer().addTrack({"Mic", true, {"ZQ640 Analog In 3"}}));
+    ASSERT_TRUE(host->getMixer().addTrack({"Pair", true, {"ZQ640 ADAT A In 1", "ZQ640 ADAT A In 2"}}));
+    ASSERT_TRUE(host->getMixer().addTrack({"Built", true, {"Built-in In L"}}));
     PortRegistry* reg = host->getPortRegistry();
-    IDevice* mic = host->findChannel("Mic", true);
-    IDevice* pair = host->findChannel("Pair", true);
-    IDevice* built = host->findChannel("Built", true);
+    IDevice* mic = host->getMixer().findChannel("Mic", true);
+    IDevice* pair = host->getMixer().findChannel("Pair", true);
+    IDevice* built = host->getMixer().findChannel("Built", true);
     ASSERT_TRUE(mic && pair && built);
     EXPECT_EQ(checkSystemPortName(host, reg, "ZQ640 (1)", mic), 1);
     EXPECT_EQ(checkSystemPortName(host, reg, "ZQ640 (1)", pair), 1);
@@ -151,8 +151,8 @@ TEST_F(PortLookup, PortNameWithoutBlankNeverMatches)
     TearDown();
     SetUp();
     ASSERT_TRUE(host->getAudioDevices()->select("Bare"));
-    ASSERT_TRUE(host->addTrack({"Bare", true, {"ZQ640"}}));
-    IDevice* bare = host->findChannel("Bare", true);
+    ASSERT_TRUE(host->getMixer().addTrack({"Bare", true, {"ZQ640"}}));
+    IDevice* bare = host->getMixer().findChannel("Bare", true);
     ASSERT_NE(bare, nullptr);
     EXPECT_EQ(isFindPort(host->getPortRegistry(), true, port("ZQ640")), 1);
     EXPECT_EQ(checkSystemPortName(host, host->getPortRegistry(), "ZQ640", bare), 0);

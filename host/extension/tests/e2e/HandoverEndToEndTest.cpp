@@ -327,8 +327,8 @@ TEST_F(HandoverEndToEnd, TheExtensionTakesTheDeviceFromTheApplicationAndGivesItB
     options.version = "Stavio 6.0.2";
     host = new stavio::StavioHost(options);
     host->getAudioDevices()->select("Ostrel ZQ640");
-    ASSERT_TRUE(host->loadModules(dir / "modules"));
-    ASSERT_EQ(host->countServices(), 1u);
+    ASSERT_TRUE(host->getModuleLoader().loadModules(dir / "modules"));
+    ASSERT_EQ(host->getModuleLoader().countServices(), 1u);
 
     // The extension holds the port now: another client of the device.
     std::string extensionHolder;

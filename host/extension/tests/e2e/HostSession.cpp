@@ -54,10 +54,10 @@ void HostSession::startHost(bool zqDriver)
     if (zqDriver)
         host->getAudioDevices()->select("Ostrel ZQ640");
     for (const std::string& m : plugInModules)
-        ASSERT_TRUE(host->loadModule(m)) << m;
-    ASSERT_TRUE(host->loadModules(dir.file("modules")));
-    ASSERT_EQ(host->countServices(), 1u);
-    host->newProject("start");
+        ASSERT_TRUE(host->getModuleLoader().loadModule(m)) << m;
+    ASSERT_TRUE(host->getModuleLoader().loadModules(dir.file("modules")));
+    ASSERT_EQ(host->getModuleLoader().countServices(), 1u);
+    host->getProjectService().newProject("start");
     if (!zqDriver)
         return;
     // Past the device's full dump: the first track ("Audio 1", on the
@@ -68,7 +68,7 @@ void HostSession::startHost(bool zqDriver)
 
 void* HostSession::moduleSymbol(const char* name)
 {
-    for (auto& m : host->getModules())
+    for (auto& m : host->getModuleLoader().getModules())
         if (void* s = m->getSymbol(name))
             return s;
     return nullptr;
@@ -112,7 +112,7 @@ void HostSession::front(uint16 id, uint16 channel, uint32 value)
 
 IPlugController* HostSession::pane(const std::string& track)
 {
-    stavio::Channel* c = host ? host->findChannel(track, true) : nullptr;
+    stavio::Channel* c = host ? host->getMixer().findChannel(track, true) : nullptr;
     return c ? c->getSubController() : nullptr;
 }
 
@@ -143,7 +143,7 @@ int32 HostSession::paneGet(const std::string& track, const char* name)
 bool HostSession::save(const std::string& path)
 {
     std::string error;
-    const bool ok = host->saveProject(path, error);
+    const bool ok = host->getProjectService().saveProject(path, error);
     EXPECT_TRUE(ok) << error;
     return ok;
 }
@@ -151,7 +151,7 @@ bool HostSession::save(const std::string& path)
 bool HostSession::open(const std::string& path)
 {
     std::string error;
-    const bool ok = bool(host->openProject(path, error));
+    const bool ok = bool(host->getProjectService().openProject(path, error));
     EXPECT_TRUE(ok) << error;
     return ok;
 }
@@ -159,7 +159,7 @@ bool HostSession::open(const std::string& path)
 int HostSession::countLog(const std::string& text) const
 {
     int n = 0;
-    for (const std::string& l : host->getLog())
+    for (const std::string& l : host->getLog().lines())
         n += l.find(text) != std::string::npos ? 1 : 0;
     return n;
 }
@@ -167,7 +167,7 @@ int HostSession::countLog(const std::string& text) const
 std::string HostSession::log() const
 {
     std::string s;
-    for (const std::string& l : host->getLog())
+    for (const std::string& l : host->getLog().lines())
         s += l + "\n";
     return s + sim->text("log");
 }

@@ -53,7 +53,7 @@ TEST_F(ProjectStorage, SettingsOfTheProjectOpenBeforeTheInterfaceWasChosenAreSav
     startHost(false);
     // The start project exists; now the user picks the interface's driver.
     ASSERT_TRUE(host->getAudioDevices()->select("Ostrel ZQ640"));
-    ASSERT_TRUE(host->addTrack({"Vox", true, {"ZQ640 Analog In 3"}}));
+    ASSERT_TRUE(host->getMixer().addTrack({"Vox", true, {"ZQ640 Analog In 3"}}));
     ASSERT_TRUE(idleUntil([&] { return pane("Vox") != nullptr; })) << log();
     ASSERT_TRUE(settles());
     // Settings made in it: on the front panel and in the track's pane.
@@ -81,8 +81,8 @@ TEST_F(ProjectStorage, AStripInsertedOnAnInputIsSavedWithItsFocusBlendBlock)
     front(ChFxInsPostPatch, 5, 1);
     front(FxCompDrive, 0, 150);
     ASSERT_TRUE(settles());
-    ASSERT_TRUE(host->addTrack({"Front", true, {"ZQ640 Analog In 6"}}));
-    ASSERT_TRUE(host->addTrack({"Pane", true, {"ZQ640 Analog In 7"}}));
+    ASSERT_TRUE(host->getMixer().addTrack({"Front", true, {"ZQ640 Analog In 6"}}));
+    ASSERT_TRUE(host->getMixer().addTrack({"Pane", true, {"ZQ640 Analog In 7"}}));
     ASSERT_TRUE(idleUntil([&] { return pane("Front") && pane("Pane"); })) << log();
     ASSERT_TRUE(settles());
     ASSERT_TRUE(paneSet("Pane", "insertMode", 2));
@@ -124,7 +124,7 @@ TEST_F(ProjectStorage, PaneEditsMarkTheProjectEdited)
     ASSERT_TRUE(paneSet("Audio 1", "insertMode", 1));
     ASSERT_TRUE(settles());
     ASSERT_TRUE(save(dir.file("clean.stv")));
-    auto edited = [&] { return host->currentProject()->isDirty(); };
+    auto edited = [&] { return host->getProjectService().currentProject()->isDirty(); };
     idle(1500);
     ASSERT_FALSE(edited()) << "nothing changed since the save";
     // Each edit of the track's pane makes the project one the host asks

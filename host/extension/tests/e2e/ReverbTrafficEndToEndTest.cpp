@@ -47,7 +47,7 @@ TEST_F(ReverbTraffic, AFrontPanelTypeChangeAndTimeSettleWithAndWithoutTheWindow)
     startHost();
     for (bool window : {false, true}) {
         if (window) {
-            ASSERT_TRUE(host->openDeviceMenuEntry("Audio Hardware Setup "));
+            ASSERT_TRUE(host->getDeviceService().openMenuEntry("Audio Hardware Setup "));
             ASSERT_TRUE(idleUntil([&] { return host->getWindows().findOpen(setupWindow) != nullptr; }));
         }
         const uint32 type = device(FxRevType, 0) == 1 ? 2 : 1;

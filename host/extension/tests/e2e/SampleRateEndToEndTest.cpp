@@ -41,8 +41,8 @@ protected:
 TEST_F(SampleRate, ADeviceRateChangeReachesEveryHostedStrip)
 {
     startHost();
-    ASSERT_TRUE(host->addTrack({"Kick", true, {"ZQ640 Analog In 3"}}));
-    ASSERT_TRUE(host->addTrack({"Snare", true, {"ZQ640 Analog In 4"}}));
+    ASSERT_TRUE(host->getMixer().addTrack({"Kick", true, {"ZQ640 Analog In 3"}}));
+    ASSERT_TRUE(host->getMixer().addTrack({"Snare", true, {"ZQ640 Analog In 4"}}));
     ASSERT_TRUE(idleUntil([&] { return pane("Kick") && pane("Snare"); })) << log();
     ASSERT_TRUE(settles());
     ASSERT_NE(moduleSymbol("PaneStrip_log"), nullptr);
@@ -57,7 +57,7 @@ TEST_F(SampleRate, ADeviceRateChangeReachesEveryHostedStrip)
     }
     // A strip made later starts at the device's rate.
     clearStripLog();
-    ASSERT_TRUE(host->addTrack({"Hat", true, {"ZQ640 Analog In 5"}}));
+    ASSERT_TRUE(host->getMixer().addTrack({"Hat", true, {"ZQ640 Analog In 5"}}));
     ASSERT_TRUE(idleUntil([&] { return pane("Hat") != nullptr; }));
     idle(200);
     EXPECT_GE(count("rate=44100"), 1) << stripLog();

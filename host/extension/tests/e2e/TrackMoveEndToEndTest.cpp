@@ -12,7 +12,7 @@ class TrackMove : public HostSession {};
 TEST_F(TrackMove, TheNewInputGetsTheTracksSettingsAndTheOldOneIsReset)
 {
     startHost();
-    ASSERT_TRUE(host->addTrack({"Mic", true, {"ZQ640 Analog In 3"}}));
+    ASSERT_TRUE(host->getMixer().addTrack({"Mic", true, {"ZQ640 Analog In 3"}}));
     ASSERT_TRUE(idleUntil([&] { return pane("Mic") != nullptr; })) << log();
     ASSERT_TRUE(settles());
     ASSERT_TRUE(paneSet("Mic", "phaseInvert", 1));
@@ -27,7 +27,7 @@ TEST_F(TrackMove, TheNewInputGetsTheTracksSettingsAndTheOldOneIsReset)
     ASSERT_NE(neutralSend, 77u);
 
     // From Analog In 3 (channel 2) to Analog In 6 (channel 5).
-    ASSERT_TRUE(host->assignTrackPorts("Mic", true, {"ZQ640 Analog In 6"}));
+    ASSERT_TRUE(host->getMixer().assignTrackPorts("Mic", true, {"ZQ640 Analog In 6"}));
     EXPECT_TRUE(settles());
 
     // The old input is neutral again.
@@ -51,7 +51,7 @@ TEST_F(TrackMove, TheNewInputGetsTheTracksSettingsAndTheOldOneIsReset)
     EXPECT_EQ(paneGet("Mic", "driveAmount"), 150);
 
     // Removing the track resets its inputs too.
-    ASSERT_TRUE(host->removeTrack("Mic", true));
+    ASSERT_TRUE(host->getMixer().removeTrack("Mic", true));
     EXPECT_TRUE(settles());
     EXPECT_EQ(device(ChPhaseOnf, 5), 0u);
     EXPECT_EQ(device(ChSendFxBusLevel, 5), neutralSend);

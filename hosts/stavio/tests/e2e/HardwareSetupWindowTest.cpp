@@ -86,11 +86,11 @@ protected:
         options.version = "Stavio 6.0.2";
         host = new StavioHost(options);
         presenter.reset(new QtPresenter(host->getAnswers()));
-        host->setPresenter(presenter.get());
+        host->getWindows().setPresenter(presenter.get());
         // The extension offers its driver at once: "No", it is picked below.
         host->getAnswers().alerts.push_back({2, false});
-        ASSERT_TRUE(host->loadModule(exttest::stagedExtensionPath()));
-        host->newProject("Untitled");
+        ASSERT_TRUE(host->getModuleLoader().loadModule(exttest::stagedExtensionPath()));
+        host->getProjectService().newProject("Untitled");
         window.reset(new MainWindow(*host));
         window->report = [this](const QString& text) { reports << text; };
         window->show();
@@ -100,7 +100,7 @@ protected:
         window.reset();
         if (host) {
             host->shutdown();
-            host->setPresenter(nullptr);
+            host->getWindows().setPresenter(nullptr);
             host->release();
         }
         presenter.reset();
@@ -222,7 +222,7 @@ TEST(DriverDialog, APersonPicksTheFireWireDriverAndTicksTheBox)
     options.dataFolder = dir.file("data");
     StavioHost* host = new StavioHost(options);
     QtPresenter presenter(host->getAnswers());
-    host->setPresenter(&presenter);
+    host->getWindows().setPresenter(&presenter);
 
     QStringList seen;
     QTimer::singleShot(0, [&]() {
@@ -256,7 +256,8 @@ TEST(DriverDialog, APersonPicksTheFireWireDriverAndTicksTheBox)
         dialog->accept();
     });
     const char* stage = std::getenv("ZQ640_STAGE_DIR");
-    EXPECT_TRUE(host->loadModule(std::string(stage ? stage : "") + "/HostExtensions/TavrKOdriverSetup.bundle"));
+    EXPECT_TRUE(host->getModuleLoader().loadModule(std::string(stage ? stage : "") +
+                                                   "/HostExtensions/TavrKOdriverSetup.bundle"));
     EXPECT_EQ(seen, (QStringList{"edit fields 0", "Built-in Audio is selected now.", "Korvane Ostrel FW usable on",
                                  "USB driver usable", "Don't ask again usable",
                                  "after the clicks USB 0 FW 1"}));
@@ -265,7 +266,7 @@ TEST(DriverDialog, APersonPicksTheFireWireDriverAndTicksTheBox)
     EXPECT_TRUE(host->getPool()->getInt("KorvaneService", "Unaskable", &unaskable));
     EXPECT_EQ(unaskable, 1);
     host->shutdown();
-    host->setPresenter(nullptr);
+    host->getWindows().setPresenter(nullptr);
     host->release();
     unsetenv("ZQ640_FWDRIVER_DESC");
 }
