@@ -68,8 +68,10 @@ void HostProgram::end()
     if (ending == Ending::Terminating) {
         terminate();
     } else if (!(x_ && x_->running() && x_->closeWindows() > 0)) {
-        ADD_FAILURE() << name << ": no window to close";
+        ADD_FAILURE() << name << ": no window to close; killed";
         kill();
+        waitForFinished(5000);
+        return;
     }
     if (!waitForFinished(20000)) {
         ADD_FAILURE() << name << " did not quit when "
@@ -80,8 +82,11 @@ void HostProgram::end()
     }
     EXPECT_TRUE(exitStatus() == QProcess::NormalExit && exitCode() == 0)
         << name << " did not end cleanly " << (ending == Ending::Terminating ? "on SIGTERM" : "once its windows were closed")
-        << " (" << (exitStatus() == QProcess::NormalExit ? "exit code " + std::to_string(exitCode()) : std::string("crashed"))
-        << "; a leak report is in the output above)";
+        << " ("
+        << (exitStatus() == QProcess::NormalExit
+                ? "exit code " + std::to_string(exitCode()) + "; a leak report, if any, is in the output above"
+                : std::string("ended by a signal"))
+        << ")";
 }
 
 void pause(int ms)
