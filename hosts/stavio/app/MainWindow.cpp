@@ -246,6 +246,8 @@ bool MainWindow::offerToSave(Project* p)
 {
     const QString title = shownName(p);
     const int answer = askToSave(title);
+    if (quittingUnasked)
+        return false;
     if (answer == 1)
         return true;
     if (answer != 0)
@@ -254,7 +256,7 @@ bool MainWindow::offerToSave(Project* p)
     if (save())
         return true;
     // A failed write was reported by save; a cancelled file panel is told here.
-    if (saveCancelled)
+    if (saveCancelled && !quittingUnasked)
         report("\"" + title + "\" was not saved, so it stays open.");
     return false;
 }
@@ -420,10 +422,18 @@ bool MainWindow::openTrackPane()
     return true;
 }
 
+void MainWindow::quitWithoutAsking()
+{
+    quittingUnasked = true;
+    close();
+}
+
 void MainWindow::closeEvent(QCloseEvent* event)
 {
     Project* p = host.getProjectService().currentProject();
-    if (p && p->isDirty() && !offerToSave(p)) {
+    // A quit without asking that comes while the question is open (its
+    // nested close does nothing) closes the window all the same.
+    if (!quittingUnasked && p && p->isDirty() && !offerToSave(p) && !quittingUnasked) {
         event->ignore();
         return;
     }

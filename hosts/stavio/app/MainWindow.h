@@ -48,6 +48,11 @@ public:
     bool moveTrack();
     bool openTrackPane();
 
+    // A quit that must not ask (a signal's, at a session's end): the window
+    // closes without offering to save (the caller has kept the changes),
+    // and a question still open is taken as cancelled.
+    void quitWithoutAsking();
+
     // Follows the host: title, changed mark, tracks. Cheap when nothing changed.
     void refresh();
     // The selected track; false when none is.
@@ -80,6 +85,7 @@ private:
     std::vector<TrackConfig> shownTracks;
     QString lastFolder;
     bool saveCancelled = false;  // the last save as ended in a cancelled file panel
+    bool quittingUnasked = false;
 };
 
 } // namespace stavio

@@ -6,8 +6,12 @@
 // (or a new one) and runs the script one action per idle tick; without a
 // script (or with --stay) it shows its main window (File, devices, tracks)
 // and the extensions' windows, and waits until it is ended.
+// SIGTERM and SIGINT quit it as File > Quit does, without asking: a changed
+// project is kept in a copy beside its file (never written over it), and
+// where is printed.
 #include "MainWindow.h"
 #include "QtPresenter.h"
+#include "QuitOnSignal.h"
 #include "SafeFile.h"
 #include "Scenario.h"
 #include "StavioHost.h"
@@ -18,6 +22,7 @@
 #include <QApplication>
 #include <QTimer>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -71,6 +76,8 @@ int main(int argc, char** argv)
 
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
+    // From here on a signal to quit waits for the event loop.
+    QuitOnSignal quitSignal;
     auto* host = new StavioHost(options);
     std::unique_ptr<QtPresenter> presenter;
     if (!headless) {
@@ -135,6 +142,32 @@ int main(int argc, char** argv)
             if (scenario.quitRequested() || scenario.failed() || !stay)
                 app.quit();
         }
+    });
+    bool quitting = false;
+    QObject::connect(&quitSignal, &QuitOnSignal::requested, [&](int signal) {
+        if (quitting)
+            return;
+        quitting = true;
+        scripted = false;
+        std::fprintf(stderr, "stavio-host: quitting on %s\n", signal == SIGINT ? "SIGINT" : "SIGTERM");
+        Project* p = host->getProjectService().currentProject();
+        const std::string file = p ? p->getPath() : "";
+        const std::string title = p ? p->titleText() : "";
+        const KeptChanges kept = keepUnsavedChanges(*host);
+        if (kept.kept && !file.empty())
+            std::fprintf(stderr, "stavio-host: %s stays as last saved; its unsaved changes are in %s\n", file.c_str(),
+                         kept.path.c_str());
+        else if (kept.kept)
+            std::fprintf(stderr, "stavio-host: the unsaved project \"%s\" is in %s\n", title.c_str(),
+                         kept.path.c_str());
+        else if (kept.needed) {
+            std::fprintf(stderr, "stavio-host: the unsaved changes to \"%s\" are lost: %s\n", title.c_str(),
+                         kept.error.c_str());
+            exitCode = 1;
+        }
+        if (window)
+            window->quitWithoutAsking();
+        app.quit();
     });
     idle.start();
     if (!script.empty() || !headless)

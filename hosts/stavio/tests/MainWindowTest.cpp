@@ -268,6 +268,43 @@ TEST_F(MainWindowTest, AProjectWhoseSaveFailsStaysOpenAndMarked)
     }
 }
 
+// A quit that must not ask (a signal's, the changes kept by the caller):
+// the window of a changed project closes unasked and tells the host to
+// quit; one that comes while the save question is open takes it as
+// cancelled, so nothing is saved and no file panel opens, and the window
+// still closes.
+TEST_F(MainWindowTest, AQuitWithoutAskingClosesAChangedProjectsWindowUnasked)
+{
+    for (bool whileAsking : {false, true}) {
+        SCOPED_TRACE(whileAsking ? "while asking" : "at rest");
+        trigger("actionAddTrack");
+        ASSERT_TRUE(host->getProjectService().currentProject()->isDirty());
+        window->show();
+        int quits = 0;
+        QObject::connect(window.get(), &MainWindow::quitRequested, [&] { ++quits; });
+        asked.clear();
+        if (whileAsking) {
+            window->askToSave = [this](const QString& title) {
+                asked.push_back("save changes to " + title.toStdString());
+                window->quitWithoutAsking();
+                return 0;  // save
+            };
+            window->close();
+            EXPECT_EQ(asked, (std::vector<std::string>{"save changes to A"}));
+        } else {
+            window->quitWithoutAsking();
+            EXPECT_TRUE(asked.empty());
+        }
+        EXPECT_EQ(quits, 1);
+        EXPECT_FALSE(window->isVisible());
+        EXPECT_TRUE(host->getProjectService().currentProject()->isDirty()) << "saved unasked";
+        EXPECT_EQ(*host->getProjectService().currentProject()->getPath(), 0);
+        window.reset();
+        stop();
+        SetUp();  // a fresh host and window
+    }
+}
+
 } // namespace stavio_test
 
 namespace stavio_test {

@@ -43,6 +43,8 @@ protected:
     {
         (void)kOwnNames;
         ASSERT_NO_FATAL_FAILURE(EditorHostTest::SetUp());
+        // It asks before it drops a changed project: ended as a session ends it.
+        host.ending = e2e::HostProgram::Ending::Terminating;
         for (const char* sub : {"modules", "data", "config"})
             ASSERT_EQ(::mkdir(dir.file(sub).c_str(), 0700), 0) << sub;
         ASSERT_EQ(::symlink(exttest::stagedExtensionPath().c_str(), dir.file("modules/zq640_extension.bundle").c_str()),

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <string>
 #include <thread>
 
 #include <QProcessEnvironment>
@@ -63,20 +64,29 @@ void HostProgram::end()
 {
     if (state() == QProcess::NotRunning)
         return;
-    if (x_ && x_->running() && x_->closeWindows() > 0 && waitForFinished(20000)) {
-        EXPECT_TRUE(exitStatus() == QProcess::NormalExit && exitCode() == 0)
-            << program().toStdString() << " did not end cleanly once its windows were closed (exit code "
-            << exitCode() << "; a leak report is in the output above)";
-        return;
-    }
-    // A program that asks first (a project not saved) is ended unchecked.
-    std::printf("%s did not quit when its windows were closed: ended without a leak check\n",
-                program().toStdString().c_str());
-    terminate();
-    if (!waitForFinished(20000)) {
+    const std::string name = program().toStdString();
+    if (ending == Ending::Terminating) {
+        terminate();
+    } else if (!(x_ && x_->running() && x_->closeWindows() > 0)) {
+        ADD_FAILURE() << name << ": no window to close; killed";
         kill();
         waitForFinished(5000);
+        return;
     }
+    if (!waitForFinished(20000)) {
+        ADD_FAILURE() << name << " did not quit when "
+                      << (ending == Ending::Terminating ? "terminated" : "its windows were closed") << ": killed";
+        kill();
+        waitForFinished(5000);
+        return;
+    }
+    EXPECT_TRUE(exitStatus() == QProcess::NormalExit && exitCode() == 0)
+        << name << " did not end cleanly " << (ending == Ending::Terminating ? "on SIGTERM" : "once its windows were closed")
+        << " ("
+        << (exitStatus() == QProcess::NormalExit
+                ? "exit code " + std::to_string(exitCode()) + "; a leak report, if any, is in the output above"
+                : std::string("ended by a signal"))
+        << ")";
 }
 
 void pause(int ms)

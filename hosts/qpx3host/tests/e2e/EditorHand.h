@@ -30,11 +30,17 @@ namespace e2e {
 
 // A host program on the test's display, talking to the test's simulator,
 // with its files under home, under the leak checker. It dies with the test,
-// and ends when this goes: its windows are closed as a user closes them, and
-// once it quits it must have quit cleanly (a leak found at exit fails the
-// test); terminated, else killed, when it does not quit.
+// and ends when this goes, as `ending` says, and must then quit cleanly (a
+// leak found at exit fails the test); killed, and failed, when it does not
+// quit.
 class HostProgram : public QProcess {
 public:
+    enum class Ending {
+        ClosingWindows,  // its windows closed as a user closes them
+        Terminating,     // SIGTERM, as a session's end sends it (a program that asks before closing)
+    };
+    Ending ending = Ending::ClosingWindows;
+
     ~HostProgram() override { end(); }
     // Starts it with extra environment (name=value) beside the shared one.
     bool launch(const XSession& x, const devsim::DevSimProcess& sim, const QString& home, const QString& program,

@@ -70,6 +70,8 @@ protected:
     {
         (void)kOwnNames;
         ASSERT_NO_FATAL_FAILURE(EditorHostTest::SetUp());
+        // It asks before it drops a changed project: ended as a session ends it.
+        host.ending = e2e::HostProgram::Ending::Terminating;
         keys.reset(new Keyboard(*x));
         ASSERT_TRUE(keys->ready());
         for (const char* sub : {"modules", "data", "config", "Documents"})

@@ -1,0 +1,150 @@
+#include "QuitOnSignal.h"
+
+#include "Folders.h"
+#include "StavioHost.h"
+
+#include <QSocketNotifier>
+
+#include <cerrno>
+#include <csignal>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace stavio {
+
+namespace {
+
+// [0] written by the handler, [1] read by the main thread.
+int gSocket[2] = {-1, -1};
+const int kSignals[2] = {SIGTERM, SIGINT};
+
+extern "C" void onQuitSignal(int signal)
+{
+    const int saved = errno;
+    const unsigned char byte = static_cast<unsigned char>(signal);
+    if (gSocket[0] >= 0)
+        (void)!::write(gSocket[0], &byte, 1);
+    errno = saved;
+}
+
+bool exists(const std::string& path)
+{
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0 || errno != ENOENT;
+}
+
+bool isFolder(const std::string& path)
+{
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// A file name made of a project's title: no folders, no hidden file.
+std::string fileNameOf(const std::string& title)
+{
+    std::string name = title.empty() ? "Untitled" : title;
+    for (char& c : name)
+        if (c == '/' || c == '\0')
+            c = '_';
+    if (name[0] == '.')
+        name[0] = '_';
+    return name;
+}
+
+// The first name in folder not taken: "<stem> (unsaved changes)<ext>",
+// then "... changes 2)" and on; empty when none is free.
+std::string freeName(const std::string& folder, const std::string& stem, const std::string& ext)
+{
+    for (int n = 1; n <= 999; ++n) {
+        const std::string path = folder + "/" + stem + " (unsaved changes" +
+                                 (n > 1 ? " " + std::to_string(n) : std::string()) + ")" + ext;
+        if (!exists(path))
+            return path;
+    }
+    return std::string();
+}
+
+}  // namespace
+
+QuitOnSignal::QuitOnSignal(QObject* parent) : QObject(parent)
+{
+    if (gSocket[0] >= 0 || ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, gSocket) != 0)
+        return;
+    notifier = new QSocketNotifier(gSocket[1], QSocketNotifier::Read, this);
+    connect(notifier, &QSocketNotifier::activated, this, &QuitOnSignal::readPending);
+    struct sigaction action = {};
+    action.sa_handler = onQuitSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int i = 0; i < 2; ++i) {
+        struct sigaction old;
+        if (::sigaction(kSignals[i], nullptr, &old) == 0 && old.sa_handler == SIG_IGN)
+            continue;
+        handled[i] = ::sigaction(kSignals[i], &action, nullptr) == 0;
+    }
+}
+
+QuitOnSignal::~QuitOnSignal()
+{
+    if (!notifier)
+        return;
+    for (int i = 0; i < 2; ++i)
+        if (handled[i])
+            std::signal(kSignals[i], SIG_DFL);
+    delete notifier;
+    ::close(gSocket[0]);
+    ::close(gSocket[1]);
+    gSocket[0] = gSocket[1] = -1;
+}
+
+void QuitOnSignal::readPending()
+{
+    unsigned char bytes[16];
+    ssize_t n;
+    while ((n = ::read(gSocket[1], bytes, sizeof bytes)) > 0)
+        for (ssize_t i = 0; i < n; ++i)
+            emit requested(int(bytes[i]));
+}
+
+KeptChanges keepUnsavedChanges(StavioHost& host)
+{
+    KeptChanges k;
+    Project* p = host.getProjectService().currentProject();
+    if (!p || !p->isDirty())
+        return k;
+    k.needed = true;
+    std::string folder, stem = fileNameOf(p->titleText()), ext = ".stavio";
+    const std::string file = p->getPath();
+    const size_t slash = file.rfind('/');
+    if (!file.empty()) {
+        folder = slash == std::string::npos ? "." : slash == 0 ? "/" : file.substr(0, slash);
+        const std::string name = slash == std::string::npos ? file : file.substr(slash + 1);
+        const size_t dot = name.rfind('.');
+        stem = dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+        ext = dot == std::string::npos || dot == 0 ? std::string() : name.substr(dot);
+    }
+    std::string documents;
+    if (FSFindFolder(kUserDomain, kDocumentsFolderType, false, documents) != noErr)
+        documents.clear();
+    for (const std::string& place : {folder, documents}) {
+        if (place.empty() || !isFolder(place))
+            continue;
+        const std::string path = freeName(place == "/" ? std::string() : place, stem, ext);
+        if (path.empty()) {
+            k.error = "no free name for a copy in " + place;
+            continue;
+        }
+        if (host.getProjectService().saveProject(path, k.error)) {
+            k.kept = true;
+            k.path = path;
+            k.error.clear();
+            return k;
+        }
+    }
+    if (k.error.empty())
+        k.error = "no folder to write a copy in";
+    return k;
+}
+
+}  // namespace stavio

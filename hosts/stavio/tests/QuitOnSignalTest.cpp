@@ -1,0 +1,251 @@
+// A quit asked by SIGTERM or SIGINT: the host's event loop hears of it
+// without anything unsafe in the handler, a changed project is kept in a copy
+// beside its file (never over it, never over another file), and the staged
+// program quits cleanly, leak-checked, with or without its window.
+#include "QtTestApp.h"
+#include "TestHost.h"
+
+#include "FileUtil.h"
+#include "Projects.h"
+#include "QuitOnSignal.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include <algorithm>
+#include <csignal>
+#include <functional>
+#include <cstdlib>
+#include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace stavio_test {
+
+namespace {
+
+std::string fileText(const std::string& path)
+{
+    std::string text;
+    readFile(path, text);
+    return text;
+}
+
+// Runs the event loop until done() or a generous timeout.
+bool spinUntil(const std::function<bool()>& done, int timeoutMs = 10000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > timeoutMs)
+            return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    return true;
+}
+
+std::string saved(const std::string& path, const std::string& title = "Song")
+{
+    IPtr<Project> p(new Project(title), false);
+    p->setTracks({{"Vocal", true, {"ZQ640 Analog In 3"}}});
+    std::string error;
+    EXPECT_TRUE(p->write(path, error)) << error;
+    return fileText(path);
+}
+
+}  // namespace
+
+// The handler only passes the signal on: the loop hears of each one, the
+// process lives on, and the handlers go back to the default with the object.
+// A signal ignored at start (nohup) stays ignored.
+TEST(QuitOnSignal, EachSignalReachesTheEventLoopOnce)
+{
+    app();
+    struct sigaction ignore = {};
+    ignore.sa_handler = SIG_IGN;
+    struct sigaction before;
+    ASSERT_EQ(::sigaction(SIGINT, &ignore, &before), 0);
+    {
+        QuitOnSignal quit;
+        ASSERT_TRUE(quit.installed());
+        std::vector<int> heard;
+        QObject::connect(&quit, &QuitOnSignal::requested, [&](int s) { heard.push_back(s); });
+        ASSERT_EQ(::raise(SIGINT), 0);  // ignored: nothing
+        ASSERT_EQ(::raise(SIGTERM), 0);
+        ASSERT_EQ(::raise(SIGTERM), 0);
+        ASSERT_TRUE(spinUntil([&] { return heard.size() >= 2; }));
+        QApplication::processEvents();
+        EXPECT_EQ(heard, (std::vector<int>{SIGTERM, SIGTERM}));
+
+        struct sigaction now;
+        ASSERT_EQ(::sigaction(SIGINT, nullptr, &now), 0);
+        EXPECT_EQ(now.sa_handler, SIG_IGN) << "an ignored SIGINT stays ignored";
+    }
+    struct sigaction after;
+    ASSERT_EQ(::sigaction(SIGTERM, nullptr, &after), 0);
+    EXPECT_EQ(after.sa_handler, SIG_DFL);
+    ASSERT_EQ(::sigaction(SIGINT, nullptr, &after), 0);
+    EXPECT_EQ(after.sa_handler, SIG_IGN);
+    ::sigaction(SIGINT, &before, nullptr);
+
+    // Without an ignored one, SIGINT is heard too.
+    QuitOnSignal quit;
+    std::vector<int> heard;
+    QObject::connect(&quit, &QuitOnSignal::requested, [&](int s) { heard.push_back(s); });
+    ASSERT_EQ(::raise(SIGINT), 0);
+    ASSERT_TRUE(spinUntil([&] { return !heard.empty(); }));
+    EXPECT_EQ(heard, (std::vector<int>{SIGINT}));
+}
+
+// Where a quit that cannot ask keeps a changed project: a new file beside
+// its own (numbered past names taken), in the documents folder when it has
+// no file or its folder is gone; its own file and every other stay as they
+// were, and an unchanged project writes nothing.
+TEST_F(HostTest, AChangedProjectIsKeptInACopyAndNothingIsWrittenOver)
+{
+    struct Case {
+        const char* what;
+        const char* file;       // the project's file in the test's folder, "" none
+        const char* title;      // a new project's title
+        const char* taken;      // files there already
+        bool change;
+        bool removeFolder;      // the project's folder gone before the quit
+        const char* kept;       // where the copy goes, "" nowhere
+    };
+    const Case cases[] = {
+        {"saved, then changed", "songs/Song.stavio", "", "", true, false, "songs/Song (unsaved changes).stavio"},
+        {"a copy's name taken", "songs/Song.stavio", "", "songs/Song (unsaved changes).stavio", true, false,
+         "songs/Song (unsaved changes 2).stavio"},
+        {"another suffix", "songs/take.stv", "", "", true, false, "songs/take (unsaved changes).stv"},
+        {"never saved", "", "New Song", "", true, false, "docs/New Song (unsaved changes).stavio"},
+        {"a title naming folders", "", "../a/b", "", true, false, "docs/_._a_b (unsaved changes).stavio"},
+        {"its folder gone", "songs/Song.stavio", "", "", true, true, "docs/Song (unsaved changes).stavio"},
+        {"unchanged", "songs/Song.stavio", "", "", false, false, ""},
+    };
+    ::setenv("XDG_DOCUMENTS_DIR", dir.file("docs").c_str(), 1);
+    start(false);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::system(("rm -rf '" + dir.file("songs") + "' '" + dir.file("docs") + "'").c_str());
+        ASSERT_EQ(::mkdir(dir.file("songs").c_str(), 0700), 0);
+        ASSERT_EQ(::mkdir(dir.file("docs").c_str(), 0700), 0);
+        const std::string other = *c.taken ? dir.file(c.taken) : std::string();
+        if (!other.empty())
+            std::ofstream(other) << "someone's file";
+        std::string original, error;
+        if (*c.file) {
+            original = saved(dir.file(c.file));
+            ASSERT_TRUE(host->getProjectService().openProject(dir.file(c.file), error)) << error;
+        } else {
+            host->getProjectService().newProject(c.title);
+        }
+        if (c.change) {
+            ASSERT_TRUE(host->getMixer().addTrack({"Mic", true, {"ZQ640 Analog In 5"}}));
+        }
+        if (c.removeFolder)
+            std::system(("rm -rf '" + dir.file("songs") + "'").c_str());
+
+        const KeptChanges k = keepUnsavedChanges(*host);
+        EXPECT_EQ(k.needed, c.change);
+        EXPECT_EQ(k.kept, *c.kept != 0) << k.error;
+        EXPECT_EQ(k.path, *c.kept ? dir.file(c.kept) : std::string());
+        if (*c.file && !c.removeFolder) {
+            EXPECT_EQ(fileText(dir.file(c.file)), original) << "the project's own file was written";
+        }
+        if (!other.empty()) {
+            EXPECT_EQ(fileText(other), "someone's file");
+        }
+        if (*c.kept) {
+            IPtr<Project> copy = Project::load(dir.file(c.kept), error);
+            ASSERT_TRUE(copy) << error;
+            const auto tracks = copy->getTracks();
+            EXPECT_TRUE(std::any_of(tracks.begin(), tracks.end(), [](const TrackConfig& t) { return t.name == "Mic"; }))
+                << "the change is in the copy";
+        }
+        if (!c.change) {
+            EXPECT_EQ(fileText(dir.file("songs/Song (unsaved changes).stavio")), "");
+        }
+        host->getProjectService().closeProject(host->getProjectService().currentProject(), true);
+    }
+    ::unsetenv("XDG_DOCUMENTS_DIR");
+}
+
+// The staged program quits on SIGTERM and SIGINT as its File > Quit does:
+// exit status 0 under the leak checker, with its window shown (offscreen)
+// or headless in a script; the changed project's file stays as it was and
+// its changes are in the copy it names.
+TEST(StavioHostTool, ASignalQuitsCleanlyAndKeepsTheChanges)
+{
+    app();
+    struct Case {
+        const char* what;
+        int signal;
+        bool window;
+    };
+    const Case cases[] = {
+        {"SIGTERM, window", SIGTERM, true},
+        {"SIGINT, window", SIGINT, true},
+        {"SIGTERM, headless script", SIGTERM, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const std::string project = dir.file("Song.stavio");
+        const std::string original = saved(project);
+        const std::string script = dir.file("script.txt");
+        std::ofstream(script) << "select-audio-device \"Ostrel ZQ640\"\n"
+                              << "add-track in Mic \"ZQ640 Analog In 5\"\n"
+                              << "wait 600\n";
+        QProcess host;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("HOME", QString::fromStdString(dir.path));
+        env.insert("XDG_CONFIG_HOME", QString::fromStdString(dir.file("config")));
+        env.insert("XDG_DATA_HOME", QString::fromStdString(dir.file("data")));
+        env.insert("STAVIO_VERBOSE", "1");
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        host.setProcessEnvironment(env);
+        host.setProcessChannelMode(QProcess::MergedChannels);
+        QStringList args = {"--modules", QString::fromStdString(testStage() + "/HostExtensions"), "--plugins",
+                            QString::fromStdString(testStage() + "/QPX3"), "--pool",
+                            QString::fromStdString(dir.file("pool.txt")), "--project",
+                            QString::fromStdString(project), "--script", QString::fromStdString(script)};
+        args << (c.window ? "--stay" : "--headless");
+        host.start(QString::fromStdString(std::string(std::getenv("ZQ640_STAGE_DIR")) + "/bin/stavio-host"), args);
+        ASSERT_TRUE(host.waitForStarted(10000));
+        std::string out;
+        const auto read = [&](const std::string& what) {
+            QElapsedTimer t;
+            t.start();
+            while (out.find(what) == std::string::npos && host.state() != QProcess::NotRunning &&
+                   t.elapsed() < 60000) {
+                host.waitForReadyRead(200);
+                out += host.readAll().toStdString();
+            }
+            return out.find(what) != std::string::npos;
+        };
+        // The track added: the script waits.
+        ASSERT_TRUE(read("script: wait 600")) << out;
+        ASSERT_EQ(::kill(pid_t(host.processId()), c.signal), 0);
+        const bool ended = host.waitForFinished(60000);
+        out += host.readAll().toStdString();
+        if (!ended) {
+            host.kill();
+            host.waitForFinished(5000);
+        }
+        ASSERT_TRUE(ended) << "still running\n" << out;
+        EXPECT_EQ(host.exitStatus(), QProcess::NormalExit) << out;
+        EXPECT_EQ(host.exitCode(), 0) << out;
+        EXPECT_EQ(fileText(project), original) << "the project was saved over unasked";
+        const std::string copy = dir.file("Song (unsaved changes).stavio");
+        EXPECT_NE(out.find(project + " stays as last saved; its unsaved changes are in " + copy), std::string::npos)
+            << out;
+        std::string error;
+        IPtr<Project> kept = Project::load(copy, error);
+        ASSERT_TRUE(kept) << error << "\n" << out;
+        const auto tracks = kept->getTracks();
+        EXPECT_TRUE(std::any_of(tracks.begin(), tracks.end(), [](const TrackConfig& t) { return t.name == "Mic"; }));
+    }
+}
+
+}  // namespace stavio_test
