@@ -448,6 +448,7 @@ TEST_F(EffectEditorsInTheApplication, TheMeterPageShowsNothingOfTheMixPageBeside
             window = x->findWindow(kTitle);
             return window.height() < mixHeight;
         })) << "the METER page did not show";
+        EXPECT_TRUE(devsim::trafficSettles(*sim)) << "after the METER button";
         // Where the bar's handle is not, the area's background shows: the
         // bar's row right of the handle, as far as the area is wide.
         const int areaWidth = window.width() - 4 - 175;
@@ -466,6 +467,7 @@ TEST_F(EffectEditorsInTheApplication, TheMeterPageShowsNothingOfTheMixPageBeside
             window = x->findWindow(kTitle);
             return window.height() == mixHeight;
         })) << "the MIX page did not show";
+        EXPECT_TRUE(devsim::trafficSettles(*sim)) << "after the MIX button";
     }
 }
 
