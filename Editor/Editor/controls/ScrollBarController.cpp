@@ -18,6 +18,9 @@ void ScrollBarControllerStyle::drawHandle(QPainter* painter, const QRect& handle
 ScrollBarController::ScrollBarController(QWidget* parent)
     : QScrollBar(parent), style_(new ScrollBarControllerStyle)
 {
+    // The style draws the handle and the buttons, not the groove: what lies
+    // beside them is the parent's, drawn again under the bar.
+    setAttribute(Qt::WA_OpaquePaintEvent, false);
     style_->setParent(this);
     setStyle(style_);
 }

@@ -66,6 +66,11 @@ protected:
         zqtest::processPosted();
         return editor->grab().toImage().convertToFormat(QImage::Format_ARGB32);
     }
+    // A preset saved in the window, the attack turned, the preset opened:
+    // the device and the editor's read-outs are back at the save. A drag
+    // of dragBeforeSave pixels first makes the saved attack one the hand
+    // made.
+    void presetRoundTrip(int dragBeforeSave);
 };
 
 TEST_F(EditorLibrariesEndToEnd, TheChannelStripEditorEditsTheDeviceAndFollowsItsFrontPanel)
@@ -199,7 +204,17 @@ TEST_F(EditorLibrariesEndToEnd, ADragAppliesItsValueOnceAndWritesItOnce)
     EXPECT_LE(writes, int(values.size())) << "applied:" << shown << "\n" << dev.text("writes " + std::to_string(from));
 }
 
-TEST_F(EditorLibrariesEndToEnd, APresetOpenedInTheWindowLeavesTheEditorWithWhatTheDeviceHolds)
+// A vertical drag on the attack dial by `by` pixels (up is negative).
+void dragAttack(QWidget* editor, int by)
+{
+    const QPoint dial = kAttack.center();
+    send(editor, QEvent::MouseButtonPress, dial, Qt::LeftButton, Qt::LeftButton);
+    for (int step = 1; step <= 10; ++step)
+        send(editor, QEvent::MouseMove, dial + QPoint(0, by * step / 10), Qt::NoButton, Qt::LeftButton);
+    send(editor, QEvent::MouseButtonRelease, dial + QPoint(0, by), Qt::LeftButton, Qt::NoButton);
+}
+
+void EditorLibrariesEndToEnd::presetRoundTrip(int dragBeforeSave)
 {
     DoDevaz* strip = showStrip(kStrip);
     EffectModule* module = strip->effectModule();
@@ -219,6 +234,16 @@ TEST_F(EditorLibrariesEndToEnd, APresetOpenedInTheWindowLeavesTheEditorWithWhatT
     IZQEffect* library = qobject_cast<IZQEffect*>(loader.instance());
     ASSERT_NE(library, nullptr) << loader.errorString().toStdString();
 
+    if (dragBeforeSave != 0) {
+        const uint32_t attack = dev.get(FxCompAttack, unit);
+        dragAttack(editor, dragBeforeSave);
+        ASSERT_TRUE(devsim::waitUntil([&] {
+            zqtest::processPosted();
+            return dev.get(FxCompAttack, unit) != attack;
+        })) << "attack stayed at " << attack;
+        EXPECT_TRUE(trafficSettles()) << "after the drag before the save";
+    }
+
     QTemporaryDir dir;
     const QByteArray saved = dir.filePath("MixRatio8.qpxpreset").toUtf8();
     ASSERT_TRUE(MyQpxPresetFile(library->getQpxComponent()).save(saved.constData(), library->uid()));
@@ -229,11 +254,7 @@ TEST_F(EditorLibrariesEndToEnd, APresetOpenedInTheWindowLeavesTheEditorWithWhatT
 
     // The hand turns the attack.
     const uint32_t attack = dev.get(FxCompAttack, unit);
-    const QPoint dial = kAttack.center();
-    send(editor, QEvent::MouseButtonPress, dial, Qt::LeftButton, Qt::LeftButton);
-    for (int step = 1; step <= 10; ++step)
-        send(editor, QEvent::MouseMove, dial - QPoint(0, 4 * step), Qt::NoButton, Qt::LeftButton);
-    send(editor, QEvent::MouseButtonRelease, dial - QPoint(0, 40), Qt::LeftButton, Qt::NoButton);
+    dragAttack(editor, -40);
     ASSERT_TRUE(devsim::waitUntil([&] {
         zqtest::processPosted();
         return dev.get(FxCompAttack, unit) != attack;
@@ -253,10 +274,21 @@ TEST_F(EditorLibrariesEndToEnd, APresetOpenedInTheWindowLeavesTheEditorWithWhatT
     ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
     EXPECT_TRUE(a.readAll() == b.readAll()) << "the editor holds other values than the preset it opened";
     const QImage shownAtLoad = shot(editor);
-    shownAtLoad.save(artifacts() + "/e2e-channel-strip-preset-opened.png");
+    shownAtLoad.save(artifacts() + QString("/e2e-channel-strip-preset-opened-%1.png").arg(dragBeforeSave));
     for (const QRect& r : kReadouts)
         EXPECT_TRUE(shownAtSave.copy(r) == shownAtLoad.copy(r))
             << "the read-out at " << r.x() << ", " << r.y() << " shows another value than at the save";
+}
+
+TEST_F(EditorLibrariesEndToEnd, APresetOpenedInTheWindowLeavesTheEditorWithWhatTheDeviceHolds)
+{
+    presetRoundTrip(0);
+}
+
+// The saved attack is not what the blend tables hold.
+TEST_F(EditorLibrariesEndToEnd, APresetOfAnAttackTheHandMadeComesBackInTheReadOut)
+{
+    presetRoundTrip(30);
 }
 
 TEST_F(EditorLibrariesEndToEnd, TheDevicesReverbTypePicksTheReverbEditor)

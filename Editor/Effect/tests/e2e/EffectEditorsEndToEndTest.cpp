@@ -424,4 +424,51 @@ TEST_F(EffectEditorsInTheApplication, TheAttackDialsMagnifierLeavesNothingBehind
         << "the magnifier left pixels behind (magnifier-after.png)";
 }
 
+// The page buttons of the tool bar (at (2, 2) in the window): MIX and METER.
+const QRect kMixButton(2 + 369, 2 + 6, 30, 16);
+const QRect kMeterButton(2 + 404, 2 + 6, 30, 16);
+// The meter area lies under the tool bar; its strip-select bar at (13, 142),
+// 13 high, drawn as its handle image over the area's background.
+const QPoint kMeterArea(2, 29);
+const QRect kSelectBar(QPoint(13, 142), QPoint(802, 154));
+
+TEST_F(EffectEditorsInTheApplication, TheMeterPageShowsNothingOfTheMixPageBesideItsScrollBar)
+{
+    startOnDevice(0);
+    ASSERT_FALSE(HasFatalFailure());
+    const QImage background = reference(":/images/zq_back_640_meter_s_1.png");
+    const QImage handle(":/images/zq_serectbar_640_meter.png");
+    ASSERT_FALSE(handle.isNull());
+    const int mixHeight = window.height();
+
+    // MIX, METER, MIX, METER with the page buttons, as a hand does.
+    for (int round = 0; round < 2; ++round) {
+        click(kMeterButton);
+        ASSERT_TRUE(within(20000, [&] {
+            window = x->findWindow(kTitle);
+            return window.height() < mixHeight;
+        })) << "the METER page did not show";
+        EXPECT_TRUE(devsim::trafficSettles(*sim)) << "after the METER button";
+        // Where the bar's handle is not, the area's background shows: the
+        // bar's row right of the handle, as far as the area is wide.
+        const int areaWidth = window.width() - 4 - 175;
+        const QRect besideHandle(QPoint(kSelectBar.left() + handle.width() + 4, kSelectBar.top()),
+                                 QPoint(std::min(kSelectBar.right(), areaWidth - 2), kSelectBar.bottom()));
+        QImage shown;
+        EXPECT_TRUE(within(20000, [&] {
+            shown = x->grab(besideHandle.translated(window.topLeft() + kMeterArea));
+            return e2e::differingPixels(shown, background.copy(besideHandle)) == 0;
+        })) << "beside the select bar's handle the page shows other pixels than its background "
+               "(meter-page.png), round "
+            << round;
+        x->grab(window).save(artifacts() + "/meter-page.png");
+        click(kMixButton);
+        ASSERT_TRUE(within(20000, [&] {
+            window = x->findWindow(kTitle);
+            return window.height() == mixHeight;
+        })) << "the MIX page did not show";
+        EXPECT_TRUE(devsim::trafficSettles(*sim)) << "after the MIX button";
+    }
+}
+
 }  // namespace
