@@ -19,18 +19,6 @@ using namespace audiofile;
 
 namespace {
 
-std::set<std::string> entries(const std::string& folder)
-{
-    std::set<std::string> names;
-    if (DIR* d = ::opendir(folder.c_str())) {
-        while (const dirent* e = ::readdir(d))
-            if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
-                names.insert(e->d_name);
-        ::closedir(d);
-    }
-    return names;
-}
-
 uint32_t le32(const std::string& bytes, size_t at)
 {
     uint32_t v = 0;
@@ -130,7 +118,7 @@ TEST(WavFileLong, StreamedWriterShowsTheFileOnlyWhenFinished)
         ASSERT_TRUE(abandoned.open(dir / "abandoned.wav", 48000, 2, error)) << error;
         ASSERT_TRUE(abandoned.write(frames.data(), 3, error)) << error;
     }
-    EXPECT_TRUE(entries(dir.path()).empty());
+    EXPECT_TRUE(folderEntries(dir.path()).empty());
 
     WavWriter out;
     ASSERT_TRUE(out.open(dir / "streamed.wav", 48000, 2, error)) << error;
@@ -213,7 +201,7 @@ TEST(WavFileLimit, TheHeaderCountsAgainstTheLimit)
         EXPECT_EQ(c.written, written) << c.why << ": " << error;
         if (!c.written) {
             EXPECT_NE(std::string::npos, error.find("more than a WAVE file holds")) << error;
-            EXPECT_EQ((std::set<std::string>{"probe.wav"}), entries(dir.path())) << c.why;
+            EXPECT_EQ((std::set<std::string>{"probe.wav"}), folderEntries(dir.path())) << c.why;
             continue;
         }
         const std::string bytes = readTextFile(path);

@@ -20,18 +20,6 @@ using namespace safefile;
 
 namespace {
 
-std::set<std::string> entries(const std::string& folder)
-{
-    std::set<std::string> names;
-    if (DIR* d = ::opendir(folder.c_str())) {
-        while (const dirent* e = ::readdir(d))
-            if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
-                names.insert(e->d_name);
-        ::closedir(d);
-    }
-    return names;
-}
-
 mode_t modeOf(const std::string& path)
 {
     struct stat st {};
@@ -117,7 +105,7 @@ TEST(SafeFile, WritesThroughSymbolicLinks)
     EXPECT_TRUE(isLink(dir / "hop"));
     EXPECT_EQ("new", readTextFile(dir / "real/p.stavio"));
     EXPECT_EQ(0640u, modeOf(dir / "real/p.stavio"));
-    EXPECT_EQ((std::set<std::string>{"p.stavio"}), entries(dir / "real"));
+    EXPECT_EQ((std::set<std::string>{"p.stavio"}), folderEntries(dir / "real"));
 
     ASSERT_EQ(0, ::symlink("real/later.stavio", (dir / "later.stavio").c_str()));
     ASSERT_TRUE(writeFileAtomically(dir / "later.stavio", "first", error)) << error;
@@ -145,7 +133,7 @@ TEST(SafeFile, AFailedWriteKeepsTheOldFileAndLeavesNothing)
     ASSERT_TRUE(WIFEXITED(status)) << status;
     EXPECT_EQ(0, WEXITSTATUS(status));
     EXPECT_EQ("old", readTextFile(dir / "p.stavio"));
-    EXPECT_EQ((std::set<std::string>{"p.stavio"}), entries(dir.path()));
+    EXPECT_EQ((std::set<std::string>{"p.stavio"}), folderEntries(dir.path()));
 
     std::string error;
     EXPECT_FALSE(writeFileAtomically(dir / "none/p.stavio", "x", error));
@@ -167,7 +155,7 @@ TEST(SafeFile, LeftoversOfKilledWritersGoAtTheNextWrite)
             ::raise(SIGKILL);
     });
     ASSERT_TRUE(WIFSIGNALED(status));
-    std::set<std::string> left = entries(dir.path());
+    std::set<std::string> left = folderEntries(dir.path());
     ASSERT_EQ(1u, left.size());
     EXPECT_TRUE(isTemporaryName(*left.begin(), "p.stavio")) << *left.begin();
 
@@ -201,7 +189,7 @@ TEST(SafeFile, LeftoversOfKilledWritersGoAtTheNextWrite)
         expected.insert(".p.stavio.other1.part");
     else
         std::remove((dir / ".p.stavio.other1.part").c_str());
-    EXPECT_EQ(expected, entries(dir.path()));
+    EXPECT_EQ(expected, folderEntries(dir.path()));
 }
 
 // SIGTERM, SIGINT and SIGHUP remove the temporary files open at the moment
@@ -220,6 +208,6 @@ TEST(SafeFile, SignalsRemoveTheOpenTemporaryFiles)
         });
         ASSERT_TRUE(WIFSIGNALED(status)) << sig << " " << status;
         EXPECT_EQ(sig, WTERMSIG(status));
-        EXPECT_TRUE(entries(dir.path()).empty()) << sig;
+        EXPECT_TRUE(folderEntries(dir.path()).empty()) << sig;
     }
 }
