@@ -66,11 +66,11 @@ protected:
         zqtest::processPosted();
         return editor->grab().toImage().convertToFormat(QImage::Format_ARGB32);
     }
-    // A preset saved in the window, the attack turned, the preset opened:
-    // the device and the editor's read-outs are back at the save. A drag
-    // of dragBeforeSave pixels first makes the saved attack one the hand
-    // made.
-    void presetRoundTrip(int dragBeforeSave);
+    // A preset saved in the window, the attack turned (unless
+    // !turnBetween), the preset opened: the device and the editor's
+    // read-outs are back at the save. A drag of dragBeforeSave pixels
+    // first makes the saved attack one the hand made.
+    void presetRoundTrip(int dragBeforeSave, bool turnBetween = true);
 };
 
 TEST_F(EditorLibrariesEndToEnd, TheChannelStripEditorEditsTheDeviceAndFollowsItsFrontPanel)
@@ -214,7 +214,7 @@ void dragAttack(QWidget* editor, int by)
     send(editor, QEvent::MouseButtonRelease, dial + QPoint(0, by), Qt::LeftButton, Qt::NoButton);
 }
 
-void EditorLibrariesEndToEnd::presetRoundTrip(int dragBeforeSave)
+void EditorLibrariesEndToEnd::presetRoundTrip(int dragBeforeSave, bool turnBetween)
 {
     DoDevaz* strip = showStrip(kStrip);
     EffectModule* module = strip->effectModule();
@@ -253,13 +253,15 @@ void EditorLibrariesEndToEnd::presetRoundTrip(int dragBeforeSave)
     const QImage shownAtSave = shot(editor);
 
     // The hand turns the attack.
-    const uint32_t attack = dev.get(FxCompAttack, unit);
-    dragAttack(editor, -40);
-    ASSERT_TRUE(devsim::waitUntil([&] {
-        zqtest::processPosted();
-        return dev.get(FxCompAttack, unit) != attack;
-    })) << "attack stayed at " << attack;
-    EXPECT_TRUE(trafficSettles()) << "after the drag";
+    if (turnBetween) {
+        const uint32_t attack = dev.get(FxCompAttack, unit);
+        dragAttack(editor, -40);
+        ASSERT_TRUE(devsim::waitUntil([&] {
+            zqtest::processPosted();
+            return dev.get(FxCompAttack, unit) != attack;
+        })) << "attack stayed at " << attack;
+        EXPECT_TRUE(trafficSettles()) << "after the drag";
+    }
 
     // The preset opened: the device holds what it held at the save, and so
     // does the editor (what it saves again is what it saved).
@@ -274,7 +276,8 @@ void EditorLibrariesEndToEnd::presetRoundTrip(int dragBeforeSave)
     ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
     EXPECT_TRUE(a.readAll() == b.readAll()) << "the editor holds other values than the preset it opened";
     const QImage shownAtLoad = shot(editor);
-    shownAtLoad.save(artifacts() + QString("/e2e-channel-strip-preset-opened-%1.png").arg(dragBeforeSave));
+    const QString name = QString("/e2e-channel-strip-preset-opened-%1%2.png").arg(dragBeforeSave);
+    shownAtLoad.save(artifacts() + name.arg(turnBetween ? "" : "-again"));
     for (const QRect& r : kReadouts)
         EXPECT_TRUE(shownAtSave.copy(r) == shownAtLoad.copy(r))
             << "the read-out at " << r.x() << ", " << r.y() << " shows another value than at the save";
@@ -289,6 +292,13 @@ TEST_F(EditorLibrariesEndToEnd, APresetOpenedInTheWindowLeavesTheEditorWithWhatT
 TEST_F(EditorLibrariesEndToEnd, APresetOfAnAttackTheHandMadeComesBackInTheReadOut)
 {
     presetRoundTrip(30);
+}
+
+// Opened over the values it holds: the blend tables' attack shows on the
+// way, and the read-out must not stay there.
+TEST_F(EditorLibrariesEndToEnd, APresetOpenedOverWhatTheDeviceHoldsLeavesTheReadOutAtTheAttackTheHandMade)
+{
+    presetRoundTrip(30, false);
 }
 
 TEST_F(EditorLibrariesEndToEnd, TheDevicesReverbTypePicksTheReverbEditor)
