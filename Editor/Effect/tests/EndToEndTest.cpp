@@ -301,6 +301,74 @@ TEST_F(EditorLibrariesEndToEnd, APresetOpenedOverWhatTheDeviceHoldsLeavesTheRead
     presetRoundTrip(30, false);
 }
 
+// Control-click on a dial already at its default writes a value the memory
+// holds: the memory reports nothing back. The device's front panel then
+// turns the attack away and back to that value: the read-out follows both.
+TEST_F(EditorLibrariesEndToEnd, AWriteTheMemoryNeverReportedLeavesLaterChangesToTheReadOut)
+{
+    DoDevaz* strip = showStrip(kStrip);
+    EffectModule* module = strip->effectModule();
+    ASSERT_TRUE(switchEffectOn(strip, kStrip));
+    EXPECT_TRUE(trafficSettles()) << "after the on button";
+    const uint16_t unit = uint16_t(dev.get(ChFxInsPrePatch, kStrip) - 1);
+    ASSERT_TRUE(zqtest::waitOnGui([&] { return module->editButton()->isEnabled(); }));
+    module->editButton()->setOn(true);
+    EffectWindow* window = doc->effectManager()->chEffectWindow(kStrip);
+    ASSERT_NE(window, nullptr);
+    QWidget* editor = window->currentEditor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(trafficSettles()) << "after opening the editor";
+
+    uint32_t fallback = 0, minimum = 0, maximum = 0;
+    bool isSigned = false;
+    ASSERT_EQ(doc->memApi()->GetPrmDef(FxCompAttack, &fallback, &isSigned, unit), S_OK);
+    ASSERT_EQ(doc->memApi()->GetPrmMinMax(FxCompAttack, &minimum, &maximum, &isSigned), S_OK);
+    const auto frontPanel = [&](uint32_t value) {
+        ASSERT_TRUE(dev.ctl("set " + std::to_string(FxCompAttack) + " " + std::to_string(unit) + " " +
+                            std::to_string(value))
+                        .ok);
+        ASSERT_TRUE(devsim::waitUntil([&] {
+            uint32_t held = 0;
+            doc->memApi()->GetPrm(FxCompAttack, unit, &held, 0);
+            zqtest::processPosted();
+            return held == value;
+        })) << "the memory never took " << value;
+        EXPECT_TRUE(trafficSettles()) << "after the front panel set " << value;
+        zqtest::processPosted();
+    };
+    frontPanel(fallback);
+    const QImage atDefault = shot(editor).copy(kReadouts[0]);
+
+    QSignalSpy applied(editor, SIGNAL(parameterApplied(int,int)));
+    ASSERT_TRUE(applied.isValid());
+    const auto lastApplied = [&] {
+        int last = -1;
+        for (const QList<QVariant>& call : applied)
+            if (call.at(0).toInt() == FxCompAttack)
+                last = call.at(1).toInt();
+        return last;
+    };
+    const QPoint dial = kAttack.center();
+    for (int i = 0; i < 2; ++i) {
+        QMouseEvent down(QEvent::MouseButtonPress, dial, editor->mapToGlobal(dial), Qt::LeftButton, Qt::LeftButton,
+                         Qt::ControlModifier);
+        QCoreApplication::sendEvent(editor, &down);
+        QMouseEvent up(QEvent::MouseButtonRelease, dial, editor->mapToGlobal(dial), Qt::LeftButton, Qt::NoButton,
+                       Qt::ControlModifier);
+        QCoreApplication::sendEvent(editor, &up);
+    }
+    EXPECT_TRUE(trafficSettles()) << "after the control-clicks";
+    zqtest::processPosted();
+    ASSERT_EQ(lastApplied(), int(fallback)) << "control-click did not apply the default";
+
+    const uint32_t away = fallback + 20 <= maximum ? fallback + 20 : fallback - 20;
+    frontPanel(away);
+    EXPECT_EQ(lastApplied(), int(away));
+    frontPanel(fallback);
+    EXPECT_EQ(lastApplied(), int(fallback)) << "the editor kept " << away << " while the device holds " << fallback;
+    EXPECT_TRUE(shot(editor).copy(kReadouts[0]) == atDefault) << "the attack's read-out shows another value";
+}
+
 TEST_F(EditorLibrariesEndToEnd, TheDevicesReverbTypePicksTheReverbEditor)
 {
     ASSERT_TRUE(dev.ctl("set " + std::to_string(FxRevType) + " 0 0").ok);
