@@ -192,12 +192,21 @@ void HmxEditor::parameterNotifier(int address, int value)
 {
     if (!mMem || address == -1)
         return;
-    // A memory that never reports back must not make the list grow.
-    std::deque<uint32_t>& own = mOwnWrites[address];
-    if (own.size() >= kMaxOwnWrites)
-        own.pop_front();
-    own.push_back(uint32_t(value));
-    mMem->SetPrm(uint16_t(address), uint16_t(mChannel), uint32_t(value), 0, 0, true);
+    // The memory reports a write only when it changes what it holds, and
+    // then reports what it holds (clipped). A write it does not report (a
+    // drag writing one value twice, a default the dial has already) must
+    // not wait for a report: it would swallow a later change to that value.
+    const uint16_t id = uint16_t(address), ch = uint16_t(mChannel);
+    uint32_t before = 0, after = 0;
+    const bool known = mMem->GetPrm(id, ch, &before, 0) == S_OK;
+    mMem->SetPrm(id, ch, uint32_t(value), 0, 0, true);
+    if (mMem->GetPrm(id, ch, &after, 0) == S_OK && !(known && after == before)) {
+        // A memory that never reports back must not make the list grow.
+        std::deque<uint32_t>& own = mOwnWrites[address];
+        if (own.size() >= kMaxOwnWrites)
+            own.pop_front();
+        own.push_back(after);
+    }
     parameterChanged(address, value);
 }
 

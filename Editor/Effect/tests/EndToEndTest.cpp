@@ -66,11 +66,11 @@ protected:
         zqtest::processPosted();
         return editor->grab().toImage().convertToFormat(QImage::Format_ARGB32);
     }
-    // A preset saved in the window, the attack turned, the preset opened:
-    // the device and the editor's read-outs are back at the save. A drag
-    // of dragBeforeSave pixels first makes the saved attack one the hand
-    // made.
-    void presetRoundTrip(int dragBeforeSave);
+    // A preset saved in the window, the attack turned (unless
+    // !turnBetween), the preset opened: the device and the editor's
+    // read-outs are back at the save. A drag of dragBeforeSave pixels
+    // first makes the saved attack one the hand made.
+    void presetRoundTrip(int dragBeforeSave, bool turnBetween = true);
 };
 
 TEST_F(EditorLibrariesEndToEnd, TheChannelStripEditorEditsTheDeviceAndFollowsItsFrontPanel)
@@ -214,7 +214,7 @@ void dragAttack(QWidget* editor, int by)
     send(editor, QEvent::MouseButtonRelease, dial + QPoint(0, by), Qt::LeftButton, Qt::NoButton);
 }
 
-void EditorLibrariesEndToEnd::presetRoundTrip(int dragBeforeSave)
+void EditorLibrariesEndToEnd::presetRoundTrip(int dragBeforeSave, bool turnBetween)
 {
     DoDevaz* strip = showStrip(kStrip);
     EffectModule* module = strip->effectModule();
@@ -253,13 +253,15 @@ void EditorLibrariesEndToEnd::presetRoundTrip(int dragBeforeSave)
     const QImage shownAtSave = shot(editor);
 
     // The hand turns the attack.
-    const uint32_t attack = dev.get(FxCompAttack, unit);
-    dragAttack(editor, -40);
-    ASSERT_TRUE(devsim::waitUntil([&] {
-        zqtest::processPosted();
-        return dev.get(FxCompAttack, unit) != attack;
-    })) << "attack stayed at " << attack;
-    EXPECT_TRUE(trafficSettles()) << "after the drag";
+    if (turnBetween) {
+        const uint32_t attack = dev.get(FxCompAttack, unit);
+        dragAttack(editor, -40);
+        ASSERT_TRUE(devsim::waitUntil([&] {
+            zqtest::processPosted();
+            return dev.get(FxCompAttack, unit) != attack;
+        })) << "attack stayed at " << attack;
+        EXPECT_TRUE(trafficSettles()) << "after the drag";
+    }
 
     // The preset opened: the device holds what it held at the save, and so
     // does the editor (what it saves again is what it saved).
@@ -274,7 +276,8 @@ void EditorLibrariesEndToEnd::presetRoundTrip(int dragBeforeSave)
     ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
     EXPECT_TRUE(a.readAll() == b.readAll()) << "the editor holds other values than the preset it opened";
     const QImage shownAtLoad = shot(editor);
-    shownAtLoad.save(artifacts() + QString("/e2e-channel-strip-preset-opened-%1.png").arg(dragBeforeSave));
+    const QString name = QString("/e2e-channel-strip-preset-opened-%1%2.png").arg(dragBeforeSave);
+    shownAtLoad.save(artifacts() + name.arg(turnBetween ? "" : "-again"));
     for (const QRect& r : kReadouts)
         EXPECT_TRUE(shownAtSave.copy(r) == shownAtLoad.copy(r))
             << "the read-out at " << r.x() << ", " << r.y() << " shows another value than at the save";
@@ -289,6 +292,81 @@ TEST_F(EditorLibrariesEndToEnd, APresetOpenedInTheWindowLeavesTheEditorWithWhatT
 TEST_F(EditorLibrariesEndToEnd, APresetOfAnAttackTheHandMadeComesBackInTheReadOut)
 {
     presetRoundTrip(30);
+}
+
+// Opened over the values it holds: the blend tables' attack shows on the
+// way, and the read-out must not stay there.
+TEST_F(EditorLibrariesEndToEnd, APresetOpenedOverWhatTheDeviceHoldsLeavesTheReadOutAtTheAttackTheHandMade)
+{
+    presetRoundTrip(30, false);
+}
+
+// Control-click on a dial already at its default writes a value the memory
+// holds: the memory reports nothing back. The device's front panel then
+// turns the attack away and back to that value: the read-out follows both.
+TEST_F(EditorLibrariesEndToEnd, AWriteTheMemoryNeverReportedLeavesLaterChangesToTheReadOut)
+{
+    DoDevaz* strip = showStrip(kStrip);
+    EffectModule* module = strip->effectModule();
+    ASSERT_TRUE(switchEffectOn(strip, kStrip));
+    EXPECT_TRUE(trafficSettles()) << "after the on button";
+    const uint16_t unit = uint16_t(dev.get(ChFxInsPrePatch, kStrip) - 1);
+    ASSERT_TRUE(zqtest::waitOnGui([&] { return module->editButton()->isEnabled(); }));
+    module->editButton()->setOn(true);
+    EffectWindow* window = doc->effectManager()->chEffectWindow(kStrip);
+    ASSERT_NE(window, nullptr);
+    QWidget* editor = window->currentEditor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(trafficSettles()) << "after opening the editor";
+
+    uint32_t fallback = 0, minimum = 0, maximum = 0;
+    bool isSigned = false;
+    ASSERT_EQ(doc->memApi()->GetPrmDef(FxCompAttack, &fallback, &isSigned, unit), S_OK);
+    ASSERT_EQ(doc->memApi()->GetPrmMinMax(FxCompAttack, &minimum, &maximum, &isSigned), S_OK);
+    const auto frontPanel = [&](uint32_t value) {
+        ASSERT_TRUE(dev.ctl("set " + std::to_string(FxCompAttack) + " " + std::to_string(unit) + " " +
+                            std::to_string(value))
+                        .ok);
+        ASSERT_TRUE(devsim::waitUntil([&] {
+            uint32_t held = 0;
+            doc->memApi()->GetPrm(FxCompAttack, unit, &held, 0);
+            zqtest::processPosted();
+            return held == value;
+        })) << "the memory never took " << value;
+        EXPECT_TRUE(trafficSettles()) << "after the front panel set " << value;
+        zqtest::processPosted();
+    };
+    frontPanel(fallback);
+    const QImage atDefault = shot(editor).copy(kReadouts[0]);
+
+    QSignalSpy applied(editor, SIGNAL(parameterApplied(int,int)));
+    ASSERT_TRUE(applied.isValid());
+    const auto lastApplied = [&] {
+        int last = -1;
+        for (const QList<QVariant>& call : applied)
+            if (call.at(0).toInt() == FxCompAttack)
+                last = call.at(1).toInt();
+        return last;
+    };
+    const QPoint dial = kAttack.center();
+    for (int i = 0; i < 2; ++i) {
+        QMouseEvent down(QEvent::MouseButtonPress, dial, editor->mapToGlobal(dial), Qt::LeftButton, Qt::LeftButton,
+                         Qt::ControlModifier);
+        QCoreApplication::sendEvent(editor, &down);
+        QMouseEvent up(QEvent::MouseButtonRelease, dial, editor->mapToGlobal(dial), Qt::LeftButton, Qt::NoButton,
+                       Qt::ControlModifier);
+        QCoreApplication::sendEvent(editor, &up);
+    }
+    EXPECT_TRUE(trafficSettles()) << "after the control-clicks";
+    zqtest::processPosted();
+    ASSERT_EQ(lastApplied(), int(fallback)) << "control-click did not apply the default";
+
+    const uint32_t away = fallback + 20 <= maximum ? fallback + 20 : fallback - 20;
+    frontPanel(away);
+    EXPECT_EQ(lastApplied(), int(away));
+    frontPanel(fallback);
+    EXPECT_EQ(lastApplied(), int(fallback)) << "the editor kept " << away << " while the device holds " << fallback;
+    EXPECT_TRUE(shot(editor).copy(kReadouts[0]) == atDefault) << "the attack's read-out shows another value";
 }
 
 TEST_F(EditorLibrariesEndToEnd, TheDevicesReverbTypePicksTheReverbEditor)

@@ -183,6 +183,11 @@ void YChannel_StripEditor::SetParameter(long index, float value)
 {
     ZQ_EXPECT_MAIN_THREAD();
     YGuiEditor::SetParameter(index, value);
+    // UpdateControlValue compares the storage with what the controls show:
+    // a value given here between two ticks (a morph blend announced as new
+    // parameter info) must not pass for the storage's.
+    if (index >= 0 && size_t(index) < mLastValues.size())
+        mLastValues[size_t(index)] = value;
     if (index >= kDD_Attack && index <= kDD_TotalGain) {
         if (YChannel_StripEffect* effect = Effect()) {
             if (!effect->GetMorphWriteFlag())

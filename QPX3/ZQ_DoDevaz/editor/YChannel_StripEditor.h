@@ -181,7 +181,7 @@ private:
     bool mMouseCaptured = false;
     bool mKeyCaptured = false;
 
-    YParameterStorageBase::ValueList mLastValues;
+    YParameterStorageBase::ValueList mLastValues;  // what the controls were last given
     std::mutex mQueueLock;  // guards mDeviceChanges only
     std::vector<uint16_t> mDeviceChanges;
 };

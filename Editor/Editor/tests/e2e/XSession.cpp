@@ -1,8 +1,14 @@
 #include "XSession.h"
 
+// Qt before Xlib, whose macros clash with Qt's names.
+#include <QByteArray>
+#include <QStringList>
+
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 #include <chrono>
 #include <csignal>
@@ -110,19 +116,19 @@ XSession::~XSession()
     }
 }
 
-QRect XSession::findWindow(const QString& title) const
+unsigned long XSession::topLevel(const QString& title, QRect* where) const
 {
     if (!display_)
-        return QRect();
+        return 0;
     const QByteArray wanted = title.toUtf8();
     Window root = DefaultRootWindow(display_);
     Window parent = 0;
     Window* children = nullptr;
     unsigned int count = 0;
     if (!XQueryTree(display_, root, &root, &parent, &children, &count))
-        return QRect();
-    QRect found;
-    for (unsigned int i = 0; i < count && found.isEmpty(); ++i) {
+        return 0;
+    Window found = 0;
+    for (unsigned int i = 0; i < count && !found; ++i) {
         XWindowAttributes a;
         if (!XGetWindowAttributes(display_, children[i], &a) || a.map_state != IsViewable)
             continue;
@@ -131,11 +137,29 @@ QRect XSession::findWindow(const QString& title) const
         int x = 0, y = 0;
         Window child = 0;
         XTranslateCoordinates(display_, children[i], root, 0, 0, &x, &y, &child);
-        found = QRect(x, y, a.width, a.height);
+        if (where)
+            *where = QRect(x, y, a.width, a.height);
+        found = children[i];
     }
     if (children)
         XFree(children);
     return found;
+}
+
+QRect XSession::findWindow(const QString& title) const
+{
+    QRect where;
+    return topLevel(title, &where) ? where : QRect();
+}
+
+bool XSession::focusWindow(const QString& title) const
+{
+    const Window w = topLevel(title, nullptr);
+    if (!w)
+        return false;
+    XSetInputFocus(display_, w, RevertToPointerRoot, CurrentTime);
+    flush();
+    return true;
 }
 
 int XSession::closeWindows() const
@@ -201,17 +225,118 @@ void XSession::release(int button)
     flush();
 }
 
-void XSession::drag(const QPoint& from, const QPoint& to, int steps)
+void XSession::drag(const QPoint& from, const QPoint& to, int steps, int jitter)
 {
+    // A hand's pace between its moves, not a wait for the program.
+    const auto pause = [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
     moveTo(from.x(), from.y());
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    pause(100);
     press();
     for (int i = 1; i <= steps; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        pause(40);
         moveTo(from.x() + (to.x() - from.x()) * i / steps, from.y() + (to.y() - from.y()) * i / steps);
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    for (int i = 0; i < jitter; ++i) {
+        pause(60);
+        moveTo(to.x() + (i % 2 == 0 ? 1 : 0), to.y());
+    }
+    pause(100);
     release();
+}
+
+void XSession::wheel(int notches)
+{
+    // Buttons 4 and 5 are the wheel's notches up and down.
+    const unsigned button = notches > 0 ? 4u : 5u;
+    for (int i = 0; i < std::abs(notches); ++i) {
+        press(int(button));
+        release(int(button));
+    }
+}
+
+unsigned XSession::keyFor(unsigned long keysym, bool* shift) const
+{
+    *shift = false;
+    if (!display_ || keysym == NoSymbol)
+        return 0;
+    const KeyCode code = XKeysymToKeycode(display_, keysym);
+    if (code == 0)
+        return 0;
+    // Level 0 is the key alone, level 1 the key with Shift.
+    if (XkbKeycodeToKeysym(display_, code, 0, 0) != keysym && XkbKeycodeToKeysym(display_, code, 0, 1) == keysym)
+        *shift = true;
+    return code;
+}
+
+bool XSession::tap(unsigned keycode, bool shift)
+{
+    bool unused = false;
+    const unsigned shiftKey = shift ? keyFor(XK_Shift_L, &unused) : 0;
+    if (shift && shiftKey == 0)
+        return false;
+    if (shiftKey)
+        XTestFakeKeyEvent(display_, shiftKey, True, CurrentTime);
+    XTestFakeKeyEvent(display_, keycode, True, CurrentTime);
+    XTestFakeKeyEvent(display_, keycode, False, CurrentTime);
+    if (shiftKey)
+        XTestFakeKeyEvent(display_, shiftKey, False, CurrentTime);
+    flush();
+    return true;
+}
+
+bool XSession::keyDown(const char* name)
+{
+    bool shift = false;
+    const unsigned code = keyFor(XStringToKeysym(name), &shift);
+    if (code == 0)
+        return false;
+    XTestFakeKeyEvent(display_, code, True, CurrentTime);
+    flush();
+    return true;
+}
+
+bool XSession::keyUp(const char* name)
+{
+    bool shift = false;
+    const unsigned code = keyFor(XStringToKeysym(name), &shift);
+    if (code == 0)
+        return false;
+    XTestFakeKeyEvent(display_, code, False, CurrentTime);
+    flush();
+    return true;
+}
+
+bool XSession::keys(const QString& chord)
+{
+    const QStringList names = chord.split('+', Qt::SkipEmptyParts);
+    std::vector<QByteArray> down;
+    bool all = !names.isEmpty();
+    for (const QString& name : names) {
+        const QByteArray n = name.toLatin1();
+        if (!keyDown(n.constData())) {
+            all = false;
+            break;
+        }
+        down.push_back(n);
+    }
+    for (auto it = down.rbegin(); it != down.rend(); ++it)
+        keyUp(it->constData());
+    return all;
+}
+
+bool XSession::type(const QString& text)
+{
+    if (!display_)
+        return false;
+    for (const uint c : text.toUcs4()) {
+        // Latin-1 keysyms are their code points, the rest Unicode's.
+        const unsigned long keysym = c == '\n' ? XK_Return : c < 0x100 ? c : 0x01000000ul | c;
+        bool shift = false;
+        const unsigned code = keyFor(keysym, &shift);
+        if (code == 0 || !tap(code, shift))
+            return false;
+    }
+    return true;
 }
 
 QImage XSession::grab(const QRect& rect) const

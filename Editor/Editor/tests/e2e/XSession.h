@@ -1,6 +1,6 @@
 // A private X display for end-to-end tests: an Xvfb of the test's own, the
-// windows on it, the pointer driven through the XTest extension as a user's
-// hand would, and screenshots of the screen.
+// windows on it, the pointer and the keyboard driven through the XTest
+// extension as a user's hands would, and screenshots of the screen.
 #pragma once
 
 #include <QImage>
@@ -28,6 +28,10 @@ public:
     // The screen rectangle of the first viewable top-level window whose
     // name is `title`; an empty rectangle when there is none.
     QRect findWindow(const QString& title) const;
+    // Gives the keyboard to the first viewable top-level window named
+    // `title`, as a window manager does for a window that opens; false
+    // when there is none.
+    bool focusWindow(const QString& title) const;
     // Asks every viewable top-level window to close, as its close box does
     // (WM_DELETE_WINDOW); how many were asked.
     int closeWindows() const;
@@ -36,14 +40,35 @@ public:
     void moveTo(int x, int y);
     void press(int button = 1);
     void release(int button = 1);
-    // Press at `from`, move to `to` in steps, release.
-    void drag(const QPoint& from, const QPoint& to, int steps = 12);
+    // Press at `from`, move to `to` in steps, release. With `jitter`, the
+    // hand rests at `to` before it lets go, trembling by a pixel that many
+    // times.
+    void drag(const QPoint& from, const QPoint& to, int steps = 12, int jitter = 0);
+    // Wheel notches at the pointer: up (away from the user) when positive.
+    void wheel(int notches);
+
+    // Keys by their X names ("Return", "Escape", "Control_L", "o"): down
+    // or up. False when the keyboard has no such key.
+    bool keyDown(const char* name);
+    bool keyUp(const char* name);
+    // A chord of names joined by '+' ("Control_L+o"): pressed in order,
+    // let go in reverse.
+    bool keys(const QString& chord);
+    // Types `text` as a hand does, with Shift where the keyboard needs it,
+    // into the window that has the keyboard. False (after what could be
+    // typed) when a character has no key.
+    bool type(const QString& text);
 
     // What the screen shows in `rect` (screen coordinates).
     QImage grab(const QRect& rect) const;
 
 private:
     void flush() const;
+    // The first viewable top-level window named `title`; 0 when none.
+    unsigned long topLevel(const QString& title, QRect* where) const;
+    // The key for `keysym` and whether it needs Shift; 0 when there is none.
+    unsigned keyFor(unsigned long keysym, bool* shift) const;
+    bool tap(unsigned keycode, bool shift);
 
     pid_t pid_ = -1;
     Display* display_ = nullptr;

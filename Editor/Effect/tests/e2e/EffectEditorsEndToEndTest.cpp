@@ -4,9 +4,12 @@
 // shows the channel-strip editor; a drag on one of its dials reaches the
 // device's memory and the device's front panel turns the dial back. The
 // reverb window shows the editor of the device's reverb type and swaps it
-// when the device's type changes. What the windows show is checked against
-// the editors' own background images; screenshots go to the build's test
-// artifacts.
+// when the device's type changes. A preset saved and opened through the
+// window's File menu and its file dialogs leaves the attack's dial and
+// read-out at the device's value, however the attack changed in between,
+// and so does the window opened afresh. What the windows show is checked
+// against the editors' own background images; screenshots go to the
+// build's test artifacts.
 #include "AppFixture.h"
 #include "EffectWindow.h"
 #include "FakeMemAPI.h"
@@ -18,7 +21,9 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QImage>
+#include <QPainter>
 #include <QPoint>
 #include <QRect>
 
@@ -469,6 +474,190 @@ TEST_F(EffectEditorsInTheApplication, TheMeterPageShowsNothingOfTheMixPageBeside
         })) << "the MIX page did not show";
         EXPECT_TRUE(devsim::trafficSettles(*sim)) << "after the MIX button";
     }
+}
+
+// Where the effect window's tool bar has its close and file buttons (16 x
+// 16, at the window's top left).
+const QRect kCloseButton(8, 5, 16, 16);
+const QRect kFileButton(67, 5, 16, 16);
+// Where the file menu opens in the window.
+const QRect kMenuArea(70, 29, 40, 30);
+
+// The attack dial and its read-out once the dial's edit look has gone.
+QImage attackShown(const QImage& editorPicture)
+{
+    QImage shown(kAttack.width() + kAttackText.width(), std::max(kAttack.height(), kAttackText.height()),
+                 QImage::Format_RGB32);
+    shown.fill(Qt::black);
+    QPainter painter(&shown);
+    painter.drawImage(0, 0, editorPicture.copy(kAttack));
+    painter.drawImage(kAttack.width(), 0, editorPicture.copy(kAttackText));
+    return shown;
+}
+
+class PresetsThroughTheFileMenu : public EffectEditorsInTheApplication {
+protected:
+    // File > `item` in the effect window, the file dialog titled `dialog`
+    // given `path` typed in its file-name box; whether the dialog came and
+    // went.
+    bool throughFileDialog(const char* item, const char* dialog, const QString& path)
+    {
+        // The menu opens under the button, over the window's tool bar and
+        // the editor's top.
+        const QRect menuArea = kMenuArea.translated(effectWindow.topLeft());
+        const QImage without = x->grab(menuArea);
+        clickInEffectWindow(kFileButton);
+        if (!within(20000, [&] { return e2e::differingPixels(x->grab(menuArea), without) > 100; })) {
+            ADD_FAILURE() << "the file menu did not open";
+            return false;
+        }
+        // The menu holds the keyboard: the item's underlined letter picks it.
+        if (!x->type(item))
+            return false;
+        QRect box;
+        if (!within(20000, [&] { return !(box = x->findWindow(dialog)).isEmpty(); })) {
+            ADD_FAILURE() << "no dialog \"" << dialog << "\"";
+            return false;
+        }
+        // The dialog starts in its file-name box.
+        if (!x->focusWindow(dialog) || !x->type(path) || !x->keys("Return"))
+            return false;
+        const bool gone = within(20000, [&] { return x->findWindow(dialog).isEmpty(); });
+        if (!gone)
+            x->grab(box).save(artifacts() + "/file-dialog.png");
+        EXPECT_TRUE(gone) << "the dialog \"" << dialog << "\" stayed open (file-dialog.png)";
+        x->moveTo(kScreen.width() - 1, kScreen.height() - 1);
+        return gone;
+    }
+
+    // Waits for the device's attack to hold still and its traffic to settle.
+    void settleAttack(uint16_t unit)
+    {
+        uint32_t last = 0xDEADBEEFu;
+        EXPECT_TRUE(settles(20000, 1000, [&] {
+            const uint32_t now = sim->get(FxCompAttack, unit);
+            const bool same = now == last;
+            last = now;
+            return same;
+        })) << "the attack never settled";
+        EXPECT_TRUE(devsim::trafficSettles(*sim));
+    }
+
+    QImage attackOnScreen() { return attackShown(settledEditor({kAttack, kAttackText})); }
+
+    QPoint dial() const { return editor.topLeft() + kAttack.center(); }
+    void clickInEffectWindow(const QRect& inWindow)
+    {
+        const QPoint at = inWindow.translated(effectWindow.topLeft()).center();
+        x->moveTo(at.x(), at.y());
+        x->press();
+        x->release();
+    }
+};
+
+TEST_F(PresetsThroughTheFileMenu, APresetOpenedAfterEachKindOfChangeLeavesTheReadOutAtTheDevicesValue)
+{
+    const uint16_t unit = openStripWindow();
+    ASSERT_FALSE(HasFatalFailure());
+    uint32_t minimum = 0, maximum = 0;
+    bool isSigned = false;
+    zqtest::FakeMemAPI items;  // the library's item table
+    ASSERT_EQ(items.GetPrmMinMax(FxCompAttack, &minimum, &maximum, &isSigned), S_OK);
+
+    // A hand sets the attack and rests on the dial before it lets go: the
+    // last value is written more than once. The dial takes the pointer's
+    // angle around its centre: up is the middle of its range, the lower
+    // left its bottom.
+    const uint32_t initial = sim->get(FxCompAttack, unit);
+    x->drag(dial(), dial() + QPoint(-24, -30), 12, 6);
+    x->moveTo(kScreen.width() - 1, kScreen.height() - 1);
+    ASSERT_TRUE(within(20000, [&] { return sim->get(FxCompAttack, unit) != initial; }))
+        << "the attack stayed at " << initial << "\n" << sim->text("log");
+    settleAttack(unit);
+    const uint32_t saved = sim->get(FxCompAttack, unit);
+    const QImage shownAtSave = attackOnScreen();
+    save("preset-saved.png");
+
+    // File > Save, a name typed in the dialog.
+    const QString preset = home() + "/hand-made attack.qpxpreset";
+    ASSERT_TRUE(throughFileDialog("s", "Save Preset", preset));
+    ASSERT_TRUE(within(20000, [&] { return QFileInfo(preset).size() > 0; })) << "no preset saved";
+    EXPECT_TRUE(devsim::trafficSettles(*sim)) << "after the save";
+
+    // Each way of changing the attack, then File > Open of the preset: the
+    // device and the read-out are back at the save.
+    const uint32_t away = saved + 20 <= maximum ? saved + 20 : saved - 20;
+    const struct Way {
+        const char* name;
+        std::function<void()> change;
+        bool mayKeep;  // may leave the attack as the preset has it
+    } ways[] = {
+        {"the front panel",
+         [&] {
+             EXPECT_TRUE(sim->ctl("set " + std::to_string(FxCompAttack) + " " + std::to_string(unit) + " " +
+                                  std::to_string(away))
+                             .ok);
+         },
+         false},
+        {"a drag",
+         [&] { x->drag(dial(), dial() + QPoint(24, -30), 12, 6); }, false},
+        {"the wheel",
+         [&] {
+             // Notch by notch until the dial under the pointer takes them:
+             // it does once the editor has seen the pointer over it.
+             x->moveTo(dial().x(), dial().y());
+             within(20000, [&] {
+                 x->wheel(saved < maximum ? 1 : -1);
+                 return sim->get(FxCompAttack, unit) != saved;
+             });
+         },
+         false},
+        {"control-click (the default)",
+         [&] {
+             x->moveTo(dial().x(), dial().y());
+             x->keyDown("Control_L");
+             x->press();
+             x->release();
+             x->keyUp("Control_L");
+         },
+         true},
+        // The preset opened again over what it set: the blend tables'
+        // values show on the way.
+        {"nothing", [] {}, true},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        way.change();
+        x->moveTo(kScreen.width() - 1, kScreen.height() - 1);
+        if (!way.mayKeep) {
+            EXPECT_TRUE(within(20000, [&] { return sim->get(FxCompAttack, unit) != saved; }))
+                << "the attack stayed at " << saved;
+        }
+        settleAttack(unit);
+        const uint32_t changed = sim->get(FxCompAttack, unit);
+
+        ASSERT_TRUE(throughFileDialog("o", "Load Preset", preset));
+        EXPECT_TRUE(within(20000, [&] { return sim->get(FxCompAttack, unit) == saved; }))
+            << "the device holds " << sim->get(FxCompAttack, unit) << ", the preset " << saved;
+        settleAttack(unit);
+        const QImage shown = attackOnScreen();
+        save(QString("preset-opened-after-%1.png").arg(way.name));
+        EXPECT_EQ(e2e::differingPixels(shown, shownAtSave), 0)
+            << "the dial and read-out show another value than the device's " << saved << " (changed to "
+            << changed << ")";
+    }
+
+    // A window opened afresh shows the device's value too.
+    clickInEffectWindow(kCloseButton);
+    ASSERT_TRUE(within(20000, [&] { return x->findWindow(NS_EffectWindow::STR_CH_FX_TITLE).isEmpty(); }))
+        << "the window did not close";
+    click(kEdit);
+    ASSERT_TRUE(waitForEffectWindow(NS_EffectWindow::STR_CH_FX_TITLE, editor.size()));
+    EXPECT_TRUE(devsim::trafficSettles(*sim)) << "after the window opened again";
+    x->moveTo(kScreen.width() - 1, kScreen.height() - 1);
+    EXPECT_EQ(sim->get(FxCompAttack, unit), saved);
+    EXPECT_EQ(e2e::differingPixels(attackOnScreen(), shownAtSave), 0)
+        << "the reopened window shows another attack than the device's " << saved;
 }
 
 }  // namespace
