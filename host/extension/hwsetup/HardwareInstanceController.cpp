@@ -316,7 +316,14 @@ ResultCode KorvaneXJHardwareInstanceController::parameterChanged(IParameter* val
     } else if (isRoutingTag(tag)) {
         if (!isValidMenuID(value))
             return resultOk;
-        setParamToMemAPIById(uint16(routingParameterOfTag(tag)), 0, uint32(convertMenuIDToSourceID(tag, v)));
+        // Every refresh sets the lists from the device, once more for each
+        // optical mode it reports back: only a source the device does not
+        // have yet is written.
+        const uint16 parameter = uint16(routingParameterOfTag(tag));
+        const uint32 source = uint32(convertMenuIDToSourceID(tag, v));
+        if (deviceMemory() && getParamFromMemAPIById(parameter, 0) == source)
+            return resultOk;
+        setParamToMemAPIById(parameter, 0, source);
         refreshList(tag);
     }
     return resultOk;

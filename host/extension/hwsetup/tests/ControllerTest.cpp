@@ -35,6 +35,26 @@ TEST_F(HWSetupTest, RoutingChoicesWriteTheirPatchParameters)
     EXPECT_EQ(device()->GetHPhonePopupIndex(kHeadPhone2), 2);
 }
 
+// A refresh shows the device's routing and writes none of it back, also
+// when both optical modes report themselves back to the page.
+TEST_F(HWSetupTest, ARefreshShowsTheDevicesRoutingWithoutWritingItBack)
+{
+    startReady();
+    for (const std::string& item : {std::to_string(PatchLineOut1Output) + " 0 5",
+                                   std::to_string(PatchDigital5Output) + " 0 13"})
+        ASSERT_TRUE(dev->ctl("set " + item).ok);
+    ASSERT_TRUE(idleUntil([&] { return device()->GetCashParam(PatchDigital5Output, 0) == 13; }));
+    settle();
+    dev->ctl("log clear");
+    page()->updateHWSetup();
+    settle();
+    EXPECT_EQ(itemOf("lineOut1_2"), " DAW Out 3/4");
+    EXPECT_EQ(itemOf("adat_B_Out1_2"), " Analog In 3/4");
+    const std::string log = dev->text("log");
+    for (uint16 id = PatchLineOut1Output; id <= PatchDigital8Output; ++id)
+        EXPECT_EQ(log.find("set " + std::to_string(id) + "/"), std::string::npos) << id << "\n" << log;
+}
+
 TEST_F(HWSetupTest, AnInvalidRoutingEntryWritesNothingAndAValidOneDropsIt)
 {
     startReady();
