@@ -209,7 +209,9 @@ void KorvaneXJHardwareInstanceController::reverbDestinationChanged(int32 mix)
     if (CHWSetup* hw = component->getHWSetup()) {
         if (revRouting)
             revRouting->paramChangedRevCheck();
-        hw->SetRevSendOnOff(mix, true);
+        // A refresh shows the record's destination, which the device has.
+        if (!refreshing)
+            hw->SetRevSendOnOff(mix, true);
     }
 }
 
@@ -306,7 +308,8 @@ ResultCode KorvaneXJHardwareInstanceController::parameterChanged(IParameter* val
     } else if (tag >= kTagKnobControl1 && tag < kTagKnobControl1 + 4) {
         knobControlChanged(tag - kTagKnobControl1, v);
     } else if (tag == kTagHpf) {
-        if (component)
+        // A refresh shows the device's first input; the others are left as they are.
+        if (component && !refreshing)
             component->hpfChanged(v);
     } else if (tag == kTagOpticalA || tag == kTagOpticalB) {
         digitalModeChanged(v, tag == kTagOpticalA);
