@@ -136,20 +136,16 @@ TEST_F(DeviceProject, APlugBackGivesTheDeviceTheProjectsStripAndWindows)
         << "the windows of a device that is gone stay open";
     ASSERT_TRUE(sim->ctl("plug").ok);
 
-    // The strip goes back on first; its values follow once the device has
-    // had a second after the recall, and a busy host may look quiet before.
-    const auto backRatio = [&] {
-        const uint32_t back = sim->get(ChFxInsPostPatch, 0);
-        return back != 0 ? int64_t(sim->get(FxCompRatio, uint16_t(back - 1))) : int64_t(-1);
-    };
-    EXPECT_TRUE(devsim::waitUntil([&] { return backRatio() == ratio; }, 60000))
-        << "the device came back with " << (backRatio() < 0 ? "no strip" : "the strip's ratio at " +
-                                                                             std::to_string(backRatio()));
-    EXPECT_TRUE(devsim::trafficSettles(*sim));
-    EXPECT_EQ(backRatio(), int64_t(ratio)) << "the strip's ratio after the traffic settled";
-    EXPECT_TRUE(devsim::waitUntil([&] { return windowShown(kStripTitle) && windowShown(kSetupTitle); }, 30000))
+    // Back, the device gets the strip first; a second later the recall takes
+    // the inserts off and sends the project's strips and values anew, and a
+    // busy host looks quiet in between. The recall ends by opening the
+    // project's windows again.
+    EXPECT_TRUE(devsim::waitUntil([&] { return windowShown(kStripTitle) && windowShown(kSetupTitle); }, 60000))
         << "strip editor " << windowShown(kStripTitle) << ", hardware setup " << windowShown(kSetupTitle);
     EXPECT_TRUE(devsim::trafficSettles(*sim));
+    const uint32_t back = sim->get(ChFxInsPostPatch, 0);
+    ASSERT_NE(back, 0u) << "the device came back without the project's strip";
+    EXPECT_EQ(sim->get(FxCompRatio, uint16_t(back - 1)), ratio) << "the strip's ratio";
 }
 
 // A strip on a track's insert when the host quits: the extension gives the
