@@ -209,7 +209,9 @@ void KorvaneXJHardwareInstanceController::reverbDestinationChanged(int32 mix)
     if (CHWSetup* hw = component->getHWSetup()) {
         if (revRouting)
             revRouting->paramChangedRevCheck();
-        hw->SetRevSendOnOff(mix, true);
+        // A refresh shows the record's destination, which the device has.
+        if (!refreshing)
+            hw->SetRevSendOnOff(mix, true);
     }
 }
 
@@ -306,7 +308,8 @@ ResultCode KorvaneXJHardwareInstanceController::parameterChanged(IParameter* val
     } else if (tag >= kTagKnobControl1 && tag < kTagKnobControl1 + 4) {
         knobControlChanged(tag - kTagKnobControl1, v);
     } else if (tag == kTagHpf) {
-        if (component)
+        // A refresh shows the device's first input; the others are left as they are.
+        if (component && !refreshing)
             component->hpfChanged(v);
     } else if (tag == kTagOpticalA || tag == kTagOpticalB) {
         digitalModeChanged(v, tag == kTagOpticalA);
@@ -316,7 +319,14 @@ ResultCode KorvaneXJHardwareInstanceController::parameterChanged(IParameter* val
     } else if (isRoutingTag(tag)) {
         if (!isValidMenuID(value))
             return resultOk;
-        setParamToMemAPIById(uint16(routingParameterOfTag(tag)), 0, uint32(convertMenuIDToSourceID(tag, v)));
+        // Every refresh sets the lists from the device, once more for each
+        // optical mode it reports back: only a source the device does not
+        // have yet is written.
+        const uint16 parameter = uint16(routingParameterOfTag(tag));
+        const uint32 source = uint32(convertMenuIDToSourceID(tag, v));
+        if (deviceMemory() && getParamFromMemAPIById(parameter, 0) == source)
+            return resultOk;
+        setParamToMemAPIById(parameter, 0, source);
         refreshList(tag);
     }
     return resultOk;

@@ -35,6 +35,32 @@ TEST_F(HWSetupTest, RoutingChoicesWriteTheirPatchParameters)
     EXPECT_EQ(device()->GetHPhonePopupIndex(kHeadPhone2), 2);
 }
 
+// A refresh shows the device's routing, high-pass frequency and reverb
+// destination and writes none of them back, also when both optical modes
+// report themselves back to the page.
+TEST_F(HWSetupTest, ARefreshShowsTheDevicesSettingsWithoutWritingThemBack)
+{
+    startReady();
+    for (const std::string& item : {std::to_string(PatchLineOut1Output) + " 0 5",
+                                    std::to_string(PatchDigital5Output) + " 0 13",
+                                    std::to_string(ChHpfFreq) + " 0 3"})
+        ASSERT_TRUE(dev->ctl("set " + item).ok);
+    ASSERT_TRUE(idleUntil([&] { return device()->GetCashParam(ChHpfFreq, 0) == 3; }));
+    settle();
+    dev->ctl("log clear");
+    page()->updateHWSetup();
+    settle();
+    EXPECT_EQ(itemOf("lineOut1_2"), " DAW Out 3/4");
+    EXPECT_EQ(itemOf("adat_B_Out1_2"), " Analog In 3/4");
+    EXPECT_EQ(itemOf("hpf"), " 100Hz");
+    const std::string log = dev->text("log");
+    for (uint16 id = PatchLineOut1Output; id <= PatchDigital8Output; ++id)
+        EXPECT_EQ(log.find("set " + std::to_string(id) + "/"), std::string::npos) << id << "\n" << log;
+    for (uint16 id : {ChHpfFreq, PatchFxSend})
+        EXPECT_EQ(log.find("set " + std::to_string(id) + "/"), std::string::npos) << id << "\n" << log;
+    EXPECT_EQ(dev->get(ChHpfFreq, 1), 2u) << "the other inputs keep theirs";
+}
+
 TEST_F(HWSetupTest, AnInvalidRoutingEntryWritesNothingAndAValidOneDropsIt)
 {
     startReady();

@@ -5,8 +5,7 @@
 // word, and a device unplugged and plugged back gets the project's settings
 // and windows again. The device's memory is read from the simulator and its
 // traffic checked to settle.
-#include "EditorHand.h"
-#include "ExtensionTestSupport.h"
+#include "StagedHostTest.h"
 #include "TrafficBudget.h"
 
 #include "ItemIds.h"
@@ -16,11 +15,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 
-#include <fstream>
 #include <sstream>
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -37,30 +32,14 @@ new-project Session
 wait-track-pane "Audio 1" 120
 )";
 
-class DeviceProject : public e2e::EditorHostTest {
+class DeviceProject : public exttest::StagedHostTest {
 protected:
+    DeviceProject() : StagedHostTest("devproject") {}
     void SetUp() override
     {
         (void)kOwnNames;
-        ASSERT_NO_FATAL_FAILURE(EditorHostTest::SetUp());
-        // It asks before it drops a changed project: ended as a session ends it.
-        host.ending = e2e::HostProgram::Ending::Terminating;
-        for (const char* sub : {"modules", "data", "config"})
-            ASSERT_EQ(::mkdir(dir.file(sub).c_str(), 0700), 0) << sub;
-        ASSERT_EQ(::symlink(exttest::stagedExtensionPath().c_str(), dir.file("modules/zq640_extension.bundle").c_str()),
-                  0);
+        StagedHostTest::SetUp();
     }
-    QStringList arguments(const std::string& script, bool stay)
-    {
-        std::ofstream(dir.file("script.txt")) << script;
-        const QString stage = QString::fromStdString(exttest::stageDir());
-        const QString home = QString::fromStdString(dir.path);
-        QStringList a = {"--modules", home + "/modules", "--plugins", stage + "/QPX3", "--script",
-                         home + "/script.txt", "--pool", home + "/pool.txt"};
-        a << (stay ? "--stay" : "--headless");
-        return a;
-    }
-    QString program() const { return QString::fromStdString(exttest::stageDir()) + "/bin/stavio-host"; }
 
     // The host without windows, its script run to the end: what it printed
     // (its log), empty when it did not end well in time.
@@ -77,7 +56,7 @@ protected:
         env.insert("ASAN_OPTIONS", "detect_leaks=0");
         p.setProcessEnvironment(env);
         p.setProcessChannelMode(QProcess::MergedChannels);
-        p.start(program(), arguments(script, false));
+        p.start(program(), scriptArguments(script, false));
         if (!p.waitForStarted(10000))
             return std::string();
         std::string out;
@@ -88,17 +67,7 @@ protected:
         EXPECT_EQ(p.exitCode(), 0) << out;
         return out;
     }
-    // The host with its windows on the test's display, staying after its
-    // script.
-    void startWithWindows(const std::string& script)
-    {
-        const QString home = QString::fromStdString(dir.path);
-        ASSERT_TRUE(host.launch(*x, *sim, home, program(), arguments(script, true),
-                                {"XDG_CONFIG_HOME=" + home + "/config", "XDG_DATA_HOME=" + home + "/data"}));
-    }
     bool windowShown(const QString& title) { return !x->findWindow(title).isEmpty(); }
-
-    exttest::TempDir dir{"devproject"};
 };
 
 // Lines of text holding what.
@@ -145,10 +114,10 @@ TEST_F(DeviceProject, AProjectSavedWithoutAStripReopensWithoutAnAlert)
 // project's strip and its values again, and both windows come back.
 TEST_F(DeviceProject, APlugBackGivesTheDeviceTheProjectsStripAndWindows)
 {
-    ASSERT_NO_FATAL_FAILURE(startWithWindows(std::string(kStart) +
-                                             "set-track-pane \"Audio 1\" insertMode 1\n"
-                                             "set-track-pane \"Audio 1\" editInsert 1\n"
-                                             "open-device-menu \"Audio Hardware Setup \"\n"));
+    ASSERT_TRUE(launchWithScript(std::string(kStart) +
+                                 "set-track-pane \"Audio 1\" insertMode 1\n"
+                                 "set-track-pane \"Audio 1\" editInsert 1\n"
+                                 "open-device-menu \"Audio Hardware Setup \"\n"));
     ASSERT_TRUE(devsim::waitUntil([&] { return windowShown(kStripTitle) && windowShown(kSetupTitle); }, 120000))
         << "strip editor " << windowShown(kStripTitle) << ", hardware setup " << windowShown(kSetupTitle);
     EXPECT_TRUE(devsim::trafficSettles(*sim));
@@ -167,15 +136,16 @@ TEST_F(DeviceProject, APlugBackGivesTheDeviceTheProjectsStripAndWindows)
         << "the windows of a device that is gone stay open";
     ASSERT_TRUE(sim->ctl("plug").ok);
 
-    EXPECT_TRUE(devsim::waitUntil([&] { return sim->get(ChFxInsPostPatch, 0) != 0; }, 60000))
-        << "the device came back without the project's strip";
-    EXPECT_TRUE(devsim::trafficSettles(*sim));
-    const uint32_t back = sim->get(ChFxInsPostPatch, 0);
-    ASSERT_NE(back, 0u);
-    EXPECT_EQ(sim->get(FxCompRatio, uint16_t(back - 1)), ratio) << "the strip's ratio";
-    EXPECT_TRUE(devsim::waitUntil([&] { return windowShown(kStripTitle) && windowShown(kSetupTitle); }, 30000))
+    // Back, the device gets the strip first; a second later the recall takes
+    // the inserts off and sends the project's strips and values anew, and a
+    // busy host looks quiet in between. The recall ends by opening the
+    // project's windows again.
+    EXPECT_TRUE(devsim::waitUntil([&] { return windowShown(kStripTitle) && windowShown(kSetupTitle); }, 60000))
         << "strip editor " << windowShown(kStripTitle) << ", hardware setup " << windowShown(kSetupTitle);
     EXPECT_TRUE(devsim::trafficSettles(*sim));
+    const uint32_t back = sim->get(ChFxInsPostPatch, 0);
+    ASSERT_NE(back, 0u) << "the device came back without the project's strip";
+    EXPECT_EQ(sim->get(FxCompRatio, uint16_t(back - 1)), ratio) << "the strip's ratio";
 }
 
 // A strip on a track's insert when the host quits: the extension gives the

@@ -6,8 +6,7 @@
 // value moves one step a pixel and not while the hand holds still, the
 // device's memory agrees, and the traffic settles. The window's preset
 // browser, driven by the host's script, saves the strip and loads it back.
-#include "EditorHand.h"
-#include "ExtensionTestSupport.h"
+#include "StagedHostTest.h"
 #include "TrafficBudget.h"
 
 #include "ItemIds.h"
@@ -18,10 +17,6 @@
 #include <QImage>
 
 #include <filesystem>
-#include <fstream>
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -60,33 +55,20 @@ QPoint editorOrigin(const QImage& window)
     return QPoint(-1, -1);
 }
 
-class PaneEditorDrag : public e2e::EditorHostTest {
+class PaneEditorDrag : public exttest::StagedHostTest {
 protected:
+    PaneEditorDrag() : StagedHostTest("panedrag") {}
     void SetUp() override
     {
         (void)kOwnNames;
-        ASSERT_NO_FATAL_FAILURE(EditorHostTest::SetUp());
-        // It asks before it drops a changed project: ended as a session ends it.
-        host.ending = e2e::HostProgram::Ending::Terminating;
-        for (const char* sub : {"modules", "data", "config"})
-            ASSERT_EQ(::mkdir(dir.file(sub).c_str(), 0700), 0) << sub;
-        ASSERT_EQ(::symlink(exttest::stagedExtensionPath().c_str(), dir.file("modules/zq640_extension.bundle").c_str()),
-                  0);
+        StagedHostTest::SetUp();
     }
 
     void startHost(const std::string& script = kScript)
     {
-        std::ofstream(dir.file("script.txt")) << script;
-        const QString stage = QString::fromStdString(exttest::stageDir());
-        const QString home = QString::fromStdString(dir.path);
-        ASSERT_TRUE(host.launch(*x, *sim, home, stage + "/bin/stavio-host",
-                                {"--modules", home + "/modules", "--plugins", stage + "/QPX3", "--script",
-                                 home + "/script.txt", "--pool", home + "/pool.txt", "--stay"},
-                                {"XDG_CONFIG_HOME=" + home + "/config", "XDG_DATA_HOME=" + home + "/data"}));
+        ASSERT_TRUE(launchWithScript(script));
         waitForEditor(kEditorTitle, 120000);
     }
-
-    exttest::TempDir dir{"panedrag"};
 };
 
 } // namespace
