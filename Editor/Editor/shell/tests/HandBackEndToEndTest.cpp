@@ -17,16 +17,14 @@
 #include <QTest>
 
 #include <map>
-#include <vector>
 #include <string>
+#include <vector>
 
 #ifndef E2E_ARTIFACT_DIR
 #error "E2E_ARTIFACT_DIR names the folder for screenshots"
 #endif
 
 namespace {
-
-const QString kTitle = "mixDeck ZQ640";
 
 // The host's script begins with the interface's driver and a new project,
 // whose first track lies on inputs 1-2; the track's strip goes on its
