@@ -50,6 +50,11 @@ inline constexpr char STR_DEVICE_NAME[] = "ZQ640";
 inline constexpr char STR_NO_DEVICE[] = "No device found.";
 // A failed open is reported after this delay.
 inline constexpr int kShowDisableDelayMs = 100;
+// A failed open is tried again this often, this far apart, before it is
+// reported: the program that had the device may not have let the port go
+// yet (one that was killed gives up the hand-over before its port).
+inline constexpr int kOpenRetries = 20;
+inline constexpr int kOpenRetryDelayMs = 100;
 // Whole strips in `pixels` of scrolling; 26 pixels or more of a strip
 // round up.
 int amountOfScrollToPosition(int pixels);
@@ -195,4 +200,6 @@ private:
     // The port was opened and the device's all-data dump, which carries the
     // meter patches it had before, has not been seen yet.
     bool mixAfterDump_ = false;
+    // Failed opens tried again since the last open or close.
+    int openRetries_ = 0;
 };

@@ -112,9 +112,20 @@ bool AreaManager::openAsyncPort()
     if (!mem || mem->IsOpenPort() == 0)
         return false;
     if (mem->OpenPort() < 0) {
+        if (openRetries_ < NS_AreaManager::kOpenRetries) {
+            ++openRetries_;
+            QTimer::singleShot(NS_AreaManager::kOpenRetryDelayMs, this, [this] {
+                // Not while another program holds the device.
+                if (openRetries_ > 0 && !doc_->isPortLost())
+                    openAsyncPort();
+            });
+            return false;
+        }
+        openRetries_ = 0;
         QTimer::singleShot(NS_AreaManager::kShowDisableDelayMs, this, [this] { showDisable(true); });
         return false;
     }
+    openRetries_ = 0;
     if (IModelService* service = doc_->modelService()) {
         const int fs = sampleRate();
         if (fs != doc_->samplingFrequency()) {
@@ -144,6 +155,7 @@ bool AreaManager::closeAsyncPort()
     showDisable(false);
     IZQMemAPI* mem = doc_->memApi();
     mixAfterDump_ = false;
+    openRetries_ = 0;
     if (expectsDevice())
         setRecallsReady(false);
     if (!mem || mem->IsOpenPort() != 0)

@@ -12,22 +12,31 @@ namespace zqtest {
 namespace {
 
 constexpr int kUnits = 8;
+constexpr uint16_t kInputChannels = 28;
 
 }  // namespace
 
 int FxMem::unitOf(uint16_t channel) const
 {
-    for (int u = 0; u < kUnits; ++u)
-        if (owner_[u] == channel)
-            return u;
-    return -1;
+    // The post patch before the pre patch, as the device counts them.
+    const uint32_t post = value(ChFxInsPostPatch, channel);
+    const uint32_t patch = post != 0 ? post : value(ChFxInsPrePatch, channel);
+    return patch >= 1 && patch <= kUnits ? static_cast<int>(patch) - 1 : -1;
+}
+
+bool FxMem::unitTaken(int unit) const
+{
+    for (uint16_t c = 0; c < kInputChannels; ++c)
+        if (unitOf(c) == unit)
+            return true;
+    return false;
 }
 
 int FxMem::freeUnits() const
 {
     int n = 0;
-    for (int owner : owner_)
-        n += owner < 0 ? 1 : 0;
+    for (int u = 0; u < kUnits; ++u)
+        n += unitTaken(u) ? 0 : 1;
     return n;
 }
 
@@ -67,9 +76,8 @@ HRESULT FxMem::SetFxPatch(SMD_FX_TYPE_CATEGORY type, uint16_t channel, SMD_FX_IN
         return E_FAIL;
     for (uint16_t c = first; c <= last; ++c) {
         int u = 0;
-        while (owner_[u] >= 0)
+        while (unitTaken(u))
             ++u;
-        owner_[u] = c;
         writePatch(c, u, post);
     }
     return S_OK;
@@ -83,12 +91,8 @@ HRESULT FxMem::ResetFxPatch(SMD_FX_TYPE_CATEGORY type, uint16_t channel)
     const bool pair = paired(channel);
     const uint16_t first = pair ? (channel & ~1) : channel;
     const uint16_t last = pair ? first + 1 : channel;
-    for (uint16_t c = first; c <= last; ++c) {
-        const int u = unitOf(c);
-        if (u >= 0)
-            owner_[u] = -1;
+    for (uint16_t c = first; c <= last; ++c)
         writePatch(c, -1, false);
-    }
     return S_OK;
 }
 

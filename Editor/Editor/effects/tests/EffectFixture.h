@@ -17,7 +17,6 @@
 #include <QString>
 #include <QWidget>
 
-#include <array>
 #include <memory>
 #include <string>
 #include <utility>
@@ -27,7 +26,8 @@ namespace zqtest {
 
 // Effect patches as the device keeps them: a mono channel takes the lowest
 // free unit, a linked pair two, one for each channel; parameter 5 (pre) or
-// 6 (post) of the channel then holds the unit + 1.
+// 6 (post) of the channel then holds the unit + 1. The units in use are
+// those the patches in the memory name, however they got there.
 class FxMem : public FakeMemAPI {
 public:
     HRESULT SetFxPatch(SMD_FX_TYPE_CATEGORY type, uint16_t channel, SMD_FX_INSERT_POINT_CATEGORY point) override;
@@ -46,9 +46,9 @@ public:
 private:
     bool paired(uint16_t channel) const { return value(0, channel) != 0; }
     int unitOf(uint16_t channel) const;
+    bool unitTaken(int unit) const;
     void writePatch(uint16_t channel, int unit, bool post);
 
-    std::array<int, 8> owner_{{-1, -1, -1, -1, -1, -1, -1, -1}};
     std::vector<std::string> fxCalls_;
     bool rateFailing_ = false;
 };

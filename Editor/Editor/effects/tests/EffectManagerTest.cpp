@@ -117,6 +117,63 @@ TEST_F(EffectManagerTest, WhenEveryUnitIsTakenTheUserIsToldAndTheButtonGoesOff)
     EXPECT_EQ(mem.fxCalls(), (std::vector<std::string>{"Chk 9"})) << "nothing written to the device";
 }
 
+TEST_F(EffectManagerTest, StripsTheDeviceHoldsShowOnAndTheirUnitsStayTaken)
+{
+    // Patches in the memory as the device's dump leaves them (a DAW host
+    // that died left its strips), then a strip the user turns on.
+    struct Held {
+        uint16_t channel;
+        bool post;
+        uint32_t patch;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Held> held;
+        int userStrip;
+        bool userPair;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"input 1 post", {{0, true, 1}}, 2, false, false},
+        {"input 1 pre on a high unit", {{0, false, 5}}, 1, false, false},
+        {"seven held, a pair needs two", {{0, true, 1}, {1, false, 2}, {2, false, 3}, {3, false, 4}, {4, false, 5},
+                                          {5, false, 6}, {6, false, 7}}, 10, true, true},
+        {"seven held, a mono strip takes the last", {{0, true, 1}, {1, false, 2}, {2, false, 3}, {3, false, 4},
+                                                     {4, false, 5}, {5, false, 6}, {6, false, 7}}, 9, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (uint16_t ch = 0; ch < 28; ++ch) {
+            mem.preset(ChFxInsPrePatch, ch, 0);
+            mem.preset(ChFxInsPostPatch, ch, 0);
+        }
+        mem.setPair(10, c.userPair);
+        for (const Held& h : c.held) {
+            mem.preset(h.post ? ChFxInsPostPatch : ChFxInsPrePatch, h.channel, h.patch);
+            manager()->changeFxInsPatch(h.channel);
+        }
+        QWidget page;
+        EffectModule module(&page, QRect(0, 0, 43, 50), 0, doc.get(), ":/images/zq_back_effect.png", QPoint(1, 1));
+        module.changeChannelInfo();
+        EXPECT_TRUE(module.onOffButton()->isOn()) << "input 1's strip shows its effect off";
+        EXPECT_TRUE(module.editButton()->isEnabled());
+        EXPECT_EQ(doc->fxInsPosStatus(0), c.held[0].post ? 1 : 0);
+
+        zqtest::MessageBoxWatcher boxes(QMessageBox::Ok);
+        assign(c.userStrip, true);
+        EXPECT_EQ(boxes.seen().size(), c.refused ? 1u : 0u);
+        EXPECT_EQ(manager()->isEffectAssigned(c.userStrip), !c.refused);
+        for (const Held& h : c.held) {
+            EXPECT_EQ(mem.value(h.post ? ChFxInsPostPatch : ChFxInsPrePatch, h.channel), h.patch)
+                << "channel " << h.channel << " lost its unit";
+            if (!c.refused)
+                EXPECT_NE(manager()->chEffectID(c.userStrip), int(h.patch) - 1)
+                    << "strip " << c.userStrip << " shares channel " << h.channel << "'s unit";
+        }
+        assign(c.userStrip, false);
+    }
+}
+
 TEST_F(EffectManagerTest, APairTakesTwoUnitsAndEnablesItsPartnersButton)
 {
     link(10, true);

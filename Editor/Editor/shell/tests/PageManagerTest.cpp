@@ -44,15 +44,17 @@ using zqtest::MessageBoxWatcher;
 
 const std::vector<uint8_t> kIdentification = {'E', 'D', 'I', 'T', 'O', 'R', '\n', '1', '.', '0', '.', '4', 0};
 
-// The device refuses to open its port.
+// The device refuses to open its port: the first `refusals` times, or
+// always.
 class RefusingMemAPI : public FakeMemAPI {
 public:
     HRESULT OpenPort() override
     {
         ++opens;
-        return E_FAIL;
+        return refusals < 0 || opens <= refusals ? E_FAIL : FakeMemAPI::OpenPort();
     }
     int opens = 0;
+    int refusals = -1;
 };
 
 // Three version strings as the library hands them to status observers.
@@ -212,6 +214,24 @@ TEST_F(FailedOpenTest, AFailedOpenShowsTheGreyCoverAndAWarning)
     EXPECT_EQ(pages->mask()->palette().color(QPalette::Window), QColor(64, 64, 64, 128));
     EXPECT_TRUE(pages->mask()->text().isEmpty());
     EXPECT_TRUE(doc()->isBlindEnabled());
+    EXPECT_EQ(mem.opens, 1 + NS_AreaManager::kOpenRetries) << "tried again before the warning";
+}
+
+// A program that was killed lets the hand-over go a moment before its port.
+TEST_F(FailedOpenTest, APortTheLastHolderStillHadOpensOnceItIsLetGo)
+{
+    make();
+    mem.refusals = 3;
+    MessageBoxWatcher watcher(QMessageBox::Ok);
+    mem.clearCalls();
+    EXPECT_FALSE(pages->openAsyncPort());
+    ASSERT_TRUE(zqtest::waitOnGui([&] { return mem.IsOpenPort() == 0; }, 10000)) << "opens " << mem.opens;
+    EXPECT_EQ(mem.opens, 4);
+    EXPECT_EQ(deviceCalls(), (std::vector<std::string>{"OpenPort", "SendCommand 13", "SendCommand 11",
+                                                       "SendCommand 12", "SendCommand 9", "SetPrm 71/0=0 send",
+                                                       "SetPrm 70/0=0 send", "StartMeter"}));
+    EXPECT_TRUE(watcher.seen().empty());
+    EXPECT_EQ(pages->mask(), nullptr);
 }
 
 TEST_F(PageManagerTest, TheNoDeviceCoverFollowsTheDevicesPresence)

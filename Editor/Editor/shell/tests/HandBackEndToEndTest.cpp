@@ -1,0 +1,245 @@
+// The mixer application taking the device back from a DAW host that died
+// while a channel strip sat on its track: the staged application and the
+// staged stand-in host with the DAW-host extension, on a display of the
+// test's own with a simulated ZQ640. The host takes the device, puts the
+// channel strip on its first track's insert and is killed; the device keeps
+// the strip on input 1. The application shows that strip on, and a strip
+// the user then turns on in its window gets a DSP unit of its own.
+#include "AppFixture.h"
+#include "ItemIds.h"
+#include "TrafficBudget.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcessEnvironment>
+#include <QTest>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#ifndef E2E_ARTIFACT_DIR
+#error "E2E_ARTIFACT_DIR names the folder for screenshots"
+#endif
+
+namespace {
+
+// The host's script begins with the interface's driver and a new project,
+// whose first track lies on inputs 1-2; the track's strip goes on its
+// insert as soon as its pane is there.
+const char* const kHostStart = R"(answer-alert 2 checked
+select-audio-device "Ostrel ZQ640"
+new-project Session
+)";
+
+struct Case {
+    const char* name;
+    bool mono;       // the track on input 1 alone, else on inputs 1-2
+    int insertMode;  // of the track's pane: 1 post, 2 pre
+    int mixerStrip;  // a strip the user had on before the host came, -1 none
+    int userStrip;   // the strip the user turns on after the host died
+};
+
+const Case kCases[] = {
+    {"StereoPost", false, 1, -1, 2},
+    {"MonoPreBesideIt", true, 2, -1, 1},
+    {"MonoPostOverAMixerStrip", true, 1, 2, 4},
+    {"StereoPostOverTheMixersOwnStrip", false, 1, 0, 2},
+};
+
+std::string hostScript(const Case& c)
+{
+    return std::string(kHostStart) + (c.mono ? "assign-ports in \"Audio 1\" \"ZQ640 Analog In 1\"\n" : "") +
+           "wait-track-pane \"Audio 1\" 120\nset-track-pane \"Audio 1\" insertMode " +
+           std::to_string(c.insertMode) + "\n";
+}
+
+// Strips 0-7 (the analog inputs) at display positions 0-7 in every layout.
+constexpr int kAnalogStrips = 8;
+
+// A strip's effect on button in the main window: the strips start at
+// (2, 29 + 17), a pair is 102 wide with its second strip 51 in, and the
+// button is 20 x 20 at (2, 131) in the strip.
+QRect onButton(int position)
+{
+    return QRect(2 + 102 * (position / 2) + 51 * (position % 2) + 2, 29 + 17 + 131, 20, 20);
+}
+
+class HandBackEndToEnd : public e2e::AppFixture, public ::testing::WithParamInterface<Case> {
+protected:
+    void TearDown() override
+    {
+        if (host.state() != QProcess::NotRunning) {
+            host.kill();
+            host.waitForFinished(5000);
+        }
+        e2e::AppFixture::TearDown();
+    }
+
+    void click(const QRect& inWindow)
+    {
+        const QPoint at = onScreen(inWindow).center();
+        x->moveTo(at.x(), at.y());
+        x->press();
+        x->release();
+    }
+
+    std::string holder() const { return sim->status()["holder"]; }
+
+    // The application on the device, its window shown and the device's
+    // data in.
+    void startMixer()
+    {
+        startApplication();
+        ASSERT_TRUE(waitForWindow()) << "no window";
+        ASSERT_TRUE(within(30000, [&] {
+            mixerHolder = holder();
+            return mixerHolder != "none" && !mixerHolder.empty() && sim->status()["dumps-sent"] != "0";
+        })) << sim->text("status");
+        EXPECT_TRUE(settles()) << "after the application's start";
+    }
+
+    // The staged stand-in host with the staged extension alone in its
+    // module folder, running the script and staying.
+    void startHost(const std::string& scriptText)
+    {
+        const QString stage = qEnvironmentVariable("ZQ640_STAGE_DIR");
+        const QString modules = home() + "/modules";
+        ASSERT_TRUE(QDir().mkpath(modules));
+        ASSERT_TRUE(QDir().mkpath(home() + "/host-config"));
+        ASSERT_TRUE(QFile::link(stage + "/HostExtensions/zq640_extension.bundle", modules + "/zq640_extension.bundle"));
+        QFile script(home() + "/host-script.txt");
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write(scriptText.c_str());
+        script.close();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_CONFIG_HOME", home() + "/host-config");
+        env.insert("XDG_DATA_HOME", home() + "/host-data");
+        env.insert("ZQ640_DEVSIM_SOCKET", QString::fromStdString(sim->socket()));
+        host.setProcessEnvironment(env);
+        host.setProcessChannelMode(QProcess::MergedChannels);
+        host.setStandardOutputFile(home() + "/host.log");
+        host.start(stage + "/bin/stavio-host", {"--modules", modules, "--headless", "--stay", "--pool",
+                                                home() + "/host-pool.txt", "--script", home() + "/host-script.txt"});
+        ASSERT_TRUE(host.waitForStarted(10000));
+    }
+
+    QString hostLog() const
+    {
+        QFile log(home() + "/host.log");
+        return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
+    }
+
+    ::testing::AssertionResult settles()
+    {
+        return devsim::trafficSettles(*sim, 6000, [](int ms) { QTest::qWait(ms); });
+    }
+
+    // Input channels by the DSP unit their insert uses (the post patch
+    // before the pre patch, 0 none, k + 1 unit k), as the device holds them.
+    std::multimap<uint32_t, int> unitsInUse() const
+    {
+        std::multimap<uint32_t, int> units;
+        for (int ch = 0; ch < 28; ++ch) {
+            const uint32_t post = sim->get(ChFxInsPostPatch, uint16_t(ch));
+            const uint32_t patch = post != 0 ? post : sim->get(ChFxInsPrePatch, uint16_t(ch));
+            if (patch != 0)
+                units.emplace(patch - 1, ch);
+        }
+        return units;
+    }
+
+    // The analog strips whose effect module is shown (the second strip of a
+    // linked pair hides its own), "1" for an insert on the device, "0" for
+    // none, "-" for a hidden module.
+    std::string stripsOnDevice() const
+    {
+        std::string text;
+        for (int ch = 0; ch < kAnalogStrips; ++ch) {
+            const bool hidden = ch % 2 == 1 && sim->get(ChPairOnf, uint16_t(ch - 1)) != 0;
+            const bool on = sim->get(ChFxInsPostPatch, uint16_t(ch)) != 0 || sim->get(ChFxInsPrePatch, uint16_t(ch)) != 0;
+            text += hidden ? '-' : on ? '1' : '0';
+        }
+        return text;
+    }
+    // The same as the window shows it: an on button that differs from
+    // its look with the effect off is lit.
+    std::string stripsShown(const std::vector<QImage>& off) const
+    {
+        std::string text;
+        for (int strip = 0; strip < kAnalogStrips; ++strip) {
+            const bool hidden = strip % 2 == 1 && sim->get(ChPairOnf, uint16_t(strip - 1)) != 0;
+            text += hidden ? '-' : e2e::differingPixels(off[size_t(strip)], shot(onButton(strip))) > 20 ? '1' : '0';
+        }
+        return text;
+    }
+
+    e2e::ChildProcess host;
+    std::string mixerHolder;
+};
+
+std::string describe(const std::multimap<uint32_t, int>& units)
+{
+    std::string text;
+    for (const auto& u : units)
+        text += "unit " + std::to_string(u.first) + ": channel " + std::to_string(u.second) + "\n";
+    return text;
+}
+
+TEST_P(HandBackEndToEnd, AStripLeftByAKilledHostIsShownAndKeepsItsUnit)
+{
+    const Case& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(startMixer());
+    ASSERT_TRUE(unitsInUse().empty());
+    std::vector<QImage> off;
+    for (int strip = 0; strip < kAnalogStrips; ++strip)
+        off.push_back(shot(onButton(strip)));
+    if (c.mixerStrip >= 0) {
+        click(onButton(c.mixerStrip));
+        ASSERT_TRUE(within(10000, [&] { return unitsInUse().size() == 1; })) << sim->text("log");
+        EXPECT_TRUE(settles()) << "after the on button";
+    }
+
+    ASSERT_NO_FATAL_FAILURE(startHost(hostScript(c)));
+    const SMD_ITEM_ID hostPatch = c.insertMode == 1 ? ChFxInsPostPatch : ChFxInsPrePatch;
+    ASSERT_TRUE(within(120000, [&] {
+        const std::string h = holder();
+        return h != mixerHolder && h != "none" && sim->get(hostPatch, 0) != 0;
+    })) << hostLog().toStdString() << sim->text("log");
+    EXPECT_TRUE(settles()) << "after the host put its strip on";
+    const std::multimap<uint32_t, int> hostUnits = unitsInUse();
+
+    host.kill();
+    ASSERT_TRUE(host.waitForFinished(10000));
+    const int dumps = std::stoi(sim->status()["dumps-sent"]);
+    ASSERT_TRUE(within(30000, [&] { return holder() != "none" && std::stoi(sim->status()["dumps-sent"]) > dumps; }))
+        << "the application did not take the device back\n" << sim->text("log");
+    EXPECT_TRUE(settles()) << "after the hand-back";
+    ASSERT_EQ(unitsInUse(), hostUnits) << "the device keeps the host's strip";
+    EXPECT_TRUE(within(10000, [&] { return stripsShown(off) == stripsOnDevice(); }))
+        << "shown " << stripsShown(off) << ", on the device " << stripsOnDevice();
+
+    // The user turns the strip on for another input.
+    click(onButton(c.userStrip));
+    const auto userChannel = uint16_t(c.userStrip);
+    ASSERT_TRUE(within(10000, [&] {
+        return sim->get(ChFxInsPrePatch, userChannel) != 0 || sim->get(ChFxInsPostPatch, userChannel) != 0;
+    })) << sim->text("log");
+    EXPECT_TRUE(settles()) << "after the on button";
+    const std::multimap<uint32_t, int> units = unitsInUse();
+    EXPECT_EQ(units.size(), hostUnits.size() + 1) << describe(units);
+    for (const auto& u : units)
+        EXPECT_EQ(units.count(u.first), 1u) << "two channels on one unit\n" << describe(units);
+    EXPECT_TRUE(within(10000, [&] { return stripsShown(off) == stripsOnDevice(); }))
+        << "shown " << stripsShown(off) << ", on the device " << stripsOnDevice();
+
+    QDir().mkpath(E2E_ARTIFACT_DIR);
+    x->grab(window).save(QString(E2E_ARTIFACT_DIR) + "/hand-back-" + c.name + ".png");
+}
+
+INSTANTIATE_TEST_SUITE_P(Hosts, HandBackEndToEnd, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+}  // namespace
