@@ -344,6 +344,27 @@ std::vector<double> noiseIn(long frames, uint32_t seed)
     return in;
 }
 
+// Every float register at random, each within +-0.35 (next: the random
+// numbers).
+template <typename Next>
+std::vector<float> randomFloatRegs(Next& next)
+{
+    std::vector<float> f(kEmuFloatRegs);
+    for (float& v : f)
+        v = float(int32_t(next())) / 2147483648.0f * 0.35f;
+    return f;
+}
+
+// Every float and address register, in one update.
+void setRegs(CEmuSReverb& m, const std::vector<float>& f, const std::vector<uint32_t>& a)
+{
+    CRegsUpdate update(&m);
+    for (uint16_t k = 0; k < kEmuFloatRegs; ++k)
+        setF(m, k, f[k]);
+    for (uint16_t k = 0; k < kEmuAddrRegs; ++k)
+        setA(m, k, a[k]);
+}
+
 bool sameBits(const std::vector<double>& a, const std::vector<double>& b)
 {
     return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
@@ -391,21 +412,13 @@ TEST(Machine, AnyCallLengthGivesThePairByPairResult)
     auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
     for (int trial = 0; trial < 40; ++trial) {
         SCOPED_TRACE("random registers, trial " + std::to_string(trial));
-        std::vector<float> f(kEmuFloatRegs);
+        const std::vector<float> f = randomFloatRegs(next);
         std::vector<uint32_t> a(kEmuAddrRegs);
-        for (float& v : f)
-            v = float(int32_t(next())) / 2147483648.0f * 0.35f;
         const uint32_t span = 8 + next() % 200;
         const uint32_t base = trial % 4 == 0 ? kEmuMemSize - span / 2 : next() % 1000;
         for (uint32_t& v : a)
             v = base + next() % span;
-        auto setup = [&](CEmuSReverb& m) {
-            CRegsUpdate update(&m);
-            for (uint16_t k = 0; k < kEmuFloatRegs; ++k)
-                setF(m, k, f[k]);
-            for (uint16_t k = 0; k < kEmuAddrRegs; ++k)
-                setA(m, k, a[k]);
-        };
+        auto setup = [&](CEmuSReverb& m) { setRegs(m, f, a); };
         const auto in = noiseIn(3000, trial + 1);
         EXPECT_TRUE(sameBits(runInCalls(setup, in, pairByPair, false), runInCalls(setup, in, mixed, true)));
     }
@@ -485,19 +498,11 @@ TEST(Machine, OutputIsPinnedBitForBit)
     auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
     for (int trial = 0; trial < 3; ++trial) {
         SCOPED_TRACE("random registers, trial " + std::to_string(trial));
-        std::vector<float> f(kEmuFloatRegs);
+        const std::vector<float> f = randomFloatRegs(next);
         std::vector<uint32_t> a(kEmuAddrRegs);
-        for (float& v : f)
-            v = float(int32_t(next())) / 2147483648.0f * 0.35f;
         for (uint32_t& v : a)
             v = next() % 40000;
-        auto setup = [&](CEmuSReverb& m) {
-            CRegsUpdate update(&m);
-            for (uint16_t k = 0; k < kEmuFloatRegs; ++k)
-                setF(m, k, f[k]);
-            for (uint16_t k = 0; k < kEmuAddrRegs; ++k)
-                setA(m, k, a[k]);
-        };
+        auto setup = [&](CEmuSReverb& m) { setRegs(m, f, a); };
         EXPECT_EQ(randomHashes[trial], bitsHash(runInCalls(setup, noiseIn(12000, trial + 5), mixed, true)));
     }
 }
