@@ -344,6 +344,17 @@ std::vector<double> noiseIn(long frames, uint32_t seed)
     return in;
 }
 
+// A setup that gives a fresh machine the program of a type at a rate, as the
+// core sets it; calc keeps the core.
+auto programSetup(std::unique_ptr<CFxSReverb>& calc, int type, uint32_t fs, const uint16_t (&values)[11])
+{
+    return [&calc, type, fs, &values](CEmuSReverb& m) {
+        calc = std::make_unique<CFxSReverb>(&m, int16_t(type));
+        calc->SetSampleRate(fs);
+        applyProgram(*calc, values);
+    };
+}
+
 // Every float register at random, each within +-0.35 (next: the random
 // numbers).
 template <typename Next>
@@ -397,11 +408,7 @@ TEST(Machine, AnyCallLengthGivesThePairByPairResult)
     for (const Case& c : programs) {
         SCOPED_TRACE("type " + std::to_string(c.type) + " at " + std::to_string(c.fs) + " Hz");
         std::unique_ptr<CFxSReverb> calc;
-        auto setup = [&](CEmuSReverb& m) {
-            calc = std::make_unique<CFxSReverb>(&m, int16_t(c.type));
-            calc->SetSampleRate(c.fs);
-            applyProgram(*calc, c.values);
-        };
+        const auto setup = programSetup(calc, c.type, c.fs, c.values);
         const auto in = noiseIn(long(c.fs / 4), 7);
         EXPECT_TRUE(sameBits(runInCalls(setup, in, pairByPair, false), runInCalls(setup, in, mixed, true)));
     }
@@ -435,10 +442,9 @@ TEST(Machine, AnyCallLengthGivesThePairByPairResult)
         const int32_t d = int32_t(next() % 140) - 70;
         SCOPED_TRACE("a" + std::to_string(r) + " = a" + std::to_string(w) + " + " + std::to_string(d));
         std::unique_ptr<CFxSReverb> calc;
+        const auto hall = programSetup(calc, kRevTypeHall, 48000, programs[0].values);
         auto setup = [&](CEmuSReverb& m) {
-            calc = std::make_unique<CFxSReverb>(&m, int16_t(kRevTypeHall));
-            calc->SetSampleRate(48000);
-            applyProgram(*calc, programs[0].values);
+            hall(m);
             setA(m, r, m.Getareg(w) + uint32_t(d));
         };
         const auto in = noiseIn(2000, trial + 1);
@@ -483,11 +489,7 @@ TEST(Machine, OutputIsPinnedBitForBit)
     for (const Case& c : programs) {
         SCOPED_TRACE("type " + std::to_string(c.type) + " at " + std::to_string(c.fs) + " Hz");
         std::unique_ptr<CFxSReverb> calc;
-        auto setup = [&](CEmuSReverb& m) {
-            calc = std::make_unique<CFxSReverb>(&m, int16_t(c.type));
-            calc->SetSampleRate(c.fs);
-            applyProgram(*calc, c.values);
-        };
+        const auto setup = programSetup(calc, c.type, c.fs, c.values);
         const auto in = noiseIn(long(c.fs / 4), 11);
         EXPECT_EQ(c.hash, bitsHash(runInCalls(setup, in, mixed, true)));
         EXPECT_EQ(c.hash, bitsHash(runInCalls(setup, in, mixed, false))) << "sides one after the other";
