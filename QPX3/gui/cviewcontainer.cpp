@@ -369,11 +369,21 @@ void CViewContainer::drawBackToFront(CDrawContext* context, const CRect& updateR
 
 void CViewContainer::drawArea(CDrawContext* context, const CRect& updateRect, bool offscreen, bool visibleOnly)
 {
-    CDrawContext* target = offscreen ? pOffscreenContext : context;
+    if (offscreen) {
+        drawAreaOn(pOffscreenContext, context, updateRect, visibleOnly);
+        return;
+    }
+    // Onscreen the context's offsets are this container's while it draws.
     CCoord save[4];
-    if (!offscreen)
-        modifyDrawContext(save, context);
+    modifyDrawContext(save, context);
+    drawAreaOn(nullptr, context, updateRect, visibleOnly);
+    restoreDrawContext(context, save);
+}
 
+void CViewContainer::drawAreaOn(COffscreenContext* offscreen, CDrawContext* context, const CRect& updateRect,
+                                bool visibleOnly)
+{
+    CDrawContext* target = offscreen ? offscreen : context;
     CRect area = updateRect;
     area.bound(size);
     CRect localArea = area;
@@ -393,9 +403,7 @@ void CViewContainer::drawArea(CDrawContext* context, const CRect& updateRect, bo
 
     context->setClipRect(savedClip);
     if (offscreen)
-        pOffscreenContext->copyFrom(context, area, CPoint(localArea.left, localArea.top));
-    else
-        restoreDrawContext(context, save);
+        offscreen->copyFrom(context, area, CPoint(localArea.left, localArea.top));
 }
 
 void CViewContainer::drawBackgroundRect(CDrawContext* context, CRect& rect)

@@ -87,6 +87,9 @@ protected:
     // Background and children over the update rectangle, through the offscreen
     // context when `offscreen`.
     void drawArea(CDrawContext* context, const CRect& updateRect, bool offscreen, bool visibleOnly);
+    // The same on the offscreen context (then copied to context), or on
+    // context itself when offscreen is null.
+    void drawAreaOn(COffscreenContext* offscreen, CDrawContext* context, const CRect& updateRect, bool visibleOnly);
 
     std::vector<CView*> children;
     COffscreenContext* pOffscreenContext = nullptr;

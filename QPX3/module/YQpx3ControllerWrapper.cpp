@@ -139,30 +139,23 @@ ResultCode YQpx3ControllerWrapper::connect(IConnectionPoint* other)
 
 ResultCode YQpx3ControllerWrapper::notify(IMessage* message)
 {
-    if (!message)
-        return invalidArgument;
-    if (EditControllerEx1::notify(message) == resultOk)
-        return resultOk;
-    const char* id = message->getMessageID();
-    if (!id)
+    return notifyAs<EditControllerEx1>(*this, message, [this, message](const char* id) {
+        if (std::strcmp(id, QpxMsg::kDisconnectEffect) == 0) {
+            SetParameterStorage(nullptr);
+            SetEffect(nullptr);
+            return resultOk;
+        }
+        if (std::strcmp(id, QpxMsg::kActive) == 0) {
+            IAttributeList* attributes = message->getAttributes();
+            const void* data = nullptr;
+            uint32 size = 0;
+            if (!attributes || attributes->getBinary(QpxMsg::kPtr, data, size) != resultOk || !data || size < 1)
+                return resultFalse;
+            SetActive(static_cast<const uint8*>(data)[0] != 0);
+            return resultOk;
+        }
         return resultFalse;
-    if (isPointerMessage(id))
-        return receivePointer(message, id, peerConnection != nullptr);
-    if (std::strcmp(id, QpxMsg::kDisconnectEffect) == 0) {
-        SetParameterStorage(nullptr);
-        SetEffect(nullptr);
-        return resultOk;
-    }
-    if (std::strcmp(id, QpxMsg::kActive) == 0) {
-        IAttributeList* attributes = message->getAttributes();
-        const void* data = nullptr;
-        uint32 size = 0;
-        if (!attributes || attributes->getBinary(QpxMsg::kPtr, data, size) != resultOk || !data || size < 1)
-            return resultFalse;
-        SetActive(static_cast<const uint8*>(data)[0] != 0);
-        return resultOk;
-    }
-    return resultFalse;
+    });
 }
 
 void YQpx3ControllerWrapper::SetEffect(YEffect* e)

@@ -478,18 +478,10 @@ ResultCode YQpx3EffectWrapper::applyPointer(const std::string& id, void* pointer
 
 ResultCode YQpx3EffectWrapper::notify(IMessage* message)
 {
-    if (!message)
-        return invalidArgument;
-    if (AudioEffect::notify(message) == resultOk)
-        return resultOk;
-    const char* id = message->getMessageID();
-    if (!id)
-        return resultFalse;
-    if (isPointerMessage(id))
-        return receivePointer(message, id, peerConnection != nullptr);
-    if (std::strcmp(id, QpxMsg::kDisconnectEditor) == 0) {
+    return notifyAs<AudioEffect>(*this, message, [this](const char* id) {
+        if (std::strcmp(id, QpxMsg::kDisconnectEditor) != 0)
+            return resultFalse;
         editor = nullptr;
         return resultOk;
-    }
-    return resultFalse;
+    });
 }

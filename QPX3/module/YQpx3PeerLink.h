@@ -36,6 +36,11 @@ protected:
     // A message isPointerMessage named: resultFalse without a pointer; else
     // applied when connected, kept (resultOk) when not.
     Ostrel::ResultCode receivePointer(Ostrel::Qpx::IMessage* message, const char* id, bool connected);
+    // A side's notify: what its component base Base takes first, then a
+    // message isPointerMessage names (receivePointer), then other(id);
+    // invalidArgument without a message, resultFalse without an id.
+    template <class Base, class Self, class Other>
+    Ostrel::ResultCode notifyAs(Self& self, Ostrel::Qpx::IMessage* message, Other other);
     // On connection, what waited for it; on disconnection, nothing waits.
     void applyPendingPointers();
     void dropPendingPointers() { pendingPointers.clear(); }
@@ -80,6 +85,21 @@ Ostrel::ResultCode YQpx3PeerLink::takePeerInterface(Ostrel::Qpx::IConnectionPoin
         held->release();
     held = expected;
     return Ostrel::resultOk;
+}
+
+template <class Base, class Self, class Other>
+Ostrel::ResultCode YQpx3PeerLink::notifyAs(Self& self, Ostrel::Qpx::IMessage* message, Other other)
+{
+    if (!message)
+        return Ostrel::invalidArgument;
+    if (self.Base::notify(message) == Ostrel::resultOk)
+        return Ostrel::resultOk;
+    const char* id = message->getMessageID();
+    if (!id)
+        return Ostrel::resultFalse;
+    if (isPointerMessage(id))
+        return receivePointer(message, id, self.getPeer() != nullptr);
+    return other(id);
 }
 
 template <class I>

@@ -27,7 +27,7 @@ namespace {
 const uint16_t kMorphLinked[] = {85, 86, 87, 88, 89, 90, 91, 92, 93, 96, 97, 98, 99, 100, 101, 102, 103};
 } // namespace
 
-YXJQpx3ControllerWrapper::YXJQpx3ControllerWrapper() = default;
+YXJQpx3ControllerWrapper::YXJQpx3ControllerWrapper() : YXJPeerExchange(QpxMsg::kPluginController, QpxMsg::kPlugin) {}
 YXJQpx3ControllerWrapper::~YXJQpx3ControllerWrapper() = default;
 
 FUnknown* YXJQpx3ControllerWrapper::createInstance(void*)
@@ -68,7 +68,7 @@ ResultCode YXJQpx3ControllerWrapper::terminate()
     }
     // Terminated while still connected: the processor's interface goes with
     // the connection the base drops.
-    releaseHeld(plugin);
+    releaseHeld(peerInterface);
     return YQpx3ControllerWrapper::terminate();
 }
 
@@ -98,36 +98,9 @@ void YXJQpx3ControllerWrapper::buildQpx3ParameterInfo(YM7QParameterStorage* s)
         parameters.addParameter(new QRPXJMeterParameter(m, s));
 }
 
-ResultCode YXJQpx3ControllerWrapper::connect(IConnectionPoint* other)
-{
-    ResultCode result = YQpx3ControllerWrapper::connect(other);
-    if (result != resultOk)
-        return result;
-    sendInterface<IKorvanePluginController>(*this, QpxMsg::kPluginController);
-    return resultOk;
-}
-
-ResultCode YXJQpx3ControllerWrapper::disconnect(IConnectionPoint* other)
-{
-    releaseHeld(plugin);
-    return YQpx3ControllerWrapper::disconnect(other);
-}
-
 ResultCode YXJQpx3ControllerWrapper::notify(IMessage* message)
 {
     return YQpx3ControllerWrapper::notify(message);
-}
-
-bool YXJQpx3ControllerWrapper::isPointerMessage(const char* id) const
-{
-    return std::strcmp(id, QpxMsg::kPlugin) == 0 || YQpx3ControllerWrapper::isPointerMessage(id);
-}
-
-ResultCode YXJQpx3ControllerWrapper::applyPointer(const std::string& id, void* pointer)
-{
-    if (id != QpxMsg::kPlugin)
-        return YQpx3ControllerWrapper::applyPointer(id, pointer);
-    return takePeerInterface(peerConnection, pointer, plugin);
 }
 
 IPlugView* YXJQpx3ControllerWrapper::createView(const char8* name)
@@ -361,9 +334,9 @@ ResultCode YXJQpx3ControllerWrapper::setComponentState(IBStream* stream)
 int32 YXJQpx3ControllerWrapper::hostReadyForSetPortConnections()
 {
     KorvaneServiceAccess access(hostContext);
-    if (!access.service() || !plugin)
+    if (!access.service() || !peerInterface)
         return 1;
-    return access.service()->HostReadyForSetPortConnections(plugin);
+    return access.service()->HostReadyForSetPortConnections(peerInterface);
 }
 
 int32 YXJQpx3ControllerWrapper::getReturnGain(float& gain)

@@ -12,6 +12,7 @@
 
 #include "korvane/IKorvanePlugin.h"
 #include "module/YQpx3ControllerWrapper.h"
+#include "module/YXJPeerExchange.h"
 #include "module/YXJObservers.h"
 
 #include <cstdint>
@@ -24,7 +25,8 @@
 // follows (kQRP_EditorProperty_DeviceParameterChange); from the build the module links.
 std::vector<uint16_t> Get_WatchedDeviceItems();
 
-class YXJQpx3ControllerWrapper : public YQpx3ControllerWrapper,
+class YXJQpx3ControllerWrapper
+    : public YXJPeerExchange<YQpx3ControllerWrapper, Ostrel::IKorvanePluginController, Ostrel::IKorvanePlugin>,
                                  public Ostrel::IExternalEffectUsingXQF,
                                  public Ostrel::IKorvanePluginController,
                                  public YXJMemHandler {
@@ -36,8 +38,6 @@ public:
 
     Ostrel::ResultCode initialize(Ostrel::FUnknown* context) override;
     Ostrel::ResultCode terminate() override;
-    Ostrel::ResultCode connect(Ostrel::Qpx::IConnectionPoint* other) override;
-    Ostrel::ResultCode disconnect(Ostrel::Qpx::IConnectionPoint* other) override;
     Ostrel::ResultCode notify(Ostrel::Qpx::IMessage* message) override;
     Ostrel::IPlugView* createView(const Ostrel::char8* name) override;
     Ostrel::ResultCode setComponentState(Ostrel::IBStream* stream) override;
@@ -62,11 +62,7 @@ public:
 
     // [main thread] Hands the queued device changes to the editor and the host.
     void DeliverMemUpdates();
-    Ostrel::IKorvanePlugin* GetPlugin() const { return plugin; }
-
-protected:
-    bool isPointerMessage(const char* id) const override;
-    Ostrel::ResultCode applyPointer(const std::string& id, void* pointer) override;
+    Ostrel::IKorvanePlugin* GetPlugin() const { return peerInterface; }
 
 private:
     struct Change {
@@ -81,7 +77,6 @@ private:
     void forLinked(Ostrel::Qpx::ParamID id, bool main);
 
     YXJMemObserver* memObserver = nullptr;
-    Ostrel::IKorvanePlugin* plugin = nullptr;
     std::mutex queueLock;
     std::deque<Change> queue;
 };

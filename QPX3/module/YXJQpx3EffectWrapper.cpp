@@ -9,13 +9,12 @@
 #include "ItemTable.h"
 #include "framework/gui/YDeviceParameterChange.h"
 
-#include <cstring>
 
 using namespace Ostrel;
 using namespace Ostrel::Qpx;
 
 
-YXJQpx3EffectWrapper::YXJQpx3EffectWrapper()
+YXJQpx3EffectWrapper::YXJQpx3EffectWrapper() : YXJPeerExchange(QpxMsg::kPlugin, QpxMsg::kPluginController)
 {
     setControllerClass(gQpx3ControllerClassId);
 }
@@ -106,7 +105,7 @@ ResultCode YXJQpx3EffectWrapper::terminate()
     }
     // Terminated while still connected: the base drops the connection, and
     // the controller's interface goes with it.
-    releaseHeld(pluginController);
+    releaseHeld(peerInterface);
     return YQpx3EffectWrapper::terminate();
 }
 
@@ -195,7 +194,7 @@ int32 YXJQpx3EffectWrapper::SetMemAPI(IZQMemAPI* api, uint16 channel, bool flag)
 
 IComponentHandler* YXJQpx3EffectWrapper::GetComponentHandler()
 {
-    return pluginController ? pluginController->GetComponentHandler() : nullptr;
+    return peerInterface ? peerInterface->GetComponentHandler() : nullptr;
 }
 
 long YXJQpx3EffectWrapper::MemUpdate(uint16_t, uint16_t, uint32_t, const uint16_t*)
@@ -247,34 +246,7 @@ ResultCode YXJQpx3EffectWrapper::setState(IBStream* stream)
     return component.setState(stream);
 }
 
-ResultCode YXJQpx3EffectWrapper::connect(IConnectionPoint* other)
-{
-    ResultCode result = YQpx3EffectWrapper::connect(other);
-    if (result != resultOk)
-        return result;
-    sendInterface<IKorvanePlugin>(*this, QpxMsg::kPlugin);
-    return resultOk;
-}
-
-ResultCode YXJQpx3EffectWrapper::disconnect(IConnectionPoint* other)
-{
-    releaseHeld(pluginController);
-    return YQpx3EffectWrapper::disconnect(other);
-}
-
 ResultCode YXJQpx3EffectWrapper::notify(IMessage* message)
 {
     return YQpx3EffectWrapper::notify(message);
-}
-
-bool YXJQpx3EffectWrapper::isPointerMessage(const char* id) const
-{
-    return std::strcmp(id, QpxMsg::kPluginController) == 0 || YQpx3EffectWrapper::isPointerMessage(id);
-}
-
-ResultCode YXJQpx3EffectWrapper::applyPointer(const std::string& id, void* pointer)
-{
-    if (id != QpxMsg::kPluginController)
-        return YQpx3EffectWrapper::applyPointer(id, pointer);
-    return takePeerInterface(peerConnection, pointer, pluginController);
 }

@@ -7,6 +7,7 @@
 
 #include "korvane/IKorvanePlugin.h"
 #include "module/YQpx3EffectWrapper.h"
+#include "module/YXJPeerExchange.h"
 #include "module/YXJObservers.h"
 
 #include <atomic>
@@ -16,7 +17,8 @@
 // The controller class of the build.
 extern const Ostrel::FUID gQpx3ControllerClassId;
 
-class YXJQpx3EffectWrapper : public YQpx3EffectWrapper,
+class YXJQpx3EffectWrapper
+    : public YXJPeerExchange<YQpx3EffectWrapper, Ostrel::IKorvanePlugin, Ostrel::IKorvanePluginController>,
                              public Ostrel::IKorvanePlugin,
                              public YXJMemHandler,
                              public YXJMeterHandler {
@@ -31,8 +33,6 @@ public:
 
     Ostrel::ResultCode initialize(Ostrel::FUnknown* context) override;
     Ostrel::ResultCode terminate() override;
-    Ostrel::ResultCode connect(Ostrel::Qpx::IConnectionPoint* other) override;
-    Ostrel::ResultCode disconnect(Ostrel::Qpx::IConnectionPoint* other) override;
     Ostrel::ResultCode notify(Ostrel::Qpx::IMessage* message) override;
     Ostrel::ResultCode process(Ostrel::Qpx::ProcessData& data) override;
     Ostrel::ResultCode getState(Ostrel::IBStream* stream) override;
@@ -51,11 +51,8 @@ public:
     void MeterUpdate(const uint32_t* values, uint32_t count) override;
 
     Ostrel::IKorvaneService* GetService() const { return service; }
-    Ostrel::IKorvanePluginController* GetPluginController() const { return pluginController; }
+    Ostrel::IKorvanePluginController* GetPluginController() const { return peerInterface; }
 
-protected:
-    bool isPointerMessage(const char* id) const override;
-    Ostrel::ResultCode applyPointer(const std::string& id, void* pointer) override;
     void StorageReplacing(YM7QParameterStorage* old) override;
     void StorageReplaced(YM7QParameterStorage* fresh) override;
 
@@ -71,7 +68,6 @@ private:
     Ostrel::IKorvaneService* service = nullptr;
     YXJMemObserver* memObserver = nullptr;
     YXJMeterObserver* meterObserver = nullptr;
-    Ostrel::IKorvanePluginController* pluginController = nullptr;
     std::unique_ptr<MeterSlot[]> meters;
     std::atomic<long> meterCount{0};
     // The binding a replaced storage hands to the new one.

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QSocketNotifier>
 
+#include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -10,21 +12,31 @@
 namespace {
 
 // The handler only writes a byte; the GUI thread reads it in its loop.
+// [0] written by the handler, [1] read by the GUI thread; both never block
+// (when the socket is full a quit is already on its way).
 int gPipe[2] = {-1, -1};
+// What the handler writes to: a lock-free atomic, safe to read in a handler.
+std::atomic<int> gHandlerEnd{-1};
+static_assert(std::atomic<int>::is_always_lock_free, "read in a signal handler");
 
+// Only async-signal-safe calls, and errno as the interrupted code left it.
 extern "C" void onQuitSignal(int)
 {
+    const int saved = errno;
     const char byte = 1;
-    if (gPipe[0] >= 0)
-        (void)!::write(gPipe[0], &byte, 1);
+    const int fd = gHandlerEnd.load(std::memory_order_relaxed);
+    if (fd >= 0)
+        (void)!::write(fd, &byte, 1);
+    errno = saved;
 }
 
 }  // namespace
 
 QuitRequest::QuitRequest(QObject* parent) : QObject(parent)
 {
-    if (gPipe[0] >= 0 || ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, gPipe) != 0)
+    if (gPipe[0] >= 0 || ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, gPipe) != 0)
         return;
+    gHandlerEnd.store(gPipe[0]);
     notifier_ = new QSocketNotifier(gPipe[1], QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, &QuitRequest::slotSignalled);
     struct sigaction action = {};
@@ -41,6 +53,7 @@ QuitRequest::~QuitRequest()
         return;
     std::signal(SIGTERM, SIG_DFL);
     std::signal(SIGINT, SIG_DFL);
+    gHandlerEnd.store(-1);
     delete notifier_;
     ::close(gPipe[0]);
     ::close(gPipe[1]);
@@ -49,8 +62,10 @@ QuitRequest::~QuitRequest()
 
 void QuitRequest::slotSignalled()
 {
-    char byte = 0;
-    (void)!::read(gPipe[1], &byte, 1);
+    // Every byte the signals left: one quit for all of them.
+    char bytes[64];
+    while (::read(gPipe[1], bytes, sizeof bytes) > 0) {
+    }
     QApplication::closeAllWindows();
     QApplication::quit();
 }

@@ -278,8 +278,9 @@ TEST_F(HandoverTest, TheMessageCountsFromTheLatestLossNotAnEarlierOne)
         QTest::qWait(static_cast<int>(std::max<qint64>(0, 4500 - firstLoss.elapsed())));
         const bool shown = cannotUseBox() != nullptr;
         checkedAt = static_cast<long>(secondLoss.elapsed());
-        if (checkedAt < 3800)
+        if (checkedAt < 3800) {
             EXPECT_FALSE(shown) << "the message showed " << checkedAt << " ms after the device was lost again";
+        }
         ASSERT_TRUE(zqtest::waitOnGui([&] { return cannotUseBox() != nullptr; }, 15000))
             << "no message for the second loss";
         post(MainWindow::kDeviceGranted);

@@ -66,6 +66,28 @@ protected:
         zqtest::processPosted();
         return editor->grab().toImage().convertToFormat(QImage::Format_ARGB32);
     }
+    // The strip's effect switched on and its window opened: the window, its
+    // editor and the unit the effect runs on.
+    struct Opened {
+        EffectWindow* window = nullptr;
+        QWidget* editor = nullptr;
+        uint16_t unit = 0;
+    };
+    void openStripEditor(Opened& opened)
+    {
+        DoDevaz* strip = showStrip(kStrip);
+        EffectModule* module = strip->effectModule();
+        ASSERT_TRUE(switchEffectOn(strip, kStrip));
+        EXPECT_TRUE(trafficSettles()) << "after the on button";
+        opened.unit = uint16_t(dev.get(ChFxInsPrePatch, kStrip) - 1);
+        ASSERT_TRUE(zqtest::waitOnGui([&] { return module->editButton()->isEnabled(); }));
+        module->editButton()->setOn(true);
+        opened.window = doc->effectManager()->chEffectWindow(kStrip);
+        ASSERT_NE(opened.window, nullptr);
+        opened.editor = opened.window->currentEditor();
+        ASSERT_NE(opened.editor, nullptr) << "no editor library in "
+                                          << EffectWindow::fxFolder(QCoreApplication::applicationDirPath()).toStdString();
+    }
     // A preset saved in the window, the attack turned (unless
     // !turnBetween), the preset opened: the device and the editor's
     // read-outs are back at the save. A drag of dragBeforeSave pixels
@@ -75,20 +97,12 @@ protected:
 
 TEST_F(EditorLibrariesEndToEnd, TheChannelStripEditorEditsTheDeviceAndFollowsItsFrontPanel)
 {
-    DoDevaz* strip = showStrip(kStrip);
-    EffectModule* module = strip->effectModule();
-
     // Switch the effect on for the strip and open its window.
-    ASSERT_TRUE(switchEffectOn(strip, kStrip));
-    EXPECT_TRUE(trafficSettles()) << "after the on button";
-    const uint16_t unit = uint16_t(dev.get(ChFxInsPrePatch, kStrip) - 1);
-    ASSERT_TRUE(zqtest::waitOnGui([&] { return module->editButton()->isEnabled(); }));
-    module->editButton()->setOn(true);
-    EffectWindow* window = doc->effectManager()->chEffectWindow(kStrip);
-    ASSERT_NE(window, nullptr);
-    QWidget* editor = window->currentEditor();
-    ASSERT_NE(editor, nullptr) << "no editor library in "
-                               << EffectWindow::fxFolder(QCoreApplication::applicationDirPath()).toStdString();
+    Opened opened;
+    ASSERT_NO_FATAL_FAILURE(openStripEditor(opened));
+    EffectWindow* window = opened.window;
+    QWidget* editor = opened.editor;
+    const uint16_t unit = opened.unit;
     EXPECT_STREQ(editor->metaObject()->className(), "HmxChannelStripEditor");
     EXPECT_EQ(window->editorSize(), QSize(560, 315));
     window->grab().save(artifacts() + "/e2e-channel-strip-window.png");
@@ -150,17 +164,10 @@ long nextWrite(devsim::DevSimProcess& dev)
 
 TEST_F(EditorLibrariesEndToEnd, ADragAppliesItsValueOnceAndWritesItOnce)
 {
-    DoDevaz* strip = showStrip(kStrip);
-    EffectModule* module = strip->effectModule();
-    ASSERT_TRUE(switchEffectOn(strip, kStrip));
-    EXPECT_TRUE(trafficSettles()) << "after the on button";
-    const uint16_t unit = uint16_t(dev.get(ChFxInsPrePatch, kStrip) - 1);
-    ASSERT_TRUE(zqtest::waitOnGui([&] { return module->editButton()->isEnabled(); }));
-    module->editButton()->setOn(true);
-    EffectWindow* window = doc->effectManager()->chEffectWindow(kStrip);
-    ASSERT_NE(window, nullptr);
-    QWidget* editor = window->currentEditor();
-    ASSERT_NE(editor, nullptr);
+    Opened opened;
+    ASSERT_NO_FATAL_FAILURE(openStripEditor(opened));
+    QWidget* editor = opened.editor;
+    const uint16_t unit = opened.unit;
     EXPECT_TRUE(trafficSettles()) << "after opening the editor";
 
     // A short drag on the drive dial.

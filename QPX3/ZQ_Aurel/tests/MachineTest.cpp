@@ -344,6 +344,38 @@ std::vector<double> noiseIn(long frames, uint32_t seed)
     return in;
 }
 
+// A setup that gives a fresh machine the program of a type at a rate, as the
+// core sets it; calc keeps the core.
+auto programSetup(std::unique_ptr<CFxSReverb>& calc, int type, uint32_t fs, const uint16_t (&values)[11])
+{
+    return [&calc, type, fs, &values](CEmuSReverb& m) {
+        calc = std::make_unique<CFxSReverb>(&m, int16_t(type));
+        calc->SetSampleRate(fs);
+        applyProgram(*calc, values);
+    };
+}
+
+// Every float register at random, each within +-0.35 (next: the random
+// numbers).
+template <typename Next>
+std::vector<float> randomFloatRegs(Next& next)
+{
+    std::vector<float> f(kEmuFloatRegs);
+    for (float& v : f)
+        v = float(int32_t(next())) / 2147483648.0f * 0.35f;
+    return f;
+}
+
+// Every float and address register, in one update.
+void setRegs(CEmuSReverb& m, const std::vector<float>& f, const std::vector<uint32_t>& a)
+{
+    CRegsUpdate update(&m);
+    for (uint16_t k = 0; k < kEmuFloatRegs; ++k)
+        setF(m, k, f[k]);
+    for (uint16_t k = 0; k < kEmuAddrRegs; ++k)
+        setA(m, k, a[k]);
+}
+
 bool sameBits(const std::vector<double>& a, const std::vector<double>& b)
 {
     return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
@@ -376,11 +408,7 @@ TEST(Machine, AnyCallLengthGivesThePairByPairResult)
     for (const Case& c : programs) {
         SCOPED_TRACE("type " + std::to_string(c.type) + " at " + std::to_string(c.fs) + " Hz");
         std::unique_ptr<CFxSReverb> calc;
-        auto setup = [&](CEmuSReverb& m) {
-            calc = std::make_unique<CFxSReverb>(&m, int16_t(c.type));
-            calc->SetSampleRate(c.fs);
-            applyProgram(*calc, c.values);
-        };
+        const auto setup = programSetup(calc, c.type, c.fs, c.values);
         const auto in = noiseIn(long(c.fs / 4), 7);
         EXPECT_TRUE(sameBits(runInCalls(setup, in, pairByPair, false), runInCalls(setup, in, mixed, true)));
     }
@@ -391,21 +419,13 @@ TEST(Machine, AnyCallLengthGivesThePairByPairResult)
     auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
     for (int trial = 0; trial < 40; ++trial) {
         SCOPED_TRACE("random registers, trial " + std::to_string(trial));
-        std::vector<float> f(kEmuFloatRegs);
+        const std::vector<float> f = randomFloatRegs(next);
         std::vector<uint32_t> a(kEmuAddrRegs);
-        for (float& v : f)
-            v = float(int32_t(next())) / 2147483648.0f * 0.35f;
         const uint32_t span = 8 + next() % 200;
         const uint32_t base = trial % 4 == 0 ? kEmuMemSize - span / 2 : next() % 1000;
         for (uint32_t& v : a)
             v = base + next() % span;
-        auto setup = [&](CEmuSReverb& m) {
-            CRegsUpdate update(&m);
-            for (uint16_t k = 0; k < kEmuFloatRegs; ++k)
-                setF(m, k, f[k]);
-            for (uint16_t k = 0; k < kEmuAddrRegs; ++k)
-                setA(m, k, a[k]);
-        };
+        auto setup = [&](CEmuSReverb& m) { setRegs(m, f, a); };
         const auto in = noiseIn(3000, trial + 1);
         EXPECT_TRUE(sameBits(runInCalls(setup, in, pairByPair, false), runInCalls(setup, in, mixed, true)));
     }
@@ -422,10 +442,9 @@ TEST(Machine, AnyCallLengthGivesThePairByPairResult)
         const int32_t d = int32_t(next() % 140) - 70;
         SCOPED_TRACE("a" + std::to_string(r) + " = a" + std::to_string(w) + " + " + std::to_string(d));
         std::unique_ptr<CFxSReverb> calc;
+        const auto hall = programSetup(calc, kRevTypeHall, 48000, programs[0].values);
         auto setup = [&](CEmuSReverb& m) {
-            calc = std::make_unique<CFxSReverb>(&m, int16_t(kRevTypeHall));
-            calc->SetSampleRate(48000);
-            applyProgram(*calc, programs[0].values);
+            hall(m);
             setA(m, r, m.Getareg(w) + uint32_t(d));
         };
         const auto in = noiseIn(2000, trial + 1);
@@ -470,11 +489,7 @@ TEST(Machine, OutputIsPinnedBitForBit)
     for (const Case& c : programs) {
         SCOPED_TRACE("type " + std::to_string(c.type) + " at " + std::to_string(c.fs) + " Hz");
         std::unique_ptr<CFxSReverb> calc;
-        auto setup = [&](CEmuSReverb& m) {
-            calc = std::make_unique<CFxSReverb>(&m, int16_t(c.type));
-            calc->SetSampleRate(c.fs);
-            applyProgram(*calc, c.values);
-        };
+        const auto setup = programSetup(calc, c.type, c.fs, c.values);
         const auto in = noiseIn(long(c.fs / 4), 11);
         EXPECT_EQ(c.hash, bitsHash(runInCalls(setup, in, mixed, true)));
         EXPECT_EQ(c.hash, bitsHash(runInCalls(setup, in, mixed, false))) << "sides one after the other";
@@ -485,19 +500,11 @@ TEST(Machine, OutputIsPinnedBitForBit)
     auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
     for (int trial = 0; trial < 3; ++trial) {
         SCOPED_TRACE("random registers, trial " + std::to_string(trial));
-        std::vector<float> f(kEmuFloatRegs);
+        const std::vector<float> f = randomFloatRegs(next);
         std::vector<uint32_t> a(kEmuAddrRegs);
-        for (float& v : f)
-            v = float(int32_t(next())) / 2147483648.0f * 0.35f;
         for (uint32_t& v : a)
             v = next() % 40000;
-        auto setup = [&](CEmuSReverb& m) {
-            CRegsUpdate update(&m);
-            for (uint16_t k = 0; k < kEmuFloatRegs; ++k)
-                setF(m, k, f[k]);
-            for (uint16_t k = 0; k < kEmuAddrRegs; ++k)
-                setA(m, k, a[k]);
-        };
+        auto setup = [&](CEmuSReverb& m) { setRegs(m, f, a); };
         EXPECT_EQ(randomHashes[trial], bitsHash(runInCalls(setup, noiseIn(12000, trial + 5), mixed, true)));
     }
 }

@@ -506,7 +506,12 @@ void FILTER::setCoefBEF(long n, double f1, double f2, double fs)
         BefCoefToZet(s, K2 - K1, K1 * K2, K1 * K2);
 }
 
-void FILTER::setCoefBPFChev(long n, double f1, double f2, double ripple, double fs)
+// The frame of the Chebyshev type I band designs: each pair of poles is set
+// by pair(s, pole, M, K1, K2) into sections s and s + 1; an even order is
+// scaled to the ripple's floor, an odd order's last pole is set by
+// odd(s, K1, K2, d).
+template <class Pair, class Odd>
+void FILTER::chebyshevBand(long n, double f1, double f2, double ripple, double fs, Pair pair, Odd odd)
 {
     prepare(2 * n);
     const double K1 = Prewarp(f1, fs), K2 = Prewarp(f2, fs);
@@ -515,43 +520,45 @@ void FILTER::setCoefBPFChev(long n, double f1, double f2, double ripple, double 
     long s = 0;
     for (long k = 0; k < n / 2; ++k) {
         const ChebyshevPole pole = PoleOf(2 * k + 1, n, d);
-        const double M = BandM(pole);
-        const BandPair p = BpfCoefTrans(-2.0 * pole.sigma, M, K1, K2);
-        BpfCoefToZet(s, p.A1, p.B1);
-        scale(s, (K2 - K1) * (K2 - K1) * M);
-        BpfCoefToZet(s + 1, p.A2, p.B2);
+        pair(s, pole, BandM(pole), K1, K2);
         s += 2;
     }
-    if (n % 2 == 0 && n > 0) {
+    if (n % 2 == 0 && n > 0)
         scale(0, 1.0 / std::sqrt(1.0 + eps * eps));
-    } else if (n % 2) {
-        const double r = (K2 - K1) * std::sinh(d / n);
-        BpfCoefToZet(s, r, K1 * K2);
-        scale(s, r);
-    }
+    else if (n % 2)
+        odd(s, K1, K2, d);
+}
+
+void FILTER::setCoefBPFChev(long n, double f1, double f2, double ripple, double fs)
+{
+    chebyshevBand(
+        n, f1, f2, ripple, fs,
+        [this](long s, const ChebyshevPole& pole, double M, double K1, double K2) {
+            const BandPair p = BpfCoefTrans(-2.0 * pole.sigma, M, K1, K2);
+            BpfCoefToZet(s, p.A1, p.B1);
+            scale(s, (K2 - K1) * (K2 - K1) * M);
+            BpfCoefToZet(s + 1, p.A2, p.B2);
+        },
+        [this, n](long s, double K1, double K2, double d) {
+            const double r = (K2 - K1) * std::sinh(d / n);
+            BpfCoefToZet(s, r, K1 * K2);
+            scale(s, r);
+        });
 }
 
 void FILTER::setCoefBEFChev(long n, double f1, double f2, double ripple, double fs)
 {
-    prepare(2 * n);
-    const double K1 = Prewarp(f1, fs), K2 = Prewarp(f2, fs);
-    const double eps = Epsilon(ripple);
-    const double d = std::asinh(1.0 / eps);
-    long s = 0;
-    for (long k = 0; k < n / 2; ++k) {
-        const ChebyshevPole pole = PoleOf(2 * k + 1, n, d);
-        const double M = BandM(pole);
-        const BandPair p = BpfCoefTrans(-2.0 * pole.sigma / M, 1.0 / M, K1, K2);
-        BefCoefToZet(s, p.A1, p.B1, K1 * K2);
-        BefCoefToZet(s + 1, p.A2, p.B2, K1 * K2);
-        s += 2;
-    }
-    if (n % 2 == 0 && n > 0) {
-        scale(0, 1.0 / std::sqrt(1.0 + eps * eps));
-    } else if (n % 2) {
-        const double r = (K2 - K1) / std::sinh(d / n);
-        BefCoefToZet(s, r, K1 * K2, K1 * K2);
-    }
+    chebyshevBand(
+        n, f1, f2, ripple, fs,
+        [this](long s, const ChebyshevPole& pole, double M, double K1, double K2) {
+            const BandPair p = BpfCoefTrans(-2.0 * pole.sigma / M, 1.0 / M, K1, K2);
+            BefCoefToZet(s, p.A1, p.B1, K1 * K2);
+            BefCoefToZet(s + 1, p.A2, p.B2, K1 * K2);
+        },
+        [this, n](long s, double K1, double K2, double d) {
+            const double r = (K2 - K1) / std::sinh(d / n);
+            BefCoefToZet(s, r, K1 * K2, K1 * K2);
+        });
 }
 
 void FILTER::setCoefBPFIChev(long n, double f1, double f2, double attenuation, double fs)

@@ -122,6 +122,8 @@ private:
     // The first-order section of an odd low-pass or high-pass design.
     void firstOrderLPF(double g);
     void firstOrderHPF(double r);
+    template <class Pair, class Odd>
+    void chebyshevBand(long n, double f1, double f2, double ripple, double fs, Pair pair, Odd odd);
     // Writes biquad 0 from N / D, or D / N for a cut.
     void setSection(const double n[3], const double d[3], bool boost);
     void shelf2(bool high, bool variantB, double root, double fc, double gain, double fs);

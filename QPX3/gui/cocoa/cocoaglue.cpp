@@ -151,7 +151,7 @@ std::shared_ptr<NSMenu> buildMenu(COptionMenu* menu)
     long i = 0;
     for (CMenuItem* entry : *menu->getItems()) {
         NSMenuItem item;
-        char prefix[16] = "";
+        char prefix[24] = "";  // room for any long, its space and the end
         switch (menu->getPrefixNumbers()) {
         case 2: std::snprintf(prefix, sizeof(prefix), "%1ld ", i + 1); break;
         case 3: std::snprintf(prefix, sizeof(prefix), "%02ld ", i + 1); break;

@@ -310,8 +310,9 @@ TEST_F(HostWindow, FilePanelsAreAnsweredAndACancelChoosesNothing)
         EXPECT_TRUE(asked) << c.what << ": the panel was shown";
         EXPECT_EQ(c.code, code) << c.what;
         ASSERT_EQ(c.chosen, panel.chosen.size()) << c.what;
-        if (c.chosen)
+        if (c.chosen) {
             EXPECT_EQ(file, panel.chosen[0]);
+        }
     }
 }
 

@@ -56,6 +56,15 @@ public:
         return QString("<updater type=\"firmware\" key=\"%1\" ver=\"%2\"><file>%3</file>%4</updater>")
             .arg(key, ver, http.url(file), extra);
     }
+    // count firmware updaters for "Main", each newer, their files named by
+    // pattern with the updater's number for %1.
+    QString manyFirmware(int count, const QString& pattern) const
+    {
+        QString updaters;
+        for (int i = 0; i < count; ++i)
+            updaters += firmware("Main", "01000000", pattern.arg(i));
+        return updaters;
+    }
     void hostHere() const
     {
         setenv("ZQ640_UPDATE_HOST", QString("127.0.0.1:%1").arg(http.port()).toUtf8().constData(), 1);
@@ -199,13 +208,10 @@ int threadCount()
 TEST_F(UpdateRunTest, ALongListIsDownloadedAFewAtATime)
 {
     constexpr int kEntries = 40;
-    QString updaters;
-    for (int i = 0; i < kEntries; ++i) {
-        const QString name = QString("f%1.bin").arg(i);
-        ASSERT_TRUE(updtest::writeFile(served.root.filePath(name), QByteArray(20000, char('a' + i % 26))));
-        updaters += served.firmware("Main", "01000000", name);
-    }
-    served.describe(updaters);
+    for (int i = 0; i < kEntries; ++i)
+        ASSERT_TRUE(updtest::writeFile(served.root.filePath(QString("f%1.bin").arg(i)),
+                                       QByteArray(20000, char('a' + i % 26))));
+    served.describe(served.manyFirmware(kEntries, "f%1.bin"));
     ConfirmUpdate controller(&parent);
     DialogDriver driver;
     const int before = threadCount();
@@ -223,10 +229,7 @@ TEST_F(UpdateRunTest, ALongListIsDownloadedAFewAtATime)
 
 TEST_F(UpdateRunTest, TheFailuresOfALongListAreToldOnce)
 {
-    QString updaters;
-    for (int i = 0; i < 40; ++i)
-        updaters += served.firmware("Main", "01000000", QString("missing%1.zip").arg(i));
-    served.describe(updaters);
+    served.describe(served.manyFirmware(40, "missing%1.zip"));
     ConfirmUpdate controller(&parent);
     DialogDriver driver;
     EXPECT_EQ(run(controller), 1);
@@ -237,10 +240,7 @@ TEST_F(UpdateRunTest, TheFailuresOfALongListAreToldOnce)
 
 TEST_F(UpdateRunTest, ADescriptionOfferingTooManyUpdatesIsRefused)
 {
-    QString updaters;
-    for (int i = 0; i < 500; ++i)
-        updaters += served.firmware("Main", "01000000", QString("f%1.zip").arg(i));
-    served.describe(updaters);
+    served.describe(served.manyFirmware(500, "f%1.zip"));
     ConfirmUpdate controller(&parent);
     DialogDriver driver;
     driver.onDialog = [](ConfirmUpdateDlg* dlg) { dlg->reject(); };

@@ -367,298 +367,345 @@ struct Run {
     V2 dry2[kEmuRunMax], tap2[kEmuRunMax], early2[kEmuRunMax], tank2[kEmuRunMax];
 };
 
-// ---- both sides side by side -----------------------------------------------------
+// ---- the stages ----------------------------------------------------------------
+// Each stage is written once over a lane type: V2 runs both sides side by
+// side (the left side's registers in the low half, the right side's in the
+// high half), double runs one side alone (its registers given for both). A
+// stage takes its coefficients and state when made, steps pair by pair,
+// and puts its state back at the end (finish).
+
+template <class T>
+struct Lanes;
+
+template <>
+struct Lanes<V2> {
+    static V2 pair(double l, double r) { return both(l, r); }
+    static V2 at(const double* l, const double* r) { return load(l, r); }
+    static void put(double* l, double* r, V2 x) { store(l, r, x); }
+    // A pair of the block's interleaved input or output.
+    static V2 in(const double* p) { return loadPair(p); }
+    static void out(double* p, V2 x) { storePair(p, x); }
+    static double lo(V2 x) { return left(x); }
+    static double hi(V2 x) { return right(x); }
+};
+
+template <>
+struct Lanes<double> {
+    static double pair(double l, double) { return l; }
+    static double at(const double* l, const double*) { return *l; }
+    static void put(double* l, double*, double x) { *l = x; }
+    static double in(const double* p) { return *p; }
+    static void out(double* p, double x) { *p = x; }
+    static double lo(double x) { return x; }
+    static double hi(double x) { return x; }
+};
+
+// What every stage holds: the two sides' registers (one side's twice), the
+// coefficients, the delay memory's pointers and the state words.
+template <class T, class Regs>
+struct StageBase {
+    using W = Lanes<T>;
+    const Regs &L, &R;
+    const double* c;
+    double* const* P;
+    double* s;
+    T two;
+
+    ZQ_STAGE StageBase(Run& r, const Regs& sideL, const Regs& sideR)
+        : L(sideL), R(sideR), c(r.c), P(r.P), s(r.s), two(W::pair(2.0, 2.0))
+    {
+    }
+    // The coefficients at i (left) and j (right).
+    ZQ_STAGE T coef(int i, int j) const { return W::pair(c[i], c[j]); }
+    // State words at i and j, and back.
+    ZQ_STAGE T state(int i, int j) const { return W::pair(s[i], s[j]); }
+    ZQ_STAGE void keep(int i, int j, T x)
+    {
+        s[i] = W::lo(x);
+        s[j] = W::hi(x);
+    }
+};
+
+// The names a stage takes from its base.
+#define ZQ_STAGE_NAMES(Regs)                                                                                 \
+    using B = StageBase<T, Regs>;                                                                            \
+    using W = typename B::W;                                                                                 \
+    using B::L, B::R, B::two, B::coef, B::state, B::keep
 
 // Input gain and filters, the three diffusion all-passes, the early line.
-ZQ_STAGE void DiffusionBoth(Run& r)
-{
-    const double* c = r.c;
-    double* s = r.s;
-    const V2 two = both(2.0, 2.0);
-    const V2 gain = both(c[kL.inGain], c[kR.inGain]);
-    auto F = [c](int k) { return both(c[kL.inFilters + k], c[kR.inFilters + k]); };
-    const V2 b0 = F(0), b1 = F(1), b2 = F(2), b3 = F(3), b4 = F(4), b5 = F(5);
-    // apf0: 0..3, apf1: 4..7 with apf0's out<-in again at 8, apf2: 9..12.
-    auto D = [c](int k) { return both(c[kL.diffApf + k], c[kR.diffApf + k]); };
-    const V2 k0 = D(0), k1 = D(1), k2 = D(2), k3 = D(3), k4 = D(4), k5 = D(5), k6 = D(6), k7 = D(7);
-    const V2 k8 = D(8), k9 = D(9), k10 = D(10), k11 = D(11), k12 = D(12);
-    const V2 direct = both(c[kL.diffMix], c[kR.diffMix]), diffused = both(c[kL.diffMix + 1], c[kR.diffMix + 1]);
-    V2 u0 = both(s[kL.inState], s[kR.inState]), u1 = both(s[kL.inState + 1], s[kR.inState + 1]);
-    V2 u2 = both(s[kL.inState + 2], s[kR.inState + 2]);
-    double* const* P = r.P;
-    const double *l1 = P[kL.diffLines + 1], *r1 = P[kR.diffLines + 1];
-    const double *l3 = P[kL.diffLines + 3], *r3 = P[kR.diffLines + 3];
-    const double *l5 = P[kL.diffLines + 5], *r5 = P[kR.diffLines + 5];
-    double *l0 = P[kL.diffLines], *r0 = P[kR.diffLines], *l2 = P[kL.diffLines + 2], *r2 = P[kR.diffLines + 2];
-    double *l4 = P[kL.diffLines + 4], *r4 = P[kR.diffLines + 4];
-    double *lEarly = P[kL.earlyLine], *rEarly = P[kR.earlyLine];
-    const double* x = r.x;
-    for (long n = 0; n < r.m; ++n) {
-        const V2 t0 = (loadPair(x + 2 * n) + loadPair(r.nz + 2 * n)) * gain;
-        const V2 t1 = b0 * t0 + b1 * u0 + b2 * u1;
-        const V2 e = b3 * t1 + b4 * u1 + b5 * u2;
-        u0 = t0, u1 = t1, u2 = e;
-        r.dry2[n] = t0;
-        const V2 d1 = load(l1 - n, r1 - n), d3 = load(l3 - n, r3 - n), d5 = load(l5 - n, r5 - n);
-        store(l0 - n, r0 - n, two * (k3 * d1 + k1 * e));
-        const V2 p = two * (k2 * d1 + k0 * e);
-        store(l2 - n, r2 - n, two * (k7 * d3 + k5 * two * (k2 * d1 + k8 * e)));
-        const V2 q = two * (k6 * d3 + k4 * p);
-        store(l4 - n, r4 - n, two * (k12 * d5 + k10 * q));
-        store(lEarly - n, rEarly - n, diffused * (two * (k11 * d5 + k9 * q)) + direct * e);
+template <class T>
+struct Diffusion : StageBase<T, Side> {
+    ZQ_STAGE_NAMES(Side);
+    const double *x, *nz; // the run's input and noise, at the lane's first value
+    T* dry;
+    T gain, b0, b1, b2, b3, b4, b5;
+    T k0, k1, k2, k3, k4, k5, k6, k7, k8, k9, k10, k11, k12, direct, diffused;
+    T u0, u1, u2;
+    const double *l1, *r1, *l3, *r3, *l5, *r5;
+    double *l0, *r0, *l2, *r2, *l4, *r4, *lEarly, *rEarly;
+
+    ZQ_STAGE Diffusion(Run& r, const Side& sideL, const Side& sideR, int lane, T* dryOut)
+        : B(r, sideL, sideR), x(r.x + lane), nz(r.nz + lane), dry(dryOut)
+    {
+        gain = coef(L.inGain, R.inGain);
+        auto F = [this](int k) { return coef(L.inFilters + k, R.inFilters + k); };
+        b0 = F(0), b1 = F(1), b2 = F(2), b3 = F(3), b4 = F(4), b5 = F(5);
+        // apf0: 0..3, apf1: 4..7 with apf0's out<-in again at 8, apf2: 9..12.
+        auto D = [this](int k) { return coef(L.diffApf + k, R.diffApf + k); };
+        k0 = D(0), k1 = D(1), k2 = D(2), k3 = D(3), k4 = D(4), k5 = D(5), k6 = D(6), k7 = D(7);
+        k8 = D(8), k9 = D(9), k10 = D(10), k11 = D(11), k12 = D(12);
+        direct = coef(L.diffMix, R.diffMix), diffused = coef(L.diffMix + 1, R.diffMix + 1);
+        u0 = state(L.inState, R.inState), u1 = state(L.inState + 1, R.inState + 1);
+        u2 = state(L.inState + 2, R.inState + 2);
+        double* const* P = r.P;
+        const int dl = L.diffLines, dr = R.diffLines;
+        l1 = P[dl + 1], r1 = P[dr + 1], l3 = P[dl + 3], r3 = P[dr + 3], l5 = P[dl + 5], r5 = P[dr + 5];
+        l0 = P[dl], r0 = P[dr], l2 = P[dl + 2], r2 = P[dr + 2], l4 = P[dl + 4], r4 = P[dr + 4];
+        lEarly = P[L.earlyLine], rEarly = P[R.earlyLine];
     }
-    s[kL.inState] = left(u0), s[kL.inState + 1] = left(u1), s[kL.inState + 2] = left(u2);
-    s[kR.inState] = right(u0), s[kR.inState + 1] = right(u1), s[kR.inState + 2] = right(u2);
-}
+
+    ZQ_STAGE void step(long n)
+    {
+        const T t0 = (W::in(x + 2 * n) + W::in(nz + 2 * n)) * gain;
+        const T t1 = b0 * t0 + b1 * u0 + b2 * u1;
+        const T e = b3 * t1 + b4 * u1 + b5 * u2;
+        u0 = t0, u1 = t1, u2 = e;
+        dry[n] = t0;
+        const T d1 = W::at(l1 - n, r1 - n), d3 = W::at(l3 - n, r3 - n), d5 = W::at(l5 - n, r5 - n);
+        W::put(l0 - n, r0 - n, two * (k3 * d1 + k1 * e));
+        const T p = two * (k2 * d1 + k0 * e);
+        W::put(l2 - n, r2 - n, two * (k7 * d3 + k5 * two * (k2 * d1 + k8 * e)));
+        const T q = two * (k6 * d3 + k4 * p);
+        W::put(l4 - n, r4 - n, two * (k12 * d5 + k10 * q));
+        W::put(lEarly - n, rEarly - n, diffused * (two * (k11 * d5 + k9 * q)) + direct * e);
+    }
+
+    ZQ_STAGE void finish()
+    {
+        keep(L.inState, R.inState, u0), keep(L.inState + 1, R.inState + 1, u1);
+        keep(L.inState + 2, R.inState + 2, u2);
+    }
+};
 
 // Early taps, the early all-pass and the early filter.
-ZQ_STAGE void EarlyBoth(Run& r)
-{
-    const double* c = r.c;
-    double* s = r.s;
-    const V2 two = both(2.0, 2.0);
-    const V2 e0 = both(c[kEarlyFilter], c[kEarlyFilter]), e1 = both(c[kEarlyFilter + 1], c[kEarlyFilter + 1]);
-    const V2 e2 = both(c[kEarlyFilter + 2], c[kEarlyFilter + 2]);
-    auto G = [c](int k) { return both(c[kL.tapGains + k], c[kR.tapGains + k]); };
-    const V2 h1 = G(0), h2 = G(1), h3 = G(2), h4 = G(3), scale = G(4);
-    auto A = [c](int k) { return both(c[kL.earlyApf + k], c[kR.earlyApf + k]); };
-    const V2 a0 = A(0), a1 = A(1), a2 = A(2), a3 = A(3);
-    V2 u0 = both(s[kL.earlyState], s[kR.earlyState]), u1 = both(s[kL.earlyState + 1], s[kR.earlyState + 1]);
-    double* const* P = r.P;
-    const double *l1 = P[kL.taps], *r1 = P[kR.taps], *l2 = P[kL.taps + 1], *r2 = P[kR.taps + 1];
-    const double *l3 = P[kL.taps + 2], *r3 = P[kR.taps + 2], *l4 = P[kL.taps + 3], *r4 = P[kR.taps + 3];
-    const double *lRead = P[kL.earlyApfLine + 1], *rRead = P[kR.earlyApfLine + 1];
-    double *lWrite = P[kL.earlyApfLine], *rWrite = P[kR.earlyApfLine];
-    for (long n = 0; n < r.m; ++n) {
-        const V2 held = h3 * load(l3 - n, r3 - n) + h4 * load(l4 - n, r4 - n);
-        const V2 t = held * scale + h1 * load(l1 - n, r1 - n) + h2 * load(l2 - n, r2 - n);
-        const V2 d = load(lRead - n, rRead - n);
-        store(lWrite - n, rWrite - n, two * (a3 * d + a1 * t));
-        const V2 t6 = two * (a2 * d + a0 * t);
-        const V2 t7 = e0 * t6 + e1 * u0 + e2 * u1;
-        u0 = t6, u1 = t7;
-        r.tap2[n] = held;
-        r.early2[n] = t7;
+template <class T>
+struct Early : StageBase<T, Side> {
+    ZQ_STAGE_NAMES(Side);
+    T *tap, *early;
+    T e0, e1, e2, h1, h2, h3, h4, scale, a0, a1, a2, a3, u0, u1;
+    const double *l1, *r1, *l2, *r2, *l3, *r3, *l4, *r4, *lRead, *rRead;
+    double *lWrite, *rWrite;
+
+    ZQ_STAGE Early(Run& r, const Side& sideL, const Side& sideR, T* tapOut, T* earlyOut)
+        : B(r, sideL, sideR), tap(tapOut), early(earlyOut)
+    {
+        const int f = kEarlyFilter;
+        e0 = coef(f, f), e1 = coef(f + 1, f + 1), e2 = coef(f + 2, f + 2);
+        auto G = [this](int k) { return coef(L.tapGains + k, R.tapGains + k); };
+        h1 = G(0), h2 = G(1), h3 = G(2), h4 = G(3), scale = G(4);
+        auto A = [this](int k) { return coef(L.earlyApf + k, R.earlyApf + k); };
+        a0 = A(0), a1 = A(1), a2 = A(2), a3 = A(3);
+        u0 = state(L.earlyState, R.earlyState), u1 = state(L.earlyState + 1, R.earlyState + 1);
+        double* const* P = r.P;
+        l1 = P[L.taps], r1 = P[R.taps], l2 = P[L.taps + 1], r2 = P[R.taps + 1];
+        l3 = P[L.taps + 2], r3 = P[R.taps + 2], l4 = P[L.taps + 3], r4 = P[R.taps + 3];
+        lRead = P[L.earlyApfLine + 1], rRead = P[R.earlyApfLine + 1];
+        lWrite = P[L.earlyApfLine], rWrite = P[R.earlyApfLine];
     }
-    s[kL.earlyState] = left(u0), s[kL.earlyState + 1] = left(u1);
-    s[kR.earlyState] = right(u0), s[kR.earlyState + 1] = right(u1);
-}
+
+    ZQ_STAGE void step(long n)
+    {
+        const T held = h3 * W::at(l3 - n, r3 - n) + h4 * W::at(l4 - n, r4 - n);
+        const T t = held * scale + h1 * W::at(l1 - n, r1 - n) + h2 * W::at(l2 - n, r2 - n);
+        const T d = W::at(lRead - n, rRead - n);
+        W::put(lWrite - n, rWrite - n, two * (a3 * d + a1 * t));
+        const T t6 = two * (a2 * d + a0 * t);
+        const T t7 = e0 * t6 + e1 * u0 + e2 * u1;
+        u0 = t6, u1 = t7;
+        tap[n] = held;
+        early[n] = t7;
+    }
+
+    ZQ_STAGE void finish() { keep(L.earlyState, R.earlyState, u0), keep(L.earlyState + 1, R.earlyState + 1, u1); }
+};
 
 // The tank line's taps, its all-pass, the damping filter and the line's
 // input (early signal plus feedback).
-ZQ_STAGE void TankBoth(Run& r)
-{
-    const double* c = r.c;
-    double* s = r.s;
-    const V2 two = both(2.0, 2.0);
-    auto G = [c](int k) { return both(c[kL.tankGains + k], c[kR.tankGains + k]); };
-    const V2 g6 = G(6), g3 = G(3), g4 = G(4), g5 = G(5), g13 = G(13), feedback = G(14);
-    auto A = [c](int k) { return both(c[kL.tankApf + k], c[kR.tankApf + k]); };
-    const V2 a0 = A(0), a1 = A(1), a2 = A(2), a3 = A(3);
-    auto F = [c](int k) { return both(c[kL.damping + k], c[kR.damping + k]); };
-    const V2 d0 = F(0), d1 = F(1), d2 = F(2);
-    V2 u0 = both(s[kL.tankState], s[kR.tankState]), u1 = both(s[kL.tankState + 1], s[kR.tankState + 1]);
-    double* const* P = r.P;
-    const double *l6 = P[kL.tank + 6], *r6 = P[kR.tank + 6], *l3 = P[kL.tank + 3], *r3 = P[kR.tank + 3];
-    const double *l4 = P[kL.tank + 4], *r4 = P[kR.tank + 4], *l5 = P[kL.tank + 5], *r5 = P[kR.tank + 5];
-    const double *l13 = P[kL.tank + 13], *r13 = P[kR.tank + 13];
-    const double *lRead = P[kL.tankApfLine + 1], *rRead = P[kR.tankApfLine + 1];
-    double *lWrite = P[kL.tankApfLine], *rWrite = P[kR.tankApfLine], *lTank = P[kL.tank], *rTank = P[kR.tank];
-    for (long n = 0; n < r.m; ++n) {
-        const V2 k6 = load(l6 - n, r6 - n);
-        const V2 k = g6 * k6 + g3 * load(l3 - n, r3 - n) + g4 * load(l4 - n, r4 - n) + g5 * load(l5 - n, r5 - n) +
-                     g13 * load(l13 - n, r13 - n);
-        const V2 d = load(lRead - n, rRead - n);
-        store(lWrite - n, rWrite - n, two * (a3 * d + a1 * k));
-        r.tank2[n] = two * (a2 * d + a0 * k);
-        const V2 t11 = d0 * k6 + d1 * u0 + d2 * u1;
-        u0 = k6, u1 = t11;
-        store(lTank - n, rTank - n, r.early2[n] + feedback * t11);
+template <class T>
+struct Tank : StageBase<T, Side> {
+    ZQ_STAGE_NAMES(Side);
+    const T* early;
+    T* tank;
+    T g6, g3, g4, g5, g13, feedback, a0, a1, a2, a3, d0, d1, d2, u0, u1;
+    const double *l6, *r6, *l3, *r3, *l4, *r4, *l5, *r5, *l13, *r13, *lRead, *rRead;
+    double *lWrite, *rWrite, *lTank, *rTank;
+
+    ZQ_STAGE Tank(Run& r, const Side& sideL, const Side& sideR, const T* earlyIn, T* tankOut)
+        : B(r, sideL, sideR), early(earlyIn), tank(tankOut)
+    {
+        auto G = [this](int k) { return coef(L.tankGains + k, R.tankGains + k); };
+        g6 = G(6), g3 = G(3), g4 = G(4), g5 = G(5), g13 = G(13), feedback = G(14);
+        auto A = [this](int k) { return coef(L.tankApf + k, R.tankApf + k); };
+        a0 = A(0), a1 = A(1), a2 = A(2), a3 = A(3);
+        auto F = [this](int k) { return coef(L.damping + k, R.damping + k); };
+        d0 = F(0), d1 = F(1), d2 = F(2);
+        u0 = state(L.tankState, R.tankState), u1 = state(L.tankState + 1, R.tankState + 1);
+        double* const* P = r.P;
+        const int kl = L.tank, kr = R.tank;
+        l6 = P[kl + 6], r6 = P[kr + 6], l3 = P[kl + 3], r3 = P[kr + 3], l4 = P[kl + 4], r4 = P[kr + 4];
+        l5 = P[kl + 5], r5 = P[kr + 5], l13 = P[kl + 13], r13 = P[kr + 13], lTank = P[kl], rTank = P[kr];
+        lRead = P[L.tankApfLine + 1], rRead = P[R.tankApfLine + 1];
+        lWrite = P[L.tankApfLine], rWrite = P[R.tankApfLine];
     }
-    s[kL.tankState] = left(u0), s[kL.tankState + 1] = left(u1);
-    s[kR.tankState] = right(u0), s[kR.tankState + 1] = right(u1);
-}
+
+    ZQ_STAGE void step(long n)
+    {
+        const T k6 = W::at(l6 - n, r6 - n);
+        const T k = g6 * k6 + g3 * W::at(l3 - n, r3 - n) + g4 * W::at(l4 - n, r4 - n) +
+                    g5 * W::at(l5 - n, r5 - n) + g13 * W::at(l13 - n, r13 - n);
+        const T d = W::at(lRead - n, rRead - n);
+        W::put(lWrite - n, rWrite - n, two * (a3 * d + a1 * k));
+        tank[n] = two * (a2 * d + a0 * k);
+        const T t11 = d0 * k6 + d1 * u0 + d2 * u1;
+        u0 = k6, u1 = t11;
+        W::put(lTank - n, rTank - n, early[n] + feedback * t11);
+    }
+
+    ZQ_STAGE void finish() { keep(L.tankState, R.tankState, u0), keep(L.tankState + 1, R.tankState + 1, u1); }
+};
 
 // The late all-pass chain (apf7, apf8, apf9), its filters, the late mix
 // through apf6, the output filter and the outputs.
-ZQ_STAGE void LateBoth(Run& r)
-{
-    const double* c = r.c;
-    double* s = r.s;
-    const V2 two = both(2.0, 2.0);
-    auto A = [c](int k) { return both(c[kLateL.apf + k], c[kLateR.apf + k]); };
-    const V2 a0 = A(0), a1 = A(1), a2 = A(2), a3 = A(3), a4 = A(4), a5 = A(5), a6 = A(6), a7 = A(7);
-    const V2 a8 = A(8), a9 = A(9), a10 = A(10), a11 = A(11), a12 = A(12), a13 = A(13), a14 = A(14), a15 = A(15);
-    auto F = [c](int k) { return both(c[kLateL.filters + k], c[kLateR.filters + k]); };
-    const V2 f0 = F(0), f1 = F(1), f2 = F(2), f3 = F(3), f4 = F(4), f5 = F(5);
-    const V2 o0 = F(6), o1 = F(7), o2 = F(8);
-    auto M = [c](int k) { return both(c[kLateL.mix[k]], c[kLateR.mix[k]]); };
-    const V2 m0 = M(0), m1 = M(1), m2 = M(2), m3 = M(3), m4 = M(4), m5 = M(5), m6 = M(6), m7 = M(7);
-    const V2 m8 = M(8), m9 = M(9), m10 = M(10), m11 = M(11), m12 = M(12);
-    auto O = [c](int k) { return both(c[kLateL.out[k]], c[kLateR.out[k]]); };
-    const V2 apfOut = O(0), tapOut = O(1);
-    const V2 gain = both(4 * c[kLateL.out[2]], 4 * c[kLateR.out[2]]);
-    const V2 wet = O(3), plain = O(4), filtered = O(5), dry = O(6);
-    V2 u0 = both(s[kLateL.state], s[kLateR.state]), u1 = both(s[kLateL.state + 1], s[kLateR.state + 1]);
-    V2 u2 = both(s[kLateL.state + 2], s[kLateR.state + 2]);
-    V2 v0 = both(s[kLateL.outState], s[kLateR.outState]), v1 = both(s[kLateL.outState + 1], s[kLateR.outState + 1]);
-    double* const* P = r.P;
-    auto line = [P](int k, int side) { return P[(side ? kLateR : kLateL).lines + k]; };
-    const double *l1 = line(1, 0), *r1 = line(1, 1), *l3 = line(3, 0), *r3 = line(3, 1);
-    const double *l5 = line(5, 0), *r5 = line(5, 1), *l7 = line(7, 0), *r7 = line(7, 1);
-    double *l0 = line(0, 0), *r0 = line(0, 1), *l2 = line(2, 0), *r2 = line(2, 1);
-    double *l4 = line(4, 0), *r4 = line(4, 1), *l6 = line(6, 0), *r6 = line(6, 1);
+template <class T>
+struct Late : StageBase<T, LateSide> {
+    ZQ_STAGE_NAMES(LateSide);
+    double* y; // the run's output, at the lane's first value
+    const T *dry, *tap, *early, *tank;
+    T a0, a1, a2, a3, a4, a5, a6, a7, a8, a9, a10, a11, a12, a13, a14, a15;
+    T f0, f1, f2, f3, f4, f5, o0, o1, o2;
+    T m0, m1, m2, m3, m4, m5, m6, m7, m8, m9, m10, m11, m12;
+    T apfOut, tapOut, gain, wet, plain, filtered, dryGain;
+    T u0, u1, u2, v0, v1;
+    const double *l1, *r1, *l3, *r3, *l5, *r5, *l7, *r7;
+    double *l0, *r0, *l2, *r2, *l4, *r4, *l6, *r6;
     const double* tl[8];
     const double* tr[8];
-    for (int i = 0; i < 8; ++i) {
-        tl[i] = P[kLateL.mixReads[i]];
-        tr[i] = P[kLateR.mixReads[i]];
+
+    ZQ_STAGE Late(Run& r, const LateSide& sideL, const LateSide& sideR, int lane, const T* dryIn, const T* tapIn,
+                  const T* earlyIn, const T* tankIn)
+        : B(r, sideL, sideR), y(r.y + lane), dry(dryIn), tap(tapIn), early(earlyIn), tank(tankIn)
+    {
+        auto A = [this](int k) { return coef(L.apf + k, R.apf + k); };
+        a0 = A(0), a1 = A(1), a2 = A(2), a3 = A(3), a4 = A(4), a5 = A(5), a6 = A(6), a7 = A(7);
+        a8 = A(8), a9 = A(9), a10 = A(10), a11 = A(11), a12 = A(12), a13 = A(13), a14 = A(14), a15 = A(15);
+        auto F = [this](int k) { return coef(L.filters + k, R.filters + k); };
+        f0 = F(0), f1 = F(1), f2 = F(2), f3 = F(3), f4 = F(4), f5 = F(5);
+        o0 = F(6), o1 = F(7), o2 = F(8);
+        auto M = [this](int k) { return coef(L.mix[k], R.mix[k]); };
+        m0 = M(0), m1 = M(1), m2 = M(2), m3 = M(3), m4 = M(4), m5 = M(5), m6 = M(6), m7 = M(7);
+        m8 = M(8), m9 = M(9), m10 = M(10), m11 = M(11), m12 = M(12);
+        auto O = [this](int k) { return coef(L.out[k], R.out[k]); };
+        apfOut = O(0), tapOut = O(1);
+        gain = W::pair(4 * r.c[L.out[2]], 4 * r.c[R.out[2]]);
+        wet = O(3), plain = O(4), filtered = O(5), dryGain = O(6);
+        u0 = state(L.state, R.state), u1 = state(L.state + 1, R.state + 1), u2 = state(L.state + 2, R.state + 2);
+        v0 = state(L.outState, R.outState), v1 = state(L.outState + 1, R.outState + 1);
+        double* const* P = r.P;
+        const int ll = L.lines, lr = R.lines;
+        l1 = P[ll + 1], r1 = P[lr + 1], l3 = P[ll + 3], r3 = P[lr + 3];
+        l5 = P[ll + 5], r5 = P[lr + 5], l7 = P[ll + 7], r7 = P[lr + 7];
+        l0 = P[ll], r0 = P[lr], l2 = P[ll + 2], r2 = P[lr + 2], l4 = P[ll + 4], r4 = P[lr + 4];
+        l6 = P[ll + 6], r6 = P[lr + 6];
+        for (int i = 0; i < 8; ++i) {
+            tl[i] = P[L.mixReads[i]];
+            tr[i] = P[R.mixReads[i]];
+        }
     }
-    double* y = r.y;
-    for (long n = 0; n < r.m; ++n) {
-        const V2 d1 = load(l1 - n, r1 - n), d3 = load(l3 - n, r3 - n);
-        const V2 d5 = load(l5 - n, r5 - n), d7 = load(l7 - n, r7 - n);
-        store(l4 - n, r4 - n, two * (a11 * d5 + a9 * d3));
-        const V2 g8 = two * (a10 * d5 + a8 * d3);
-        store(l2 - n, r2 - n, two * (a7 * g8 + a5 * d1));
-        const V2 g7 = two * (a6 * g8 + a4 * d1);
-        store(l6 - n, r6 - n, two * (a15 * d7 + a13 * g7));
-        const V2 t14 = two * (a14 * d7 + a12 * g7);
-        const V2 t15 = f0 * t14 + f1 * u0 + f2 * u1;
-        const V2 t16 = f3 * t15 + f4 * u1 + f5 * u2;
+
+    ZQ_STAGE void step(long n)
+    {
+        const T d1 = W::at(l1 - n, r1 - n), d3 = W::at(l3 - n, r3 - n);
+        const T d5 = W::at(l5 - n, r5 - n), d7 = W::at(l7 - n, r7 - n);
+        W::put(l4 - n, r4 - n, two * (a11 * d5 + a9 * d3));
+        const T g8 = two * (a10 * d5 + a8 * d3);
+        W::put(l2 - n, r2 - n, two * (a7 * g8 + a5 * d1));
+        const T g7 = two * (a6 * g8 + a4 * d1);
+        W::put(l6 - n, r6 - n, two * (a15 * d7 + a13 * g7));
+        const T t14 = two * (a14 * d7 + a12 * g7);
+        const T t15 = f0 * t14 + f1 * u0 + f2 * u1;
+        const T t16 = f3 * t15 + f4 * u1 + f5 * u2;
         u0 = t14, u1 = t15, u2 = t16;
-        auto T = [&](int i) { return load(tl[i] - n, tr[i] - n); };
-        const V2 mix = m0 * r.tank2[n] + m1 * (m2 * r.early2[n] + m3 * T(0) + m4 * T(1)) +
-                       m5 * (m6 * T(2) + m7 * T(3) + m8 * T(4) + m9 * T(5)) + m10 * (m11 * T(6) + m12 * T(7));
-        store(l0 - n, r0 - n, two * (a3 * t16 + a1 * mix));
-        const V2 apf6 = two * (a2 * t16 + a0 * mix);
-        const V2 t20 = two * (apfOut * apf6 + tapOut * r.tap2[n]);
-        const V2 t21 = o0 * t20 + o1 * v0 + o2 * v1;
+        auto M = [&](int i) { return W::at(tl[i] - n, tr[i] - n); };
+        const T mix = m0 * tank[n] + m1 * (m2 * early[n] + m3 * M(0) + m4 * M(1)) +
+                      m5 * (m6 * M(2) + m7 * M(3) + m8 * M(4) + m9 * M(5)) + m10 * (m11 * M(6) + m12 * M(7));
+        W::put(l0 - n, r0 - n, two * (a3 * t16 + a1 * mix));
+        const T apf6 = two * (a2 * t16 + a0 * mix);
+        const T t20 = two * (apfOut * apf6 + tapOut * tap[n]);
+        const T t21 = o0 * t20 + o1 * v0 + o2 * v1;
         v0 = t20, v1 = t21;
-        storePair(y + 2 * n, gain * (wet * (plain * t20 + filtered * t21) + dry * r.dry2[n]));
+        W::out(y + 2 * n, gain * (wet * (plain * t20 + filtered * t21) + dryGain * dry[n]));
     }
-    s[kLateL.state] = left(u0), s[kLateL.state + 1] = left(u1), s[kLateL.state + 2] = left(u2);
-    s[kLateL.outState] = left(v0), s[kLateL.outState + 1] = left(v1);
-    s[kLateR.state] = right(u0), s[kLateR.state + 1] = right(u1), s[kLateR.state + 2] = right(u2);
-    s[kLateR.outState] = right(v0), s[kLateR.outState + 1] = right(v1);
-}
 
-// ---- the sides one after the other ---------------------------------------------
-// Each step of a pair in the program's order, left then right; a side's
-// input stage touches no memory, so it may run just before its own
-// diffusion.
-
-ZQ_STAGE void DiffusionSides(Run& r)
-{
-    const double* c = r.c;
-    double* const* P = r.P;
-    for (long n = 0; n < r.m; ++n)
-        for (int side = 0; side < 2; ++side) {
-            const Side& q = kSideRegs[side];
-            const int I = q.inFilters, D = q.diffApf, L = q.diffLines;
-            double* u = r.s + q.inState;
-            const double t0 = (r.x[2 * n + side] + r.nz[2 * n + side]) * c[q.inGain];
-            const double t1 = c[I] * t0 + c[I + 1] * u[0] + c[I + 2] * u[1];
-            const double e = c[I + 3] * t1 + c[I + 4] * u[1] + c[I + 5] * u[2];
-            u[0] = t0, u[1] = t1, u[2] = e;
-            r.dryv[side][n] = t0;
-            const double d1 = P[L + 1][-n], d3 = P[L + 3][-n], d5 = P[L + 5][-n];
-            P[L][-n] = 2 * (c[D + 3] * d1 + c[D + 1] * e);
-            const double p = 2 * (c[D + 2] * d1 + c[D] * e);
-            // apf1's write path sees apf0's out<-in again (D + 8).
-            P[L + 2][-n] = 2 * (c[D + 7] * d3 + c[D + 5] * 2 * (c[D + 2] * d1 + c[D + 8] * e));
-            const double q1 = 2 * (c[D + 6] * d3 + c[D + 4] * p);
-            P[L + 4][-n] = 2 * (c[D + 12] * d5 + c[D + 10] * q1);
-            P[q.earlyLine][-n] = c[q.diffMix + 1] * (2 * (c[D + 11] * d5 + c[D + 9] * q1)) + c[q.diffMix] * e;
-        }
-}
-
-ZQ_STAGE void EarlySides(Run& r)
-{
-    const double* c = r.c;
-    double* const* P = r.P;
-    for (long n = 0; n < r.m; ++n)
-        for (int side = 0; side < 2; ++side) {
-            const Side& q = kSideRegs[side];
-            const int T = q.taps, G = q.tapGains, E = q.earlyApf, F = kEarlyFilter;
-            double* u = r.s + q.earlyState;
-            const double held = c[G + 2] * P[T + 2][-n] + c[G + 3] * P[T + 3][-n];
-            const double t = held * c[G + 4] + c[G] * P[T][-n] + c[G + 1] * P[T + 1][-n];
-            const double d = P[q.earlyApfLine + 1][-n];
-            P[q.earlyApfLine][-n] = 2 * (c[E + 3] * d + c[E + 1] * t);
-            const double t6 = 2 * (c[E + 2] * d + c[E] * t);
-            const double t7 = c[F] * t6 + c[F + 1] * u[0] + c[F + 2] * u[1];
-            u[0] = t6, u[1] = t7;
-            r.tapv[side][n] = held;
-            r.earlyv[side][n] = t7;
-        }
-}
-
-ZQ_STAGE void TankSides(Run& r)
-{
-    const double* c = r.c;
-    double* const* P = r.P;
-    for (long n = 0; n < r.m; ++n)
-        for (int side = 0; side < 2; ++side) {
-            const Side& q = kSideRegs[side];
-            const int K = q.tank, G = q.tankGains, A = q.tankApf, F = q.damping;
-            double* u = r.s + q.tankState;
-            const double k6 = P[K + 6][-n];
-            const double k = c[G + 6] * k6 + c[G + 3] * P[K + 3][-n] + c[G + 4] * P[K + 4][-n] +
-                             c[G + 5] * P[K + 5][-n] + c[G + 13] * P[K + 13][-n];
-            const double d = P[q.tankApfLine + 1][-n];
-            P[q.tankApfLine][-n] = 2 * (c[A + 3] * d + c[A + 1] * k);
-            r.tankv[side][n] = 2 * (c[A + 2] * d + c[A] * k);
-            const double t11 = c[F] * k6 + c[F + 1] * u[0] + c[F + 2] * u[1];
-            u[0] = k6, u[1] = t11;
-            P[K][-n] = r.earlyv[side][n] + c[G + 14] * t11;
-        }
-}
-
-// Late chains, late outputs and outputs, left then right.
-ZQ_STAGE void LateSides(Run& r)
-{
-    const double* c = r.c;
-    double* s = r.s;
-    for (int side = 0; side < 2; ++side) {
-        const LateSide& q = kLateSides[side];
-        const int A = q.apf, F = q.filters, L = q.lines, S = q.state, T = q.outState;
-        const uint8_t* const mc = q.mix;
-        const uint8_t* const oc = q.out;
-        double u0 = s[S], u1 = s[S + 1], u2 = s[S + 2], v0 = s[T], v1 = s[T + 1];
-        const double *r1 = r.P[L + 1], *r3 = r.P[L + 3], *r5 = r.P[L + 5], *r7 = r.P[L + 7];
-        double *w0 = r.P[L], *w2 = r.P[L + 2], *w4 = r.P[L + 4], *w6 = r.P[L + 6];
-        const double* t[8];
-        for (int i = 0; i < 8; ++i)
-            t[i] = r.P[q.mixReads[i]];
-        const double gain = 4 * c[oc[2]];
-        for (long n = 0; n < r.m; ++n) {
-            const double d1 = r1[-n], d3 = r3[-n], d5 = r5[-n], d7 = r7[-n];
-            w4[-n] = 2 * (c[A + 11] * d5 + c[A + 9] * d3);
-            const double g8 = 2 * (c[A + 10] * d5 + c[A + 8] * d3);
-            w2[-n] = 2 * (c[A + 7] * g8 + c[A + 5] * d1);
-            const double g7 = 2 * (c[A + 6] * g8 + c[A + 4] * d1);
-            w6[-n] = 2 * (c[A + 15] * d7 + c[A + 13] * g7);
-            const double x0 = 2 * (c[A + 14] * d7 + c[A + 12] * g7);
-            const double x1 = c[F] * x0 + c[F + 1] * u0 + c[F + 2] * u1;
-            const double x2 = c[F + 3] * x1 + c[F + 4] * u1 + c[F + 5] * u2;
-            u0 = x0, u1 = x1, u2 = x2;
-            const double mix =
-                c[mc[0]] * r.tankv[side][n] +
-                c[mc[1]] * (c[mc[2]] * r.earlyv[side][n] + c[mc[3]] * t[0][-n] + c[mc[4]] * t[1][-n]) +
-                c[mc[5]] * (c[mc[6]] * t[2][-n] + c[mc[7]] * t[3][-n] + c[mc[8]] * t[4][-n] + c[mc[9]] * t[5][-n]) +
-                c[mc[10]] * (c[mc[11]] * t[6][-n] + c[mc[12]] * t[7][-n]);
-            w0[-n] = 2 * (c[A + 3] * x2 + c[A + 1] * mix);
-            const double apf6 = 2 * (c[A + 2] * x2 + c[A] * mix);
-            const double y0 = 2 * (c[oc[0]] * apf6 + c[oc[1]] * r.tapv[side][n]);
-            const double y1 = c[F + 6] * y0 + c[F + 7] * v0 + c[F + 8] * v1;
-            v0 = y0, v1 = y1;
-            r.y[2 * n + side] = gain * (c[oc[3]] * (c[oc[4]] * y0 + c[oc[5]] * y1) + c[oc[6]] * r.dryv[side][n]);
-        }
-        s[S] = u0, s[S + 1] = u1, s[S + 2] = u2, s[T] = v0, s[T + 1] = v1;
+    ZQ_STAGE void finish()
+    {
+        keep(L.state, R.state, u0), keep(L.state + 1, R.state + 1, u1), keep(L.state + 2, R.state + 2, u2);
+        keep(L.outState, R.outState, v0), keep(L.outState + 1, R.outState + 1, v1);
     }
+};
+
+// One stage over the run's pairs.
+template <class S>
+ZQ_STAGE void Steps(S& stage, long m)
+{
+    for (long n = 0; n < m; ++n)
+        stage.step(n);
+    stage.finish();
 }
 
+// Two sides' stages, each pair left then right.
+template <class S>
+ZQ_STAGE void StepsLeftRight(S& left, S& right, long m)
+{
+    for (long n = 0; n < m; ++n) {
+        left.step(n);
+        right.step(n);
+    }
+    left.finish();
+    right.finish();
+}
+
+// Both sides side by side, stage by stage.
+ZQ_STAGE void RunBoth(Run& r)
+{
+    Diffusion<V2> diffusion(r, kL, kR, 0, r.dry2);
+    Steps(diffusion, r.m);
+    Early<V2> early(r, kL, kR, r.tap2, r.early2);
+    Steps(early, r.m);
+    Tank<V2> tank(r, kL, kR, r.early2, r.tank2);
+    Steps(tank, r.m);
+    Late<V2> late(r, kLateL, kLateR, 0, r.dry2, r.tap2, r.early2, r.tank2);
+    Steps(late, r.m);
+}
+
+// The sides one after the other: each step of a pair in the program's
+// order, left then right (a side's input stage touches no memory, so it may
+// run just before its own diffusion); the late chains and outputs, left
+// then right.
+ZQ_STAGE void RunSides(Run& r)
+{
+    Diffusion<double> diffusionL(r, kL, kL, 0, r.dryv[0]), diffusionR(r, kR, kR, 1, r.dryv[1]);
+    StepsLeftRight(diffusionL, diffusionR, r.m);
+    Early<double> earlyL(r, kL, kL, r.tapv[0], r.earlyv[0]), earlyR(r, kR, kR, r.tapv[1], r.earlyv[1]);
+    StepsLeftRight(earlyL, earlyR, r.m);
+    Tank<double> tankL(r, kL, kL, r.earlyv[0], r.tankv[0]), tankR(r, kR, kR, r.earlyv[1], r.tankv[1]);
+    StepsLeftRight(tankL, tankR, r.m);
+    Late<double> lateL(r, kLateL, kLateL, 0, r.dryv[0], r.tapv[0], r.earlyv[0], r.tankv[0]);
+    Steps(lateL, r.m);
+    Late<double> lateR(r, kLateR, kLateR, 1, r.dryv[1], r.tapv[1], r.earlyv[1], r.tankv[1]);
+    Steps(lateR, r.m);
+}
+
+#undef ZQ_STAGE_NAMES
 #undef ZQ_STAGE
 
 } // namespace
@@ -705,17 +752,10 @@ void CEmuSReverb::ProcessFx(const double* in, double* out, long frames)
         r.y = out + 2 * done;
         for (long n = 0; n < 2 * m; ++n)
             r.nz[n] = NextNoise();
-        if (sidesApart) {
-            DiffusionBoth(r);
-            EarlyBoth(r);
-            TankBoth(r);
-            LateBoth(r);
-        } else {
-            DiffusionSides(r);
-            EarlySides(r);
-            TankSides(r);
-            LateSides(r);
-        }
+        if (sidesApart)
+            RunBoth(r);
+        else
+            RunSides(r);
         wp = (wp - uint32_t(m)) & mask;
         done += m;
     }
