@@ -223,17 +223,11 @@ void dragAttack(QWidget* editor, int by)
 
 void EditorLibrariesEndToEnd::presetRoundTrip(int dragBeforeSave, bool turnBetween)
 {
-    DoDevaz* strip = showStrip(kStrip);
-    EffectModule* module = strip->effectModule();
-    ASSERT_TRUE(switchEffectOn(strip, kStrip));
-    EXPECT_TRUE(trafficSettles()) << "after the on button";
-    const uint16_t unit = uint16_t(dev.get(ChFxInsPrePatch, kStrip) - 1);
-    ASSERT_TRUE(zqtest::waitOnGui([&] { return module->editButton()->isEnabled(); }));
-    module->editButton()->setOn(true);
-    EffectWindow* window = doc->effectManager()->chEffectWindow(kStrip);
-    ASSERT_NE(window, nullptr);
-    QWidget* editor = window->currentEditor();
-    ASSERT_NE(editor, nullptr);
+    Opened opened;
+    ASSERT_NO_FATAL_FAILURE(openStripEditor(opened));
+    EffectWindow* window = opened.window;
+    QWidget* editor = opened.editor;
+    const uint16_t unit = opened.unit;
     EXPECT_TRUE(trafficSettles()) << "after opening the editor";
     // The window's library: its component is the window's editor's.
     QPluginLoader loader(EffectWindow::fxFolder(QCoreApplication::applicationDirPath()) +
@@ -313,17 +307,10 @@ TEST_F(EditorLibrariesEndToEnd, APresetOpenedOverWhatTheDeviceHoldsLeavesTheRead
 // turns the attack away and back to that value: the read-out follows both.
 TEST_F(EditorLibrariesEndToEnd, AWriteTheMemoryNeverReportedLeavesLaterChangesToTheReadOut)
 {
-    DoDevaz* strip = showStrip(kStrip);
-    EffectModule* module = strip->effectModule();
-    ASSERT_TRUE(switchEffectOn(strip, kStrip));
-    EXPECT_TRUE(trafficSettles()) << "after the on button";
-    const uint16_t unit = uint16_t(dev.get(ChFxInsPrePatch, kStrip) - 1);
-    ASSERT_TRUE(zqtest::waitOnGui([&] { return module->editButton()->isEnabled(); }));
-    module->editButton()->setOn(true);
-    EffectWindow* window = doc->effectManager()->chEffectWindow(kStrip);
-    ASSERT_NE(window, nullptr);
-    QWidget* editor = window->currentEditor();
-    ASSERT_NE(editor, nullptr);
+    Opened opened;
+    ASSERT_NO_FATAL_FAILURE(openStripEditor(opened));
+    QWidget* editor = opened.editor;
+    const uint16_t unit = opened.unit;
     EXPECT_TRUE(trafficSettles()) << "after opening the editor";
 
     uint32_t fallback = 0, minimum = 0, maximum = 0;
