@@ -181,7 +181,9 @@ void MixerTracks::refreshPorts(bool formatChanged)
     if (moved != tracks) {
         tracks = moved;
         syncChannels();
-        changedByUser();
+        if (followed)
+            followed(tracks);
+        updates->triggerUpdates(mixer, kChannelsChanged);
     }
 }
 

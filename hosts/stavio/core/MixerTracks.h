@@ -33,6 +33,9 @@ public:
     bool assignTrackPorts(const std::string& name, bool input, const std::vector<std::string>& ports);
     // Told the tracks after each user edit (the current project keeps them).
     std::function<void(const std::vector<TrackConfig>&)> edited;
+    // Told the tracks after they followed another audio device: the
+    // project keeps them, unchanged (the device is a setting of the host).
+    std::function<void(const std::vector<TrackConfig>&)> followed;
 
     // The tracks of a project being activated.
     void setTracks(const std::vector<TrackConfig>& tracks);
@@ -42,7 +45,7 @@ public:
     // changed, the tracks go to the new device's ports by position (the
     // second input of the old device becomes the second input of the new
     // one); a track keeps its ports when one of them has no place on the
-    // new device (or was none of the old one's).
+    // new device (or was none of the old one's). Told through followed.
     void refreshPorts(bool formatChanged);
 
     // The name Add Track proposes: "Audio N", one past the highest such

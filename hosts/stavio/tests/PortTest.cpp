@@ -81,9 +81,10 @@ TEST_F(HostTest, ATrackWhosePortsTheNewDeviceLacksKeepsTheirPlacesEmpty)
 // Another audio device: the tracks go to its ports by position, as a DAW
 // moves them (the new device's first inputs for the old one's first), and
 // come back the same way; a track with a port that has no place on the new
-// device keeps its ports. The channels stay the extensions' objects, the
-// project is changed with them. A change of rate or digital mode on the same
-// device moves nothing.
+// device keeps its ports. The channels stay the extensions' objects; the
+// project keeps the tracks as they are now without being marked changed
+// (the device is the host's setting, not an edit). A change of rate or
+// digital mode on the same device moves nothing.
 TEST_F(HostTest, AnotherAudioDeviceTakesTheTracksByPosition)
 {
     start();
@@ -106,8 +107,13 @@ TEST_F(HostTest, AnotherAudioDeviceTakesTheTracksByPosition)
     ASSERT_EQ(audio1->fillBusDescriptor(bus), resultOk);
     ASSERT_NE(bus->getPort(1), nullptr);
     EXPECT_EQ(toUtf8(bus->getPort(1)->getName()), "ZQ640 Analog In 2");
-    EXPECT_TRUE(project->isDirty());
+    EXPECT_FALSE(project->isDirty());
     EXPECT_EQ(project->getTracks(), onInterface);
+    std::string error;
+    ASSERT_TRUE(host->getProjectService().saveProject(dir.file("moved.stavio"), error)) << error;
+    IPtr<Project> saved = Project::load(dir.file("moved.stavio"), error);
+    ASSERT_TRUE(saved) << error;
+    EXPECT_EQ(saved->getTracks(), onInterface);
 
     // Places the other device lacks: kept; back again, the rest return.
     ASSERT_TRUE(host->getMixer().addTrack({"Guitar", true, {"ZQ640 Analog In 2", "ZQ640 Analog In 3"}}));

@@ -5,8 +5,8 @@
 //   interface's ports (the first track's pane opens and reaches the device);
 //   a track that shares a port is refused a pane with the way out, and
 //   Tracks > Move Track to Other Ports gives it one;
-// - chosen by answering Yes to the extension's question with "Don't ask
-//   again" ticked, it is the device of the next start, which asks nothing.
+// - chosen in the driver-setup dialog with "Don't ask again" ticked, it is
+//   the device of the next start, which asks nothing.
 // After each action the device's memory is read and its traffic must settle.
 #include "EditorHand.h"
 #include "ExtensionTestSupport.h"
@@ -83,10 +83,10 @@ protected:
         keys.reset();
     }
 
-    // How the extension's question (select the interface's driver?) is answered.
-    enum class Answer { No, YesDontAskAgain, NotAsked };
-    // Starts the host on the test's pool; the driver-setup dialog is
-    // cancelled, the question answered so. With NotAsked, a question fails.
+    // How the driver-setup dialog (which driver should the host use?) is answered.
+    enum class Answer { Cancel, InterfaceDontAskAgain, NotAsked };
+    // Starts the host on the test's pool and answers the driver-setup
+    // dialog so; with NotAsked, a dialog that shows fails the test.
     void startHost(Answer answer)
     {
         const QString stage = QString::fromStdString(exttest::stageDir());
@@ -99,20 +99,22 @@ protected:
         devsim::waitUntil(
             [&] {
                 if (focus("TAVR Driver Setup", false)) {
-                    keys->press(XK_Escape);
-                } else if (!asked && focus("Stavio", false)) {
                     asked = true;
-                    // Focus starts on "Yes"; "No" is next, the check box after it.
-                    if (answer == Answer::No) {
-                        keys->press(XK_Tab);
+                    if (answer == Answer::InterfaceDontAskAgain) {
+                        // The keyboard starts on "USB driver" (the FireWire
+                        // one is off); the device list, then the check box.
                         keys->press(XK_space);
-                    } else if (answer == Answer::YesDontAskAgain) {
                         keys->press(XK_Tab);
                         keys->press(XK_Tab);
-                        keys->press(XK_space);  // ticked
-                        keys->press(XK_Tab);    // back on "Yes"
-                        keys->press(XK_space);
+                        keys->press(XK_space);  // "Don't ask again"
+                        keys->press(XK_Return);  // OK
+                    } else {
+                        keys->press(XK_Escape);
                     }
+                } else if (focus("Stavio", false)) {
+                    // The extension's own offer of the interface's driver: "No".
+                    keys->press(XK_Tab);
+                    keys->press(XK_space);
                 }
                 main = x->findWindow("Untitled - Stavio");
                 return !main.isEmpty() || host.state() == QProcess::NotRunning;
@@ -120,11 +122,11 @@ protected:
             120000);
         ASSERT_FALSE(main.isEmpty()) << "no main window";
         if (answer == Answer::NotAsked) {
-            // The extension asks from its first idle turns: give it time.
+            // The extensions ask as they start: give them time.
             e2e::pause(3000);
-            EXPECT_FALSE(asked || focus("Stavio", false)) << "asked again";
+            EXPECT_FALSE(asked || !x->findWindow("TAVR Driver Setup").isEmpty()) << "asked again";
         } else {
-            EXPECT_TRUE(asked) << "the extension did not ask";
+            EXPECT_TRUE(asked) << "the driver-setup dialog did not show";
         }
     }
     // Puts the keyboard on the first shown window of those titles: a click
@@ -196,7 +198,7 @@ protected:
 
 TEST_F(AudioDeviceHand, ChoosingTheInterfaceMovesTheTracksToItsPorts)
 {
-    startHost(Answer::No);
+    startHost(Answer::Cancel);
     if (HasFatalFailure())
         return;
     EXPECT_TRUE(devsim::trafficSettles(*sim, 20000)) << "after the start";
@@ -212,7 +214,6 @@ TEST_F(AudioDeviceHand, ChoosingTheInterfaceMovesTheTracksToItsPorts)
     keys->press(XK_Right);
     keys->press(XK_Down);  // "Ostrel ZQ640"
     keys->press(XK_Return);
-    EXPECT_TRUE(shown("Untitled* - Stavio")) << "the tracks' ports are a change of the project";
     EXPECT_TRUE(devsim::trafficSettles(*sim, 20000)) << "after the device was chosen";
     ASSERT_TRUE(openPane(XK_Home, "Audio 1", 60000)) << "no pane for Audio 1";
     EXPECT_TRUE(devsim::trafficSettles(*sim)) << "after the pane opened";
@@ -251,13 +252,13 @@ TEST_F(AudioDeviceHand, ChoosingTheInterfaceMovesTheTracksToItsPorts)
     EXPECT_NE(sim->get(ChFxInsPostPatch, 0), 0u) << "Audio 1 keeps its strip";
 }
 
-TEST_F(AudioDeviceHand, TheInterfaceChosenAtTheQuestionIsTheNextStartsDevice)
+TEST_F(AudioDeviceHand, TheDriverChosenInTheSetupDialogIsTheNextStartsDevice)
 {
-    startHost(Answer::YesDontAskAgain);
+    startHost(Answer::InterfaceDontAskAgain);
     if (HasFatalFailure())
         return;
     EXPECT_TRUE(devsim::trafficSettles(*sim, 20000)) << "after the start";
-    ASSERT_TRUE(devsim::waitUntil([&] { return pool().find("KorvaneService\tUSB-TAVR\ti\t1\n") != std::string::npos; },
+    ASSERT_TRUE(devsim::waitUntil([&] { return pool().find("KorvaneService\tUnaskable\ti\t1\n") != std::string::npos; },
                                   10000))
         << "not ticked:\n" << pool();
     host.end();
