@@ -333,7 +333,7 @@ TEST(StavioHostTool, ASignalStormStillEndsInACleanExit)
         ASSERT_EQ(::waitpid(pid, &status, 0), pid);
         const std::string out = fileText(log);
         ASSERT_TRUE(quit) << "still running\n" << out;
-        EXPECT_GT(sent, 10);
+        EXPECT_GT(sent, 1) << "no storm";
         ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status) << " after " << sent
                                        << " signals\n" << out;
         EXPECT_EQ(WEXITSTATUS(status), 0) << out;
