@@ -113,7 +113,9 @@ MainWindow::MainWindow(StavioHost& h, QWidget* parent) : QMainWindow(parent), ho
     add(file, "actionNew", "&New", QKeySequence::New, [this] { newProject(); });
     add(file, "actionOpen", "&Open...", QKeySequence::Open, [this] { openProject(); });
     add(file, "actionSave", "&Save", QKeySequence::Save, [this] { save(); });
-    add(file, "actionSaveAs", "Save &As...", QKeySequence::SaveAs, [this] { saveAs(); });
+    // Spelled out: the platform's standard key is empty where no desktop
+    // theme gives one.
+    add(file, "actionSaveAs", "Save &As...", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), [this] { saveAs(); });
     file->addSeparator();
     add(file, "actionQuit", "&Quit", QKeySequence::Quit, [this] { close(); });
 
@@ -370,7 +372,7 @@ bool MainWindow::saveAs()
 bool MainWindow::addTrack()
 {
     TrackConfig t;
-    t.name = "Audio " + std::to_string(host.getMixer().getTracks().size() + 1);
+    t.name = host.getMixer().nextTrackName();
     if (!editTrack(t, false))
         return false;
     if (!host.getMixer().addTrack(t)) {

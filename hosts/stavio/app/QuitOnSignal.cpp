@@ -91,7 +91,7 @@ QuitOnSignal::~QuitOnSignal()
         return;
     for (int i = 0; i < 2; ++i)
         if (handled[i])
-            std::signal(kSignals[i], SIG_DFL);
+            std::signal(kSignals[i], SIG_IGN);
     delete notifier;
     ::close(gSocket[0]);
     ::close(gSocket[1]);

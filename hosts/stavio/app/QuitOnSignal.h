@@ -26,7 +26,8 @@ public:
     // Installs the handlers of SIGTERM and SIGINT; one ignored at start
     // (as under nohup) stays ignored.
     explicit QuitOnSignal(QObject* parent = nullptr);
-    // The handlers it installed go back to the default.
+    // The signals it handled are ignored from then on: a quit is under way
+    // (teardown, leak check) and a late signal must not end it halfway.
     ~QuitOnSignal() override;
     QuitOnSignal(const QuitOnSignal&) = delete;
     QuitOnSignal& operator=(const QuitOnSignal&) = delete;

@@ -69,6 +69,7 @@ int main(int argc, char** argv)
     if (modules.empty())
         return usage();
     options.followDriverRate = true;
+    options.rememberAudioDevice = true;
     if (!poolGiven)
         options.poolPath = defaultPoolPath();
     if (headless)

@@ -2,9 +2,11 @@
 
 #include "FileUtil.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
+#include <sys/stat.h>
 
 namespace stavio {
 
@@ -130,9 +132,18 @@ ResultCode DefaultPool::flush()
 
 void DefaultPool::load()
 {
-    std::string data;
-    if (path.empty() || !readFile(path, data))
+    if (path.empty())
         return;
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR))
+        return;  // made at the first write (which says why it cannot be)
+    std::string data;
+    if (!readRegularFile(path, kMaxFileBytes, data, error)) {
+        // Never written over: what is there is not ours to replace.
+        std::fprintf(stderr, "stavio-host: default pool: %s; settings are kept for this run only\n", error.c_str());
+        path.clear();
+        return;
+    }
     std::istringstream in(data);
     std::string line;
     while (std::getline(in, line)) {

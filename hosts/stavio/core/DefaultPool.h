@@ -1,7 +1,10 @@
 // The host's default pool: groups of named integer, float and text entries,
 // kept in a file that every change is written to, so it survives a restart
-// (and a crash). A file that cannot be read starts an empty pool; a failed
-// write keeps the old file and is logged.
+// (and a crash). Only a regular file of at most kMaxFileBytes is read, and
+// its open never waits (a FIFO, a device are refused): a pool file that is
+// there but cannot be read is told on stderr and left as it is, the pool
+// then lives in memory for this run. A failed write keeps the old file and
+// is logged.
 #pragma once
 
 #include "Text.h"
@@ -25,6 +28,7 @@ class DefaultPool final : public IDefaultPool3 {
 public:
     // path empty: the pool lives in memory only.
     explicit DefaultPool(const std::string& path);
+    static constexpr size_t kMaxFileBytes = size_t(8) << 20;
 
     ResultCode setInt(const char8* group, const char8* key, int32 value) override;
     bool getInt(const char8* group, const char8* key, int32* value) override;
@@ -42,6 +46,7 @@ public:
     ResultCode queryInterface(const TUID _iid, void** obj) override;
     QPX_PLAIN_REFCOUNT(refCount)
 
+    // The file the pool is kept in; empty while it lives in memory.
     const std::string& getPath() const { return path; }
     const std::string& lastError() const { return error; }
 

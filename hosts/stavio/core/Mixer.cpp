@@ -462,6 +462,8 @@ bool AudioDeviceManager::select(const std::string& name)
                     sampleRate = rate;
                 if (changed)
                     changed();
+                if (selected)
+                    selected(name);
             }
             return true;
         }

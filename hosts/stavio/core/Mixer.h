@@ -228,6 +228,9 @@ public:
     int32 currentDeviceRate() const;
     // Takes the device's rate when it changed; true when it did.
     bool followDevice();
+    // Told the name of each driver selected, whoever chose it (a person,
+    // an extension, a script).
+    std::function<void(const std::string& driver)> selected;
     void setDigitalMode(int32 mode);
 
 private:

@@ -139,13 +139,95 @@ std::vector<TrackConfig> MixerTracks::defaultTracks() const
     return t;
 }
 
+std::vector<std::string> MixerTracks::portNames(bool input) const
+{
+    std::vector<std::string> names;
+    for (int32 i = 0; i < ports->countPorts(); ++i) {
+        IPort* p = ports->getPort(i);
+        if (p && p->isInput() == input)
+            names.push_back(toUtf8(p->getName()));
+    }
+    return names;
+}
+
 void MixerTracks::refreshPorts(bool formatChanged)
 {
     const AudioDriver* d = audio->current();
     std::vector<PortRegistry::PortSpec> specs;
     if (d && d->ports)
         specs = d->ports(audio->getSampleRate(), audio->getDigitalMode());
+    const std::string driver = d ? d->name : std::string();
+    std::vector<TrackConfig> moved = tracks;
+    if (!portsDriver.empty() && driver != portsDriver) {
+        for (TrackConfig& t : moved) {
+            const std::vector<std::string> before = portNames(t.input);
+            std::vector<std::string> after;
+            for (const PortRegistry::PortSpec& p : specs)
+                if (p.input == t.input)
+                    after.push_back(toUtf8(p.name));
+            std::vector<std::string> now;
+            for (const std::string& port : t.ports) {
+                const size_t at = size_t(std::find(before.begin(), before.end(), port) - before.begin());
+                if (at >= before.size() || at >= after.size())
+                    break;
+                now.push_back(after[at]);
+            }
+            if (now.size() == t.ports.size())
+                t.ports = now;
+        }
+    }
+    portsDriver = driver;
     ports->setSystemPorts(specs, formatChanged);
+    if (moved != tracks) {
+        tracks = moved;
+        syncChannels();
+        if (followed)
+            followed(tracks);
+        updates->triggerUpdates(mixer, kChannelsChanged);
+    }
+}
+
+std::string MixerTracks::nextTrackName() const
+{
+    long highest = 0;
+    for (const TrackConfig& t : tracks) {
+        if (t.name.compare(0, 6, "Audio ") != 0 || t.name.size() == 6 || t.name.size() > 15)
+            continue;
+        const std::string digits = t.name.substr(6);
+        if (digits.find_first_not_of("0123456789") == std::string::npos)
+            highest = std::max(highest, std::stol(digits));
+    }
+    return "Audio " + std::to_string(highest + 1);
+}
+
+std::string MixerTracks::whyNoPane(const std::string& name) const
+{
+    auto it = std::find_if(tracks.begin(), tracks.end(), [&](const TrackConfig& t) { return t.name == name && t.input; });
+    if (it == tracks.end())
+        return "there is no input track \"" + name + "\"";
+    const std::string device = audio->current() ? audio->current()->name : std::string("(none)");
+    const std::string has = "the track \"" + name + "\" has no pane: ";
+    const std::string move = "give it other ports with Tracks > Move Track to Other Ports";
+    const std::vector<std::string> inputs = portNames(true);
+    std::vector<size_t> at;
+    for (const std::string& port : it->ports) {
+        at.push_back(size_t(std::find(inputs.begin(), inputs.end(), port) - inputs.begin()));
+        if (at.back() >= inputs.size())
+            return has + "its port \"" + port + "\" is not one of the audio device \"" + device +
+                   "\"; choose that device in Devices > Audio Device, or " + move;
+    }
+    if (at.size() == 2 && (at[0] % 2 != 0 || at[1] != at[0] + 1))
+        return has + "its two ports are not a left and right pair (inputs 1 and 2, 3 and 4...); " + move;
+    for (auto t = tracks.begin(); t != it; ++t) {
+        if (!t->input)
+            continue;
+        for (const std::string& port : it->ports)
+            if (std::find(t->ports.begin(), t->ports.end(), port) != t->ports.end())
+                return has + "it shares the port \"" + port + "\" with the track \"" + t->name +
+                       "\" above it, whose pane that port has; " + move;
+    }
+    return has + "no extension serves the ports of the audio device \"" + device +
+           "\" now; choose another device in Devices > Audio Device, or " + move;
 }
 
 } // namespace stavio

@@ -33,17 +33,33 @@ public:
     bool assignTrackPorts(const std::string& name, bool input, const std::vector<std::string>& ports);
     // Told the tracks after each user edit (the current project keeps them).
     std::function<void(const std::vector<TrackConfig>&)> edited;
+    // Told the tracks after they followed another audio device: the
+    // project keeps them, unchanged (the device is a setting of the host).
+    std::function<void(const std::vector<TrackConfig>&)> followed;
 
     // The tracks of a project being activated.
     void setTracks(const std::vector<TrackConfig>& tracks);
     // One stereo input and the main output on the first system ports.
     std::vector<TrackConfig> defaultTracks() const;
-    // The system ports of the audio device now.
+    // The system ports of the audio device now. When the audio device
+    // changed, the tracks go to the new device's ports by position (the
+    // second input of the old device becomes the second input of the new
+    // one); a track keeps its ports when one of them has no place on the
+    // new device (or was none of the old one's). Told through followed.
     void refreshPorts(bool formatChanged);
+
+    // The name Add Track proposes: "Audio N", one past the highest such
+    // number the tracks use.
+    std::string nextTrackName() const;
+    // Why the input track has no pane, and what a person can do about it
+    // (the menu entries that change it); for a track with a pane, empty.
+    std::string whyNoPane(const std::string& track) const;
 
 private:
     void syncChannels();
     void changedByUser();
+    // The registry's system ports of one direction, in its order.
+    std::vector<std::string> portNames(bool input) const;
 
     PortRegistry* ports;
     UpdateHandler* updates;
@@ -51,6 +67,7 @@ private:
     Node* mixer;
     Node* channelsNode;
     std::vector<TrackConfig> tracks;
+    std::string portsDriver;  // whose ports the registry holds
 };
 
 } // namespace stavio

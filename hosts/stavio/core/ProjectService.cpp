@@ -12,6 +12,13 @@ ProjectService::ProjectService(MixerTracks& m, AudioDeviceManager* a, HostLog& l
         if (current)
             current->setTracks(tracks);
     };
+    mixer.followed = [this](const std::vector<TrackConfig>& tracks) {
+        if (!current)
+            return;
+        const bool changed = current->isDirty();
+        current->setTracks(tracks);
+        current->setDirty(changed);
+    };
 }
 
 IProject* ProjectService::getProject(int32 index)

@@ -73,14 +73,23 @@ StavioHost::StavioHost(const HostOptions& o)
         devices->addDevice(d);
         d->release();
     }
-    if (!options.drivers.empty())
-        audio->select(options.drivers.front().name);
+    if (!options.drivers.empty()) {
+        const char* kept = options.rememberAudioDevice ? pool->getString(kSettingsGroup, kAudioDeviceKey) : nullptr;
+        if (!kept || !audio->select(kept))
+            audio->select(options.drivers.front().name);
+    }
+    if (options.rememberAudioDevice)
+        audio->selected = [this](const std::string& driver) {
+            if (pool->setString(kSettingsGroup, kAudioDeviceKey, driver.c_str()) != resultOk)
+                log.line("the audio device \"" + driver + "\" is not kept for the next start: " + pool->lastError());
+        };
 }
 
 StavioHost::~StavioHost()
 {
     shutdown();
     trackPanes.reset();
+    audio->selected = nullptr;
     audio->deviceRate = nullptr;
     driverRate.reset();
     panes.reset();

@@ -48,7 +48,14 @@ struct HostOptions {
     // The audio device's sample rate follows what the interface's driver
     // reports while its driver is the host's ("Ostrel ZQ640").
     bool followDriverRate = false;
+    // The audio device selected last is kept in the default pool (group
+    // kSettingsGroup, key kAudioDeviceKey) and selected again at the next
+    // start, as a DAW keeps its audio settings.
+    bool rememberAudioDevice = false;
 };
+
+constexpr const char* kSettingsGroup = "Stavio";
+constexpr const char* kAudioDeviceKey = "AudioDevice";
 
 // The host is the context its modules are initialised with and the
 // component factory's host classes; the services it hands out are objects

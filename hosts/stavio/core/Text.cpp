@@ -4,38 +4,41 @@ namespace stavio {
 
 Text16 toText16(const std::string& utf8)
 {
+    // Malformed sequences (stray continuation bytes, overlong forms such as
+    // C0 AF for '/', surrogates, values past U+10FFFF, sequences cut short)
+    // become U+FFFD one byte at a time: a byte never turns into a character
+    // it does not stand for.
     Text16 out;
     size_t i = 0;
     while (i < utf8.size()) {
-        unsigned char c = static_cast<unsigned char>(utf8[i]);
+        const unsigned char c = static_cast<unsigned char>(utf8[i]);
         uint32_t cp = 0xFFFD;
         size_t n = 1;
+        uint32_t least = 0;
         if (c < 0x80) {
             cp = c;
-        } else if ((c & 0xE0) == 0xC0) {
+        } else if (c >= 0xC2 && c <= 0xDF) {
             n = 2;
-        } else if ((c & 0xF0) == 0xE0) {
+            least = 0x80;
+        } else if (c >= 0xE0 && c <= 0xEF) {
             n = 3;
-        } else if ((c & 0xF8) == 0xF0) {
+            least = 0x800;
+        } else if (c >= 0xF0 && c <= 0xF4) {
             n = 4;
+            least = 0x10000;
         }
         if (n > 1) {
-            if (i + n > utf8.size()) {
-                cp = 0xFFFD;
-                n = 1;
+            bool ok = i + n <= utf8.size();
+            uint32_t v = c & (0xFF >> (n + 1));
+            for (size_t k = 1; ok && k < n; ++k) {
+                const unsigned char cc = static_cast<unsigned char>(utf8[i + k]);
+                ok = (cc & 0xC0) == 0x80;
+                v = (v << 6) | (cc & 0x3F);
+            }
+            if (ok && v >= least && v <= 0x10FFFF && !(v >= 0xD800 && v < 0xE000)) {
+                cp = v;
             } else {
-                cp = c & (0xFF >> (n + 1));
-                bool ok = true;
-                for (size_t k = 1; k < n; ++k) {
-                    unsigned char cc = static_cast<unsigned char>(utf8[i + k]);
-                    if ((cc & 0xC0) != 0x80)
-                        ok = false;
-                    cp = (cp << 6) | (cc & 0x3F);
-                }
-                if (!ok) {
-                    cp = 0xFFFD;
-                    n = 1;
-                }
+                n = 1;
             }
         }
         i += n;
@@ -64,6 +67,8 @@ std::string toUtf8(const char16* text)
                 ++i;
             }
         }
+        if (cp >= 0xD800 && cp < 0xE000)
+            cp = 0xFFFD;  // a half of a pair alone is no character
         if (cp < 0x80) {
             out.push_back(char(cp));
         } else if (cp < 0x800) {

@@ -125,7 +125,7 @@ bool TrackPanes::open(const std::string& track, std::string& error)
     Channel* channel = mixer.findChannel(track, true);
     IPlugController* controller = channel ? channel->getSubController() : nullptr;
     if (!controller) {
-        error = channel ? "the track \"" + track + "\" has no pane: no extension serves its ports"
+        error = channel ? mixer.whyNoPane(track)
                         : "there is no input track \"" + track + "\"";
         return false;
     }

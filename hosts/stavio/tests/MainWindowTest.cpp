@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <sys/stat.h>
 
 namespace stavio_test {
@@ -264,6 +265,16 @@ TEST_F(MainWindowTest, AProjectWhoseSaveFailsStaysOpenAndMarked)
             EXPECT_TRUE(window->isWindowModified());
             ASSERT_FALSE(asked.empty());
             EXPECT_EQ(asked.back().rfind("report ", 0), 0u) << "the failure is told";
+            // Told once, as what it was: a failed write is no cancelled panel.
+            const auto told = [&](const char* what) {
+                return std::count_if(asked.begin(), asked.end(), [&](const std::string& a) {
+                    return a.rfind("report ", 0) == 0 && a.find(what) != std::string::npos;
+                });
+            };
+            const bool cancelled = c.target.empty();
+            EXPECT_EQ(told("could not be saved"), cancelled ? 0 : 1);
+            EXPECT_EQ(told("stays open"), cancelled ? 1 : 0);
+            EXPECT_EQ(told(""), 1) << "one report";
         }
     }
 }
@@ -356,6 +367,52 @@ TEST_F(MainWindowTest, TheSampleRateIsTheDevicesWhileItsDriverIsSelected)
     rates()->actions()[2]->trigger();
     EXPECT_EQ(audio->getSampleRate(), 88200);
     audio->deviceRate = nullptr;
+}
+
+} // namespace stavio_test
+
+namespace stavio_test {
+
+// Add Track proposes the next free "Audio" name, whatever else the project
+// holds (the main output, tracks named otherwise).
+TEST_F(MainWindowTest, AddTrackProposesTheNextFreeName)
+{
+    struct Case {
+        std::vector<TrackConfig> tracks;
+        const char* proposed;
+    };
+    const Case cases[] = {
+        {{{"Audio 1", true, {"ZQ640 Analog In 1", "ZQ640 Analog In 2"}}, {"Main", false, {"ZQ640 Analog Out 1"}}},
+         "Audio 2"},
+        {{{"Main", false, {"ZQ640 Analog Out 1"}}, {"Vocal", true, {"ZQ640 Analog In 3"}}}, "Audio 1"},
+        {{{"Audio 1", true, {"ZQ640 Analog In 1"}}, {"Audio 3", true, {"ZQ640 Analog In 3"}},
+          {"Audio x", true, {"ZQ640 Analog In 4"}}},
+         "Audio 4"},
+        {{}, "Audio 1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.proposed);
+        host->getMixer().setTracks(c.tracks);
+        std::string proposed;
+        window->editTrack = [&](TrackConfig& t, bool) {
+            proposed = t.name;
+            return false;
+        };
+        trigger("actionAddTrack");
+        EXPECT_EQ(proposed, c.proposed);
+    }
+}
+
+// The file actions have their keyboard shortcuts, Save As the common
+// Ctrl+Shift+S, on every platform theme.
+TEST_F(MainWindowTest, TheFileActionsHaveTheirShortcuts)
+{
+    for (const char* name : {"actionNew", "actionOpen", "actionSave", "actionSaveAs"}) {
+        QAction* a = window->findChild<QAction*>(name);
+        ASSERT_NE(a, nullptr) << name;
+        EXPECT_FALSE(a->shortcut().isEmpty()) << name;
+    }
+    EXPECT_EQ(window->findChild<QAction*>("actionSaveAs")->shortcut(), QKeySequence("Ctrl+Shift+S"));
 }
 
 } // namespace stavio_test

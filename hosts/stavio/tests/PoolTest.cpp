@@ -6,8 +6,16 @@
 #include "FileSizeLimit.h"
 #include "FileUtil.h"
 
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <fcntl.h>
 #include <fstream>
+#include <functional>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 
 namespace stavio_test {
 
@@ -116,6 +124,112 @@ TEST(DefaultPool, AFreshHomeGetsItsPoolFile)
     std::ofstream(blocked) << "x";
     IPtr<DefaultPool> refused(new DefaultPool(blocked + "/Stavio/DefaultPool.txt"), false);
     EXPECT_EQ(refused->setInt("g", "k", 1), resultFalse);
+}
+
+} // namespace stavio_test
+
+namespace stavio_test {
+
+// A pool file that is no regular file, or one too large to be a pool: the
+// start neither waits nor reads it whole; the pool lives in memory for the
+// run, says why, and leaves what is there as it was.
+TEST(DefaultPool, APoolFileThatIsNoPlainFileIsNeitherWaitedOnNorReplaced)
+{
+    struct Case {
+        const char* what;
+        std::function<void(const std::string&)> make;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"a FIFO", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, "not a file"},
+        {"a folder", [](const std::string& p) { ASSERT_EQ(::mkdir(p.c_str(), 0700), 0); }, "not a file"},
+        {"a file past the size cap",
+         [](const std::string& p) {
+             // Sparse: the size of a pool nobody writes by hand, no disk used.
+             std::ofstream(p) << "g\tk\ti\t1\n";
+             ASSERT_EQ(::truncate(p.c_str(), off_t(DefaultPool::kMaxFileBytes) + 1), 0);
+         },
+         "larger than"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const std::string path = dir.file("pool.txt");
+        c.make(path);
+        if (::testing::Test::HasFatalFailure())
+            return;
+        struct stat before;
+        ASSERT_EQ(::lstat(path.c_str(), &before), 0);
+        // Whoever waits on a FIFO is let go after a while, so a reader that
+        // blocks fails here instead of hanging the test.
+        std::atomic<bool> done{false}, hadToUnblock{false};
+        std::thread watchdog([&] {
+            for (int i = 0; i < 50 && !done; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            if (!done && S_ISFIFO(before.st_mode)) {
+                hadToUnblock = true;
+                const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK);
+                if (fd >= 0)
+                    ::close(fd);
+            }
+        });
+        ::testing::internal::CaptureStderr();
+        IPtr<DefaultPool> pool(new DefaultPool(path), false);
+        done = true;
+        watchdog.join();
+        const std::string told = ::testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(hadToUnblock) << "the start waited on the FIFO";
+        EXPECT_NE(told.find("stavio-host: default pool: cannot read " + path), std::string::npos) << told;
+        EXPECT_NE(told.find(c.why), std::string::npos) << told;
+        EXPECT_NE(pool->lastError().find(c.why), std::string::npos) << pool->lastError();
+        EXPECT_EQ(pool->getPath(), "") << "the pool lives in memory";
+        EXPECT_FALSE(pool->hasEntry("g", "k")) << "nothing is taken from it";
+
+        // Entries work for the run, and what is at the path stays.
+        EXPECT_EQ(pool->setInt("KorvaneService", "USB-TAVR", 1), resultOk);
+        int32 v = 0;
+        EXPECT_TRUE(pool->getInt("KorvaneService", "USB-TAVR", &v));
+        EXPECT_EQ(v, 1);
+        struct stat after;
+        ASSERT_EQ(::lstat(path.c_str(), &after), 0);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_size, before.st_size);
+    }
+}
+
+} // namespace stavio_test
+
+namespace stavio_test {
+
+// The staged program given a FIFO for its pool (--pool): it starts, runs its
+// script and quits at once, having said why the pool lives in memory.
+TEST(StavioHostTool, AFifoForThePoolDoesNotHoldUpTheStart)
+{
+    TempDir dir;
+    const std::string fifo = dir.file("pool.fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string script = dir.file("script.txt");
+    std::ofstream(script) << "idle\nquit\n";
+    // A start that hangs is ended after a while: exit status 124.
+    const std::string cmd = "HOME='" + dir.path + "' XDG_DATA_HOME='" + dir.file("data") + "' timeout -k 5 120 '" +
+                            std::string(std::getenv("ZQ640_STAGE_DIR")) + "/bin/stavio-host' --modules '" +
+                            testStage() + "/HostExtensions' --pool '" + fifo + "' --script '" + script +
+                            "' --headless 2>&1";
+    FILE* p = ::popen(cmd.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string out;
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
+        out.append(buf, n);
+    const int status = ::pclose(p);
+    ASSERT_TRUE(WIFEXITED(status)) << out;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << out;
+    EXPECT_NE(out.find("default pool: cannot read " + fifo + ": not a file"), std::string::npos) << out;
+    struct stat st;
+    ASSERT_EQ(::lstat(fifo.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "replaced";
 }
 
 } // namespace stavio_test

@@ -2,6 +2,8 @@
 // are made of ports and can be re-assigned; listeners hear of every change.
 #include "TestHost.h"
 
+#include "FileUtil.h"
+
 #include <algorithm>
 #include <fstream>
 
@@ -61,13 +63,147 @@ TEST_F(HostTest, DriverChangeReplacesEverySystemPort)
     EXPECT_NE(e.find("port ZQ640 Analog In 1 102\n"), std::string::npos);
     EXPECT_NE(e.find("port Built-in In L 100\n"), std::string::npos);
     EXPECT_NE(e.find("registry 100\n"), std::string::npos);
-    // A track whose ports the driver lacks keeps their places, empty.
-    Channel* audio1 = host->getMixer().findChannel("Audio 1", true);
-    ASSERT_NE(audio1, nullptr);
+}
+
+TEST_F(HostTest, ATrackWhosePortsTheNewDeviceLacksKeepsTheirPlacesEmpty)
+{
+    start();
+    ASSERT_TRUE(host->getMixer().addTrack({"Guitar", true, {"ZQ640 Analog In 3", "ZQ640 Analog In 4"}}));
+    ASSERT_TRUE(host->getAudioDevices()->select("Built-in Audio"));
+    Channel* guitar = host->getMixer().findChannel("Guitar", true);
+    ASSERT_NE(guitar, nullptr);
     IPtr<BusDescriptor> bus(new BusDescriptor, false);
-    ASSERT_EQ(audio1->fillBusDescriptor(bus), resultOk);
+    ASSERT_EQ(guitar->fillBusDescriptor(bus), resultOk);
     EXPECT_EQ(bus->countPorts(), 2);
     EXPECT_EQ(bus->getPort(0), nullptr);
+}
+
+// Another audio device: the tracks go to its ports by position, as a DAW
+// moves them (the new device's first inputs for the old one's first), and
+// come back the same way; a track with a port that has no place on the new
+// device keeps its ports. The channels stay the extensions' objects; the
+// project keeps the tracks as they are now without being marked changed
+// (the device is the host's setting, not an edit). A change of rate or
+// digital mode on the same device moves nothing.
+TEST_F(HostTest, AnotherAudioDeviceTakesTheTracksByPosition)
+{
+    start();
+    AudioDeviceManager* audio = host->getAudioDevices();
+    ASSERT_TRUE(audio->select("Built-in Audio"));
+    host->getProjectService().newProject("On built-in");
+    const std::vector<TrackConfig> builtIn = {{"Audio 1", true, {"Built-in In L", "Built-in In R"}},
+                                              {"Main", false, {"Built-in Out L", "Built-in Out R"}}};
+    ASSERT_EQ(host->getMixer().getTracks(), builtIn);
+    Project* project = host->getProjectService().currentProject();
+    ASSERT_FALSE(project->isDirty());
+    Channel* audio1 = host->getMixer().findChannel("Audio 1", true);
+
+    ASSERT_TRUE(audio->select("Ostrel ZQ640"));
+    const std::vector<TrackConfig> onInterface = {{"Audio 1", true, {"ZQ640 Analog In 1", "ZQ640 Analog In 2"}},
+                                                  {"Main", false, {"ZQ640 Analog Out 1", "ZQ640 Analog Out 2"}}};
+    EXPECT_EQ(host->getMixer().getTracks(), onInterface);
+    EXPECT_EQ(host->getMixer().findChannel("Audio 1", true), audio1) << "the channel object stays";
+    IPtr<BusDescriptor> bus(new BusDescriptor, false);
+    ASSERT_EQ(audio1->fillBusDescriptor(bus), resultOk);
+    ASSERT_NE(bus->getPort(1), nullptr);
+    EXPECT_EQ(toUtf8(bus->getPort(1)->getName()), "ZQ640 Analog In 2");
+    EXPECT_FALSE(project->isDirty());
+    EXPECT_EQ(project->getTracks(), onInterface);
+    std::string error;
+    ASSERT_TRUE(host->getProjectService().saveProject(dir.file("moved.stavio"), error)) << error;
+    IPtr<Project> saved = Project::load(dir.file("moved.stavio"), error);
+    ASSERT_TRUE(saved) << error;
+    EXPECT_EQ(saved->getTracks(), onInterface);
+
+    // Places the other device lacks: kept; back again, the rest return.
+    ASSERT_TRUE(host->getMixer().addTrack({"Guitar", true, {"ZQ640 Analog In 2", "ZQ640 Analog In 3"}}));
+    ASSERT_TRUE(host->getMixer().addTrack({"Keys", true, {"ZQ640 ADAT A In 5"}}));
+    ASSERT_TRUE(audio->select("Built-in Audio"));
+    EXPECT_EQ(host->getMixer().getTracks(),
+              (std::vector<TrackConfig>{builtIn[0], builtIn[1],
+                                        {"Guitar", true, {"ZQ640 Analog In 2", "ZQ640 Analog In 3"}},
+                                        {"Keys", true, {"ZQ640 ADAT A In 5"}}}));
+    ASSERT_TRUE(audio->select("Ostrel ZQ640"));
+    const std::vector<TrackConfig> back = {onInterface[0], onInterface[1],
+                                           {"Guitar", true, {"ZQ640 Analog In 2", "ZQ640 Analog In 3"}},
+                                           {"Keys", true, {"ZQ640 ADAT A In 5"}}};
+    EXPECT_EQ(host->getMixer().getTracks(), back);
+
+    // Same device: names stay, even where the ports went.
+    ASSERT_TRUE(audio->setSampleRate(96000));
+    audio->setDigitalMode(3);
+    EXPECT_EQ(host->getMixer().getTracks(), back);
+}
+
+// Why an input track has no pane, and the way out: the menu entries that
+// give it other ports or choose another device.
+TEST_F(HostTest, APaneRefusalSaysWhyAndNamesTheWayOut)
+{
+    start();
+    ASSERT_TRUE(host->getMixer().addTrack({"Twin", true, {"ZQ640 Analog In 1"}}));
+    ASSERT_TRUE(host->getMixer().addTrack({"Odd", true, {"ZQ640 Analog In 2", "ZQ640 Analog In 3"}}));
+    ASSERT_TRUE(host->getMixer().addTrack({"Mic", true, {"ZQ640 Analog In 5"}}));
+    struct Case {
+        const char* device;
+        const char* track;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"Ostrel ZQ640", "Twin", "it shares the port \"ZQ640 Analog In 1\" with the track \"Audio 1\""},
+        {"Ostrel ZQ640", "Odd", "not a left and right pair"},
+        {"Ostrel ZQ640", "Mic", "no extension serves the ports of the audio device \"Ostrel ZQ640\""},
+        {"Built-in Audio", "Audio 1", "no extension serves the ports of the audio device \"Built-in Audio\""},
+        {"Built-in Audio", "Mic",
+         "its port \"ZQ640 Analog In 5\" is not one of the audio device \"Built-in Audio\"; choose that device in "
+         "Devices > Audio Device"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.device) + ", " + c.track);
+        ASSERT_TRUE(host->getAudioDevices()->select(c.device));
+        std::string error;
+        EXPECT_FALSE(host->getTrackPanes().open(c.track, error));
+        EXPECT_EQ(error.rfind("the track \"" + std::string(c.track) + "\" has no pane: ", 0), 0u) << error;
+        EXPECT_NE(error.find(c.why), std::string::npos) << error;
+        EXPECT_NE(error.find("Tracks > Move Track to Other Ports"), std::string::npos) << error;
+    }
+    std::string error;
+    EXPECT_FALSE(host->getTrackPanes().open("Nobody", error));
+    EXPECT_EQ(error, "there is no input track \"Nobody\"");
+}
+
+// The audio device chosen last is the one the next start is on; one no
+// longer offered (or none kept) gives the first; nothing is kept unasked.
+TEST(AudioDeviceSetting, TheChosenDeviceIsTheNextStartsDevice)
+{
+    TempDir dir;
+    HostOptions options;
+    options.poolPath = dir.file("pool.txt");
+    options.dataFolder = dir.file("data");
+    options.rememberAudioDevice = true;
+    auto startedOn = [&](const HostOptions& o, const char* choose) {
+        StavioHost* host = new StavioHost(o);
+        const std::string first = host->getAudioDevices()->current()->name;
+        if (choose)
+            EXPECT_TRUE(host->getAudioDevices()->select(choose));
+        host->shutdown();
+        host->release();
+        return first;
+    };
+    EXPECT_EQ(startedOn(options, nullptr), "Built-in Audio");
+    EXPECT_EQ(startedOn(options, "Ostrel ZQ640"), "Built-in Audio");
+    EXPECT_EQ(startedOn(options, nullptr), "Ostrel ZQ640");
+    EXPECT_EQ(startedOn(options, nullptr), "Ostrel ZQ640") << "a start that chose nothing keeps it";
+    std::string text;
+    ASSERT_TRUE(readFile(options.poolPath, text));
+    EXPECT_NE(text.find("\nStavio\tAudioDevice\ts\tOstrel ZQ640\n"), std::string::npos) << text;
+
+    HostOptions without = options;
+    without.rememberAudioDevice = false;
+    EXPECT_EQ(startedOn(without, "Built-in Audio"), "Built-in Audio");
+    EXPECT_EQ(startedOn(options, nullptr), "Ostrel ZQ640") << "a host told not to keep it changed it";
+
+    std::ofstream(options.poolPath) << "Stavio\tAudioDevice\ts\tGone Device\n";
+    EXPECT_EQ(startedOn(options, nullptr), "Built-in Audio");
 }
 
 TEST_F(HostTest, DigitalModeRemovesAndRestoresAdatPorts)

@@ -251,3 +251,44 @@ TEST(ProjectFile, AFailedSaveKeepsTheOldFileAndTheDirtyFlag)
 }
 
 } // namespace stavio_test
+
+namespace stavio_test {
+
+// A title with bytes that are no UTF-8 (an overlong '/', a surrogate, a
+// stray continuation byte, a sequence cut short) keeps its characters and
+// gets U+FFFD for the bad bytes: saved again, it holds neither a '/' nor
+// anything it did not show.
+TEST(ProjectFile, MalformedUtf8InATitleIsReplacedNotDecoded)
+{
+    struct Case {
+        const char* what;
+        const char* stored;
+        const char* read;
+    };
+    const Case cases[] = {
+        {"overlong slash", "a\xC0\xAF" "b", "a\xEF\xBF\xBD\xEF\xBF\xBD" "b"},
+        {"overlong slash, three bytes", "\xE0\x80\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+        {"overlong NUL", "x\xC0\x80y", "x\xEF\xBF\xBD\xEF\xBF\xBDy"},
+        {"surrogate", "\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+        {"past U+10FFFF", "\xF4\x90\x80\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+        {"stray continuation", "\x80" "ok", "\xEF\xBF\xBD" "ok"},
+        {"cut short", "ok\xE2\x82", "ok\xEF\xBF\xBD\xEF\xBF\xBD"},
+        {"well formed", "Mix \xE2\x80\x93 \xF0\x9F\x8E\xB8", "Mix \xE2\x80\x93 \xF0\x9F\x8E\xB8"},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = dir.file("t.stavio");
+        std::ofstream(path, std::ios::trunc) << "stavio-project 1\ntitle\t" << c.stored << "\nattributes\nend\n";
+        std::string error;
+        IPtr<Project> p = Project::load(path, error);
+        ASSERT_TRUE(p) << error;
+        EXPECT_EQ(p->titleText(), c.read);
+        ASSERT_TRUE(p->write(path, error)) << error;
+        std::string text;
+        ASSERT_TRUE(readFile(path, text));
+        EXPECT_NE(text.find(std::string("\ntitle\t") + c.read + "\n"), std::string::npos) << text;
+    }
+}
+
+} // namespace stavio_test

@@ -14,12 +14,19 @@
 #include <QProcessEnvironment>
 
 #include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <functional>
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
+
+extern char** environ;
 
 namespace stavio_test {
 
@@ -57,8 +64,8 @@ std::string saved(const std::string& path, const std::string& title = "Song")
 }  // namespace
 
 // The handler only passes the signal on: the loop hears of each one, the
-// process lives on, and the handlers go back to the default with the object.
-// A signal ignored at start (nohup) stays ignored.
+// process lives on, and once the object goes (the quit is under way) the
+// signals are ignored. A signal ignored at start (nohup) stays ignored.
 TEST(QuitOnSignal, EachSignalReachesTheEventLoopOnce)
 {
     app();
@@ -84,7 +91,7 @@ TEST(QuitOnSignal, EachSignalReachesTheEventLoopOnce)
     }
     struct sigaction after;
     ASSERT_EQ(::sigaction(SIGTERM, nullptr, &after), 0);
-    EXPECT_EQ(after.sa_handler, SIG_DFL);
+    EXPECT_EQ(after.sa_handler, SIG_IGN);
     ASSERT_EQ(::sigaction(SIGINT, nullptr, &after), 0);
     EXPECT_EQ(after.sa_handler, SIG_IGN);
     ::sigaction(SIGINT, &before, nullptr);
@@ -245,6 +252,91 @@ TEST(StavioHostTool, ASignalQuitsCleanlyAndKeepsTheChanges)
         ASSERT_TRUE(kept) << error << "\n" << out;
         const auto tracks = kept->getTracks();
         EXPECT_TRUE(std::any_of(tracks.begin(), tracks.end(), [](const TrackConfig& t) { return t.name == "Mic"; }));
+    }
+}
+
+}  // namespace stavio_test
+
+namespace stavio_test {
+
+// A storm of SIGTERMs (a session's end that keeps sending) while the staged
+// program quits: every one is taken as the one quit already under way,
+// also during teardown and the leak check after main, so it still exits 0.
+TEST(StavioHostTool, ASignalStormStillEndsInACleanExit)
+{
+    for (bool window : {true, false}) {
+        SCOPED_TRACE(window ? "window" : "headless");
+        TempDir dir;
+        const std::string script = dir.file("script.txt");
+        std::ofstream(script) << "wait 600\n";
+        const std::string log = dir.file("out.txt");
+        std::vector<std::string> args = {std::string(std::getenv("ZQ640_STAGE_DIR")) + "/bin/stavio-host",
+                                         "--modules", testStage() + "/HostExtensions", "--plugins",
+                                         testStage() + "/QPX3", "--pool", dir.file("pool.txt"), "--script", script,
+                                         window ? "--stay" : "--headless"};
+        std::vector<std::string> env;
+        for (char** e = environ; *e; ++e) {
+            const std::string s = *e;
+            if (s.rfind("HOME=", 0) && s.rfind("XDG_CONFIG_HOME=", 0) && s.rfind("XDG_DATA_HOME=", 0) &&
+                s.rfind("QT_QPA_PLATFORM=", 0) && s.rfind("STAVIO_VERBOSE=", 0))
+                env.push_back(s);
+        }
+        for (const std::string& s : {"HOME=" + dir.path, "XDG_CONFIG_HOME=" + dir.file("config"),
+                                     "XDG_DATA_HOME=" + dir.file("data"), std::string("QT_QPA_PLATFORM=offscreen"),
+                                     std::string("STAVIO_VERBOSE=1")})
+            env.push_back(s);
+        std::vector<char*> argv, envp;
+        for (auto& a : args)
+            argv.push_back(&a[0]);
+        argv.push_back(nullptr);
+        for (auto& e : env)
+            envp.push_back(&e[0]);
+        envp.push_back(nullptr);
+        posix_spawn_file_actions_t files;
+        posix_spawn_file_actions_init(&files);
+        posix_spawn_file_actions_addopen(&files, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_adddup2(&files, 1, 2);
+        pid_t pid = -1;
+        ASSERT_EQ(::posix_spawn(&pid, argv[0], &files, nullptr, argv.data(), envp.data()), 0);
+        posix_spawn_file_actions_destroy(&files);
+
+        // Ended (not yet reaped, so its pid stays its own while signalled).
+        const auto ended = [&](int timeoutMs) {
+            QElapsedTimer t;
+            t.start();
+            siginfo_t info = {};
+            while (t.elapsed() < timeoutMs) {
+                info.si_pid = 0;
+                if (::waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid)
+                    return true;
+                ::usleep(20000);
+            }
+            return false;
+        };
+        ASSERT_TRUE(spinUntil([&] { return fileText(log).find("script: wait 600") != std::string::npos || ended(0); },
+                              60000))
+            << fileText(log);
+        std::atomic<bool> stop{false};
+        std::atomic<int> sent{0};
+        std::thread storm([&] {
+            while (!stop && ::kill(pid, SIGTERM) == 0) {
+                ++sent;
+                ::usleep(100);
+            }
+        });
+        const bool quit = ended(60000);
+        stop = true;
+        storm.join();
+        if (!quit)
+            ::kill(pid, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        const std::string out = fileText(log);
+        ASSERT_TRUE(quit) << "still running\n" << out;
+        EXPECT_GT(sent, 1) << "no storm";
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status) << " after " << sent
+                                       << " signals\n" << out;
+        EXPECT_EQ(WEXITSTATUS(status), 0) << out;
     }
 }
 

@@ -68,9 +68,12 @@ TEST_F(ProjectStorage, SettingsOfTheProjectOpenBeforeTheInterfaceWasChosenAreSav
     EXPECT_EQ(set["NUMS"], "1");
     EXPECT_EQ(set["Name0"], "Ostrel ZQ640") << "the device section is written";
     EXPECT_EQ(set["RTIME0"], "33");
-    EXPECT_EQ(set["PNNUMS0"], "1");
-    EXPECT_EQ(set["IBSNAME00"], "Vox");
-    EXPECT_EQ(set["RSEND0-0"], "77");
+    // The start project's "Audio 1" went to the interface's first inputs
+    // with the device: it is the first bus, "Vox" the second.
+    EXPECT_EQ(set["PNNUMS0"], "2");
+    EXPECT_EQ(set["IBSNAME00"], "Audio 1");
+    EXPECT_EQ(set["IBSNAME01"], "Vox");
+    EXPECT_EQ(set["RSEND0-1"], "77");
 }
 
 TEST_F(ProjectStorage, AStripInsertedOnAnInputIsSavedWithItsFocusBlendBlock)

@@ -1,0 +1,275 @@
+// The audio device as a person chooses it in the staged stavio-host, with
+// both staged extensions, a simulated ZQ640 and an Xvfb display of the
+// test's own, keyboard and pointer through XTest only:
+// - chosen in Devices > Audio Device, the project's tracks go to the
+//   interface's ports (the first track's pane opens and reaches the device);
+//   a track that shares a port is refused a pane with the way out, and
+//   Tracks > Move Track to Other Ports gives it one;
+// - chosen in the driver-setup dialog with "Don't ask again" ticked, it is
+//   the device of the next start, which asks nothing.
+// After each action the device's memory is read and its traffic must settle.
+#include "EditorHand.h"
+#include "ExtensionTestSupport.h"
+#include "TrafficBudget.h"
+
+#include "ItemIds.h"
+
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <fstream>
+#include <initializer_list>
+#include <iterator>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const int kOwnNames = exttest::useOwnHandoverNames("stavdev");
+
+// Keys as a hand types them on the test's display.
+class Keyboard {
+public:
+    explicit Keyboard(const e2e::XSession& x) : display(XOpenDisplay(x.name().toUtf8().constData())) {}
+    ~Keyboard()
+    {
+        if (display)
+            XCloseDisplay(display);
+    }
+    bool ready() const { return display != nullptr; }
+    void press(KeySym key, std::initializer_list<KeySym> modifiers = {})
+    {
+        for (KeySym m : modifiers)
+            XTestFakeKeyEvent(display, XKeysymToKeycode(display, m), True, CurrentTime);
+        XTestFakeKeyEvent(display, XKeysymToKeycode(display, key), True, CurrentTime);
+        XTestFakeKeyEvent(display, XKeysymToKeycode(display, key), False, CurrentTime);
+        for (auto m = std::rbegin(modifiers); m != std::rend(modifiers); ++m)
+            XTestFakeKeyEvent(display, XKeysymToKeycode(display, *m), False, CurrentTime);
+        XFlush(display);
+        e2e::pause(300);
+    }
+
+private:
+    Display* display;
+};
+
+const QStringList kMainWindow = {"Untitled - Stavio", "Untitled* - Stavio"};
+
+class AudioDeviceHand : public e2e::EditorHostTest {
+protected:
+    void SetUp() override
+    {
+        (void)kOwnNames;
+        ASSERT_NO_FATAL_FAILURE(EditorHostTest::SetUp());
+        // It asks before it drops a changed project: ended as a session ends it.
+        host.ending = e2e::HostProgram::Ending::Terminating;
+        keys.reset(new Keyboard(*x));
+        ASSERT_TRUE(keys->ready());
+        for (const char* sub : {"modules", "data", "config", "Documents"})
+            ASSERT_EQ(::mkdir(dir.file(sub).c_str(), 0700), 0) << sub;
+        const std::string stage = exttest::stageDir();
+        for (const char* module : {"zq640_extension", "TavrKOdriverSetup"})
+            ASSERT_EQ(::symlink((stage + "/HostExtensions/" + module + ".bundle").c_str(),
+                                dir.file(std::string("modules/") + module + ".bundle").c_str()),
+                      0);
+    }
+    void TearDown() override
+    {
+        EditorHostTest::TearDown();
+        keys.reset();
+    }
+
+    // How the driver-setup dialog (which driver should the host use?) is answered.
+    enum class Answer { Cancel, InterfaceDontAskAgain, NotAsked };
+    // Starts the host on the test's pool and answers the driver-setup
+    // dialog so; with NotAsked, a dialog that shows fails the test.
+    void startHost(Answer answer)
+    {
+        const QString stage = QString::fromStdString(exttest::stageDir());
+        const QString home = QString::fromStdString(dir.path);
+        ASSERT_TRUE(host.launch(*x, *sim, home, stage + "/bin/stavio-host",
+                                {"--modules", home + "/modules", "--pool", home + "/pool.txt"},
+                                {"XDG_CONFIG_HOME=" + home + "/config", "XDG_DOCUMENTS_DIR=" + home + "/Documents"}));
+        QRect main;
+        bool asked = false;
+        devsim::waitUntil(
+            [&] {
+                if (focus("TAVR Driver Setup", false)) {
+                    asked = true;
+                    if (answer == Answer::InterfaceDontAskAgain) {
+                        // The keyboard starts on "USB driver" (the FireWire
+                        // one is off); the device list, then the check box.
+                        keys->press(XK_space);
+                        keys->press(XK_Tab);
+                        keys->press(XK_Tab);
+                        keys->press(XK_space);  // "Don't ask again"
+                        keys->press(XK_Return);  // OK
+                    } else {
+                        keys->press(XK_Escape);
+                    }
+                } else if (focus("Stavio", false)) {
+                    // The extension's own offer of the interface's driver: "No".
+                    keys->press(XK_Tab);
+                    keys->press(XK_space);
+                }
+                main = x->findWindow("Untitled - Stavio");
+                return !main.isEmpty() || host.state() == QProcess::NotRunning;
+            },
+            120000);
+        ASSERT_FALSE(main.isEmpty()) << "no main window";
+        if (answer == Answer::NotAsked) {
+            // The extensions ask as they start: give them time.
+            e2e::pause(3000);
+            EXPECT_FALSE(asked || !x->findWindow("TAVR Driver Setup").isEmpty()) << "asked again";
+        } else {
+            EXPECT_TRUE(asked) << "the driver-setup dialog did not show";
+        }
+    }
+    // Puts the keyboard on the first shown window of those titles: a click
+    // on its lower right corner, where its form has no control.
+    bool focus(const QString& title, bool wait = true) { return focus(QStringList{title}, wait); }
+    bool focus(const QStringList& titles, bool wait = true)
+    {
+        QRect r;
+        devsim::waitUntil(
+            [&] {
+                for (const QString& t : titles)
+                    if (!(r = x->findWindow(t)).isEmpty())
+                        return true;
+                return false;
+            },
+            wait ? 20000 : 0);
+        if (r.isEmpty())
+            return false;
+        hand->click(r.bottomRight() - QPoint(4, 4));
+        return true;
+    }
+    bool shown(const QString& title, int timeoutMs = 20000)
+    {
+        return !host.waitForWindow(*x, title, timeoutMs).isEmpty();
+    }
+    // Selects a row of the track list (a key: Home the first, End the
+    // last) and asks for its pane (Tracks > Track Pane) until it opens;
+    // each refusal's alert is closed. False when it never opens.
+    bool openPane(KeySym row, const QString& track, int timeoutMs)
+    {
+        return devsim::waitUntil(
+            [&] {
+                if (!focus(kMainWindow))
+                    return false;
+                keys->press(row);
+                keys->press(XK_t, {XK_Alt_L});
+                keys->press(XK_p);
+                if (shown(track, 3000))
+                    return true;
+                if (focus("Stavio", false))
+                    keys->press(XK_Return);  // "has no pane" (yet)
+                e2e::pause(1000);
+                return false;
+            },
+            timeoutMs);
+    }
+    // Insert -> Post on the open pane of the track: the strip goes to the
+    // device's channel, and the traffic settles.
+    ::testing::AssertionResult insertsAStrip(const QString& track, uint16_t channel)
+    {
+        if (!focus(track))
+            return ::testing::AssertionFailure() << "no pane " << track.toStdString();
+        keys->press(XK_Down);  // insert: Post
+        if (!devsim::waitUntil([&] { return sim->get(ChFxInsPostPatch, channel) != 0; }, 10000))
+            return ::testing::AssertionFailure() << "no strip inserted on channel " << channel;
+        return devsim::trafficSettles(*sim);
+    }
+    std::string pool() const
+    {
+        std::ifstream in(dir.file("pool.txt"));
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+
+    exttest::TempDir dir{"stavdev"};
+    std::unique_ptr<Keyboard> keys;
+};
+
+} // namespace
+
+TEST_F(AudioDeviceHand, ChoosingTheInterfaceMovesTheTracksToItsPorts)
+{
+    startHost(Answer::Cancel);
+    if (HasFatalFailure())
+        return;
+    EXPECT_TRUE(devsim::trafficSettles(*sim, 20000)) << "after the start";
+    EXPECT_EQ(sim->get(ChFxInsPostPatch, 0), 0u);
+
+    // Devices > Audio Device > Ostrel ZQ640, nothing else: the project's
+    // tracks follow, and the first one's pane opens once the extension has
+    // claimed the device.
+    ASSERT_TRUE(focus(kMainWindow));
+    keys->press(XK_d, {XK_Alt_L});
+    keys->press(XK_Up);  // the last entry: "Sample Rate"
+    keys->press(XK_Up);  // "Audio Device"
+    keys->press(XK_Right);
+    keys->press(XK_Down);  // "Ostrel ZQ640"
+    keys->press(XK_Return);
+    EXPECT_TRUE(devsim::trafficSettles(*sim, 20000)) << "after the device was chosen";
+    ASSERT_TRUE(openPane(XK_Home, "Audio 1", 60000)) << "no pane for Audio 1";
+    EXPECT_TRUE(devsim::trafficSettles(*sim)) << "after the pane opened";
+    EXPECT_TRUE(insertsAStrip("Audio 1", 0));
+
+    // Tracks > Add Track with what it proposes: a mono track on the first
+    // input, the one Audio 1 has. Its pane is refused with a word.
+    ASSERT_TRUE(focus(kMainWindow));
+    keys->press(XK_t, {XK_Alt_L});
+    keys->press(XK_a);
+    ASSERT_TRUE(focus("Add Track"));
+    keys->press(XK_Return);
+    EXPECT_TRUE(devsim::trafficSettles(*sim)) << "after the track was added";
+    ASSERT_TRUE(focus(kMainWindow));
+    keys->press(XK_End);
+    keys->press(XK_t, {XK_Alt_L});
+    keys->press(XK_p);
+    EXPECT_TRUE(shown("Stavio", 10000)) << "the refusal is not told";
+    EXPECT_TRUE(x->findWindow("Audio 2").isEmpty());
+    if (focus("Stavio", false))
+        keys->press(XK_Return);
+
+    // The way out it names: Tracks > Move Track to Other Ports, the third
+    // input; then the track has a pane of its own, on the device's channel 2.
+    ASSERT_TRUE(focus(kMainWindow));
+    keys->press(XK_End);
+    keys->press(XK_t, {XK_Alt_L});
+    keys->press(XK_m);
+    ASSERT_TRUE(focus("Move Track"));  // on "Port": name and direction stay
+    keys->press(XK_Down);
+    keys->press(XK_Down);  // ZQ640 Analog In 3
+    keys->press(XK_Return);
+    EXPECT_TRUE(devsim::trafficSettles(*sim)) << "after the track was moved";
+    ASSERT_TRUE(openPane(XK_End, "Audio 2", 60000)) << "no pane for the moved track";
+    EXPECT_TRUE(insertsAStrip("Audio 2", 2));
+    EXPECT_NE(sim->get(ChFxInsPostPatch, 0), 0u) << "Audio 1 keeps its strip";
+}
+
+TEST_F(AudioDeviceHand, TheDriverChosenInTheSetupDialogIsTheNextStartsDevice)
+{
+    startHost(Answer::InterfaceDontAskAgain);
+    if (HasFatalFailure())
+        return;
+    EXPECT_TRUE(devsim::trafficSettles(*sim, 20000)) << "after the start";
+    ASSERT_TRUE(devsim::waitUntil([&] { return pool().find("KorvaneService\tUnaskable\ti\t1\n") != std::string::npos; },
+                                  10000))
+        << "not ticked:\n" << pool();
+    host.end();
+    ASSERT_EQ(host.state(), QProcess::NotRunning);
+
+    // The next start asks nothing and is on the interface: the first
+    // track's pane opens and reaches the device.
+    startHost(Answer::NotAsked);
+    if (HasFatalFailure())
+        return;
+    EXPECT_TRUE(devsim::trafficSettles(*sim, 20000)) << "after the second start";
+    ASSERT_TRUE(openPane(XK_Home, "Audio 1", 60000)) << "not on the interface: no pane for Audio 1";
+    EXPECT_TRUE(insertsAStrip("Audio 1", 0));
+}
