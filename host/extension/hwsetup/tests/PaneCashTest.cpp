@@ -241,10 +241,11 @@ TEST_F(PaneCashTest, AProjectWithAMissingChannelRecallsTheOthersAndKeepsIt)
     pump(5);
     EXPECT_TRUE(deviceHas(ChSendFxBusLevel, 2, 77));
     ASSERT_TRUE(idleUntil([&] { return dev->get(ChFxInsPostPatch, 2) != 0; }, 100));
-    const uint16 back = uint16(dev->get(ChFxInsPostPatch, 2) - 1);
-    EXPECT_TRUE(devsim::waitUntil([&] { return dev->get(FxCompRatio, back) == 5; }, 10000))
-        << "block " << back << " ratio " << dev->get(FxCompRatio, back) << ", the record's block "
-        << record("Mic 2")->fxBlock << ", the memory's ratio " << cached(FxCompRatio, back);
+    const CCustomPanData* r = record("Mic 2");
+    ASSERT_NE(r->fxBlock, 0u);
+    const uint16 back = uint16(r->fxBlock - 1);
+    EXPECT_TRUE(deviceHas(FxCompRatio, back, 5));
+    EXPECT_TRUE(devsim::waitUntil([&] { return dev->get(FxCompRatio, back) == 5; }, 10000));
     EXPECT_EQ(pane("Mic 2")->GetControlValue(kTagReverbSend), 77);
 }
 
