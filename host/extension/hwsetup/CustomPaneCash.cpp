@@ -209,11 +209,6 @@ void CustomPaneCash::applyWaitingBuses()
             continue;
         }
         const tagCustomPaneCash pane = *it->bus;
-        // Its strip goes on the block the device gives the channel now.
-        if (rec->fxBlock != 0)
-            panes->getValues().regstFXController(false, rec);
-        rec->fxBlock = 0;
-        mem->ResetFxPatch(SMD_FX_TYPE_CHANNEL_STRIP, uint16(rec->firstChannel));
         SetCustomPaneParams2MemAPI(mem, uint16(rec->firstChannel), &pane, rec);
         PaneValues& values = panes->getValues();
         if (pane.insertMode != 0)
