@@ -291,9 +291,11 @@ TEST_F(DeviceProject, AnInputWithoutItsChannelCostsTheOthersNothing)
             << "insert " << insert;
         EXPECT_TRUE(devsim::trafficSettles(*sim));
         insert = sim->get(ChFxInsPostPatch, 0);
-        ASSERT_NE(insert, 0u);
-        EXPECT_EQ(sim->get(FxCompAttack, uint16_t(insert - 1)), 184u);
-        EXPECT_EQ(sim->get(FxCompRatio, uint16_t(insert - 1)), 30u);
+        EXPECT_NE(insert, 0u) << "no strip on \"Audio 1\"";
+        if (insert != 0) {
+            EXPECT_EQ(sim->get(FxCompAttack, uint16_t(insert - 1)), 184u);
+            EXPECT_EQ(sim->get(FxCompRatio, uint16_t(insert - 1)), 30u);
+        }
         const std::string log = finish(host);
         EXPECT_EQ(linesWith(log, "alert \"These inputs of the project found no input channel"), 1) << log;
         EXPECT_EQ(linesWith(log, "\"Audio 2\" (ZQ640 ADAT A In 7, ZQ640 ADAT A In 8)"), 2) << log;
