@@ -212,6 +212,11 @@ TEST_F(ProjectStorage, AHostileProjectSendsNothingOutOfRangeAndSaysSoOnce)
     EXPECT_EQ(countLog("alert \"") - alertsBefore, 1) << log();
     EXPECT_EQ(countLog("cannot take"), 1);
     EXPECT_EQ(countLog("RTIME0"), 1);
+    // It says what became of them: the reverb time is the device's own, a
+    // refused value of an input its item's default.
+    EXPECT_EQ(countLog("a setting of the hardware setup keeps the interface's own value, a setting of an input "
+                       "gets its default value"),
+              1);
 }
 
 // The set a device without a name leaves (the window's entries alone), and
