@@ -128,8 +128,11 @@ bool CmdSendThread::isNeededEnqueueData(std::deque<CommandData*>& queue, IModelS
         return true;
     for (auto it = queue.rbegin(); it != queue.rend(); ++it) {
         CommandData* c = *it;
-        // The device must end with the value the memory holds.
-        if (isDump(c->command()) || isStore(c->command()))
+        // The device must end with the value the memory holds; a value
+        // never moves ahead of an effect assignment, which sets up the block
+        // it belongs to anew.
+        if (isDump(c->command()) || isStore(c->command()) || c->command() == IModelService::XJ_FX_ASSIGN ||
+            c->command() == IModelService::XJ_FX_RESET)
             return true;
         const IModelService::PRM_INFO* q = c->prmInfo();
         if (!q)

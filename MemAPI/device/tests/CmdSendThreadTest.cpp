@@ -79,6 +79,14 @@ TEST(CommandQueue, MergeRule)
          "0:10/2=1 1 0:10/2=2 "},
         {"not across store 2", {{SET, 10, 2, 1, 0}, {IModelService::XJ_STORE2, 0, 0, 0, 0}, {SET, 10, 2, 2, 0}},
          "0:10/2=1 6 0:10/2=2 "},
+        // An effect assignment sets up its block anew on the device: a
+        // strip value set after it must reach the device after it.
+        {"not across an effect assignment",
+         {{SET, 86, 1, 1, 0}, {IModelService::XJ_FX_ASSIGN, 0, 0, 0, 0}, {SET, 86, 1, 5, 0}},
+         "0:86/1=1 " + std::to_string(IModelService::XJ_FX_ASSIGN) + " 0:86/1=5 "},
+        {"not across an effect removal",
+         {{SET, 86, 1, 1, 0}, {IModelService::XJ_FX_RESET, 0, 0, 0, 0}, {SET, 86, 1, 5, 0}},
+         "0:86/1=1 " + std::to_string(IModelService::XJ_FX_RESET) + " 0:86/1=5 "},
         {"over other commands", {{SET, 10, 2, 1, 0}, {IModelService::XJ_REQUEST_PRM, 10, 2, 0, 0},
                                  {IModelService::XJ_START_METER, 0, 0, 0, 0}, {SET, 10, 2, 2, 0}},
          "0:10/2=2 10 4 "},

@@ -183,10 +183,52 @@ void CustomPaneCash::applyMovedChannels()
     }
 }
 
+HWSetupCash* CustomPaneCash::currentEntry()
+{
+    IHostClasses* hc = service ? service->getHostClasses() : nullptr;
+    CProjectFile* file = owner ? owner->getProjectFile() : nullptr;
+    void* obj = nullptr;
+    if (!hc || !file || hc->createHostObject(IProjectInformation::iid, &obj) != resultOk || !obj)
+        return nullptr;
+    IPtr<IProjectInformation> info(static_cast<IProjectInformation*>(obj), false);
+    IProject* project = info->getCurrentProject();
+    return project ? file->find(project) : nullptr;
+}
+
+void CustomPaneCash::applyWaitingBuses()
+{
+    HWSetupCash* set = currentEntry();
+    if (!set)
+        return;
+    for (auto it = set->waitingBuses.begin(); it != set->waitingBuses.end();) {
+        CCustomPanData* rec = GetEqualInputChannel(it->bus);
+        KorvaneXJInputChannelController* c = PanesParts::GetChannelController(rec);
+        IZQMemAPI* mem = memOf(rec);
+        if (!c || !mem) {
+            ++it;  // until its ports are back with a pane
+            continue;
+        }
+        const tagCustomPaneCash pane = *it->bus;
+        SetCustomPaneParams2MemAPI(mem, uint16(rec->firstChannel), &pane, rec);
+        PaneValues& values = panes->getValues();
+        if (pane.insertMode != 0)
+            values.refreshFX(pane.insertMode == 1 ? ChFxInsPostPatch : ChFxInsPrePatch, rec);
+        values.SetRequestToMemAPI(rec);
+        c->SetMemAPIToCustomPane(kTagDriveAmount, uint32(pane.drive));
+        c->SetMemAPIToCustomPane(kTagMorphFactor, uint32(pane.morph));
+        owner->logLine("project settings: the stored input \"" + fieldText(pane.busName, sizeof pane.busName) +
+                       "\" has its ports again and gets its settings");
+        delete it->bus;
+        it = set->waitingBuses.erase(it);
+    }
+}
+
 void CustomPaneCash::RecallCustomCStripPlugin()
 {
-    if (panes)
+    if (panes) {
         applyMovedChannels();
+        applyWaitingBuses();
+    }
     HostMixer* m = panes ? panes->getMixer() : nullptr;
     CkNetDevInfo* first = service ? service->getZQDevice(true) : nullptr;
     for (const tagINBus* bus : inputBuses) {
@@ -334,23 +376,52 @@ void CustomPaneCash::SetCustomPaneParams(HWSetupCash* set)
     CkNetDevInfo* attached = service ? service->getZQDevice(true) : nullptr;
     if (!set || !attached)
         return;
-    IZQMemAPI* temp = nullptr;
-    IZQMemAPI* target = nullptr;
+    std::vector<const tagCustomPaneCash*> stored;
+    std::vector<CCustomPanData*> found;
     bool mismatch = false;
     for (const tagCustomPaneCash* pane : set->dev.inputBuses) {
         if (!pane)
             break;
         CCustomPanData* rec = GetEqualInputChannel(pane);
-        if (!rec || !rec->device) {
-            mismatch = true;
-            owner->logLine("project settings: the stored input \"" + fieldText(pane->busName, sizeof pane->busName) +
-                           "\" matches no input channel; no pane settings sent");
+        if (rec && !rec->device)
+            rec = nullptr;
+        mismatch = mismatch || !rec;
+        stored.push_back(pane);
+        found.push_back(rec);
+    }
+    // A stored channel that is missing: the recall waits for the host's
+    // channels once, so that channels the host makes meanwhile are matched.
+    if (mismatch && !set->paneRetryDone) {
+        set->paneRetryDone = 1;
+        service->recallPending = true;
+        return;
+    }
+
+    // Every matched channel gets its stored settings in one transfer; a
+    // stored input without a channel stays in the project, and is stored
+    // again in its place, for when its ports are back.
+    IZQMemAPI* temp = nullptr;
+    IZQMemAPI* target = nullptr;
+    set->clearWaitingBuses();
+    std::string missing;
+    for (size_t i = 0; i < stored.size(); ++i) {
+        const tagCustomPaneCash* pane = stored[i];
+        CCustomPanData* rec = found[i];
+        if (!rec) {
+            set->waitingBuses.push_back(WaitingBus{i, new tagCustomPaneCash(*pane)});
+            std::string ports;
+            for (int32 k = 0; k < pane->portCount && k < 2; ++k)
+                ports += (k ? ", " : "") + fieldText(pane->portNames[k], sizeof pane->portNames[k]);
+            const std::string name = fieldText(pane->busName, sizeof pane->busName);
+            owner->logLine("project settings: the stored input \"" + name + "\" (" + ports +
+                           ") matches no input channel; kept in the project for when its ports are back");
+            missing += "\n\"" + name + "\" (" + ports + ")";
             continue;
         }
         if (!temp) {
             if (service->CreateTempMemAPI(&temp) != 0 || !temp) {
                 temp = nullptr;
-                return;
+                break;
             }
             target = rec->device->getMemAPI();
             temp->SetPrm(SysDigitalMode, 0, rec->digitalMode, 0, 0, true);
@@ -365,16 +436,7 @@ void CustomPaneCash::SetCustomPaneParams(HWSetupCash* set)
             c->SetMemAPIToCustomPane(kTagReverbSend, uint32(pane->reverbSend));
         }
     }
-    // A stored channel that is missing: the recall waits for the host's
-    // channels once; the retry gives up without sending, so a channel that
-    // stays missing cannot keep the recall going on every idle call.
-    if (mismatch && !set->paneRetryDone) {
-        set->paneRetryDone = 1;
-        service->recallPending = true;
-    }
-    if (!temp)
-        return;
-    if (!mismatch) {
+    if (temp) {
         uint8* image = nullptr;
         uint32 size = 0;
         if (temp->GetCustomSceneData(&image, &size, IZQMemAPI::CUSTOM_SCENE_CHANNEL_STRIP) == 0 && image) {
@@ -382,8 +444,12 @@ void CustomPaneCash::SetCustomPaneParams(HWSetupCash* set)
                 target->SetSceneData(image, size, IZQMemAPI::SEND_ONLY);
             std::free(image);
         }
+        service->DeleteTempMemAPI(temp);
     }
-    service->DeleteTempMemAPI(temp);
+    if (!missing.empty())
+        owner->alertUser("These inputs of the project found no input channel on their ports:" + missing +
+                         "\nTheir settings stay in the project for when those ports are back; the other inputs "
+                         "have theirs.");
 }
 
 void CustomPaneCash::SetCustomPaneParams2MemAPI(IZQMemAPI* memory, uint16, const tagCustomPaneCash* pane,

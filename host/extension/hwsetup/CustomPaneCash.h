@@ -76,6 +76,11 @@ private:
     // Moved tracks that have their pane again get their settings on their
     // new inputs.
     void applyMovedChannels();
+    // Stored inputs that found no channel at the recall get their settings
+    // once their ports are back with a pane.
+    void applyWaitingBuses();
+    // The cache entry of the host's current project, or null.
+    HWSetupCash* currentEntry();
 
     struct MovedChannel {
         IDevice* channel;  // not counted; matched against the records only

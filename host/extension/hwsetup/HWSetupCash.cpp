@@ -31,9 +31,17 @@ void HWSetupCash::clearInputBuses()
     dev.inputBuses.clear();
 }
 
+void HWSetupCash::clearWaitingBuses()
+{
+    for (WaitingBus& w : waitingBuses)
+        delete w.bus;
+    waitingBuses.clear();
+}
+
 void HWSetupCash::clear()
 {
     clearInputBuses();
+    clearWaitingBuses();
     project = nullptr;
     portCheckDone = 0;
     paneRetryDone = 0;
@@ -116,8 +124,9 @@ public:
         }
         FVariant v;
         if (a->get(k.c_str(), v) != resultOk) {
+            // Not held: a device setting stays as the device has it.
             out = 0;
-            if (check && (lo > 0 || hi < 0))
+            if (check && (!inputBus || lo > 0 || hi < 0))
                 out = fallback(id, inputBus);
             return;
         }
@@ -147,6 +156,12 @@ public:
             }
         }
         return true;
+    }
+
+    bool has(const std::string& k)
+    {
+        FVariant v;
+        return a->get(k.c_str(), v) == resultOk;
     }
 
     // Missing, or the integer 0.
@@ -235,6 +250,16 @@ bool holdsStrip(const tagCustomPaneCash& bus)
         if (v != 0)
             return true;
     return false;
+}
+
+bool samePorts(const tagCustomPaneCash& a, const tagCustomPaneCash& b)
+{
+    if (a.portCount != b.portCount)
+        return false;
+    for (int32 k = 0; k < a.portCount && k < 2; ++k)
+        if (std::strncmp(a.portNames[k], b.portNames[k], kCashTextSize) != 0)
+            return false;
+    return true;
 }
 
 bool cashDiffers(const HWSetupCash& stored, const HWSetupCash& now)
@@ -344,10 +369,37 @@ bool readCashAttributes(IAttributes* attributes, HWSetupCash& cash, const CashLo
     }
     cash.setupTab = tab;
 
+    // Every entry of the device part the writer stores with a device name.
+    bool complete = true;
+    auto held = [&r, &complete](const std::string& k) {
+        const bool h = r.has(k);
+        complete = complete && h;
+        return h;
+    };
+    held(key("Name", d));
+    held(key("AURELX", d));
+    held(key("RTYPE", d));
+    held(key("SENDBUS", d));
+    for (int32 k = 0; k < 2; ++k) {
+        held(keySub("HWPHONE", d, k));
+        held(keyIdx("HPASSIGN", d, k));
+    }
+    for (const char8* base : kReverbKeys)
+        held(key(base, d));
+    bool sendHeld = false;
+    for (int32 m = 0; m < 4; ++m) {
+        held(keySub("RTNLVL", d, m));
+        held(keyIdx("OBSNAME", d, m));
+        sendHeld = held(keySub("REVSND", d, m)) || sendHeld;
+    }
+    s.sendHeld = sendHeld ? 1 : 0;
+    s.busesHeld = held(key("PNNUMS", d)) ? 1 : 0;
+    s.complete = complete ? 1 : 0;
+
     r.text(key("Name", d).c_str(), s.deviceName, sizeof s.deviceName);
     for (int32 k = 0; k < 2; ++k) {
         r.item(keySub("HWPHONE", d, k), uint16(PatchHeadPhone1Output + k), false, s.headphoneIndex[k]);
-        if (s.headphoneIndex[k] < 0 || s.headphoneIndex[k] > 3) {
+        if (r.has(keySub("HWPHONE", d, k)) && (s.headphoneIndex[k] < 0 || s.headphoneIndex[k] > 3)) {
             r.say("\"" + keySub("HWPHONE", d, k) + "\" = " + std::to_string(s.headphoneIndex[k]) +
                   " names no mix; skipped");
             s.headphoneIndex[k] = 0;

@@ -54,16 +54,36 @@ struct tagHWSetupDev {
     int32 reverbParams[11];
     int32 masterLevel[4];
     std::vector<tagCustomPaneCash*> inputBuses;  // owned
+    // What a read section held. A section without send flags leaves the
+    // device's send where it is; one without its input-bus list leaves the
+    // inserts and panes; one without every entry of the device part (their
+    // values are then the device's own) is captured again once recalled, so
+    // that it is saved whole.
+    uint8 sendHeld = 1;
+    uint8 busesHeld = 1;
+    uint8 complete = 1;
+};
+
+// A stored input bus that found no input channel at a recall: kept, and
+// stored again in its place, until its ports are back.
+struct WaitingBus {
+    size_t index;            // its place in the stored list
+    tagCustomPaneCash* bus;  // owned
 };
 
 struct HWSetupCash {
     HWSetupCash() = default;
-    ~HWSetupCash() { clearInputBuses(); }
+    ~HWSetupCash()
+    {
+        clearInputBuses();
+        clearWaitingBuses();
+    }
     HWSetupCash(const HWSetupCash&) = delete;
     HWSetupCash& operator=(const HWSetupCash&) = delete;
     // All fields zero, no input buses.
     void clear();
     void clearInputBuses();
+    void clearWaitingBuses();
 
     IProject* project = nullptr;
     uint8 portCheckDone = 0;
@@ -72,6 +92,7 @@ struct HWSetupCash {
     char8 setupName[kCashTextSize] = {};
     int32 setupTab = 0;
     tagHWSetupDev dev = {};
+    std::vector<WaitingBus> waitingBuses;
 };
 
 // Copies text into a field of size bytes; false (field emptied) when it does
@@ -98,6 +119,9 @@ struct CashItemCheck {
 // and the strip's values (a bus without a strip leaves them all zero, which
 // no strip holds).
 bool holdsStrip(const tagCustomPaneCash& bus);
+
+// Whether two stored input buses are on the same ports (count and names).
+bool samePorts(const tagCustomPaneCash& a, const tagCustomPaneCash& b);
 
 // Whether the settings of now differ from the stored ones where the user
 // would want them saved: the reverb (editor open, type, values), the mixes'

@@ -437,24 +437,39 @@ void HWSetupParts::RecallHardwareSetup()
     if (next)
         next->RecallHardwareSetup();
     CkNetDevInfo* dev = getZQDevice();
-    if (IZQMemAPI* mem = dev ? dev->getMemAPI() : nullptr)
+    IProjectInformation* info = nullptr;
+    IHostClasses* hc = service ? service->getHostClasses() : nullptr;
+    void* obj = nullptr;
+    if (projectFile && hc && hc->createHostObject(IProjectInformation::iid, &obj) == resultOk && obj)
+        info = static_cast<IProjectInformation*>(obj);
+    IPtr<IProjectInformation> infoRef(info, false);
+    IProject* project = info ? info->getCurrentProject() : nullptr;
+    HWSetupCash* e = project ? projectFile->find(project) : nullptr;
+    // A section without its input-bus list leaves the inserts and panes.
+    const bool buses = !e || e->dev.busesHeld;
+    if (IZQMemAPI* mem = dev && buses ? dev->getMemAPI() : nullptr)
         for (uint16 c = 0; c < 28; ++c)
             mem->ResetFxPatch(SMD_FX_TYPE_CHANNEL_STRIP, c);
     SetHWSetupParams2MemAPI();
     if (!projectFile || !service)
         return;
-    IProjectInformation* info = nullptr;
-    IHostClasses* hc = service->getHostClasses();
-    void* obj = nullptr;
-    if (hc && hc->createHostObject(IProjectInformation::iid, &obj) == resultOk && obj)
-        info = static_cast<IProjectInformation*>(obj);
-    IPtr<IProjectInformation> infoRef(info, false);
-    IProject* project = info ? info->getCurrentProject() : nullptr;
-    HWSetupCash* e = project ? projectFile->find(project) : nullptr;
     // The stored panes go to the interface in one transfer.
-    if (e)
+    if (e && buses)
         paneCash->SetCustomPaneParams(e);
-    if (service->recallPending || !component || !project)
+    if (service->recallPending)
+        return;
+    // A section that did not hold everything has left the device its own
+    // values there: the entry becomes what the device now has, so that the
+    // project is not taken as edited and is saved whole.
+    if (e && !e->dev.complete) {
+        char8 name[kCashTextSize];
+        std::memcpy(name, e->setupName, sizeof name);
+        const int32 tab = e->setupTab;
+        projectFile->SetHWSetupCash(*e);
+        std::memcpy(e->setupName, name, sizeof name);
+        e->setupTab = tab;
+    }
+    if (!component || !project)
         return;
     // The active project's entry decides about the window.
     if (e) {
@@ -523,6 +538,9 @@ bool HWSetupParts::HWSetupDiffersFromCash(IProject* project)
         return false;
     HWSetupCash now;
     now.project = project;
+    // Stored inputs still without their ports are no edit.
+    for (const WaitingBus& w : e->waitingBuses)
+        now.waitingBuses.push_back(WaitingBus{w.index, new tagCustomPaneCash(*w.bus)});
     projectFile->SetHWSetupCash(now);
     return cashDiffers(*e, now);
 }

@@ -6,6 +6,7 @@
 #include "RoutingTables.h"
 #include "Text16.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace Ostrel {
@@ -132,6 +133,7 @@ void CProjectFile::SetHWSetupCash(HWSetupCash& entry)
             s.reverbParams[i] = int32(v);
         }
     }
+    s.sendHeld = s.busesHeld = s.complete = 1;
     std::memset(s.sendBusName, 0, sizeof s.sendBusName);
     for (int32 m = 0; m < 4; ++m) {
         const std::string busName = mixBusNameOf(dev, m);
@@ -142,6 +144,19 @@ void CProjectFile::SetHWSetupCash(HWSetupCash& entry)
             copyCashText(s.sendBusName, sizeof s.sendBusName, busName.c_str());
     }
     owner->captureInputBuses(dev, s.inputBuses);
+    // Stored buses whose ports are not back go on in their places; one whose
+    // ports are back has just been captured from its channel.
+    auto& buses = s.inputBuses;
+    for (auto it = entry.waitingBuses.begin(); it != entry.waitingBuses.end();) {
+        const tagCustomPaneCash& w = *it->bus;
+        if (std::any_of(buses.begin(), buses.end(), [&w](const tagCustomPaneCash* b) { return samePorts(*b, w); })) {
+            delete it->bus;
+            it = entry.waitingBuses.erase(it);
+            continue;
+        }
+        buses.insert(buses.begin() + long(std::min(it->index, buses.size())), new tagCustomPaneCash(w));
+        ++it;
+    }
 }
 
 void CProjectFile::SaveHWSetupCash(IProject* project)
@@ -225,7 +240,8 @@ bool CProjectFile::LoadHWSetupCash(IProject* project)
         if (refused.size() > 6)
             shown += "\n(and " + std::to_string(refused.size() - 6) + " more)";
         owner->alertUser("This project's hardware settings hold values the interface cannot take. They were "
-                         "left out; the interface keeps its own for them:" +
+                         "left out: a setting of the hardware setup keeps the interface's own value, a setting of "
+                         "an input gets its default value:" +
                          shown);
     }
     if (!ok) {
@@ -283,7 +299,11 @@ int32 CProjectFile::SetParamsFromCash(CkNetDevInfo* device, const tagHWSetupDev*
         device->mixSetup[m].level = uint32(section->mixReturn[m].level);
         device->mixSetup[m].isDest = section->mixReturn[m].send ? 1 : 0;
     }
+    // A headphone's mix found by its name; a section without the name keeps
+    // the stored (or the device's own) source.
     for (int32 k = 0; k < 2; ++k) {
+        if (!section->headphoneAssign[k][0])
+            continue;
         device->SetHPhonePopupIndex(HeadPhoneNo(k), 0);
         for (int32 m = 0; m < 4; ++m)
             if (mixBusNameOf(device, m) == section->headphoneAssign[k]) {
@@ -291,13 +311,19 @@ int32 CProjectFile::SetParamsFromCash(CkNetDevInfo* device, const tagHWSetupDev*
                 break;
             }
     }
-    // One send destination: the first flagged mix, else mix 1.
+    // One send destination: the first flagged mix, else mix 1. A section
+    // without send flags leaves the device's send where it is.
     int32 dest = 0;
-    for (int32 m = 0; m < 4; ++m)
-        if (section->mixReturn[m].send) {
-            dest = m;
-            break;
-        }
+    if (!section->sendHeld) {
+        const uint32 now = device->GetCashParam(PatchFxSend, 0);
+        dest = now <= 3 ? int32(now) : -1;
+    } else {
+        for (int32 m = 0; m < 4; ++m)
+            if (section->mixReturn[m].send) {
+                dest = m;
+                break;
+            }
+    }
     for (int32 m = 0; m < 4; ++m)
         device->mixSetup[m].isDest = m == dest ? 1 : 0;
     return 0;

@@ -133,10 +133,7 @@ bool PanesParts::installChannelControllers()
             uint32 mode = 0;
             if (mem->GetPrm(SysDigitalMode, 0, &mode, 0) == 0)
                 rec->digitalMode = mode;
-            // A digital input gets fader link, a two-port channel the pair.
-            const uint16 first = uint16(rec->firstChannel);
-            mem->SetPrm(ChFaderLinkOnf, first, rec->firstChannel >= 8 ? 1 : 0, 0, 0, true);
-            mem->SetPrm(ChPairOnf, first, rec->portCount == 2 ? 1 : 0, 0, 0, true);
+            bindChannels(rec);
             values.SetRequestToMemAPI(rec);
             observeChannel(true, rec);
             // The pane shows whether its device's reverb editor is open.
@@ -174,6 +171,28 @@ bool PanesParts::installChannelControllers()
             paneCash->refreshCustomCStripPlugin();
     }
     return changed;
+}
+
+void PanesParts::bindChannels(const CCustomPanData* rec)
+{
+    IZQMemAPI* mem = rec && rec->device ? rec->device->getMemAPI() : nullptr;
+    if (!mem)
+        return;
+    // A digital input gets fader link, a two-port channel the pair.
+    const uint16 first = uint16(rec->firstChannel);
+    mem->SetPrm(ChFaderLinkOnf, first, rec->firstChannel >= 8 ? 1 : 0, 0, 0, true);
+    mem->SetPrm(ChPairOnf, first, rec->portCount == 2 ? 1 : 0, 0, 0, true);
+}
+
+void PanesParts::InitMRPages()
+{
+    // The defaults unpair every channel; a pane installed before them keeps
+    // its channels' pair, or its strip and editor reach one channel only.
+    FGuard guard(service ? service->getTrackParamLock() : nullptr);
+    CkNetDevInfo* dev = service ? service->getZQDevice(true) : nullptr;
+    for (CCustomPanData* rec : records)
+        if (rec && rec->controller && rec->device && rec->device == dev)
+            bindChannels(rec);
 }
 
 void PanesParts::InitInputBus(const CCustomPanData* rec)

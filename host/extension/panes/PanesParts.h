@@ -60,6 +60,9 @@ public:
     void onPortChange(IPort* port, int32 change) override;
     void SetMemAPIToCustomPane(int32 dev, uint16 id, uint16 channel, uint32 value) override;
     void setFsToCustomPlugin() override;
+    // The interface's defaults have been sent: the installed panes' channels
+    // are paired and linked on the device again.
+    void InitMRPages() override;
 
     HostMixer* getMixer();
     // Installs or removes the channels' controllers record by record; true
@@ -104,6 +107,8 @@ public:
 
 private:
     PortFlags flags();
+    // Pair and fader link of the record's channels on its device.
+    void bindChannels(const CCustomPanData* rec);
     // The record's device parameters that its pane follows, observed while
     // its controller is installed.
     void observeChannel(bool on, const CCustomPanData* rec);

@@ -165,11 +165,19 @@ TEST_F(PaneCashTest, ARemovedTrackGivesItsInputsBack)
     expectInputGivenBack(2);
 }
 
-TEST_F(PaneCashTest, AProjectWithAMissingChannelSendsNoPaneSettingsAndDoesNotLoop)
+// A stored input whose ports no track uses any more: every other input
+// still gets its stored settings, the user is told which input found no
+// channel, and its settings stay in the project, stored again in their
+// place, for when a track is on those ports again.
+TEST_F(PaneCashTest, AProjectWithAMissingChannelRecallsTheOthersAndKeepsIt)
 {
     startWithPanes();
-    editMic();
+    const uint16 block = editMic();
     ASSERT_TRUE(deviceHas(ChSendFxBusLevel, 2, 77));
+    user("Audio 1", "reverbSend", 44);
+    user("Audio 1", "phaseInvert", 1);
+    ASSERT_TRUE(deviceHas(ChSendFxBusLevel, 0, 44));
+    ASSERT_TRUE(deviceHas(FxCompRatio, block, 5));
     std::string error;
     const std::string path = dir.file("song.stv");
     ASSERT_TRUE(host->getProjectService().saveProject(path, error)) << error;
@@ -177,6 +185,7 @@ TEST_F(PaneCashTest, AProjectWithAMissingChannelSendsNoPaneSettingsAndDoesNotLoo
     user("Mic", "reverbSend", 10);
     ASSERT_TRUE(deviceHas(ChSendFxBusLevel, 2, 10));
     user("Audio 1", "reverbSend", 11);
+    user("Audio 1", "phaseInvert", 0);
     ASSERT_TRUE(deviceHas(ChSendFxBusLevel, 0, 11));
     // The project's "Mic" comes back on another input: its stored ports
     // are nowhere in the mixer.
@@ -191,6 +200,7 @@ TEST_F(PaneCashTest, AProjectWithAMissingChannelSendsNoPaneSettingsAndDoesNotLoo
         }
         std::ofstream(path) << text;
     }
+    const size_t alertsBefore = host->getLog().lines().size();
     ASSERT_TRUE(host->getProjectService().openProject(path, error)) << error;
     ASSERT_TRUE(idleUntil([&] { return record("Mic") && record("Mic")->firstChannel == 6; }, 100));
     for (int i = 0; i < 200; ++i) {
@@ -198,8 +208,45 @@ TEST_F(PaneCashTest, AProjectWithAMissingChannelSendsNoPaneSettingsAndDoesNotLoo
         service->idle();
     }
     EXPECT_FALSE(service->recallPending) << "the recall gave up after one retry";
-    // Nothing of the stored panes reached the device.
-    EXPECT_EQ(dev->get(ChSendFxBusLevel, 0), 11u);
+    // "Audio 1" has its stored settings; nothing of "Mic"'s reaches its new
+    // input.
+    EXPECT_TRUE(deviceHas(ChSendFxBusLevel, 0, 44));
+    EXPECT_TRUE(deviceHas(ChPhaseOnf, 1, 1)) << "both channels of the pair";
+    EXPECT_NE(dev->get(ChSendFxBusLevel, 6), 77u);
+    EXPECT_EQ(dev->get(ChFxInsPostPatch, 6), 0u);
+    int alerts = 0;
+    for (size_t i = alertsBefore; i < host->getLog().lines().size(); ++i) {
+        const std::string& l = host->getLog().lines()[i];
+        if (l.rfind("alert \"", 0) == 0) {
+            ++alerts;
+            EXPECT_NE(l.find("\"Mic\" (ZQ640 Analog In 3)"), std::string::npos) << l;
+        }
+    }
+    EXPECT_EQ(alerts, 1);
+
+    // Saved again: "Mic" on its former input stays in its place, whole.
+    ASSERT_TRUE(host->getProjectService().saveProject(path, error)) << error;
+    const auto set = exttest::readStoredSet(path);
+    ASSERT_EQ(set.at("PNNUMS0"), "3");
+    EXPECT_EQ(set.at("IBSNAME01"), "Mic");
+    EXPECT_EQ(set.at("PNAME01 0"), "ZQ640 Analog In 3");
+    EXPECT_EQ(set.at("RSEND0-1"), "77");
+    EXPECT_EQ(set.at("IPOINT0-1"), "1");
+    EXPECT_EQ(set.at("FXRATIO0-1"), "5");
+    EXPECT_EQ(set.at("PNAME02 0"), "ZQ640 Analog In 7");
+
+    // A track on those ports again gets them.
+    ASSERT_TRUE(host->getMixer().addTrack({"Mic 2", true, {"ZQ640 Analog In 3"}}));
+    ASSERT_TRUE(idleUntil([&] { return pane("Mic 2") != nullptr; }, 100));
+    pump(5);
+    EXPECT_TRUE(deviceHas(ChSendFxBusLevel, 2, 77));
+    ASSERT_TRUE(idleUntil([&] { return dev->get(ChFxInsPostPatch, 2) != 0; }, 100));
+    const CCustomPanData* r = record("Mic 2");
+    ASSERT_NE(r->fxBlock, 0u);
+    const uint16 back = uint16(r->fxBlock - 1);
+    EXPECT_TRUE(deviceHas(FxCompRatio, back, 5));
+    EXPECT_TRUE(devsim::waitUntil([&] { return dev->get(FxCompRatio, back) == 5; }, 10000));
+    EXPECT_EQ(pane("Mic 2")->GetControlValue(kTagReverbSend), 77);
 }
 
 TEST_F(PaneCashTest, TheReverbEditorComesFromTheStagedModuleAndFollowsTheType)

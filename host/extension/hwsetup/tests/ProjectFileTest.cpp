@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <vector>
@@ -150,6 +151,132 @@ TEST(CashAttributes, AnEmptyDeviceNameStoresTheWindowOnly)
     EXPECT_STREQ(back.setupName, "");
     EXPECT_EQ(back.dev.reverbType, 0);
     EXPECT_TRUE(back.dev.inputBuses.empty());
+}
+
+// The entries of src but those named, into dst.
+void copyWithout(stavio::HostAttributes* src, stavio::HostAttributes* dst, const std::vector<std::string>& removed)
+{
+    for (int32 i = 0; i < src->countAttributes(); ++i) {
+        const std::string k = src->getAttributeKey(i);
+        if (std::find(removed.begin(), removed.end(), k) != removed.end())
+            continue;
+        uint8 bytes[kMorphPresetSize] = {};
+        uint32 size = 0;
+        if (src->getBinaryData(k.c_str(), bytes, sizeof bytes, &size) == resultOk) {
+            dst->setBinaryData(k.c_str(), bytes, size, true);
+            continue;
+        }
+        FVariant v;
+        src->get(k.c_str(), v);
+        dst->set(k.c_str(), v);
+    }
+}
+
+// What a section does not hold stays as the device has it: each device value
+// missing from the section reads as the device's own, and the section says
+// what it held so that a recall leaves the send and the inserts alone.
+TEST(CashAttributes, IncompleteSectionsLeaveTheDeviceItsOwnValues)
+{
+    // The device's own values: a type, headphone sources and 500 + id.
+    const auto deviceValue = [](uint16 id) -> int32 {
+        return id == FxRevType ? 1 : id == PatchHeadPhone1Output ? 3 : id == PatchHeadPhone2Output ? 2 : 500 + id;
+    };
+    CashItemCheck check;
+    check.range = [](uint16, int64& lo, int64& hi) {
+        lo = 0;
+        hi = 65535;
+        return true;
+    };
+    check.fallback = [&deviceValue](uint16 id, bool bus) { return bus ? 0 : deviceValue(id); };
+
+    struct Case {
+        const char* what;
+        std::vector<std::string> removed;  // keys taken out of a whole section
+        bool windowOnly;                    // only NUMS, HWSETNAME, HWSETTAB kept
+    };
+    const Case cases[] = {
+        {"the writer's section of a device without a name", {}, true},
+        {"no reverb time", {"RTIME0"}, false},
+        {"no reverb type and diffusion", {"RTYPE0", "RVDIFF0"}, false},
+        {"no return level of mix 3", {"RTNLVL0-2"}, false},
+        {"no send flags", {"REVSND0-0", "REVSND0-1", "REVSND0-2", "REVSND0-3"}, false},
+        {"no headphone sources", {"HWPHONE0-0", "HPASSIGN00", "HWPHONE0-1", "HPASSIGN01"}, false},
+        {"no input-bus list", {"PNNUMS0"}, false},
+        {"no mix name", {"OBSNAME01"}, false},
+    };
+    for (const Case& c : cases) {
+        HWSetupCash written;
+        fill(written, 1);
+        Attributes at;
+        ASSERT_TRUE(writeCashAttributes(at.a, written)) << c.what;
+        std::vector<std::string> removed = c.removed;
+        if (c.windowOnly)
+            for (const std::string& k : at.keys())
+                if (k != "NUMS" && k != "HWSETNAME" && k != "HWSETTAB")
+                    removed.push_back(k);
+        Attributes kept;
+        copyWithout(at.a, kept.a, removed);
+        auto gone = [&removed](const std::string& k) {
+            return std::find(removed.begin(), removed.end(), k) != removed.end();
+        };
+
+        HWSetupCash back;
+        std::vector<std::string> log;
+        ASSERT_TRUE(readCashAttributes(kept.a, back, [&](const std::string& l) { log.push_back(l); }, &check))
+            << c.what;
+        EXPECT_TRUE(log.empty()) << c.what << ": nothing refused, " << (log.empty() ? "" : log[0]);
+        const tagHWSetupDev& d = back.dev;
+        EXPECT_EQ(d.complete, 0) << c.what;
+        EXPECT_EQ(d.reverbType, gone("RTYPE0") ? deviceValue(FxRevType) : written.dev.reverbType) << c.what;
+        const char* reverbKeys[11] = {"RTIME0",    "RVDIFF0",   "RVDELAY0", "RVHPF0",  "RVLPF0", "RVRSIZE0",
+                                      "RVHRATIO0", "LVHRATIO0", "RVDECAY0", "RVLBAL0", "LWFREQ0"};
+        for (int32 i = 0; i < 11; ++i)
+            EXPECT_EQ(d.reverbParams[i],
+                      gone(reverbKeys[i]) ? deviceValue(uint16(FxRevTime + i)) : written.dev.reverbParams[i])
+                << c.what << ": " << reverbKeys[i];
+        for (int32 m = 0; m < 4; ++m) {
+            const std::string level = "RTNLVL0-" + std::to_string(m);
+            EXPECT_EQ(d.mixReturn[m].level,
+                      gone(level) ? deviceValue(uint16(FxRevBus1Level + m)) : written.dev.mixReturn[m].level)
+                << c.what << ": " << level;
+        }
+        EXPECT_EQ(d.sendHeld, gone("REVSND0-0") ? 0 : 1) << c.what;
+        EXPECT_EQ(d.busesHeld, gone("PNNUMS0") ? 0 : 1) << c.what;
+        EXPECT_EQ(d.inputBuses.size(), gone("PNNUMS0") ? 0u : 1u) << c.what;
+        for (int32 k = 0; k < 2; ++k) {
+            const std::string source = "HWPHONE0-" + std::to_string(k);
+            EXPECT_EQ(d.headphoneIndex[k],
+                      gone(source) ? deviceValue(uint16(PatchHeadPhone1Output + k)) : written.dev.headphoneIndex[k])
+                << c.what << ": " << source;
+        }
+
+        // Recalled into a device record: the headphones keep the source the
+        // section read when it holds no name for it; the levels are those
+        // read.
+        struct : IProjectFileOwner {
+            CkNetDevInfo* getZQDevice() override { return nullptr; }
+            bool hasSetupComponent() override { return true; }
+        } owner;
+        CProjectFile file(&owner, nullptr);
+        CkNetDevInfo device(0, nullptr);
+        ASSERT_EQ(file.SetParamsFromCash(&device, &d), 0) << c.what;
+        for (int32 k = 0; k < 2; ++k)
+            EXPECT_EQ(device.GetHPhonePopupIndex(HeadPhoneNo(k)),
+                      gone("HPASSIGN0" + std::to_string(k)) ? d.headphoneIndex[k] : written.dev.headphoneIndex[k])
+                << c.what << ": headphone " << k;
+        EXPECT_EQ(device.mixSetup[2].level, uint32(d.mixReturn[2].level)) << c.what;
+    }
+
+    // Whole, the section says so.
+    HWSetupCash written;
+    fill(written, 1);
+    Attributes at;
+    ASSERT_TRUE(writeCashAttributes(at.a, written));
+    HWSetupCash back;
+    ASSERT_TRUE(readCashAttributes(at.a, back, nullptr, &check));
+    EXPECT_EQ(back.dev.complete, 1);
+    EXPECT_EQ(back.dev.sendHeld, 1);
+    EXPECT_EQ(back.dev.busesHeld, 1);
 }
 
 TEST(CashAttributes, TabsLoadAsPageTags)
@@ -365,6 +492,51 @@ TEST(CashAttributes, TheWritersInputBusesReadBackWithoutComplaint)
             EXPECT_NE(log[0].find(c.said), std::string::npos) << c.what << ": " << log[0];
         }
     }
+}
+
+// The strip part of an input bus without an insert is never read: a bus
+// stored with drive and strip values beside insert point 0 reads back as the
+// same bus with them all zero, without a word.
+TEST(CashAttributes, ABusWithoutAnInsertReadsNoStrip)
+{
+    const auto readBus = [](const std::function<void(IAttributes*)>& edit, std::vector<std::string>& log) {
+        HWSetupCash written;
+        fill(written, 1);
+        tagCustomPaneCash& b = *written.dev.inputBuses[0];
+        b.insertMode = 0;
+        captureStrip(b, false);
+        Attributes at;
+        EXPECT_TRUE(writeCashAttributes(at.a, written));
+        if (edit)
+            edit(at.a);
+        CashItemCheck check;
+        check.range = stripRange;
+        check.fallback = [](uint16, bool) { return 0; };
+        HWSetupCash back;
+        EXPECT_TRUE(readCashAttributes(at.a, back, [&](const std::string& l) { log.push_back(l); }, &check));
+        EXPECT_EQ(back.dev.inputBuses.size(), 1u);
+        tagCustomPaneCash out{};
+        if (!back.dev.inputBuses.empty())
+            out = *back.dev.inputBuses[0];
+        return out;
+    };
+    std::vector<std::string> zeroLog, strayLog;
+    const tagCustomPaneCash zero = readBus(nullptr, zeroLog);
+    const tagCustomPaneCash stray = readBus(
+        [](IAttributes* a) {
+            a->set("IPOINT0-0", FVariant(int64(0)));
+            a->set("DRIVE0-0", FVariant(int64(100)));
+            a->set("FXATTACK0-0", FVariant(int64(120)));
+        },
+        strayLog);
+    EXPECT_EQ(stray.insertMode, 0);
+    EXPECT_EQ(stray.drive, 0);
+    for (int32 v : stray.stripValues)
+        EXPECT_EQ(v, 0);
+    EXPECT_FALSE(holdsStrip(stray));
+    EXPECT_TRUE(zeroLog.empty());
+    EXPECT_TRUE(strayLog.empty()) << strayLog[0];
+    EXPECT_EQ(std::memcmp(&stray, &zero, sizeof stray), 0) << "no different from a bus stored all zero";
 }
 
 // A Focus Blend block is held against its items' whole ranges, signed or

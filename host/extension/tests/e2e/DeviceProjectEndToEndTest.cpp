@@ -15,6 +15,8 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 
+#include <cstdio>
+#include <fstream>
 #include <sstream>
 
 namespace {
@@ -41,11 +43,10 @@ protected:
         StagedHostTest::SetUp();
     }
 
-    // The host without windows, its script run to the end: what it printed
-    // (its log), empty when it did not end well in time.
-    std::string runHeadless(const std::string& script)
+    // The host without windows running its script; false when it did not
+    // start.
+    bool startHeadless(QProcess& p, const std::string& script)
     {
-        QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         const QString home = QString::fromStdString(dir.path);
         env.insert("HOME", home);
@@ -53,19 +54,39 @@ protected:
         env.insert("XDG_DATA_HOME", home + "/data");
         env.insert("XDG_RUNTIME_DIR", home);
         env.insert("ZQ640_DEVSIM_SOCKET", QString::fromStdString(sim->socket()));
-        env.insert("ASAN_OPTIONS", "detect_leaks=0");
+        // Leaks are checked at its exit (the test's ASAN_OPTIONS), but not
+        // those of the system's libraries: their stacks are taken whole, so
+        // that the suppressions find the frames they name.
+        if (env.contains("ASAN_OPTIONS"))
+            env.insert("ASAN_OPTIONS", env.value("ASAN_OPTIONS") + ":fast_unwind_on_malloc=0");
+        env.insert("LSAN_OPTIONS", "suppressions=" + qEnvironmentVariable("ZQ640_SOURCE_DIR") +
+                                       "/hosts/qpx3host/tests/e2e/lsan-programs.supp");
         p.setProcessEnvironment(env);
         p.setProcessChannelMode(QProcess::MergedChannels);
         p.start(program(), scriptArguments(script, false));
-        if (!p.waitForStarted(10000))
-            return std::string();
+        return p.waitForStarted(10000);
+    }
+    // What it printed (its log) once it has ended; the test fails unless it
+    // ended well, with no leak reported.
+    std::string finish(QProcess& p)
+    {
         std::string out;
         while (!p.waitForFinished(200))
             out += p.readAll().toStdString();
         out += p.readAll().toStdString();
         EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << out;
         EXPECT_EQ(p.exitCode(), 0) << out;
+        EXPECT_EQ(out.find("LeakSanitizer"), std::string::npos) << out;
         return out;
+    }
+    // The host without windows, its script run to the end: what it printed
+    // (its log), empty when it did not start.
+    std::string runHeadless(const std::string& script)
+    {
+        QProcess p;
+        if (!startHeadless(p, script))
+            return std::string();
+        return finish(p);
     }
     bool windowShown(const QString& title) { return !x->findWindow(title).isEmpty(); }
 };
@@ -160,4 +181,153 @@ TEST_F(DeviceProject, QuittingGivesTheInsertBack)
     EXPECT_NE(log.find("effect removal, type 0, channel 0"), std::string::npos);
     EXPECT_EQ(sim->get(ChFxInsPostPatch, 0), 0u);
     EXPECT_TRUE(devsim::trafficSettles(*sim));
+}
+
+namespace {
+
+std::string fileText(const std::string& path)
+{
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The text of a project file with the value of one integer of the set
+// changed.
+bool setStoredInteger(std::string& text, const std::string& key, const std::string& value)
+{
+    const std::string head = "i\t" + key + "\t";
+    const size_t at = text.find(head);
+    if (at == std::string::npos)
+        return false;
+    const size_t from = at + head.size();
+    text.replace(from, text.find('\n', from) - from, value);
+    return true;
+}
+
+// The text without the line of the track named.
+bool dropTrack(std::string& text, const std::string& track)
+{
+    std::istringstream in(text);
+    std::string out;
+    bool dropped = false;
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("track\t", 0) == 0 && line.find("\t" + track + "\t") != std::string::npos) {
+            dropped = true;
+            continue;
+        }
+        out += line + "\n";
+    }
+    text = out;
+    return dropped;
+}
+
+} // namespace
+
+// A project whose second input ("Audio 2", on ADAT A In 7/8) finds no
+// channel when it is opened: the device at 96 kHz, where those ports do not
+// exist, or a host without that track. "Audio 1" still gets its strip with
+// every stored value, the user is told which input found no channel, and
+// the next save keeps "Audio 2" whole.
+TEST_F(DeviceProject, AnInputWithoutItsChannelCostsTheOthersNothing)
+{
+    const std::string saved = dir.file("two.stv");
+    const std::string out = runHeadless(
+        "answer-alert 2 checked\nselect-audio-device \"Ostrel ZQ640\"\nnew-project Session\n"
+        "add-track in \"Audio 2\" \"ZQ640 ADAT A In 7\" \"ZQ640 ADAT A In 8\"\n"
+        "wait-track-pane \"Audio 1\" 120\nwait-track-pane \"Audio 2\" 120\n"
+        "set-track-pane \"Audio 1\" insertMode 1\nset-track-pane \"Audio 2\" reverbSend 55\nwait 2\n"
+        "save \"" + saved + "\"\nquit\n");
+    ASSERT_FALSE(out.empty());
+    EXPECT_TRUE(devsim::trafficSettles(*sim));
+    {
+        const auto set = exttest::readStoredSet(saved);
+        ASSERT_EQ(set.count("PNNUMS0"), 1u) << out;
+        ASSERT_EQ(set.at("PNNUMS0"), "2") << out;
+        ASSERT_EQ(set.at("IPOINT0-0"), "1") << out;
+        ASSERT_EQ(set.at("RSEND0-1"), "55") << out;
+    }
+    // The strip's attack and ratio of the project's own.
+    std::string text = fileText(saved);
+    ASSERT_TRUE(setStoredInteger(text, "FXATTACK0-0", "184"));
+    ASSERT_TRUE(setStoredInteger(text, "FXRATIO0-0", "30"));
+
+    const struct {
+        const char* what;
+        bool highRate;     // the device at 96 kHz
+        bool dropTrack;    // the project without the track "Audio 2"
+    } cases[] = {
+        {"the ADAT ports gone at 96 kHz", true, false},
+        {"a bus more than the host has channels", false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string project = text;
+        if (c.dropTrack) {
+            ASSERT_TRUE(dropTrack(project, "Audio 2"));
+        }
+        const std::string file = dir.file("opened.stv");
+        const std::string again = dir.file("again.stv");
+        std::ofstream(file) << project;
+        std::remove(again.c_str());
+        // Another strip on the device meanwhile.
+        ASSERT_TRUE(sim->ctl(std::string("rate ") + (c.highRate ? "96000" : "44100")).ok);
+        for (uint16_t b = 0; b < 8; ++b) {
+            ASSERT_TRUE(sim->ctl("set " + std::to_string(FxCompAttack) + " " + std::to_string(b) + " 100").ok);
+            ASSERT_TRUE(sim->ctl("set " + std::to_string(FxCompRatio) + " " + std::to_string(b) + " 2").ok);
+        }
+        EXPECT_TRUE(devsim::trafficSettles(*sim));
+
+        QProcess host;
+        ASSERT_TRUE(startHeadless(host, "answer-alert 2 checked\nselect-audio-device \"Ostrel ZQ640\"\n"
+                                        "open-project \"" + file + "\"\nwait-track-pane \"Audio 1\" 120\n"
+                                        "wait 8\nsave \"" + again + "\"\nquit\n"));
+        uint32_t insert = 0;
+        EXPECT_TRUE(devsim::waitUntil(
+            [&] {
+                insert = sim->get(ChFxInsPostPatch, 0);
+                return insert != 0 && sim->get(FxCompAttack, uint16_t(insert - 1)) == 184;
+            },
+            60000))
+            << "insert " << insert;
+        EXPECT_TRUE(devsim::trafficSettles(*sim));
+        insert = sim->get(ChFxInsPostPatch, 0);
+        EXPECT_NE(insert, 0u) << "no strip on \"Audio 1\"";
+        if (insert != 0) {
+            EXPECT_EQ(sim->get(FxCompAttack, uint16_t(insert - 1)), 184u);
+            EXPECT_EQ(sim->get(FxCompRatio, uint16_t(insert - 1)), 30u);
+        }
+        const std::string log = finish(host);
+        EXPECT_EQ(linesWith(log, "alert \"These inputs of the project found no input channel"), 1) << log;
+        EXPECT_EQ(linesWith(log, "\"Audio 2\" (ZQ640 ADAT A In 7, ZQ640 ADAT A In 8)"), 2) << log;
+
+        // Saved again: "Audio 1" with its strip, "Audio 2" as it was.
+        const auto set = exttest::readStoredSet(again);
+        ASSERT_EQ(set.count("PNNUMS0"), 1u) << log;
+        EXPECT_EQ(set.at("PNNUMS0"), "2");
+        EXPECT_EQ(set.at("FXATTACK0-0"), "184");
+        EXPECT_EQ(set.at("FXRATIO0-0"), "30");
+        EXPECT_EQ(set.at("IBSNAME01"), "Audio 2");
+        EXPECT_EQ(set.at("PNAME01 0"), "ZQ640 ADAT A In 7");
+        EXPECT_EQ(set.at("PNAME01 1"), "ZQ640 ADAT A In 8");
+        EXPECT_EQ(set.at("RSEND0-1"), "55");
+    }
+}
+
+// A new project made while another's panes are installed (File > New): the
+// interface's defaults go out after the panes, and the stereo track's
+// channels stay paired, so its strip goes on both.
+TEST_F(DeviceProject, ANewProjectsStereoTrackIsPairedOnTheDevice)
+{
+    QProcess host;
+    ASSERT_TRUE(startHeadless(host, "answer-alert 2 checked\nselect-audio-device \"Ostrel ZQ640\"\n"
+                                    "new-project First\nwait-track-pane \"Audio 1\" 120\nwait 3\n"
+                                    "new-project Session\nwait-track-pane \"Audio 1\" 120\nwait 3\n"
+                                    "set-track-pane \"Audio 1\" insertMode 1\nwait 6\nquit\n"));
+    EXPECT_TRUE(devsim::waitUntil([&] { return sim->get(ChFxInsPostPatch, 0) != 0; }, 60000));
+    EXPECT_TRUE(devsim::trafficSettles(*sim));
+    const uint32_t insert = sim->get(ChFxInsPostPatch, 0);
+    EXPECT_NE(insert, 0u);
+    EXPECT_EQ(sim->get(ChPairOnf, 0), 1u);
+    EXPECT_NE(sim->get(ChFxInsPostPatch, 1), 0u) << "the strip on the second channel of the pair";
+    finish(host);
 }

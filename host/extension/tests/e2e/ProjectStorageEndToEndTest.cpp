@@ -5,7 +5,9 @@
 
 #include "ItemIds.h"
 
+#include <algorithm>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 namespace exttest {
@@ -213,6 +215,94 @@ TEST_F(ProjectStorage, AHostileProjectSendsNothingOutOfRangeAndSaysSoOnce)
     EXPECT_EQ(countLog("alert \"") - alertsBefore, 1) << log();
     EXPECT_EQ(countLog("cannot take"), 1);
     EXPECT_EQ(countLog("RTIME0"), 1);
+    // It says what became of them: the reverb time is the device's own, a
+    // refused value of an input its item's default.
+    EXPECT_EQ(countLog("a setting of the hardware setup keeps the interface's own value, a setting of an input "
+                       "gets its default value"),
+              1);
+}
+
+// The set a device without a name leaves (the window's entries alone), and
+// sets without some of the device's entries: opened, the device keeps its
+// own reverb, returns, send and headphones where the set holds none, with
+// no alert; the project is not taken as edited, and saved again it holds
+// the whole set.
+TEST_F(ProjectStorage, AnIncompleteSetLeavesTheDeviceItsOwnSettings)
+{
+    startHost();
+    const std::string saved = dir.file("whole.stv");
+    ASSERT_TRUE(save(saved));
+    const std::string whole = fileText(saved);
+
+    struct Setting {
+        uint16 id;
+        const char* key;  // the set's entry that carries it
+    };
+    const Setting settings[] = {{FxRevTime, "RTIME0"},       {FxRevBus1Level, "RTNLVL0-0"},
+                                {FxRevBus2Level, "RTNLVL0-1"}, {FxRevBus3Level, "RTNLVL0-2"},
+                                {FxRevBus4Level, "RTNLVL0-3"}, {PatchFxSend, "REVSND0-2"},
+                                {PatchHeadPhone1Output, "HWPHONE0-0"}};
+    const struct {
+        const char* what;
+        std::vector<std::string> kept;  // empty: every key of the device part goes
+    } cases[] = {
+        {"the window's entries only", {"NUMS", "HWSETNAME", "HWSETTAB"}},
+        {"no reverb, returns, sends or headphones", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The set's lines: kept as they are, or dropped.
+        std::istringstream in(whole);
+        std::string text;
+        bool inside = false;
+        for (std::string line; std::getline(in, line);) {
+            const size_t start = line.find_first_not_of(' ');
+            const std::string body = start == std::string::npos ? line : line.substr(start);
+            if (body == "object\tZ640")
+                inside = true;
+            else if (inside && body == "end")
+                inside = false;
+            else if (inside) {
+                const size_t tab = body.find('\t');
+                const std::string key = body.substr(tab + 1, body.find('\t', tab + 1) - tab - 1);
+                bool drop = false;
+                if (!c.kept.empty())
+                    drop = std::find(c.kept.begin(), c.kept.end(), key) == c.kept.end();
+                else
+                    for (const char* base : {"RTIME", "RTNLVL", "REVSND", "HWPHONE", "HPASSIGN"})
+                        drop = drop || key.rfind(base, 0) == 0;
+                if (drop)
+                    continue;
+            }
+            text += line + "\n";
+        }
+        const std::string file = dir.file("part.stv");
+        std::ofstream(file) << text;
+        ASSERT_EQ(readStoredSet(file).count("RTIME0"), 0u);
+
+        // The device's own: a reverb time, four returns, the send on mix 3
+        // and the first headphones on mix 4.
+        const uint32 own[] = {37, 11, 22, 33, 44, 2, 3};
+        for (size_t i = 0; i < std::size(settings); ++i)
+            front(settings[i].id, 0, own[i]);
+        ASSERT_TRUE(settles());
+        const int alertsBefore = countLog("alert \"");
+        ASSERT_TRUE(open(file));
+        EXPECT_TRUE(settles());
+        idle(2500);
+        for (size_t i = 0; i < std::size(settings); ++i)
+            EXPECT_EQ(device(settings[i].id, 0), own[i]) << settings[i].key;
+        EXPECT_EQ(countLog("alert \"") - alertsBefore, 0) << log();
+        EXPECT_FALSE(host->getProjectService().currentProject()->isDirty()) << "nothing edited";
+
+        const std::string again = dir.file("again.stv");
+        ASSERT_TRUE(save(again));
+        auto set = readStoredSet(again);
+        EXPECT_EQ(set["RTIME0"], "37");
+        EXPECT_EQ(set["RTNLVL0-3"], "44");
+        EXPECT_EQ(set["REVSND0-2"], "1");
+        EXPECT_EQ(set["PNNUMS0"], "1");
+    }
 }
 
 } // namespace
