@@ -1,5 +1,6 @@
 #include "XJNames.h"
 
+#include "UserKey.h"
 #include "ZQ640Device.h"
 
 #include <cstdio>
@@ -59,6 +60,12 @@ const std::string& Suffix()
 {
     static const std::string suffix = readSuffix();
     return suffix;
+}
+
+std::string Private(const std::string& name, bool make)
+{
+    const std::string key = XJUserKey::Get(make);
+    return key.empty() ? std::string() : name + "." + key;
 }
 
 std::string HandoverMutex()

@@ -26,7 +26,8 @@ const char kHelp[] =
     "image scene|morph|all           the device's data image, in hexadecimal\n"
     "log [clear]                     the traffic log\n"
     "writes [AFTER]                  the host's writes of items numbered above AFTER (none without it):\n"
-    "                                a line \"now=MS next=SEQ lost=N\", then \"SEQ MS ITEM\" each\n"
+    "                                a line \"now=MS next=SEQ lost=N malformed=M\" (M: malformed\n"
+    "                                messages from the host, dropped), then \"SEQ MS ITEM\" each\n"
     "fault                           the faults armed\n"
     "fault split N                   deliver the device's bytes in pieces of at most N bytes (0: off)\n"
     "fault garbage on|off            stray bytes between the device's messages\n"
@@ -91,6 +92,7 @@ ControlReply status(ControlTarget& t)
     text += "dumps-loaded=" + std::to_string(s.dumpsLoaded) + "\n";
     text += "dumps-refused=" + std::to_string(s.dumpsRefused) + "\n";
     text += "dumps-sent=" + std::to_string(s.dumpsSent) + "\n";
+    text += "malformed-messages=" + std::to_string(t.trafficLog().malformed()) + "\n";
     std::string stored;
     for (uint32_t n : s.storedScenes)
         stored += (stored.empty() ? "" : ",") + std::to_string(n);
@@ -195,7 +197,8 @@ ControlReply writes(ControlTarget& t, const std::vector<std::string>& w)
     const TrafficLog& log = t.trafficLog();
     const uint64_t from = w.size() == 2 ? static_cast<uint64_t>(after) : log.nextWrite() - 1;
     std::string text = "now=" + std::to_string(t.now()) + " next=" + std::to_string(log.nextWrite()) +
-                       " lost=" + std::to_string(log.writesLostAfter(from));
+                       " lost=" + std::to_string(log.writesLostAfter(from)) +
+                       " malformed=" + std::to_string(log.malformed());
     for (const TrafficLog::Write& x : log.writesAfter(from, kWritesPerReply))
         text += "\n" + std::to_string(x.seq) + " " + std::to_string(x.ms) + " " + x.item;
     return done(text);

@@ -126,10 +126,12 @@ int Server::run()
 {
     std::vector<pollfd> fds;
     while (!stop_) {
+        const int64_t idleDue = dropIdleClients();
         fds.clear();
         // At the limit, or out of file handles, new clients wait in the
         // queue: a listener polled then would be readable for ever.
-        const bool accepting = clients_.size() < kMaxClients && now() >= acceptPausedUntil_;
+        constexpr size_t kMaxConnections = kMaxClients + kControlRoom;
+        const bool accepting = clients_.size() < kMaxConnections && now() >= acceptPausedUntil_;
         fds.push_back({listenFd_, static_cast<short>(accepting ? POLLIN : 0), 0});
         fds.push_back({wakePipe_[0], POLLIN, 0});
         for (Client& c : clients_) {
@@ -140,8 +142,10 @@ int Server::run()
         }
         int timeout = -1;
         int64_t due = device_.meterDue();
-        if (!accepting && clients_.size() < kMaxClients)
+        if (!accepting && clients_.size() < kMaxConnections)
             due = due >= 0 ? std::min(due, acceptPausedUntil_) : acceptPausedUntil_;
+        if (idleDue >= 0)
+            due = due >= 0 ? std::min(due, idleDue) : idleDue;
         if (due >= 0)
             timeout = static_cast<int>(std::max<int64_t>(0, due - now()));
         const int n = poll(fds.data(), fds.size(), timeout);
@@ -184,7 +188,7 @@ int Server::run()
 
 void Server::accept()
 {
-    while (clients_.size() < kMaxClients) {
+    while (clients_.size() < kMaxClients + kControlRoom) {
         int fd = accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
         if (fd < 0) {
             if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
@@ -204,6 +208,7 @@ void Server::accept()
         Client c;
         c.fd = fd;
         c.id = nextClientId_++;
+        c.lastHeard = now();
         clients_.push_back(std::move(c));
     }
 }
@@ -215,6 +220,7 @@ void Server::readFrom(Client& c)
         ssize_t n = recv(c.fd, buf, sizeof buf, 0);
         if (n > 0) {
             c.in.feed(buf, static_cast<size_t>(n));
+            c.lastHeard = now();
             continue;
         }
         if (n < 0 && errno == EINTR)
@@ -234,8 +240,48 @@ void Server::readFrom(Client& c)
             c.dead = true;
             break;
         }
+        if (rec.type != Rec::Control && !c.device) {
+            // The room beyond the limit is for control commands.
+            if (deviceClients() >= kMaxClients) {
+                if (!refusing_)
+                    log_.add(now(), TrafficLog::kEvent,
+                             "client " + std::to_string(c.id) + " refused: " + std::to_string(kMaxClients) +
+                                 " device clients are served already");
+                refusing_ = true;
+                c.dead = true;
+                break;
+            }
+            c.device = true;
+        }
         handle(c, rec);
     }
+}
+
+size_t Server::deviceClients() const
+{
+    size_t n = 0;
+    for (const Client& c : clients_)
+        n += c.device && !c.dead ? 1 : 0;
+    return n;
+}
+
+int64_t Server::dropIdleClients()
+{
+    const int64_t t = now();
+    int64_t next = -1;
+    for (Client& c : clients_) {
+        if (c.device || c.dead)
+            continue;
+        if (t - c.lastHeard >= kIdleMs) {
+            log_.add(t, TrafficLog::kEvent, "client " + std::to_string(c.id) + " idle, closed");
+            c.dead = true;
+            continue;
+        }
+        const int64_t at = c.lastHeard + kIdleMs;
+        next = next < 0 ? at : std::min(next, at);
+    }
+    dropDeadClients();
+    return next;
 }
 
 void Server::queue(Client& c, const std::vector<uint8_t>& framed)
@@ -281,6 +327,8 @@ void Server::dropDeadClients()
         }
         if (it->id == holderId_)
             releasePort("the port holder went away");
+        if (it->device)
+            refusing_ = false;
         close(it->fd);
         it = clients_.erase(it);
     }

@@ -29,9 +29,15 @@ struct ServerOptions {
 
 class Server : public DeviceOutput, public ControlTarget {
 public:
-    // Clients served at once; more wait in the socket's queue until one
-    // leaves.
+    // Clients of the device (the driver's plug-ins) served at once; one
+    // more is refused (a plug-in tries again) until one leaves.
     static constexpr size_t kMaxClients = 64;
+    // Connections taken beyond those, so that control commands (the front
+    // panel) still get in; more wait in the socket's queue.
+    static constexpr size_t kControlRoom = 8;
+    // A connection that has not said what it is, or a control client, that
+    // sends nothing for this long is closed.
+    static constexpr int64_t kIdleMs = 5000;
     // Pause of accepting after the system refused a new client (out of file
     // handles): the waiting connection stays queued.
     static constexpr int64_t kAcceptPauseMs = 200;
@@ -69,6 +75,8 @@ private:
         int fd = -1;
         int id = 0;
         bool driver = false;  // said Hello: gets State records
+        bool device = false;  // sent a record other than a control command
+        int64_t lastHeard = 0;
         bool dead = false;
         RecordParser in;
         std::vector<uint8_t> out;
@@ -85,6 +93,10 @@ private:
     void broadcastState();
     void releasePort(const char* why);
     void dropDeadClients();
+    // Closes control and silent clients idle for kIdleMs; the time of the
+    // next such check, or -1.
+    int64_t dropIdleClients();
+    size_t deviceClients() const;
     Client* holder();
 
     ServerOptions options_;
@@ -100,6 +112,7 @@ private:
     int nextClientId_ = 1;
     int holderId_ = 0;  // 0: nobody holds the port
     int64_t acceptPausedUntil_ = 0;
+    bool refusing_ = false;  // refusing device clients over the limit (logged once)
     bool plugged_;
     uint32_t generation_ = 1;
     volatile bool stop_ = false;

@@ -81,14 +81,14 @@ Device::~Device() = default;
 
 void Device::portOpened(int64_t ms)
 {
-    framer_.reset();
+    framer_.reset(malformedSink(ms));
     metersOn_ = false;
     log_.add(ms, TrafficLog::kEvent, "port opened");
 }
 
 void Device::portClosed(int64_t ms)
 {
-    framer_.reset();
+    framer_.reset(malformedSink(ms));
     metersOn_ = false;
     log_.add(ms, TrafficLog::kEvent, "port closed");
 }
@@ -107,9 +107,14 @@ void Device::hostBytes(const uint8_t* p, size_t n, int64_t ms)
             log_.addWrite(ms, item);
         if (memory_)
             handle(m, ms);
-    });
+    }, malformedSink(ms));
     if (size_t dropped = framer_.takeDropped())
         log_.add(ms, TrafficLog::kIn, std::to_string(dropped) + " bytes outside a message, ignored");
+}
+
+SysExFramer::Sink Device::malformedSink(int64_t ms)
+{
+    return [this, ms](const uint8_t* msg, size_t len) { log_.addMalformed(ms, msg, len); };
 }
 
 void Device::handle(const HostMessage& m, int64_t ms)

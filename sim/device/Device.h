@@ -91,6 +91,7 @@ public:
     Status status() const;
 
 private:
+    SysExFramer::Sink malformedSink(int64_t ms);
     void handle(const HostMessage& m, int64_t ms);
     void send(std::vector<uint8_t> msg, int64_t ms, const std::string& what, bool isDump = false);
     void answerRequest(uint16_t id, uint16_t channel, int64_t ms);

@@ -5,7 +5,8 @@
 //
 // Beside the lines, the host's writes of items (`ctl writes`): each with a
 // number that only grows, its time and the item it wrote, so a test can
-// tell whether the traffic of an action settles. `log clear` leaves them.
+// tell whether the traffic of an action settles; and the count of malformed
+// messages from the host. `log clear` leaves both.
 #pragma once
 
 #include <cstddef>
@@ -49,6 +50,11 @@ public:
         std::string item;  // e.g. "prm 48 0 0"; see writtenItem()
     };
     void addWrite(int64_t ms, const std::string& item);
+    // A malformed message from the host (a data byte from 80 up), dropped:
+    // a line, and counted for good, so a test of the host sees it.
+    void addMalformed(int64_t ms, const uint8_t* bytes, size_t n);
+    // Malformed messages from the host since the daemon started.
+    uint64_t malformed() const { return malformed_; }
     // The kept writes numbered above `after`, oldest first, at most max.
     std::vector<Write> writesAfter(uint64_t after, size_t max) const;
     // The number the next write gets.
@@ -80,6 +86,7 @@ private:
     std::deque<Line> lines_;
     std::deque<Write> writes_;
     uint64_t nextSeq_ = 1;
+    uint64_t malformed_ = 0;
 };
 
 // Bytes as "F0 7D 10 ...", the middle of long runs left out.

@@ -378,6 +378,68 @@ TEST_F(DeviceTest, TakesMessagesInAnyPieces)
     EXPECT_EQ(3u, get(MasterMixBus4Bal, 0));
 }
 
+// Every data byte of a message is below 80. A message with one from 80 up
+// is dropped whole, as a real interface drops it, and counted, so that a
+// test of the host that sent it fails; the message after it is taken.
+TEST_F(DeviceTest, DropsAndCountsMessagesWithADataByteFrom80Up)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::pair<size_t, uint8_t>> bytes;  // at (from F0), byte
+    };
+    // F0 7D 10 m1 m2 | 01 01 | id(3) | channel(3) | value(5) | F7
+    const Case kCases[] = {
+        {"90 inside the value", {{17, 0x90}}},
+        {"every value byte FF", {{13, 0xFF}, {14, 0xFF}, {15, 0xFF}, {16, 0xFF}, {17, 0xFF}}},
+        {"80 in the channel", {{12, 0x80}}},
+        {"top bit in the item id", {{9, 0x90}}},
+        {"top bit in the group", {{5, 0x81}}},
+        {"top bit in a model byte", {{4, 0x80 | SysEx::header_parameterChange[4]}}},
+        {"a real-time byte inside", {{15, 0xF8}}},
+        {"a status byte inside", {{11, 0x90}}},
+    };
+    set(ChSendMixBus1Level, 0, 50);
+    set(ChSendMixBus1Level, 1, 60);
+    uint64_t counted = 0;
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        Bytes msg;
+        SysEx::encodeSetPrm(PRM_INFO{ChSendMixBus1Level, 1, 7, 0}, msg);
+        ASSERT_EQ(19u, msg.size());
+        for (const auto& [at, b] : c.bytes)
+            msg[at] = b;
+        host(msg);
+        EXPECT_EQ(50u, get(ChSendMixBus1Level, 0));
+        EXPECT_EQ(60u, get(ChSendMixBus1Level, 1));
+        EXPECT_EQ(++counted, log.malformed());
+        const std::vector<std::string> lines = log.lines();
+        ASSERT_FALSE(lines.empty());
+        EXPECT_NE(std::string::npos, lines.back().find("malformed message")) << lines.back();
+        // Taken again from the next F0 on.
+        set(ChSendMixBus1Level, 1, 61);
+        EXPECT_EQ(61u, get(ChSendMixBus1Level, 1));
+        set(ChSendMixBus1Level, 1, 60);
+    }
+    EXPECT_EQ(counted, log.malformed()) << "good messages are not counted";
+
+    // Cut off by the next F0 or by the port closing: dropped and counted too.
+    Bytes bad;
+    SysEx::encodeSetPrm(PRM_INFO{ChSendMixBus1Level, 0, 7, 0}, bad);
+    bad[16] = 0x90;
+    bad.pop_back();
+    Bytes good;
+    SysEx::encodeSetPrm(PRM_INFO{ChSendMixBus1Level, 0, 9, 0}, good);
+    Bytes both = bad;
+    both.insert(both.end(), good.begin(), good.end());
+    host(both);
+    EXPECT_EQ(9u, get(ChSendMixBus1Level, 0));
+    EXPECT_EQ(counted + 1, log.malformed());
+    host(bad);
+    device.portClosed(now);
+    EXPECT_EQ(counted + 2, log.malformed());
+    EXPECT_EQ(9u, get(ChSendMixBus1Level, 0));
+}
+
 // ---- faults on what the device says ---------------------------------------------
 
 Bytes joined(const std::vector<Bytes>& pieces)

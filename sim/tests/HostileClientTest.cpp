@@ -23,7 +23,7 @@ namespace {
 
 using namespace devsim;
 
-// Clients the daemon serves at once.
+// Device clients the daemon serves at once.
 constexpr size_t kDaemonClientLimit = 64;
 
 int daemonPid(const std::string& socket)
@@ -112,7 +112,18 @@ TEST(DevSimHostileClients, OutOfFileHandlesTheDaemonRestsAndServesAgainLater)
     EXPECT_EQ(0, dev.stop());
 }
 
-TEST(DevSimHostileClients, ClientsBeyondTheLimitWaitUntilOthersLeave)
+// The daemon ended the connection (and sent nothing more on it).
+bool closedByDaemon(int fd, int timeoutMs)
+{
+    RecordParser parser;
+    Record rec;
+    while (readRecord(fd, parser, rec, timeoutMs)) {
+    }
+    char b;
+    return recv(fd, &b, 1, MSG_DONTWAIT) == 0;
+}
+
+TEST(DevSimHostileClients, DeviceClientsBeyondTheLimitAreRefusedAndControlStillGetsIn)
 {
     DevSimProcess dev;
     ASSERT_TRUE(dev.running()) << dev.output();
@@ -126,17 +137,55 @@ TEST(DevSimHostileClients, ClientsBeyondTheLimitWaitUntilOthersLeave)
     }
     for (size_t i = 0; i < kDaemonClientLimit; ++i)
         ASSERT_TRUE(getsState(crowd.fds[i], 5000)) << "client " << i << " is served";
+    for (size_t i = kDaemonClientLimit; i < crowd.fds.size(); ++i)
+        EXPECT_TRUE(closedByDaemon(crowd.fds[i], 5000)) << "client " << i << " past the limit is refused";
 
-    // A control command waits in the queue too, and gives up in time.
+    // The front panel is not locked out.
     ControlReply reply;
-    EXPECT_FALSE(sendControl(dev.socket(), "status", reply, nullptr, 500));
-    EXPECT_FALSE(getsState(crowd.fds[kDaemonClientLimit], 0)) << "a client past the limit was served";
+    std::string error;
+    EXPECT_TRUE(sendControl(dev.socket(), "status", reply, &error, 2000)) << error;
+    EXPECT_NE(dev.text("log").find("device clients are served already"), std::string::npos) << dev.text("log");
 
-    crowd.leave(8);
-    for (size_t i = kDaemonClientLimit - 8; i < crowd.fds.size(); ++i)
-        EXPECT_TRUE(getsState(crowd.fds[i], 5000)) << "waiting client " << i << " is served once others left";
+    // A plug-in that tries again once others left is served.
+    crowd.leave(crowd.fds.size() - kDaemonClientLimit + 1);
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            const int fd = connectTo(dev.socket(), nullptr, 2000);
+            if (fd < 0)
+                return false;
+            const bool served = sendAll(fd, hello) && getsState(fd, 2000);
+            close(fd);
+            return served;
+        },
+        10000));
     crowd.leave(crowd.fds.size());
-    EXPECT_TRUE(waitUntil([&] { return dev.ctl("status").ok; }, 10000));
+    EXPECT_EQ(0, dev.stop());
+}
+
+// Connections that never say anything take every place the daemon has:
+// they are closed after a while, and the front panel and the driver get in.
+TEST(DevSimHostileClients, SilentConnectionsAreClosedAndEveryoneGetsInAgain)
+{
+    DevSimProcess dev;
+    ASSERT_TRUE(dev.running()) << dev.output();
+    Crowd crowd;
+    for (int fd; crowd.fds.size() < 200 && (fd = connectTo(dev.socket(), nullptr, 500)) >= 0;)
+        crowd.fds.push_back(fd);
+    ASSERT_GE(crowd.fds.size(), kDaemonClientLimit);
+
+    ControlReply reply;
+    std::string error;
+    EXPECT_TRUE(sendControl(dev.socket(), "status", reply, &error, 15000)) << error;
+    EXPECT_TRUE(closedByDaemon(crowd.fds.front(), 100)) << "the first silent connection is closed";
+    const std::string log = dev.text("log");
+    EXPECT_NE(log.find("idle, closed"), std::string::npos) << log;
+
+    const int fd = connectTo(dev.socket(), nullptr, 5000);
+    ASSERT_GE(fd, 0);
+    EXPECT_TRUE(sendAll(fd, RecordWriter().u32(kProtocolVersion).frame(Rec::Hello)));
+    EXPECT_TRUE(getsState(fd, 5000)) << "a driver is served";
+    close(fd);
+    crowd.leave(crowd.fds.size());
     EXPECT_EQ(0, dev.stop());
 }
 

@@ -158,6 +158,41 @@ TEST(TrafficBudgetAlone, FailsAndSaysSoWhenTheSimulatorLostWrites)
     EXPECT_EQ(0, dev.stop());
 }
 
+// A host that sends a message with a data byte from 80 up: the device
+// keeps its value, and the budget of the host's test fails and says why.
+TEST(TrafficBudgetAlone, FailsWhenTheHostSentAMalformedMessage)
+{
+    DevSimProcess dev;
+    ASSERT_TRUE(dev.running()) << dev.output();
+    const int fd = connectTo(dev.socket(), nullptr, 5000);
+    ASSERT_GE(fd, 0);
+    ASSERT_TRUE(sendAll(fd, RecordWriter().u32(kProtocolVersion).frame(Rec::Hello)));
+    ASSERT_TRUE(sendAll(fd, RecordWriter().u32(1).frame(Rec::OpenPort)));
+    RecordParser parser;
+    Record rec;
+    auto waitFor = [&](Rec type) {
+        while (readRecord(fd, parser, rec, 5000))
+            if (rec.type == type)
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(waitFor(Rec::OpenReply));
+    const uint32_t before = dev.get(ChSendMixBus1Level, 0);
+    std::vector<uint8_t> msg;
+    SysEx::encodeSetPrm(IModelService::PRM_INFO{ChSendMixBus1Level, 0, 5, 0}, msg);
+    msg[msg.size() - 2] = 0x90;
+    ASSERT_TRUE(sendAll(fd, RecordWriter().u32(2).u8(0).bytes(msg.data(), msg.size()).frame(Rec::Write)));
+    ASSERT_TRUE(waitFor(Rec::WriteDone));
+
+    const ::testing::AssertionResult r = trafficSettles(dev, 3000);
+    EXPECT_FALSE(r);
+    EXPECT_NE(std::string::npos, std::string(r.message()).find("sent 1 malformed messages")) << r.message();
+    EXPECT_EQ(before, dev.get(ChSendMixBus1Level, 0));
+    EXPECT_EQ("1", dev.status()["malformed-messages"]);
+    close(fd);
+    EXPECT_EQ(0, dev.stop());
+}
+
 TEST(TrafficBudgetAlone, FailsWhenTheSimulatorIsGone)
 {
     ::testing::AssertionResult r = trafficSettles("/nonexistent/devsim.sock", 500);

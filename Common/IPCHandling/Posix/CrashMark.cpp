@@ -1,6 +1,7 @@
 #include "CrashMark.h"
 
 #include "NamedSemaphore.h"
+#include "XJNames.h"
 
 #include <cerrno>
 #include <csignal>
@@ -62,7 +63,9 @@ uint64_t ProcessStartTime(int32_t pid)
     return std::strtoull(p, nullptr, 10);
 }
 
-Recorded Read(const std::string& segment, int32_t* id, uint64_t* startTime)
+namespace {
+
+Recorded readAt(const std::string& segment, int32_t* id, uint64_t* startTime)
 {
     const int fd = shm_open(segment.c_str(), O_RDONLY | O_NOFOLLOW, kMode);
     if (fd < 0)
@@ -92,7 +95,7 @@ Recorded Read(const std::string& segment, int32_t* id, uint64_t* startTime)
     return Recorded::kId;
 }
 
-int Write(const std::string& segment, int32_t id)
+int writeAt(const std::string& segment, int32_t id)
 {
     const int fd = shm_open(segment.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW, kMode);
     if (fd < 0)
@@ -121,9 +124,72 @@ int Write(const std::string& segment, int32_t id)
     return 0;
 }
 
+enum class Kind { kAbsent, kOwn, kForeign };
+
+Kind kindOf(const std::string& segment, struct stat* seen = nullptr)
+{
+    const std::string path = "/dev/shm/" + segment.substr(segment.find_first_not_of('/'));
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0)
+        return Kind::kAbsent;
+    if (seen)
+        *seen = st;
+    return XJIsOwnObject(st) ? Kind::kOwn : Kind::kForeign;
+}
+
+}  // namespace
+
+// A segment name another user took is replaced by its private form, as the
+// semaphores' names are; a private segment that exists is the one in use.
+Recorded Read(const std::string& segment, int32_t* id, uint64_t* startTime)
+{
+    struct stat st {};
+    const Kind kind = kindOf(segment, &st);
+    if (kind == Kind::kOwn)
+        return readAt(segment, id, startTime);
+    const std::string alternative = XJNames::Private(segment, false);
+    if (kind == Kind::kForeign) {
+        XJReportForeign(segment.c_str(), st);
+        // No key: the holder could not write a mark either, so the
+        // missing one proves nothing.
+        if (alternative.empty())
+            return Recorded::kUnknown;
+        return readAt(alternative, id, startTime);
+    }
+    if (!alternative.empty() && kindOf(alternative) != Kind::kAbsent)
+        return readAt(alternative, id, startTime);
+    return Recorded::kNone;
+}
+
+int Write(const std::string& segment, int32_t id)
+{
+    const Kind kind = kindOf(segment);
+    if (kind == Kind::kAbsent) {
+        const std::string alternative = XJNames::Private(segment, false);
+        if (!alternative.empty() && kindOf(alternative) == Kind::kOwn)
+            return writeAt(alternative, id);
+    }
+    if (kind != Kind::kForeign) {
+        const int error = writeAt(segment, id);
+        if (error != EPERM && error != EACCES)
+            return error;  // else taken by another user just now
+    }
+    const std::string alternative = XJNames::Private(segment, true);
+    return alternative.empty() ? EPERM : writeAt(alternative, id);
+}
+
 int Remove(const std::string& segment)
 {
-    return shm_unlink(segment.c_str()) == 0 ? 0 : errno;
+    int error = 0;
+    const std::string alternative = XJNames::Private(segment, false);
+    for (const std::string& name : {segment, alternative}) {
+        // Another user's object stays, also for root.
+        if (name.empty() || kindOf(name) != Kind::kOwn)
+            continue;
+        if (shm_unlink(name.c_str()) != 0 && errno != ENOENT)
+            error = errno;
+    }
+    return error;
 }
 
 bool IsProcessRunning(int32_t pid, uint64_t startTime)

@@ -1,5 +1,6 @@
 #include "NamedSemaphore.h"
 
+#include "XJNames.h"
 #include "XJTypes.h"
 
 #include <cerrno>
@@ -7,6 +8,8 @@
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
+#include <set>
+#include <tuple>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -47,9 +50,17 @@ bool XJIsOwnObject(const struct stat& st)
 
 void XJReportForeign(const char* name, const struct stat& st)
 {
+    // Once per object: the crash check looks every second.
+    static std::mutex lock;
+    static std::set<std::tuple<std::string, dev_t, ino_t>> told;
+    {
+        std::lock_guard<std::mutex> g(lock);
+        if (!told.emplace(name, st.st_dev, st.st_ino).second)
+            return;
+    }
     std::fprintf(stderr,
-                 "zq640 hand-over: \"%s\" is not this user's own (owner %lu, mode %03o); it is not used. Remove it "
-                 "or run as its owner.\n",
+                 "zq640 hand-over: \"%s\" is not this user's own (owner %lu, mode %03o); it is not used, a private "
+                 "name takes its place.\n",
                  name, static_cast<unsigned long>(st.st_uid), static_cast<unsigned>(st.st_mode & 07777));
 }
 
@@ -88,6 +99,38 @@ int CNamedSemaphore::Create(const char* name, unsigned initial, int* error)
             *error = EINVAL;
         return 0;
     }
+    // Once another user took the name, this user's programs meet under its
+    // private form; later ones go there too, also after the other user
+    // removed the name again.
+    std::string alternative;
+    struct stat st {};
+    if (lstat(objectPath(name).c_str(), &st) != 0 && errno == ENOENT) {
+        alternative = XJNames::Private(name, false);
+        if (!alternative.empty() && lstat(objectPath(alternative.c_str()).c_str(), &st) == 0 && XJIsOwnObject(st))
+            return CreateAt(alternative.c_str(), initial, error);
+    }
+    int e = 0;
+    const int made = CreateAt(name, initial, &e);
+    if (e != EPERM) {
+        if (error)
+            *error = e;
+        return made;
+    }
+    alternative = XJNames::Private(name, true);
+    if (alternative.empty()) {
+        std::fprintf(stderr, "zq640 hand-over: \"%s\" cannot be used and there is no private name in its place; "
+                             "remove it or run as its owner\n", name);
+        if (error)
+            *error = EPERM;
+        return 0;
+    }
+    return CreateAt(alternative.c_str(), initial, error);
+}
+
+int CNamedSemaphore::CreateAt(const char* name, unsigned initial, int* error)
+{
+    if (error)
+        *error = 0;
     sem_t* h = sem_open(name, O_CREAT | O_EXCL, kMode, initial);
     if (h != SEM_FAILED) {
         Keep(h, kCreated, name);
@@ -119,6 +162,16 @@ int CNamedSemaphore::Open(const char* name)
     if (!name)
         return 0;
     sem_t* h = OpenOwn(name);
+    if (h == SEM_FAILED && (errno == EPERM || errno == ENOENT)) {
+        const std::string alternative = XJNames::Private(name, false);
+        if (!alternative.empty()) {
+            h = OpenOwn(alternative.c_str());
+            if (h != SEM_FAILED) {
+                Keep(h, kOpened, alternative.c_str());
+                return 1;
+            }
+        }
+    }
     if (h == SEM_FAILED)
         return 0;
     Keep(h, kOpened, name);

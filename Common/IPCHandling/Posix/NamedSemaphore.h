@@ -18,11 +18,14 @@ public:
     // Closes what was held, then makes the name with `initial` counts: 1 when
     // made, 0 when the name existed (then opened and usable) or on failure.
     // *error receives errno of a failure other than an existing name, else 0.
-    // An existing name that is not this user's own (XJIsOwnObject) is
-    // refused: EPERM, nothing held.
+    // An existing name that is not this user's own (XJIsOwnObject) is never
+    // used: its private form (XJNames::Private) is made or opened in its
+    // place, and preferred from then on while it exists. EPERM, nothing
+    // held, when there is no private form either.
     int Create(const char* name, unsigned initial, int* error);
-    // Closes what was held, then opens an existing name of this user's own.
-    // 1 when opened.
+    // Closes what was held, then opens an existing name of this user's own,
+    // or its private form when the name is missing or another's. 1 when
+    // opened.
     int Open(const char* name);
     // Closes the handle; the name stays in the system.
     void Close();
@@ -32,6 +35,8 @@ public:
     const std::string& Name() const { return mName; }
 
 private:
+    // Create on exactly this name.
+    int CreateAt(const char* name, unsigned initial, int* error);
     void Keep(sem_t* handle, int state, const char* name);
     // Opens an existing name when it is this user's own; SEM_FAILED with
     // errno set otherwise (EPERM: another's).

@@ -1,5 +1,6 @@
 // Hand-over objects that another user made, or that others may change, are
-// refused: never opened, never written, with a message.
+// refused: never opened, written or removed, with a message; this user's
+// programs meet under a private form of the name instead.
 #include "CrashProblemSolver.h"
 #include "IpcTestSupport.h"
 #include "Posix/CrashMark.h"
@@ -63,7 +64,7 @@ protected:
     bool mayChown() const { return geteuid() == 0; }
 };
 
-TEST_F(ForeignObject, APlantedSemaphoreIsNeverUsed)
+TEST_F(ForeignObject, APlantedSemaphoreIsNeverUsedAndAPrivateNameTakesItsPlace)
 {
     const std::string name = XJNames::HandoverMutex();
     for (const Planted& p : kPlanted) {
@@ -73,24 +74,36 @@ TEST_F(ForeignObject, APlantedSemaphoreIsNeverUsed)
             continue;
         ASSERT_TRUE(plantSemaphore(name, p.value, p.otherUser ? kOtherUser : geteuid(), p.mode));
 
-        CXJMutex mutex;
+        CXJMutex mutex, second;
         testing::internal::CaptureStderr();
-        EXPECT_EQ(mutex.Create(name.c_str()), 0);
-        EXPECT_EQ(mutex.GetMutexImp()->GetHandle(), nullptr);
-        EXPECT_NE(mutex.WaitForSingleObject(0), kXJWaitObject0);
-        EXPECT_EQ(mutex.Ownership(0), 0);
-        mutex.Release();
-        EXPECT_EQ(mutex.Open(name.c_str()), 0);
+        EXPECT_EQ(mutex.Create(name.c_str()), 1);
+        EXPECT_EQ(second.Create(name.c_str()), 0);
         const std::string said = testing::internal::GetCapturedStderr();
         EXPECT_NE(said.find("is not this user's own"), std::string::npos) << said;
-        EXPECT_EQ(SemValue(name), int(p.value)) << "nothing taken or posted";
+        ASSERT_NE(mutex.GetMutexImp()->GetHandle(), nullptr);
+        ASSERT_NE(second.GetMutexImp()->GetHandle(), nullptr);
+        // One mutex, shared under the private name.
+        EXPECT_EQ(mutex.Ownership(0), 1);
+        EXPECT_EQ(second.Ownership(0), 0);
+        mutex.Release();
+        EXPECT_EQ(second.Ownership(0), 1);
+        const std::string alternative = XJNames::Private(name, false);
+        ASSERT_FALSE(alternative.empty());
+        EXPECT_EQ(SemValue(alternative), 0);
 
         CXJEvent event;
-        testing::internal::CaptureStderr();
-        EXPECT_EQ(event.Open(name.c_str()), 0);
-        EXPECT_EQ(event.Set(), 0);
-        testing::internal::GetCapturedStderr();
-        EXPECT_EQ(SemValue(name), int(p.value));
+        EXPECT_EQ(event.Open(name.c_str()), 1);
+        EXPECT_EQ(event.Set(), 1);
+        EXPECT_EQ(SemValue(alternative), 1);
+        EXPECT_EQ(SemValue(name), int(p.value)) << "nothing taken or posted";
+
+        // Once made, the private name is the one in use, also when the
+        // planted one is gone again.
+        ASSERT_EQ(sem_unlink(name.c_str()), 0);
+        CXJMutex later;
+        EXPECT_EQ(later.Create(name.c_str()), 0);
+        EXPECT_EQ(SemValue(name), std::nullopt);
+        EXPECT_EQ(later.Ownership(0), 1);
     }
 }
 
@@ -107,7 +120,7 @@ TEST_F(ForeignObject, OwnSemaphoresAreStillShared)
     EXPECT_EQ(b.Ownership(0), 1);
 }
 
-TEST_F(ForeignObject, APlantedCrashMarkIsNeitherBelievedNorWritten)
+TEST_F(ForeignObject, APlantedCrashMarkIsNeitherBelievedNorWrittenNorRemoved)
 {
     const std::string segment = XJNames::CrashMarkSegment();
     for (const Planted& p : kPlanted) {
@@ -123,19 +136,24 @@ TEST_F(ForeignObject, APlantedCrashMarkIsNeitherBelievedNorWritten)
 
         testing::internal::CaptureStderr();
         int32_t id = 0;
-        EXPECT_EQ(XJCrashMark::Read(segment, &id), XJCrashMark::Recorded::kUnknown);
-        EXPECT_NE(XJCrashMark::Write(segment, getpid()), 0);
+        EXPECT_NE(XJCrashMark::Read(segment, &id), XJCrashMark::Recorded::kId);
         // A dead holder in a planted mark frees nothing.
         CXJMutex mutex;
         ASSERT_EQ(mutex.Create(XJNames::HandoverMutex().c_str()), 1);
         ASSERT_EQ(mutex.Ownership(0), 1);
         CCrashProblemSolver solver;
         solver.Check(&mutex);
+        EXPECT_EQ(SemValue(XJNames::HandoverMutex()), 0) << "still taken by this process";
+        // The holder is recorded under the private name.
         solver.WriteMark();
         const std::string said = testing::internal::GetCapturedStderr();
         EXPECT_NE(said.find("is not this user's own"), std::string::npos) << said;
-        EXPECT_EQ(SemValue(XJNames::HandoverMutex()), 0) << "still taken by this process";
+        EXPECT_EQ(XJCrashMark::Read(segment, &id), XJCrashMark::Recorded::kId);
+        EXPECT_EQ(id, getpid());
         EXPECT_EQ(ipctest::RecordedHolder(), planted) << "not written";
+        solver.DeleteMark();
+        EXPECT_NE(XJCrashMark::Read(segment, &id), XJCrashMark::Recorded::kId);
+        EXPECT_EQ(ipctest::RecordedHolder(), planted) << "not removed";
     }
 }
 

@@ -181,9 +181,13 @@ TEST_F(Handover, HighSidesCheckingAtOnceFreeADeadHoldersDeviceOnlyOnce)
 
 TEST_F(Handover, WithoutAHandoverMutexNeitherSideReportsTheDevice)
 {
-    // A directory where the semaphore would be: the name cannot be made or opened.
+    // Directories where the semaphore and its private form would be: the
+    // name cannot be made or opened.
     const std::string blocker = "/dev/shm/sem." + XJNames::HandoverMutex();
+    const std::string privateBlocker = "/dev/shm/sem." + XJNames::Private(XJNames::HandoverMutex(), true);
+    ASSERT_NE(privateBlocker, "/dev/shm/sem.");
     ASSERT_EQ(mkdir(blocker.c_str(), 0700), 0);
+    ASSERT_EQ(mkdir(privateBlocker.c_str(), 0700), 0);
     {
         CXJSwitcherHigh high;
         const Stopwatch w;
@@ -201,6 +205,7 @@ TEST_F(Handover, WithoutAHandoverMutexNeitherSideReportsTheDevice)
         EXPECT_EQ(RecordedHolder(), std::nullopt);
     }
     rmdir(blocker.c_str());
+    rmdir(privateBlocker.c_str());
 }
 
 TEST_F(Handover, TwoProgramsTakeTurns)

@@ -64,10 +64,30 @@ struct ProcessNames {
                       static_cast<unsigned long>(t.tv_nsec ^ (t.tv_sec << 20)) & 0xffffffUL);
         suffix = buf;
         setenv("ZQ640_IPC_SUFFIX", suffix.c_str(), 1);
+        // A runtime folder of the run's own, for the key of the private
+        // names; the peer programs share it.
+        char folder[] = "/tmp/zqtest-run-XXXXXX";
+        if (mkdtemp(folder)) {
+            runtime = folder;
+            setenv("XDG_RUNTIME_DIR", folder, 1);
+        }
         sweep(false);
     }
-    ~ProcessNames() { sweep(true); }
+    ~ProcessNames()
+    {
+        sweep(true);
+        if (!runtime.empty()) {
+            if (DIR* d = opendir(runtime.c_str())) {
+                while (dirent* e = readdir(d))
+                    if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+                        unlink((runtime + "/" + e->d_name).c_str());
+                closedir(d);
+            }
+            rmdir(runtime.c_str());
+        }
+    }
     std::string suffix;
+    std::string runtime;
 };
 
 ProcessNames gNames __attribute__((init_priority(101)));
@@ -86,10 +106,16 @@ std::string RawName(const std::string& tag)
 
 void ResetHandoverNames()
 {
-    sem_unlink(XJNames::HandoverMutex().c_str());
-    sem_unlink(XJNames::HandoverEvent().c_str());
-    sem_unlink(XJNames::AcknowledgeEvent().c_str());
+    for (const std::string& name : {XJNames::HandoverMutex(), XJNames::HandoverEvent(), XJNames::AcknowledgeEvent()}) {
+        sem_unlink(name.c_str());
+        const std::string alternative = XJNames::Private(name, false);
+        if (!alternative.empty())
+            sem_unlink(alternative.c_str());
+    }
     shm_unlink(XJNames::CrashMarkSegment().c_str());
+    const std::string alternative = XJNames::Private(XJNames::CrashMarkSegment(), false);
+    if (!alternative.empty())
+        shm_unlink(alternative.c_str());
 }
 
 std::optional<int> SemValue(const std::string& name)

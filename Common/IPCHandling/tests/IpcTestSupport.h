@@ -2,7 +2,9 @@
 //
 // Every test process gets a suffix of its own (ZQ640_IPC_SUFFIX, set before
 // any static object of the library is made, and inherited by the peer
-// programs it starts), so parallel runs never share a semaphore. Everything
+// programs it starts), so parallel runs never share a semaphore; and a
+// runtime folder of its own (XDG_RUNTIME_DIR), where the key of the private
+// names is kept. Everything
 // named with it is removed when the process exits, and what a crashed run
 // left is removed by the next one.
 #pragma once
@@ -22,8 +24,8 @@ const std::string& Suffix();
 // A name for a test's own semaphore, removed with the rest.
 std::string RawName(const std::string& tag);
 
-// Removes the hand-over mutex, event, acknowledge event and crash mark so a
-// test starts from nothing. The crash-mark guard stays: the library holds it
+// Removes the hand-over mutex, event, acknowledge event and crash mark (and
+// their private forms) so a test starts from nothing. The crash-mark guard stays: the library holds it
 // open for the life of the process.
 void ResetHandoverNames();
 

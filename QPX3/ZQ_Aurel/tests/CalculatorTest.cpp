@@ -211,6 +211,8 @@ TEST(CoefLibrary, AllPassChainsFromTheCallersTables)
         {"kind 7 adds two", 44100, 1, 0, 7, 0, 7, 8, {0, 156, 0, 156, 0, 156, 0, 156},
          {45, 111, 45, 111, 45, 111, 45, 111}},
         {"size 3 scales t by 80 %", 44100, 0, 0, 3, 0, 2, 2, {119, 134}, {45, 111}},
+        // The last size scaled: 98 -> 92, 117.6 -> 110.
+        {"size 6 scales t by 98 %", 44100, 0, 0, 6, 0, 2, 2, {136, 154}, {45, 111}},
         {"size 7 is not scaled", 44100, 0, 0, 7, 1, 2, 2, {156, 156}, {111, 111}},
         {"correction moves the index", 44100, 0, -30, 7, 0, 2, 2, {108, 126}, {45, 111}},
         {"index below the table reads its first gain", 44100, 0, -100, 7, 0, 2, 2, {100, 100}, {45, 111}},

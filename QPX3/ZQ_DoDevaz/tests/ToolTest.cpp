@@ -181,3 +181,46 @@ TEST(DodevazWavTool, ASignalLeavesNoPartialOutput)
         EXPECT_FALSE(fileExists(out)) << sig;
     }
 }
+
+// A 16-bit input whose 32-bit float output would pass the WAVE size limit
+// (a sparse file of 2.5 GiB: 5 GiB out) is refused from its frames, before
+// any processing, and leaves no output.
+TEST(DodevazWavTool, RefusesAnOutputPastTheWaveLimitBeforeProcessing)
+{
+    TempDir dir;
+    const std::string in = dir / "huge.wav", out = dir / "out.wav";
+    const uint32_t dataBytes = 0xA0000000u;
+    auto le = [](std::string& s, uint32_t v, int n) {
+        for (int i = 0; i < n; ++i)
+            s += char((v >> (8 * i)) & 0xFF);
+    };
+    std::string header = "RIFF";
+    le(header, 36 + dataBytes, 4);
+    header += "WAVEfmt ";
+    le(header, 16, 4);
+    le(header, 1, 2);          // PCM
+    le(header, 1, 2);          // mono
+    le(header, 48000, 4);
+    le(header, 48000 * 2, 4);  // bytes per second
+    le(header, 2, 2);          // bytes per frame
+    le(header, 16, 2);
+    header += "data";
+    le(header, dataBytes, 4);
+    {
+        std::ofstream f(in, std::ios::binary);
+        f.write(header.data(), std::streamsize(header.size()));
+    }
+    ASSERT_EQ(0, ::truncate(in.c_str(), off_t(header.size()) + off_t(dataBytes)));
+
+    const ToolRun r = tool({in, out});
+    EXPECT_EQ(1, r.status) << r.out;
+    EXPECT_NE(std::string::npos, r.out.find("1342177280 frames of 1 channel(s) in 32-bit float are more than a WAVE "
+                                            "file holds (4 GiB); nothing written"))
+        << r.out;
+    EXPECT_FALSE(fileExists(out));
+    if (DIR* d = ::opendir(dir.path().c_str())) {
+        while (const dirent* e = ::readdir(d))
+            EXPECT_FALSE(safefile::isTemporaryName(e->d_name, "out.wav")) << e->d_name;
+        ::closedir(d);
+    }
+}

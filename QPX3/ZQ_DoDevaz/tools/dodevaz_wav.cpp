@@ -245,6 +245,14 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "dodevaz-wav: %s: %s\n", argv[2], error.c_str());
         return finish(1);
     }
+    // Known from the input's frames: refused before any processing.
+    if (!out.fits(uint64_t(in.frames()))) {
+        std::fprintf(stderr,
+                     "dodevaz-wav: %s: %ld frames of %ld channel(s) in 32-bit float are more than a WAVE file holds "
+                     "(4 GiB); nothing written\n",
+                     argv[2], in.frames(), channels);
+        return finish(1);
+    }
 
     Channel_Strip* core = static_cast<Channel_Strip*>(effect->GetPluginCore());
     effect->SetSampleRate(rate);

@@ -3,6 +3,7 @@
 // gets the interface back when the extension terminates or its host
 // process dies.
 #include "ExtensionFixture.h"
+#include "XJNames.h"
 
 #include <atomic>
 #include <csignal>
@@ -11,6 +12,9 @@
 #include <thread>
 
 #include <fcntl.h>
+#include <semaphore.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -136,6 +140,63 @@ TEST_F(ExtensionTest, TheLowSideGetsTheInterfaceBackWhenTheHostProcessDies)
 
     hostProcess.kill();
     EXPECT_TRUE(low.waitFor("low: device granted", 2)) << low.output();
+}
+
+// Another local user made every hand-over name first (here: root made them
+// and gave them away). The application's side and the extension still meet
+// under names of this user's own, and the extension reaches the device.
+TEST_F(ExtensionTest, TakesTheInterfaceWhenAnotherUserTookTheHandoverNames)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to give an object to another user";
+    // The key of the private names: in a runtime folder of the test's own,
+    // shared with the low side.
+    const std::string runtime = dir.file("run");
+    ASSERT_EQ(::mkdir(runtime.c_str(), 0700), 0);
+    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    const uid_t other = 65534;
+    std::vector<std::string> planted;
+    // (The crash mark's guard too is covered where the hand-over is built:
+    // this process opened it when an earlier test loaded the extension.)
+    for (const std::string& name : {XJNames::HandoverMutex(), XJNames::HandoverEvent()}) {
+        sem_unlink(name.c_str());
+        sem_t* s = sem_open(name.c_str(), O_CREAT | O_EXCL, 0600, 0);
+        ASSERT_NE(s, SEM_FAILED) << name;
+        sem_close(s);
+        const std::string path = "/dev/shm/sem." + name.substr(name.find_first_not_of('/'));
+        ASSERT_EQ(::chown(path.c_str(), other, other), 0) << path;
+        planted.push_back(path);
+    }
+    const std::string segment = XJNames::CrashMarkSegment();
+    shm_unlink(segment.c_str());
+    const int fd = shm_open(segment.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ftruncate(fd, 1024), 0);
+    ASSERT_EQ(::fchown(fd, other, other), 0);
+    ::close(fd);
+    planted.push_back("/dev/shm" + segment);
+
+    startDevice();
+    Child low({bin("zq640-handover"), "low"});
+    ASSERT_TRUE(low.waitFor("low: device granted")) << low.output();
+    start();
+    EXPECT_TRUE(service->isClaimed());
+    ASSERT_NE(device(), nullptr);
+    EXPECT_TRUE(device()->IsOpenPort());
+    EXPECT_TRUE(low.waitFor("low: device given up")) << low.output();
+    ASSERT_EQ(service->terminate(), resultOk);
+    EXPECT_TRUE(low.waitFor("low: device granted", 2)) << low.output();
+
+    for (const std::string& path : planted) {
+        struct stat st {};
+        EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path << " is left alone";
+        EXPECT_EQ(st.st_uid, other) << path;
+        ::unlink(path.c_str());
+    }
+    for (const std::string& name : {XJNames::HandoverMutex(), XJNames::HandoverEvent()})
+        sem_unlink(XJNames::Private(name, false).c_str());
+    shm_unlink(XJNames::Private(segment, false).c_str());
+    unsetenv("XDG_RUNTIME_DIR");
 }
 
 } // namespace exttest

@@ -31,6 +31,7 @@ struct Answer {
     int64_t now = 0;
     uint64_t next = 0;
     uint64_t lost = 0;
+    uint64_t malformed = 0;
     std::vector<Write> writes;
 };
 
@@ -50,15 +51,17 @@ bool askWrites(const std::string& socket, const std::string& after, Answer& a, s
     std::istringstream in(reply.text);
     std::string head;
     std::getline(in, head);
-    unsigned long long next = 0, lost = 0;
+    unsigned long long next = 0, lost = 0, malformed = 0;
     long long now = 0;
-    if (std::sscanf(head.c_str(), "now=%lld next=%llu lost=%llu", &now, &next, &lost) != 3) {
+    if (std::sscanf(head.c_str(), "now=%lld next=%llu lost=%llu malformed=%llu", &now, &next, &lost, &malformed) !=
+        4) {
         why = "unexpected answer to `writes`: " + head;
         return false;
     }
     a.now = now;
     a.next = next;
     a.lost = lost;
+    a.malformed = malformed;
     a.writes.clear();
     for (std::string line; std::getline(in, line);) {
         std::istringstream l(line);
@@ -120,6 +123,12 @@ std::string shown(const std::deque<Write>& recent, int64_t since)
         if (a.lost > 0)
             return ::testing::AssertionFailure()
                    << a.lost << " writes came faster than the simulator keeps them" << shown(recent, start);
+        // A real interface drops such a message: whatever the host meant by
+        // it never happened.
+        if (a.malformed > 0)
+            return ::testing::AssertionFailure() << "the host sent " << a.malformed
+                                                 << " malformed messages (see the simulator's `log`)"
+                                                 << shown(recent, start);
         for (Write& w : a.writes) {
             seen = w.seq;
             lastWrite = std::max(lastWrite, w.ms);

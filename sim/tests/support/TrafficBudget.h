@@ -25,8 +25,8 @@ namespace devsim {
 
 // Call right after a user action. Waits (up to timeoutMs) for a quiet
 // second of host-to-device writes on the simulator's log, and fails when
-// none comes or when any item was written more than twice within one second
-// from the call on. The failure names the item and shows the last writes.
+// none comes, when any item was written more than twice within one second
+// from the call on, or when the host ever sent a malformed message. The failure names the item and shows the last writes.
 // usage: EXPECT_TRUE(devsim::trafficSettles(sim));
 ::testing::AssertionResult trafficSettles(const DevSimProcess& sim, int timeoutMs = 6000);
 ::testing::AssertionResult trafficSettles(const std::string& socketPath, int timeoutMs = 6000);
