@@ -52,6 +52,8 @@ StavioHost::StavioHost(const HostOptions& o)
     loader.reset(new ModuleLoader(factory, context(), log));
     panes.reset(new PaneHost(loader->getModules()));
     trackPanes.reset(new TrackPanes(windows, *mixer, log));
+    // The panes are the current project's: they go with it.
+    projects->leaving = [this] { trackPanes->closeAll(); };
     trackPanes->whyNoEditor = [this]() {
         const std::vector<std::string>& missing = factory->getMissingClasses();
         if (missing.empty())
@@ -80,6 +82,7 @@ StavioHost::StavioHost(const HostOptions& o)
 StavioHost::~StavioHost()
 {
     shutdown();
+    projects->leaving = nullptr;
     trackPanes.reset();
     audio->deviceRate = nullptr;
     driverRate.reset();
