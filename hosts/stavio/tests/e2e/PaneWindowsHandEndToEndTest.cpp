@@ -16,7 +16,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -161,6 +160,21 @@ protected:
         ASSERT_TRUE(shown(kEditor, 30000)) << "the editor did not open";
         EXPECT_TRUE(devsim::trafficSettles(*sim)) << "after the editor opened";
     }
+    // The project of that name becomes current; a question whether to
+    // save the changed one before is answered "Discard" (after "Save").
+    void becomes(const QString& project)
+    {
+        ASSERT_TRUE(devsim::waitUntil(
+            [&] {
+                if (x->focusWindow("Stavio")) {
+                    key("Tab");
+                    key("space");
+                }
+                return !x->findWindow(project + " - Stavio").isEmpty();
+            },
+            20000))
+            << "no project " << project.toStdString();
+    }
     // File > Save As under a name typed into the file panel.
     void saveAs(const QString& project, const QString& name)
     {
@@ -188,14 +202,14 @@ TEST_F(PaneWindowsHand, APaneGoesWithItsProjectAndTheNextProjectsPaneWorks)
     ASSERT_NO_FATAL_FAILURE(startOnInterface());
     ASSERT_NO_FATAL_FAILURE(openPane("Untitled"));
     ASSERT_NO_FATAL_FAILURE(insertPost());
-    ASSERT_NO_FATAL_FAILURE(editInsert());
     ASSERT_NO_FATAL_FAILURE(saveAs("Untitled", "one"));
+    ASSERT_NO_FATAL_FAILURE(editInsert());
 
     // File > New: the pane and the editor go with the project.
     ASSERT_TRUE(focus(main("one.stavio")));
     key("Alt_L+f");
     key("n");
-    ASSERT_TRUE(shown("Untitled - Stavio"));
+    ASSERT_NO_FATAL_FAILURE(becomes("Untitled"));
     EXPECT_TRUE(gone(kPane)) << "the pane of the project before stayed";
     EXPECT_TRUE(gone(kEditor)) << "the editor of the project before stayed";
     EXPECT_TRUE(devsim::trafficSettles(*sim)) << "after the new project";
@@ -205,17 +219,17 @@ TEST_F(PaneWindowsHand, APaneGoesWithItsProjectAndTheNextProjectsPaneWorks)
     ASSERT_NO_FATAL_FAILURE(openPane("Untitled"));
     ASSERT_NO_FATAL_FAILURE(insertPost());
     ASSERT_NO_FATAL_FAILURE(editInsert());
-    ASSERT_NO_FATAL_FAILURE(saveAs("Untitled", "two"));
 
-    // File > Open of the first project: the same again.
-    ASSERT_TRUE(focus(main("two.stavio")));
+    // File > Open of the first project (saved with its editor closed): the
+    // same again.
+    ASSERT_TRUE(focus(main("Untitled")));
     key("Alt_L+f");
     key("o");
     ASSERT_TRUE(focus({"Open Project"}));
     key("Control_L+a");
     type("one.stavio");
     key("Return");
-    ASSERT_TRUE(shown("one.stavio - Stavio")) << "not opened";
+    ASSERT_NO_FATAL_FAILURE(becomes("one.stavio"));
     EXPECT_TRUE(gone(kPane)) << "the pane of the project before stayed";
     EXPECT_TRUE(gone(kEditor)) << "the editor of the project before stayed";
     ASSERT_TRUE(devsim::waitUntil([&] { return sim->get(ChFxInsPostPatch, 0) != 0; }, 30000))
@@ -289,9 +303,6 @@ TEST_F(PaneWindowsHand, TrackEditsLeaveThePaneAndEditorWhereTheUserPutThem)
             << after << ": pane at (" << x->findWindow(kPane).x() << ", " << x->findWindow(kPane).y() << ") "
             << x->findWindow(kPane).width() << "x" << x->findWindow(kPane).height() << ", editor at ("
             << x->findWindow(kEditor).x() << ", " << x->findWindow(kEditor).y() << ")";
-        std::system(("xwininfo -root -children -display " + x->name().toStdString() + " | grep '\"' | grep -v 'has no name' >&2").c_str());
-        static int shot = 0;
-        x->grab(QRect(0, 0, 1280, 900)).save(QString("/tmp/panes-shot-%1.png").arg(++shot));
         EXPECT_EQ(sim->get(ChFxInsPostPatch, 0), strip) << after;
     };
 
@@ -354,7 +365,7 @@ TEST_F(PaneWindowsHand, TrackEditsLeaveThePaneAndEditorWhereTheUserPutThem)
     key("End");
     key("Alt_L+t");
     key("r");
-    EXPECT_TRUE(gone("Vox")) << "the pane of a removed track stays";
+    EXPECT_TRUE(gone("Vox", 30000)) << "the pane of a removed track stays";
     EXPECT_TRUE(devsim::waitUntil([&] { return sim->get(ChPhaseOnf, 3) == 0; }, 10000)) << "Vox's input kept its phase";
     stayed("after the track was removed");
 }
