@@ -214,6 +214,9 @@ TEST_F(PaneWindowsHand, APaneGoesWithItsProjectAndTheNextProjectsPaneWorks)
     EXPECT_TRUE(gone(kEditor)) << "the editor of the project before stayed";
     EXPECT_TRUE(devsim::trafficSettles(*sim)) << "after the new project";
     EXPECT_EQ(sim->get(ChFxInsPostPatch, 0), 0u) << "a new project starts without a strip";
+    // The extension's idle turns have given the new project's track its pane.
+    e2e::pause(3000);
+    EXPECT_TRUE(x->findWindow(kPane).isEmpty()) << "a pane of the project before came back";
 
     // The new project's pane: fresh, its insert and editor work.
     ASSERT_NO_FATAL_FAILURE(openPane("Untitled"));
@@ -235,6 +238,8 @@ TEST_F(PaneWindowsHand, APaneGoesWithItsProjectAndTheNextProjectsPaneWorks)
     ASSERT_TRUE(devsim::waitUntil([&] { return sim->get(ChFxInsPostPatch, 0) != 0; }, 30000))
         << "the project's strip";
     EXPECT_TRUE(devsim::trafficSettles(*sim)) << "after opening";
+    e2e::pause(3000);
+    EXPECT_TRUE(x->findWindow(kPane).isEmpty()) << "a pane of the project before came back";
 
     // Its pane shows the project's insert; its editor opens.
     ASSERT_NO_FATAL_FAILURE(openPane("one.stavio"));
