@@ -45,7 +45,8 @@ public:
 private:
     static QWidget* tabsWidget(FormControl& tabs, QWidget* parent);
     void fill(Window& window, QWidget* widget);
-    // Where the last window of its title was when it closed, if one did.
+    // A new window where the one of its title it replaces is, or where the
+    // last one of its title was when it closed; else where it was put.
     void placeAsBefore(Window& window, QWidget* widget);
     ScriptedAnswers& answers;
     std::map<Window*, QPointer<QWidget>> widgets;

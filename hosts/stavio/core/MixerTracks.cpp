@@ -65,10 +65,6 @@ void MixerTracks::changedByUser()
 void MixerTracks::setTracks(const std::vector<TrackConfig>& t)
 {
     ZQ_EXPECT_MAIN_THREAD();
-    // A project's channels are its own: none of the project before is kept,
-    // so its panes go with it.
-    tracks.clear();
-    syncChannels();
     tracks = t;
     syncChannels();
     updates->triggerUpdates(mixer, kChannelsChanged);

@@ -1,7 +1,6 @@
 // The host's mixer: the "QPX Mixer" device with its channels, the tracks it
-// has now and the system ports they use. Through a user's edits, channels
-// of tracks that stay keep their objects (the extensions know them); a
-// project activated gets channels of its own. Every change of the tracks is
+// has now and the system ports they use. Channels of tracks that stay keep
+// their objects (the extensions know them); every change of the tracks is
 // announced to the mixer's dependents.
 #pragma once
 
@@ -35,7 +34,7 @@ public:
     // Told the tracks after each user edit (the current project keeps them).
     std::function<void(const std::vector<TrackConfig>&)> edited;
 
-    // The tracks of a project being activated, on new channels.
+    // The tracks of a project being activated.
     void setTracks(const std::vector<TrackConfig>& tracks);
     // One stereo input and the main output on the first system ports.
     std::vector<TrackConfig> defaultTracks() const;
