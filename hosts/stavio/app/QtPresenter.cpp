@@ -27,6 +27,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QSlider>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -54,6 +55,10 @@ class WindowWidget : public QWidget {
 public:
     explicit WindowWidget(Window* w) : window(w) { setAttribute(Qt::WA_DeleteOnClose, false); }
     bool hostClosing = false;
+    // Until the opening call returns to the event loop: a title given then
+    // (an extension names its window right after opening it) still picks
+    // the window's place.
+    bool opening = false;
 
 protected:
     void closeEvent(QCloseEvent* e) override
@@ -400,15 +405,43 @@ void QtPresenter::showWindow(Window& window)
     if (window.isDialog())
         return;  // dialogs are shown by runDialog
     QPointer<QWidget>& w = widgets[&window];
-    if (!w) {
-        w = new WindowWidget(&window);
-        w->setObjectName(qt(window.getName()));
+    const bool opening = !w;
+    if (opening) {
+        auto* made = new WindowWidget(&window);
+        made->setObjectName(qt(window.getName()));
+        made->opening = true;
+        QTimer::singleShot(0, made, [made]() { made->opening = false; });
+        w = made;
     }
     fill(window, w);
-    fitToScreen(w);
+    // A window already shown keeps its place and size; one of a title seen
+    // before (closed and built again) comes back where it was.
+    if (opening) {
+        fitToScreen(w);
+        placeAsBefore(window, w);
+    }
     w->show();
     w->raise();
     w->activateWindow();
+}
+
+void QtPresenter::placeAsBefore(Window& window, QWidget* widget)
+{
+    // A window of that title still shown is one this replaces (its
+    // extension may close it only after opening the new one): its place,
+    // else where the last one was when it closed.
+    const std::string title = window.titleText();
+    QRect place;
+    for (auto& w : widgets)
+        if (w.first != &window && w.second && w.second->isVisible() && w.first->titleText() == title)
+            place = QRect(w.second->pos(), w.second->size());
+    auto closed = places.find(title);
+    if (place.isNull() && closed != places.end())
+        place = closed->second;
+    if (place.isNull())
+        return;
+    widget->resize(place.size());
+    widget->move(place.topLeft());
 }
 
 void QtPresenter::hideWindow(Window& window)
@@ -418,6 +451,8 @@ void QtPresenter::hideWindow(Window& window)
     if (it == widgets.end())
         return;
     if (auto* w = static_cast<WindowWidget*>(it->second.data())) {
+        if (w->isVisible())
+            places[window.titleText()] = QRect(w->pos(), w->size());
         w->hostClosing = true;
         w->hide();
         // A plug-in's view leaves now: its module may end it right after
@@ -435,7 +470,11 @@ void QtPresenter::updateWindow(Window& window)
     auto it = widgets.find(&window);
     if (it == widgets.end() || !it->second)
         return;
-    fill(window, it->second);
+    auto* w = static_cast<WindowWidget*>(it->second.data());
+    const bool renamed = w->windowTitle() != qt(window.titleText());
+    fill(window, w);
+    if (w->opening && renamed)
+        placeAsBefore(window, w);
     if (window.isFront())
         it->second->raise();
 }

@@ -4,7 +4,9 @@
 // fields and read-only ones as labels, radio buttons, pages as tabs,
 // matrices as tables, a pane's "presets" view as its preset browser), in a
 // window that scrolls when the screen is smaller, and alerts as message
-// boxes. Answers a script queued are used first, so a
+// boxes. A window keeps its place while it is open, and one closed and
+// opened again (by the user, or built anew by the host or an extension)
+// comes back where it was. Answers a script queued are used first, so a
 // scenario runs the same under a display.
 #pragma once
 
@@ -12,9 +14,11 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QRect>
 #include <QWidget>
 
 #include <map>
+#include <string>
 
 class QVBoxLayout;
 
@@ -41,8 +45,13 @@ public:
 private:
     static QWidget* tabsWidget(FormControl& tabs, QWidget* parent);
     void fill(Window& window, QWidget* widget);
+    // A new window where the one of its title it replaces is, or where the
+    // last one of its title was when it closed; else where it was put.
+    void placeAsBefore(Window& window, QWidget* widget);
     ScriptedAnswers& answers;
     std::map<Window*, QPointer<QWidget>> widgets;
+    // Where the windows of each title were when they last closed.
+    std::map<std::string, QRect> places;
 };
 
 } // namespace stavio

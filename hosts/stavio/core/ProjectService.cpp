@@ -113,6 +113,8 @@ IPtr<Project> ProjectService::openProject(const std::string& path, std::string& 
 
 void ProjectService::deactivateCurrent()
 {
+    if (leaving)
+        leaving();
     Project* old = current;
     old->setActive(false);
     current = nullptr;

@@ -11,6 +11,7 @@
 
 #include "stavio/iproject.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,9 @@ public:
     // Closes every project, forced; then drops the notifications.
     void closeAll();
     void dropNotifications();
+    // Told as the current project stops being current (another is
+    // activated, or it closes), before the extensions are.
+    std::function<void()> leaving;
 
 private:
     ~ProjectService() { dropNotifications(); }

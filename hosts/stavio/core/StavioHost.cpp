@@ -52,6 +52,12 @@ StavioHost::StavioHost(const HostOptions& o)
     loader.reset(new ModuleLoader(factory, context(), log));
     panes.reset(new PaneHost(loader->getModules()));
     trackPanes.reset(new TrackPanes(windows, *mixer, log));
+    // The panes and the controllers behind them are the current project's:
+    // they go with it, and the next project's channels get their own.
+    projects->leaving = [this] {
+        trackPanes->closeAll();
+        devices->removeSubControllers();
+    };
     trackPanes->whyNoEditor = [this]() {
         const std::vector<std::string>& missing = factory->getMissingClasses();
         if (missing.empty())
@@ -88,6 +94,7 @@ StavioHost::StavioHost(const HostOptions& o)
 StavioHost::~StavioHost()
 {
     shutdown();
+    projects->leaving = nullptr;
     trackPanes.reset();
     audio->selected = nullptr;
     audio->deviceRate = nullptr;

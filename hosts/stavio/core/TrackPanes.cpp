@@ -165,14 +165,38 @@ void TrackPanes::follow()
         std::unique_ptr<Pane> gone = std::move(panes[i]);
         panes.erase(panes.begin() + std::ptrdiff_t(i));
         drop(*gone);
-        if (now && wasOpen)
+        if (wasOpen && now) {
             if (Pane* again = bind(track, now))
                 again->window->open();
+        } else if (wasOpen && channel) {
+            waiting.push_back(track);
+        }
+    }
+    // Panes waiting for their controller: open again once it is back; a
+    // track that went waits no more.
+    for (size_t i = 0; i < waiting.size();) {
+        const std::string track = waiting[i];
+        Channel* channel = mixer.findChannel(track, true);
+        IPlugController* now = channel ? channel->getSubController() : nullptr;
+        if (channel && !now) {
+            ++i;
+            continue;
+        }
+        waiting.erase(waiting.begin() + std::ptrdiff_t(i));
+        if (!now)
+            continue;
+        Pane* pane = nullptr;
+        for (auto& p : panes)
+            if (p->track == track)
+                pane = p.get();
+        if (pane || (pane = bind(track, now)))
+            pane->window->open();
     }
 }
 
 void TrackPanes::closeAll()
 {
+    waiting.clear();
     auto all = std::move(panes);
     panes.clear();
     for (auto& p : all)

@@ -4,7 +4,9 @@
 // channel (the insert, phase, high-pass filter, reverb send and the button
 // that opens the inserted effect's editor). A window follows its track: it
 // closes when the track or its controller goes, and is built again for a
-// new controller.
+// new controller; one that closed because its controller went (the device
+// was unplugged) opens again when the track gets a controller back. The
+// panes belong to the current project: they all close with it.
 #pragma once
 
 #include "Gui.h"
@@ -35,8 +37,11 @@ public:
     // The track's pane window while it is open, else null.
     Window* findOpen(const std::string& track) const;
     // Closes the windows whose track or controller went, and builds those
-    // whose controller was replaced again.
+    // whose controller was replaced again, or came back for a track whose
+    // pane was open when its controller went.
     void follow();
+    // Every pane closes, and none is waiting for its controller (the
+    // project they belong to goes).
     void closeAll();
 
     // Why an editor may have failed to open (a class no module offers...);
@@ -54,6 +59,8 @@ private:
     HostLog& log;
     GuiDescription* gui;  // one reference
     std::vector<std::unique_ptr<Pane>> panes;
+    // Tracks whose open pane closed because their controller went.
+    std::vector<std::string> waiting;
 };
 
 } // namespace stavio

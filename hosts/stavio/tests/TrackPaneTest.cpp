@@ -245,6 +245,82 @@ TEST_F(TrackPaneTest, TheWindowFollowsItsTracksController)
     EXPECT_NE(reports[1].find("only input tracks"), std::string::npos) << reports[1];
 }
 
+// The panes are the current project's: a new or opened project closes
+// them. A pane closed because its controller went (the device unplugged)
+// opens again when the track gets a controller back, unless its project
+// went in between.
+TEST_F(TrackPaneTest, PanesGoWithTheirProjectAndComeBackWithTheirController)
+{
+    IPtr<ChannelPane> first = install("Audio 1");
+    ASSERT_TRUE(openPane("Audio 1"));
+    ASSERT_NE(paneWidget("Audio 1"), nullptr);
+    ASSERT_TRUE(window->newProject());
+    EXPECT_EQ(paneWidget("Audio 1"), nullptr) << "the pane outlived its project";
+    host->pumpIdle();
+    EXPECT_EQ(paneWidget("Audio 1"), nullptr);
+
+    // The next project's pane, asked for: fresh, bound to the controller now.
+    IPtr<ChannelPane> second = install("Audio 1");
+    ASSERT_TRUE(openPane("Audio 1"));
+    QWidget* shown = paneWidget("Audio 1");
+    ASSERT_NE(shown, nullptr);
+    control<QCheckBox>(shown, "Phase Invert")->click();
+    EXPECT_EQ(second->changes, (std::vector<std::string>{"2001=1"}));
+    EXPECT_TRUE(first->changes.empty());
+
+    // Its controller goes and comes back: the pane is shown again.
+    host->getMixer().findChannel("Audio 1", true)->removeSubController();
+    host->pumpIdle();
+    EXPECT_EQ(paneWidget("Audio 1"), nullptr);
+    host->pumpIdle();
+    IPtr<ChannelPane> third = install("Audio 1");
+    host->pumpIdle();
+    shown = paneWidget("Audio 1");
+    ASSERT_NE(shown, nullptr) << "the pane did not come back with its controller";
+    control<QCheckBox>(shown, "Phase Invert")->click();
+    EXPECT_EQ(third->changes, (std::vector<std::string>{"2001=1"}));
+
+    // Gone again, then the project is replaced before it comes back: no pane.
+    host->getMixer().findChannel("Audio 1", true)->removeSubController();
+    host->pumpIdle();
+    ASSERT_TRUE(window->newProject());
+    IPtr<ChannelPane> fourth = install("Audio 1");
+    host->pumpIdle();
+    EXPECT_EQ(paneWidget("Audio 1"), nullptr) << "a pane of the project before came back";
+    EXPECT_TRUE(reports.empty());
+}
+
+// A window keeps its place and size while open, also when asked to open
+// again; one closed and built anew (a new controller, or closed by the
+// user and opened again) comes back where it was.
+TEST_F(TrackPaneTest, PaneWindowsKeepTheirPlace)
+{
+    IPtr<ChannelPane> first = install("Audio 1");
+    ASSERT_TRUE(openPane("Audio 1"));
+    QWidget* shown = paneWidget("Audio 1");
+    ASSERT_NE(shown, nullptr);
+    const QRect place(QPoint(211, 173), shown->size() + QSize(37, 29));
+    shown->move(place.topLeft());
+    shown->resize(place.size());
+
+    ASSERT_TRUE(openPane("Audio 1"));
+    ASSERT_EQ(paneWidget("Audio 1"), shown);
+    EXPECT_EQ(QRect(shown->pos(), shown->size()), place) << "opened again while open";
+
+    IPtr<ChannelPane> second = install("Audio 1");
+    host->pumpIdle();
+    shown = paneWidget("Audio 1");
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(QRect(shown->pos(), shown->size()), place) << "built for a new controller";
+
+    shown->close();
+    EXPECT_EQ(paneWidget("Audio 1"), nullptr);
+    ASSERT_TRUE(openPane("Audio 1"));
+    shown = paneWidget("Audio 1");
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(QRect(shown->pos(), shown->size()), place) << "closed by the user and opened again";
+}
+
 TEST_F(TrackPaneTest, AnEditorThatDoesNotOpenIsToldInAnAlert)
 {
     struct Case {

@@ -162,6 +162,16 @@ bool XSession::focusWindow(const QString& title) const
     return true;
 }
 
+bool XSession::placeWindow(const QString& title, const QRect& where) const
+{
+    const Window w = topLevel(title, nullptr);
+    if (!w)
+        return false;
+    XMoveResizeWindow(display_, w, where.x(), where.y(), unsigned(where.width()), unsigned(where.height()));
+    flush();
+    return true;
+}
+
 int XSession::closeWindows() const
 {
     if (!display_)

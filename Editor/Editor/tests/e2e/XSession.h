@@ -32,6 +32,10 @@ public:
     // `title`, as a window manager does for a window that opens; false
     // when there is none.
     bool focusWindow(const QString& title) const;
+    // Moves and sizes the first viewable top-level window named `title` to
+    // `where` (screen coordinates), as a window manager does for a window
+    // the user drags and stretches; false when there is none.
+    bool placeWindow(const QString& title, const QRect& where) const;
     // Asks every viewable top-level window to close, as its close box does
     // (WM_DELETE_WINDOW); how many were asked.
     int closeWindows() const;
