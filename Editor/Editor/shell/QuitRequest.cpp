@@ -51,13 +51,19 @@ QuitRequest::~QuitRequest()
 {
     if (!notifier_)
         return;
-    std::signal(SIGTERM, SIG_DFL);
-    std::signal(SIGINT, SIG_DFL);
+    // The quit is under way: a signal now (a storm of them goes on while the
+    // windows and the library are torn down) must not end the process with
+    // the signal's status instead of the loop's. They stay ignored to the
+    // end. The socket pair stays open too: a handler running on another
+    // thread may still be about to write to it.
+    struct sigaction ignore = {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGTERM, &ignore, nullptr);
+    sigaction(SIGINT, &ignore, nullptr);
     gHandlerEnd.store(-1);
     delete notifier_;
-    ::close(gPipe[0]);
-    ::close(gPipe[1]);
-    gPipe[0] = gPipe[1] = -1;
+    notifier_ = nullptr;
 }
 
 void QuitRequest::slotSignalled()

@@ -12,6 +12,8 @@ class QuitRequest : public QObject {
 public:
     // Installs the handlers; one object per process.
     explicit QuitRequest(QObject* parent = nullptr);
+    // From here to the end of the process the two signals are ignored: the
+    // quit they ask for is already under way.
     ~QuitRequest() override;
 
     QuitRequest(const QuitRequest&) = delete;

@@ -14,6 +14,7 @@
 #include <QThread>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 
@@ -43,8 +44,10 @@ protected:
     }
 
     // Starts the program, waits until `ready` holds (or 60 s), asks it to
-    // quit and returns its exit code; its error output in `err`.
-    int runUntil(const std::function<bool(const std::string& err)>& ready, std::string& err)
+    // quit with `quit` (one SIGTERM when none is given) and returns its exit
+    // code, -1 when a signal ended it; its error output in `err`.
+    int runUntil(const std::function<bool(const std::string& err)>& ready, std::string& err,
+                 const std::function<void(zqtest::ChildProcess&)>& quit = {})
     {
         zqtest::ChildProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -67,10 +70,25 @@ protected:
                 break;
         }
         EXPECT_EQ(p.state(), QProcess::Running) << "it keeps running until asked to quit:\n" << err;
-        ::kill(static_cast<pid_t>(p.processId()), SIGTERM);
-        EXPECT_TRUE(p.waitForFinished(60000));
+        if (quit)
+            quit(p);
+        else
+            ::kill(static_cast<pid_t>(p.processId()), SIGTERM);
+        EXPECT_TRUE(p.state() == QProcess::NotRunning || p.waitForFinished(60000));
         err += p.readAllStandardError().toStdString();
         return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    }
+
+    // Until it was bound and its window has had a moment to come up.
+    std::function<bool(const std::string&)> boundAndShown() const
+    {
+        const std::string log = dir / "memapi.log";
+        return [log](const std::string&) {
+            if (readTextFile(log) != "Made\nCreate\n")
+                return false;
+            QThread::msleep(500);
+            return true;
+        };
     }
 
     std::string settingsFile() const
@@ -100,6 +118,36 @@ TEST_F(ProgramTest, BindsTheParameterMemoryFoundInItsPluginsFolderAndQuitsCleanl
     EXPECT_NE(settingsFile().find("<Dev ID=\"0\""), std::string::npos) << "the settings were saved on the way out";
     EXPECT_NE(readTextFile(dir / "home/.config/Korvane/mixDeck ZQ640.conf").find("x="), std::string::npos)
         << "and the window position";
+}
+
+// SIGTERM and SIGINT in turn, as fast as they can be sent, from the first
+// to the moment the program has ended: through the event loop's quit, the
+// windows closing and the library's release. The first asks it to quit;
+// none of the others may end it with its own status.
+TEST_F(ProgramTest, AStormOfQuitSignalsEndsItCleanlyWithStatusZero)
+{
+    addFakeLibrary();
+    for (int run = 0; run < 3; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        std::remove((dir / "memapi.log").c_str());
+        std::string err;
+        long sent = 0;
+        const int code = runUntil(boundAndShown(), err, [&](zqtest::ChildProcess& p) {
+            const pid_t pid = static_cast<pid_t>(p.processId());
+            QElapsedTimer clock;
+            clock.start();
+            // The child is reaped only inside waitForFinished: until then
+            // its pid stays its own, exited or not.
+            while (p.state() == QProcess::Running && clock.elapsed() < 60000) {
+                for (int i = 0; i < 200; ++i, ++sent)
+                    ::kill(pid, sent % 2 ? SIGINT : SIGTERM);
+                p.waitForFinished(1);
+            }
+        });
+        EXPECT_EQ(code, 0) << "after " << sent << " signals\n" << err;
+        EXPECT_GT(sent, 200);
+        EXPECT_EQ(readTextFile(dir / "memapi.log"), "Made\nCreate\nReleased\n") << "the library was let go";
+    }
 }
 
 TEST_F(ProgramTest, WithoutTheLibraryItSaysSoAndStillRuns)

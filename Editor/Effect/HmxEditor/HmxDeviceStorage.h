@@ -3,8 +3,10 @@
 // every effect's storage): HmxDeviceStorage is a layer over an effect's
 // storage that knows which device parameter each effect parameter stands
 // for and where the editor's images lie among the library's Qt resources,
-// takes ranges, defaults and values from the parameter memory and converts
-// texts through it; HmxStorageAccess is what the editor host uses of it.
+// takes ranges, defaults and values from the parameter memory; texts take
+// the plug-ins' path (the device's text, then the effect's own additions),
+// so that an editor reads the same in the mixer and in a plug-in host.
+// HmxStorageAccess is what the editor host uses of it.
 // Unlike the plug-ins' storage it registers nothing and keeps no temporary
 // memory: the editor host does the registering.
 #pragma once
@@ -50,12 +52,6 @@ public:
     virtual const char* QRPResourceNameToM7QPixmapName(const char* name) const = 0;
     virtual YParameterStorageBase* Storage() = 0;
 };
-
-namespace YM7QStorageText {
-// Device text -> ASCII; the infinity sign alone gives "INF". The last byte
-// of the buffer is always 0.
-void WideStrToAsciiStr(const uint16_t* text, char* buffer, long size);
-}  // namespace YM7QStorageText
 
 // Base: the effect's own storage class (the channel strip's or the reverb's).
 template <class Base>
@@ -146,45 +142,12 @@ public:
     }
     void UpdateM7QParameterInfo(uint16_t id) override { UpdateM7QParameterInfo(int(id)); }
 
+    // The effect's own text rule (the device's text while a memory is bound,
+    // and what the effect adds to it, such as the reverb's units), for the
+    // value as the memory holds it: device values are never negative.
     void YLibToDisplay(long index, float value, char* text, long length) const override
     {
-        IZQMemAPI* mem = this->memAPI;
-        if (!mem) {
-            YParameterStorageBase::YLibToDisplay(index, value, text, length);
-            return;
-        }
-        // As everywhere in the framework, length counts the characters:
-        // the buffer holds length + 1 bytes.
-        if (!text || length < 0)
-            return;
-        const uint32_t v = value > 0 ? uint32_t(value) : 0;
-        const int address = QRPIndexToM7QAddress(index);
-        uint16_t* text16 = nullptr;
-        if (address >= 0 && mem->GetStringFromValue(uint16_t(address), this->channel, v, &text16) == S_OK &&
-            text16) {
-            YM7QStorageText::WideStrToAsciiStr(text16, text, length + 1);
-            std::free(text16);
-            return;
-        }
-        std::snprintf(text, size_t(length) + 1, "%d", int(v));
-    }
-    bool DisplayToYLib(long index, const char* text, float& value) const override
-    {
-        IZQMemAPI* mem = this->memAPI;
-        const int address = QRPIndexToM7QAddress(index);
-        if (mem && text && address >= 0) {
-            uint16_t text16[256];
-            long n = 0;
-            for (; n < 255 && text[n]; ++n)
-                text16[n] = static_cast<unsigned char>(text[n]);
-            text16[n] = 0;
-            uint32_t v = 0;
-            if (mem->GetValueFromString(uint16_t(address), this->channel, text16, &v) == S_OK) {
-                value = float(v);
-                return true;
-            }
-        }
-        return YParameterStorageBase::DisplayToYLib(index, text, value);
+        Base::YLibToDisplay(index, this->memAPI && !(value > 0) ? 0.0f : value, text, length);
     }
 
     // Nothing of this happens in the editor libraries: the host registers.

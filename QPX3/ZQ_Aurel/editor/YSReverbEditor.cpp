@@ -1,5 +1,6 @@
 #include "YSReverbEditor.h"
 
+#include "HandleGeometry.h"
 #include "YSReverbGraph.h"
 #include "YSReverbKnob.h"
 
@@ -36,28 +37,6 @@ const ReadoutRow kReadouts[] = {
     {5, {452, 32, 494, 41}, {237, 7}},   {6, {452, 47, 494, 56}, {237, 22}},  {3, {315, 77, 357, 86}, {100, 52}},
     {7, {452, 62, 494, 71}, {237, 37}},  {8, {452, 77, 494, 86}, {237, 52}},  {2, {315, 62, 357, 71}, {100, 37}},
     {9, {452, 92, 494, 101}, {237, 67}},
-};
-
-struct KnobRow {
-    long tag;
-    const char* strip;
-    long frames, frameHeight;
-    YRect handle;
-    YPoint cursor, trackStart, trackEnd;
-    YRect text;
-};
-
-const KnobRow kKnobs[] = {
-    {0, "ReverbTime.png", 2, 11, {0, 0, 129, 11}, {3, 1}, {36, 317}, {316, 317}, {89, 0, 125, 9}},
-    {4, "Diffusion.png", 2, 10, {0, 0, 87, 10}, {3, 7}, {126, 122}, {406, 122}, {71, 0, 83, 9}},
-    {1, "InitialDelay.png", 2, 11, {0, 0, 129, 11}, {3, 1}, {36, 331}, {316, 331}, {83, 0, 125, 9}},
-    {5, "HPF.png", 2, 30, {0, 0, 44, 30}, {3, 28}, {36, 125}, {126, 35}, {4, 10, 40, 19}},
-    {6, "LPF.png", 2, 30, {0, 0, 44, 30}, {39, 28}, {0, 90}, {90, 0}, {4, 10, 40, 19}},
-    {3, "RoomSize.png", 3, 11, {0, 0, 91, 11}, {3, 1}, {36, 359}, {316, 359}, {75, 0, 87, 9}},
-    {7, "HiRatio.png", 3, 10, {0, 0, 83, 10}, {3, 7}, {126, 94}, {406, 94}, {61, 0, 79, 9}},
-    {8, "LowRatio.png", 3, 10, {0, 0, 95, 10}, {3, 7}, {126, 108}, {406, 108}, {73, 0, 91, 9}},
-    {2, "Decay.png", 2, 11, {0, 0, 70, 11}, {3, 1}, {36, 345}, {316, 345}, {54, 0, 66, 9}},
-    {9, "LowFreq.png", 2, 20, {0, 0, 76, 20}, {0, 0}, {319, 293}, {409, 203}, {30, 10, 66, 19}},
 };
 
 } // namespace
@@ -149,11 +128,12 @@ void YSReverbEditor::CreateSReverbGraph()
 void YSReverbEditor::CreateSReverbKnob()
 {
     YBitmap* font = Picture("Font_edit.png", true);
-    for (const KnobRow& k : kKnobs) {
-        YSReverbKnob* knob = YSReverbKnob::Create(this, kGraphRect, k.tag, mShape, mGraph, k.handle, k.cursor,
-                                                  k.trackStart, k.trackEnd, k.text, Picture(k.strip, true), k.frames,
-                                                  k.frameHeight, YPoint{0, 0}, font, kFontChars, 6, 9, 18,
-                                                  YPoint{0, 0});
+    for (const AurelHandleGeometry& k : kAurelHandles) {
+        YSReverbKnob* knob = YSReverbKnob::Create(
+            this, kGraphRect, k.tag, mShape, mGraph, YRect{0, 0, k.width, k.height}, YPoint{k.cursorH, k.cursorV},
+            YPoint{k.trackStartH, k.trackStartV}, YPoint{k.trackEndH, k.trackEndV},
+            YRect{k.textLeft, k.textTop, k.textRight, k.textBottom}, Picture(k.strip, true), k.frames, k.height,
+            YPoint{0, 0}, font, kFontChars, 6, 9, 18, YPoint{0, 0});
         AddEditorControl(knob);
         mKnobs[k.tag] = knob;
     }

@@ -20,6 +20,7 @@
 
 #include <QDialog>
 #include <QDragEnterEvent>
+#include <QElapsedTimer>
 #include <QDropEvent>
 #include <QFile>
 #include <QMessageBox>
@@ -32,6 +33,7 @@
 #include <QUrl>
 #include <QXmlStreamWriter>
 
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -44,17 +46,21 @@ using zqtest::MessageBoxWatcher;
 
 const std::vector<uint8_t> kIdentification = {'E', 'D', 'I', 'T', 'O', 'R', '\n', '1', '.', '0', '.', '4', 0};
 
-// The device refuses to open its port: the first `refusals` times, or
-// always.
+// The device refuses to open its port: the first `refusals` times, for
+// `refuseForMs` of wall time after the first try, or always.
 class RefusingMemAPI : public FakeMemAPI {
 public:
     HRESULT OpenPort() override
     {
-        ++opens;
-        return refusals < 0 || opens <= refusals ? E_FAIL : FakeMemAPI::OpenPort();
+        if (opens++ == 0)
+            sinceFirst.start();
+        const bool refused = refuseForMs >= 0 ? sinceFirst.elapsed() < refuseForMs : refusals < 0 || opens <= refusals;
+        return refused ? E_FAIL : FakeMemAPI::OpenPort();
     }
     int opens = 0;
     int refusals = -1;
+    qint64 refuseForMs = -1;
+    QElapsedTimer sinceFirst;
 };
 
 // Three version strings as the library hands them to status observers.
@@ -232,6 +238,46 @@ TEST_F(FailedOpenTest, APortTheLastHolderStillHadOpensOnceItIsLetGo)
                                                        "SetPrm 70/0=0 send", "StartMeter"}));
     EXPECT_TRUE(watcher.seen().empty());
     EXPECT_EQ(pages->mask(), nullptr);
+}
+
+// How long the retries wait is what lets a port go that its last holder
+// still had: a holder that needs 1.5 s is waited for, and a port that never
+// opens is reported only after the retries' two seconds, not at once.
+TEST_F(FailedOpenTest, ThePortIsWaitedForAboutTwoSecondsBeforeTheWarning)
+{
+    make();
+    {
+        SCOPED_TRACE("let go after 1.5 s");
+        mem.refuseForMs = 1500;
+        MessageBoxWatcher watcher(QMessageBox::Ok);
+        EXPECT_FALSE(pages->openAsyncPort());
+        ASSERT_TRUE(zqtest::waitOnGui([&] { return mem.IsOpenPort() == 0 || !watcher.seen().empty(); }, 20000))
+            << "opens " << mem.opens;
+        EXPECT_EQ(mem.IsOpenPort(), 0) << "opened after " << mem.opens << " tries";
+        EXPECT_TRUE(watcher.seen().empty()) << "no warning";
+        EXPECT_GE(mem.sinceFirst.elapsed(), 1500);
+        EXPECT_EQ(pages->mask(), nullptr);
+    }
+    pages->closeAsyncPort();
+    mem.opens = 0;
+    {
+        SCOPED_TRACE("never let go");
+        mem.refuseForMs = std::numeric_limits<qint64>::max();
+        MessageBoxWatcher watcher(QMessageBox::Ok);
+        qint64 warnedAfter = -1;
+        EXPECT_FALSE(pages->openAsyncPort());
+        ASSERT_TRUE(zqtest::waitOnGui(
+            [&] {
+                if (!watcher.seen().empty() && warnedAfter < 0)
+                    warnedAfter = mem.sinceFirst.elapsed();
+                return warnedAfter >= 0;
+            },
+            20000));
+        // Twenty tries 100 ms apart after the first: 2 s, less a little for
+        // the timers' rounding.
+        EXPECT_GE(warnedAfter, 1900) << "the warning came " << warnedAfter << " ms after the first try";
+        EXPECT_EQ(mem.opens, 1 + NS_AreaManager::kOpenRetries);
+    }
 }
 
 TEST_F(PageManagerTest, TheNoDeviceCoverFollowsTheDevicesPresence)

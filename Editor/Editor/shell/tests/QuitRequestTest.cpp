@@ -1,6 +1,7 @@
 // The desktop's request to quit (SIGTERM, SIGINT): the handler never blocks
 // and leaves errno as the interrupted code had it, however many signals come
-// before the event loop runs; the loop then closes the windows and ends.
+// before the event loop runs; the loop then closes the windows and ends, and
+// later signals are ignored.
 #include "QuitRequest.h"
 #include "TestApp.h"
 
@@ -63,11 +64,15 @@ TEST(QuitRequest, ManySignalsNeitherBlockNorChangeErrnoAndTheLoopQuits)
         EXPECT_EQ(0, QApplication::exec()) << "the loop ended on the signals";
         EXPECT_FALSE(window.isVisible()) << "the windows were closed";
     }
+    // The rest of the way out: more signals neither end the process nor
+    // start anything.
     struct sigaction after;
     ASSERT_EQ(0, ::sigaction(SIGTERM, nullptr, &after));
-    EXPECT_EQ(SIG_DFL, after.sa_handler);
+    EXPECT_EQ(SIG_IGN, after.sa_handler);
     ASSERT_EQ(0, ::sigaction(SIGINT, nullptr, &after));
-    EXPECT_EQ(SIG_DFL, after.sa_handler);
+    EXPECT_EQ(SIG_IGN, after.sa_handler);
+    for (int i = 0; i < 100; ++i)
+        ASSERT_EQ(0, ::raise(i % 2 ? SIGINT : SIGTERM));
 }
 
 }  // namespace

@@ -116,7 +116,7 @@ XSession::~XSession()
     }
 }
 
-unsigned long XSession::topLevel(const QString& title, QRect* where) const
+unsigned long XSession::topLevel(const QString& title, const QSize& size, QRect* where) const
 {
     if (!display_)
         return 0;
@@ -132,7 +132,9 @@ unsigned long XSession::topLevel(const QString& title, QRect* where) const
         XWindowAttributes a;
         if (!XGetWindowAttributes(display_, children[i], &a) || a.map_state != IsViewable)
             continue;
-        if (!isTitled(display_, children[i], wanted))
+        if (!title.isEmpty() && !isTitled(display_, children[i], wanted))
+            continue;
+        if (size.isValid() && QSize(a.width, a.height) != size)
             continue;
         int x = 0, y = 0;
         Window child = 0;
@@ -146,15 +148,15 @@ unsigned long XSession::topLevel(const QString& title, QRect* where) const
     return found;
 }
 
-QRect XSession::findWindow(const QString& title) const
+QRect XSession::findWindow(const QString& title, const QSize& size) const
 {
     QRect where;
-    return topLevel(title, &where) ? where : QRect();
+    return topLevel(title, size, &where) ? where : QRect();
 }
 
-bool XSession::focusWindow(const QString& title) const
+bool XSession::focusWindow(const QString& title, const QSize& size) const
 {
-    const Window w = topLevel(title, nullptr);
+    const Window w = topLevel(title, size, nullptr);
     if (!w)
         return false;
     XSetInputFocus(display_, w, RevertToPointerRoot, CurrentTime);
@@ -164,7 +166,7 @@ bool XSession::focusWindow(const QString& title) const
 
 bool XSession::placeWindow(const QString& title, const QRect& where) const
 {
-    const Window w = topLevel(title, nullptr);
+    const Window w = topLevel(title, QSize(), nullptr);
     if (!w)
         return false;
     XMoveResizeWindow(display_, w, where.x(), where.y(), unsigned(where.width()), unsigned(where.height()));

@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <QRect>
+#include <QSize>
 #include <QString>
 
 #include <sys/types.h>
@@ -26,12 +27,13 @@ public:
     const QString& name() const { return name_; }
 
     // The screen rectangle of the first viewable top-level window whose
-    // name is `title`; an empty rectangle when there is none.
-    QRect findWindow(const QString& title) const;
+    // name is `title` (any name when it is empty) and, when `size` is
+    // valid, of that size; an empty rectangle when there is none.
+    QRect findWindow(const QString& title, const QSize& size = QSize()) const;
     // Gives the keyboard to the first viewable top-level window named
-    // `title`, as a window manager does for a window that opens; false
-    // when there is none.
-    bool focusWindow(const QString& title) const;
+    // `title` (any name when empty; of `size`, when valid), as a window
+    // manager does for a window that opens; false when there is none.
+    bool focusWindow(const QString& title, const QSize& size = QSize()) const;
     // Moves and sizes the first viewable top-level window named `title` to
     // `where` (screen coordinates), as a window manager does for a window
     // the user drags and stretches; false when there is none.
@@ -69,7 +71,7 @@ public:
 private:
     void flush() const;
     // The first viewable top-level window named `title`; 0 when none.
-    unsigned long topLevel(const QString& title, QRect* where) const;
+    unsigned long topLevel(const QString& title, const QSize& size, QRect* where) const;
     // The key for `keysym` and whether it needs Shift; 0 when there is none.
     unsigned keyFor(unsigned long keysym, bool* shift) const;
     bool tap(unsigned keycode, bool shift);

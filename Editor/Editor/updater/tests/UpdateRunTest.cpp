@@ -251,6 +251,36 @@ TEST_F(UpdateRunTest, ADescriptionOfferingTooManyUpdatesIsRefused)
                           "while."});
 }
 
+// The cap's edge: as many updates as allowed all reach the dialog; one more
+// and the description is refused whole.
+TEST_F(UpdateRunTest, TheUpdateCapTakesExactlyAHundred)
+{
+    const struct {
+        int offered;
+        int rows;  // -1: no dialog
+        QStringList texts;
+    } cases[] = {
+        {NS_ConfirmUpdate::kMaxItems, NS_ConfirmUpdate::kMaxItems, {}},
+        {NS_ConfirmUpdate::kMaxItems + 1, -1,
+         {"The update information offers more than 100 updates and is not used. Try again after a while."}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.offered);
+        served.describe(served.manyFirmware(c.offered, "f%1.zip"));
+        ConfirmUpdate controller(&parent);
+        DialogDriver driver;
+        int rows = -1;
+        driver.onDialog = [&](ConfirmUpdateDlg* dlg) {
+            rows = dlg->tableWidget->rowCount();
+            dlg->reject();
+        };
+        EXPECT_EQ(run(controller), 1);
+        EXPECT_EQ(driver.dialogs, c.rows < 0 ? 0 : 1);
+        EXPECT_EQ(rows, c.rows);
+        EXPECT_EQ(driver.texts, c.texts);
+    }
+}
+
 TEST_F(UpdateRunTest, ARefusedArchiveLeavesNothingUnpacked)
 {
     ASSERT_TRUE(updtest::writeZip(served.root.filePath("Firm.zip"),

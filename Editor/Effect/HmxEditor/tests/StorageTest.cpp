@@ -148,11 +148,11 @@ TEST_F(StorageTest, ATextLongerThanTheBufferIsCutAndTerminated)
 {
     const uint16_t text[] = {'1', '2', '3', '4', '5', '6', 0};
     char buffer[4] = {'x', 'x', 'x', 'x'};
-    YM7QStorageText::WideStrToAsciiStr(text, buffer, sizeof buffer);
+    storage->WideStrToAsciiStr(text, buffer, sizeof buffer);
     EXPECT_STREQ(buffer, "123");
     const uint16_t accented[] = {'a', 0xE9, 0x4E2D, 0};
     char out[8];
-    YM7QStorageText::WideStrToAsciiStr(accented, out, sizeof out);
+    storage->WideStrToAsciiStr(accented, out, sizeof out);
     EXPECT_STREQ(out, "a??");
 }
 

@@ -1,10 +1,12 @@
 // The generated pictures: every build has every picture, in the sizes the
 // editor's strips and offsets assume.
+#include "../HandleGeometry.h"
 #include "../tools/GridLabel.h"
 
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -49,6 +51,36 @@ TEST_P(BitmapTest, EveryPictureHasItsSize)
             // The top-left pixel is background: the transparent key.
             const uint32_t pixel = *reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(image));
             EXPECT_EQ(pixel, 0xFFFF00FFu) << s.name;
+        }
+        cairo_surface_destroy(image);
+    }
+}
+
+// A handle's picture marks its hot spot and leaves its value's rectangle
+// clear in every state: the value text ("6.3kHz" fills its rectangle) is
+// drawn there over the graph, with nothing of the handle under it.
+TEST_P(BitmapTest, HandlesKeepTheirValuesPlaceClearAndMarkTheirHotSpot)
+{
+    for (const AurelHandleGeometry& h : kAurelHandles) {
+        SCOPED_TRACE(h.strip);
+        const std::string path = std::string(ZQ_AUREL_BITMAP_DIR) + "/" + GetParam() + "/" + h.strip;
+        cairo_surface_t* image = cairo_image_surface_create_from_png(path.c_str());
+        ASSERT_EQ(cairo_surface_status(image), CAIRO_STATUS_SUCCESS) << path;
+        const unsigned char* data = cairo_image_surface_get_data(image);
+        const int stride = cairo_image_surface_get_stride(image);
+        auto pixel = [&](long x, long y) { return *reinterpret_cast<const uint32_t*>(data + y * stride + x * 4); };
+        for (long f = 0; f < h.frames; ++f) {
+            const long top = f * h.height;
+            long covered = 0;
+            for (long y = h.textTop; y < h.textBottom; ++y)
+                for (long x = h.textLeft; x < h.textRight; ++x)
+                    covered += pixel(x, top + y) != 0xFFFF00FFu;
+            EXPECT_EQ(covered, 0) << "frame " << f << ": pixels of the value's rectangle drawn";
+            long marked = 0;
+            for (long y = std::max(0L, h.cursorV - 3); y <= std::min(h.height - 1, h.cursorV + 3); ++y)
+                for (long x = std::max(0L, h.cursorH - 3); x <= std::min(h.width - 1, h.cursorH + 3); ++x)
+                    marked += pixel(x, top + y) != 0xFFFF00FFu;
+            EXPECT_GE(marked, 4) << "frame " << f << ": no marker at the hot spot";
         }
         cairo_surface_destroy(image);
     }

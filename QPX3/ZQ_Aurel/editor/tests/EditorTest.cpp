@@ -1,4 +1,5 @@
 #include "EditorFixture.h"
+#include "HandleGeometry.h"
 
 #include "ZQ_Aurel/ReverbConv.h"
 #include "framework/linux/draw/YCairoCanvasImp.h"
@@ -8,6 +9,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <set>
 #include <thread>
 
 namespace {
@@ -338,6 +340,51 @@ TEST_P(BuildTest, RendersToPng)
                                  row[0].blue);
     EXPECT_TRUE(isFill) << std::hex << p;
     cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+}
+
+// The frequency handles at 6.3 kHz: their texts fill the value's rectangle,
+// and no pixel of the handle's picture (its marker, its outline) lies in it.
+TEST(ReverbGraphTest, NothingOfAFrequencyHandleCoversItsValue)
+{
+    EditorRig rig(0);
+    rig.Open();
+    for (long tag : {5L, 6L, 9L})
+        rig.Set(tag, 50);
+    cairo_surface_t* surface = Render(rig.editor, rig.now);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    for (const AurelHandleGeometry& h : kAurelHandles) {
+        if (h.tag != 5 && h.tag != 6 && h.tag != 9)
+            continue;
+        SCOPED_TRACE(h.strip);
+        char text[64] = {};
+        rig.Knob(h.tag)->NormalizedToDisplay(rig.Knob(h.tag)->GetValue(), text, sizeof text - 1);
+        EXPECT_STREQ(text, "6.3kHz");
+        // The colours of the handle's picture in its normal state.
+        cairo_surface_t* strip =
+            cairo_image_surface_create_from_png((rig.wrapper.folder + "/" + h.strip).c_str());
+        ASSERT_EQ(cairo_surface_status(strip), CAIRO_STATUS_SUCCESS);
+        std::set<uint32_t> handleColours;
+        const unsigned char* sd = cairo_image_surface_get_data(strip);
+        for (long y = 0; y < h.height; ++y)
+            for (long x = 0; x < h.width; ++x) {
+                const uint32_t c = *reinterpret_cast<const uint32_t*>(sd + y * cairo_image_surface_get_stride(strip) + x * 4);
+                if (c != 0xFFFF00FFu)
+                    handleColours.insert(c);
+            }
+        cairo_surface_destroy(strip);
+        ASSERT_FALSE(handleColours.empty());
+        YRect r;
+        rig.Knob(h.tag)->GetKnobSize(r);
+        const long left = 13 + r.left + h.textLeft, top = 30 + r.top + h.textTop;
+        long covered = 0;
+        for (long y = top; y < 30 + r.top + h.textBottom; ++y)
+            for (long x = left; x < 13 + r.left + h.textRight; ++x)
+                covered += handleColours.count(*reinterpret_cast<const uint32_t*>(data + y * stride + x * 4));
+        EXPECT_EQ(covered, 0) << "pixels of the handle in its text at (" << left << ", " << top << ")";
+    }
+    cairo_surface_write_to_png(surface, (std::string(ZQ_AUREL_ARTIFACT_DIR) + "/frequency_handles.png").c_str());
     cairo_surface_destroy(surface);
 }
 

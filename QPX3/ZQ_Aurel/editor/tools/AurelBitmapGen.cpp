@@ -4,9 +4,11 @@
 // screen. Magenta (255, 0, 255) is the transparent key of fonts and handles.
 // Usage: aurel_bitmap_gen <output folder> <hall|room|plate>
 #include "GridLabel.h"
+#include "../HandleGeometry.h"
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -139,23 +141,38 @@ void Grid()
     p.Save("Grid.png");
 }
 
-// A handle strip: one frame per state (normal, being edited, disabled).
-void Handle(const char* name, int w, int frameHeight, int frames)
+// A handle strip: one frame per state (normal, being edited, disabled). The
+// marker sits at the handle's hot spot, where its guides start; the value's
+// rectangle stays clear (transparent) so that nothing covers its text.
+void Handle(const AurelHandleGeometry& h)
 {
     static const Rgb kStates[3] = {{0.55, 0.60, 0.68}, {0.80, 1.0, 0.0}, {0.30, 0.31, 0.33}};
-    Picture p(w, frameHeight * frames);
+    const double w = double(h.width), fh = double(h.height);
+    Picture p(int(h.width), int(h.height * h.frames));
     Set(p.cr, kMagenta);
     cairo_paint(p.cr);
-    for (int f = 0; f < frames; ++f) {
-        const double top = f * frameHeight;
+    for (int f = 0; f < h.frames; ++f) {
+        const double top = f * fh;
+        cairo_save(p.cr);
+        // This frame, less the value's rectangle.
+        cairo_set_fill_rule(p.cr, CAIRO_FILL_RULE_EVEN_ODD);
+        cairo_rectangle(p.cr, 0, top, w, fh);
+        cairo_rectangle(p.cr, double(h.textLeft), top + double(h.textTop), double(h.textRight - h.textLeft),
+                        double(h.textBottom - h.textTop));
+        cairo_clip(p.cr);
         Set(p.cr, kStates[f]);
-        cairo_rectangle(p.cr, 1.5, top + 1.5, w - 3, frameHeight - 3);
+        cairo_rectangle(p.cr, 1.5, top + 1.5, w - 3, fh - 3);
         cairo_set_line_width(p.cr, 1.0);
         cairo_stroke(p.cr);
-        cairo_arc(p.cr, 3.5, top + frameHeight / 2.0, 2.0, 0, 2 * M_PI);
+        // Whole inside the picture: a hot spot on its edge has the dot beside it.
+        const double r = 2.0;
+        const double x = std::min(std::max(double(h.cursorH) + 0.5, r + 0.5), w - r - 0.5);
+        const double y = std::min(std::max(double(h.cursorV) + 0.5, r + 0.5), fh - r - 0.5);
+        cairo_arc(p.cr, x, top + y, r, 0, 2 * M_PI);
         cairo_fill(p.cr);
+        cairo_restore(p.cr);
     }
-    p.Save(name);
+    p.Save(h.strip);
 }
 
 // A bitmap font: the characters stacked vertically, 6 x 9 each; `sets`
@@ -275,16 +292,8 @@ int main(int argc, char** argv)
     for (int t = 0; t < kTypeCount; ++t)
         Background(t);
     Grid();
-    Handle("ReverbTime.png", 129, 11, 2);
-    Handle("Diffusion.png", 87, 10, 2);
-    Handle("InitialDelay.png", 129, 11, 2);
-    Handle("HPF.png", 44, 30, 2);
-    Handle("LPF.png", 44, 30, 2);
-    Handle("RoomSize.png", 91, 11, 3);
-    Handle("HiRatio.png", 83, 10, 3);
-    Handle("LowRatio.png", 95, 10, 3);
-    Handle("Decay.png", 70, 11, 2);
-    Handle("LowFreq.png", 76, 20, 2);
+    for (const AurelHandleGeometry& h : kAurelHandles)
+        Handle(h);
     // Handle values: normal, being edited, disabled.
     const Rgb edit[3] = {kText, {0.80, 1.0, 0.0}, {0.40, 0.41, 0.44}};
     Font("Font_edit.png", edit, 3);
