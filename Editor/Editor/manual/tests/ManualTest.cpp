@@ -97,9 +97,15 @@ QStringList pdfPages(const QString& pdf)
     return pages;
 }
 
+// The image objects of a PDF (the bytes hold binary streams: searched as
+// bytes).
 int imagesIn(const QByteArray& pdf)
 {
-    return int(QString::fromLatin1(pdf).count(QRegularExpression("/Subtype\\s*/Image\\b")));
+    int n = 0;
+    for (const char* mark : {"/Subtype /Image", "/Subtype/Image"})
+        for (int at = pdf.indexOf(mark); at >= 0; at = pdf.indexOf(mark, at + 1))
+            ++n;
+    return n;
 }
 
 QString env(const char* name) { return QString::fromLocal8Bit(qgetenv(name)); }

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QPageSize>
+#include <QPainter>
 #include <QPdfWriter>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -129,6 +130,16 @@ bool loadManual(const QString& markdownPath, QTextDocument& doc, QStringList* pi
         if (!image.loadFromData(bytes) || image.isNull()) {
             *error = QString("%1: not a picture").arg(file);
             return false;
+        }
+        // On paper a picture is opaque: flattened onto white, it goes into
+        // the PDF as one image, without a mask beside it.
+        if (image.hasAlphaChannel()) {
+            QImage flat(image.size(), QImage::Format_RGB32);
+            flat.fill(Qt::white);
+            QPainter painter(&flat);
+            painter.drawImage(0, 0, image);
+            painter.end();
+            image = flat;
         }
         doc.addResource(QTextDocument::ImageResource, url, image);
         const double scale = image.width() > kMaxImageWidth ? double(kMaxImageWidth) / image.width() : 1.0;
