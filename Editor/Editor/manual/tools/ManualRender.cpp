@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QImage>
 #include <QPageSize>
 #include <QPainter>
@@ -82,11 +83,33 @@ void shapeBlocks(QTextDocument& doc)
             cursor.setBlockFormat(format);
         }
     }
+    // Code, in blocks and in the text, in the tree's monospaced font: the
+    // reader gives it the desktop's fixed font, which without a desktop's
+    // font settings is not a monospaced one.
+    const QString fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
+    std::vector<std::pair<int, int>> code;
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+        const bool codeBlock = block.blockFormat().hasProperty(QTextFormat::BlockCodeFence);
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat format = it.fragment().charFormat();
+            if (codeBlock || format.fontFixedPitch() || (!format.fontFamily().isEmpty() && format.fontFamily() == fixed))
+                code.emplace_back(it.fragment().position(), it.fragment().length());
+        }
+    }
+    QTextCharFormat mono;
+    mono.setFontFamily("DejaVu Sans Mono");
+    mono.setFontFixedPitch(true);
+    for (const auto& [position, length] : code) {
+        cursor.setPosition(position);
+        cursor.setPosition(position + length, QTextCursor::KeepAnchor);
+        cursor.mergeCharFormat(mono);
+    }
     for (QTextFrame* frame : doc.rootFrame()->childFrames()) {
         if (auto* table = qobject_cast<QTextTable*>(frame)) {
             QTextTableFormat format = table->format();
             format.setBorderCollapse(true);
-            format.setBorder(0.5);
+            format.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
+            format.setBorder(1);
             format.setBorderBrush(QColor(150, 150, 150));
             format.setCellPadding(3);
             format.setCellSpacing(0);
