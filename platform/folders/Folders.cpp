@@ -161,15 +161,17 @@ int ZQLaunchProgram(const std::string& program, const std::vector<std::string>& 
     return kLSApplicationNotFoundErr;
 }
 
+std::string LSOpenerProgram()
+{
+    const std::string opener = env("ZQ640_OPENER");
+    return opener.empty() ? "xdg-open" : opener;
+}
+
 int LSOpenURL(const std::string& url)
 {
     if (url.empty())
         return kLSApplicationNotFoundErr;
-    std::string opener = env("ZQ640_OPENER");
-    if (opener.empty())
-        opener = "xdg-open";
-    int r = ZQLaunchProgram(opener, {url}, true);
-    return r == kLSLaunchFailedErr ? kLSApplicationNotFoundErr : r;
+    return ZQLaunchProgram(LSOpenerProgram(), {url}, true);
 }
 
 int LSOpenDocument(const std::string& path)

@@ -40,11 +40,14 @@ enum : int {
 // Fills path (no trailing slash); noErr or fnfErr.
 int FSFindFolder(int16_t domain, uint32_t folderType, bool createFolder, std::string& path);
 
-// Opens a URL or a document with the user's opener: the program named by
-// $ZQ640_OPENER, else xdg-open, given the text as its one argument (never
-// through a shell). noErr when the opener ran and exited with 0.
+// Opens a URL or a document with the user's opener (LSOpenerProgram), given
+// the text as its one argument (never through a shell). noErr when the
+// opener ran and exited with 0; kLSLaunchFailedErr when it is not installed
+// (cannot be started); kLSApplicationNotFoundErr when it ran and failed.
 int LSOpenURL(const std::string& url);
 int LSOpenDocument(const std::string& path);
+// The user's opener: the program named by $ZQ640_OPENER, else xdg-open.
+std::string LSOpenerProgram();
 
 // Starts a program with arguments (never through a shell). With wait, waits
 // for it and answers noErr only for exit status 0; without, noErr once it

@@ -95,11 +95,17 @@ TEST(Launching, FailuresAreReported)
     dir.write("fails.sh", "#!/bin/sh\nexit 3\n", true);
     {
         ScopedEnv e("ZQ640_OPENER", dir / "fails.sh");
-        EXPECT_NE(LSOpenURL("file:///nothing"), noErr);
+        EXPECT_EQ(LSOpenURL("file:///nothing"), kLSApplicationNotFoundErr);
     }
     {
+        // An opener that is not installed is told apart from one that failed.
         ScopedEnv e("ZQ640_OPENER", dir / "no-such-opener");
-        EXPECT_NE(LSOpenURL("file:///nothing"), noErr);
+        EXPECT_EQ(LSOpenerProgram(), dir / "no-such-opener");
+        EXPECT_EQ(LSOpenURL("file:///nothing"), kLSLaunchFailedErr);
+    }
+    {
+        ScopedEnv e("ZQ640_OPENER", "");
+        EXPECT_EQ(LSOpenerProgram(), "xdg-open");
     }
     EXPECT_EQ(LSOpenDocument(dir / "missing.pdf"), fnfErr);
     EXPECT_EQ(ZQLaunchProgram(dir / "no-such-program", {}, true), kLSLaunchFailedErr);

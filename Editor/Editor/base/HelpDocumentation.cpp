@@ -18,6 +18,55 @@ void warnNotLoaded(const QString& path)
     QMessageBox::warning(nullptr, STR_APP_TITLE, tr("Failed to load \"%1\" document.").arg(path), QMessageBox::Ok);
 }
 
+// A desktop without the opener cannot show any document: say so, and where
+// the file is, so that it can be opened by hand.
+void warnNoViewer(const QString& path)
+{
+    QMessageBox::warning(nullptr, STR_APP_TITLE,
+                         tr("No program to show documents is installed (\"%1\" could not be started).\n"
+                            "The document is here:\n%2")
+                             .arg(QString::fromStdString(LSOpenerProgram()), path),
+                         QMessageBox::Ok);
+}
+
+enum class Launch { kOpened, kRefused, kNoViewer, kFailed };
+
+Launch launch(const QString& path)
+{
+    const QUrl url = QUrl::fromLocalFile(path);
+    if (path.isEmpty() || !url.isValid()) {
+        QMessageBox::critical(nullptr, "Jaguar",
+                              tr("Due to some technical difficulties, your help file can not be opened at this time."),
+                              QMessageBox::Ok);
+        return Launch::kRefused;
+    }
+    switch (LSOpenDocument(url.toLocalFile().toStdString())) {
+    case noErr:
+        return Launch::kOpened;
+    case kLSLaunchFailedErr:
+        return Launch::kNoViewer;
+    default:
+        return Launch::kFailed;
+    }
+}
+
+bool showDocument(const QString& path)
+{
+    if (!path.isEmpty()) {
+        switch (launch(path)) {
+        case Launch::kOpened:
+            return true;
+        case Launch::kNoViewer:
+            warnNoViewer(path);
+            return false;
+        default:
+            break;
+        }
+    }
+    warnNotLoaded(path);
+    return false;
+}
+
 }  // namespace
 
 QString NS_ZQUtilities::findHelpDocument(const QString& resourcesDir, const QString& name, const QString& language)
@@ -34,33 +83,13 @@ QString NS_ZQUtilities::findHelpDocument(const QString& resourcesDir, const QStr
     return QString();
 }
 
-bool NS_ZQUtilities::showHelpDocumentation(QWidget* widget, const QString& name, const QString&)
+bool NS_ZQUtilities::showHelpDocumentation(QWidget*, const QString& name, const QString&)
 {
     const QString language = QLocale::languageToString(QLocale::system().language());
-    const QString path = findHelpDocument(applicationResourcesPath(), name, language);
-    if (!path.isEmpty() && launchHelpSystem(path, widget))
-        return true;
-    warnNotLoaded(path);
-    return false;
+    return showDocument(findHelpDocument(applicationResourcesPath(), name, language));
 }
 
-bool NS_ZQUtilities::showHelpDocumentation(QWidget* widget, const QString& path)
-{
-    if (!path.isEmpty() && launchHelpSystem(path, widget))
-        return true;
-    warnNotLoaded(path);
-    return false;
-}
+bool NS_ZQUtilities::showHelpDocumentation(QWidget*, const QString& path) { return showDocument(path); }
 
-bool NS_ZQUtilities::launchHelpSystem(const QString& path, QWidget*)
-{
-    const QUrl url = QUrl::fromLocalFile(path);
-    if (path.isEmpty() || !url.isValid()) {
-        QMessageBox::critical(nullptr, "Jaguar",
-                              tr("Due to some technical difficulties, your help file can not be opened at this time."),
-                              QMessageBox::Ok);
-        // The document was not opened: say so, so that the caller warns too.
-        return false;
-    }
-    return LSOpenDocument(url.toLocalFile().toStdString()) == noErr;
-}
+// A refused path was not opened: false, so that the caller warns too.
+bool NS_ZQUtilities::launchHelpSystem(const QString& path, QWidget*) { return launch(path) == Launch::kOpened; }

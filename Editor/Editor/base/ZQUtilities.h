@@ -34,7 +34,8 @@ bool isDebugMode();
 // localisation of the system language, else English). false and a warning
 // when it cannot be found or opened. The third argument is not used.
 bool showHelpDocumentation(QWidget* widget, const QString& name, const QString& module);
-// Opens the document at `path`; false and a warning when that fails.
+// Opens the document at `path`; false and a warning when that fails. When
+// no opener is installed the warning says so and names the path.
 bool showHelpDocumentation(QWidget* widget, const QString& path);
 // Opens a document with the user's default application: true when that
 // worked. A path that makes no location is refused with a message.

@@ -75,6 +75,32 @@ TEST_F(HelpDocumentationTest, AnOpenerThatFailsIsReportedAsFailure)
     EXPECT_EQ(watcher.seen().size(), 1u);
 }
 
+TEST_F(HelpDocumentationTest, WithoutAViewerTheWarningSaysSoAndWhereTheDocumentIs)
+{
+    const std::string missing = dir / "no-such-viewer";
+    setenv("ZQ640_OPENER", missing.c_str(), 1);
+    const QString doc = path("Resources/English.lproj/manual.pdf");
+    const QString expected = QString("No program to show documents is installed (\"%1\" could not be started).\n"
+                                     "The document is here:\n%2")
+                                 .arg(QString::fromStdString(missing), doc);
+    {
+        zqtest::MessageBoxWatcher watcher(QMessageBox::Ok);
+        EXPECT_FALSE(NS_ZQUtilities::showHelpDocumentation(nullptr, doc));
+        ASSERT_EQ(watcher.seen().size(), 1u);
+        EXPECT_EQ(watcher.seen()[0].title, "mixDeck ZQ640");
+        EXPECT_EQ(watcher.seen()[0].icon, QMessageBox::Warning);
+        EXPECT_EQ(watcher.seen()[0].text, expected);
+    }
+    {
+        // An opener that ran and failed is not "not installed".
+        setenv("ZQ640_OPENER", (dir / "refusing-opener.sh").c_str(), 1);
+        zqtest::MessageBoxWatcher watcher(QMessageBox::Ok);
+        EXPECT_FALSE(NS_ZQUtilities::showHelpDocumentation(nullptr, doc));
+        ASSERT_EQ(watcher.seen().size(), 1u);
+        EXPECT_EQ(watcher.seen()[0].text, QString("Failed to load \"%1\" document.").arg(doc));
+    }
+}
+
 TEST_F(HelpDocumentationTest, APathThatMakesNoLocationIsRefusedAndReportedAsFailure)
 {
     zqtest::MessageBoxWatcher watcher(QMessageBox::Ok);
