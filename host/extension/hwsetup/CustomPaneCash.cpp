@@ -418,6 +418,11 @@ void CustomPaneCash::SetCustomPaneParams(HWSetupCash* set)
             missing += "\n\"" + name + "\" (" + ports + ")";
             continue;
         }
+        // Found by its ports, the input is named as the host's track is: a
+        // stored name the host does not use is no edit of the user's.
+        if (rec->channel && set->dev.inputBuses[i])
+            copyCashText(set->dev.inputBuses[i]->busName, sizeof set->dev.inputBuses[i]->busName,
+                         rec->channel->getName());
         if (!temp) {
             if (service->CreateTempMemAPI(&temp) != 0 || !temp) {
                 temp = nullptr;

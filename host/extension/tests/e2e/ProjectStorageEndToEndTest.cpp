@@ -305,5 +305,47 @@ TEST_F(ProjectStorage, AnIncompleteSetLeavesTheDeviceItsOwnSettings)
     }
 }
 
+// Projects that are odd but whole (an entry written twice, a stored input
+// whose track the host does not have, a track line written twice): opened
+// and left alone, none is taken as edited, so nothing asks to save it and
+// no unsaved copy is written when the host is stopped.
+TEST_F(ProjectStorage, AnOddProjectOpenedAndLeftAloneIsNotEdited)
+{
+    startHost();
+    ASSERT_TRUE(paneSet("Audio 1", "insertMode", 1));
+    ASSERT_TRUE(settles());
+    const std::string saved = dir.file("plain.stv");
+    ASSERT_TRUE(save(saved));
+    const std::string whole = fileText(saved);
+
+    auto lineOf = [&whole](const std::string& head) {
+        const size_t at = whole.find(head);
+        return at == std::string::npos ? std::string() : whole.substr(at, whole.find('\n', at) + 1 - at);
+    };
+    const struct {
+        const char* what;
+        std::string line;     // a line of the file
+        std::string becomes;  // what it is replaced with
+    } cases[] = {
+        {"an entry written twice", lineOf("i\tRTIME0\t"), lineOf("i\tRTIME0\t") + lineOf("i\tRTIME0\t")},
+        {"a stored input named after no track", lineOf("s\tIBSNAME00\t"),
+         std::string(lineOf("s\tIBSNAME00\t")).replace(lineOf("s\tIBSNAME00\t").rfind('\t') + 1, std::string::npos,
+                                                      "Nowhere\n")},
+        {"a track written twice", lineOf("track\tin\t"), lineOf("track\tin\t") + lineOf("track\tin\t")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_FALSE(c.line.empty()) << whole;
+        std::string text = whole;
+        text.replace(text.find(c.line), c.line.size(), c.becomes);
+        const std::string file = dir.file("odd.stv");
+        std::ofstream(file) << text;
+        ASSERT_TRUE(open(file));
+        EXPECT_TRUE(settles());
+        idle(2500);
+        EXPECT_FALSE(host->getProjectService().currentProject()->isDirty()) << "nothing edited\n" << log();
+    }
+}
+
 } // namespace
 } // namespace exttest
