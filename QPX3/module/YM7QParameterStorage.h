@@ -24,6 +24,7 @@
 #include "ModelService.h"
 
 #include <cstdint>
+#include <atomic>
 #include <vector>
 
 class YPluginCore;
@@ -109,6 +110,10 @@ public:
     // 0xFFFF here; effects answer their meter map.
     virtual uint16_t MeterQRPIndexToM7QIndex(long meter) const;
     virtual void SetPrmToMemAPI(uint16_t id, uint32_t value);
+    // Records a write to the bound memory. Writes to the temporary memory
+    // reach no device: they are the user's, and go to the device when it
+    // is bound (SetMemAPI), instead of the device's values coming back.
+    void NoteWrite();
     // The same, sent even when the memory holds the value: the memory may
     // still have an older write of the item on its way to the device.
     void SendPrmToMemAPI(uint16_t id, uint32_t value);
@@ -151,6 +156,8 @@ protected:
     ParameterList meterParameterList;
     std::vector<QRP_M7QIndexInfo> indexList;
     std::vector<QRP_M7QBitmapInfo> bitmapList;
+    // Written while bound to the temporary memory (see NoteWrite).
+    std::atomic<bool> heldBack{false};
 
 private:
     // call(id, channel, observer) on api for every device id of the index
