@@ -64,7 +64,13 @@ bool chunkWhole(const uint8_t* data, size_t size, char* why)
     ChunkContents contents;
     YChannelStripChunk().LoadBinALL(in, error, values, name, tables, &contents);
     if (error.isError()) {
+        // The reader's text: a line that it was reading, the reason, the
+        // position; the reason is what the user is told.
         std::string text = error.getMessage();
+        if (text.find(" csv-file error.\n") != std::string::npos)
+            text.erase(0, text.find('\n') + 1);
+        if (text.find("file-pos") != std::string::npos)
+            text.erase(text.find("file-pos"));
         while (!text.empty() && (text.back() == '\n' || text.back() == '.'))
             text.pop_back();
         if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z')

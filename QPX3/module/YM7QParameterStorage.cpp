@@ -82,7 +82,8 @@ void YM7QParameterStorage::SetMemAPI(IZQMemAPI* api, uint16_t ch, bool flag)
     channel = targetChannel;
     // What was written to the temporary memory while no device was bound
     // goes to the device, which would otherwise undo it with its values.
-    const bool carry = old && old == tempMemAPI && memAPI != tempMemAPI && heldBack.exchange(false);
+    const bool carry = old && old == tempMemAPI && memAPI != tempMemAPI && waiting.exchange(false) &&
+                       heldBack.exchange(false);
     if (mode == 0 || carry)
         CopyMemAPI(old, oldChannel, memAPI, channel, flag);
     SaveMemAPIState();
@@ -484,7 +485,7 @@ void YM7QParameterStorage::SendPrmToMemAPI(uint16_t id, uint32_t value)
 
 void YM7QParameterStorage::NoteWrite()
 {
-    if (memAPI && memAPI == tempMemAPI)
+    if (waiting && memAPI && memAPI == tempMemAPI)
         heldBack = true;
 }
 

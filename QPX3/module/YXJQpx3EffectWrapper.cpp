@@ -71,7 +71,9 @@ ResultCode YXJQpx3EffectWrapper::initialize(FUnknown* context)
         IZQMemAPI* temp = nullptr;
         if (service->CreateTempMemAPI(&temp) == 0 && temp)
             storage->SetTempMemAPI(temp);
-        service->RegisterPlugin(this);
+        // 1: registered, but no device to bind yet; edits wait for it.
+        if (service->RegisterPlugin(this) == 1)
+            storage->WaitForDevice();
     }
     if (!service) {
         terminate();

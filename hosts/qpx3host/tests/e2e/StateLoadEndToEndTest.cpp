@@ -30,7 +30,7 @@ QString stage()
     return qEnvironmentVariable("ZQ640_STAGE_DIR");
 }
 
-struct Run {
+struct ToolRun {
     int exitCode = -1;
     std::string out, err;
 };
@@ -92,7 +92,7 @@ protected:
 
     // The staged qpx3host on the test's simulator, bound through the device
     // service, processing nothing; the leak checker stays on.
-    Run tool(const QString& bundle, const QStringList& more)
+    ToolRun tool(const QString& bundle, const QStringList& more)
     {
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -107,7 +107,7 @@ protected:
         QStringList args{"run", stage() + "/QPX3/" + bundle, "--with", stage() + "/bin/ZQ640-DeviceService.bundle",
                          "--seconds", "0"};
         p.start(stage() + "/bin/qpx3host", args + more);
-        Run r;
+        ToolRun r;
         if (!p.waitForFinished(60000)) {
             p.kill();
             p.waitForFinished(5000);
@@ -119,10 +119,10 @@ protected:
         r.err = p.readAllStandardError().toStdString();
         return r;
     }
-    Run strip(const QStringList& more) { return tool("ZQ640-DoDevaz_s.bundle", more); }
+    ToolRun strip(const QStringList& more) { return tool("ZQ640-DoDevaz_s.bundle", more); }
 
     // The plug-in's parameters as qpx3host lists them.
-    static std::string parameters(const Run& r)
+    static std::string parameters(const ToolRun& r)
     {
         const size_t at = r.out.find("parameters: ");
         return at == std::string::npos ? std::string() : r.out.substr(at, r.out.find("preset saved", at) - at);
@@ -139,10 +139,10 @@ protected:
 TEST_F(StateLoad, CutOrMislabelledStatesAreRefusedWithTheirReasonAndChangeNothing)
 {
     // A preset unlike the device's defaults, and a reverb's state.
-    Run made = strip({"--set", "0=0.3", "--set", "1=0.7", "--set", "3=0.45", "--set", "9=0.8", "--params", "--save-preset",
+    ToolRun made = strip({"--set", "0=0.3", "--set", "1=0.7", "--set", "3=0.45", "--set", "9=0.8", "--params", "--save-preset",
                       QString::fromStdString(file("good.qpxpreset"))});
     ASSERT_EQ(0, made.exitCode) << made.err;
-    Run reverb = tool("ZQ640-Aurel_HALL.bundle", {"--save-preset", QString::fromStdString(file("hall.qpxpreset"))});
+    ToolRun reverb = tool("ZQ640-Aurel_HALL.bundle", {"--save-preset", QString::fromStdString(file("hall.qpxpreset"))});
     ASSERT_EQ(0, reverb.exitCode) << reverb.err;
     const std::string good = readBytes(file("good.qpxpreset"));
     const std::string classId = good.substr(8, 32);
@@ -161,9 +161,9 @@ TEST_F(StateLoad, CutOrMislabelledStatesAreRefusedWithTheirReasonAndChangeNothin
     setLength(tenInBlock.size() - 16 - 40, 40);
 
     // The device as a run that loads nothing leaves it: another strip.
-    Run other = strip({"--set", "0=0.9", "--set", "1=0.1", "--set", "3=0.2"});
+    ToolRun other = strip({"--set", "0=0.9", "--set", "1=0.1", "--set", "3=0.2"});
     ASSERT_EQ(0, other.exitCode) << other.err;
-    Run fresh = strip({"--params"});
+    ToolRun fresh = strip({"--params"});
     ASSERT_EQ(0, fresh.exitCode) << fresh.err;
     ASSERT_TRUE(devsim::trafficSettles(sim));
     const std::string image = sim.text("image all");
@@ -185,7 +185,7 @@ TEST_F(StateLoad, CutOrMislabelledStatesAreRefusedWithTheirReasonAndChangeNothin
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         writeBytes(file("bad.qpxpreset"), presetOf(classId, c.state));
-        Run r = strip({"--load-preset", QString::fromStdString(file("bad.qpxpreset")), "--params"});
+        ToolRun r = strip({"--load-preset", QString::fromStdString(file("bad.qpxpreset")), "--params"});
         EXPECT_EQ(1, r.exitCode) << r.out;
         EXPECT_NE(std::string::npos, r.err.find("state refused, nothing changed: " + c.why)) << r.err;
         EXPECT_NE(std::string::npos, r.err.find("the plug-in refused the preset")) << r.err;
@@ -193,16 +193,16 @@ TEST_F(StateLoad, CutOrMislabelledStatesAreRefusedWithTheirReasonAndChangeNothin
         EXPECT_EQ(image, sim.text("image all")) << "the device changed";
         EXPECT_EQ(attack, sim.get(FxCompAttack, 0));
         // The plug-in kept what it read from the device.
-        Run after = strip({"--params"});
+        ToolRun after = strip({"--params"});
         EXPECT_EQ(parameters(fresh), parameters(after));
     }
 
     // The whole state is taken, and plug-in and device agree on it.
-    Run loaded = strip({"--load-preset", QString::fromStdString(file("good.qpxpreset")), "--params"});
+    ToolRun loaded = strip({"--load-preset", QString::fromStdString(file("good.qpxpreset")), "--params"});
     ASSERT_EQ(0, loaded.exitCode) << loaded.err;
     EXPECT_TRUE(devsim::trafficSettles(sim));
     EXPECT_NE(image, sim.text("image all"));
-    Run reread = strip({"--params"});
+    ToolRun reread = strip({"--params"});
     EXPECT_EQ(parameters(loaded), parameters(reread)) << "the plug-in's values and the device's differ";
     EXPECT_EQ(parameters(made), parameters(reread));
 }
