@@ -18,9 +18,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -121,11 +123,26 @@ protected:
     }
     ToolRun strip(const QStringList& more) { return tool("ZQ640-DoDevaz_s.bundle", more); }
 
-    // The plug-in's parameters as qpx3host lists them.
+    // The plug-in's parameters as qpx3host lists them, each by its text:
+    // the device's step, which a normalized value between two steps shares.
+    // Meters (ids from 0x10000000) move with the audio and are left out.
     static std::string parameters(const ToolRun& r)
     {
         const size_t at = r.out.find("parameters: ");
-        return at == std::string::npos ? std::string() : r.out.substr(at, r.out.find("preset saved", at) - at);
+        if (at == std::string::npos)
+            return {};
+        std::istringstream lines(r.out.substr(at, r.out.find("preset saved", at) - at));
+        std::string shown;
+        for (std::string line; std::getline(lines, line);) {
+            if (std::strtoul(line.c_str(), nullptr, 10) >= 0x10000000ul)
+                continue;
+            const size_t value = line.find(" = ");
+            const size_t text = line.find(" (", value == std::string::npos ? 0 : value);
+            shown += value == std::string::npos || text == std::string::npos
+                         ? line + "\n"
+                         : line.substr(0, value) + line.substr(text) + "\n";
+        }
+        return shown;
     }
 
     std::string file(const std::string& name) const { return dir / name; }
