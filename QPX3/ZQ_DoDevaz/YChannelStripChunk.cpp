@@ -296,6 +296,7 @@ void YChannelStripChunk::LoadBinALL(YStream& s, AnalyzerError& error, float para
         const long body = form.start + kChunk_HeaderSize;
         // Bounded by the stream as well as by its own length.
         const long formEnd = body + long(std::min<int64_t>(form.length, int64_t(streamEnd - body)));
+        found.fills = form.length == int64_t(streamEnd - body);
         ReadBinFileInfoChunk(formEnd);
         while (s.GetMarker() < formEnd) {
             const Header h = ReadBinChunkHeader(formEnd);
@@ -304,6 +305,7 @@ void YChannelStripChunk::LoadBinALL(YStream& s, AnalyzerError& error, float para
             if (sameId(h.id, kPrmId)) {
                 ReadBinPluginParamChunk(h, params);
                 found.params = true;
+                found.paramLength = h.length;
             } else if (sameId(h.id, kZbdId)) {
                 ReadBinZBDChunk(h, name, tables);
                 found.tables = true;

@@ -98,6 +98,8 @@ private:
 struct ChunkContents {
     bool params = false;
     bool tables = false;
+    int64_t paramLength = 0;  // bytes of the "PRM " block
+    bool fills = false;       // "CHST" ends exactly where the stream does
 };
 
 class YChannelStripChunk {

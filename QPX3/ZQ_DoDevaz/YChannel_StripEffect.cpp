@@ -11,7 +11,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -37,13 +39,21 @@ void toPluginWidth(std::vector<uint8_t>& bytes)
         bytes.swap(wide);
 }
 
-// Whether ReadChunk takes the chunk; reads into scratch buffers only.
-bool chunkReadable(const uint8_t* data, size_t size)
+// Whether the chunk is whole: ReadChunk takes it, and it holds all the
+// parameters, the spot tables and nothing after them. Reads into scratch
+// buffers only; why (at least 160 bytes, or null) says what is wrong, as
+// "the state ..." would go on.
+bool chunkWhole(const uint8_t* data, size_t size, char* why)
 {
+    const auto wrong = [&](const std::string& text) {
+        if (why)
+            std::snprintf(why, 160, "%s", text.c_str());
+        return false;
+    };
     if (size == 0)
         return true;  // no chunk: nothing to refuse
     if (!data || size > kChunkReadLimit)
-        return false;
+        return wrong("has a chunk larger than " + std::to_string(kChunkReadLimit) + " bytes");
     std::vector<uint8_t> bytes(data, data + size);
     toPluginWidth(bytes);
     YMemoryStream in(bytes.data(), long(bytes.size()), long(bytes.size()));
@@ -51,10 +61,31 @@ bool chunkReadable(const uint8_t* data, size_t size)
     float values[kChunk_Params];
     char name[kTableNameSize] = {};
     short tables[kBlendTables][kBlendEntries];
-    YChannelStripChunk().LoadBinALL(in, error, values, name, tables);
-    return !error.isError();
+    ChunkContents contents;
+    YChannelStripChunk().LoadBinALL(in, error, values, name, tables, &contents);
+    if (error.isError()) {
+        // The reader's text: a line that it was reading, the reason, the
+        // position; the reason is what the user is told.
+        std::string text = error.getMessage();
+        if (text.find(" csv-file error.\n") != std::string::npos)
+            text.erase(0, text.find('\n') + 1);
+        if (text.find("file-pos") != std::string::npos)
+            text.erase(text.find("file-pos"));
+        while (!text.empty() && (text.back() == '\n' || text.back() == '.'))
+            text.pop_back();
+        if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z')
+            text[0] = char(text[0] - 'A' + 'a');
+        return wrong("has a chunk that cannot be read: " + text);
+    }
+    if (!contents.fills)
+        return wrong("has a chunk that does not end where its length says");
+    if (!contents.params || contents.paramLength != int64_t(4 * kChunk_Params))
+        return wrong("has a chunk whose parameter block holds " + std::to_string(contents.paramLength / 4) + " of the " +
+                     std::to_string(int(kChunk_Params)) + " values");
+    if (!contents.tables)
+        return wrong("has a chunk without spot tables");
+    return true;
 }
-
 }  // namespace
 
 short ClampSpotValue(long entry, long value)
@@ -120,7 +151,8 @@ bool YChannel_StripEffect::GetEffectProperty(long id, void* data)
         auto* check = static_cast<QRP_ChunkCheck*>(data);
         if (!check || check->size < 0)
             return false;
-        check->readable = chunkReadable(static_cast<const uint8_t*>(check->bytes), size_t(check->size));
+        check->why[0] = 0;
+        check->readable = chunkWhole(static_cast<const uint8_t*>(check->bytes), size_t(check->size), check->why);
         return true;
     }
     if (id == kChannelStrip_EffectProperty_FBLDManager) {

@@ -5,12 +5,14 @@
 #include "module/YQpx3Stream.h"
 
 #include "framework/model/YEffect.h"
+#include "framework/model/YStateIntake.h"
 #include "framework/model/YStream.h"
 
 #include "ItemIds.h"
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 using namespace Ostrel;
@@ -58,11 +60,8 @@ ResultCode Component::getState(IBStream* stream)
 
 namespace {
 
-// A chunk longer than this is refused unread to the end.
-constexpr size_t kChunkLimit = 1u << 20;
-
-// The rest of the stream; false when it runs past kChunkLimit.
-bool readRest(IBStream* stream, std::vector<uint8>& out)
+// The whole stream, as far as it goes; false when it runs past limit.
+bool readAll(IBStream* stream, size_t limit, std::vector<uint8>& out)
 {
     uint8 piece[4096];
     for (;;) {
@@ -72,7 +71,7 @@ bool readRest(IBStream* stream, std::vector<uint8>& out)
         if (done <= 0)
             return true;
         out.insert(out.end(), piece, piece + std::min<int32>(done, int32(sizeof piece)));
-        if (out.size() > kChunkLimit)
+        if (out.size() > limit)
             return false;
         if (done < int32(sizeof piece))
             return true;
@@ -83,41 +82,32 @@ bool readRest(IBStream* stream, std::vector<uint8>& out)
 
 ResultCode Component::setState(IBStream* stream)
 {
+    refusal.clear();
     if (!stream || !memAPI || !effect || !storage)
         return resultFalse;
-    char tag[4];
-    int32 done = 0;
-    ResultCode result = stream->read(tag, 4, &done);
-    if (result != resultOk)
-        return result;
-    std::vector<float> values(size_t(std::max(0L, storage->GetNumParameters())), 0.f);
-    std::vector<bool> read(values.size(), false);
-    for (size_t i = 0; i < values.size(); ++i) {
-        uint8 bytes[4];
-        if (stream->read(bytes, 4, &done) != resultOk || done != 4)
-            continue;
-        values[i] = SaneNormalized(*storage, long(i), QpxState::getFloat(bytes));
-        read[i] = true;
+    // The whole state is read and checked before any of it is taken: a
+    // state that is cut, mislabelled or holds a chunk the effect cannot
+    // take leaves effect, memory and device as they were.
+    std::vector<uint8> bytes;
+    YStateIntake intake;
+    const bool read = readAll(stream, YStateIntake::kMaxStateBytes, bytes);
+    if (!read || !intake.Check(*effect, storage->GetNumParameters(), bytes.data(), bytes.size())) {
+        refusal = read ? intake.Why()
+                       : "the state is larger than " + std::to_string(YStateIntake::kMaxStateBytes) + " bytes";
+        return resultFalse;
     }
-    // The whole state is checked before any of it is taken: a chunk the
-    // effect would refuse leaves effect, memory and device as they were.
-    std::vector<uint8> chunk;
-    if (!readRest(stream, chunk))
-        return resultFalse;
-    QRP_ChunkCheck check{chunk.data(), long(chunk.size()), true};
-    if (effect->GetEffectProperty(kQRP_EffectProperty_ChunkReadable, &check) && !check.readable)
-        return resultFalse;
-
+    storage->NoteWrite();
+    std::vector<float> values = intake.Values();
     for (size_t i = 0; i < values.size(); ++i) {
-        if (read[i])
-            effect->DoSetParameter(long(i), values[i]);
+        values[i] = SaneNormalized(*storage, long(i), values[i]);
+        effect->DoSetParameter(long(i), values[i]);
     }
     // The morph position goes first: memory and device recompute the
     // morphed values from it, which would undo those of the state.
     const long morph = storage->M7QIndexToQRPIndex(FxMorphValue);
     const auto send = [&](size_t i) {
         const uint16_t id = storage->QRPIndexToM7QIndex(long(i));
-        if (read[i] && id < kMemPrmCount)
+        if (id < kMemPrmCount)
             memAPI->SetPrm(id, channel, uint32_t(storage->NormalizedToYLib(long(i), values[i]) + 0.5f), 0, 0, true);
     };
     if (morph >= 0 && size_t(morph) < values.size())
@@ -126,13 +116,9 @@ ResultCode Component::setState(IBStream* stream)
         if (long(i) != morph)
             send(i);
     }
+    std::vector<uint8> chunk = intake.Chunk();
     YMemoryStream rest(chunk.data(), long(chunk.size()), long(chunk.size()));
     effect->SetChunk(rest);
-    // An effect that could not read its chunk has taken only the values
-    // above: the state did not load whole.
-    bool refused = false;
-    if (effect->GetEffectProperty(kQRP_EffectProperty_ChunkRefused, &refused) && refused)
-        return resultFalse;
     return resultOk;
 }
 

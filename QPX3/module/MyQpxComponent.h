@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string>
 
 class IZQMemAPI;
 class YEffect;
@@ -38,8 +39,13 @@ public:
                                    bool) override { return 0; }
     Ostrel::ResultCode setActive(bool) override { return 0; }
     // 0; 1 when stream, memory, effect or storage is missing; or the stream's error.
+    // A state is taken whole or refused (resultFalse) with nothing
+    // changed; refused() then says why.
     Ostrel::ResultCode setState(Ostrel::IBStream* stream) override;
     Ostrel::ResultCode getState(Ostrel::IBStream* stream) override;
+
+    // Why the last setState refused its state; empty when it took it.
+    const std::string& refused() const { return refusal; }
 
 private:
     IZQMemAPI* memAPI;
@@ -47,6 +53,7 @@ private:
     YM7QParameterStorage* storage;
     uint16_t channel;
     std::atomic<Ostrel::uint32> refCount{1};
+    std::string refusal;
 };
 
 } // namespace MyQpx

@@ -80,7 +80,11 @@ void YM7QParameterStorage::SetMemAPI(IZQMemAPI* api, uint16_t ch, bool flag)
     addRef(target);
     memAPI = target;
     channel = targetChannel;
-    if (mode == 0)
+    // What was written to the temporary memory while no device was bound
+    // goes to the device, which would otherwise undo it with its values.
+    const bool carry = old && old == tempMemAPI && memAPI != tempMemAPI && waiting.exchange(false) &&
+                       heldBack.exchange(false);
+    if (mode == 0 || carry)
         CopyMemAPI(old, oldChannel, memAPI, channel, flag);
     SaveMemAPIState();
     RegisterMemAPI();
@@ -473,14 +477,23 @@ uint16_t YM7QParameterStorage::MeterQRPIndexToM7QIndex(long) const
 
 void YM7QParameterStorage::SendPrmToMemAPI(uint16_t id, uint32_t value)
 {
-    if (Addressable(id))
-        memAPI->SetPrm(id, channel, value, 0, 0, true);
+    if (!Addressable(id))
+        return;
+    NoteWrite();
+    memAPI->SetPrm(id, channel, value, 0, 0, true);
+}
+
+void YM7QParameterStorage::NoteWrite()
+{
+    if (waiting && memAPI && memAPI == tempMemAPI)
+        heldBack = true;
 }
 
 void YM7QParameterStorage::SetPrmToMemAPI(uint16_t id, uint32_t value)
 {
     if (!Addressable(id))
         return;
+    NoteWrite();
     uint32_t current = 0;
     if (memAPI->GetPrm(id, channel, &current, 0) == S_OK && current == value)
         return;

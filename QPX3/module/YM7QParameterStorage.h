@@ -24,6 +24,7 @@
 #include "ModelService.h"
 
 #include <cstdint>
+#include <atomic>
 #include <vector>
 
 class YPluginCore;
@@ -109,6 +110,13 @@ public:
     // 0xFFFF here; effects answer their meter map.
     virtual uint16_t MeterQRPIndexToM7QIndex(long meter) const;
     virtual void SetPrmToMemAPI(uint16_t id, uint32_t value);
+    // The service could not bind the plug-in to the device yet (another
+    // program holds it, or none is there): what is written to the temporary
+    // memory until it does is the user's, and goes to the device when it is
+    // bound (SetMemAPI), instead of the device's values coming back over it.
+    void WaitForDevice() { waiting = true; }
+    // Records a write to the bound memory (see WaitForDevice).
+    void NoteWrite();
     // The same, sent even when the memory holds the value: the memory may
     // still have an older write of the item on its way to the device.
     void SendPrmToMemAPI(uint16_t id, uint32_t value);
@@ -151,6 +159,9 @@ protected:
     ParameterList meterParameterList;
     std::vector<QRP_M7QIndexInfo> indexList;
     std::vector<QRP_M7QBitmapInfo> bitmapList;
+    // Waiting for the device, and written meanwhile (see WaitForDevice).
+    std::atomic<bool> waiting{false};
+    std::atomic<bool> heldBack{false};
 
 private:
     // call(id, channel, observer) on api for every device id of the index

@@ -1,5 +1,6 @@
 #include "module/YXJQpx3EffectWrapper.h"
 
+#include "module/EffectBuild.h"
 #include "module/KorvaneServiceAccess.h"
 #include "module/MyQpxComponent.h"
 #include "module/YM7QParameterStorage.h"
@@ -8,6 +9,8 @@
 
 #include "ItemTable.h"
 #include "framework/gui/YDeviceParameterChange.h"
+
+#include <cstdio>
 
 
 using namespace Ostrel;
@@ -68,7 +71,9 @@ ResultCode YXJQpx3EffectWrapper::initialize(FUnknown* context)
         IZQMemAPI* temp = nullptr;
         if (service->CreateTempMemAPI(&temp) == 0 && temp)
             storage->SetTempMemAPI(temp);
-        service->RegisterPlugin(this);
+        // 1: registered, but no device to bind yet; edits wait for it.
+        if (service->RegisterPlugin(this) == 1)
+            storage->WaitForDevice();
     }
     if (!service) {
         terminate();
@@ -243,7 +248,12 @@ ResultCode YXJQpx3EffectWrapper::setState(IBStream* stream)
 {
     MyQpx::Component component(storage ? storage->GetMemAPI() : nullptr, effect, storage,
                                storage ? storage->GetCh() : 0);
-    return component.setState(stream);
+    const ResultCode result = component.setState(stream);
+    // The host learns only that the state was refused; the user reads why.
+    if (!component.refused().empty())
+        std::fprintf(stderr, "%s: state refused, nothing changed: %s\n", TheEffectBuild().identity.pluginName.get(),
+                     component.refused().c_str());
+    return result;
 }
 
 ResultCode YXJQpx3EffectWrapper::notify(IMessage* message)

@@ -1,6 +1,8 @@
 #include "SafeFile.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -266,6 +268,65 @@ bool writeFileAtomically(const std::string& path, const std::string& data, std::
         done += size_t(n);
     }
     return file.commit(error);
+}
+
+bool readRegularFile(const std::string& path, size_t maxBytes, std::string& data, std::string& why)
+{
+    data.clear();
+    const auto failed = [&](int error, const std::string& text) {
+        why = text;
+        errno = error;
+        return false;
+    };
+    // The kind is checked before the open (a FIFO's open waits for a writer)
+    // and again on what was opened, which may have been swapped in between;
+    // O_NONBLOCK keeps that open from waiting too.
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return failed(errno, std::strerror(errno));
+    if (!S_ISREG(st.st_mode))
+        return failed(0, "not a regular file");
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return failed(errno, std::strerror(errno));
+    const std::string tooLarge = "larger than " + std::to_string(maxBytes) + " bytes";
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return failed(0, "not a regular file");
+    }
+    if (uint64_t(st.st_size) > maxBytes) {
+        ::close(fd);
+        return failed(0, tooLarge);
+    }
+    // Read to the end, which need not be where fstat said (a growing file).
+    data.assign(size_t(st.st_size), '\0');
+    size_t done = 0;
+    for (;;) {
+        if (done == data.size()) {
+            if (done > maxBytes)
+                break;
+            data.resize(std::min(maxBytes + 1, done + 65536));
+        }
+        const ssize_t n = ::read(fd, &data[done], data.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            const int error = errno;
+            ::close(fd);
+            data.clear();
+            return failed(error, std::strerror(error));
+        }
+        if (n == 0)
+            break;
+        done += size_t(n);
+    }
+    ::close(fd);
+    if (done > maxBytes) {
+        data.clear();
+        return failed(0, tooLarge);
+    }
+    data.resize(done);
+    return true;
 }
 
 void removeTemporariesOnSignals()

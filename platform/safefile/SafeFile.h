@@ -42,6 +42,12 @@ private:
 // Writes data to path through an AtomicFile.
 bool writeFileAtomically(const std::string& path, const std::string& data, std::string& error);
 
+// Reads a regular file of at most maxBytes whole. Anything else (a FIFO, a
+// device, a folder) is refused without waiting on it. False with errno set
+// (0 for a file of the wrong kind or size) and the reason, without the path,
+// in why.
+bool readRegularFile(const std::string& path, size_t maxBytes, std::string& data, std::string& why);
+
 // Whether name (a folder entry) is a temporary file AtomicFile makes for a
 // target named base in the same folder.
 bool isTemporaryName(const std::string& name, const std::string& base);

@@ -12,7 +12,6 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMimeData>
@@ -100,11 +99,17 @@ void EffectWindow::registPreset(const QString& folder, bool clear)
         dir.entryList({QString("*") + PRESET_EXTENSION}, QDir::Files, QDir::Unsorted);
     for (const QString& name : files) {
         const QString path = folder + "/" + name;
+        if (entryOf(presetCombo_, path) >= 0)
+            continue;
+        // Read once, and only a regular file: a FIFO never holds the window.
+        std::string bytes, why;
+        if (!MyQpxPresetFile::read(getPath(path).constData(), bytes, why))
+            continue;
         for (const FUID& uid : uids) {
-            if (entryOf(presetCombo_, path) >= 0)
-                break;
-            if (MyQpxPresetFile::checkID(getPath(path).constData(), uid) == 1)
+            if (MyQpxPresetFile::checkID(bytes, uid) == 1) {
                 presetCombo_->addItem(QFileInfo(path).completeBaseName(), false, path);
+                break;
+            }
         }
     }
 }
@@ -125,22 +130,22 @@ bool EffectWindow::loadPreset(const QString& path)
 {
     if (path.isEmpty())
         return false;
-    QFile test(path);
-    if (!test.open(QIODevice::ReadOnly)) {
-        warn(QString("%1 : %2").arg(test.errorString(), path));
+    // The file is read once, whole, and only when it is a regular file of
+    // a preset's size: a FIFO or a device never holds the window.
+    std::string bytes, why;
+    if (!MyQpxPresetFile::read(getPath(path).constData(), bytes, why)) {
+        warn(QString("%1 : %2").arg(QString::fromLocal8Bit(why.c_str()), path));
         return false;
     }
-    test.close();
     if (!current_)
         return false;
     std::vector<FUID> uids;
     current_->effect->loadUids(uids);
-    const QByteArray file = getPath(path);
     FUID chosen;
     bool found = false;
     bool otherClass = false;
     for (const FUID& uid : uids) {
-        const int r = MyQpxPresetFile::checkID(file.constData(), uid);
+        const int r = MyQpxPresetFile::checkID(bytes, uid);
         if (r == 1) {
             chosen = uid;
             found = true;
@@ -153,13 +158,19 @@ bool EffectWindow::loadPreset(const QString& path)
         return false;
     }
     // Unreadable as a preset: the all-zero id makes the load refuse it.
-    const bool loaded = MyQpxPresetFile(current_->effect->getQpxComponent()).load(file.constData(), chosen);
+    const bool loaded = MyQpxPresetFile(current_->effect->getQpxComponent()).load(bytes, chosen);
     const int error = errno;
     if (loaded) {
         presetPerCh_[currentCh_] = path;
         return true;
     }
-    warn(failureText(error, tr("Failed to load preset file.")));
+    // A state the effect refused (cut short, of another effect) changed
+    // nothing; the effect says why.
+    const QString refused = found ? current_->effect->stateRefusal() : QString();
+    if (!refused.isEmpty())
+        warn(tr("Failed to load preset file.") + "\n" + refused);
+    else
+        warn(failureText(error, tr("Failed to load preset file.")));
     return false;
 }
 

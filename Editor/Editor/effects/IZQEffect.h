@@ -13,6 +13,7 @@
 #include "sdk/base/qpx/icomponent.h"
 
 #include <QSize>
+#include <QString>
 #include <QtPlugin>
 
 #include <vector>
@@ -48,6 +49,10 @@ public:
     virtual void loadUids(std::vector<Ostrel::FUID>& uids) = 0;
     // The effect's sample rate in hertz.
     virtual void setFs(int fs) = 0;
+    // Why the component refused the last state handed to it (a preset
+    // cut short or of another effect), in words; empty when it took it or
+    // cannot say.
+    virtual QString stateRefusal() { return QString(); }
 };
 
 class IZQEffectChFx {

@@ -147,6 +147,11 @@ void HmxEditor::makeComponent()
 
 Ostrel::Qpx::IComponent* HmxEditor::component() const { return mComponent; }
 
+QString HmxEditor::stateRefusal() const
+{
+    return mComponent ? QString::fromStdString(mComponent->refused()) : QString();
+}
+
 void HmxEditor::setCh(int ch)
 {
     mPreviousChannel = mChannel;

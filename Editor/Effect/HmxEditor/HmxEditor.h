@@ -68,6 +68,9 @@ public:
     // The component over (memory, effect, storage, channel); null before
     // setMemAPI.
     Ostrel::Qpx::IComponent* component() const;
+    // Why the component refused the last state handed to it; empty when it
+    // took it.
+    QString stateRefusal() const;
     YM7QWrapper& wrapper() { return mWrapper; }
     int channel() const { return mChannel; }
     int hoveredAddress() const { return mHovered; }

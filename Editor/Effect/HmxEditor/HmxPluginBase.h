@@ -45,6 +45,7 @@ public:
             mEditor->setStereo(stereo);
     }
     Ostrel::Qpx::IComponent* getQpxComponent() override { return mEditor ? mEditor->component() : nullptr; }
+    QString stateRefusal() override { return mEditor ? mEditor->stateRefusal() : QString(); }
     void setFs(int fs) override
     {
         if (mEditor)

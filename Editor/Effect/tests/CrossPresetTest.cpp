@@ -360,7 +360,8 @@ TEST_F(CrossPresets, EachSideRefusesAPresetOfAnotherEffectOrOneItCannotRead)
     EXPECT_FALSE(window->loadPreset(QString::fromStdString(broken)));
     ASSERT_EQ(boxes.seen().size(), 2u);
     EXPECT_EQ(boxes.seen()[0].text, "This preset file doesn't match effect type.");
-    EXPECT_EQ(boxes.seen()[1].text, "Failed to load preset file.");
+    EXPECT_EQ(boxes.seen()[1].text,
+              "Failed to load preset file.\nthe state has a chunk that cannot be read: no file information chunk");
 
     EXPECT_FALSE(paneLoads(reverb));
     EXPECT_FALSE(paneLoads(broken));

@@ -180,6 +180,58 @@ TEST(ChunkIntake, AnUnreadableChunkIsRefusedAndChangesNothingAndNoChunkIsNoRefus
     }
 }
 
+// The check a state's intake asks: a chunk is whole only with all 22 values,
+// the spot tables and nothing after it, in either width.
+TEST(ChunkIntake, TheCheckTakesOnlyAWholeChunkAndSaysWhatIsMissing)
+{
+    SpotFolder folder(false);
+    const Bytes wide = save(distinct());
+    Bytes narrow;
+    ASSERT_TRUE(ChunkForm::toLibrary(wide.data(), wide.size(), narrow));
+    const size_t zbd = 16 + 24, prm = zbd + 16 + 596;
+    ASSERT_EQ(wide.size(), prm + 16 + 88);
+    // A 64-bit length, least significant byte first, in the header at `at`.
+    auto setLength = [](Bytes& b, size_t at, uint64_t length) {
+        for (int i = 0; i < 8; ++i)
+            b[at + 8 + size_t(i)] = uint8_t(length >> (8 * i));
+    };
+    // Ten values in the parameter block, every length telling the truth.
+    Bytes tenValues(wide.begin(), wide.begin() + long(prm + 16 + 40));
+    setLength(tenValues, prm, 40);
+    setLength(tenValues, 0, tenValues.size() - 16);
+    Bytes noTables(wide.begin(), wide.begin() + long(zbd));
+    noTables.insert(noTables.end(), wide.begin() + long(prm), wide.end());
+    setLength(noTables, 0, noTables.size() - 16);
+    Bytes trailing = wide;
+    trailing.push_back(0);
+    Bytes longer = wide;
+    setLength(longer, 0, wide.size());  // says one byte more than there is
+    struct Case {
+        const char* what;
+        Bytes bytes;
+        std::string why;
+    };
+    const Case cases[] = {
+        {"wide", wide, ""},
+        {"narrow", narrow, ""},
+        {"none", {}, ""},
+        {"ten values", tenValues, "has a chunk whose parameter block holds 10 of the 22 values"},
+        {"no spot tables", noTables, "has a chunk without spot tables"},
+        {"a byte after it", trailing, "has a chunk that does not end where its length says"},
+        {"a length past its end", longer, "has a chunk that does not end where its length says"},
+        {"cut inside the parameter block", Bytes(wide.begin(), wide.end() - 2),
+         "has a chunk that cannot be read: the chunk size is abnormal"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EffectPtr effect = makeEffect();
+        QRP_ChunkCheck check{c.bytes.data(), long(c.bytes.size()), false, {}};
+        ASSERT_TRUE(effect->GetEffectProperty(kQRP_EffectProperty_ChunkReadable, &check));
+        EXPECT_EQ(c.why.empty(), check.readable);
+        EXPECT_EQ(c.why, std::string(check.why));
+    }
+}
+
 TEST(ChunkIntake, SenselessValuesAreTakenAsTheDeviceKeepsThemAndSavedSo)
 {
     SpotFolder folder(false);

@@ -43,8 +43,9 @@ enum {
     kQRP_EffectProperty_HostInfo = 14,
     // bool: the last SetChunk was handed a chunk it could not read.
     kQRP_EffectProperty_ChunkRefused = 15,
-    // QRP_ChunkCheck: whether SetChunk would take the chunk whole; changes
-    // nothing. Effects that refuse no chunk do not answer it.
+    // QRP_ChunkCheck: whether the chunk is whole (SetChunk takes all of it
+    // and it holds everything the effect keeps in one); changes nothing.
+    // Effects that keep no chunk do not answer it.
     kQRP_EffectProperty_ChunkReadable = 16,
     kQRP_EffectProperty_Product = 10000,
 };
@@ -54,6 +55,7 @@ struct QRP_ChunkCheck {
     const void* bytes;
     long size;
     bool readable;
+    char why[160];  // what is wrong with an unreadable chunk
 };
 
 // Editor properties that the effect sends (SetEditorProperty).

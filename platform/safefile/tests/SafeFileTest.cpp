@@ -211,3 +211,41 @@ TEST(SafeFile, SignalsRemoveTheOpenTemporaryFiles)
         EXPECT_TRUE(folderEntries(dir.path()).empty()) << sig;
     }
 }
+
+// Only regular files are read, none of them waits (a FIFO with no writer
+// would block an open without O_NONBLOCK), and the cap holds whatever the
+// file's size says.
+TEST(SafeFile, TheReaderTakesRegularFilesUpToTheCapAndWaitsOnNothing)
+{
+    TempDir dir;
+    dir.write("small", "12345");
+    dir.write("big", std::string(4097, 'x'));
+    ASSERT_EQ(0, ::mkfifo((dir / "fifo").c_str(), 0600));
+    ASSERT_EQ(0, ::symlink((dir / "small").c_str(), (dir / "link").c_str()));
+    ::mkdir((dir / "folder").c_str(), 0700);
+    struct Case {
+        std::string path;
+        bool read;
+        std::string content, why;
+        int error;
+    };
+    const Case cases[] = {
+        {dir / "small", true, "12345", "", 0},
+        {dir / "link", true, "12345", "", 0},
+        {dir / "big", false, "", "larger than 4096 bytes", 0},
+        {dir / "fifo", false, "", "not a regular file", 0},
+        {dir / "folder", false, "", "not a regular file", 0},
+        {"/dev/zero", false, "", "not a regular file", 0},
+        {dir / "missing", false, "", std::strerror(ENOENT), ENOENT},
+    };
+    for (const Case& c : cases) {
+        std::string data = "stale", why;
+        errno = 12345;
+        EXPECT_EQ(c.read, readRegularFile(c.path, 4096, data, why)) << c.path;
+        EXPECT_EQ(c.content, data) << c.path;
+        if (!c.read) {
+            EXPECT_EQ(c.why, why) << c.path;
+            EXPECT_EQ(c.error, errno) << c.path;
+        }
+    }
+}

@@ -16,6 +16,9 @@
 
 #include <QTemporaryDir>
 
+#include <cstdint>
+#include <cstring>
+
 #include <map>
 #include <string>
 #include <vector>
@@ -29,6 +32,44 @@ using Values = std::map<uint16_t, uint32_t>;
 bool isPresetOf(const QString& path, const Ostrel::TUID id)
 {
     return MyQpxPresetFile::checkID(path.toUtf8().constData(), Ostrel::FUID(id)) == 1;
+}
+
+// The component state inside a preset file, found through its chunk list.
+QByteArray componentState(const QByteArray& preset)
+{
+    if (preset.size() < 48 || !preset.startsWith("QPX3"))
+        return {};
+    int64_t list = 0;
+    std::memcpy(&list, preset.constData() + 40, 8);
+    int32_t count = 0;
+    std::memcpy(&count, preset.constData() + list + 4, 4);
+    for (int32_t i = 0; i < count; ++i) {
+        const char* entry = preset.constData() + list + 8 + 20 * i;
+        int64_t offset = 0, size = 0;
+        std::memcpy(&offset, entry + 4, 8);
+        std::memcpy(&size, entry + 12, 8);
+        if (QByteArray(entry, 4) == "Comp")
+            return preset.mid(int(offset), int(size));
+    }
+    return {};
+}
+
+// A preset file of the class whose 32-digit id `classId` is, holding state.
+QByteArray presetOf(const QByteArray& classId, const QByteArray& state)
+{
+    QByteArray file = "QPX3";
+    const int32_t version = 1, count = 1;
+    const int64_t list = 48 + state.size(), offset = 48, size = state.size();
+    file.append(reinterpret_cast<const char*>(&version), 4);
+    file += classId;
+    file.append(reinterpret_cast<const char*>(&list), 8);
+    file += state;
+    file += "List";
+    file.append(reinterpret_cast<const char*>(&count), 4);
+    file += "Comp";
+    file.append(reinterpret_cast<const char*>(&offset), 8);
+    file.append(reinterpret_cast<const char*>(&size), 8);
+    return file;
 }
 
 class EffectEditorPresetsTest : public EffectTest {
@@ -224,6 +265,75 @@ TEST_F(EffectEditorPresetsTest, APresetOfTheOtherEffectIsRefused)
     }
     EXPECT_EQ(entries(strip->presetCombo()), std::set<QString>{"Strip"});
     EXPECT_EQ(entries(reverb->presetCombo()), std::set<QString>{"Hall"});
+}
+
+// States the libraries' components refuse whole: cut, with a parameter
+// block of too few values, or another effect's under a class id of this
+// one. The window says why; nothing reaches the memory or the editor.
+TEST_F(EffectEditorPresetsTest, ACutOrMislabelledStateIsRefusedWithItsReasonAndChangesNothing)
+{
+    EffectWindow* reverb = openReverb(0);
+    ASSERT_NE(reverb, nullptr);
+    ASSERT_NE(reverb->currentEditor(), nullptr);
+    const QByteArray hallFile = bytesOf(saveAs(reverb, "Hall"));
+    const Values saved = spread(stripAddresses(), false);
+    presetAll(saved, 0);
+    EffectWindow* strip = openStrip();
+    ASSERT_NE(strip, nullptr);
+    ASSERT_NE(strip->currentEditor(), nullptr);
+    const QByteArray stripFile = bytesOf(saveAs(strip, "Strip"));
+    const QByteArray stripId = stripFile.mid(8, 32), hallId = hallFile.mid(8, 32);
+    const QByteArray state = componentState(stripFile), hall = componentState(hallFile);
+    // The libraries' chunk: 8-byte headers, its parameter block (88 bytes)
+    // last.
+    ASSERT_EQ(state.size(), 4 + 88 + 720);
+    ASSERT_EQ(hall.size(), 4 + 48);
+    QByteArray tenInBlock = state.left(state.size() - 48);
+    auto setLength = [&](int header, uint32_t length) {
+        for (int i = 0; i < 4; ++i)
+            tenInBlock[header + 4 + i] = char(uint8_t(length >> (8 * i)));
+    };
+    setLength(4 + 88, 712 - 48);
+    setLength(tenInBlock.size() - 8 - 40, 40);
+
+    struct Case {
+        const char* what;
+        EffectWindow* window;
+        QByteArray preset;
+        QString why;
+    };
+    const Case cases[] = {
+        {"cut after 10 of its 22 values", strip, presetOf(stripId, state.left(4 + 40)),
+         "the state holds 10 of the effect's 22 values"},
+        {"a parameter block of 10 values, lengths consistent", strip, presetOf(stripId, tenInBlock),
+         "the state has a chunk whose parameter block holds 10 of the 22 values"},
+        {"a reverb's state under the strip's class id", strip, presetOf(stripId, hall),
+         "the state holds 12 of the effect's 22 values"},
+        {"cut in the middle of a value", strip, presetOf(stripId, state.left(4 + 40 + 2)),
+         "the state ends inside value 11 of the effect's 22"},
+        {"the strip's state under the hall's class id", reverb, presetOf(hallId, state),
+         "the state has 760 bytes after the effect's 12 values, and this effect keeps no chunk (a state of another "
+         "effect?)"},
+    };
+    changeAtDevice(spread(stripAddresses(), true), 0);
+    const Values before = held(saved, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = file("bad.qpxpreset");
+        writeText(path, c.preset);
+        mem.clearCalls();
+        MessageBoxWatcher boxes(QMessageBox::Ok);
+        EXPECT_FALSE(c.window->loadPreset(path));
+        settle();
+        ASSERT_EQ(boxes.seen().size(), 1u);
+        EXPECT_EQ(boxes.seen()[0].text, "Failed to load preset file.\n" + c.why);
+        EXPECT_TRUE(mem.writes().empty()) << mem.writes().front().prmId;
+        EXPECT_EQ(held(saved, 0), before);
+    }
+    // The whole state loads.
+    mem.clearCalls();
+    EXPECT_TRUE(strip->loadPreset(file("Strip.qpxpreset")));
+    EXPECT_EQ(held(saved, 0), saved);
 }
 
 }  // namespace

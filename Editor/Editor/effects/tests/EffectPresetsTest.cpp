@@ -14,13 +14,21 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMenu>
 #include <QTimer>
 #include <QTemporaryDir>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <set>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace zqtest;
 using namespace zqtest_fx;
@@ -235,6 +243,92 @@ TEST_F(EffectPresetsTest, AFailedSaveKeepsTheFileThatWasThere)
     EXPECT_EQ(boxes.seen()[1].text, "Failed to save preset file.");
     EXPECT_EQ(bytesOf(file("Keep.qpxpreset")), before);
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{"Keep.qpxpreset"}) << "nothing left behind";
+}
+
+// Another user's or a program's file under the preset's name: a FIFO (whose
+// plain open waits for a writer), a link to a device, a file past the cap.
+// The list leaves them out, loading one says why, and none is waited on: a
+// writer that looks for a reader stuck in the FIFO never finds one.
+TEST_F(EffectPresetsTest, OnlyRegularFilesOfAPresetsSizeAreReadAndNoneIsWaitedOn)
+{
+    writePreset(file("Good.qpxpreset"), chStripMonoId(), 9);
+    const QByteArray pipe = QFile::encodeName(file("Pipe.qpxpreset"));
+    ASSERT_EQ(0, ::mkfifo(pipe.constData(), 0600));
+    ASSERT_TRUE(QFile::link("/dev/zero", file("Zero.qpxpreset")));
+    QByteArray big = bytesOf(file("Good.qpxpreset"));
+    big.append(QByteArray(int(MyQpxPresetFile::kMaxFileBytes), '\0'));
+    writeText(file("Big.qpxpreset"), big);
+
+    std::atomic<bool> done{false};
+    std::atomic<int> readersFound{0};
+    std::thread writer([&] {
+        while (!done) {
+            // Opens only while a reader waits in the FIFO, and lets it go.
+            const int fd = ::open(pipe.constData(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) {
+                ++readersFound;
+                ::close(fd);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    });
+    EffectWindow* w = openStrip();
+    zqtest::MessageBoxWatcher boxes(QMessageBox::Ok);
+    bool loaded[3] = {true, true, true};
+    if (w) {
+        loaded[0] = w->loadPreset(file("Pipe.qpxpreset"));
+        loaded[1] = w->loadPreset(file("Zero.qpxpreset"));
+        loaded[2] = w->loadPreset(file("Big.qpxpreset"));
+    }
+    done = true;
+    writer.join();
+    ASSERT_NE(w, nullptr);
+
+    EXPECT_EQ(0, readersFound.load()) << "the window waited on the FIFO";
+    EXPECT_EQ(entries(w->presetCombo()), std::set<QString>{"Good"});
+    EXPECT_FALSE(loaded[0] || loaded[1] || loaded[2]);
+    ASSERT_EQ(boxes.seen().size(), 3u);
+    EXPECT_EQ(boxes.seen()[0].text, "not a regular file : " + file("Pipe.qpxpreset"));
+    EXPECT_EQ(boxes.seen()[1].text, "not a regular file : " + file("Zero.qpxpreset"));
+    EXPECT_EQ(boxes.seen()[2].text,
+              QString("larger than %1 bytes : ").arg(MyQpxPresetFile::kMaxFileBytes) + file("Big.qpxpreset"));
+    EXPECT_TRUE(w->loadPreset(file("Good.qpxpreset")));
+    EXPECT_EQ(mem.value(kDrive, 0), 9u);
+}
+
+// A saved preset keeps the permissions its owner gave the file, and a
+// preset that is a link stays a link to the file that gets the new content;
+// nothing is left beside either.
+TEST_F(EffectPresetsTest, SavingKeepsTheFilesModeAndWritesThroughALink)
+{
+    writePreset(file("Private.qpxpreset"), chStripMonoId(), 5);
+    ASSERT_TRUE(QFile::setPermissions(file("Private.qpxpreset"), QFile::ReadOwner | QFile::WriteOwner));
+    QTemporaryDir elsewhere;
+    const QString target = elsewhere.filePath("Shared.qpxpreset");
+    writePreset(target, chStripMonoId(), 5);
+    ASSERT_TRUE(QFile::link(target, file("Linked.qpxpreset")));
+    mem.preset(kDrive, 0, 61);
+    EffectWindow* w = openStrip();
+    ASSERT_NE(w, nullptr);
+    for (const char* name : {"Private.qpxpreset", "Linked.qpxpreset"}) {
+        zqtest::FileDialogAnswerer dialogs({file(name)});
+        zqtest::MessageBoxWatcher boxes(QMessageBox::Yes);
+        w->fileSave();
+        EXPECT_EQ(boxes.seen().size(), 1u) << name << ": only the question to overwrite";
+    }
+    struct stat st {};
+    ASSERT_EQ(0, ::stat(QFile::encodeName(file("Private.qpxpreset")).constData(), &st));
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    EXPECT_EQ(QFileInfo(file("Linked.qpxpreset")).symLinkTarget(), target) << "the link was replaced";
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+              (QStringList{"Linked.qpxpreset", "Private.qpxpreset"}));
+    EXPECT_EQ(QDir(elsewhere.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+              QStringList{"Shared.qpxpreset"});
+    for (const QString& saved : {file("Private.qpxpreset"), target}) {
+        mem.preset(kDrive, 0, 1);
+        EXPECT_TRUE(w->loadPreset(saved)) << saved.toStdString();
+        EXPECT_EQ(mem.value(kDrive, 0), 61u) << saved.toStdString();
+    }
 }
 
 TEST_F(EffectPresetsTest, EachChannelReselectsItsLastPreset)

@@ -21,6 +21,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QPainter>
@@ -28,6 +29,8 @@
 #include <QRect>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -658,6 +661,96 @@ TEST_F(PresetsThroughTheFileMenu, APresetOpenedAfterEachKindOfChangeLeavesTheRea
     EXPECT_EQ(sim->get(FxCompAttack, unit), saved);
     EXPECT_EQ(e2e::differingPixels(attackOnScreen(), shownAtSave), 0)
         << "the reopened window shows another attack than the device's " << saved;
+}
+
+// The component state inside a preset file, found through its chunk list.
+QByteArray componentStateOf(const QByteArray& preset)
+{
+    if (preset.size() < 48 || !preset.startsWith("QPX3"))
+        return {};
+    int64_t list = 0;
+    std::memcpy(&list, preset.constData() + 40, 8);
+    int32_t count = 0;
+    std::memcpy(&count, preset.constData() + list + 4, 4);
+    for (int32_t i = 0; i < count; ++i) {
+        const char* entry = preset.constData() + list + 8 + 20 * i;
+        int64_t offset = 0, size = 0;
+        std::memcpy(&offset, entry + 4, 8);
+        std::memcpy(&size, entry + 12, 8);
+        if (QByteArray(entry, 4) == "Comp")
+            return preset.mid(int(offset), int(size));
+    }
+    return {};
+}
+
+// A preset file of the class whose 32-digit id `classId` is, holding state.
+QByteArray presetHolding(const QByteArray& classId, const QByteArray& state)
+{
+    QByteArray file = "QPX3";
+    const int32_t version = 1, count = 1;
+    const int64_t list = 48 + state.size(), offset = 48, size = state.size();
+    file.append(reinterpret_cast<const char*>(&version), 4);
+    file += classId;
+    file.append(reinterpret_cast<const char*>(&list), 8);
+    file += state;
+    file += "List";
+    file.append(reinterpret_cast<const char*>(&count), 4);
+    file += "Comp";
+    file.append(reinterpret_cast<const char*>(&offset), 8);
+    file.append(reinterpret_cast<const char*>(&size), 8);
+    return file;
+}
+
+// A preset cut after 10 of the strip's 22 values, opened through File >
+// Open: a warning comes, the device and the editor keep what they had.
+TEST_F(PresetsThroughTheFileMenu, ACutPresetIsRefusedAndTheDeviceAndTheEditorKeepTheirValues)
+{
+    const uint16_t unit = openStripWindow();
+    ASSERT_FALSE(HasFatalFailure());
+    const QString whole = home() + "/whole.qpxpreset";
+    ASSERT_TRUE(throughFileDialog("s", "Save Preset", whole));
+    ASSERT_TRUE(within(20000, [&] { return QFileInfo(whole).size() > 0; })) << "no preset saved";
+    QFile in(whole);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    const QByteArray saved = in.readAll();
+    in.close();
+    const QByteArray state = componentStateOf(saved);
+    ASSERT_EQ(state.size(), 4 + 88 + 720);
+    const QString cut = home() + "/cut.qpxpreset";
+    QFile out(cut);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(presetHolding(saved.mid(8, 32), state.left(4 + 40)));
+    out.close();
+
+    // The device's attack away from the preset's, from its front panel.
+    const uint32_t attack = sim->get(FxCompAttack, unit);
+    ASSERT_TRUE(sim->ctl("set " + std::to_string(FxCompAttack) + " " + std::to_string(unit) + " " +
+                         std::to_string(attack > 40 ? attack - 40 : attack + 40))
+                    .ok);
+    settleAttack(unit);
+    const std::string image = sim->text("image all");
+    const QImage shownBefore = attackOnScreen();
+
+    const QImage windowBefore = x->grab(effectWindow);
+    ASSERT_TRUE(throughFileDialog("o", "Load Preset", cut));
+    // The warning comes over the window and holds the keyboard; Return
+    // closes it and the window shows as before.
+    within(3000, [] { return false; });
+    save("cut-preset-refused.png");
+    EXPECT_TRUE(within(30000, [&] {
+        x->keys("Return");
+        within(500, [] { return false; });
+        return e2e::differingPixels(x->grab(effectWindow), windowBefore) < 500;
+    })) << "the window did not come back (cut-preset-refused.png)";
+    EXPECT_TRUE(devsim::trafficSettles(*sim)) << "after the refused preset";
+    EXPECT_EQ(image, sim->text("image all")) << "the device changed";
+    EXPECT_EQ(e2e::differingPixels(attackOnScreen(), shownBefore), 0) << "the editor changed";
+
+    // The whole preset still loads.
+    ASSERT_TRUE(throughFileDialog("o", "Load Preset", whole));
+    EXPECT_TRUE(within(20000, [&] { return sim->get(FxCompAttack, unit) == attack; }))
+        << "the device holds " << sim->get(FxCompAttack, unit) << ", the preset " << attack;
+    settleAttack(unit);
 }
 
 }  // namespace

@@ -7,7 +7,9 @@
 // library is the copy in the bundle's PlugIns folder.
 //
 // While another program holds the interface, plug-ins that register wait on
-// their temporary memories. HostReadyForSetPortConnections tries the
+// their temporary memories (RegisterPlugin answers 1), and what is edited in
+// them meanwhile goes to the device once they are bound to it, as the
+// window's title promises. HostReadyForSetPortConnections tries the
 // interface again: it answers 0 once the plug-ins are bound to it, else 1;
 // a host asks it to show whether edits reach the device.
 //

@@ -14,6 +14,8 @@
 
 #include <unistd.h>
 
+#include <utility>
+
 
 namespace {
 
@@ -76,16 +78,19 @@ TEST_F(EditorPointer, Qpx3HostWindowDragsTrackThePointer)
     checkReadOutAndDial();
 }
 
-// While another program holds the interface (as the mixer does), the
-// window's title says that edits reach no device; once it lets go, the
-// title drops that and edits reach the device.
-TEST_F(EditorPointer, Qpx3HostWindowSaysWhileTheDeviceIsOutOfReach)
+// Another program's hold on the interface's port (as the mixer holds it):
+// the connection, -1 when the port could not be taken.
+static int holdThePort(const devsim::DevSimProcess& sim)
 {
     using namespace devsim;
-    const int holder = connectTo(sim->socket(), nullptr, 5000);
-    ASSERT_GE(holder, 0);
-    ASSERT_TRUE(sendAll(holder, RecordWriter().u32(kProtocolVersion).frame(Rec::Hello)));
-    ASSERT_TRUE(sendAll(holder, RecordWriter().u32(1).frame(Rec::OpenPort)));
+    const int holder = connectTo(sim.socket(), nullptr, 5000);
+    if (holder < 0)
+        return -1;
+    if (!sendAll(holder, RecordWriter().u32(kProtocolVersion).frame(Rec::Hello)) ||
+        !sendAll(holder, RecordWriter().u32(1).frame(Rec::OpenPort))) {
+        close(holder);
+        return -1;
+    }
     RecordParser parser;
     Record rec;
     int32_t opened = -1;
@@ -98,7 +103,20 @@ TEST_F(EditorPointer, Qpx3HostWindowSaysWhileTheDeviceIsOutOfReach)
             break;
         }
     }
-    ASSERT_GE(opened, 0) << "the other program could not take the interface";
+    if (opened < 0) {
+        close(holder);
+        return -1;
+    }
+    return holder;
+}
+
+// While another program holds the interface (as the mixer does), the
+// window's title says that edits reach no device; once it lets go, the
+// title drops that and edits reach the device.
+TEST_F(EditorPointer, Qpx3HostWindowSaysWhileTheDeviceIsOutOfReach)
+{
+    const int holder = holdThePort(*sim);
+    ASSERT_GE(holder, 0) << "the other program could not take the interface";
 
     ASSERT_TRUE(host.launch(*x, *sim, QString::fromStdString(dir.path()), stage() + "/bin/qpx3host",
                             {"run", stage() + "/QPX3/ZQ640-DoDevaz_s.bundle", "--with",
@@ -109,5 +127,43 @@ TEST_F(EditorPointer, Qpx3HostWindowSaysWhileTheDeviceIsOutOfReach)
     waitForEditor("qpx3host editor", 30000);
     if (HasFatalFailure())
         return;
+    e2e::checkRatioReadOutDrags(*hand, *sim, kChannel, at(kRatioText));
+}
+
+// Edits made while the title says they stay in the plug-in are the user's:
+// once the other program lets go, they go to the device, and the device's
+// own strip (set on its front panel meanwhile) does not come back over them.
+TEST_F(EditorPointer, Qpx3HostEditsMadeWithoutTheDeviceReachItOnceItIsFree)
+{
+    // A fresh device holds the items' defaults, as the plug-in's own memory
+    // does until the device is bound.
+    const uint32_t ratio = device(FxCompRatio), attack = device(FxCompAttack);
+    const int holder = holdThePort(*sim);
+    ASSERT_GE(holder, 0) << "the other program could not take the interface";
+    for (auto [id, value] : {std::pair<uint16_t, uint32_t>{FxCompRatio, ratio + 30}, {FxCompAttack, attack + 40}})
+        ASSERT_TRUE(sim->ctl("set " + std::to_string(id) + " " + std::to_string(kChannel) + " " +
+                             std::to_string(value))
+                        .ok);
+
+    ASSERT_TRUE(host.launch(*x, *sim, QString::fromStdString(dir.path()), stage() + "/bin/qpx3host",
+                            {"run", stage() + "/QPX3/ZQ640-DoDevaz_s.bundle", "--with",
+                             stage() + "/bin/ZQ640-DeviceService.bundle", "--editor", "120", "--window"},
+                            {"QPX3HOST_KNOB_MODE=linear"}));
+    window = host.waitForWindow(*x, "qpx3host editor (no device: edits stay in the plug-in)", 30000);
+    ASSERT_FALSE(window.isEmpty()) << "no window saying that edits stay in the plug-in";
+    // Ten steps up on the ratio read-out, which only the plug-in sees.
+    hand->drag(at(kRatioText), 10, [] { return 0u; }, 1);
+    EXPECT_EQ(ratio + 30, device(FxCompRatio)) << "an edit reached a device another program holds";
+
+    close(holder);
+    waitForEditor("qpx3host editor", 30000);
+    if (HasFatalFailure())
+        return;
+    EXPECT_TRUE(devsim::waitUntil([&] { return device(FxCompRatio) == ratio + 10; }, 10000))
+        << "the device holds ratio " << device(FxCompRatio) << ", the plug-in's edit " << ratio + 10 << "\n"
+        << e2e::deviceWrites(*sim, FxCompRatio, kChannel);
+    EXPECT_EQ(attack, device(FxCompAttack)) << "the plug-in's attack did not reach the device";
+    EXPECT_TRUE(devsim::trafficSettles(*sim));
+    // The editor goes on from the plug-in's values: one more step.
     e2e::checkRatioReadOutDrags(*hand, *sim, kChannel, at(kRatioText));
 }

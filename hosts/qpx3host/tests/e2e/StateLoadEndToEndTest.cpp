@@ -1,0 +1,225 @@
+// The staged qpx3host loading channel-strip presets onto a simulated ZQ640
+// through the device service: a state cut short, a parameter block with too
+// few values, a reverb's state under the strip's class id and a state cut
+// inside a value are refused with a message that says why, and neither the
+// device nor the plug-in changes; a whole state leaves plug-in and device
+// holding the same values.
+#include "DevSimProcess.h"
+#include "TestDirs.h"
+#include "TrafficBudget.h"
+
+#include "ItemIds.h"
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+
+namespace {
+
+QString stage()
+{
+    return qEnvironmentVariable("ZQ640_STAGE_DIR");
+}
+
+struct ToolRun {
+    int exitCode = -1;
+    std::string out, err;
+};
+
+std::string readBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void writeBytes(const std::string& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// The component state inside a preset file, found through its chunk list.
+std::string componentState(const std::string& preset)
+{
+    if (preset.size() < 48 || preset.compare(0, 4, "QPX3") != 0)
+        return {};
+    int64_t list = 0;
+    std::memcpy(&list, preset.data() + 40, 8);
+    int32_t count = 0;
+    std::memcpy(&count, preset.data() + list + 4, 4);
+    for (int32_t i = 0; i < count; ++i) {
+        const char* entry = preset.data() + list + 8 + 20 * i;
+        int64_t offset = 0, size = 0;
+        std::memcpy(&offset, entry + 4, 8);
+        std::memcpy(&size, entry + 12, 8);
+        if (std::string(entry, 4) == "Comp")
+            return preset.substr(size_t(offset), size_t(size));
+    }
+    return {};
+}
+
+// A preset file of the class whose 32-digit id `classId` is, holding state.
+std::string presetOf(const std::string& classId, const std::string& state)
+{
+    std::string file = "QPX3";
+    const int32_t version = 1;
+    file.append(reinterpret_cast<const char*>(&version), 4);
+    file += classId;
+    const int64_t list = 48 + int64_t(state.size());
+    file.append(reinterpret_cast<const char*>(&list), 8);
+    file += state;
+    file += "List";
+    const int32_t count = 1;
+    file.append(reinterpret_cast<const char*>(&count), 4);
+    file += "Comp";
+    const int64_t offset = 48, size = int64_t(state.size());
+    file.append(reinterpret_cast<const char*>(&offset), 8);
+    file.append(reinterpret_cast<const char*>(&size), 8);
+    return file;
+}
+
+class StateLoad : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(sim.running()) << sim.output(); }
+
+    // The staged qpx3host on the test's simulator, bound through the device
+    // service, processing nothing; the leak checker stays on.
+    ToolRun tool(const QString& bundle, const QStringList& more)
+    {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        const QString home = QString::fromStdString(dir.path());
+        env.insert("HOME", home);
+        env.insert("XDG_DATA_HOME", home + "/data");
+        env.insert("XDG_RUNTIME_DIR", home);
+        env.insert("ZQ640_DEVSIM_SOCKET", QString::fromStdString(sim.socket()));
+        env.insert("LSAN_OPTIONS", "suppressions=" + qEnvironmentVariable("ZQ640_SOURCE_DIR") +
+                                       "/hosts/qpx3host/tests/e2e/lsan-programs.supp");
+        p.setProcessEnvironment(env);
+        QStringList args{"run", stage() + "/QPX3/" + bundle, "--with", stage() + "/bin/ZQ640-DeviceService.bundle",
+                         "--seconds", "0"};
+        p.start(stage() + "/bin/qpx3host", args + more);
+        ToolRun r;
+        if (!p.waitForFinished(60000)) {
+            p.kill();
+            p.waitForFinished(5000);
+            ADD_FAILURE() << "qpx3host did not finish";
+            return r;
+        }
+        r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        r.out = p.readAllStandardOutput().toStdString();
+        r.err = p.readAllStandardError().toStdString();
+        return r;
+    }
+    ToolRun strip(const QStringList& more) { return tool("ZQ640-DoDevaz_s.bundle", more); }
+
+    // The plug-in's parameters as qpx3host lists them, each by its text:
+    // the device's step, which a normalized value between two steps shares.
+    // Meters (ids from 0x10000000) move with the audio and are left out.
+    static std::string parameters(const ToolRun& r)
+    {
+        const size_t at = r.out.find("parameters: ");
+        if (at == std::string::npos)
+            return {};
+        std::istringstream lines(r.out.substr(at, r.out.find("preset saved", at) - at));
+        std::string shown;
+        for (std::string line; std::getline(lines, line);) {
+            if (std::strtoul(line.c_str(), nullptr, 10) >= 0x10000000ul)
+                continue;
+            const size_t value = line.find(" = ");
+            const size_t text = line.find(" (", value == std::string::npos ? 0 : value);
+            shown += value == std::string::npos || text == std::string::npos
+                         ? line + "\n"
+                         : line.substr(0, value) + line.substr(text) + "\n";
+        }
+        return shown;
+    }
+
+    std::string file(const std::string& name) const { return dir / name; }
+
+    devsim::DevSimProcess sim;
+    TempDir dir;
+};
+
+}  // namespace
+
+TEST_F(StateLoad, CutOrMislabelledStatesAreRefusedWithTheirReasonAndChangeNothing)
+{
+    // A preset unlike the device's defaults, and a reverb's state.
+    ToolRun made = strip({"--set", "0=0.3", "--set", "1=0.7", "--set", "3=0.45", "--set", "9=0.8", "--params", "--save-preset",
+                      QString::fromStdString(file("good.qpxpreset"))});
+    ASSERT_EQ(0, made.exitCode) << made.err;
+    ToolRun reverb = tool("ZQ640-Aurel_HALL.bundle", {"--save-preset", QString::fromStdString(file("hall.qpxpreset"))});
+    ASSERT_EQ(0, reverb.exitCode) << reverb.err;
+    const std::string good = readBytes(file("good.qpxpreset"));
+    const std::string classId = good.substr(8, 32);
+    const std::string state = componentState(good);
+    const std::string hall = componentState(readBytes(file("hall.qpxpreset")));
+    // "0000", 22 values, then the 756-byte chunk whose parameter block
+    // (88 bytes, after its 16-byte header) ends it.
+    ASSERT_EQ(size_t(4 + 88 + 756), state.size());
+    ASSERT_EQ(size_t(4 + 48), hall.size()) << "the reverb's 12 values and no chunk";
+    std::string tenInBlock = state.substr(0, state.size() - 48);
+    auto setLength = [&](size_t header, uint64_t length) {
+        for (int i = 0; i < 8; ++i)
+            tenInBlock[header + 8 + size_t(i)] = char(uint8_t(length >> (8 * i)));
+    };
+    setLength(4 + 88, 740 - 48);
+    setLength(tenInBlock.size() - 16 - 40, 40);
+
+    // The device as a run that loads nothing leaves it: another strip.
+    ToolRun other = strip({"--set", "0=0.9", "--set", "1=0.1", "--set", "3=0.2"});
+    ASSERT_EQ(0, other.exitCode) << other.err;
+    ToolRun fresh = strip({"--params"});
+    ASSERT_EQ(0, fresh.exitCode) << fresh.err;
+    ASSERT_TRUE(devsim::trafficSettles(sim));
+    const std::string image = sim.text("image all");
+    const uint32_t attack = sim.get(FxCompAttack, 0);
+
+    struct Case {
+        const char* what;
+        std::string state;
+        std::string why;
+    };
+    const Case cases[] = {
+        {"cut after 10 of its 22 values", state.substr(0, 4 + 40), "the state holds 10 of the effect's 22 values"},
+        {"a parameter block of 10 values, lengths consistent", tenInBlock,
+         "the state has a chunk whose parameter block holds 10 of the 22 values"},
+        {"a reverb's state under the strip's class id", hall, "the state holds 12 of the effect's 22 values"},
+        {"cut in the middle of a value", state.substr(0, 4 + 40 + 2),
+         "the state ends inside value 11 of the effect's 22"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeBytes(file("bad.qpxpreset"), presetOf(classId, c.state));
+        ToolRun r = strip({"--load-preset", QString::fromStdString(file("bad.qpxpreset")), "--params"});
+        EXPECT_EQ(1, r.exitCode) << r.out;
+        EXPECT_NE(std::string::npos, r.err.find("state refused, nothing changed: " + c.why)) << r.err;
+        EXPECT_NE(std::string::npos, r.err.find("the plug-in refused the preset")) << r.err;
+        EXPECT_TRUE(devsim::trafficSettles(sim));
+        EXPECT_EQ(image, sim.text("image all")) << "the device changed";
+        EXPECT_EQ(attack, sim.get(FxCompAttack, 0));
+        // The plug-in kept what it read from the device.
+        ToolRun after = strip({"--params"});
+        EXPECT_EQ(parameters(fresh), parameters(after));
+    }
+
+    // The whole state is taken, and plug-in and device agree on it.
+    ToolRun loaded = strip({"--load-preset", QString::fromStdString(file("good.qpxpreset")), "--params"});
+    ASSERT_EQ(0, loaded.exitCode) << loaded.err;
+    EXPECT_TRUE(devsim::trafficSettles(sim));
+    EXPECT_NE(image, sim.text("image all"));
+    ToolRun reread = strip({"--params"});
+    EXPECT_EQ(parameters(loaded), parameters(reread)) << "the plug-in's values and the device's differ";
+    EXPECT_EQ(parameters(made), parameters(reread));
+}
