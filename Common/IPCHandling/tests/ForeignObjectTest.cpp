@@ -16,21 +16,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using ipctest::kOtherUser;
 using ipctest::SemValue;
+using ipctest::semPath;
+using ipctest::shmPath;
 
 namespace {
-
-constexpr uid_t kOtherUser = 65534;
-
-std::string semPath(const std::string& name)
-{
-    return "/dev/shm/sem." + name.substr(name.find_first_not_of('/'));
-}
-
-std::string shmPath(const std::string& name)
-{
-    return "/dev/shm/" + name.substr(name.find_first_not_of('/'));
-}
 
 // What another local user leaves: the object with `value`, then given to
 // `owner` with `mode`. False when this machine does not allow it (not root).

@@ -167,4 +167,14 @@ int DeadPid()
     return child;
 }
 
+std::string semPath(const std::string& name)
+{
+    return "/dev/shm/sem." + name.substr(name.find_first_not_of('/'));
+}
+
+std::string shmPath(const std::string& name)
+{
+    return "/dev/shm/" + name.substr(name.find_first_not_of('/'));
+}
+
 }  // namespace ipctest

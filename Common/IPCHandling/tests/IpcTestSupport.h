@@ -16,6 +16,8 @@
 #include <optional>
 #include <string>
 
+#include <sys/types.h>
+
 namespace ipctest {
 
 // ".zqtest-<pid>-<hex>"
@@ -40,6 +42,12 @@ void PlantMark(int pid, uint64_t startTime = 0);
 
 // A process id that is not running.
 int DeadPid();
+
+// Another local user's id, to whom tests give objects they made.
+constexpr uid_t kOtherUser = 65534;
+// The files under /dev/shm that hold a named semaphore and a named segment.
+std::string semPath(const std::string& name);
+std::string shmPath(const std::string& name);
 
 class Stopwatch {
 public:

@@ -19,22 +19,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using ipctest::kOtherUser;
 using ipctest::Peer;
 using ipctest::SemValue;
+using ipctest::semPath;
+using ipctest::shmPath;
 
 namespace {
-
-constexpr uid_t kOtherUser = 65534;
-
-std::string semPath(const std::string& name)
-{
-    return "/dev/shm/sem." + name.substr(name.find_first_not_of('/'));
-}
-
-std::string shmPath(const std::string& name)
-{
-    return "/dev/shm/" + name.substr(name.find_first_not_of('/'));
-}
 
 bool giveAway(const std::string& path)
 {

@@ -14,6 +14,7 @@
 #include "EffectWindow.h"
 #include "FakeMemAPI.h"
 #include "ItemIds.h"
+#include "PresetFileBytes.h"
 #include "TestApp.h"
 #include "TrafficBudget.h"
 
@@ -663,42 +664,15 @@ TEST_F(PresetsThroughTheFileMenu, APresetOpenedAfterEachKindOfChangeLeavesTheRea
         << "the reopened window shows another attack than the device's " << saved;
 }
 
-// The component state inside a preset file, found through its chunk list.
+// The component state inside a preset file, and a preset file of the class
+// whose 32-digit id `classId` is, holding state.
 QByteArray componentStateOf(const QByteArray& preset)
 {
-    if (preset.size() < 48 || !preset.startsWith("QPX3"))
-        return {};
-    int64_t list = 0;
-    std::memcpy(&list, preset.constData() + 40, 8);
-    int32_t count = 0;
-    std::memcpy(&count, preset.constData() + list + 4, 4);
-    for (int32_t i = 0; i < count; ++i) {
-        const char* entry = preset.constData() + list + 8 + 20 * i;
-        int64_t offset = 0, size = 0;
-        std::memcpy(&offset, entry + 4, 8);
-        std::memcpy(&size, entry + 12, 8);
-        if (QByteArray(entry, 4) == "Comp")
-            return preset.mid(int(offset), int(size));
-    }
-    return {};
+    return QByteArray::fromStdString(presettest::componentState(preset.toStdString()));
 }
-
-// A preset file of the class whose 32-digit id `classId` is, holding state.
 QByteArray presetHolding(const QByteArray& classId, const QByteArray& state)
 {
-    QByteArray file = "QPX3";
-    const int32_t version = 1, count = 1;
-    const int64_t list = 48 + state.size(), offset = 48, size = state.size();
-    file.append(reinterpret_cast<const char*>(&version), 4);
-    file += classId;
-    file.append(reinterpret_cast<const char*>(&list), 8);
-    file += state;
-    file += "List";
-    file.append(reinterpret_cast<const char*>(&count), 4);
-    file += "Comp";
-    file.append(reinterpret_cast<const char*>(&offset), 8);
-    file.append(reinterpret_cast<const char*>(&size), 8);
-    return file;
+    return QByteArray::fromStdString(presettest::presetOf(classId.toStdString(), state.toStdString()));
 }
 
 // A preset cut after 10 of the strip's 22 values, opened through File >

@@ -5,6 +5,7 @@
 // device nor the plug-in changes; a whole state leaves plug-in and device
 // holding the same values.
 #include "DevSimProcess.h"
+#include "PresetFileBytes.h"
 #include "TestDirs.h"
 #include "TrafficBudget.h"
 
@@ -46,46 +47,6 @@ std::string readBytes(const std::string& path)
 void writeBytes(const std::string& path, const std::string& bytes)
 {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
-
-// The component state inside a preset file, found through its chunk list.
-std::string componentState(const std::string& preset)
-{
-    if (preset.size() < 48 || preset.compare(0, 4, "QPX3") != 0)
-        return {};
-    int64_t list = 0;
-    std::memcpy(&list, preset.data() + 40, 8);
-    int32_t count = 0;
-    std::memcpy(&count, preset.data() + list + 4, 4);
-    for (int32_t i = 0; i < count; ++i) {
-        const char* entry = preset.data() + list + 8 + 20 * i;
-        int64_t offset = 0, size = 0;
-        std::memcpy(&offset, entry + 4, 8);
-        std::memcpy(&size, entry + 12, 8);
-        if (std::string(entry, 4) == "Comp")
-            return preset.substr(size_t(offset), size_t(size));
-    }
-    return {};
-}
-
-// A preset file of the class whose 32-digit id `classId` is, holding state.
-std::string presetOf(const std::string& classId, const std::string& state)
-{
-    std::string file = "QPX3";
-    const int32_t version = 1;
-    file.append(reinterpret_cast<const char*>(&version), 4);
-    file += classId;
-    const int64_t list = 48 + int64_t(state.size());
-    file.append(reinterpret_cast<const char*>(&list), 8);
-    file += state;
-    file += "List";
-    const int32_t count = 1;
-    file.append(reinterpret_cast<const char*>(&count), 4);
-    file += "Comp";
-    const int64_t offset = 48, size = int64_t(state.size());
-    file.append(reinterpret_cast<const char*>(&offset), 8);
-    file.append(reinterpret_cast<const char*>(&size), 8);
-    return file;
 }
 
 class StateLoad : public ::testing::Test {
@@ -163,8 +124,8 @@ TEST_F(StateLoad, CutOrMislabelledStatesAreRefusedWithTheirReasonAndChangeNothin
     ASSERT_EQ(0, reverb.exitCode) << reverb.err;
     const std::string good = readBytes(file("good.qpxpreset"));
     const std::string classId = good.substr(8, 32);
-    const std::string state = componentState(good);
-    const std::string hall = componentState(readBytes(file("hall.qpxpreset")));
+    const std::string state = presettest::componentState(good);
+    const std::string hall = presettest::componentState(readBytes(file("hall.qpxpreset")));
     // "0000", 22 values, then the 756-byte chunk whose parameter block
     // (88 bytes, after its 16-byte header) ends it.
     ASSERT_EQ(size_t(4 + 88 + 756), state.size());
@@ -201,7 +162,7 @@ TEST_F(StateLoad, CutOrMislabelledStatesAreRefusedWithTheirReasonAndChangeNothin
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        writeBytes(file("bad.qpxpreset"), presetOf(classId, c.state));
+        writeBytes(file("bad.qpxpreset"), presettest::presetOf(classId, c.state));
         ToolRun r = strip({"--load-preset", QString::fromStdString(file("bad.qpxpreset")), "--params"});
         EXPECT_EQ(1, r.exitCode) << r.out;
         EXPECT_NE(std::string::npos, r.err.find("state refused, nothing changed: " + c.why)) << r.err;

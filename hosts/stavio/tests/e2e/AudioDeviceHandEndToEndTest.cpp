@@ -8,17 +8,12 @@
 // - chosen in the driver-setup dialog with "Don't ask again" ticked, it is
 //   the device of the next start, which asks nothing.
 // After each action the device's memory is read and its traffic must settle.
-#include "EditorHand.h"
-#include "ExtensionTestSupport.h"
+#include "StavioHand.h"
 #include "TrafficBudget.h"
 
 #include "ItemIds.h"
 
 #include <gtest/gtest.h>
-
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
-#include <X11/keysym.h>
 
 #include <fstream>
 #include <initializer_list>
@@ -31,56 +26,15 @@ namespace {
 
 const int kOwnNames = exttest::useOwnHandoverNames("stavdev");
 
-// Keys as a hand types them on the test's display.
-class Keyboard {
-public:
-    explicit Keyboard(const e2e::XSession& x) : display(XOpenDisplay(x.name().toUtf8().constData())) {}
-    ~Keyboard()
-    {
-        if (display)
-            XCloseDisplay(display);
-    }
-    bool ready() const { return display != nullptr; }
-    void press(KeySym key, std::initializer_list<KeySym> modifiers = {})
-    {
-        for (KeySym m : modifiers)
-            XTestFakeKeyEvent(display, XKeysymToKeycode(display, m), True, CurrentTime);
-        XTestFakeKeyEvent(display, XKeysymToKeycode(display, key), True, CurrentTime);
-        XTestFakeKeyEvent(display, XKeysymToKeycode(display, key), False, CurrentTime);
-        for (auto m = std::rbegin(modifiers); m != std::rend(modifiers); ++m)
-            XTestFakeKeyEvent(display, XKeysymToKeycode(display, *m), False, CurrentTime);
-        XFlush(display);
-        e2e::pause(300);
-    }
-
-private:
-    Display* display;
-};
-
 const QStringList kMainWindow = {"Untitled - Stavio", "Untitled* - Stavio"};
 
-class AudioDeviceHand : public e2e::EditorHostTest {
+class AudioDeviceHand : public stavhand::StavioKeysTest {
 protected:
+    AudioDeviceHand() : StavioKeysTest("stavdev") {}
     void SetUp() override
     {
         (void)kOwnNames;
-        ASSERT_NO_FATAL_FAILURE(EditorHostTest::SetUp());
-        // It asks before it drops a changed project: ended as a session ends it.
-        host.ending = e2e::HostProgram::Ending::Terminating;
-        keys.reset(new Keyboard(*x));
-        ASSERT_TRUE(keys->ready());
-        for (const char* sub : {"modules", "data", "config", "Documents"})
-            ASSERT_EQ(::mkdir(dir.file(sub).c_str(), 0700), 0) << sub;
-        const std::string stage = exttest::stageDir();
-        for (const char* module : {"zq640_extension", "TavrKOdriverSetup"})
-            ASSERT_EQ(::symlink((stage + "/HostExtensions/" + module + ".bundle").c_str(),
-                                dir.file(std::string("modules/") + module + ".bundle").c_str()),
-                      0);
-    }
-    void TearDown() override
-    {
-        EditorHostTest::TearDown();
-        keys.reset();
+        ASSERT_NO_FATAL_FAILURE(StavioKeysTest::SetUp());
     }
 
     // How the driver-setup dialog (which driver should the host use?) is answered.
@@ -89,11 +43,7 @@ protected:
     // dialog so; with NotAsked, a dialog that shows fails the test.
     void startHost(Answer answer)
     {
-        const QString stage = QString::fromStdString(exttest::stageDir());
-        const QString home = QString::fromStdString(dir.path);
-        ASSERT_TRUE(host.launch(*x, *sim, home, stage + "/bin/stavio-host",
-                                {"--modules", home + "/modules", "--pool", home + "/pool.txt"},
-                                {"XDG_CONFIG_HOME=" + home + "/config", "XDG_DOCUMENTS_DIR=" + home + "/Documents"}));
+        ASSERT_TRUE(launchHost());
         QRect main;
         bool asked = false;
         devsim::waitUntil(
@@ -128,29 +78,6 @@ protected:
         } else {
             EXPECT_TRUE(asked) << "the driver-setup dialog did not show";
         }
-    }
-    // Puts the keyboard on the first shown window of those titles: a click
-    // on its lower right corner, where its form has no control.
-    bool focus(const QString& title, bool wait = true) { return focus(QStringList{title}, wait); }
-    bool focus(const QStringList& titles, bool wait = true)
-    {
-        QRect r;
-        devsim::waitUntil(
-            [&] {
-                for (const QString& t : titles)
-                    if (!(r = x->findWindow(t)).isEmpty())
-                        return true;
-                return false;
-            },
-            wait ? 20000 : 0);
-        if (r.isEmpty())
-            return false;
-        hand->click(r.bottomRight() - QPoint(4, 4));
-        return true;
-    }
-    bool shown(const QString& title, int timeoutMs = 20000)
-    {
-        return !host.waitForWindow(*x, title, timeoutMs).isEmpty();
     }
     // Selects a row of the track list (a key: Home the first, End the
     // last) and asks for its pane (Tracks > Track Pane) until it opens;
@@ -190,8 +117,6 @@ protected:
         return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     }
 
-    exttest::TempDir dir{"stavdev"};
-    std::unique_ptr<Keyboard> keys;
 };
 
 } // namespace

@@ -7,17 +7,12 @@
 // documents folder), and the title names the file, its rate the device's;
 // opened again, it shows unmodified; the pane's "Edit Insert" opens the channel strip's editor. After each action the
 // device's memory is read and its traffic must settle.
-#include "EditorHand.h"
-#include "ExtensionTestSupport.h"
+#include "StavioHand.h"
 #include "TrafficBudget.h"
 
 #include "ItemIds.h"
 
 #include <gtest/gtest.h>
-
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
-#include <X11/keysym.h>
 
 #include <fstream>
 #include <iterator>
@@ -32,70 +27,19 @@ const int kOwnNames = exttest::useOwnHandoverNames("stavhand");
 
 const QString kEditorTitle = "Ostrel ZQ640 Channel Strip 1-2";
 
-// Keys as a hand types them on the test's display.
-class Keyboard {
-public:
-    explicit Keyboard(const e2e::XSession& x) : display(XOpenDisplay(x.name().toUtf8().constData())) {}
-    ~Keyboard()
-    {
-        if (display)
-            XCloseDisplay(display);
-    }
-    bool ready() const { return display != nullptr; }
-    void press(KeySym key, std::initializer_list<KeySym> modifiers = {})
-    {
-        for (KeySym m : modifiers)
-            XTestFakeKeyEvent(display, XKeysymToKeycode(display, m), True, CurrentTime);
-        XTestFakeKeyEvent(display, XKeysymToKeycode(display, key), True, CurrentTime);
-        XTestFakeKeyEvent(display, XKeysymToKeycode(display, key), False, CurrentTime);
-        for (auto m = std::rbegin(modifiers); m != std::rend(modifiers); ++m)
-            XTestFakeKeyEvent(display, XKeysymToKeycode(display, *m), False, CurrentTime);
-        XFlush(display);
-        e2e::pause(300);
-    }
-    // Lower-case letters, digits and dots.
-    void type(const std::string& text)
-    {
-        for (char c : text)
-            press(c == '.' ? XK_period : KeySym(c));
-    }
-
-private:
-    Display* display;
-};
-
-class MainWindowHand : public e2e::EditorHostTest {
+class MainWindowHand : public stavhand::StavioKeysTest {
 protected:
+    MainWindowHand() : StavioKeysTest("stavhand") {}
     void SetUp() override
     {
         (void)kOwnNames;
-        ASSERT_NO_FATAL_FAILURE(EditorHostTest::SetUp());
-        // It asks before it drops a changed project: ended as a session ends it.
-        host.ending = e2e::HostProgram::Ending::Terminating;
-        keys.reset(new Keyboard(*x));
-        ASSERT_TRUE(keys->ready());
-        for (const char* sub : {"modules", "data", "config", "Documents"})
-            ASSERT_EQ(::mkdir(dir.file(sub).c_str(), 0700), 0) << sub;
-        const std::string stage = exttest::stageDir();
-        for (const char* module : {"zq640_extension", "TavrKOdriverSetup"})
-            ASSERT_EQ(::symlink((stage + "/HostExtensions/" + module + ".bundle").c_str(),
-                                dir.file(std::string("modules/") + module + ".bundle").c_str()),
-                      0);
-    }
-    void TearDown() override
-    {
-        EditorHostTest::TearDown();
-        keys.reset();
+        ASSERT_NO_FATAL_FAILURE(StavioKeysTest::SetUp());
     }
 
     // The host without a plug-in folder named: it finds the stage's.
     void startHost()
     {
-        const QString stage = QString::fromStdString(exttest::stageDir());
-        const QString home = QString::fromStdString(dir.path);
-        ASSERT_TRUE(host.launch(*x, *sim, home, stage + "/bin/stavio-host",
-                                {"--modules", home + "/modules", "--pool", home + "/pool.txt"},
-                                {"XDG_CONFIG_HOME=" + home + "/config", "XDG_DOCUMENTS_DIR=" + home + "/Documents"}));
+        ASSERT_TRUE(launchHost());
         // The extensions may ask first: the driver-setup dialog is
         // cancelled, the offer to select the interface's driver taken.
         QRect main;
@@ -111,30 +55,6 @@ protected:
             120000);
         ASSERT_FALSE(main.isEmpty()) << "no main window";
     }
-    // Puts the keyboard on the window of that title: a click on its lower
-    // right corner, where its form has no control. False when it is not shown.
-    bool focus(const QString& title, bool wait = true) { return focus(QStringList{title}, wait); }
-    // The first shown of those titles.
-    bool focus(const QStringList& titles, bool wait = true)
-    {
-        QRect r;
-        devsim::waitUntil(
-            [&] {
-                for (const QString& t : titles)
-                    if (!(r = x->findWindow(t)).isEmpty())
-                        return true;
-                return false;
-            },
-            wait ? 20000 : 0);
-        if (r.isEmpty())
-            return false;
-        hand->click(r.bottomRight() - QPoint(4, 4));
-        return true;
-    }
-    bool shown(const QString& title, int timeoutMs = 20000)
-    {
-        return !host.waitForWindow(*x, title, timeoutMs).isEmpty();
-    }
     // Waits for a device value after a key; then for the traffic to settle.
     ::testing::AssertionResult reaches(uint16_t id, uint16_t channel, uint32_t wanted)
     {
@@ -144,8 +64,6 @@ protected:
         return devsim::trafficSettles(*sim);
     }
 
-    exttest::TempDir dir{"stavhand"};
-    std::unique_ptr<Keyboard> keys;
 };
 
 } // namespace

@@ -8,8 +8,7 @@
 // moving and removing a track leaves the pane and editor windows where the
 // user put them. After each action the device's memory is read, its traffic
 // must settle, and the windows' places are read from the X server.
-#include "EditorHand.h"
-#include "ExtensionTestSupport.h"
+#include "StavioHand.h"
 #include "TrafficBudget.h"
 
 #include "ItemIds.h"
@@ -26,21 +25,13 @@ const int kOwnNames = exttest::useOwnHandoverNames("panewin");
 const QString kPane = "Audio 1";
 const QString kEditor = "Ostrel ZQ640 Channel Strip 1-2";
 
-class PaneWindowsHand : public e2e::EditorHostTest {
+class PaneWindowsHand : public stavhand::StavioHostTest {
 protected:
+    PaneWindowsHand() : StavioHostTest("panewin") {}
     void SetUp() override
     {
         (void)kOwnNames;
-        ASSERT_NO_FATAL_FAILURE(EditorHostTest::SetUp());
-        // It asks before it drops a changed project: ended as a session ends it.
-        host.ending = e2e::HostProgram::Ending::Terminating;
-        for (const char* sub : {"modules", "data", "config", "Documents"})
-            ASSERT_EQ(::mkdir(dir.file(sub).c_str(), 0700), 0) << sub;
-        const std::string stage = exttest::stageDir();
-        for (const char* module : {"zq640_extension", "TavrKOdriverSetup"})
-            ASSERT_EQ(::symlink((stage + "/HostExtensions/" + module + ".bundle").c_str(),
-                                dir.file(std::string("modules/") + module + ".bundle").c_str()),
-                      0);
+        ASSERT_NO_FATAL_FAILURE(StavioHostTest::SetUp());
     }
 
     // A key or chord ("Alt_L+f"), and a moment for the program to take it.
@@ -76,10 +67,6 @@ protected:
     }
     // The main window of the project of that name, changed or not.
     static QStringList main(const QString& name) { return {name + " - Stavio", name + "* - Stavio"}; }
-    bool shown(const QString& title, int timeoutMs = 20000)
-    {
-        return !host.waitForWindow(*x, title, timeoutMs).isEmpty();
-    }
     bool gone(const QString& title, int timeoutMs = 10000)
     {
         return devsim::waitUntil([&] { return x->findWindow(title).isEmpty(); }, timeoutMs);
@@ -88,11 +75,7 @@ protected:
     // The host on the interface's driver with a new project, "Untitled".
     void startOnInterface()
     {
-        const QString stage = QString::fromStdString(exttest::stageDir());
-        const QString home = QString::fromStdString(dir.path);
-        ASSERT_TRUE(host.launch(*x, *sim, home, stage + "/bin/stavio-host",
-                                {"--modules", home + "/modules", "--pool", home + "/pool.txt"},
-                                {"XDG_CONFIG_HOME=" + home + "/config", "XDG_DOCUMENTS_DIR=" + home + "/Documents"}));
+        ASSERT_TRUE(launchHost());
         // The driver-setup dialog is cancelled, the offer to select the
         // interface's driver taken.
         ASSERT_TRUE(devsim::waitUntil(
@@ -188,8 +171,6 @@ protected:
         ASSERT_TRUE(shown(name + ".stavio - Stavio")) << "not saved as " << name.toStdString();
         EXPECT_TRUE(devsim::trafficSettles(*sim)) << "after saving";
     }
-
-    exttest::TempDir dir{"panewin"};
 };
 
 } // namespace
