@@ -1,0 +1,543 @@
+// The operation manual's text against the programs: every command-line
+// option it names is in that tool's --help (the staged tools are run), every
+// simulator command it names is one the simulator knows, every message it
+// quotes is in the sources, and every menu path it names is made of entries
+// the programs' menus have.
+#include "DevSimProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QMap>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
+#include <QStringList>
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+QString env(const char* name) { return QString::fromLocal8Bit(qgetenv(name)); }
+
+// Regular files only, at most 8 MB.
+QString readText(const QString& path)
+{
+    QFile f(path);
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > (8 << 20))
+        return QString();
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.read(8 << 20)) : QString();
+}
+
+// The manual as units a statement does not cross: a paragraph or list item
+// (its lines joined), a table row, or a line of code (continuations
+// joined). Each knows the headings above it.
+struct Unit {
+    QString text;  // code marks and emphasis removed from prose
+    QString raw;   // as written
+    QStringList headings;  // level 1 first
+    bool code = false;
+    bool tableRow = false;
+    bool tableHead = false;  // the first row of a table
+};
+
+std::vector<Unit> unitsOf(const QString& markdown)
+{
+    std::vector<Unit> units;
+    QStringList headings;
+    QString pending;
+    bool fenced = false;
+    auto flush = [&]() {
+        const QString text = pending.simplified();
+        if (!text.isEmpty())
+            units.push_back({text, text, headings, false, false, false});
+        pending.clear();
+    };
+    const QRegularExpression heading("^(#{1,6})\\s+(.*)$");
+    QString codeLine;
+    bool inTable = false;
+    for (const QString& line : markdown.split('\n')) {
+        const bool wasTable = inTable;
+        inTable = !fenced && line.trimmed().startsWith('|');
+        if (line.startsWith("```")) {
+            flush();
+            fenced = !fenced;
+            continue;
+        }
+        if (fenced) {
+            codeLine += line;
+            if (codeLine.endsWith('\\')) {
+                codeLine.chop(1);
+                continue;
+            }
+            units.push_back({codeLine.simplified(), codeLine.simplified(), headings, true, false, false});
+            codeLine.clear();
+            continue;
+        }
+        const QRegularExpressionMatch h = heading.match(line);
+        if (h.hasMatch()) {
+            flush();
+            const int level = h.captured(1).size();
+            while (headings.size() >= level)
+                headings.removeLast();
+            while (headings.size() < level - 1)
+                headings << QString();
+            headings << h.captured(2);
+            continue;
+        }
+        const QString trimmed = line.trimmed();
+        if (trimmed.startsWith('|')) {
+            flush();
+            units.push_back({trimmed, trimmed, headings, false, true, !wasTable});
+        } else if (trimmed.isEmpty() || trimmed.startsWith("- ") || QRegularExpression("^\\d+\\. ").match(trimmed).hasMatch() ||
+                   trimmed.startsWith("![")) {
+            flush();
+            pending = trimmed;
+        } else {
+            pending += ' ' + trimmed;
+        }
+    }
+    flush();
+    for (Unit& u : units)
+        if (!u.code)
+            u.text.remove('`').remove("**");
+    return units;
+}
+
+QStringList cellsOf(const QString& row)
+{
+    QStringList cells = row.split('|');
+    if (!cells.isEmpty())
+        cells.removeFirst();
+    if (!cells.isEmpty())
+        cells.removeLast();
+    for (QString& c : cells)
+        c = c.trimmed();
+    return cells;
+}
+
+// The rows of every table whose header is `header`, header and rule left out.
+std::vector<QStringList> tableRows(const std::vector<Unit>& units, const QStringList& header)
+{
+    std::vector<QStringList> rows;
+    bool in = false;
+    for (const Unit& u : units) {
+        if (!u.tableRow)
+            in = false;
+        else if (u.tableHead)
+            in = cellsOf(u.text) == header;
+        else if (in && !u.text.startsWith("|---"))
+            rows.push_back(cellsOf(u.text));
+    }
+    return rows;
+}
+
+class ManualTextTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        manual = readText(env("ZQ640_MANUAL_SOURCE"));
+        ASSERT_FALSE(manual.isEmpty()) << env("ZQ640_MANUAL_SOURCE").toStdString();
+        units = unitsOf(manual);
+        source = env("ZQ640_SOURCE_DIR");
+        ASSERT_FALSE(source.isEmpty());
+    }
+
+    QString manual;
+    std::vector<Unit> units;
+    QString source;
+};
+
+// --- options -----------------------------------------------------------------
+
+// Every tool on the stage's bin/ that a person runs.
+const char* const kTools[] = {"zq640-devsim", "stavio-host", "qpx3host",    "zq640-handover",
+                              "zq640-stage",  "dodevaz-wav", "aurel_ir_wav", "aurel_calibrate"};
+
+// What `tool --help` prints, on either stream.
+QString helpOf(const QString& tool)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(env("ZQ640_STAGE_DIR") + "/bin/" + tool, {"--help"});
+    if (!p.waitForStarted(10000))
+        return QString();
+    if (!p.waitForFinished(60000)) {
+        p.kill();
+        p.waitForFinished();
+    }
+    return QString::fromLocal8Bit(p.readAll());
+}
+
+QRegularExpression wordOf(const QString& word)
+{
+    return QRegularExpression("(?<![\\w-])" + QRegularExpression::escape(word) + "(?![\\w-])");
+}
+
+// The tool a unit's options belong to where the unit does not name one:
+// the nearest heading that names a tool.
+QString toolOfHeadings(const QStringList& headings)
+{
+    for (int i = headings.size() - 1; i >= 0; --i)
+        for (const char* tool : kTools)
+            if (wordOf(tool).match(headings[i]).hasMatch())
+                return tool;
+    return QString();
+}
+
+struct NamedOption {
+    QString option;
+    QString tool;  // empty: named without a tool
+    QString where;
+};
+
+// Every --option of the text with the tool it belongs to: the tool named
+// last before it in its unit, else the one its section is about.
+std::vector<NamedOption> optionsOf(const std::vector<Unit>& units)
+{
+    std::vector<NamedOption> found;
+    const QRegularExpression option("(?<![\\w-])--[a-z][a-z0-9-]*");
+    for (const Unit& u : units) {
+        QMap<int, QString> toolAt;
+        for (const char* tool : kTools) {
+            QRegularExpressionMatchIterator it = wordOf(tool).globalMatch(u.text);
+            while (it.hasNext())
+                toolAt.insert(int(it.next().capturedStart()), tool);
+        }
+        QRegularExpressionMatchIterator it = option.globalMatch(u.text);
+        while (it.hasNext()) {
+            const QRegularExpressionMatch m = it.next();
+            QString tool = toolOfHeadings(u.headings);
+            for (auto t = toolAt.cbegin(); t != toolAt.cend() && t.key() < m.capturedStart(); ++t)
+                tool = t.value();
+            found.push_back({m.captured(), tool, u.text.left(90)});
+        }
+    }
+    return found;
+}
+
+TEST_F(ManualTextTest, EveryOptionItNamesIsInThatToolsHelp)
+{
+    QMap<QString, QString> help;
+    for (const char* tool : kTools) {
+        help[tool] = helpOf(tool);
+        EXPECT_FALSE(help[tool].isEmpty()) << tool << " --help printed nothing";
+    }
+    const std::vector<NamedOption> options = optionsOf(units);
+    ASSERT_GE(options.size(), 30u) << "the manual's options were not found";
+    for (const NamedOption& o : options) {
+        if (o.tool.isEmpty()) {
+            bool anywhere = false;
+            for (const QString& text : help)
+                anywhere = anywhere || wordOf(o.option).match(text).hasMatch();
+            EXPECT_TRUE(anywhere) << o.option.toStdString() << " is no tool's option, in: " << o.where.toStdString();
+        } else {
+            EXPECT_TRUE(wordOf(o.option).match(help[o.tool]).hasMatch())
+                << o.option.toStdString() << " is not in `" << o.tool.toStdString()
+                << " --help`, in: " << o.where.toStdString();
+        }
+    }
+}
+
+TEST_F(ManualTextTest, OptionsBelongToTheToolNamedBeforeThemOrToTheirSection)
+{
+    const std::vector<Unit> sample = unitsOf("# Tools\n\nRun `qpx3host run M --with S` and `zq640-handover high --hold 5`.\n\n"
+                                             "## zq640-devsim: the simulator\n\n| `--rate HZ` | the rate |\n\n"
+                                             "Without `--seed`.\n\n```\nstavio-host \\\n  --modules DIR\n```\n\n# Other\n\nA `--stray` one.\n");
+    const std::vector<NamedOption> found = optionsOf(sample);
+    std::vector<std::pair<std::string, std::string>> got;
+    for (const NamedOption& o : found)
+        got.emplace_back(o.option.toStdString(), o.tool.toStdString());
+    const std::vector<std::pair<std::string, std::string>> want = {
+        {"--with", "qpx3host"},       {"--hold", "zq640-handover"}, {"--rate", "zq640-devsim"},
+        {"--seed", "zq640-devsim"},   {"--modules", "stavio-host"}, {"--stray", ""}};
+    EXPECT_EQ(got, want);
+}
+
+// --- simulator commands ----------------------------------------------------------
+
+TEST_F(ManualTextTest, EverySimulatorCommandItNamesIsOneTheSimulatorKnows)
+{
+    devsim::DevSimProcess sim;
+    ASSERT_TRUE(sim.running()) << sim.output();
+    const QString help = QString::fromStdString(sim.text("help"));
+    ASSERT_FALSE(help.startsWith("ERROR")) << help.toStdString();
+    // The commands: each line's first word, and the words of "a | b" lines;
+    // "help" answered the list itself.
+    QSet<QString> known{"help"};
+    for (const QString& line : help.split('\n')) {
+        const QRegularExpressionMatch m = QRegularExpression("^([a-z][a-z-]*)(?:\\s*\\|\\s*([a-z][a-z-]*))?").match(line);
+        if (m.hasMatch()) {
+            known << m.captured(1);
+            if (!m.captured(2).isEmpty())
+                known << m.captured(2);
+        }
+    }
+    ASSERT_TRUE(known.contains("plug") && known.contains("unplug") && known.contains("meter")) << help.toStdString();
+
+    // Commands in code: code lines and `...` spans of the prose.
+    QStringList named;
+    const QRegularExpression ctl("(?<![\\w-])ctl\\s+([a-z][a-z-]*)");
+    for (const Unit& u : units) {
+        QStringList code{u.raw};
+        if (!u.code) {
+            code.clear();
+            QRegularExpressionMatchIterator span = QRegularExpression("`([^`]+)`").globalMatch(u.raw);
+            while (span.hasNext())
+                code << span.next().captured(1);
+        }
+        for (const QString& c : code) {
+            QRegularExpressionMatchIterator it = ctl.globalMatch(c);
+            while (it.hasNext())
+                named << it.next().captured(1);
+        }
+    }
+    // The first column of the command tables: their first words.
+    for (const QStringList& row : tableRows(units, {"command", "does"}))
+        for (const QString& entry : row.value(0).split(QRegularExpression(",\\s*")))
+            named << entry.section(' ', 0, 0);
+    ASSERT_GE(named.size(), 15) << "the manual's simulator commands were not found";
+    for (const QString& c : named)
+        EXPECT_TRUE(known.contains(c)) << "`zq640-devsim ctl " << c.toStdString() << "` is not a command of the simulator";
+}
+
+// --- messages ----------------------------------------------------------------------
+
+// The production sources as one text: every file of the tree's code
+// folders but tests, benchmarks and fuzz targets; string literals split over
+// lines joined, escaped quotes as quotes.
+QString sourceText(const QString& root)
+{
+    QString all;
+    std::vector<std::string> folders;
+    for (const char* top : {"Editor", "host", "hosts", "sim", "QPX3", "Common", "MemAPI", "platform"})
+        folders.push_back((root + "/" + top).toStdString());
+    const QRegularExpression wanted("\\.(cpp|h|srf|xml)$");
+    while (!folders.empty()) {
+        const std::string dir = folders.back();
+        folders.pop_back();
+        DIR* d = ::opendir(dir.c_str());
+        if (!d)
+            continue;
+        while (dirent* e = ::readdir(d)) {
+            const std::string name = e->d_name;
+            if (name == "." || name == ".." || name == "tests" || name == "bench" || name == "fuzz")
+                continue;
+            const std::string path = dir + "/" + name;
+            struct stat st;
+            if (::lstat(path.c_str(), &st) != 0)
+                continue;
+            if (S_ISDIR(st.st_mode))
+                folders.push_back(path);
+            else if (S_ISREG(st.st_mode) && wanted.match(QString::fromStdString(name)).hasMatch())
+                all += readText(QString::fromStdString(path)) + '\n';
+        }
+        ::closedir(d);
+    }
+    all.replace(QRegularExpression("\"\\s*\\n\\s*\""), QString());
+    all.replace("\\\"", "\"");
+    return all;
+}
+
+// A quoted message as a pattern over the sources: "…" stands for any text,
+// a number for itself or a placeholder, a space for any white space.
+QRegularExpression messagePattern(const QString& message)
+{
+    QString pattern;
+    const QRegularExpression piece("(…|\\.\\.\\.)|(\\d+)|(\\s+)|(.)");
+    QRegularExpressionMatchIterator it = piece.globalMatch(message);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        if (!m.captured(1).isEmpty())
+            pattern += ".{0,80}?";
+        else if (!m.captured(2).isEmpty())
+            pattern += "(?:" + m.captured(2) + "|%\\d|%[a-z]+|\\{\\d+\\})";
+        else if (!m.captured(3).isEmpty())
+            pattern += "(?:\\s|\\\\n)+";
+        else
+            pattern += QRegularExpression::escape(m.captured(4));
+    }
+    return QRegularExpression(pattern);
+}
+
+// The messages the text quotes: the first column of its table of messages,
+// and every quoted sentence (ending in . ? or !) of its prose.
+QStringList messagesOf(const std::vector<Unit>& units)
+{
+    QStringList messages;
+    for (const QStringList& row : tableRows(units, {"message", "meaning and what to do"}))
+        messages << row.value(0);
+    for (const Unit& u : units) {
+        if (u.code || u.tableRow)
+            continue;
+        // Quotes pair up in their order: every second piece is quoted.
+        const QStringList pieces = u.text.split('"');
+        for (int i = 1; i < pieces.size() - 1; i += 2) {
+            const QString text = pieces[i].trimmed();
+            if (text.contains(' ') && QRegularExpression("[.?!]$").match(text).hasMatch())
+                messages << text;
+        }
+    }
+    return messages;
+}
+
+TEST_F(ManualTextTest, EveryMessageItQuotesIsInTheSources)
+{
+    const QString sources = sourceText(source);
+    ASSERT_GT(sources.size(), 1000000) << "the sources were not found below " << source.toStdString();
+    const QStringList messages = messagesOf(units);
+    ASSERT_GE(messages.size(), 15) << "the manual's messages were not found";
+    for (const QString& m : messages)
+        EXPECT_TRUE(messagePattern(m).match(sources).hasMatch()) << "\"" << m.toStdString() << "\" is in no source";
+}
+
+TEST(ManualMessagePattern, TakesPlaceholdersEllipsesAndBrokenLines)
+{
+    const QString sources = "tr(\"Copy Mix %1 settings to Mix %2 settings?\")\n"
+                            "tr(\"Failed to load \"%1\" document.\")\n"
+                            "tr(\"No program to show documents is installed (x).\\nThe document\")\n";
+    EXPECT_TRUE(messagePattern("Copy Mix 1 settings to Mix 2 settings?").match(sources).hasMatch());
+    EXPECT_TRUE(messagePattern("Failed to load \"…\" document.").match(sources).hasMatch());
+    EXPECT_TRUE(messagePattern("installed (x). The document").match(sources).hasMatch());
+    EXPECT_FALSE(messagePattern("Copy Mix 1 settings to Mix 2 scenes?").match(sources).hasMatch());
+    EXPECT_FALSE(messagePattern("Failed to load the document.").match(sources).hasMatch());
+}
+
+// --- menus -------------------------------------------------------------------------
+
+// The menus the manual names, and the sources that make their entries.
+struct Menu {
+    const char* name;
+    std::vector<const char*> files;
+    bool titled;  // the menu's own name is an entry of the menu bar
+};
+const Menu kMenus[] = {
+    // The mixer's file menu (the tool bar's three lines) and the effect
+    // editors' file menu have no title.
+    {"File menu", {"Editor/Editor/shell/ToolArea.cpp", "Editor/Editor/effects/EffectWindow.cpp"}, false},
+    {"File", {"hosts/stavio/app/MainWindow.cpp"}, true},
+    // The DAW host's own entries, the extension's device entry and the
+    // drivers' names.
+    {"Devices",
+     {"hosts/stavio/app/MainWindow.cpp", "host/extension/module/ExtensionModule.cpp", "hosts/stavio/core/Mixer.h"},
+     true},
+    {"Tracks", {"hosts/stavio/app/MainWindow.cpp"}, true},
+};
+
+// The string literals of a source, mnemonic marks and outer blanks removed.
+QSet<QString> literalsOf(const QString& text)
+{
+    QSet<QString> literals;
+    QRegularExpressionMatchIterator it = QRegularExpression("\"((?:[^\"\\\\\\n]|\\\\.)*)\"").globalMatch(text);
+    while (it.hasNext())
+        literals << it.next().captured(1).remove('&').trimmed();
+    return literals;
+}
+
+// An entry as the manual names it: as the menu has it, or without its
+// closing "..." (a person says File > Open).
+bool hasEntry(const QSet<QString>& literals, const QString& entry)
+{
+    return literals.contains(entry) || (!entry.endsWith("...") && literals.contains(entry + "..."));
+}
+
+struct MenuPath {
+    const Menu* menu;
+    QStringList entries;
+    QString where;
+};
+
+std::vector<MenuPath> menuPathsOf(const std::vector<Unit>& units)
+{
+    // An entry: capitalised words, "to" or "of" between them, a closing "...".
+    const QString word = "[A-Z][A-Za-z0-9/+]*(?:\\.\\.\\.)?";
+    const QString entry = word + "(?: (?:(?:to|of) )?" + word + ")*";
+    QStringList names;
+    for (const Menu& m : kMenus)
+        names << QRegularExpression::escape(m.name);
+    const QRegularExpression path("(?<![\\w])(" + names.join('|') + ")((?: > " + entry + ")+)");
+    std::vector<MenuPath> found;
+    for (const Unit& u : units) {
+        if (u.code)
+            continue;
+        QRegularExpressionMatchIterator it = path.globalMatch(u.text);
+        while (it.hasNext()) {
+            const QRegularExpressionMatch m = it.next();
+            MenuPath p;
+            for (const Menu& menu : kMenus)
+                if (m.captured(1) == menu.name)
+                    p.menu = &menu;
+            p.entries = m.captured(2).split(" > ", Qt::SkipEmptyParts);
+            for (QString& e : p.entries)
+                e = e.trimmed();
+            p.where = m.captured();
+            found.push_back(p);
+        }
+    }
+    return found;
+}
+
+TEST_F(ManualTextTest, EveryMenuPathItNamesIsMadeOfTheProgramsMenuEntries)
+{
+    std::map<const Menu*, QSet<QString>> literals;
+    for (const Menu& m : kMenus) {
+        for (const char* file : m.files) {
+            const QString text = readText(source + "/" + file);
+            EXPECT_FALSE(text.isEmpty()) << file;
+            literals[&m] += literalsOf(text);
+        }
+        if (m.titled) {
+            EXPECT_TRUE(literals[&m].contains(m.name)) << "no menu \"" << m.name << "\"";
+        }
+    }
+    const std::vector<MenuPath> paths = menuPathsOf(units);
+    ASSERT_GE(paths.size(), 15u) << "the manual's menu paths were not found";
+    for (const MenuPath& p : paths)
+        for (const QString& e : p.entries)
+            EXPECT_TRUE(hasEntry(literals[p.menu], e))
+                << "\"" << e.toStdString() << "\" is not an entry of the " << p.menu->name << " menu, in \""
+                << p.where.toStdString() << "\"";
+
+    // The menus' table: every entry it names by its name (capitalised).
+    const std::vector<QStringList> rows = tableRows(units, {"menu", "entries"});
+    ASSERT_GE(rows.size(), 3u);
+    for (const QStringList& row : rows) {
+        const Menu* menu = nullptr;
+        for (const Menu& m : kMenus)
+            if (row.value(0) == m.name)
+                menu = &m;
+        ASSERT_TRUE(menu) << "no such menu: " << row.value(0).toStdString();
+        QString entries = row.value(1);
+        entries.remove(QRegularExpression("\\s*\\([^)]*\\)"));
+        for (const QString& e : entries.split(QRegularExpression(",\\s*"))) {
+            if (!e.isEmpty() && e.at(0).isUpper()) {
+                EXPECT_TRUE(hasEntry(literals[menu], e.trimmed()))
+                    << "\"" << e.toStdString() << "\" is not an entry of the " << menu->name << " menu";
+            }
+        }
+    }
+}
+
+TEST(ManualMenuPaths, AreReadUpToTheFirstWordThatIsNoEntry)
+{
+    const std::vector<MenuPath> paths =
+        menuPathsOf(unitsOf("Choose Tracks > Move Track to Other Ports... to move it; File > New and File > Open ask;\n"
+                            "then Devices > Audio Device > Ostrel ZQ640. The File menu > Initialize All Scenes asks.\n"));
+    std::vector<std::pair<std::string, QStringList>> got;
+    for (const MenuPath& p : paths)
+        got.emplace_back(p.menu->name, p.entries);
+    const std::vector<std::pair<std::string, QStringList>> want = {
+        {"Tracks", {"Move Track to Other Ports..."}},
+        {"File", {"New"}},
+        {"File", {"Open"}},
+        {"Devices", {"Audio Device", "Ostrel ZQ640"}},
+        {"File menu", {"Initialize All Scenes"}}};
+    EXPECT_EQ(got, want);
+}
+
+}  // namespace
