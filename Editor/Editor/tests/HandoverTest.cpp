@@ -13,6 +13,7 @@
 #include "SetupData.h"
 #include "StagedBundles.h"
 #include "TestApp.h"
+#include "XJNames.h"
 
 #include <gtest/gtest.h>
 
@@ -29,6 +30,11 @@
 #include <chrono>
 #include <memory>
 #include <thread>
+
+#include <fcntl.h>
+#include <semaphore.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #ifndef HANDOVER_PEER
 #error "HANDOVER_PEER names the other program"
@@ -150,12 +156,16 @@ protected:
     {
         ASSERT_TRUE(QTest::qWaitFor([&] { return portOpen() && !window->isDeviceLost(); }, 10000));
     }
-    void startPeer(int holdMs)
+    void startPeer(int holdMs, const QString& envFolder = QString())
     {
         peer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         // Quick stacks for the sanitizer: the other program's exit is timed.
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("ASAN_OPTIONS", "detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=0");
+        if (!envFolder.isEmpty()) {
+            env.insert("HOME", envFolder);
+            env.insert("XDG_RUNTIME_DIR", envFolder);
+        }
         peer.setProcessEnvironment(env);
         peer.start(HANDOVER_PEER, {QString::number(holdMs)});
         ASSERT_TRUE(peer.waitForStarted(5000));
@@ -310,6 +320,58 @@ TEST_F(HandoverTest, TheMixChosenOnOpeningEndsInTheDeviceAndTheLibrary)
     EXPECT_GE(std::stoi(sim->status()["dumps-sent"]), 1);
     QTest::qWait(600);  // nothing later puts the old patches back
     EXPECT_TRUE(settled());
+}
+
+// Another local user planted the names the hand-over's objects once had in
+// /dev/shm (root makes them here and gives them away), and the other
+// program runs with other runtime and home folders in its environment: it
+// still takes the device from the application, and when it is killed
+// holding it, the application has it back at once.
+TEST_F(HandoverTest, TheDeviceComesBackAtOnceFromAProgramKilledHoldingItWhateverAnotherUserPlanted)
+{
+    std::vector<std::string> planted;
+    if (geteuid() == 0) {
+        const std::string user = ".u" + std::to_string(geteuid());
+        for (const std::string& name : {XJNames::HandoverMutex(), XJNames::HandoverEvent(),
+                                        XJNames::AcknowledgeEvent(), XJNames::CrashMarkGuard()}) {
+            for (const std::string& form : {name + user, name + user + ".0123456789abcdef0123456789abcdef"}) {
+                sem_t* s = sem_open(form.c_str(), O_CREAT | O_EXCL, 0600, 0);
+                ASSERT_NE(s, SEM_FAILED) << form;
+                sem_close(s);
+                const std::string path = "/dev/shm/sem." + form.substr(form.find_first_not_of('/'));
+                planted.push_back(path);
+                ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0);
+                ASSERT_EQ(chmod(path.c_str(), 0666), 0);
+            }
+        }
+    }
+    char made[] = "/tmp/zqtest-env-XXXXXX";
+    ASSERT_NE(mkdtemp(made), nullptr);
+    start();
+    window->init(QString());
+    waitUntilHeld();
+
+    startPeer(60000, QString::fromUtf8(made));
+    EXPECT_EQ(peerLine(), "begin 0");
+    EXPECT_EQ(peerLine(), "open 0") << "the application still held the port when the device was handed over";
+    EXPECT_TRUE(window->isDeviceLost()) << "both programs hold the device";
+    EXPECT_FALSE(portOpen());
+
+    peer.kill();
+    ASSERT_TRUE(peer.waitForFinished(5000));
+    QElapsedTimer back;
+    back.start();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return portOpen() && !window->isDeviceLost(); }, 10000))
+        << "the device never came back";
+    EXPECT_LT(back.elapsed(), 3000) << "the device came back late";
+
+    for (const std::string& path : planted) {
+        struct stat st {};
+        EXPECT_EQ(lstat(path.c_str(), &st), 0) << path << " is left alone";
+        EXPECT_EQ(st.st_uid, 65534u) << path;
+        unlink(path.c_str());
+    }
+    rmdir(made);
 }
 
 }  // namespace
