@@ -13,6 +13,8 @@
 #include "SetupData.h"
 #include "StagedBundles.h"
 #include "TestApp.h"
+#include "Posix/HandoverFolder.h"
+#include "Posix/NamedSemaphore.h"
 #include "XJNames.h"
 
 #include <gtest/gtest.h>
@@ -33,6 +35,7 @@
 
 #include <fcntl.h>
 #include <semaphore.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -372,6 +375,62 @@ TEST_F(HandoverTest, TheDeviceComesBackAtOnceFromAProgramKilledHoldingItWhatever
         unlink(path.c_str());
     }
     rmdir(made);
+}
+
+// Whatever lies in the hand-over's folder under the mutex's name and is not
+// a semaphore file of the user's own, the application never takes the
+// device on it: its port stays closed, and it says why.
+TEST_F(HandoverTest, AHandoverMutexThatCannotBeUsedNeverGivesTheApplicationTheDevice)
+{
+    const std::string path = XJFolder::Path() + "/" + XJSemaphoreFile(XJNames::HandoverMutex().c_str());
+    ASSERT_FALSE(XJFolder::Path().empty());
+    struct Case {
+        const char* what;
+        std::function<bool()> plant;
+    };
+    // A free semaphore in a file: used, it would give the device at once.
+    const auto freeSemaphore = [](const std::string& file) {
+        const int fd = open(file.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
+        if (fd < 0)
+            return false;
+        bool ok = ftruncate(fd, sizeof(sem_t)) == 0;
+        void* p = ok ? mmap(nullptr, sizeof(sem_t), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0) : MAP_FAILED;
+        ok = p != MAP_FAILED && sem_init(static_cast<sem_t*>(p), 1, 1) == 0;
+        if (p != MAP_FAILED)
+            munmap(p, sizeof(sem_t));
+        close(fd);
+        return ok;
+    };
+    const std::string target = path + ".target";
+    const Case cases[] = {
+        {"another user's free semaphore",
+         [&] {
+             return freeSemaphore(path) &&
+                    (geteuid() != 0 ? chmod(path.c_str(), 0666) == 0
+                                    : chown(path.c_str(), 65534, 65534) == 0 && chmod(path.c_str(), 0666) == 0);
+         }},
+        {"a link to a free semaphore of the user's own",
+         [&] { return freeSemaphore(target) && symlink(target.c_str(), path.c_str()) == 0; }},
+        {"a folder", [&] { return mkdir(path.c_str(), 0700) == 0; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        unlink(path.c_str());
+        rmdir(path.c_str());
+        ASSERT_TRUE(c.plant());
+        testing::internal::CaptureStderr();
+        start();
+        window->init(QString());
+        QTest::qWait(1500);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(portOpen()) << "the application took the device without the hand-over";
+        EXPECT_TRUE(window->isDeviceLost());
+        EXPECT_NE(said.find(XJNames::HandoverMutex()), std::string::npos) << said;
+        window.reset();
+        unlink(path.c_str());
+        rmdir(path.c_str());
+        unlink(target.c_str());
+    }
 }
 
 }  // namespace
