@@ -1,7 +1,7 @@
 // Another local user plants hand-over names wherever any user may write
 // (here root makes them and gives them to another uid): in /dev/shm the
 // names the hand-over's objects once had there, plain and with a key, and
-// folders and files in /tmp. The user's two sides, the application's and
+// folders in /tmp. The user's two sides, the application's and
 // the DAW-host extension's, started with different runtime and home
 // folders in their environment, still meet: only one holds the device at a
 // time, they take turns, and the device comes back at once from a holder
@@ -75,13 +75,20 @@ protected:
             close(fd);
             plant(path, 0666);
         }
-        // Each side's environment names folders of the user's own, a
-        // different pair for each.
+        // Each side's environment names other folders: one of the user's
+        // own, and one in /tmp that the other user made, open to all, with
+        // the hand-over's folder names in it.
         for (std::string* folder : {&envA, &envB}) {
             char made[] = "/tmp/zqtest-env-XXXXXX";
             ASSERT_NE(mkdtemp(made), nullptr);
             *folder = made;
         }
+        for (const char* leaf : {"/zq640-handover", "/.zq640-handover"}) {
+            const std::string path = envB + leaf;
+            ASSERT_EQ(mkdir(path.c_str(), 0777), 0);
+            plant(path, 0777);
+        }
+        plant(envB, 0777);
     }
     void TearDown() override
     {
