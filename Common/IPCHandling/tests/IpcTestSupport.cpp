@@ -57,6 +57,33 @@ void sweep(bool ownToo)
     closedir(d);
 }
 
+constexpr uid_t kTestUsers = 3000000;
+constexpr int kUsersPerProcess = 8;
+
+// Removes the runtime folders of test users whose test process is gone.
+void sweepTestUsers()
+{
+    if (geteuid() != 0)
+        return;
+    DIR* d = opendir("/run/user");
+    if (!d)
+        return;
+    while (dirent* e = readdir(d)) {
+        char* end = nullptr;
+        const unsigned long id = std::strtoul(e->d_name, &end, 10);
+        if (*e->d_name == 0 || *end || id < kTestUsers || id >= kTestUsers + 1000000UL * kUsersPerProcess)
+            continue;
+        const int pidPart = static_cast<int>((id - kTestUsers) / kUsersPerProcess);
+        bool alive = false;
+        // The id holds the process id modulo a million.
+        for (int pid = pidPart; pid < 4194304 && !alive; pid += 1000000)
+            alive = pid > 0 && running(pid);
+        if (!alive)
+            RemoveTree(std::string("/run/user/") + e->d_name);
+    }
+    closedir(d);
+}
+
 // Runs before the library's static objects (default priority), so the
 // crash-mark guard it opens at load already carries the suffix.
 struct ProcessNames {
@@ -70,6 +97,7 @@ struct ProcessNames {
         suffix = buf;
         setenv("ZQ640_IPC_SUFFIX", suffix.c_str(), 1);
         sweep(false);
+        sweepTestUsers();
     }
     ~ProcessNames() { sweep(true); }
     std::string suffix;
@@ -161,7 +189,7 @@ std::string segmentPath(const std::string& name)
 }
 
 TestUser::TestUser(int index, bool withRuntime)
-    : id_(static_cast<uid_t>(3000000 + (getpid() % 1000000) * 8 + index))
+    : id_(static_cast<uid_t>(kTestUsers + (getpid() % 1000000) * kUsersPerProcess + index))
 {
     if (geteuid() != 0)
         return;

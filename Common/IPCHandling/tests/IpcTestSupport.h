@@ -51,7 +51,7 @@ constexpr uid_t kOtherUser = 65534;
 // it go at the end. Needs root.
 class TestUser {
 public:
-    TestUser(int index, bool withRuntime);
+    TestUser(int index, bool withRuntime);  // index 0..7, one per user of a process
     ~TestUser();
     TestUser(const TestUser&) = delete;
     TestUser& operator=(const TestUser&) = delete;
