@@ -1,12 +1,10 @@
 #include "XJNames.h"
 
-#include "UserKey.h"
 #include "ZQ640Device.h"
 
 #include <cstdio>
 #include <cstdlib>
 
-#include <unistd.h>
 
 namespace {
 
@@ -42,30 +40,17 @@ std::string readSuffix()
 // crash-mark objects carry one.
 std::string name(const char* lead, const char* tail)
 {
-    return std::string(lead) + ZQ640Device::kMakerPrefix + tail + XJNames::User() + XJNames::Suffix();
+    return std::string(lead) + ZQ640Device::kMakerPrefix + tail + XJNames::Suffix();
 }
 
 }  // namespace
 
 namespace XJNames {
 
-const std::string& User()
-{
-    // The effective user owns what the process creates.
-    static const std::string user = ".u" + std::to_string(static_cast<unsigned long>(geteuid()));
-    return user;
-}
-
 const std::string& Suffix()
 {
     static const std::string suffix = readSuffix();
     return suffix;
-}
-
-std::string Private(const std::string& name, bool make)
-{
-    const std::string key = XJUserKey::Get(make);
-    return key.empty() ? std::string() : name + "." + key;
 }
 
 std::string HandoverMutex()

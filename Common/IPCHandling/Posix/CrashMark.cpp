@@ -1,7 +1,7 @@
 #include "CrashMark.h"
 
 #include "NamedSemaphore.h"
-#include "XJNames.h"
+#include "HandoverFolder.h"
 
 #include <cerrno>
 #include <csignal>
@@ -11,7 +11,6 @@
 #include <ctime>
 #include <fcntl.h>
 #include <semaphore.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -65,131 +64,85 @@ uint64_t ProcessStartTime(int32_t pid)
 
 namespace {
 
-Recorded readAt(const std::string& segment, int32_t* id, uint64_t* startTime)
+// The segment's file in the hand-over's folder, opened without following a
+// link and without blocking on anything that is not a regular file.
+int openSegment(const std::string& segment, int flags)
 {
-    const int fd = shm_open(segment.c_str(), O_RDONLY | O_NOFOLLOW, kMode);
+    const std::string file = XJSegmentFile(segment.c_str());
+    const int dir = XJFolder::Fd();
+    if (dir < 0 || file.empty()) {
+        errno = EACCES;  // no place of this user's own: nothing can be told
+        return -1;
+    }
+    return openat(dir, file.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, kMode);
+}
+
+}  // namespace
+
+Recorded Read(const std::string& segment, int32_t* id, uint64_t* startTime)
+{
+    const int fd = openSegment(segment, O_RDONLY);
+    // Only a segment known to be missing says that no holder is recorded.
     if (fd < 0)
         return errno == ENOENT ? Recorded::kNone : Recorded::kUnknown;
     struct stat st {};
-    if (fstat(fd, &st) != 0 || st.st_size < static_cast<off_t>(sizeof(int32_t))) {
+    if (fstat(fd, &st) != 0 || !XJIsOwnObject(st)) {
+        if (st.st_mode != 0)
+            XJReportForeign(XJSegmentFile(segment.c_str()), st);
         close(fd);
         return Recorded::kUnknown;
     }
-    // Another user's mark tells nothing about this user's holder.
-    if (!XJIsOwnObject(st)) {
-        XJReportForeign(segment.c_str(), st);
-        close(fd);
-        return Recorded::kUnknown;
-    }
-    void* p = mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_SHARED, fd, 0);
+    int32_t recorded = 0;
+    uint64_t started = 0;
+    const bool whole = pread(fd, &recorded, sizeof recorded, 0) == static_cast<ssize_t>(sizeof recorded);
+    if (whole && startTime && pread(fd, &started, sizeof started, kStartTimeAt) != static_cast<ssize_t>(sizeof started))
+        started = 0;
     close(fd);
-    if (p == MAP_FAILED)
+    if (!whole)
         return Recorded::kUnknown;
-    std::memcpy(id, p, sizeof(int32_t));
-    if (startTime) {
-        *startTime = 0;
-        if (static_cast<size_t>(st.st_size) >= kStartTimeAt + sizeof(uint64_t))
-            std::memcpy(startTime, static_cast<const char*>(p) + kStartTimeAt, sizeof(uint64_t));
-    }
-    munmap(p, static_cast<size_t>(st.st_size));
+    *id = recorded;
+    if (startTime)
+        *startTime = started;
     return Recorded::kId;
 }
 
-int writeAt(const std::string& segment, int32_t id)
+int Write(const std::string& segment, int32_t id)
 {
-    const int fd = shm_open(segment.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW, kMode);
+    const int fd = openSegment(segment, O_RDWR | O_CREAT);
     if (fd < 0)
         return errno;
     struct stat st {};
     if (fstat(fd, &st) != 0 || !XJIsOwnObject(st)) {
         if (st.st_mode != 0)
-            XJReportForeign(segment.c_str(), st);
+            XJReportForeign(XJSegmentFile(segment.c_str()), st);
         close(fd);
         return EPERM;
     }
-    if (ftruncate(fd, kSegmentSize) != 0) {
-        const int e = errno;
-        close(fd);
-        return e;
-    }
-    void* p = mmap(nullptr, kSegmentSize, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-    const int e = errno;
-    close(fd);
-    if (p == MAP_FAILED)
-        return e;
-    std::memcpy(p, &id, sizeof(int32_t));
     const uint64_t started = ProcessStartTime(id);
-    std::memcpy(static_cast<char*>(p) + kStartTimeAt, &started, sizeof(uint64_t));
-    munmap(p, kSegmentSize);
-    return 0;
-}
-
-enum class Kind { kAbsent, kOwn, kForeign };
-
-Kind kindOf(const std::string& segment, struct stat* seen = nullptr)
-{
-    const std::string path = "/dev/shm/" + segment.substr(segment.find_first_not_of('/'));
-    struct stat st {};
-    if (lstat(path.c_str(), &st) != 0)
-        return Kind::kAbsent;
-    if (seen)
-        *seen = st;
-    return XJIsOwnObject(st) ? Kind::kOwn : Kind::kForeign;
-}
-
-}  // namespace
-
-// A segment name another user took is replaced by its private form, as the
-// semaphores' names are; a private segment that exists is the one in use.
-Recorded Read(const std::string& segment, int32_t* id, uint64_t* startTime)
-{
-    struct stat st {};
-    const Kind kind = kindOf(segment, &st);
-    if (kind == Kind::kOwn)
-        return readAt(segment, id, startTime);
-    const std::string alternative = XJNames::Private(segment, false);
-    if (kind == Kind::kForeign) {
-        XJReportForeign(segment.c_str(), st);
-        // No key: the holder could not write a mark either, so the
-        // missing one proves nothing.
-        if (alternative.empty())
-            return Recorded::kUnknown;
-        return readAt(alternative, id, startTime);
-    }
-    if (!alternative.empty() && kindOf(alternative) != Kind::kAbsent)
-        return readAt(alternative, id, startTime);
-    return Recorded::kNone;
-}
-
-int Write(const std::string& segment, int32_t id)
-{
-    const Kind kind = kindOf(segment);
-    if (kind == Kind::kAbsent) {
-        const std::string alternative = XJNames::Private(segment, false);
-        if (!alternative.empty() && kindOf(alternative) == Kind::kOwn)
-            return writeAt(alternative, id);
-    }
-    if (kind != Kind::kForeign) {
-        const int error = writeAt(segment, id);
-        if (error != EPERM && error != EACCES)
-            return error;  // else taken by another user just now
-    }
-    const std::string alternative = XJNames::Private(segment, true);
-    return alternative.empty() ? EPERM : writeAt(alternative, id);
+    int e = 0;
+    if (ftruncate(fd, kSegmentSize) != 0 ||
+        pwrite(fd, &id, sizeof id, 0) != static_cast<ssize_t>(sizeof id) ||
+        pwrite(fd, &started, sizeof started, kStartTimeAt) != static_cast<ssize_t>(sizeof started))
+        e = errno ? errno : EIO;
+    close(fd);
+    return e;
 }
 
 int Remove(const std::string& segment)
 {
-    int error = 0;
-    const std::string alternative = XJNames::Private(segment, false);
-    for (const std::string& name : {segment, alternative}) {
-        // Another user's object stays, also for root.
-        if (name.empty() || kindOf(name) != Kind::kOwn)
-            continue;
-        if (shm_unlink(name.c_str()) != 0 && errno != ENOENT)
-            error = errno;
-    }
-    return error;
+    const std::string file = XJSegmentFile(segment.c_str());
+    const int dir = XJFolder::Fd();
+    if (dir < 0 || file.empty())
+        return EACCES;
+    struct stat st {};
+    if (fstatat(dir, file.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT ? 0 : errno;
+    // Another user's object stays, also for root.
+    if (!XJIsOwnObject(st))
+        return EPERM;
+    if (unlinkat(dir, file.c_str(), 0) != 0 && errno != ENOENT)
+        return errno;
+    return 0;
 }
 
 bool IsProcessRunning(int32_t pid, uint64_t startTime)

@@ -1,7 +1,7 @@
-// The crash-mark segment (shared memory holding the hand-over holder's
-// process id in its first 32-bit integer and, at byte 8, the 64-bit start
-// time of that process, so that a later process given the same id is not
-// taken for it) and the process-liveness query.
+// The crash-mark segment (a file of the hand-over's folder holding the
+// hand-over holder's process id in its first 32-bit integer and, at byte 8,
+// the 64-bit start time of that process, so that a later process given the
+// same id is not taken for it) and the process-liveness query.
 #pragma once
 
 #include <cstdint>
@@ -14,7 +14,8 @@ constexpr size_t kSegmentSize = 1024;
 enum class Recorded {
     kId,       // *id holds the recorded process id
     kNone,     // no segment: no holder recorded
-    kUnknown,  // a segment that cannot be read
+    kUnknown,  // cannot tell: a segment that cannot be read or is not this
+               // user's own, or no folder to look in
 };
 
 // *startTime (when given) receives the recorded start time, 0 when none.

@@ -1,15 +1,17 @@
 #include "NamedSemaphore.h"
 
-#include "XJNames.h"
+#include "HandoverFolder.h"
 #include "XJTypes.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <mutex>
 #include <set>
 #include <tuple>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,159 +21,177 @@ std::mutex gPostLock;
 
 // Only the user who runs the hand-over may take part in it.
 constexpr mode_t kMode = 0600;
+constexpr size_t kMaxName = 200;
 
 // A name this process cannot use would otherwise just never answer.
 void reportUnusable(const char* name, int error)
 {
-    std::fprintf(stderr, "zq640 hand-over: cannot use the semaphore \"%s\": %s%s\n", name, std::strerror(error),
-                 error == EACCES || error == EPERM ? " (it belongs to another user; remove it or run as that user)"
-                                                   : "");
+    std::fprintf(stderr, "zq640 hand-over: cannot use the semaphore \"%s\" in \"%s\": %s\n", name,
+                 XJFolder::Path().c_str(), std::strerror(error));
 }
 
-// Where the system keeps a named semaphore's object.
-std::string objectPath(const char* name)
+std::string fileName(const char* name, const char* lead)
 {
+    if (!name)
+        return std::string();
     while (*name == '/')
         ++name;
-    return std::string("/dev/shm/sem.") + name;
+    const std::string base(name);
+    if (base.empty() || base.size() > kMaxName || base.find('/') != std::string::npos || base == "." ||
+        base == "..")
+        return std::string();
+    return lead + base;
 }
 
-bool sameObject(const struct stat& a, const struct stat& b)
+// Maps an open semaphore file of this user's own; SEM_FAILED with errno set
+// otherwise (EPERM: not this user's own, or not a semaphore file).
+sem_t* mapOwn(int fd, const std::string& file)
 {
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+    struct stat st {};
+    if (fstat(fd, &st) != 0)
+        return SEM_FAILED;
+    if (!XJIsOwnObject(st) || st.st_size < static_cast<off_t>(sizeof(sem_t))) {
+        XJReportForeign(file, st);
+        errno = EPERM;
+        return SEM_FAILED;
+    }
+    void* p = mmap(nullptr, sizeof(sem_t), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    return p == MAP_FAILED ? SEM_FAILED : static_cast<sem_t*>(p);
+}
+
+sem_t* openOwn(int dir, const std::string& file)
+{
+    const int fd = openat(dir, file.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ELOOP || errno == EACCES) {
+            struct stat st {};
+            if (fstatat(dir, file.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+                XJReportForeign(file, st);
+            errno = EPERM;
+        }
+        return SEM_FAILED;
+    }
+    sem_t* h = mapOwn(fd, file);
+    const int e = errno;
+    close(fd);
+    errno = e;
+    return h;
+}
+
+// Makes the semaphore in a file of its own and links it in under its name,
+// so that no program ever maps one that is not set up yet. EEXIST when
+// another program linked its own in first.
+sem_t* makeNew(int dir, const std::string& file, unsigned initial)
+{
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    const std::string temporary = ".new-" + file + "-" + std::to_string(getpid()) + "-" +
+                                  std::to_string(static_cast<unsigned long>(t.tv_nsec));
+    const int fd = openat(dir, temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kMode);
+    if (fd < 0)
+        return SEM_FAILED;
+    sem_t* h = SEM_FAILED;
+    int e = 0;
+    if (fchmod(fd, kMode) == 0 && ftruncate(fd, sizeof(sem_t)) == 0) {
+        void* p = mmap(nullptr, sizeof(sem_t), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+        if (p != MAP_FAILED) {
+            if (sem_init(static_cast<sem_t*>(p), 1, initial) == 0 &&
+                linkat(dir, temporary.c_str(), dir, file.c_str(), 0) == 0)
+                h = static_cast<sem_t*>(p);
+            else
+                munmap(p, sizeof(sem_t));
+        }
+    }
+    e = errno;
+    unlinkat(dir, temporary.c_str(), 0);
+    close(fd);
+    errno = e;
+    return h;
 }
 
 }  // namespace
+
+std::string XJSemaphoreFile(const char* name)
+{
+    return fileName(name, "sem.");
+}
+
+std::string XJSegmentFile(const char* name)
+{
+    return fileName(name, "");
+}
 
 bool XJIsOwnObject(const struct stat& st)
 {
     return S_ISREG(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & 022) == 0;
 }
 
-void XJReportForeign(const char* name, const struct stat& st)
+void XJReportForeign(const std::string& file, const struct stat& st)
 {
     // Once per object: the crash check looks every second.
     static std::mutex lock;
-    static std::set<std::tuple<std::string, dev_t, ino_t>> told;
+    static std::set<std::tuple<std::string, dev_t, ino_t, time_t, long>> told;
     {
         std::lock_guard<std::mutex> g(lock);
-        if (!told.emplace(name, st.st_dev, st.st_ino).second)
+        if (!told.emplace(file, st.st_dev, st.st_ino, st.st_ctim.tv_sec, st.st_ctim.tv_nsec).second)
             return;
     }
     std::fprintf(stderr,
-                 "zq640 hand-over: \"%s\" is not this user's own (owner %lu, mode %03o); it is not used, a private "
-                 "name takes its place.\n",
-                 name, static_cast<unsigned long>(st.st_uid), static_cast<unsigned>(st.st_mode & 07777));
-}
-
-sem_t* CNamedSemaphore::OpenOwn(const char* name)
-{
-    // Checked before and after the open: the folder is sticky, so an object
-    // of this user's cannot be swapped by another between the two looks.
-    const std::string path = objectPath(name);
-    struct stat before {};
-    if (lstat(path.c_str(), &before) != 0)
-        return SEM_FAILED;
-    if (!XJIsOwnObject(before)) {
-        XJReportForeign(name, before);
-        errno = EPERM;
-        return SEM_FAILED;
-    }
-    sem_t* h = sem_open(name, 0);
-    if (h == SEM_FAILED)
-        return SEM_FAILED;
-    struct stat after {};
-    if (lstat(path.c_str(), &after) != 0 || !sameObject(before, after) || !XJIsOwnObject(after)) {
-        sem_close(h);
-        errno = EPERM;
-        return SEM_FAILED;
-    }
-    return h;
+                 "zq640 hand-over: \"%s/%s\" is not a file of this user's own (owner %lu, mode %04o); it is not "
+                 "used\n",
+                 XJFolder::Path().c_str(), file.c_str(), static_cast<unsigned long>(st.st_uid),
+                 static_cast<unsigned>(st.st_mode & 07777));
 }
 
 int CNamedSemaphore::Create(const char* name, unsigned initial, int* error)
 {
     Close();
-    if (error)
-        *error = 0;
-    if (!name) {
-        if (error)
-            *error = EINVAL;
-        return 0;
-    }
-    // Once another user took the name, this user's programs meet under its
-    // private form; later ones go there too, also after the other user
-    // removed the name again.
-    std::string alternative;
-    struct stat st {};
-    if (lstat(objectPath(name).c_str(), &st) != 0 && errno == ENOENT) {
-        alternative = XJNames::Private(name, false);
-        if (!alternative.empty() && lstat(objectPath(alternative.c_str()).c_str(), &st) == 0 && XJIsOwnObject(st))
-            return CreateAt(alternative.c_str(), initial, error);
-    }
     int e = 0;
-    const int made = CreateAt(name, initial, &e);
-    if (e != EPERM) {
-        if (error)
-            *error = e;
-        return made;
+    int made = 0;
+    const std::string file = XJSemaphoreFile(name);
+    const int dir = XJFolder::Fd();
+    if (file.empty()) {
+        e = EINVAL;
+    } else if (dir < 0) {
+        e = ENOENT;  // said once where the folder was looked for
+    } else {
+        // A name that another program makes between our look and our
+        // link is opened on the second round.
+        for (int round = 0; round < 2 && !mHandle; ++round) {
+            sem_t* h = openOwn(dir, file);
+            if (h != SEM_FAILED) {
+                Keep(h, kOpened, name);
+                break;
+            }
+            e = errno;
+            if (e != ENOENT)
+                break;
+            h = makeNew(dir, file, initial);
+            if (h != SEM_FAILED) {
+                Keep(h, kCreated, name);
+                made = 1;
+                break;
+            }
+            e = errno;
+            if (e != EEXIST)
+                break;
+        }
     }
-    alternative = XJNames::Private(name, true);
-    if (alternative.empty()) {
-        std::fprintf(stderr, "zq640 hand-over: \"%s\" cannot be used and there is no private name in its place; "
-                             "remove it or run as its owner\n", name);
-        if (error)
-            *error = EPERM;
-        return 0;
-    }
-    return CreateAt(alternative.c_str(), initial, error);
-}
-
-int CNamedSemaphore::CreateAt(const char* name, unsigned initial, int* error)
-{
-    if (error)
-        *error = 0;
-    sem_t* h = sem_open(name, O_CREAT | O_EXCL, kMode, initial);
-    if (h != SEM_FAILED) {
-        Keep(h, kCreated, name);
-        return 1;
-    }
-    if (errno != EEXIST) {
-        const int e = errno;
-        reportUnusable(name, e);
-        if (error)
-            *error = e;
-        return 0;
-    }
-    h = OpenOwn(name);
-    if (h != SEM_FAILED) {
-        Keep(h, kOpened, name);
-        return 0;
-    }
-    const int e = errno;
-    if (e != EPERM)
+    if (!mHandle && e && e != EPERM && e != EINVAL && dir >= 0)
         reportUnusable(name, e);
     if (error)
-        *error = e;
-    return 0;
+        *error = mHandle ? 0 : e;
+    return made;
 }
 
 int CNamedSemaphore::Open(const char* name)
 {
     Close();
-    if (!name)
+    const std::string file = XJSemaphoreFile(name);
+    const int dir = XJFolder::Fd();
+    if (file.empty() || dir < 0)
         return 0;
-    sem_t* h = OpenOwn(name);
-    if (h == SEM_FAILED && (errno == EPERM || errno == ENOENT)) {
-        const std::string alternative = XJNames::Private(name, false);
-        if (!alternative.empty()) {
-            h = OpenOwn(alternative.c_str());
-            if (h != SEM_FAILED) {
-                Keep(h, kOpened, alternative.c_str());
-                return 1;
-            }
-        }
-    }
+    sem_t* h = openOwn(dir, file);
     if (h == SEM_FAILED)
         return 0;
     Keep(h, kOpened, name);
@@ -181,7 +201,7 @@ int CNamedSemaphore::Open(const char* name)
 void CNamedSemaphore::Close()
 {
     if (mHandle)
-        sem_close(mHandle);
+        munmap(mHandle, sizeof(sem_t));
     mHandle = nullptr;
     mState = kClosed;
     mName.clear();

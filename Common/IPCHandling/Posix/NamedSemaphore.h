@@ -1,4 +1,6 @@
-// A POSIX named semaphore held by name: what the mutex and the event share.
+// A named semaphore that the programs of one user share: a process-shared
+// semaphore in a file "sem.<name>" of the hand-over's folder (XJFolder),
+// where only this user can make anything. What the mutex and the event share.
 #pragma once
 
 #include <semaphore.h>
@@ -17,17 +19,13 @@ public:
 
     // Closes what was held, then makes the name with `initial` counts: 1 when
     // made, 0 when the name existed (then opened and usable) or on failure.
-    // *error receives errno of a failure other than an existing name, else 0.
-    // An existing name that is not this user's own (XJIsOwnObject) is never
-    // used: its private form (XJNames::Private) is made or opened in its
-    // place, and preferred from then on while it exists. EPERM, nothing
-    // held, when there is no private form either.
+    // *error receives errno of a failure, else 0. An existing file that is
+    // not this user's own (XJIsOwnObject) is never used (EPERM).
     int Create(const char* name, unsigned initial, int* error);
-    // Closes what was held, then opens an existing name of this user's own,
-    // or its private form when the name is missing or another's. 1 when
-    // opened.
+    // Closes what was held, then opens an existing name of this user's own.
+    // 1 when opened.
     int Open(const char* name);
-    // Closes the handle; the name stays in the system.
+    // Unmaps the semaphore; the name stays.
     void Close();
 
     sem_t* Handle() const { return mHandle; }
@@ -35,24 +33,25 @@ public:
     const std::string& Name() const { return mName; }
 
 private:
-    // Create on exactly this name.
-    int CreateAt(const char* name, unsigned initial, int* error);
     void Keep(sem_t* handle, int state, const char* name);
-    // Opens an existing name when it is this user's own; SEM_FAILED with
-    // errno set otherwise (EPERM: another's).
-    static sem_t* OpenOwn(const char* name);
 
     sem_t* mHandle = nullptr;
     int mState = kClosed;
     std::string mName;
 };
 
+// The file in the hand-over's folder that holds the object `name` (leading
+// slashes dropped): "sem.<name>" for a semaphore, "<name>" for the crash
+// mark. "" for a name that cannot be a file name there.
+std::string XJSemaphoreFile(const char* name);
+std::string XJSegmentFile(const char* name);
+
 // Whether a hand-over object is this user's own: a regular file of the
 // effective user that no one else may change.
 bool XJIsOwnObject(const struct stat& st);
-// Tells on stderr that the object `name` is another user's or open to
-// others and is not used.
-void XJReportForeign(const char* name, const struct stat& st);
+// Tells on stderr, once per object, that the file `file` of the hand-over's
+// folder is not this user's own and is not used.
+void XJReportForeign(const std::string& file, const struct stat& st);
 
 // The wait result for a failed semaphore call with this errno.
 long XJWaitFailure(int error);

@@ -60,10 +60,7 @@ TEST_F(CrashMark, WriteMarkRecordsThisProcessUnlessAnotherRunningOneIsRecorded)
         EXPECT_EQ(RecordedHolder(), getpid()) << c.what;
     }
     struct stat st {};
-    const int fd = shm_open(XJNames::CrashMarkSegment().c_str(), O_RDONLY, 0);
-    ASSERT_GE(fd, 0);
-    fstat(fd, &st);
-    close(fd);
+    ASSERT_EQ(stat(ipctest::segmentPath(XJNames::CrashMarkSegment()).c_str(), &st), 0);
     EXPECT_EQ(st.st_size, 1024);
 
     ipctest::ResetHandoverNames();
@@ -121,7 +118,7 @@ TEST_F(CrashMark, CheckLeavesAMutexWhoseHolderMayStillRun)
         {"unreadable mark",
          [] {
              // A segment without its id: nothing says the holder is dead.
-             const int fd = shm_open(XJNames::CrashMarkSegment().c_str(), O_RDWR | O_CREAT, 0664);
+             const int fd = open(ipctest::segmentPath(XJNames::CrashMarkSegment()).c_str(), O_RDWR | O_CREAT, 0600);
              ASSERT_GE(fd, 0);
              close(fd);
          }},
@@ -194,6 +191,45 @@ TEST_F(CrashMark, AnotherProgramsCheckFreesTheMutexOfAHolderKilledWhileHoldingIt
     ASSERT_EQ(checker.ask("check", "done"), "done");
     EXPECT_EQ(mutexCount(), 1);
     EXPECT_EQ(RecordedHolder(), std::nullopt);
+}
+
+// A fresh program that cannot tell who holds the device reads the mark as
+// "cannot tell", never as "no holder", and frees no live holder's mutex
+// however often it looks: with a mark that is not the user's own, and with
+// no folder of the user's own to look in (no runtime folder, no home, only
+// an environment that names folders).
+TEST_F(CrashMark, AProgramThatCannotTellFreesNoLiveHoldersMutex)
+{
+    Peer holder(IPC_PEER, {});
+    ASSERT_EQ(holder.ask("high-begin", "begin").substr(0, 7), "begin 0");
+    const std::string path = ipctest::segmentPath(XJNames::CrashMarkSegment());
+    ASSERT_EQ(unlink(path.c_str()), 0);
+    ipctest::PlantMark(ipctest::DeadPid());
+    ASSERT_EQ(chmod(path.c_str(), 0666), 0);  // anyone could have written it
+    const std::string looks = std::to_string(CCrashProblemSolver::kUnmarkedChecks + 2);
+    {
+        Peer checker(IPC_PEER, {});
+        EXPECT_EQ(checker.ask("readmark", "mark"), "mark unknown");
+        EXPECT_EQ(checker.ask("check-waiting " + looks, "checked"), "checked 0");
+        EXPECT_EQ(checker.ask("check", "done"), "done");
+    }
+    EXPECT_EQ(mutexCount(), 0) << "still held";
+
+    if (geteuid() != 0)
+        return;
+    const ipctest::TestUser lost(3, false);
+    char made[] = "/tmp/zqtest-env-XXXXXX";
+    ASSERT_NE(mkdtemp(made), nullptr);
+    const std::string folder = made;
+    ASSERT_EQ(chown(folder.c_str(), lost.id(), lost.id()), 0);
+    {
+        Peer blind("/usr/bin/setpriv", lost.asUser(IPC_PEER), {"HOME=" + folder, "XDG_RUNTIME_DIR=" + folder});
+        EXPECT_EQ(blind.ask("folder", "folder"), "folder ") << "no folder of the user's own";
+        EXPECT_EQ(blind.ask("readmark", "mark"), "mark unknown");
+        EXPECT_EQ(blind.ask("check-waiting " + looks, "checked"), "checked -1") << "no mutex to free";
+    }
+    ipctest::RemoveTree(folder);
+    EXPECT_EQ(mutexCount(), 0) << "still held";
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
-// Hand-over objects that another user made, or that others may change, are
-// refused: never opened, written or removed, with a message; this user's
-// programs meet under a private form of the name instead.
+// What is found in the hand-over's folder under a hand-over name and is not
+// a file of this user's own (only root could put it there; here root plays
+// another user) is refused: never opened, written or removed, with a message;
+// the hand-over then goes without that object rather than use it. A crash
+// mark that cannot be trusted reads "cannot tell", never "no holder", so no
+// live holder's mutex is freed for it.
 #include "CrashProblemSolver.h"
 #include "IpcTestSupport.h"
 #include "Posix/CrashMark.h"
@@ -9,6 +12,8 @@
 #include "XJNames.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include <fcntl.h>
 #include <semaphore.h>
@@ -19,86 +24,131 @@
 using ipctest::kOtherUser;
 using ipctest::SemValue;
 using ipctest::semPath;
-using ipctest::shmPath;
+using ipctest::segmentPath;
 
 namespace {
 
-// What another local user leaves: the object with `value`, then given to
-// `owner` with `mode`. False when this machine does not allow it (not root).
-bool plantSemaphore(const std::string& name, unsigned value, uid_t owner, mode_t mode)
+// A file holding a working semaphore, as a program makes one.
+bool writeSemaphore(const std::string& path, unsigned value)
 {
-    sem_t* s = sem_open(name.c_str(), O_CREAT | O_EXCL, 0600, value);
-    if (s == SEM_FAILED)
+    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
+    if (fd < 0)
         return false;
-    sem_close(s);
-    const std::string path = semPath(name);
+    bool ok = ftruncate(fd, sizeof(sem_t)) == 0;
+    void* p = ok ? mmap(nullptr, sizeof(sem_t), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0) : MAP_FAILED;
+    ok = p != MAP_FAILED && sem_init(static_cast<sem_t*>(p), 1, value) == 0;
+    if (p != MAP_FAILED)
+        munmap(p, sizeof(sem_t));
+    close(fd);
+    return ok;
+}
+
+// A crash mark naming `pid`.
+bool writeMark(const std::string& path, int pid, size_t size = 1024)
+{
+    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
+    if (fd < 0)
+        return false;
+    const int32_t id = pid;
+    const bool ok = ftruncate(fd, static_cast<off_t>(size)) == 0 &&
+                    (size < sizeof id || pwrite(fd, &id, sizeof id, 0) == static_cast<ssize_t>(sizeof id));
+    close(fd);
+    return ok;
+}
+
+bool giveTo(const std::string& path, uid_t owner, mode_t mode)
+{
     return chown(path.c_str(), owner, owner) == 0 && chmod(path.c_str(), mode) == 0;
 }
 
+// What may lie under a name: `plant` makes it at the path, holding a
+// semaphore or a crash mark naming `holder`.
 struct Planted {
     const char* what;
-    unsigned value;
-    bool otherUser;
-    mode_t mode;
+    bool needsRoot;
+    bool ownMark;  // as a crash mark: the user's own, written over by the next holder
+    std::function<bool(const std::string& path, bool semaphore, int holder)> plant;
 };
 
+bool plantFile(const std::string& path, bool semaphore, int holder)
+{
+    return semaphore ? writeSemaphore(path, 0) : writeMark(path, holder);
+}
+
 const Planted kPlanted[] = {
-    {"another user's, never free", 0, true, 0666},
-    {"another user's, free five times", 5, true, 0666},
-    {"another user's, closed to others", 1, true, 0600},
-    {"own, but anyone may post", 1, false, 0666},
-    {"own, the group may post", 1, false, 0620},
+    {"another user's, open to all", true, false,
+     [](const std::string& p, bool s, int h) { return plantFile(p, s, h) && giveTo(p, kOtherUser, 0666); }},
+    {"another user's, closed to others", true, false,
+     [](const std::string& p, bool s, int h) { return plantFile(p, s, h) && giveTo(p, kOtherUser, 0600); }},
+    {"own, but anyone may write", false, false,
+     [](const std::string& p, bool s, int h) { return plantFile(p, s, h) && chmod(p.c_str(), 0666) == 0; }},
+    {"own, the group may write", false, false,
+     [](const std::string& p, bool s, int h) { return plantFile(p, s, h) && chmod(p.c_str(), 0620) == 0; }},
+    {"a link to an own file", false, false,
+     [](const std::string& p, bool s, int h) {
+         return plantFile(p + ".target", s, h) && symlink((p + ".target").c_str(), p.c_str()) == 0;
+     }},
+    {"a FIFO", false, false, [](const std::string& p, bool, int) { return mkfifo(p.c_str(), 0600) == 0; }},
+    {"a folder", false, false, [](const std::string& p, bool, int) { return mkdir(p.c_str(), 0700) == 0; }},
+    {"a file too short", false, true,
+     [](const std::string& p, bool s, int h) { return writeMark(p, h, s ? sizeof(sem_t) - 1 : 2); }},
 };
+
+// What the path holds, to show it was left as it was.
+std::string look(const std::string& path)
+{
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0)
+        return "gone";
+    return std::to_string(st.st_ino) + "/" + std::to_string(st.st_uid) + "/" + std::to_string(st.st_mode) + "/" +
+           std::to_string(st.st_size);
+}
 
 class ForeignObject : public ipctest::HandoverFixture {
 protected:
-    bool mayChown() const { return geteuid() == 0; }
+    static bool mayChown() { return geteuid() == 0; }
+    void clear(const std::string& path)
+    {
+        ipctest::RemoveTree(path);
+        ipctest::RemoveTree(path + ".target");
+    }
 };
 
-TEST_F(ForeignObject, APlantedSemaphoreIsNeverUsedAndAPrivateNameTakesItsPlace)
+TEST_F(ForeignObject, ASemaphoreNotTheUsersOwnIsNeverUsed)
 {
     const std::string name = XJNames::HandoverMutex();
+    const std::string path = semPath(name);
     for (const Planted& p : kPlanted) {
         SCOPED_TRACE(p.what);
-        ipctest::ResetHandoverNames();
-        if (p.otherUser && !mayChown())
+        clear(path);
+        if (p.needsRoot && !mayChown())
             continue;
-        ASSERT_TRUE(plantSemaphore(name, p.value, p.otherUser ? kOtherUser : geteuid(), p.mode));
+        ASSERT_TRUE(p.plant(path, true, 0));
+        const std::string before = look(path);
+        const std::optional<int> value = SemValue(name);
 
-        CXJMutex mutex, second;
         testing::internal::CaptureStderr();
-        EXPECT_EQ(mutex.Create(name.c_str()), 1);
-        EXPECT_EQ(second.Create(name.c_str()), 0);
-        const std::string said = testing::internal::GetCapturedStderr();
-        EXPECT_NE(said.find("is not this user's own"), std::string::npos) << said;
-        ASSERT_NE(mutex.GetMutexImp()->GetHandle(), nullptr);
-        ASSERT_NE(second.GetMutexImp()->GetHandle(), nullptr);
-        // One mutex, shared under the private name.
-        EXPECT_EQ(mutex.Ownership(0), 1);
-        EXPECT_EQ(second.Ownership(0), 0);
+        CXJMutex mutex, opened;
+        EXPECT_EQ(mutex.Create(name.c_str()), 0);
+        EXPECT_EQ(mutex.GetMutexImp()->GetHandle(), nullptr);
+        EXPECT_EQ(mutex.WaitForSingleObject(0), kXJWaitFailed) << "never reads as taken";
         mutex.Release();
-        EXPECT_EQ(second.Ownership(0), 1);
-        const std::string alternative = XJNames::Private(name, false);
-        ASSERT_FALSE(alternative.empty());
-        EXPECT_EQ(SemValue(alternative), 0);
+        EXPECT_EQ(opened.Open(name.c_str()), 0);
+        CXJEvent event, openedEvent;
+        EXPECT_EQ(event.Create(name.c_str(), 0), 0);
+        EXPECT_EQ(event.Set(), 0);
+        EXPECT_EQ(openedEvent.Open(name.c_str()), 0);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find(name), std::string::npos) << said;
+        EXPECT_NE(said.find("sem_open() was failed. (err="), std::string::npos) << said;
 
-        CXJEvent event;
-        EXPECT_EQ(event.Open(name.c_str()), 1);
-        EXPECT_EQ(event.Set(), 1);
-        EXPECT_EQ(SemValue(alternative), 1);
-        EXPECT_EQ(SemValue(name), int(p.value)) << "nothing taken or posted";
-
-        // Once made, the private name is the one in use, also when the
-        // planted one is gone again.
-        ASSERT_EQ(sem_unlink(name.c_str()), 0);
-        CXJMutex later;
-        EXPECT_EQ(later.Create(name.c_str()), 0);
-        EXPECT_EQ(SemValue(name), std::nullopt);
-        EXPECT_EQ(later.Ownership(0), 1);
+        EXPECT_EQ(look(path), before) << "left as it was";
+        EXPECT_EQ(SemValue(name), value) << "nothing taken or posted";
+        clear(path);
     }
 }
 
-TEST_F(ForeignObject, OwnSemaphoresAreStillShared)
+TEST_F(ForeignObject, OwnSemaphoresAreShared)
 {
     const std::string name = XJNames::HandoverMutex();
     CXJMutex a, b;
@@ -109,42 +159,51 @@ TEST_F(ForeignObject, OwnSemaphoresAreStillShared)
     EXPECT_EQ(b.Ownership(0), 0);
     a.Release();
     EXPECT_EQ(b.Ownership(0), 1);
+    struct stat st {};
+    ASSERT_EQ(lstat(semPath(name).c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
-TEST_F(ForeignObject, APlantedCrashMarkIsNeitherBelievedNorWrittenNorRemoved)
+TEST_F(ForeignObject, ACrashMarkThatCannotBeTrustedFreesNoLiveHoldersMutex)
 {
     const std::string segment = XJNames::CrashMarkSegment();
+    const std::string path = segmentPath(segment);
     for (const Planted& p : kPlanted) {
         SCOPED_TRACE(p.what);
         ipctest::ResetHandoverNames();
-        if (p.otherUser && !mayChown())
+        clear(path);
+        if (p.needsRoot && !mayChown())
             continue;
-        ipctest::PlantMark(ipctest::DeadPid());
-        const std::string path = shmPath(segment);
-        ASSERT_EQ(chown(path.c_str(), p.otherUser ? kOtherUser : geteuid(), 0), 0);
-        ASSERT_EQ(chmod(path.c_str(), p.mode), 0);
-        const int planted = *ipctest::RecordedHolder();
+        // Believed, a dead holder in it would free the mutex.
+        ASSERT_TRUE(p.plant(path, false, ipctest::DeadPid()));
+        const std::string before = look(path);
 
         testing::internal::CaptureStderr();
         int32_t id = 0;
-        EXPECT_NE(XJCrashMark::Read(segment, &id), XJCrashMark::Recorded::kId);
-        // A dead holder in a planted mark frees nothing.
+        EXPECT_EQ(XJCrashMark::Read(segment, &id), XJCrashMark::Recorded::kUnknown) << "cannot tell";
+        // This process holds the mutex, as a live holder that lost its mark.
         CXJMutex mutex;
         ASSERT_EQ(mutex.Create(XJNames::HandoverMutex().c_str()), 1);
         ASSERT_EQ(mutex.Ownership(0), 1);
-        CCrashProblemSolver solver;
+        CCrashProblemSolver solver, waiting;
         solver.Check(&mutex);
-        EXPECT_EQ(SemValue(XJNames::HandoverMutex()), 0) << "still taken by this process";
-        // The holder is recorded under the private name.
+        for (int i = 0; i < CCrashProblemSolver::kUnmarkedChecks + 2; ++i)
+            waiting.CheckWhileWaiting(&mutex);
+        EXPECT_EQ(SemValue(XJNames::HandoverMutex()), 0) << "still held";
         solver.WriteMark();
-        const std::string said = testing::internal::GetCapturedStderr();
-        EXPECT_NE(said.find("is not this user's own"), std::string::npos) << said;
-        EXPECT_EQ(XJCrashMark::Read(segment, &id), XJCrashMark::Recorded::kId);
-        EXPECT_EQ(id, getpid());
-        EXPECT_EQ(ipctest::RecordedHolder(), planted) << "not written";
+        if (p.ownMark) {
+            EXPECT_EQ(ipctest::RecordedHolder(), getpid()) << "the user's own mark is written over";
+            solver.DeleteMark();
+            EXPECT_EQ(look(path), "gone");
+            testing::internal::GetCapturedStderr();
+            continue;
+        }
         solver.DeleteMark();
-        EXPECT_NE(XJCrashMark::Read(segment, &id), XJCrashMark::Recorded::kId);
-        EXPECT_EQ(ipctest::RecordedHolder(), planted) << "not removed";
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find("cannot record the device's holder"), std::string::npos) << said;
+        EXPECT_EQ(look(path), before) << "neither written nor removed";
+        clear(path);
     }
 }
 

@@ -30,7 +30,7 @@ namespace {
 TEST(HandoverNames, AreTheMakersPrefixWithTheObjectsTail)
 {
     const std::string prefix = ZQ640Device::kMakerPrefix;
-    const std::string suffix = ".u" + std::to_string(geteuid()) + ipctest::Suffix();
+    const std::string suffix = ipctest::Suffix();
     EXPECT_EQ(XJNames::HandoverMutex(), prefix + ".zq640.async" + suffix);
     EXPECT_EQ(XJNames::HandoverEvent(), prefix + ".zq640.event" + suffix);
     EXPECT_EQ(XJNames::AcknowledgeEvent(), prefix + ".zq640.asyncevt" + suffix);
@@ -181,13 +181,10 @@ TEST_F(Handover, HighSidesCheckingAtOnceFreeADeadHoldersDeviceOnlyOnce)
 
 TEST_F(Handover, WithoutAHandoverMutexNeitherSideReportsTheDevice)
 {
-    // Directories where the semaphore and its private form would be: the
-    // name cannot be made or opened.
-    const std::string blocker = "/dev/shm/sem." + XJNames::HandoverMutex();
-    const std::string privateBlocker = "/dev/shm/sem." + XJNames::Private(XJNames::HandoverMutex(), true);
-    ASSERT_NE(privateBlocker, "/dev/shm/sem.");
+    // A folder where the semaphore would be: the name cannot be made or
+    // opened.
+    const std::string blocker = ipctest::semPath(XJNames::HandoverMutex());
     ASSERT_EQ(mkdir(blocker.c_str(), 0700), 0);
-    ASSERT_EQ(mkdir(privateBlocker.c_str(), 0700), 0);
     {
         CXJSwitcherHigh high;
         const Stopwatch w;
@@ -205,7 +202,6 @@ TEST_F(Handover, WithoutAHandoverMutexNeitherSideReportsTheDevice)
         EXPECT_EQ(RecordedHolder(), std::nullopt);
     }
     rmdir(blocker.c_str());
-    rmdir(privateBlocker.c_str());
 }
 
 TEST_F(Handover, TwoProgramsTakeTurns)
@@ -280,38 +276,44 @@ UserRun runAsUser(uid_t id, const std::vector<std::string>& args)
     return r;
 }
 
-// Another user's program that ran and ended leaves hand-over objects that
-// this user can neither open nor remove (/dev/shm is sticky); they must not
-// keep this user's programs from the device.
+// Another user's program that ran and ended leaves hand-over objects in that
+// user's own folder, and nothing anywhere else; they are never in this
+// user's way.
 TEST_F(Handover, AnotherUsersLeftoversAreNeverInTheWay)
 {
     if (geteuid() != 0)
         GTEST_SKIP() << "running programs as two other users needs root";
-    // Ids that no account needs to own: the test only switches to them.
-    const uid_t other = 64917, user = 64918;
-    const UserRun left = runAsUser(other, {"low"});
+    const ipctest::TestUser other(1, true), user(2, true);
+    ASSERT_TRUE(other.ready() && user.ready());
+    const UserRun left = runAsUser(other.id(), {"low"});
     if (left.status == 126 || left.status == 127)
         GTEST_SKIP() << "cannot run the tool as another user: " << left.status;
     ASSERT_EQ(left.status, 0) << left.out;
-    // What it left: objects of its own user that no one else may open.
+    // What it left: objects of its own user that no one else may open, in
+    // its own folder; none in /dev/shm.
     size_t leftovers = 0;
-    if (DIR* d = opendir("/dev/shm")) {
+    if (DIR* d = opendir(other.handoverFolder().c_str())) {
         while (dirent* e = readdir(d)) {
             struct stat st {};
-            const std::string path = std::string("/dev/shm/") + e->d_name;
-            if (std::strstr(e->d_name, ipctest::Suffix().c_str()) && stat(path.c_str(), &st) == 0 &&
-                st.st_uid == other && (st.st_mode & 0077) == 0)
+            const std::string path = other.handoverFolder() + "/" + e->d_name;
+            if (std::strstr(e->d_name, ipctest::Suffix().c_str()) && lstat(path.c_str(), &st) == 0 &&
+                S_ISREG(st.st_mode) && st.st_uid == other.id() && (st.st_mode & 0777) == 0600)
                 ++leftovers;
         }
         closedir(d);
     }
-    ASSERT_GE(leftovers, 2u) << "the other user's mutex and event";
+    EXPECT_GE(leftovers, 2u) << "the other user's mutex and event";
+    if (DIR* d = opendir("/dev/shm")) {
+        while (dirent* e = readdir(d))
+            EXPECT_EQ(std::strstr(e->d_name, ipctest::Suffix().c_str()), nullptr) << e->d_name;
+        closedir(d);
+    }
 
-    const UserRun taken = runAsUser(user, {"high", "--hold", "0"});
+    const UserRun taken = runAsUser(user.id(), {"high", "--hold", "0"});
     EXPECT_EQ(taken.status, 0) << taken.out;
     EXPECT_NE(taken.out.find("high: device taken over"), std::string::npos) << taken.out;
     // And the first user's own objects still serve that user.
-    const UserRun again = runAsUser(other, {"high", "--hold", "0"});
+    const UserRun again = runAsUser(other.id(), {"high", "--hold", "0"});
     EXPECT_EQ(again.status, 0) << again.out;
 }
 

@@ -14,8 +14,14 @@
 //   mutex-release       -> "released"
 //   event-set NAME N    -> "set <created>"
 //   check | writemark | deletemark -> "done"
+//   check-waiting N     -> "checked <mutex count>"  (the waiting side's check,
+//                          N times in a row)
+//   readmark            -> "mark none", "mark unknown" or "mark id <pid>"
+//   folder              -> "folder <path of the hand-over's folder>"
 //   exit, or end of input: leaves, deleting what it made
 #include "CrashProblemSolver.h"
+#include "Posix/CrashMark.h"
+#include "Posix/HandoverFolder.h"
 #include "WriteAll.h"
 #include "XJEvent.h"
 #include "XJMutex.h"
@@ -25,6 +31,7 @@
 #include "XJSwitcherLow.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <condition_variable>
 #include <iostream>
 #include <memory>
@@ -146,6 +153,29 @@ int main()
         } else if (cmd == "deletemark") {
             crash.DeleteMark();
             say("done");
+        } else if (cmd == "check-waiting") {
+            CXJMutex handover;
+            handover.Open(XJNames::HandoverMutex().c_str());
+            const int times = std::atoi(arg.c_str());
+            for (int i = 0; i < times; ++i)
+                crash.CheckWhileWaiting(&handover);
+            CMutexImp* imp = handover.GetMutexImp();
+            say("checked " + std::to_string(XJCrashMark::Count(imp ? imp->GetHandle() : nullptr)));
+        } else if (cmd == "readmark") {
+            int32_t id = 0;
+            switch (XJCrashMark::Read(XJNames::CrashMarkSegment(), &id)) {
+            case XJCrashMark::Recorded::kNone:
+                say("mark none");
+                break;
+            case XJCrashMark::Recorded::kUnknown:
+                say("mark unknown");
+                break;
+            case XJCrashMark::Recorded::kId:
+                say("mark id " + std::to_string(id));
+                break;
+            }
+        } else if (cmd == "folder") {
+            say("folder " + XJFolder::Path());
         } else if (cmd == "exit") {
             break;
         } else {

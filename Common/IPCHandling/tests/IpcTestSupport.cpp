@@ -1,5 +1,7 @@
 #include "IpcTestSupport.h"
 
+#include "Posix/HandoverFolder.h"
+#include "Posix/NamedSemaphore.h"
 #include "XJNames.h"
 
 #include <cerrno>
@@ -22,7 +24,6 @@ namespace ipctest {
 
 namespace {
 
-const char kShmDir[] = "/dev/shm";
 const char kTag[] = ".zqtest-";
 
 bool running(int pid)
@@ -30,11 +31,15 @@ bool running(int pid)
     return kill(pid, 0) == 0 || errno == EPERM;
 }
 
-// Removes every object in /dev/shm whose name carries a test suffix, either
-// this process's (at exit) or that of a test process that is gone.
+// Removes every object in the hand-over's folder whose name carries a test
+// suffix, either this process's (at exit) or that of a test process that is
+// gone.
 void sweep(bool ownToo)
 {
-    DIR* d = opendir(kShmDir);
+    const std::string folder = XJFolder::Path();
+    if (folder.empty())
+        return;
+    DIR* d = opendir(folder.c_str());
     if (!d)
         return;
     const int self = getpid();
@@ -45,9 +50,36 @@ void sweep(bool ownToo)
         const int pid = std::atoi(tag + sizeof kTag - 1);
         if (pid <= 0 || (pid == self ? !ownToo : running(pid)))
             continue;
-        const std::string path = std::string(kShmDir) + "/" + e->d_name;
+        const std::string path = folder + "/" + e->d_name;
         if (unlink(path.c_str()) != 0)
             rmdir(path.c_str());  // a test's stand-in for a name that cannot be made
+    }
+    closedir(d);
+}
+
+constexpr uid_t kTestUsers = 3000000;
+constexpr int kUsersPerProcess = 8;
+
+// Removes the runtime folders of test users whose test process is gone.
+void sweepTestUsers()
+{
+    if (geteuid() != 0)
+        return;
+    DIR* d = opendir("/run/user");
+    if (!d)
+        return;
+    while (dirent* e = readdir(d)) {
+        char* end = nullptr;
+        const unsigned long id = std::strtoul(e->d_name, &end, 10);
+        if (*e->d_name == 0 || *end || id < kTestUsers || id >= kTestUsers + 1000000UL * kUsersPerProcess)
+            continue;
+        const int pidPart = static_cast<int>((id - kTestUsers) / kUsersPerProcess);
+        bool alive = false;
+        // The id holds the process id modulo a million.
+        for (int pid = pidPart; pid < 4194304 && !alive; pid += 1000000)
+            alive = pid > 0 && running(pid);
+        if (!alive)
+            RemoveTree(std::string("/run/user/") + e->d_name);
     }
     closedir(d);
 }
@@ -64,30 +96,11 @@ struct ProcessNames {
                       static_cast<unsigned long>(t.tv_nsec ^ (t.tv_sec << 20)) & 0xffffffUL);
         suffix = buf;
         setenv("ZQ640_IPC_SUFFIX", suffix.c_str(), 1);
-        // A runtime folder of the run's own, for the key of the private
-        // names; the peer programs share it.
-        char folder[] = "/tmp/zqtest-run-XXXXXX";
-        if (mkdtemp(folder)) {
-            runtime = folder;
-            setenv("XDG_RUNTIME_DIR", folder, 1);
-        }
         sweep(false);
+        sweepTestUsers();
     }
-    ~ProcessNames()
-    {
-        sweep(true);
-        if (!runtime.empty()) {
-            if (DIR* d = opendir(runtime.c_str())) {
-                while (dirent* e = readdir(d))
-                    if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
-                        unlink((runtime + "/" + e->d_name).c_str());
-                closedir(d);
-            }
-            rmdir(runtime.c_str());
-        }
-    }
+    ~ProcessNames() { sweep(true); }
     std::string suffix;
-    std::string runtime;
 };
 
 ProcessNames gNames __attribute__((init_priority(101)));
@@ -106,32 +119,29 @@ std::string RawName(const std::string& tag)
 
 void ResetHandoverNames()
 {
-    for (const std::string& name : {XJNames::HandoverMutex(), XJNames::HandoverEvent(), XJNames::AcknowledgeEvent()}) {
-        sem_unlink(name.c_str());
-        const std::string alternative = XJNames::Private(name, false);
-        if (!alternative.empty())
-            sem_unlink(alternative.c_str());
-    }
-    shm_unlink(XJNames::CrashMarkSegment().c_str());
-    const std::string alternative = XJNames::Private(XJNames::CrashMarkSegment(), false);
-    if (!alternative.empty())
-        shm_unlink(alternative.c_str());
+    for (const std::string& name : {XJNames::HandoverMutex(), XJNames::HandoverEvent(), XJNames::AcknowledgeEvent()})
+        unlink(semPath(name).c_str());
+    unlink(segmentPath(XJNames::CrashMarkSegment()).c_str());
 }
 
 std::optional<int> SemValue(const std::string& name)
 {
-    sem_t* s = sem_open(name.c_str(), 0);
-    if (s == SEM_FAILED)
+    const int fd = open(semPath(name).c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    void* p = mmap(nullptr, sizeof(sem_t), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    close(fd);
+    if (p == MAP_FAILED)
         return std::nullopt;
     int v = -1;
-    sem_getvalue(s, &v);
-    sem_close(s);
+    sem_getvalue(static_cast<sem_t*>(p), &v);
+    munmap(p, sizeof(sem_t));
     return v;
 }
 
 std::optional<int> RecordedHolder()
 {
-    const int fd = shm_open(XJNames::CrashMarkSegment().c_str(), O_RDONLY, 0);
+    const int fd = open(segmentPath(XJNames::CrashMarkSegment()).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         return std::nullopt;
     int32_t id = 0;
@@ -144,7 +154,8 @@ std::optional<int> RecordedHolder()
 
 void PlantMark(int pid, uint64_t startTime)
 {
-    const int fd = shm_open(XJNames::CrashMarkSegment().c_str(), O_RDWR | O_CREAT, 0600);
+    const int fd = open(segmentPath(XJNames::CrashMarkSegment()).c_str(),
+                        O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
         return;
     const int32_t id = pid;
@@ -169,12 +180,61 @@ int DeadPid()
 
 std::string semPath(const std::string& name)
 {
-    return "/dev/shm/sem." + name.substr(name.find_first_not_of('/'));
+    return XJFolder::Path() + "/" + XJSemaphoreFile(name.c_str());
 }
 
-std::string shmPath(const std::string& name)
+std::string segmentPath(const std::string& name)
 {
-    return "/dev/shm/" + name.substr(name.find_first_not_of('/'));
+    return XJFolder::Path() + "/" + XJSegmentFile(name.c_str());
+}
+
+TestUser::TestUser(int index, bool withRuntime)
+    : id_(static_cast<uid_t>(kTestUsers + (getpid() % 1000000) * kUsersPerProcess + index))
+{
+    if (geteuid() != 0)
+        return;
+    if (!withRuntime) {
+        ready_ = true;
+        return;
+    }
+    RemoveTree(runtime());
+    ready_ = mkdir(runtime().c_str(), 0700) == 0 && chown(runtime().c_str(), id_, id_) == 0 &&
+             chmod(runtime().c_str(), 0700) == 0;
+}
+
+TestUser::~TestUser()
+{
+    if (geteuid() == 0)
+        RemoveTree(runtime());
+}
+
+std::string TestUser::runtime() const
+{
+    return "/run/user/" + std::to_string(static_cast<unsigned long>(id_));
+}
+
+std::vector<std::string> TestUser::asUser(const std::string& program) const
+{
+    const std::string id = std::to_string(static_cast<unsigned long>(id_));
+    return {"--reuid=" + id, "--regid=" + id, "--clear-groups", "--", program};
+}
+
+void RemoveTree(const std::string& path)
+{
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0)
+        return;
+    if (S_ISDIR(st.st_mode)) {
+        if (DIR* d = opendir(path.c_str())) {
+            while (dirent* e = readdir(d))
+                if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+                    RemoveTree(path + "/" + e->d_name);
+            closedir(d);
+        }
+        rmdir(path.c_str());
+    } else {
+        unlink(path.c_str());
+    }
 }
 
 }  // namespace ipctest

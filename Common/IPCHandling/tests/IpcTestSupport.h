@@ -2,11 +2,9 @@
 //
 // Every test process gets a suffix of its own (ZQ640_IPC_SUFFIX, set before
 // any static object of the library is made, and inherited by the peer
-// programs it starts), so parallel runs never share a semaphore; and a
-// runtime folder of its own (XDG_RUNTIME_DIR), where the key of the private
-// names is kept. Everything
-// named with it is removed when the process exits, and what a crashed run
-// left is removed by the next one.
+// programs it starts), so parallel runs never share a semaphore. Everything
+// named with it in the hand-over's folder is removed when the process
+// exits, and what a crashed run left is removed by the next one.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,6 +13,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <sys/types.h>
 
@@ -26,8 +25,8 @@ const std::string& Suffix();
 // A name for a test's own semaphore, removed with the rest.
 std::string RawName(const std::string& tag);
 
-// Removes the hand-over mutex, event, acknowledge event and crash mark (and
-// their private forms) so a test starts from nothing. The crash-mark guard stays: the library holds it
+// Removes the hand-over mutex, event, acknowledge event and crash mark so a
+// test starts from nothing. The crash-mark guard stays: the library holds it
 // open for the life of the process.
 void ResetHandoverNames();
 
@@ -45,9 +44,37 @@ int DeadPid();
 
 // Another local user's id, to whom tests give objects they made.
 constexpr uid_t kOtherUser = 65534;
-// The files under /dev/shm that hold a named semaphore and a named segment.
+
+// A local user of the test's own: an id no account has and no other test
+// process uses, with, when asked for, a runtime folder /run/user/<id> of its
+// own (mode 0700) as the system makes one at login. The folder and all in
+// it go at the end. Needs root.
+class TestUser {
+public:
+    TestUser(int index, bool withRuntime);  // index 0..7, one per user of a process
+    ~TestUser();
+    TestUser(const TestUser&) = delete;
+    TestUser& operator=(const TestUser&) = delete;
+
+    uid_t id() const { return id_; }
+    bool ready() const { return ready_; }
+    std::string runtime() const;
+    // Where its programs keep the hand-over's objects.
+    std::string handoverFolder() const { return runtime() + "/zq640-handover"; }
+    // Arguments that run a program as this user (before the program's own).
+    std::vector<std::string> asUser(const std::string& program) const;
+
+private:
+    uid_t id_;
+    bool ready_ = false;
+};
+
+// Removes a folder and everything in it (no link followed).
+void RemoveTree(const std::string& path);
+// The files in the hand-over's folder that hold a named semaphore and the
+// crash-mark segment.
 std::string semPath(const std::string& name);
-std::string shmPath(const std::string& name);
+std::string segmentPath(const std::string& name);
 
 class Stopwatch {
 public:

@@ -36,9 +36,17 @@ Peer::Peer(const std::string& program, const std::vector<std::string>& args,
     for (auto& a : argStore)
         argv.push_back(&a[0]);
     argv.push_back(nullptr);
+    // extraEnv's entries take the place of the same names'.
     std::vector<std::string> envStore;
-    for (char** e = environ; *e; ++e)
-        envStore.emplace_back(*e);
+    for (char** e = environ; *e; ++e) {
+        const std::string entry(*e);
+        const std::string key = entry.substr(0, entry.find('=') + 1);
+        bool replaced = false;
+        for (const std::string& x : extraEnv)
+            replaced = replaced || x.compare(0, key.size(), key) == 0;
+        if (!replaced)
+            envStore.push_back(entry);
+    }
     envStore.insert(envStore.end(), extraEnv.begin(), extraEnv.end());
     std::vector<char*> envp;
     for (auto& e : envStore)

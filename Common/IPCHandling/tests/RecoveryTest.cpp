@@ -115,10 +115,10 @@ TEST_F(Recovery, ObjectsAreMadeForTheirOwnerOnly)
     {
         CXJSwitcherHigh high;
         ASSERT_EQ(high.Begin(), 0);
-        const std::vector<std::string> paths = {"/dev/shm/sem." + XJNames::HandoverMutex(),
-                                                "/dev/shm/sem." + XJNames::HandoverEvent(),
-                                                "/dev/shm/sem." + XJNames::CrashMarkGuard().substr(1),
-                                                "/dev/shm" + XJNames::CrashMarkSegment()};
+        const std::vector<std::string> paths = {ipctest::semPath(XJNames::HandoverMutex()),
+                                                ipctest::semPath(XJNames::HandoverEvent()),
+                                                ipctest::semPath(XJNames::CrashMarkGuard()),
+                                                ipctest::segmentPath(XJNames::CrashMarkSegment())};
         for (const auto& p : paths) {
             struct stat st {};
             ASSERT_EQ(stat(p.c_str(), &st), 0) << p;
@@ -135,10 +135,11 @@ TEST_F(Recovery, AnotherUsersProgramIsNotHeldUpByThisUsersObjects)
 {
     if (geteuid() != 0)
         GTEST_SKIP() << "needs root to run a program as another user";
-    const std::vector<std::string> asNobody = {"--reuid=65534", "--regid=65534", "--clear-groups", "/bin/sh", "-c"};
+    const ipctest::TestUser other(0, true);
+    ASSERT_TRUE(other.ready());
     {
-        auto args = asNobody;
-        args.insert(args.end(), {"test -x \"$0\"", HANDOVER_TOOL});
+        auto args = other.asUser("/bin/sh");
+        args.insert(args.end(), {"-c", "test -x \"$0\"", HANDOVER_TOOL});
         Peer probe("/usr/bin/setpriv", args);
         if (probe.wait(10) != 0)
             GTEST_SKIP() << "another user cannot run " << HANDOVER_TOOL;
@@ -148,18 +149,18 @@ TEST_F(Recovery, AnotherUsersProgramIsNotHeldUpByThisUsersObjects)
         ASSERT_EQ(high.Begin(), 0);
     }
     {
-        auto args = asNobody;
-        args.insert(args.end(), {"exec \"$0\" high --hold 0 2>&1 </dev/null", HANDOVER_TOOL});
-        Peer other("/usr/bin/setpriv", args);
-        EXPECT_EQ(other.expect("high: device taken over", 10), "high: device taken over");
-        EXPECT_EQ(other.wait(10), 0);
+        auto args = other.asUser("/bin/sh");
+        args.insert(args.end(), {"-c", "exec \"$0\" high --hold 0 2>&1 </dev/null", HANDOVER_TOOL});
+        Peer run("/usr/bin/setpriv", args);
+        EXPECT_EQ(run.expect("high: device taken over", 10), "high: device taken over");
+        EXPECT_EQ(run.wait(10), 0);
     }
     {
-        auto args = asNobody;
-        args.insert(args.end(), {"exec \"$0\" low 2>&1 </dev/null", HANDOVER_TOOL});
-        Peer other("/usr/bin/setpriv", args);
-        EXPECT_EQ(other.expect("low: stopped", 10), "low: stopped");
-        EXPECT_EQ(other.wait(10), 0);
+        auto args = other.asUser("/bin/sh");
+        args.insert(args.end(), {"-c", "exec \"$0\" low 2>&1 </dev/null", HANDOVER_TOOL});
+        Peer run("/usr/bin/setpriv", args);
+        EXPECT_EQ(run.expect("low: stopped", 10), "low: stopped");
+        EXPECT_EQ(run.wait(10), 0);
     }
     EXPECT_EQ(mutexCount(), 1);
 }

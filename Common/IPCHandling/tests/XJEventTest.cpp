@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <atomic>
 #include <thread>
 
@@ -17,7 +19,7 @@ namespace {
 
 class NamedEvent : public ::testing::Test {
 protected:
-    void TearDown() override { sem_unlink(name.c_str()); }
+    void TearDown() override { unlink(ipctest::semPath(name).c_str()); }
     const std::string name = ipctest::RawName("event");
 };
 

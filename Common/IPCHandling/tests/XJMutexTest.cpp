@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <atomic>
 #include <thread>
 
@@ -17,7 +19,7 @@ namespace {
 
 class NamedMutex : public ::testing::Test {
 protected:
-    void TearDown() override { sem_unlink(name.c_str()); }
+    void TearDown() override { unlink(ipctest::semPath(name).c_str()); }
 
     // Another process takes the mutex and keeps it until told.
     void heldByPeer(Peer& peer)

@@ -79,7 +79,7 @@ TEST(XJThread, TerminateInterruptsABlockingWaitWithoutEndingTheThread)
     EXPECT_EQ(t.WaitForSingleObject(kXJInfinite), 0);
     EXPECT_TRUE(w.returned);
     EXPECT_EQ(w.result, kXJWaitFailed);
-    sem_unlink(name.c_str());
+    unlink(ipctest::semPath(name).c_str());
 }
 
 TEST(XJThread, MisuseIsAnsweredWithResultCodes)

@@ -13,6 +13,9 @@
 #include "SetupData.h"
 #include "StagedBundles.h"
 #include "TestApp.h"
+#include "Posix/HandoverFolder.h"
+#include "Posix/NamedSemaphore.h"
+#include "XJNames.h"
 
 #include <gtest/gtest.h>
 
@@ -29,6 +32,12 @@
 #include <chrono>
 #include <memory>
 #include <thread>
+
+#include <fcntl.h>
+#include <semaphore.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #ifndef HANDOVER_PEER
 #error "HANDOVER_PEER names the other program"
@@ -150,12 +159,16 @@ protected:
     {
         ASSERT_TRUE(QTest::qWaitFor([&] { return portOpen() && !window->isDeviceLost(); }, 10000));
     }
-    void startPeer(int holdMs)
+    void startPeer(int holdMs, const QString& envFolder = QString())
     {
         peer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         // Quick stacks for the sanitizer: the other program's exit is timed.
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("ASAN_OPTIONS", "detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=0");
+        if (!envFolder.isEmpty()) {
+            env.insert("HOME", envFolder);
+            env.insert("XDG_RUNTIME_DIR", envFolder);
+        }
         peer.setProcessEnvironment(env);
         peer.start(HANDOVER_PEER, {QString::number(holdMs)});
         ASSERT_TRUE(peer.waitForStarted(5000));
@@ -310,6 +323,114 @@ TEST_F(HandoverTest, TheMixChosenOnOpeningEndsInTheDeviceAndTheLibrary)
     EXPECT_GE(std::stoi(sim->status()["dumps-sent"]), 1);
     QTest::qWait(600);  // nothing later puts the old patches back
     EXPECT_TRUE(settled());
+}
+
+// Another local user planted the names the hand-over's objects once had in
+// /dev/shm (root makes them here and gives them away), and the other
+// program runs with other runtime and home folders in its environment: it
+// still takes the device from the application, and when it is killed
+// holding it, the application has it back at once.
+TEST_F(HandoverTest, TheDeviceComesBackAtOnceFromAProgramKilledHoldingItWhateverAnotherUserPlanted)
+{
+    std::vector<std::string> planted;
+    if (geteuid() == 0) {
+        const std::string user = ".u" + std::to_string(geteuid());
+        for (const std::string& name : {XJNames::HandoverMutex(), XJNames::HandoverEvent(),
+                                        XJNames::AcknowledgeEvent(), XJNames::CrashMarkGuard()}) {
+            for (const std::string& form : {name + user, name + user + ".0123456789abcdef0123456789abcdef"}) {
+                sem_t* s = sem_open(form.c_str(), O_CREAT | O_EXCL, 0600, 0);
+                ASSERT_NE(s, SEM_FAILED) << form;
+                sem_close(s);
+                const std::string path = "/dev/shm/sem." + form.substr(form.find_first_not_of('/'));
+                planted.push_back(path);
+                ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0);
+                ASSERT_EQ(chmod(path.c_str(), 0666), 0);
+            }
+        }
+    }
+    char made[] = "/tmp/zqtest-env-XXXXXX";
+    ASSERT_NE(mkdtemp(made), nullptr);
+    start();
+    window->init(QString());
+    waitUntilHeld();
+
+    startPeer(60000, QString::fromUtf8(made));
+    EXPECT_EQ(peerLine(), "begin 0");
+    EXPECT_EQ(peerLine(), "open 0") << "the application still held the port when the device was handed over";
+    EXPECT_TRUE(window->isDeviceLost()) << "both programs hold the device";
+    EXPECT_FALSE(portOpen());
+
+    peer.kill();
+    ASSERT_TRUE(peer.waitForFinished(5000));
+    QElapsedTimer back;
+    back.start();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return portOpen() && !window->isDeviceLost(); }, 10000))
+        << "the device never came back";
+    EXPECT_LT(back.elapsed(), 3000) << "the device came back late";
+
+    for (const std::string& path : planted) {
+        struct stat st {};
+        EXPECT_EQ(lstat(path.c_str(), &st), 0) << path << " is left alone";
+        EXPECT_EQ(st.st_uid, 65534u) << path;
+        unlink(path.c_str());
+    }
+    rmdir(made);
+}
+
+// Whatever lies in the hand-over's folder under the mutex's name and is not
+// a semaphore file of the user's own, the application never takes the
+// device on it: its port stays closed, and it says why.
+TEST_F(HandoverTest, AHandoverMutexThatCannotBeUsedNeverGivesTheApplicationTheDevice)
+{
+    const std::string path = XJFolder::Path() + "/" + XJSemaphoreFile(XJNames::HandoverMutex().c_str());
+    ASSERT_FALSE(XJFolder::Path().empty());
+    struct Case {
+        const char* what;
+        std::function<bool()> plant;
+    };
+    // A free semaphore in a file: used, it would give the device at once.
+    const auto freeSemaphore = [](const std::string& file) {
+        const int fd = open(file.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
+        if (fd < 0)
+            return false;
+        bool ok = ftruncate(fd, sizeof(sem_t)) == 0;
+        void* p = ok ? mmap(nullptr, sizeof(sem_t), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0) : MAP_FAILED;
+        ok = p != MAP_FAILED && sem_init(static_cast<sem_t*>(p), 1, 1) == 0;
+        if (p != MAP_FAILED)
+            munmap(p, sizeof(sem_t));
+        close(fd);
+        return ok;
+    };
+    const std::string target = path + ".target";
+    const Case cases[] = {
+        {"another user's free semaphore",
+         [&] {
+             return freeSemaphore(path) &&
+                    (geteuid() != 0 ? chmod(path.c_str(), 0666) == 0
+                                    : chown(path.c_str(), 65534, 65534) == 0 && chmod(path.c_str(), 0666) == 0);
+         }},
+        {"a link to a free semaphore of the user's own",
+         [&] { return freeSemaphore(target) && symlink(target.c_str(), path.c_str()) == 0; }},
+        {"a folder", [&] { return mkdir(path.c_str(), 0700) == 0; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        unlink(path.c_str());
+        rmdir(path.c_str());
+        ASSERT_TRUE(c.plant());
+        testing::internal::CaptureStderr();
+        start();
+        window->init(QString());
+        QTest::qWait(1500);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(portOpen()) << "the application took the device without the hand-over";
+        EXPECT_TRUE(window->isDeviceLost());
+        EXPECT_NE(said.find(XJNames::HandoverMutex()), std::string::npos) << said;
+        window.reset();
+        unlink(path.c_str());
+        rmdir(path.c_str());
+        unlink(target.c_str());
+    }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <csignal>
+#include <cstdlib>
 #include <fstream>
 #include <mutex>
 #include <thread>
@@ -142,42 +143,61 @@ TEST_F(ExtensionTest, TheLowSideGetsTheInterfaceBackWhenTheHostProcessDies)
     EXPECT_TRUE(low.waitFor("low: device granted", 2)) << low.output();
 }
 
-// Another local user made every hand-over name first (here: root made them
-// and gave them away). The application's side and the extension still meet
-// under names of this user's own, and the extension reaches the device.
-TEST_F(ExtensionTest, TakesTheInterfaceWhenAnotherUserTookTheHandoverNames)
+// Another local user planted every name the hand-over's objects once had in
+// /dev/shm, plain and with a key (here: root made them and gave them away),
+// and the application's side runs with other runtime and home folders in
+// its environment than the extension's host. They still meet in the user's
+// own folder, the extension reaches the device, and the planted objects
+// stay as they were.
+TEST_F(ExtensionTest, TakesTheInterfaceWhateverAnotherUserPlantedAndWhateverTheEnvironment)
 {
     if (geteuid() != 0)
         GTEST_SKIP() << "needs root to give an object to another user";
-    // The key of the private names: in a runtime folder of the test's own,
-    // shared with the low side.
-    const std::string runtime = dir.file("run");
-    ASSERT_EQ(::mkdir(runtime.c_str(), 0700), 0);
-    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
     const uid_t other = 65534;
+    const std::string user = ".u" + std::to_string(geteuid());
     std::vector<std::string> planted;
-    // (The crash mark's guard too is covered where the hand-over is built:
-    // this process opened it when an earlier test loaded the extension.)
+    const std::string key = ".0123456789abcdef0123456789abcdef";
     for (const std::string& name : {XJNames::HandoverMutex(), XJNames::HandoverEvent()}) {
-        sem_unlink(name.c_str());
-        sem_t* s = sem_open(name.c_str(), O_CREAT | O_EXCL, 0600, 0);
-        ASSERT_NE(s, SEM_FAILED) << name;
-        sem_close(s);
-        const std::string path = "/dev/shm/sem." + name.substr(name.find_first_not_of('/'));
-        ASSERT_EQ(::chown(path.c_str(), other, other), 0) << path;
-        planted.push_back(path);
+        for (const std::string& form : {name + user, name + user + key}) {
+            sem_unlink(form.c_str());
+            sem_t* s = sem_open(form.c_str(), O_CREAT | O_EXCL, 0600, 0);
+            ASSERT_NE(s, SEM_FAILED) << form;
+            sem_close(s);
+            const std::string path = "/dev/shm/sem." + form;
+            ASSERT_EQ(::chown(path.c_str(), other, other), 0) << path;
+            ASSERT_EQ(::chmod(path.c_str(), 0666), 0) << path;
+            planted.push_back(path);
+        }
     }
-    const std::string segment = XJNames::CrashMarkSegment();
-    shm_unlink(segment.c_str());
-    const int fd = shm_open(segment.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(::ftruncate(fd, 1024), 0);
-    ASSERT_EQ(::fchown(fd, other, other), 0);
-    ::close(fd);
-    planted.push_back("/dev/shm" + segment);
+    for (const std::string& form : {XJNames::CrashMarkSegment() + user, XJNames::CrashMarkSegment() + user + key}) {
+        shm_unlink(form.c_str());
+        const int fd = shm_open(form.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::ftruncate(fd, 1024), 0);
+        ASSERT_EQ(::fchown(fd, other, other), 0);
+        ASSERT_EQ(::fchmod(fd, 0666), 0);
+        ::close(fd);
+        planted.push_back("/dev/shm" + form);
+    }
+    std::vector<struct stat> before(planted.size());
+    for (size_t i = 0; i < planted.size(); ++i)
+        ASSERT_EQ(::lstat(planted[i].c_str(), &before[i]), 0);
 
+    // The low side's environment names folders of the user's own but not
+    // the ones this process has.
+    const std::string elsewhere = dir.file("elsewhere");
+    ASSERT_EQ(::mkdir(elsewhere.c_str(), 0700), 0);
+    const char* home = std::getenv("HOME");
+    const std::string savedHome = home ? home : "";
+    setenv("HOME", elsewhere.c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", elsewhere.c_str(), 1);
     startDevice();
     Child low({bin("zq640-handover"), "low"});
+    if (home)
+        setenv("HOME", savedHome.c_str(), 1);
+    else
+        unsetenv("HOME");
+    unsetenv("XDG_RUNTIME_DIR");
     ASSERT_TRUE(low.waitFor("low: device granted")) << low.output();
     start();
     EXPECT_TRUE(service->isClaimed());
@@ -187,16 +207,14 @@ TEST_F(ExtensionTest, TakesTheInterfaceWhenAnotherUserTookTheHandoverNames)
     ASSERT_EQ(service->terminate(), resultOk);
     EXPECT_TRUE(low.waitFor("low: device granted", 2)) << low.output();
 
-    for (const std::string& path : planted) {
+    for (size_t i = 0; i < planted.size(); ++i) {
         struct stat st {};
-        EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path << " is left alone";
-        EXPECT_EQ(st.st_uid, other) << path;
-        ::unlink(path.c_str());
+        EXPECT_EQ(::lstat(planted[i].c_str(), &st), 0) << planted[i] << " is left alone";
+        EXPECT_EQ(st.st_ino, before[i].st_ino) << planted[i];
+        EXPECT_EQ(st.st_uid, other) << planted[i];
+        EXPECT_EQ(st.st_ctim.tv_nsec, before[i].st_ctim.tv_nsec) << planted[i] << " unchanged";
+        ::unlink(planted[i].c_str());
     }
-    for (const std::string& name : {XJNames::HandoverMutex(), XJNames::HandoverEvent()})
-        sem_unlink(XJNames::Private(name, false).c_str());
-    shm_unlink(XJNames::Private(segment, false).c_str());
-    unsetenv("XDG_RUNTIME_DIR");
 }
 
 } // namespace exttest

@@ -10,6 +10,7 @@
 #include "ItemIds.h"
 #include "StavioHost.h"
 #include "TestDirs.h"
+#include "ZQ640Device.h"
 
 #include <gtest/gtest.h>
 
@@ -381,6 +382,76 @@ TEST_F(HandoverEndToEnd, TheApplicationGetsTheDeviceBackWhenTheHostProcessDies)
     stavio.kill(SIGKILL);
     expectTheApplicationTakesTheDeviceBack(extensionHolder);
     EXPECT_TRUE(trafficSettles()) << "after the hand-over back";
+}
+
+// Another local user planted every name the hand-over's objects once had in
+// /dev/shm, plain and with a key, open to all (here root makes them and
+// gives them away). The application (its own runtime and home folders in
+// its environment) and the host's extension still meet; when the host
+// process dies holding the device, the application has it back at once,
+// and the planted objects stay as they were.
+TEST_F(HandoverEndToEnd, TheApplicationGetsTheDeviceBackAtOnceWhateverAnotherUserPlanted)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to give an object to another user";
+    const std::string suffix = std::getenv("ZQ640_IPC_SUFFIX") ? std::getenv("ZQ640_IPC_SUFFIX") : "";
+    const std::string user = ".u" + std::to_string(geteuid());
+    const std::string key = ".0123456789abcdef0123456789abcdef";
+    std::vector<std::string> planted;
+    const std::string prefix = ZQ640Device::kMakerPrefix;
+    for (const std::string& name : {"sem." + prefix + ".zq640.async", "sem." + prefix + ".zq640.event",
+                                    "sem." + prefix + ".zq640.asyncevt", "sem." + prefix + ".zq640.shmutx",
+                                    prefix + ".zq640.pid_sh"}) {
+        for (const std::string& form : {std::string(), key}) {
+            const std::string path = "/dev/shm/" + name + user + suffix + form;
+            ::unlink(path.c_str());
+            const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL, 0666);
+            ASSERT_GE(fd, 0) << path;
+            ASSERT_EQ(::ftruncate(fd, 1024), 0);
+            ASSERT_EQ(::fchown(fd, 65534, 65534), 0);
+            ASSERT_EQ(::fchmod(fd, 0666), 0);
+            ::close(fd);
+            planted.push_back(path);
+        }
+    }
+    ASSERT_TRUE(startApplication()) << (app ? app->output() : std::string());
+    {
+        std::ofstream script(dir / "claim.txt");
+        script << "select-audio-device \"Ostrel ZQ640\"\nidle 5\n";
+    }
+    Program stavio({stageDir() + "/bin/stavio-host", "--modules", dir / "modules", "--headless", "--stay", "--version",
+                    "Stavio 6.0.2", "--pool", dir / "host-pool.txt", "--script", dir / "claim.txt"},
+                   {}, dir / "stavio.log");
+    std::string extensionHolder;
+    ASSERT_TRUE(devsim::waitUntil(
+        [&] {
+            extensionHolder = holder();
+            return extensionHolder != "none" && extensionHolder != appHolder;
+        },
+        30000))
+        << stavio.output() << sim->text("log");
+    EXPECT_TRUE(devsim::waitUntil([&] { return appWindows() == 2; }, 30000)) << app->output();
+
+    stavio.kill(SIGKILL);
+    const auto killed = std::chrono::steady_clock::now();
+    EXPECT_TRUE(devsim::waitUntil(
+        [&] {
+            const std::string h = holder();
+            return h != "none" && h != extensionHolder;
+        },
+        30000))
+        << sim->text("log");
+    EXPECT_LT(std::chrono::steady_clock::now() - killed, std::chrono::seconds(5)) << "the device came back late";
+    expectTheApplicationTakesTheDeviceBack(extensionHolder);
+    EXPECT_TRUE(trafficSettles()) << "after the hand-over back";
+    EXPECT_EQ(app->output().find("cannot record the device's holder"), std::string::npos) << app->output();
+
+    for (const std::string& path : planted) {
+        struct stat st {};
+        EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path << " is left alone";
+        EXPECT_EQ(st.st_uid, 65534u) << path;
+        ::unlink(path.c_str());
+    }
 }
 
 } // namespace

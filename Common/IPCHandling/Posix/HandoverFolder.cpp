@@ -1,0 +1,145 @@
+#include "HandoverFolder.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <unistd.h>
+
+namespace XJFolder {
+
+namespace {
+
+constexpr char kRuntimeLeaf[] = "zq640-handover";
+constexpr char kHomeLeaf[] = ".zq640-handover";
+
+struct Chosen {
+    int fd = -1;
+    std::string path;
+};
+
+std::string describe(const struct stat& st)
+{
+    char text[96];
+    std::snprintf(text, sizeof text, "owner %lu, mode %04o", static_cast<unsigned long>(st.st_uid),
+                  static_cast<unsigned>(st.st_mode & 07777));
+    return text;
+}
+
+// The runtime folder the system made for this user, when it is the user's own.
+int openRuntime(std::string* path)
+{
+    *path = "/run/user/" + std::to_string(static_cast<unsigned long>(geteuid()));
+    const int fd = open(path->c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !IsPrivate(st)) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// The home folder from the password database: the environment may differ
+// between two programs of one user.
+int openHome(std::string* path)
+{
+    std::vector<char> buf(16384);
+    struct passwd pw {};
+    struct passwd* found = nullptr;
+    if (getpwuid_r(geteuid(), &pw, buf.data(), buf.size(), &found) != 0 || !found || !pw.pw_dir ||
+        pw.pw_dir[0] != '/')
+        return -1;
+    *path = pw.pw_dir;
+    return open(path->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+Chosen choose()
+{
+    Chosen c;
+    std::string parent, why;
+    const char* leaf = kRuntimeLeaf;
+    int parentFd = openRuntime(&parent);
+    if (parentFd < 0) {
+        leaf = kHomeLeaf;
+        parentFd = openHome(&parent);
+    }
+    if (parentFd < 0) {
+        std::fprintf(stderr,
+                     "zq640 hand-over: no folder for the hand-over: neither /run/user/%lu (this user's own, mode "
+                     "0700) nor a home folder of this user's in the password database; the device cannot be handed "
+                     "over\n",
+                     static_cast<unsigned long>(geteuid()));
+        return c;
+    }
+    c.fd = OpenPrivate(parentFd, parent, leaf, true, &why);
+    close(parentFd);
+    if (c.fd < 0) {
+        std::fprintf(stderr, "zq640 hand-over: %s; the device cannot be handed over\n", why.c_str());
+        return c;
+    }
+    c.path = parent + (parent.back() == '/' ? "" : "/") + leaf;
+    return c;
+}
+
+const Chosen& chosen()
+{
+    static const Chosen c = choose();
+    return c;
+}
+
+}  // namespace
+
+bool IsPrivate(const struct stat& st)
+{
+    return S_ISDIR(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & 077) == 0;
+}
+
+int OpenPrivate(int parentFd, const std::string& parentPath, const char* leaf, bool make, std::string* why)
+{
+    const std::string path = parentPath + (!parentPath.empty() && parentPath.back() == '/' ? "" : "/") + leaf;
+    if (make) {
+        // The umask must not take the owner's rights nor leave others any.
+        if (mkdirat(parentFd, leaf, 0700) == 0)
+            fchmodat(parentFd, leaf, 0700, AT_SYMLINK_NOFOLLOW);
+        else if (errno != EEXIST) {
+            *why = "cannot make the folder \"" + path + "\": " + std::strerror(errno);
+            return -1;
+        }
+    }
+    const int fd = openat(parentFd, leaf, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    struct stat st {};
+    const bool seen = fd >= 0 ? fstat(fd, &st) == 0 : fstatat(parentFd, leaf, &st, AT_SYMLINK_NOFOLLOW) == 0;
+    if (fd >= 0 && seen && IsPrivate(st))
+        return fd;
+    const int e = errno;
+    if (fd >= 0)
+        close(fd);
+    if (!seen)
+        *why = "cannot open the folder \"" + path + "\": " + std::strerror(e);
+    else if (S_ISLNK(st.st_mode))
+        *why = "\"" + path + "\" is a symbolic link, not a folder; it is not used";
+    else if (!S_ISDIR(st.st_mode))
+        *why = "\"" + path + "\" is not a folder; it is not used";
+    else
+        *why = "\"" + path + "\" is not a folder of this user's own that no one else may enter (" + describe(st) +
+               "; needed: owner " + std::to_string(static_cast<unsigned long>(geteuid())) +
+               ", mode 0700); it is not used";
+    return -1;
+}
+
+int Fd()
+{
+    return chosen().fd;
+}
+
+const std::string& Path()
+{
+    return chosen().path;
+}
+
+}  // namespace XJFolder

@@ -1,0 +1,35 @@
+// The folder that holds the device hand-over's objects (its semaphores and
+// crash mark, as files). Only this user can make anything in it, and it is
+// chosen from the user's id alone, so every program of the user finds the
+// same one whatever its environment:
+//   /run/user/<uid>/zq640-handover  when /run/user/<uid> is the user's own
+//                                   folder (mode 0700),
+//   <home>/.zq640-handover          else, the home folder taken from the
+//                                   password database.
+// The folder itself must be the user's own, mode 0700 (made so when
+// missing), and not a symbolic link; one that is not is refused with a
+// message, and then the hand-over cannot be used.
+#pragma once
+
+#include <string>
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+namespace XJFolder {
+
+// [any thread] A descriptor of the folder, open for the life of the process;
+// -1 when there is none (said once on stderr).
+int Fd();
+// The folder's path, "" when there is none.
+const std::string& Path();
+
+// Opens the folder `leaf` in the folder `parentFd` when it is a folder of the
+// effective user that no one else may enter, not a link; with make, a
+// missing one is made (mode 0700). -1 with *why set otherwise.
+int OpenPrivate(int parentFd, const std::string& parentPath, const char* leaf, bool make, std::string* why);
+
+// Whether a folder's status is that of a folder only this user may use.
+bool IsPrivate(const struct stat& st);
+
+}  // namespace XJFolder

@@ -1,0 +1,177 @@
+// The folder of the hand-over's objects: chosen from the user's id alone,
+// used only when it is the user's own, mode 0700 and not a link; anything
+// else is refused with a message and the hand-over is then not used.
+#include "IpcTestSupport.h"
+#include "Peer.h"
+#include "Posix/HandoverFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using ipctest::kOtherUser;
+using ipctest::Peer;
+
+namespace {
+
+struct FolderCase {
+    const char* what;
+    bool needsRoot;
+    std::function<bool(const std::string& path)> plant;  // at the folder's path
+    const char* said;                                      // "": accepted
+};
+
+bool folder(const std::string& path, mode_t mode, uid_t owner)
+{
+    return mkdir(path.c_str(), 0700) == 0 && chown(path.c_str(), owner, owner) == 0 &&
+           chmod(path.c_str(), mode) == 0;
+}
+
+// Cases for a user `owner` (the one who uses the folder).
+std::vector<FolderCase> folderCases(uid_t owner)
+{
+    return {
+        {"missing: made", false, [](const std::string&) { return true; }, ""},
+        {"the user's own, 0700", false, [owner](const std::string& p) { return folder(p, 0700, owner); }, ""},
+        {"open to others", false, [owner](const std::string& p) { return folder(p, 0755, owner); },
+         "not a folder of this user's own"},
+        {"open to the group", false, [owner](const std::string& p) { return folder(p, 0770, owner); },
+         "not a folder of this user's own"},
+        {"another user's", true, [](const std::string& p) { return folder(p, 0700, kOtherUser); },
+         "not a folder of this user's own"},
+        {"a link to a folder of the user's own", false,
+         [owner](const std::string& p) {
+             return folder(p + ".real", 0700, owner) && symlink((p + ".real").c_str(), p.c_str()) == 0;
+         },
+         "is a symbolic link"},
+        {"a file", false,
+         [](const std::string& p) {
+             const int fd = open(p.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
+             return fd >= 0 && close(fd) == 0;
+         },
+         "is not a folder"},
+    };
+}
+
+class HandoverFolder : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char made[] = "/tmp/zqtest-folder-XXXXXX";
+        ASSERT_NE(mkdtemp(made), nullptr);
+        parent = made;
+    }
+    void TearDown() override { ipctest::RemoveTree(parent); }
+    std::string parent;
+};
+
+TEST_F(HandoverFolder, OnlyAFolderOfTheUsersOwnThatNoOneElseMayEnterIsUsed)
+{
+    const mode_t saved = umask(0);  // a folder it makes is 0700 whatever the umask
+    for (const FolderCase& c : folderCases(geteuid())) {
+        SCOPED_TRACE(c.what);
+        const std::string path = parent + "/zq640-handover";
+        ipctest::RemoveTree(path);
+        ipctest::RemoveTree(path + ".real");
+        if (c.needsRoot && geteuid() != 0)
+            continue;
+        ASSERT_TRUE(c.plant(path));
+        const int parentFd = open(parent.c_str(), O_RDONLY | O_DIRECTORY);
+        ASSERT_GE(parentFd, 0);
+        std::string why;
+        const int fd = XJFolder::OpenPrivate(parentFd, parent, "zq640-handover", true, &why);
+        close(parentFd);
+        if (*c.said == 0) {
+            ASSERT_GE(fd, 0) << why;
+            struct stat st {};
+            ASSERT_EQ(fstat(fd, &st), 0);
+            EXPECT_EQ(st.st_mode & 07777, 0700u);
+            close(fd);
+        } else {
+            EXPECT_LT(fd, 0);
+            EXPECT_NE(why.find(path), std::string::npos) << why;
+            EXPECT_NE(why.find(c.said), std::string::npos) << why;
+        }
+    }
+    umask(saved);
+}
+
+// Two programs of one user whose environments name different folders find
+// the same one: the runtime folder the system keeps for the user, else the
+// home folder of the password database.
+TEST_F(HandoverFolder, IsChosenFromTheUsersIdNotFromTheEnvironment)
+{
+    std::string expected;
+    const std::string runtime = "/run/user/" + std::to_string(geteuid());
+    struct stat st {};
+    if (lstat(runtime.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & 077) == 0) {
+        expected = runtime + "/zq640-handover";
+    } else {
+        const passwd* pw = getpwuid(geteuid());
+        ASSERT_NE(pw, nullptr);
+        expected = std::string(pw->pw_dir) + (std::string(pw->pw_dir) == "/" ? "" : "/") + ".zq640-handover";
+    }
+    EXPECT_EQ(XJFolder::Path(), expected);
+    for (const std::string& env : {parent + "/a", parent + "/b"}) {
+        ASSERT_EQ(mkdir(env.c_str(), 0700), 0);
+        Peer peer(IPC_PEER, {}, {"HOME=" + env, "XDG_RUNTIME_DIR=" + env});
+        EXPECT_EQ(peer.ask("folder", "folder"), "folder " + expected) << env;
+    }
+}
+
+// A program run as a user whose folder another user controls, or is open
+// to others or a link, says so and does not use the hand-over.
+TEST_F(HandoverFolder, AProgramRefusesAFolderItCannotTrustWithAMessage)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to run a program as another user";
+    const ipctest::TestUser user(4, true);
+    ASSERT_TRUE(user.ready());
+    for (const FolderCase& c : folderCases(user.id())) {
+        SCOPED_TRACE(c.what);
+        const std::string path = user.handoverFolder();
+        ipctest::RemoveTree(path);
+        ipctest::RemoveTree(path + ".real");
+        ASSERT_TRUE(c.plant(path));
+        auto args = user.asUser("/bin/sh");
+        args.insert(args.end(), {"-c", "exec \"$0\" low 2>&1", HANDOVER_TOOL});
+        Peer low("/usr/bin/setpriv", args);
+        if (*c.said == 0) {
+            EXPECT_EQ(low.expect("low: device granted"), "low: device granted");
+            low.closeInput();
+            EXPECT_EQ(low.wait(), 0);
+            struct stat st {};
+            ASSERT_EQ(lstat(path.c_str(), &st), 0);
+            EXPECT_TRUE(S_ISDIR(st.st_mode));
+            EXPECT_EQ(st.st_uid, user.id());
+            EXPECT_EQ(st.st_mode & 07777, 0700u);
+            continue;
+        }
+        const std::string said = low.expect("zq640 hand-over:");
+        EXPECT_NE(said.find(path), std::string::npos) << said;
+        EXPECT_NE(said.find(c.said), std::string::npos) << said;
+        EXPECT_NE(low.expect("low: the hand-over cannot be used"), "");
+        EXPECT_EQ(low.wait(), 1);
+    }
+    // Without a runtime folder of its own and without a home folder, a
+    // user's program has no folder, whatever its environment says.
+    ipctest::RemoveTree(user.handoverFolder());
+    ASSERT_EQ(chmod(user.runtime().c_str(), 0755), 0);
+    auto args = user.asUser("/bin/sh");
+    args.insert(args.end(), {"-c", "exec \"$0\" high 2>&1", HANDOVER_TOOL});
+    Peer high("/usr/bin/setpriv", args, {"HOME=" + parent, "XDG_RUNTIME_DIR=" + parent});
+    const std::string said = high.expect("zq640 hand-over:");
+    EXPECT_NE(said.find("no folder for the hand-over"), std::string::npos) << said;
+    EXPECT_NE(high.expect("high: the hand-over cannot be used"), "");
+    EXPECT_EQ(high.wait(), 1);
+    struct stat st {};
+    EXPECT_NE(lstat(user.handoverFolder().c_str(), &st), 0) << "nothing made in a runtime folder open to others";
+}
+
+}  // namespace
