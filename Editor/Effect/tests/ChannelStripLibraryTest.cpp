@@ -165,14 +165,10 @@ TEST_P(ChannelStripLibraryTest, EveryControlIsNamedAndEveryValueCarriesItsUnit)
             false);
         for (const std::string& m : missing)
             ADD_FAILURE() << m;
-        for (const auto* table : {&StripPlaces::kCompDials[0], &StripPlaces::kEqDials[0]}) {
-            const size_t count = table == StripPlaces::kCompDials ? std::size(StripPlaces::kCompDials)
-                                                                  : std::size(StripPlaces::kEqDials);
-            for (size_t i = 0; i < count; ++i) {
-                const StripPlaces::Box u = StripPlaces::UnitBox(table[i]);
-                const QRect r(u.x, u.y, u.w, u.h);
-                EXPECT_EQ(image.copy(r), art.copy(r)) << "the unit after parameter " << table[i].tag;
-            }
+        for (const StripPlaces::Dial& d : striplabels::Dials()) {
+            const StripPlaces::Box u = StripPlaces::UnitBox(d);
+            const QRect r(u.x, u.y, u.w, u.h);
+            EXPECT_EQ(image.copy(r), art.copy(r)) << "the unit after parameter " << d.tag;
         }
     }
 }

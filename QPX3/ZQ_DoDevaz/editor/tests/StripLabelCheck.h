@@ -27,6 +27,14 @@ inline int BrightPixels(const Brightness& at, const StripPlaces::Box& box)
     return n;
 }
 
+// Every small dial, the compressor's and the equaliser's.
+inline std::vector<StripPlaces::Dial> Dials()
+{
+    std::vector<StripPlaces::Dial> dials(std::begin(StripPlaces::kCompDials), std::end(StripPlaces::kCompDials));
+    dials.insert(dials.end(), std::begin(StripPlaces::kEqDials), std::end(StripPlaces::kEqDials));
+    return dials;
+}
+
 // What is missing or out of place, one line each; empty when every label is
 // there. Units are checked against the parameter table when `units` is set
 // (a program that links the table).
@@ -35,22 +43,18 @@ inline std::vector<std::string> MissingLabels(const Brightness& at, bool units =
     // A letter of the label font lights at least this many pixels.
     constexpr int kLetter = 6;
     std::vector<std::string> missing;
-    std::vector<StripPlaces::Dial> dials(std::begin(StripPlaces::kCompDials), std::end(StripPlaces::kCompDials));
-    dials.insert(dials.end(), std::begin(StripPlaces::kEqDials), std::end(StripPlaces::kEqDials));
-    {
-        for (const StripPlaces::Dial& d : dials) {
-            if (BrightPixels(at, StripPlaces::NameBox(d)) < kLetter)
-                missing.push_back(std::string("name ") + d.name + " of parameter " + std::to_string(d.tag));
-            if (!units)
-                continue;
-            const bool hasUnit = *StripPlaces::UnitOf(d.tag) != 0;
-            const int unit = BrightPixels(at, StripPlaces::UnitBox(d));
-            if (hasUnit && unit < kLetter)
-                missing.push_back(std::string("unit ") + StripPlaces::UnitOf(d.tag) + " of parameter " +
-                                  std::to_string(d.tag));
-            if (!hasUnit && unit != 0)
-                missing.push_back("a unit where parameter " + std::to_string(d.tag) + " has none");
-        }
+    for (const StripPlaces::Dial& d : Dials()) {
+        if (BrightPixels(at, StripPlaces::NameBox(d)) < kLetter)
+            missing.push_back(std::string("name ") + d.name + " of parameter " + std::to_string(d.tag));
+        if (!units)
+            continue;
+        const bool hasUnit = *StripPlaces::UnitOf(d.tag) != 0;
+        const int unit = BrightPixels(at, StripPlaces::UnitBox(d));
+        if (hasUnit && unit < kLetter)
+            missing.push_back(std::string("unit ") + StripPlaces::UnitOf(d.tag) + " of parameter " +
+                              std::to_string(d.tag));
+        if (!hasUnit && unit != 0)
+            missing.push_back("a unit where parameter " + std::to_string(d.tag) + " has none");
     }
     for (const StripPlaces::Heading& h : StripPlaces::kHeadings)
         if (BrightPixels(at, h.box) < kLetter)
