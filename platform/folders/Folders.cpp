@@ -127,38 +127,74 @@ int FSFindFolder(int16_t domain, uint32_t folderType, bool createFolder, std::st
     return noErr;
 }
 
-int ZQLaunchProgram(const std::string& program, const std::vector<std::string>& args, bool wait)
+namespace {
+
+// The answer for a program that ended with `status` (from waitpid).
+int endedResult(int status)
 {
-    if (program.empty())
-        return kLSLaunchFailedErr;
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(program.c_str()));
-    for (const std::string& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0)
-        return kLSLaunchFailedErr;
-    if (!wait) {
-        // Reap it in the background so it leaves no zombie.
-        std::thread([pid] {
-            int st = 0;
-            while (waitpid(pid, &st, 0) < 0 && errno == EINTR) {
-            }
-        }).detach();
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
         return noErr;
-    }
+    // A shell or env that could not find the program ends with 127.
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 127)
+        return kLSLaunchFailedErr;
+    return kLSApplicationNotFoundErr;
+}
+
+int waitFor(pid_t pid)
+{
     int status = 0;
     while (waitpid(pid, &status, 0) < 0) {
         if (errno != EINTR)
             return kLSLaunchFailedErr;
     }
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
-        return noErr;
-    // posix_spawnp reports a missing program as exit status 127 from the child.
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 127)
+    return endedResult(status);
+}
+
+bool spawn(const std::string& program, const std::vector<std::string>& args, bool ownSession, pid_t& pid)
+{
+    if (program.empty())
+        return false;
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    posix_spawnattr_t attr;
+    if (posix_spawnattr_init(&attr) != 0)
+        return false;
+    // A program started for the user outlives us and our terminal's signals.
+    if (ownSession)
+        posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
+    const int rc = posix_spawnp(&pid, program.c_str(), nullptr, &attr, argv.data(), environ);
+    posix_spawnattr_destroy(&attr);
+    return rc == 0;
+}
+
+}  // namespace
+
+int ZQLaunchProgram(const std::string& program, const std::vector<std::string>& args, bool wait)
+{
+    if (!wait)
+        return ZQLaunchProgramDetached(program, args, nullptr);
+    pid_t pid = 0;
+    if (!spawn(program, args, false, pid))
         return kLSLaunchFailedErr;
-    return kLSApplicationNotFoundErr;
+    return waitFor(pid);
+}
+
+int ZQLaunchProgramDetached(const std::string& program, const std::vector<std::string>& args,
+                            std::function<void(int)> ended)
+{
+    pid_t pid = 0;
+    if (!spawn(program, args, true, pid))
+        return kLSLaunchFailedErr;
+    // Reaped in the background, so that it leaves no zombie.
+    std::thread([pid, ended = std::move(ended)] {
+        const int result = waitFor(pid);
+        if (ended)
+            ended(result);
+    }).detach();
+    return noErr;
 }
 
 std::string LSOpenerProgram()
@@ -180,4 +216,19 @@ int LSOpenDocument(const std::string& path)
     if (path.empty() || stat(path.c_str(), &st) != 0)
         return fnfErr;
     return LSOpenURL(path);
+}
+
+int LSOpenURLDetached(const std::string& url, std::function<void(int)> ended)
+{
+    if (url.empty())
+        return kLSApplicationNotFoundErr;
+    return ZQLaunchProgramDetached(LSOpenerProgram(), {url}, std::move(ended));
+}
+
+int LSOpenDocumentDetached(const std::string& path, std::function<void(int)> ended)
+{
+    struct stat st;
+    if (path.empty() || stat(path.c_str(), &st) != 0)
+        return fnfErr;
+    return LSOpenURLDetached(path, std::move(ended));
 }

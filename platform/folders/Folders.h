@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -48,11 +49,24 @@ int LSOpenURL(const std::string& url);
 int LSOpenDocument(const std::string& path);
 // The user's opener: the program named by $ZQ640_OPENER, else xdg-open.
 std::string LSOpenerProgram();
+// As LSOpenURL and LSOpenDocument, without waiting for the opener (a viewer
+// may stay in the foreground as long as the document is open): fnfErr or
+// kLSLaunchFailedErr at once, else noErr once the opener runs. `ended`,
+// when set, is called with what LSOpenURL would have answered once the
+// opener ends, on a thread of its own.
+int LSOpenURLDetached(const std::string& url, std::function<void(int)> ended);
+int LSOpenDocumentDetached(const std::string& path, std::function<void(int)> ended);
 
 // Starts a program with arguments (never through a shell). With wait, waits
 // for it and answers noErr only for exit status 0; without, noErr once it
 // started. kLSLaunchFailedErr when it cannot be started.
 int ZQLaunchProgram(const std::string& program, const std::vector<std::string>& args, bool wait);
+// Starts a program in a session of its own and does not wait for it:
+// kLSLaunchFailedErr when it cannot be started, else noErr. `ended`, when
+// set, is called once it ends with the answer the waiting form would give,
+// on a thread of its own (so never on the caller's).
+int ZQLaunchProgramDetached(const std::string& program, const std::vector<std::string>& args,
+                            std::function<void(int)> ended);
 
 // The stage folder this process runs from ($ZQ640_STAGE_DIR, else the folder
 // above the platform library's lib/).

@@ -3,7 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <future>
+#include <thread>
+
+#include <unistd.h>
 
 namespace {
 
@@ -111,6 +116,57 @@ TEST(Launching, FailuresAreReported)
     EXPECT_EQ(ZQLaunchProgram(dir / "no-such-program", {}, true), kLSLaunchFailedErr);
     EXPECT_EQ(ZQLaunchProgram(dir / "fails.sh", {}, true), kLSApplicationNotFoundErr);
     EXPECT_EQ(ZQLaunchProgram("true", {}, false), noErr);
+}
+
+// A viewer that stays in the foreground: the detached forms come back while
+// it runs, and tell how it ended once it ends (here only when the test lets
+// it go; it gives up by itself after some 20 s).
+TEST(Launching, DetachedProgramsAreNotWaitedFor)
+{
+    TempDir dir;
+    dir.write("viewer.sh",
+              "#!/bin/sh\nd=\"$(dirname \"$0\")\"\ntouch \"$d/started\"\ni=0\n"
+              "while [ ! -e \"$d/release\" ] && [ $i -lt 400 ]; do sleep 0.05; i=$((i+1)); done\n"
+              "touch \"$d/done\"\nexit 3\n",
+              true);
+    dir.write("manual.pdf", "%PDF");
+    const auto exists = [&](const char* name) { return access((dir / name).c_str(), F_OK) == 0; };
+    const auto waitFor = [&](const char* name) {
+        for (int i = 0; i < 400 && !exists(name); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        return exists(name);
+    };
+    struct Case {
+        const char* what;
+        std::function<int(std::function<void(int)>)> start;
+    };
+    ScopedEnv e("ZQ640_OPENER", dir / "viewer.sh");
+    const Case cases[] = {
+        {"program", [&](std::function<void(int)> f) { return ZQLaunchProgramDetached(dir / "viewer.sh", {}, f); }},
+        {"url", [&](std::function<void(int)> f) { return LSOpenURLDetached("file:///manual.pdf", f); }},
+        {"document", [&](std::function<void(int)> f) { return LSOpenDocumentDetached(dir / "manual.pdf", f); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* name : {"started", "release", "done"})
+            unlink((dir / name).c_str());
+        auto ended = std::make_shared<std::promise<int>>();
+        std::future<int> result = ended->get_future();
+        ASSERT_EQ(c.start([ended](int r) { ended->set_value(r); }), noErr);
+        ASSERT_TRUE(waitFor("started"));
+        EXPECT_FALSE(exists("done")) << "the start waited for the program";
+        EXPECT_EQ(result.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
+        dir.write("release", "");
+        ASSERT_EQ(result.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+        EXPECT_EQ(result.get(), kLSApplicationNotFoundErr) << "it ended with 3";
+    }
+    // What cannot start is told at once; the callback never comes.
+    EXPECT_EQ(ZQLaunchProgramDetached(dir / "no-such-program", {}, [](int) { ADD_FAILURE(); }), kLSLaunchFailedErr);
+    EXPECT_EQ(LSOpenDocumentDetached(dir / "missing.pdf", [](int) { ADD_FAILURE(); }), fnfErr);
+    {
+        ScopedEnv none("ZQ640_OPENER", dir / "no-such-viewer");
+        EXPECT_EQ(LSOpenDocumentDetached(dir / "manual.pdf", [](int) { ADD_FAILURE(); }), kLSLaunchFailedErr);
+    }
 }
 
 }  // namespace

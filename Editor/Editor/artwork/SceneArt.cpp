@@ -94,8 +94,9 @@ void settingBackground(QPainter& p, const Frame& f)
     g.setColorAt(0.0, colour::panel);
     g.setColorAt(1.0, colour::back.darker(140));
     p.fillRect(f.rect(), g);
-    // Columns: settings, routing, output levels.
-    panel(p, QRectF(8, 40, 180, 480), colour::panel, 4.0);
+    // Columns: settings (wide enough for the digital modes' labels right of
+    // their buttons), routing, output levels.
+    panel(p, QRectF(8, 40, 212, 480), colour::panel, 4.0);
     panel(p, QRectF(236, 40, 530, 240), colour::panel, 4.0);
     panel(p, QRectF(770, 40, 210, 240), colour::panel, 4.0);
     heading(p, QRect(19, 68, 160, 16), "AUDIO MIDI SETUP");

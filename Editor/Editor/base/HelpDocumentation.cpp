@@ -4,7 +4,9 @@
 #include "Folders.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
+#include <QMetaObject>
 #include <QLocale>
 #include <QMessageBox>
 #include <QUrl>
@@ -31,6 +33,28 @@ void warnNoViewer(const QString& path)
 
 enum class Launch { kOpened, kRefused, kNoViewer, kFailed };
 
+// [opener's reaper thread] The viewer runs detached: when it ends with a
+// failure, the warning goes to the GUI thread.
+void reportLateFailure(const QString& path, int result)
+{
+    if (result == noErr)
+        return;
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app)
+        return;
+    QMetaObject::invokeMethod(
+        app,
+        [path, result] {
+            if (result == kLSLaunchFailedErr)
+                warnNoViewer(path);
+            else
+                warnNotLoaded(path);
+        },
+        Qt::QueuedConnection);
+}
+
+// Starts the viewer and does not wait for it: a viewer may stay in the
+// foreground as long as the document is open.
 Launch launch(const QString& path)
 {
     const QUrl url = QUrl::fromLocalFile(path);
@@ -40,7 +64,8 @@ Launch launch(const QString& path)
                               QMessageBox::Ok);
         return Launch::kRefused;
     }
-    switch (LSOpenDocument(url.toLocalFile().toStdString())) {
+    const QString file = url.toLocalFile();
+    switch (LSOpenDocumentDetached(file.toStdString(), [file](int result) { reportLateFailure(file, result); })) {
     case noErr:
         return Launch::kOpened;
     case kLSLaunchFailedErr:
@@ -86,10 +111,17 @@ QString NS_ZQUtilities::findHelpDocument(const QString& resourcesDir, const QStr
 bool NS_ZQUtilities::showHelpDocumentation(QWidget*, const QString& name, const QString&)
 {
     const QString language = QLocale::languageToString(QLocale::system().language());
-    return showDocument(findHelpDocument(applicationResourcesPath(), name, language));
+    const QString resources = applicationResourcesPath();
+    QString path = findHelpDocument(resources, name, language);
+    // Not there: the warning names the English document's place, where it
+    // was looked for last.
+    if (path.isEmpty() && !name.isEmpty())
+        path = QDir::cleanPath(resources + "/English.lproj/" + name);
+    return showDocument(path);
 }
 
 bool NS_ZQUtilities::showHelpDocumentation(QWidget*, const QString& path) { return showDocument(path); }
 
-// A refused path was not opened: false, so that the caller warns too.
+// A refused path was not opened: false, so that the caller warns too. A
+// viewer that started and later fails is reported when it ends.
 bool NS_ZQUtilities::launchHelpSystem(const QString& path, QWidget*) { return launch(path) == Launch::kOpened; }

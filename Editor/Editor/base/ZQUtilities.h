@@ -32,13 +32,16 @@ bool isDebugMode();
 
 // Opens the help document `name` of the application's resources (the
 // localisation of the system language, else English). false and a warning
-// when it cannot be found or opened. The third argument is not used.
+// when it cannot be found or opened. The third argument is not used. The
+// viewer is never waited for: true once it runs; when it later ends with a
+// failure, the warning comes then, on the GUI thread.
 bool showHelpDocumentation(QWidget* widget, const QString& name, const QString& module);
 // Opens the document at `path`; false and a warning when that fails. When
 // no opener is installed the warning says so and names the path.
 bool showHelpDocumentation(QWidget* widget, const QString& path);
-// Opens a document with the user's default application: true when that
-// worked. A path that makes no location is refused with a message.
+// Opens a document with the user's default application: true when it was
+// started (its later failure is reported with the warning above). A path
+// that makes no location is refused with a message.
 bool launchHelpSystem(const QString& path, QWidget* widget);
 
 // The folder of the help documents of one localisation, e.g. "English":

@@ -101,6 +101,9 @@ public:
     void setModal(bool show, bool noDevice);
     // A cover exists and it is the no-device one.
     bool isNoDevice() const;
+    // Whether the device is plugged in, as its last presence report said
+    // (true before the first).
+    bool isDevicePresent() const { return devicePresent_; }
     MaskWidget* mask() const { return mask_; }
     // The device's rate as an index (GetSampleRate); the document's own
     // index when the rate cannot be read.
@@ -194,6 +197,7 @@ private:
     MaskWidget* mask_ = nullptr;
     StatusObserver* statusObserver_ = nullptr;
     bool noDevice_ = true;
+    bool devicePresent_ = true;
     bool startSceneLoaded_ = false;
     // Scene files handed over before the device first answered.
     QStringList waitingFiles_;

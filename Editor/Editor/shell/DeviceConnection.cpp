@@ -220,6 +220,7 @@ void AreaManager::setRecallsReady(bool ready)
 
 void AreaManager::onDevicePresence(bool present)
 {
+    devicePresent_ = present;
     if (present) {
         // Another program holds the device: the grey cover stays.
         if (doc_->isPortLost())

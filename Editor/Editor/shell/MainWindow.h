@@ -108,6 +108,11 @@ private:
     CXJSwitcherLow* switcher_;
     CMySwitchHandler* switchHandler_ = nullptr;
     bool deviceLost_ = false;
+    // The message was shown for this hold of another program; it is told
+    // again only once the device has come back to us while plugged in (the
+    // other program lets go while the device is unplugged and takes it again
+    // when it is back: that is the same hold to the user).
+    bool cannotUseSaid_ = false;
     QMutex mutex_;
     bool saveOnClose_ = true;
     AreaManager* areaManager_ = nullptr;

@@ -1,7 +1,7 @@
 // The main window's part in the device hand-over: it opens the port when the
 // device is granted, and when another program takes the device it closes
 // the port, the effect windows and the scene dialogs, lets the hand-over go
-// on, and tells the user after 4 s.
+// on, and tells the user after 4 s, once for each hold of the other program.
 #include "AppConstants.h"
 #include "AreaManager.h"
 #include "MainWindow.h"
@@ -27,6 +27,8 @@ void MainWindow::customEvent(QEvent* event)
     SetupData* doc = areaManager_ ? areaManager_->doc() : nullptr;
     if (type == kDeviceGranted) {
         deviceLost_ = false;
+        if (!areaManager_ || areaManager_->isDevicePresent())
+            cannotUseSaid_ = false;
         cannotUseTimer_->stop();
         if (doc)
             doc->setPortLost(false);
@@ -56,8 +58,9 @@ void MainWindow::customEvent(QEvent* event)
 void MainWindow::showCannotUseMsg()
 {
     QMutexLocker lock(&mutex_);
-    if (!deviceLost_ || cannotUseMsg_)
+    if (!deviceLost_ || cannotUseMsg_ || cannotUseSaid_)
         return;
+    cannotUseSaid_ = true;
     cannotUseMsg_ = new QMessageBox(QMessageBox::Warning, STR_APP_TITLE,
                                     tr("Cannot use USB port; it is being used by another application."),
                                     QMessageBox::Yes, this, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);

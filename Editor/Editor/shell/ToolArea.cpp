@@ -258,10 +258,10 @@ void ToolArea::slotFileOpen()
         return;
     if (memory->isDirty()) {
         const bool untitled = memory->currentFileName.isEmpty();
-        const QString file = untitled
-                                 ? QStringLiteral("Untitled")
-                                 : QFileInfo(QDir(memory->getWorkingDirectry()), memory->currentFileName).filePath();
-        MyMessageBox box(this, QMessageBox::Question, QStringLiteral("Save changes to ") + file,
+        // The file's name, not its folder, and asked as a question.
+        const QString file =
+            untitled ? QStringLiteral("Untitled") : QFileInfo(memory->currentFileName).fileName();
+        MyMessageBox box(this, QMessageBox::Question, QStringLiteral("Save changes to ") + file + QLatin1Char('?'),
                          QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::NoButton);
         box.setEscapeButton(QMessageBox::Cancel);
         const int answer = box.exec();

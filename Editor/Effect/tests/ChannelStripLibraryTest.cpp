@@ -3,6 +3,7 @@
 #include "LibraryFixture.h"
 
 #include "ItemIds.h"
+#include "StripLabelCheck.h"
 
 #include <QCursor>
 #include <QMouseEvent>
@@ -139,6 +140,37 @@ TEST_P(ChannelStripLibraryTest, StereoAndMonoUseTheirBackgrounds)
     const QString dir = QString::fromLocal8Bit(qgetenv("HMX_ARTIFACTS"));
     stereo.save(dir + "/ChannelStrip-stereo.png");
     mono.save(dir + "/ChannelStrip-mono.png");
+}
+
+// The mixer's strip editor shows the same labels as the plug-in's: each
+// control's name in its place, and after each value what the generated
+// background holds there (its unit, which the plug-in editor's test checks
+// against the parameter table); stereo and mono.
+TEST_P(ChannelStripLibraryTest, EveryControlIsNamedAndEveryValueCarriesItsUnit)
+{
+    ASSERT_NE(open(0), nullptr);
+    for (const bool stereo : {true, false}) {
+        SCOPED_TRACE(stereo ? "stereo" : "mono");
+        effect->setStereo(stereo);
+        const QImage image = shot().convertToFormat(QImage::Format_RGB32);
+        const QImage art = QImage(QString(FBCS_RESOURCES) + (stereo ? "/fbcs_bak.png" : "/MONO_fbcs_bak.png"))
+                               .convertToFormat(QImage::Format_RGB32);
+        ASSERT_GE(image.width(), 560);
+        ASSERT_EQ(art.size(), QSize(560, 315));
+        const auto missing = striplabels::MissingLabels(
+            [&](int x, int y) {
+                const QRgb p = image.pixel(x, y);
+                return (qRed(p) + qGreen(p) + qBlue(p)) / 3;
+            },
+            false);
+        for (const std::string& m : missing)
+            ADD_FAILURE() << m;
+        for (const StripPlaces::Dial& d : striplabels::Dials()) {
+            const StripPlaces::Box u = StripPlaces::UnitBox(d);
+            const QRect r(u.x, u.y, u.w, u.h);
+            EXPECT_EQ(image.copy(r), art.copy(r)) << "the unit after parameter " << d.tag;
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, ChannelStripLibraryTest, ::testing::Values(builds()[0]), buildName);

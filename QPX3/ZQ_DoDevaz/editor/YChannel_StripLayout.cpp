@@ -2,6 +2,8 @@
 // its place, made on Open.
 #include "YChannel_StripEditor.h"
 
+#include "StripPlaces.h"
+
 #include "ZQ_DoDevaz/Channel_Strip.h"
 #include "ZQ_DoDevaz/FBLD.h"
 #include "ZQ_DoDevaz/YChannel_StripStorage.h"
@@ -15,25 +17,6 @@ const char kFontChars[] = "0123456789 .,=/F-+kIN";
 constexpr long kFontFlags = 20;
 const char kVersion[] = "1.0.1";
 const char kNotice[] = "Copyright (C) Korvane. All rights reserved.";
-
-const long kCompDialTags[] = {kDD_Attack, kDD_Release, kDD_Ratio, kDD_SideChainFreq, kDD_SideChainGain,
-                              kDD_SideChainQ};
-const YPoint kCompDialAt[] = {{83, 65}, {83, 83}, {83, 101}, {83, 197}, {83, 215}, {83, 179}};
-const long kEqDialTags[] = {kDD_TotalGain, kDD_HighFreq, kDD_HighGain, kDD_MidFreq,
-                            kDD_MidGain,   kDD_MidQ,     kDD_LowFreq,  kDD_LowGain};
-const YPoint kEqDialAt[] = {{474, 223}, {474, 171}, {474, 189}, {387, 171},
-                            {387, 189}, {387, 153}, {300, 171}, {300, 189}};
-
-struct TextPlace {
-    long tag, x, y, w;
-};
-const TextPlace kCompTexts[] = {{kDD_Attack, 109, 66, 25},        {kDD_Release, 109, 84, 25},
-                                {kDD_Ratio, 109, 102, 25},        {kDD_SideChainFreq, 104, 198, 30},
-                                {kDD_SideChainGain, 109, 216, 25}, {kDD_SideChainQ, 109, 180, 25}};
-const TextPlace kEqTexts[] = {{kDD_TotalGain, 495, 224, 25}, {kDD_HighFreq, 490, 172, 30},
-                              {kDD_HighGain, 495, 190, 25},  {kDD_LowFreq, 316, 172, 30},
-                              {kDD_LowGain, 321, 190, 25},   {kDD_MidFreq, 403, 172, 30},
-                              {kDD_MidGain, 408, 190, 25},   {kDD_MidQ, 408, 154, 25}};
 
 bool IsCentred(long tag)
 {
@@ -99,9 +82,8 @@ void YChannel_StripEditor::SetGuideDialPtr(YHMX_GuideUpperDial* guide)
 
 void YChannel_StripEditor::CreateCompDial()
 {
-    for (size_t i = 0; i < 6; ++i) {
-        auto* dial = CreateGuideLowerDial(kCompDialTags[i], kCompDialAt[i].h, kCompDialAt[i].v,
-                                          kCompDialTags[i] == kDD_SideChainGain);
+    for (const StripPlaces::Dial& d : StripPlaces::kCompDials) {
+        auto* dial = CreateGuideLowerDial(d.tag, d.x, d.y, d.tag == kDD_SideChainGain);
         mCompDials.push_back(dial);
         Add(dial, false);
     }
@@ -112,9 +94,8 @@ void YChannel_StripEditor::CreateCompDial()
     mDrive->SetOrigin(28, 28);
     mCompDials.push_back(mDrive);
     Add(mDrive, false);
-    for (size_t i = 0; i < 6; ++i) {
-        auto* guide = CreateGuideUpperDial(kCompDialTags[i], kCompDialAt[i].h, kCompDialAt[i].v,
-                                           kCompDialTags[i] == kDD_SideChainGain);
+    for (const StripPlaces::Dial& d : StripPlaces::kCompDials) {
+        auto* guide = CreateGuideUpperDial(d.tag, d.x, d.y, d.tag == kDD_SideChainGain);
         mCompGuides.push_back(guide);
         Add(guide, true);
         SetGuideDialPtr(guide);
@@ -150,8 +131,8 @@ void YChannel_StripEditor::SetEditGuideText(long tag, YHMX_FontTextEdit* text, Y
 
 void YChannel_StripEditor::CreateCompEditText()
 {
-    for (const TextPlace& p : kCompTexts)
-        CreateEditText(p.tag, p.x, p.y, p.w, 11, true, true);
+    for (const StripPlaces::Dial& d : StripPlaces::kCompDials)
+        CreateEditText(d.tag, d.textX, d.textY, d.textW, StripPlaces::kTextHeight, true, true);
     CreateEditText(kDD_Drive, 190, 221, 25, 11, false, true);
 }
 
@@ -175,14 +156,13 @@ void YChannel_StripEditor::CreateEqPicture()
 
 void YChannel_StripEditor::CreateEqDial()
 {
-    for (size_t i = 0; i < 8; ++i) {
-        auto* dial = CreateGuideLowerDial(kEqDialTags[i], kEqDialAt[i].h, kEqDialAt[i].v, IsCentred(kEqDialTags[i]));
+    for (const StripPlaces::Dial& d : StripPlaces::kEqDials) {
+        auto* dial = CreateGuideLowerDial(d.tag, d.x, d.y, IsCentred(d.tag));
         mEqDials.push_back(dial);
         Add(dial, false);
     }
-    for (size_t i = 0; i < 8; ++i) {
-        auto* guide =
-            CreateGuideUpperDial(kEqDialTags[i], kEqDialAt[i].h, kEqDialAt[i].v, IsCentred(kEqDialTags[i]));
+    for (const StripPlaces::Dial& d : StripPlaces::kEqDials) {
+        auto* guide = CreateGuideUpperDial(d.tag, d.x, d.y, IsCentred(d.tag));
         mEqGuides.push_back(guide);
         Add(guide, true);
         SetGuideDialPtr(guide);
@@ -191,8 +171,8 @@ void YChannel_StripEditor::CreateEqDial()
 
 void YChannel_StripEditor::CreateEqEditText()
 {
-    for (const TextPlace& p : kEqTexts)
-        CreateEditText(p.tag, p.x, p.y, p.w, 11, true, false);
+    for (const StripPlaces::Dial& d : StripPlaces::kEqDials)
+        CreateEditText(d.tag, d.textX, d.textY, d.textW, StripPlaces::kTextHeight, true, false);
 }
 
 void YChannel_StripEditor::CreateEqLed()

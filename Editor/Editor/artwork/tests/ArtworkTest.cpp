@@ -13,6 +13,7 @@
 #include <QImage>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <set>
@@ -151,6 +152,33 @@ TEST_F(ArtworkTest, EveryImageHasTheFrameGeometryItsControlsNeed)
         EXPECT_EQ(image.width(), g.width);
         EXPECT_EQ(image.height(), g.height * g.frames);
         EXPECT_TRUE(image.hasAlphaChannel());
+    }
+}
+
+// The setup page's digital-mode labels ("ADAT", "S/PDIF", right of their
+// buttons at x 143) lie inside the left panel: no letter reaches its edge.
+TEST_F(ArtworkTest, TheDigitalModeLabelsStayInsideTheirPanel)
+{
+    const QImage page = load("zq_640_back_setting.png").convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(page.isNull());
+    // The panel's right edge: the dark border line on a row without text.
+    const auto dark = [](QRgb c) { return qRed(c) < 0x18 && qGreen(c) < 0x18 && qBlue(c) < 0x18; };
+    int edge = -1;
+    for (int x = 150; x < 236 && edge < 0; ++x)
+        if (dark(page.pixel(x, 350)))
+            edge = x;
+    ASSERT_GT(edge, 163) << "no panel edge right of the labels";
+    for (int top : {190, 223, 260, 293}) {
+        SCOPED_TRACE(top);
+        int letters = 0, rightmost = -1;
+        for (int y = top; y < top + 16; ++y)
+            for (int x = 163; x < 236; ++x)
+                if (qGray(page.pixel(x, y)) > 0x60) {
+                    ++letters;
+                    rightmost = std::max(rightmost, x);
+                }
+        EXPECT_GT(letters, 20) << "no label";
+        EXPECT_LT(rightmost, edge - 1) << "the label runs to the panel's edge at x " << edge;
     }
 }
 

@@ -8,8 +8,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTest>
 
 #include <cstdlib>
+
+#include <unistd.h>
 
 namespace {
 
@@ -50,8 +53,34 @@ TEST_F(HelpDocumentationTest, OpensTheDocumentWithTheUsersOpener)
     zqtest::MessageBoxWatcher watcher(QMessageBox::Ok);
     const QString doc = path("Resources/English.lproj/manual.pdf");
     EXPECT_TRUE(NS_ZQUtilities::showHelpDocumentation(nullptr, doc));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !readTextFile(log).empty(); }, 10000));
     EXPECT_EQ(readTextFile(log), doc.toStdString() + "\n");
+    QTest::qWait(100);
     EXPECT_TRUE(watcher.seen().empty());
+}
+
+// A viewer that stays in the foreground while the document is open: the
+// call comes back at once and the application's events go on meanwhile; a
+// viewer that then ends with a failure is still reported.
+TEST_F(HelpDocumentationTest, TheViewerIsNotWaitedFor)
+{
+    dir.write("staying-viewer.sh",
+              "#!/bin/sh\nd='" + std::string(dir.path()) +
+                  "'\ntouch \"$d/viewing\"\ni=0\n"
+                  "while [ ! -e \"$d/close\" ] && [ $i -lt 400 ]; do sleep 0.05; i=$((i+1)); done\n"
+                  "touch \"$d/closed\"\nexit 4\n",
+              true);
+    setenv("ZQ640_OPENER", (dir / "staying-viewer.sh").c_str(), 1);
+    const auto exists = [&](const char* name) { return access((dir / name).c_str(), F_OK) == 0; };
+    zqtest::MessageBoxWatcher watcher(QMessageBox::Ok);
+    const QString doc = path("Resources/English.lproj/manual.pdf");
+    EXPECT_TRUE(NS_ZQUtilities::showHelpDocumentation(nullptr, doc));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return exists("viewing"); }, 10000));
+    EXPECT_FALSE(exists("closed")) << "the call waited for the viewer";
+    EXPECT_TRUE(watcher.seen().empty());
+    dir.write("close", "");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !watcher.seen().empty(); }, 30000)) << "the failure was not told";
+    EXPECT_EQ(watcher.seen()[0].text, QString("Failed to load \"%1\" document.").arg(doc));
 }
 
 TEST_F(HelpDocumentationTest, AMissingDocumentFailsWithAWarning)
@@ -66,13 +95,17 @@ TEST_F(HelpDocumentationTest, AMissingDocumentFailsWithAWarning)
     EXPECT_TRUE(readTextFile(log).empty());
 }
 
-TEST_F(HelpDocumentationTest, AnOpenerThatFailsIsReportedAsFailure)
+TEST_F(HelpDocumentationTest, AnOpenerThatFailsIsReportedWhenItEnds)
 {
     setenv("ZQ640_OPENER", (dir / "refusing-opener.sh").c_str(), 1);
     zqtest::MessageBoxWatcher watcher(QMessageBox::Ok);
-    EXPECT_FALSE(NS_ZQUtilities::launchHelpSystem(path("Resources/English.lproj/manual.pdf"), nullptr));
-    EXPECT_FALSE(NS_ZQUtilities::showHelpDocumentation(nullptr, path("Resources/English.lproj/manual.pdf")));
-    EXPECT_EQ(watcher.seen().size(), 1u);
+    const QString doc = path("Resources/English.lproj/manual.pdf");
+    EXPECT_TRUE(NS_ZQUtilities::launchHelpSystem(doc, nullptr)) << "it was started";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return watcher.seen().size() == 1u; }, 10000));
+    EXPECT_TRUE(NS_ZQUtilities::showHelpDocumentation(nullptr, doc));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return watcher.seen().size() == 2u; }, 10000));
+    for (const auto& seen : watcher.seen())
+        EXPECT_EQ(seen.text, QString("Failed to load \"%1\" document.").arg(doc));
 }
 
 TEST_F(HelpDocumentationTest, WithoutAViewerTheWarningSaysSoAndWhereTheDocumentIs)
@@ -95,7 +128,8 @@ TEST_F(HelpDocumentationTest, WithoutAViewerTheWarningSaysSoAndWhereTheDocumentI
         // An opener that ran and failed is not "not installed".
         setenv("ZQ640_OPENER", (dir / "refusing-opener.sh").c_str(), 1);
         zqtest::MessageBoxWatcher watcher(QMessageBox::Ok);
-        EXPECT_FALSE(NS_ZQUtilities::showHelpDocumentation(nullptr, doc));
+        EXPECT_TRUE(NS_ZQUtilities::showHelpDocumentation(nullptr, doc));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !watcher.seen().empty(); }, 10000));
         ASSERT_EQ(watcher.seen().size(), 1u);
         EXPECT_EQ(watcher.seen()[0].text, QString("Failed to load \"%1\" document.").arg(doc));
     }
@@ -112,12 +146,15 @@ TEST_F(HelpDocumentationTest, APathThatMakesNoLocationIsRefusedAndReportedAsFail
               "Due to some technical difficulties, your help file can not be opened at this time.");
 }
 
-TEST_F(HelpDocumentationTest, NamedDocumentMissingFromTheApplicationWarnsWithAnEmptyPath)
+// The warning names the place the document was looked for (the English
+// one), not an empty path.
+TEST_F(HelpDocumentationTest, NamedDocumentMissingFromTheApplicationWarnsWithWhereItWasLookedFor)
 {
     zqtest::MessageBoxWatcher watcher(QMessageBox::Ok);
     EXPECT_FALSE(NS_ZQUtilities::showHelpDocumentation(nullptr, "ZQ640_NoSuchManual.pdf", "mixDeck_ZQ640"));
     ASSERT_EQ(watcher.seen().size(), 1u);
-    EXPECT_EQ(watcher.seen()[0].text, "Failed to load \"\" document.");
+    const QString expected = NS_ZQUtilities::applicationResourcesPath() + "/English.lproj/ZQ640_NoSuchManual.pdf";
+    EXPECT_EQ(watcher.seen()[0].text, QString("Failed to load \"%1\" document.").arg(QDir::cleanPath(expected)));
     EXPECT_TRUE(readTextFile(log).empty());
 }
 

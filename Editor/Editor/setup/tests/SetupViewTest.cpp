@@ -303,7 +303,11 @@ TEST_F(SetupViewTest, TheControlPanelButtonStartsTheMidiSetupUtility)
     {
         QFile f(script);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(("#!/bin/sh\necho \"$#\" > '" + marker + "'\n").toUtf8());
+        // It stays until the test lets it go, as a utility's window does.
+        f.write(("#!/bin/sh\necho \"$#\" > '" + marker + "'\ni=0\n"
+                 "while [ ! -e '" + dir.filePath("release") + "' ] && [ $i -lt 400 ]; do sleep 0.05; i=$((i+1)); done\n"
+                 "touch '" + dir.filePath("done") + "'\n")
+                    .toUtf8());
     }
     QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
@@ -319,6 +323,10 @@ TEST_F(SetupViewTest, TheControlPanelButtonStartsTheMidiSetupUtility)
     QFile started(marker);
     ASSERT_TRUE(started.open(QIODevice::ReadOnly));
     EXPECT_EQ(started.readAll().trimmed(), "0") << "started without arguments";
+    EXPECT_FALSE(QFile::exists(dir.filePath("done"))) << "the click waited for the utility";
+    QFile release(dir.filePath("release"));
+    ASSERT_TRUE(release.open(QIODevice::WriteOnly));
+    release.close();
 
     for (const char* program : {"", "/nonexistent/midi-setup"}) {
         SCOPED_TRACE(program);

@@ -12,6 +12,7 @@
 #include "SceneFile.h"
 #include "SceneMemory.h"
 #include "SetupData.h"
+#include "StatusObserver.h"
 #include "TestApp.h"
 #include "TestDirs.h"
 #include "ToolArea.h"
@@ -665,6 +666,34 @@ TEST_F(CannotUseMessageTest, TheMessageComesOncePerPeriodWithoutTheDevice)
     EXPECT_EQ(box(), nullptr);
     EXPECT_FALSE(window->isDeviceLost());
     EXPECT_FALSE(window->areaManager()->doc()->isPortLost());
+    post(MainWindow::kDeviceTaken);
+    EXPECT_TRUE(zqtest::waitOnGui([&] { return boxShown(); }, 15000));
+}
+
+// The other program lets the device go while it is unplugged and takes it
+// again when it is back, as the DAW host does: to the user that is one hold,
+// and the message pressed away does not come back. Granted while plugged
+// in, the next loss is told again.
+TEST_F(CannotUseMessageTest, AGrantWhileUnpluggedDoesNotBringTheMessageBack)
+{
+    const auto presence = [&](bool present) {
+        QCoreApplication::postEvent(window->areaManager(),
+                                    new StatusObserverEvent(StatusObserverEvent::kDevicePresent, present ? 1 : 0));
+        zqtest::processPosted();
+    };
+    post(MainWindow::kDeviceNotGranted);
+    ASSERT_TRUE(zqtest::waitOnGui([&] { return boxShown(); }, 15000));
+    box()->button(QMessageBox::Yes)->click();
+    zqtest::processPosted();
+
+    presence(false);
+    post(MainWindow::kDeviceGranted);
+    presence(true);
+    post(MainWindow::kDeviceTaken);
+    QTest::qWait(4500);
+    EXPECT_FALSE(boxShown()) << "the message came back at the plug";
+
+    post(MainWindow::kDeviceGranted);
     post(MainWindow::kDeviceTaken);
     EXPECT_TRUE(zqtest::waitOnGui([&] { return boxShown(); }, 15000));
 }

@@ -209,19 +209,21 @@ TEST_F(ToolAreaTest, OpeningOverUnsavedChangesAsksFirst)
         EXPECT_EQ(closer.seen.size(), c.fileDialogs) << "a cancelled save ends the open";
         ASSERT_EQ(watcher.seen().size(), 1u);
         EXPECT_EQ(watcher.seen()[0].title, "mixDeck ZQ640");
-        EXPECT_EQ(watcher.seen()[0].text, "Save changes to Untitled");
+        EXPECT_EQ(watcher.seen()[0].text, "Save changes to Untitled?");
         EXPECT_EQ(watcher.seen()[0].icon, QMessageBox::Question);
         EXPECT_TRUE(watcher.seen()[0].flags & Qt::MSWindowsFixedSizeDialogHint);
         EXPECT_EQ(tool->sceneList()->itemText(3) == name, c.refreshed) << "answer " << c.answer;
     }
 
-    scenes()->currentFileName = "live.ZQ640";
-    PopupCloser closer;
-    zqtest::MessageBoxWatcher watcher(QMessageBox::Cancel);
-    keys(QKeySequence("Ctrl+O"));
-    ASSERT_EQ(watcher.seen().size(), 1u);
-    EXPECT_EQ(watcher.seen()[0].text,
-              "Save changes to " + QDir(scenes()->getWorkingDirectry()).filePath("live.ZQ640"));
+    // A named file: its name (not the folder it is in) and a question.
+    for (const QString& current : {QString("live.ZQ640"), QString("/home/user/scenes/live.ZQ640")}) {
+        scenes()->currentFileName = current;
+        PopupCloser closer;
+        zqtest::MessageBoxWatcher watcher(QMessageBox::Cancel);
+        keys(QKeySequence("Ctrl+O"));
+        ASSERT_EQ(watcher.seen().size(), 1u);
+        EXPECT_EQ(watcher.seen()[0].text, "Save changes to live.ZQ640?");
+    }
 }
 
 TEST_F(ToolAreaTest, InitialisingTheScenesAsksFirst)

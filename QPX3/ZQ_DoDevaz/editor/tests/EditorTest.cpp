@@ -3,6 +3,7 @@
 // full render to PNG.
 #include "CSEditorFixture.h"
 #include "SpotFolder.h"
+#include "StripLabelCheck.h"
 
 #include "ZQ_DoDevaz/FBLD.h"
 
@@ -403,6 +404,46 @@ TEST(SpotDataDialog, MissingManagerOrRowsAreRefused)
     EXPECT_FALSE(bare->IsUsable()) << "still no manager";
     PixelImage img(20, 20);
     bare->Draw(img.canvas.get(), 0);
+}
+
+// Every control says what it is: its name in its place, its value's unit
+// after the value, the knee's positions on the switch; in both builds.
+void ExpectEveryLabel(YChannel_StripEditor& e, unsigned long now)
+{
+    PixelImage img(kCS_EditorWidth, kCS_EditorHeight);
+    e.WantUpdate(true);
+    e.DoUpdate(img.canvas.get(), now, kQRP_Rect0000);
+    const auto missing = striplabels::MissingLabels([&](int x, int y) {
+        const Pixel p = img.At(x, y);
+        return (p.r + p.g + p.b) / 3;
+    });
+    for (const std::string& m : missing)
+        ADD_FAILURE() << m;
+}
+
+TEST_F(StereoEditor, EveryControlIsNamedAndEveryValueCarriesItsUnit) { ExpectEveryLabel(*editor, now); }
+
+TEST_F(MonoEditor, EveryControlIsNamedAndEveryValueCarriesItsUnit) { ExpectEveryLabel(*editor, now); }
+
+// The Focus Blend knob keeps clear of the section frames: no frame line
+// runs under its circle in either background.
+TEST(StripArtwork, NoFrameRunsUnderTheFocusBlendKnob)
+{
+    for (const char* name : {"fbcs_bak.png", "MONO_fbcs_bak.png"}) {
+        SCOPED_TRACE(name);
+        cairo_surface_t* s = cairo_image_surface_create_from_png((std::string(FBCS_RESOURCES) + "/" + name).c_str());
+        ASSERT_EQ(CAIRO_STATUS_SUCCESS, cairo_surface_status(s));
+        const Pixel panel = PixelAt(s, 10, 300);
+        int framed = 0;
+        const int r = StripPlaces::kMorphRadius + 2;
+        for (int y = -r; y <= r; ++y)
+            for (int x = -r; x <= r; ++x)
+                if (x * x + y * y <= r * r &&
+                    !(PixelAt(s, StripPlaces::kMorphCentreX + x, StripPlaces::kMorphCentreY + y) == panel))
+                    ++framed;
+        EXPECT_EQ(0, framed) << "pixels other than the panel under the knob";
+        cairo_surface_destroy(s);
+    }
 }
 
 TEST_F(StereoEditor, RendersTheWholeEditorToPng)

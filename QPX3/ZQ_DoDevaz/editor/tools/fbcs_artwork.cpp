@@ -2,9 +2,12 @@
 //   fbcs_artwork <folder>
 // Frame strips stack frames vertically; several strips stand side by side as
 // columns (normal, highlighted, disabled, ...), each as wide as its control.
+#include "StripPlaces.h"
+
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -22,6 +25,7 @@ const Rgb kCyan = {0.404, 0.996, 1.0};       // (103, 254, 255)
 const Rgb kText = {0.671, 0.941, 0.984};     // (171, 240, 251)
 const Rgb kGrey = {0.31, 0.31, 0.31};
 const Rgb kLight = {0.80, 0.80, 0.80};
+const Rgb kLabel = {0.72, 0.80, 0.82};
 
 std::string gFolder;
 int gFailures = 0;
@@ -154,6 +158,67 @@ void Title(cairo_t* cr, const char* text, double x, double y, double size)
     cairo_show_text(cr, text);
 }
 
+enum class Align { kLeft, kCentre, kRight };
+
+// A label in the box (vertically centred), in the small label font; a text
+// that does not fit its box is a layout fault.
+void Label(cairo_t* cr, const char* text, const StripPlaces::Box& box, Align align, const Rgb& colour, bool bold)
+{
+    Set(cr, colour);
+    cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL,
+                           bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_set_font_size(cr, 7.5);
+    cairo_text_extents_t e;
+    cairo_text_extents(cr, text, &e);
+    if (e.width > box.w + 0.5) {
+        std::fprintf(stderr, "fbcs_artwork: \"%s\" is wider than its place\n", text);
+        ++gFailures;
+    }
+    double x = box.x - e.x_bearing;
+    if (align == Align::kCentre)
+        x += (box.w - e.width) / 2;
+    else if (align == Align::kRight)
+        x += box.w - e.width;
+    cairo_move_to(cr, std::round(x), std::round(box.y + (box.h - e.height) / 2 - e.y_bearing));
+    cairo_show_text(cr, text);
+}
+
+// Each dial's name left of it and its value's unit after its text.
+void DialLabels(cairo_t* cr, const StripPlaces::Dial& d)
+{
+    Label(cr, d.name, StripPlaces::NameBox(d), Align::kRight,
+          kLabel, true);
+    const char* unit = StripPlaces::UnitOf(d.tag);
+    if (unit && *unit)
+        Label(cr, unit, StripPlaces::UnitBox(d), Align::kLeft, kLight, false);
+}
+
+// A section frame with its lower corner cut back so that the Focus Blend
+// knob below it keeps clear of the line: `inner` is the x of the cut's side,
+// `cutTop` where the cut starts.
+void SectionFrame(cairo_t* cr, double left, double top, double right, double bottom, double inner, double cutTop,
+                  bool cutRight)
+{
+    Set(cr, kGrey);
+    cairo_set_line_width(cr, 1);
+    const double l = left + 0.5, t = top + 0.5, r = right - 0.5, b = bottom - 0.5, i = inner + 0.5, c = cutTop + 0.5;
+    cairo_move_to(cr, l, t);
+    cairo_line_to(cr, r, t);
+    if (cutRight) {
+        cairo_line_to(cr, r, c);
+        cairo_line_to(cr, i, c);
+        cairo_line_to(cr, i, b);
+        cairo_line_to(cr, l, b);
+    } else {
+        cairo_line_to(cr, r, b);
+        cairo_line_to(cr, i, b);
+        cairo_line_to(cr, i, c);
+        cairo_line_to(cr, l, c);
+    }
+    cairo_close_path(cr);
+    cairo_stroke(cr);
+}
+
 void Background(const char* name, bool mono)
 {
     Image(name, 560, 315, [&](cairo_t* cr) {
@@ -161,15 +226,29 @@ void Background(const char* name, bool mono)
         Fill(cr, 4, 4, 552, 307, kPanel);
         Title(cr, mono ? "CHANNEL STRIP  MONO" : "CHANNEL STRIP", 34, 23, 13);
         Fill(cr, 314, 6, 217, 21, kPanelDark);
-        // Section frames.
-        Frame(cr, 22, 52, 230, 190, kGrey);
-        Frame(cr, 278, 52, 262, 190, kGrey);
+        // Section frames, cut back around the Focus Blend knob.
+        SectionFrame(cr, 22, 52, 252, 242, 240, 205, true);
+        SectionFrame(cr, 278, 52, 540, 242, 322, 205, false);
         Title(cr, "COMPRESSOR", 27, 48, 9);
         Title(cr, "EQUALIZER", 283, 48, 9);
-        Title(cr, "FOCUS BLEND", 248, 210, 9);
+        for (const StripPlaces::Dial& d : StripPlaces::kCompDials)
+            DialLabels(cr, d);
+        for (const StripPlaces::Dial& d : StripPlaces::kEqDials)
+            DialLabels(cr, d);
+        for (const StripPlaces::Heading& h : StripPlaces::kHeadings)
+            Label(cr, h.text, h.box, Align::kCentre, kText, true);
         if (mono)
             Fill(cr, 504, 59, 5, 72, kPanelDark);
     });
+}
+
+// The knee switch's position names, upper case, from the parameter's items.
+std::string KneeName(int position)
+{
+    std::string s = KneeTable[position];
+    for (char& c : s)
+        c = char(std::toupper(static_cast<unsigned char>(c)));
+    return s;
 }
 
 }  // namespace
@@ -216,13 +295,18 @@ int main(int argc, char** argv)
     // Knee switch: 3 positions, frame height 13; frames 0..2 normal, 3..5
     // highlighted, 6..8 disabled.
     Image("fbcs_tsw.png", 117, 13 * 9, [](cairo_t* cr) {
-        const int edges[] = {0, 38, 81, 117};
+        const StripPlaces::Box* at = StripPlaces::kKneePositions;
         const Rgb lit[] = {kBlue, kCyan, kGrey};
+        const Rgb litText[] = {kText, kPanelDark, kLight};
+        const Rgb unlitText[] = {kLight, kText, kGrey};
         for (int set = 0; set < 3; ++set)
             for (int f = 0; f < 3; ++f) {
                 const int y = (set * 3 + f) * 13;
                 Fill(cr, 0, y, 117, 13, kPanelDark);
-                Fill(cr, edges[f] + 1, y + 1, edges[f + 1] - edges[f] - 2, 11, lit[set]);
+                Fill(cr, at[f].x - at[0].x + 1, y + 1, at[f].w - 2, 11, lit[set]);
+                for (int p = 0; p < 3; ++p)
+                    Label(cr, KneeName(p).c_str(), {at[p].x - at[0].x, y, at[p].w, 13}, Align::kCentre,
+                          p == f ? litText[set] : unlitText[set], p == f);
             }
     });
 
