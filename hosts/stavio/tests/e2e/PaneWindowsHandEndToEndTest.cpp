@@ -426,7 +426,11 @@ TEST_F(PaneWindowsHand, TheEditorLoadsTheMixersPresetsThroughItsFileDialog)
     ASSERT_NO_FATAL_FAILURE(openPane("Untitled"));
     ASSERT_NO_FATAL_FAILURE(insertPost());
     ASSERT_NO_FATAL_FAILURE(editInsert());
-    ASSERT_NE(sim->get(FxCompDrive, 0), 40u);
+    // The strip's unit on the device: the one on the track's insert.
+    const uint32_t insert = sim->get(ChFxInsPostPatch, 0);
+    ASSERT_NE(insert, 0u);
+    const uint16_t unit = uint16_t(insert - 1);
+    ASSERT_NE(sim->get(FxCompDrive, unit), 40u);
 
     // Ctrl+O: the dialog starts in the mixer's folder, the name alone does.
     auto load = [&](const QString& typed, uint32_t drive) {
@@ -437,8 +441,8 @@ TEST_F(PaneWindowsHand, TheEditorLoadsTheMixersPresetsThroughItsFileDialog)
         type(typed);
         key("Return");
         EXPECT_TRUE(gone("Load Preset"));
-        EXPECT_TRUE(devsim::waitUntil([&] { return sim->get(FxCompDrive, 0) == drive; }, 10000))
-            << typed.toStdString() << ": the device's drive is " << sim->get(FxCompDrive, 0);
+        EXPECT_TRUE(devsim::waitUntil([&] { return sim->get(FxCompDrive, unit) == drive; }, 10000))
+            << typed.toStdString() << ": the device's drive is " << sim->get(FxCompDrive, unit);
         EXPECT_TRUE(devsim::trafficSettles(*sim)) << "after loading " << typed.toStdString();
     };
     ASSERT_NO_FATAL_FAILURE(load("Warm.qpxpreset", 40));
