@@ -12,6 +12,12 @@ inline constexpr char kRevRoomControllerId[] = "395C65C5-3332-49CE-A278-B92D1192
 inline constexpr char kCustomPaneRevPlateComponentId[] = "60550E27-962B-4611-9A34-357C30451884";
 inline constexpr char kRevPlateControllerId[] = "8EF74871-39F4-48F5-810E-15A05C1F9A9B";
 
+// The preset classes of each type's presets, in the mixer's effect window
+// and the DAW host's panes alike.
+inline constexpr char kRevHallPresetId[] = "5A513634-3052-4556-8D2E-48414C4C0003";
+inline constexpr char kRevRoomPresetId[] = "5A513634-3052-4556-8D2E-524F4F4D0004";
+inline constexpr char kRevPlatePresetId[] = "5A513634-3052-4556-8D2E-504C41540005";
+
 inline constexpr char kRevHallName[] = "Aurel Hall";
 inline constexpr char kRevRoomName[] = "Aurel Room";
 inline constexpr char kRevPlateName[] = "Aurel Plate";

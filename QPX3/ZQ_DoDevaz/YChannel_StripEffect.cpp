@@ -43,7 +43,7 @@ void toPluginWidth(std::vector<uint8_t>& bytes)
 // parameters, the spot tables and nothing after them. Reads into scratch
 // buffers only; why (at least 160 bytes, or null) says what is wrong, as
 // "the state ..." would go on.
-bool chunkWhole(const uint8_t* data, size_t size, char* why)
+bool chunkWhole(const uint8_t* data, size_t size, char* why, QRP_ChunkCheck* check = nullptr)
 {
     const auto wrong = [&](const std::string& text) {
         if (why)
@@ -84,6 +84,11 @@ bool chunkWhole(const uint8_t* data, size_t size, char* why)
                      std::to_string(int(kChunk_Params)) + " values");
     if (!contents.tables)
         return wrong("has a chunk without spot tables");
+    if (check) {
+        static_assert(kChunk_Params <= sizeof check->values / sizeof check->values[0], "room for the values");
+        check->valueCount = kChunk_Params;
+        std::copy(values, values + kChunk_Params, check->values);
+    }
     return true;
 }
 }  // namespace
@@ -152,7 +157,9 @@ bool YChannel_StripEffect::GetEffectProperty(long id, void* data)
         if (!check || check->size < 0)
             return false;
         check->why[0] = 0;
-        check->readable = chunkWhole(static_cast<const uint8_t*>(check->bytes), size_t(check->size), check->why);
+        check->valueCount = 0;
+        check->readable =
+            chunkWhole(static_cast<const uint8_t*>(check->bytes), size_t(check->size), check->why, check);
         return true;
     }
     if (id == kChannelStrip_EffectProperty_FBLDManager) {

@@ -99,6 +99,9 @@ public:
     // order: "Audio/Presets/Ostrel/Aurel Hall" (Room, Plate) in every XDG
     // data folder ($XDG_DATA_DIRS, else /usr/local/share and /usr/share).
     static QStringList systemPresetFolders(int revType);
+    // The DAW host's preset folders of the panes that host this effect: a
+    // reverb type's, or both channel-strip widths' (a strip loads either).
+    static QStringList hostPresetFolders(bool reverb, int revType);
 
     // Makes ch the channel edited (the reverb window: 0).
     void setCh(int ch);

@@ -8,6 +8,9 @@
 #include "MyQpxPresetFile.h"
 
 #include "ZQ_Aurel/AurelClassIds.h"
+#include "ZQ_DoDevaz/DoDevazClassIds.h"
+#include "module/QpxVendor.h"
+#include "stavio/PresetPlaces.h"
 
 #include <QDir>
 #include <QDragEnterEvent>
@@ -59,6 +62,21 @@ QStringList EffectWindow::systemPresetFolders(int revType)
     return folders;
 }
 
+QStringList EffectWindow::hostPresetFolders(bool reverb, int revType)
+{
+    QStringList names;
+    if (reverb && revType >= MIXER_FX_TYPE_HALL && revType <= MIXER_FX_TYPE_PLATE)
+        names << AurelClassIds::kRevNames[revType];
+    else if (!reverb)
+        names << DoDevazClassIds::kMonoName << DoDevazClassIds::kStereoName;
+    QStringList folders;
+    const QString data = QString::fromStdString(stavio::hostDataFolder());
+    for (const QString& name : names)
+        folders << data + "/" +
+                       QString::fromStdString(stavio::panePresetLocation(Get_QRP_QPX_VENDOR_STRING(), name.toStdString()));
+    return folders;
+}
+
 QByteArray EffectWindow::getPath(const QString& path) { return path.toUtf8(); }
 
 QString EffectWindow::workingFolderKey() const { return QString(KEY_WORKING_FOLDER).arg(revType_); }
@@ -73,6 +91,9 @@ void EffectWindow::fillPresetCombo()
     }
     registAurelXPreset();
     registPreset(getWorkingFolder(), false);
+    // The presets saved in the DAW host's panes load here too.
+    for (const QString& folder : hostPresetFolders(current_->aurelX != nullptr, revType_))
+        registPreset(folder, false);
 }
 
 void EffectWindow::registAurelXPreset()

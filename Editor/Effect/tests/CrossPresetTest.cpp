@@ -14,7 +14,9 @@
 #include "EffectModule.h"
 #include "EffectWindow.h"
 #include "IZQEffect.h"
+#include "CustomComboBoxController.h"
 #include "MyQpxPresetFile.h"
+#include "MySettings.h"
 #include "PaneClassIds.h"
 #include "SetupData.h"
 #include "TestApp.h"
@@ -48,6 +50,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 
 #include <unistd.h>
 #include <memory>
@@ -414,9 +417,10 @@ std::unique_ptr<QProcess> startHostProgram(const QString& home, const std::strin
 }
 
 // The DAW host's own program claims the test's simulator while the mixer's
-// port is closed, saves the strip from its window and quits; the mixer then
-// loads that file on its own strip. The mixer saves another state into the
-// pane's preset folder, and a second run of the host loads it on its pane.
+// port is closed, saves the strip from its window and quits; the mixer's
+// window lists that file among its presets and loads it on its own strip
+// when it is picked. The mixer saves another state into its own preset
+// folder, and a second run of the host picks it in its pane's list.
 TEST_F(CrossPresets, PresetsSavedByTheHostProgramsPaneAndByTheMixerLoadWholeOnTheOtherSide)
 {
     const QString home = folder.path();
@@ -466,6 +470,14 @@ TEST_F(CrossPresets, PresetsSavedByTheHostProgramsPaneAndByTheMixerLoadWholeOnTh
     EXPECT_EQ(host->exitCode(), 0);
 
     // The mixer takes the device back and its strip a state of its own.
+    // It finds the host's presets where the host keeps them.
+    const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+    const bool hadDataHome = qEnvironmentVariableIsSet("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", (home + "/data").toUtf8());
+    struct Restore {
+        std::function<void()> f;
+        ~Restore() { f(); }
+    } restore{[&] { hadDataHome ? (void)qputenv("XDG_DATA_HOME", dataHome) : (void)qunsetenv("XDG_DATA_HOME"); }};
     ASSERT_EQ(doc->memApi()->OpenPort(), S_OK) << dev.text("log");
     doc->modelService()->SendCommand(IModelService::XJ_REQUEST_ALL, nullptr, 0);
     EffectWindow* mixer = openWindow();
@@ -478,19 +490,38 @@ TEST_F(CrossPresets, PresetsSavedByTheHostProgramsPaneAndByTheMixerLoadWholeOnTh
     ASSERT_TRUE(devsim::waitUntil([&] { return deviceName(mixerUnit) == "Mixer-Δ"; }));
     ASSERT_TRUE(differ(mixerUnit, paneValues)) << "the mixer's strip already holds the pane's state";
 
-    EXPECT_TRUE(mixer->loadPreset(saved));
+    // The host's preset is in the window's list; picking it loads it.
+    CustomComboBoxController* box = mixer->presetCombo();
+    int listed = -1;
+    for (int i = 0; box && i < box->count(); ++i)
+        if (box->itemText(i) == "Host Saved" && QFileInfo(box->itemVal(i).toString()) == QFileInfo(saved))
+            listed = i;
+    ASSERT_GE(listed, 0) << "the mixer does not list the host's preset";
+    box->setValue(listed, false);
+    mixer->selected_presetCombo(listed);
     EXPECT_TRUE(trafficSettles());
     devsim::waitUntil([&] { return !differ(mixerUnit, paneValues); }, 8000);
     EXPECT_TRUE(d.empty()) << d.size() << " items differ from the pane's, first " << (d.empty() ? "" : d[0]);
     EXPECT_EQ(deviceName(mixerUnit), paneName);
 
-    // Back: the mixer's file, in the pane's preset folder, on the host's pane.
+    // Back: the mixer's file, in the mixer's own preset folder (its
+    // settings file, where the host reads it, names the folder).
     mixerState = new qpx3host::MemoryStream(componentState(distinctState("Mixer-Ω", 5), 4));
     ASSERT_EQ(resultOk, effect->getQpxComponent()->setState(mixerState));
     mixerState->release();
     ASSERT_TRUE(devsim::waitUntil([&] { return deviceName(mixerUnit) == "Mixer-Ω"; }));
-    const std::string fromMixer = (QFileInfo(saved).path() + "/Mixer Saved.qpxpreset").toStdString();
+    ASSERT_TRUE(QDir(home).mkpath("mixer presets") && QDir(home).mkpath("config/Korvane"));
+    mixer->setWorkingFolder(home + "/mixer presets/Mixer Saved.qpxpreset");
+    const std::string fromMixer = (mixer->getWorkingFolder() + "/Mixer Saved.qpxpreset").toStdString();
+    ASSERT_EQ(QDir(mixer->getWorkingFolder()), QDir(home + "/mixer presets"));
     ASSERT_TRUE(MyQpxPresetFile(effect->getQpxComponent()).save(fromMixer.c_str(), effect->uid()));
+    {
+        MySettings settings;
+        settings.sync();
+        QFile::remove(home + "/config/Korvane/mixDeck ZQ640.conf");
+        ASSERT_TRUE(QFile::copy(settings.fileName(), home + "/config/Korvane/mixDeck ZQ640.conf"))
+            << settings.fileName().toStdString();
+    }
     const std::vector<uint32_t> mixerValues = snapshot(mixerUnit);
     // A third state, so that whichever unit the pane lands on must change.
     mixerState = new qpx3host::MemoryStream(componentState(distinctState("Mixer-Σ", 6), 4));
@@ -499,7 +530,8 @@ TEST_F(CrossPresets, PresetsSavedByTheHostProgramsPaneAndByTheMixerLoadWholeOnTh
     ASSERT_TRUE(devsim::waitUntil([&] { return deviceName(mixerUnit) == "Mixer-Σ"; }));
     doc->memApi()->ClosePort();
 
-    host = startHostProgram(home, dev.socket(), std::string("load-preset ") + window + " \"Mixer Saved\"");
+    host = startHostProgram(home, dev.socket(),
+                            std::string("load-preset ") + window + " \"Mixer Saved (mixDeck ZQ640)\"");
     ASSERT_TRUE(host->waitForStarted(10000));
     EXPECT_TRUE(devsim::waitUntil([&] { return paneBlock() >= 0 && !differ(uint16_t(paneBlock()), mixerValues); },
                                   120000))

@@ -8,6 +8,7 @@
 #include "SpotFolder.h"
 
 #include "ItemTable.h"
+#include "framework/model/YStateIntake.h"
 #include "framework/model/YStream.h"
 
 #include <gtest/gtest.h>
@@ -317,5 +318,78 @@ TEST(ChunkIntake, LongNamesAreCutBetweenCharacters)
         const std::string name = std::string(c.ascii, 'a') + c.tail;
         effect->SetTableName(name.c_str());
         EXPECT_EQ(name.substr(0, c.kept), std::string(effect->GetTableName())) << c.ascii << " + " << c.tail;
+    }
+}
+
+// A state holds the values twice: in its parameter block and in the
+// chunk's. It is taken only when both copies are one and the same finite
+// numbers, in either chunk width; whatever else differs in the chunk
+// (tables, name) is the chunk's alone.
+TEST(ChunkIntake, AStateIsTakenOnlyWhenItsTwoCopiesOfTheValuesAgree)
+{
+    SpotFolder folder(false);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const Content c = distinct();
+    // "0000", the block's values most significant byte first, the chunk.
+    auto stateOf = [](const float* block, const Bytes& chunk) {
+        Bytes b{'0', '0', '0', '0'};
+        for (int i = 0; i < kChunk_Params; ++i) {
+            uint32_t u;
+            std::memcpy(&u, &block[i], 4);
+            for (int s = 24; s >= 0; s -= 8)
+                b.push_back(uint8_t(u >> s));
+        }
+        b.insert(b.end(), chunk.begin(), chunk.end());
+        return b;
+    };
+    auto narrowed = [](const Bytes& wide) {
+        Bytes narrow;
+        EXPECT_TRUE(ChunkForm::toLibrary(wide.data(), wide.size(), narrow));
+        return narrow;
+    };
+    auto with = [&](int index, float value) {
+        Content changed = c;
+        changed.params[index] = value;
+        return changed;
+    };
+    Content otherTables = c;
+    otherTables.tables[3][4] = short(otherTables.tables[3][4] + 1);
+    std::strcpy(otherTables.name, "another name");
+    const Content attack = with(kDD_Attack, 0.5f);
+    const Content drive = with(kDD_Drive, nan);
+    const Content zero = with(kDD_LowGain, 0.f);
+    const Content minusZero = with(kDD_LowGain, -0.f);
+    struct Case {
+        const char* what;
+        Bytes state;
+        std::string why;  // empty: taken
+    };
+    const Case cases[] = {
+        {"both copies one", stateOf(c.params, save(c)), ""},
+        {"both copies one, the editor libraries' width", stateOf(c.params, narrowed(save(c))), ""},
+        {"the chunk's own tables and name", stateOf(c.params, save(otherTables)), ""},
+        {"no chunk", stateOf(c.params, {}), ""},
+        {"0 and -0 are one value", stateOf(zero.params, save(minusZero)), ""},
+        {"the chunk's attack differs", stateOf(c.params, save(attack)),
+         "the state holds value 2 of the effect's 22 as 0.200000003 and its chunk holds it as 0.5"},
+        {"the block's attack differs", stateOf(attack.params, save(c)),
+         "the state holds value 2 of the effect's 22 as 0.5 and its chunk holds it as 0.200000003"},
+        {"the chunk's attack differs, the editor libraries' width", stateOf(c.params, narrowed(save(attack))),
+         "the state holds value 2 of the effect's 22 as 0.200000003 and its chunk holds it as 0.5"},
+        {"not a number in the chunk's drive", stateOf(c.params, save(drive)),
+         "the state has a chunk that holds value 1 as nan, which is no number a parameter takes"},
+        {"not a number in both drives", stateOf(drive.params, save(drive)),
+         "the state holds value 1 of the effect's 22 as nan, which is no number a parameter takes"},
+        {"infinity in the block's morph", stateOf(with(kDD_Morph, inf).params, save(c)),
+         "the state holds value 21 of the effect's 22 as inf, which is no number a parameter takes"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        EffectPtr effect = makeEffect();
+        YStateIntake intake;
+        const bool taken = intake.Check(*effect, kChunk_Params, k.state.data(), k.state.size());
+        EXPECT_EQ(k.why.empty(), taken);
+        EXPECT_EQ(k.why, intake.Why());
     }
 }

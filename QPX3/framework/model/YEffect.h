@@ -56,6 +56,10 @@ struct QRP_ChunkCheck {
     long size;
     bool readable;
     char why[160];  // what is wrong with an unreadable chunk
+    // A readable chunk's own copy of the parameters' normalized values,
+    // values[0..valueCount); 0 for a chunk that holds none.
+    long valueCount;
+    float values[64];
 };
 
 // Editor properties that the effect sends (SetEditorProperty).

@@ -2,6 +2,9 @@
 
 #include "framework/model/YEffect.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -15,6 +18,16 @@ float bigEndianFloat(const uint8_t* b)
     float f;
     std::memcpy(&f, &u, sizeof f);
     return f;
+}
+
+constexpr size_t kMaxChunkValues = sizeof(QRP_ChunkCheck::values) / sizeof(float);
+
+// A value as the message shows it: enough digits to tell two apart.
+std::string text(float v)
+{
+    char out[32];
+    std::snprintf(out, sizeof out, "%.9g", double(v));
+    return out;
 }
 
 std::string plural(size_t n, const char* one)
@@ -53,10 +66,17 @@ bool YStateIntake::Check(YEffect& effect, long parameterCount, const void* data,
                           std::to_string(count));
         return Refuse("holds " + std::to_string(whole) + " of the effect's " + plural(count, "value"));
     }
+    values.reserve(count);
+    for (size_t i = 0; i < count; ++i) {
+        values.push_back(bigEndianFloat(bytes + kTagBytes + i * kValueBytes));
+        if (!std::isfinite(values.back()))
+            return Refuse("holds value " + std::to_string(i + 1) + " of the effect's " + std::to_string(count) +
+                          " as " + text(values.back()) + ", which is no number a parameter takes");
+    }
     const uint8_t* rest = bytes + kTagBytes + count * kValueBytes;
     const size_t restSize = after - count * kValueBytes;
     if (restSize > 0) {
-        QRP_ChunkCheck check{rest, long(restSize), false, {}};
+        QRP_ChunkCheck check{rest, long(restSize), false, {}, 0, {}};
         if (!effect.GetEffectProperty(kQRP_EffectProperty_ChunkReadable, &check))
             return Refuse("has " + plural(restSize, "byte") + " after the effect's " + plural(count, "value") +
                           ", and this effect keeps no chunk (a state of another effect?)");
@@ -64,10 +84,19 @@ bool YStateIntake::Check(YEffect& effect, long parameterCount, const void* data,
             check.why[sizeof check.why - 1] = 0;
             return Refuse(check.why[0] ? std::string(check.why) : std::string("has a chunk the effect cannot read"));
         }
+        // The chunk's own copy of the values must be the values: a state
+        // has one truth, which device, plug-in and editor all take.
+        const size_t both = std::min(count, size_t(std::max(0L, std::min(check.valueCount, long(kMaxChunkValues)))));
+        for (size_t i = 0; i < both; ++i) {
+            const float own = check.values[i];
+            if (!std::isfinite(own))
+                return Refuse("has a chunk that holds value " + std::to_string(i + 1) + " as " + text(own) +
+                              ", which is no number a parameter takes");
+            if (own != values[i])
+                return Refuse("holds value " + std::to_string(i + 1) + " of the effect's " + std::to_string(count) +
+                              " as " + text(values[i]) + " and its chunk holds it as " + text(own));
+        }
     }
-    values.reserve(count);
-    for (size_t i = 0; i < count; ++i)
-        values.push_back(bigEndianFloat(bytes + kTagBytes + i * kValueBytes));
     chunk.assign(rest, rest + restSize);
     return true;
 }

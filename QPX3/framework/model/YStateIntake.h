@@ -3,7 +3,9 @@
 // the effect (its normalized value), and then the effect's chunk: the rest
 // of the bytes, which an effect that keeps no chunk never has. Check reads
 // the bytes into the intake's own buffers and asks the effect whether it
-// takes the chunk whole; only a state that passes may reach the effect, and
+// takes the chunk whole. A state has one truth: every value must be a
+// finite number, and a chunk that keeps its own copy of the values must
+// hold the same ones. Only a state that passes may reach the effect, and
 // then all of it does. A refused state leaves everything as it was and Why
 // says what is wrong with it.
 #pragma once

@@ -228,8 +228,8 @@ TEST_F(DeviceLinkTest, StateRoundTripSendsMappedValuesToTheMemory)
 }
 
 // Values of a saved state come from outside: out of the normalised range
-// they are held to it, and one that is not finite takes the parameter's
-// default, so the memory never gets a wrapped number.
+// they are held to it; a state with a value that is not finite is refused
+// whole, so the memory never gets a wrapped number.
 TEST_F(DeviceLinkTest, StateValuesOutsideTheRangeAreHeldToIt)
 {
     makeProcessor();
@@ -248,14 +248,21 @@ TEST_F(DeviceLinkTest, StateValuesOutsideTheRangeAreHeldToIt)
     std::vector<char> state = stream->bytes();
     stream->release();
     state.resize(size_t(4 + 4 * storage->GetNumParameters()));  // without the chunk, whose values would follow
-    auto put = [&](long index, uint32_t bits) {
+    auto put = [&](std::vector<char>& bytes, long index, uint32_t bits) {
         for (int b = 0; b < 4; ++b)
-            state[size_t(4 + 4 * index + b)] = char(bits >> (24 - 8 * b));
+            bytes[size_t(4 + 4 * index + b)] = char(bits >> (24 - 8 * b));
     };
-    put(drive, 0x40000000);   // 2.0
-    put(attack, 0xFF800000);  // minus infinity
-    put(ratio, 0x7FC00000);   // not a number
+    for (const uint32_t bits : {0xFF800000u /* minus infinity */, 0x7FC00000u /* not a number */}) {
+        std::vector<char> senseless = state;
+        put(senseless, attack, bits);
+        auto* bad = new qpx3host::MemoryStream(senseless);
+        EXPECT_EQ(resultFalse, processor->setState(bad));
+        bad->release();
+        EXPECT_FLOAT_EQ(0.5f, storage->GetNormalizedValue(ratio)) << "a refused state changes nothing";
+        EXPECT_EQ(ratioBefore, device(FxCompRatio));
+    }
 
+    put(state, drive, 0x40000000);  // 2.0
     auto* back = new qpx3host::MemoryStream(state);
     ASSERT_EQ(resultOk, processor->setState(back));
     back->release();
@@ -265,10 +272,7 @@ TEST_F(DeviceLinkTest, StateValuesOutsideTheRangeAreHeldToIt)
         EXPECT_TRUE(v >= 0.f && v <= 1.f) << i << ": " << v;
     }
     EXPECT_EQ(uint32_t(storage->NormalizedToYLib(drive, 1.f) + 0.5f), device(FxCompDrive));
-    EXPECT_EQ(uint32_t(storage->NormalizedToYLib(attack, storage->GetNormalizedDefaultValue(attack)) + 0.5f),
-              device(FxCompAttack));
-    EXPECT_EQ(uint32_t(storage->NormalizedToYLib(ratio, storage->GetNormalizedDefaultValue(ratio)) + 0.5f),
-              device(FxCompRatio));
+    EXPECT_EQ(ratioBefore, device(FxCompRatio));
 }
 
 // States restored through the component over the staged library on a
@@ -363,6 +367,53 @@ TEST_F(RestoredStateTest, KeepsTheMorphedValuesOfANewMorphPosition)
     EXPECT_TRUE(devsim::trafficSettles(dev));
     EXPECT_EQ(wantedAttack, dev.get(FxCompAttack, 0)) << "the morph rule at " << last << " gives " << atEnd;
     EXPECT_EQ(wantedAttack, lib.get(FxCompAttack, 0));
+}
+
+// A host restoring a project loads the state before the service can bind
+// the plug-in to the device: the state is the user's and goes to the device
+// once bound, instead of the device's old values coming back over it.
+TEST_F(RestoredStateTest, LoadedWhileWaitingForTheDeviceReachesItOnceBound)
+{
+    const long drive = indexOf(FxCompDrive);
+    ASSERT_GE(drive, 0);
+    ASSERT_EQ(S_OK, lib.memory->SetPrm(FxCompDrive, 0, 3, 0, 0, true));
+    ASSERT_TRUE(devsim::waitUntil([&] { return dev.get(FxCompDrive, 0) == 3; }, 20000)) << dev.text("log");
+
+    component.reset();
+    dropPair();
+    service.registerAnswer = 1;
+    makeProcessor();
+    storage = processor->GetStorage();
+    ASSERT_NE(nullptr, storage->GetTempMemAPI());
+    ASSERT_EQ(storage->GetTempMemAPI(), storage->GetMemAPI()) << "waiting on the temporary memory";
+
+    // The plug-in's own state with drive 9, in the block and the chunk's
+    // copy alike (the chunk's values, least significant byte first, end it).
+    auto* stream = new qpx3host::MemoryStream;
+    ASSERT_EQ(resultOk, processor->getState(stream));
+    std::vector<char> state = stream->bytes();
+    stream->release();
+    const float nine = storage->YLibToNormalized(drive, 9.f);
+    ASSERT_EQ(9u, uint32_t(storage->NormalizedToYLib(drive, nine) + 0.5f));
+    uint32_t bits;
+    std::memcpy(&bits, &nine, 4);
+    const size_t block = size_t(4 + 4 * drive), copy = state.size() - 88 + size_t(4 * drive);
+    for (int b = 0; b < 4; ++b) {
+        state[block + size_t(b)] = char(bits >> (24 - 8 * b));
+        state[copy + size_t(b)] = char(bits >> (8 * b));
+    }
+    auto* back = new qpx3host::MemoryStream(state);
+    ASSERT_EQ(resultOk, processor->setState(back));
+    back->release();
+
+    processor->SetMemAPI(lib.memory, 0, false);
+    EXPECT_EQ(lib.memory, storage->GetMemAPI());
+    EXPECT_EQ(9u, lib.get(FxCompDrive, 0)) << "the memory took the device's old value";
+    EXPECT_TRUE(devsim::waitUntil([&] { return dev.get(FxCompDrive, 0) == 9; }, 20000))
+        << "the device has " << dev.get(FxCompDrive, 0);
+    EXPECT_TRUE(devsim::trafficSettles(dev));
+    EXPECT_EQ(9u, dev.get(FxCompDrive, 0));
+    EXPECT_EQ(9u, stored(drive)) << "the plug-in";
 }
 
 TEST_F(DeviceLinkTest, ConnectedPairExchangesInterfaces)

@@ -177,42 +177,52 @@ TEST_F(StripOnDevice, EditBackToThePreLoadValueReachesTheDevice)
     EXPECT_TRUE(deviceHolds(kAttack, FxCompAttack));
 }
 
-// A state from outside whose values make no sense: the plug-in takes what
-// the device can hold, the device agrees, and the next state holds only
-// valid values.
+// A state from outside whose values make no sense: one with a value that is
+// no number is refused and changes nothing; values beyond the normalised
+// range are taken as the device can hold them, the device agrees, and the
+// next state holds only valid values.
 TEST_F(StripOnDevice, SenselessStateValuesBecomeValidOnesEverywhere)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
     const std::vector<std::pair<Qpx::ParamID, uint16_t>> mapped = {
         {0, FxCompDrive}, {kAttack, FxCompAttack}, {18, FxEqBypass}, {19, FxCompBypass}, {kMorph, FxMorphValue}};
+    auto stateOf = [](const std::vector<float>& values) {
+        std::vector<char> state{'0', '0', '0', '0'};
+        for (float v : values) {
+            uint32_t u;
+            std::memcpy(&u, &v, 4);
+            for (int b = 3; b >= 0; --b)
+                state.push_back(char(u >> (8 * b)));
+        }
+        return state;
+    };
+    edit(0, 0.4);
+    ASSERT_TRUE(settles());
+    const double drive = value(0), attack = value(kAttack);
+    for (const float senseless : {nan, inf, -inf}) {
+        std::vector<float> values(22, 0.5f);
+        values[0] = senseless;
+        EXPECT_FALSE(plugin->setState(stateOf(values), {})) << senseless;
+        EXPECT_TRUE(settles());
+        EXPECT_DOUBLE_EQ(drive, value(0)) << "a refused state changes nothing";
+        EXPECT_DOUBLE_EQ(attack, value(kAttack));
+        EXPECT_TRUE(deviceHolds(0, FxCompDrive));
+    }
+
     // The values go in index order: the morph (20) sets 1..17 after them,
     // the overall bypass (21) both section bypasses.
     std::vector<float> values(22, 0.f);
-    values[0] = nan;
-    values[kAttack] = inf;
-    values[18] = inf;
-    values[19] = -inf;
+    values[0] = -1.f;
+    values[kAttack] = 7.f;
+    values[18] = 2.f;
+    values[19] = -3.f;
     values[kMorph] = 1.5f;
     values[21] = -0.25f;
-    std::vector<char> state{'0', '0', '0', '0'};
-    for (float v : values) {
-        uint32_t u;
-        std::memcpy(&u, &v, 4);
-        for (int b = 3; b >= 0; --b)
-            state.push_back(char(u >> (8 * b)));
-    }
-    Qpx::ParameterInfo info{};
-    for (int32 i = 0; i < plugin->getController()->getParameterCount(); ++i) {
-        plugin->getController()->getParameterInfo(i, info);
-        if (info.id == 0)
-            break;
-    }
-    ASSERT_EQ(0u, info.id);
-    ASSERT_TRUE(plugin->setState(state, {}));
+    ASSERT_TRUE(plugin->setState(stateOf(values), {}));
     EXPECT_TRUE(settles());
 
-    EXPECT_FLOAT_EQ(float(info.defaultNormalizedValue), float(value(0))) << "NaN takes the default";
+    EXPECT_EQ(0.0, value(0)) << "-1 is clamped";
     EXPECT_EQ(1.0, value(kMorph)) << "1.5 is clamped";
     EXPECT_EQ(0.0, value(18));
     EXPECT_EQ(0.0, value(19));

@@ -24,7 +24,7 @@ using namespace Ostrel;
 
 class FakeService : public IKorvaneService {
 public:
-    int32 RegisterPlugin(IKorvanePlugin* p) override { registered.push_back(p); return 4; }
+    int32 RegisterPlugin(IKorvanePlugin* p) override { registered.push_back(p); return registerAnswer; }
     int32 UnregisterPlugin(IKorvanePlugin* p) override { unregistered.push_back(p); return 4; }
     int32 HostReadyForSetPortConnections(IKorvanePlugin* p) override { ready.push_back(p); return 4; }
     int32 CreateTempMemAPI(IZQMemAPI** out) override
@@ -58,6 +58,8 @@ public:
 
     std::atomic<int> refs{1};
     int temps = 0;
+    // 1: registered, but no device to bind the plug-in to yet.
+    int32 registerAnswer = 4;
     std::vector<IKorvanePlugin*> registered, unregistered, ready;
 };
 

@@ -5,6 +5,7 @@
 #include "Text16.h"
 
 #include "sdk/base/streams/presetfile.h"
+#include "stavio/PresetPlaces.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -490,7 +491,7 @@ ResultCode CustomPanePluginEditController::createView(const char8* name, void* r
                 if (plugin) {
                     const std::string vendor = plugin->getVendorText() ? plugin->getVendorText() : "";
                     const std::string plugName = plugin->getPluginName() ? plugin->getPluginName() : "";
-                    const std::u16string location = u16(("Presets/QPX Presets/" + vendor + "/" + plugName).c_str());
+                    const std::u16string location = u16(stavio::panePresetLocation(vendor, plugName).c_str());
                     presetCtrl->setPresetLocation(c16(location));
                     presetCtrl->setIdentityKey(("PX512HardwarePane" + vendor + "/" + plugName).c_str());
                 }

@@ -18,11 +18,11 @@ DECLARE_UID_TEXT(kCustomPaneRevRoomComponentId, AurelClassIds::kCustomPaneRevRoo
 DECLARE_UID_TEXT(kCustomPaneRevPlateComponentId, AurelClassIds::kCustomPaneRevPlateComponentId)
 
 // Preset classes: fixed for good (saved presets must load again).
-DECLARE_UID(kChannelStripMonoComponentId, 0x5A513634, 0x30435331, 0x8D2E4D4F, 0x4E4F0001)
-DECLARE_UID(kChannelStripStereoComponentId, 0x5A513634, 0x30435331, 0x8D2E5354, 0x45520002)
-DECLARE_UID(kRevHallComponentId, 0x5A513634, 0x30524556, 0x8D2E4841, 0x4C4C0003)
-DECLARE_UID(kRevRoomComponentId, 0x5A513634, 0x30524556, 0x8D2E524F, 0x4F4D0004)
-DECLARE_UID(kRevPlateComponentId, 0x5A513634, 0x30524556, 0x8D2E504C, 0x41540005)
+DECLARE_UID_TEXT(kChannelStripMonoComponentId, DoDevazClassIds::kMonoPresetId)
+DECLARE_UID_TEXT(kChannelStripStereoComponentId, DoDevazClassIds::kStereoPresetId)
+DECLARE_UID_TEXT(kRevHallComponentId, AurelClassIds::kRevHallPresetId)
+DECLARE_UID_TEXT(kRevRoomComponentId, AurelClassIds::kRevRoomPresetId)
+DECLARE_UID_TEXT(kRevPlateComponentId, AurelClassIds::kRevPlatePresetId)
 
 // Plug-in names the panes show and put into preset locations.
 constexpr const char* kChannelStripMonoName = DoDevazClassIds::kMonoName;

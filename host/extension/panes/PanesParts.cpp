@@ -27,6 +27,15 @@ PanesParts::~PanesParts()
         }
         delete r;
     }
+    if (tempMemory)
+        tempMemory->Release();
+}
+
+IZQMemAPI* PanesParts::GetTempMemAPI()
+{
+    if (!tempMemory && service && service->CreateTempMemAPI(&tempMemory) != 0)
+        tempMemory = nullptr;
+    return tempMemory;
 }
 
 void PanesParts::create(FUnknown* context, IHostClasses*)

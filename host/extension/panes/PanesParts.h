@@ -88,7 +88,9 @@ public:
     }
 
     // IChannelControllerOwner
-    IZQMemAPI* GetTempMemAPI() override { return nullptr; }
+    // A memory of the panes' own, made on first demand: their value lists
+    // take its value texts, which are the ones the mixer shows.
+    IZQMemAPI* GetTempMemAPI() override;
     IGuiDescription* getGuiDescription() override { return guiDescription; }
     // The description that holds the editor windows (the hardware-setup
     // window component's); borrowed.
@@ -127,6 +129,7 @@ private:
     std::unique_ptr<HostMixer> mixer;
     std::vector<CCustomPanData*> records;  // owned; under the track-parameter lock
     PaneValues values;
+    IZQMemAPI* tempMemory = nullptr;  // one reference, from the service
 };
 
 } // namespace Ostrel

@@ -1,11 +1,13 @@
 #include "PresetBrowserWidget.h"
 
+#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QInputDialog>
 #include <QLabel>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace stavio {
@@ -22,8 +24,10 @@ PresetBrowserWidget::PresetBrowserWidget(PresetBrowser* b, QWidget* parent) : QW
     auto* row = new QHBoxLayout;
     resetButton = new QPushButton("Reset", this);
     saveButton = new QPushButton("Save...", this);
+    loadButton = new QPushButton("Load...", this);
     row->addWidget(resetButton);
     row->addWidget(saveButton);
+    row->addWidget(loadButton);
     row->addStretch(1);
     layout->addLayout(row);
     status = new QLabel(this);
@@ -33,7 +37,13 @@ PresetBrowserWidget::PresetBrowserWidget(PresetBrowser* b, QWidget* parent) : QW
     connect(list, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { pick(item->text()); });
     connect(resetButton, &QPushButton::clicked, this, [this]() { reset(); });
     connect(saveButton, &QPushButton::clicked, this, [this]() { askAndSave(); });
+    connect(loadButton, &QPushButton::clicked, this, [this]() { askAndLoad(); });
+    // Ctrl+O anywhere in the editor's window.
+    auto* open = new QShortcut(QKeySequence::Open, this);
+    open->setContext(Qt::WindowShortcut);
+    connect(open, &QShortcut::activated, this, [this]() { askAndLoad(); });
     saveButton->setEnabled(browser->canCreate());
+    loadButton->setEnabled(browser->canSelect());
     refresh();
 }
 
@@ -76,6 +86,24 @@ bool PresetBrowserWidget::saveAs(const QString& name)
     const bool ok = browser->save(name.toStdString(), error);
     report(ok, error);
     return ok;
+}
+
+bool PresetBrowserWidget::load(const QString& file)
+{
+    std::string error;
+    const bool ok = browser->load(file.toStdString(), error);
+    report(ok, error);
+    return ok;
+}
+
+void PresetBrowserWidget::askAndLoad()
+{
+    if (!browser->canSelect())
+        return;
+    const QString file = QFileDialog::getOpenFileName(this, "Load Preset", QString::fromStdString(browser->loadFolder()),
+                                                      "Preset File (*.qpxpreset)");
+    if (!file.isEmpty())
+        load(file);
 }
 
 void PresetBrowserWidget::askAndSave()

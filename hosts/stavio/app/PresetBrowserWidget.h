@@ -1,6 +1,8 @@
 // The preset browser of a pane as a person sees it: the presets of its
-// folder in a list (a click loads one, the current one is marked), "Reset"
-// back to the state before browsing, and "Save..." under a typed name.
+// folder and those it takes from others in a list (a click loads one, the
+// current one is marked), "Reset" back to the state before browsing,
+// "Save..." under a typed name, and "Load..." (Ctrl+O) of any preset file
+// through a file dialog that starts in the last folder loaded from.
 #pragma once
 
 #include "PresetBrowser.h"
@@ -25,18 +27,21 @@ public:
     bool pick(const QString& name);
     bool reset();
     bool saveAs(const QString& name);
+    bool load(const QString& file);
 
     QListWidget* presetList() const { return list; }
     QString statusText() const;
 
 private:
     void askAndSave();
+    void askAndLoad();
     void report(bool ok, const std::string& error);
 
     IPtr<PresetBrowser> browser;
     QListWidget* list;
     QPushButton* resetButton;
     QPushButton* saveButton;
+    QPushButton* loadButton;
     QLabel* status;
 };
 

@@ -298,7 +298,20 @@ ResultCode HostFileSystem::streamFile(IPath* path, int32 mode, int32 wanted, IBS
     *stream = nullptr;
     if (!path || mode != wanted)
         return invalidArgument;
-    return resolve(path->getText(), file, error) ? resultOk : resultFalse;
+    // A file the user picked is read where it is; writes stay in the data
+    // folder.
+    const std::string text = path->getText();
+    if (wanted == kFileRead && !text.empty() && text[0] == '/' && granted.count(text)) {
+        for (unsigned char c : text) {
+            if (c < 0x20 || c == 0x7F) {
+                error = "path \"" + text + "\" holds control characters";
+                return resultFalse;
+            }
+        }
+        file = text;
+        return resultOk;
+    }
+    return resolve(text, file, error) ? resultOk : resultFalse;
 }
 
 ResultCode HostFileSystem::createStream(IPath* path, int32 mode, IBStream** stream)

@@ -1,8 +1,9 @@
 // Paths and the file system the host hands the extensions: real files under
 // the host's user data folder ($XDG_DATA_HOME/Stavio, or the folder the
-// host was given). A path is relative to that folder; one that is absolute,
-// names "." or "..", holds control characters or passes through a link is
-// refused, so nothing outside the folder is read or written. Written files
+// host was given). A path is relative to that folder; one that names "." or
+// "..", holds control characters or passes through a link is refused, so
+// nothing outside the folder is read or written; only a file outside that
+// the user picked (granted) is read where it is. Written files
 // replace the old one only when whole (a temporary file beside it, renamed).
 #pragma once
 
@@ -68,6 +69,9 @@ public:
     // The names of the regular files of a folder (no links, no hidden files),
     // sorted; empty when the folder is missing or refused.
     std::vector<std::string> listFiles(const std::string& relativeFolder) const;
+    // An absolute path that may be opened for reading from now on: a file
+    // the user picked or was offered outside the data folder.
+    void grantRead(const std::string& absolutePath) { granted.insert(absolutePath); }
 
     // The bytes one write stream may hold; beyond, writes fail as on a full
     // disk. Negative: no limit.
@@ -94,6 +98,7 @@ private:
     int64 spaceLimit = -1;
     std::string error;
     std::set<FileStream*> open;  // not counted: a stream leaves at close or destruction
+    std::set<std::string> granted;  // absolute paths readable (grantRead)
 };
 
 } // namespace stavio

@@ -1,8 +1,14 @@
 #include "PresetBrowser.h"
 
+#include "MixerPresets.h"
 #include "Text.h"
 
+#include <algorithm>
+
 #include <cstring>
+
+#include <dirent.h>
+#include <sys/stat.h>
 
 namespace stavio {
 
@@ -157,6 +163,50 @@ std::string PresetBrowser::pathOf(const std::string& name) const
     return location + "/" + name + kPresetExtension;
 }
 
+std::string PresetBrowser::pluginName() const
+{
+    const size_t slash = location.rfind('/');
+    return slash == std::string::npos ? location : location.substr(slash + 1);
+}
+
+namespace {
+
+// The last folder a preset was loaded from by path, for every pane alike.
+std::string& lastLoadFolder()
+{
+    static std::string folder;
+    return folder;
+}
+
+bool hasPresetExtension(const std::string& file)
+{
+    const size_t n = std::strlen(kPresetExtension);
+    return file.size() > n && file.compare(file.size() - n, n, kPresetExtension) == 0;
+}
+
+// The preset files of an absolute folder: regular files only (no links, no
+// hidden files), sorted.
+std::vector<std::string> presetFilesIn(const std::string& folder)
+{
+    std::vector<std::string> names;
+    DIR* dir = folder.empty() ? nullptr : ::opendir(folder.c_str());
+    if (!dir)
+        return names;
+    while (const dirent* e = ::readdir(dir)) {
+        const std::string name = e->d_name;
+        struct stat st;
+        if (name.empty() || name[0] == '.' || !hasPresetExtension(name) ||
+            ::lstat((folder + "/" + name).c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+            continue;
+        names.push_back(name);
+    }
+    ::closedir(dir);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+} // namespace
+
 std::vector<PresetBrowser::Entry> PresetBrowser::list() const
 {
     std::vector<Entry> out;
@@ -165,11 +215,29 @@ std::vector<PresetBrowser::Entry> PresetBrowser::list() const
     const size_t extLength = std::strlen(kPresetExtension);
     std::string reason;
     for (const std::string& file : files->listFiles(location)) {
-        if (file.size() <= extLength || file.compare(file.size() - extLength, extLength, kPresetExtension) != 0)
+        if (!hasPresetExtension(file))
             continue;
         std::string name = file.substr(0, file.size() - extLength);
         if (isValidPresetName(name, reason))
             out.push_back(Entry{name, pathOf(name)});
+    }
+    // Presets of other places, only of a class the pane's plug-in loads.
+    const std::string plugin = pluginName();
+    const std::string parent = location.substr(0, location.size() - plugin.size());
+    for (const std::string& sibling : presetSiblingsOf(plugin)) {
+        const std::string folder = parent + sibling;
+        for (const std::string& file : files->listFiles(folder)) {
+            std::string real, why;
+            const std::string relative = folder + "/" + file;
+            if (hasPresetExtension(file) && files->resolve(relative, real, why) && isPresetOf(real, plugin))
+                out.push_back(Entry{file.substr(0, file.size() - extLength) + " (" + sibling + ")", relative});
+        }
+    }
+    const std::string mixer = mixerPresetFolder(plugin);
+    for (const std::string& file : presetFilesIn(mixer)) {
+        const std::string path = mixer + "/" + file;
+        if (isPresetOf(path, plugin))
+            out.push_back(Entry{file.substr(0, file.size() - extLength) + " (mixDeck ZQ640)", path});
     }
     return out;
 }
@@ -181,13 +249,42 @@ std::string PresetBrowser::currentName() const
     IPtr<IPath> current(selectClient->getCurrentPath(), false);
     if (!current)
         return std::string();
+    const std::string text = current->getText();
     std::vector<std::string> want, have;
-    if (!HostFileSystem::splitPath(current->getText(), want))
-        return std::string();
-    for (const Entry& e : list())
-        if (HostFileSystem::splitPath(e.path, have) && have == want)
+    const bool relative = HostFileSystem::splitPath(text, want);
+    for (const Entry& e : list()) {
+        if (!relative ? e.path == text : HostFileSystem::splitPath(e.path, have) && have == want)
             return e.name;
+    }
     return std::string();
+}
+
+bool PresetBrowser::apply(const std::string& path, const std::string& shown, std::string& error)
+{
+    if (!sessionOpen)
+        sessionOpen = selectClient->beforeSelect() == resultOk;
+    if (!path.empty() && path[0] == '/') {
+        // Only a regular file of the user's is read, and never waited on.
+        struct stat st;
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+            error = "the preset \"" + shown + "\" could not be loaded: it is not a regular file";
+            return false;
+        }
+        files->grantRead(path);
+    }
+    IPtr<HostPath> target(new HostPath(path), false);
+    files->clearError();
+    const ResultCode applied = selectClient->apply(target);
+    if (applied != resultOk) {
+        error = "the preset \"" + shown + "\" could not be loaded";
+        // The pane answers a preset of an effect it does not load so.
+        if (applied == invalidArgument)
+            error += ": it holds the settings of another effect";
+        else if (!files->lastError().empty())
+            error += ": " + files->lastError();
+        return false;
+    }
+    return true;
 }
 
 bool PresetBrowser::pick(const std::string& name, std::string& error)
@@ -196,25 +293,31 @@ bool PresetBrowser::pick(const std::string& name, std::string& error)
         error = "this pane loads no presets";
         return false;
     }
-    bool listed = false;
     for (const Entry& e : list())
-        listed = listed || e.name == name;
-    if (!listed) {
-        error = "no preset \"" + name + "\"";
+        if (e.name == name)
+            return apply(e.path, name, error);
+    error = "no preset \"" + name + "\"";
+    return false;
+}
+
+bool PresetBrowser::load(const std::string& file, std::string& error)
+{
+    if (!selectClient) {
+        error = "this pane loads no presets";
         return false;
     }
-    if (!sessionOpen)
-        sessionOpen = selectClient->beforeSelect() == resultOk;
-    IPtr<HostPath> path(new HostPath(pathOf(name)), false);
-    const ResultCode applied = selectClient->apply(path);
-    if (applied != resultOk) {
-        error = "the preset \"" + name + "\" could not be loaded";
-        // The pane answers a preset of an effect it does not load so.
-        if (applied == invalidArgument)
-            error += ": it holds the settings of another effect";
+    if (file.empty() || file[0] != '/') {
+        error = "no preset file \"" + file + "\"";
         return false;
     }
-    return true;
+    const size_t slash = file.rfind('/');
+    lastLoadFolder() = slash == 0 ? std::string("/") : file.substr(0, slash);
+    return apply(file, file.substr(slash + 1), error);
+}
+
+std::string PresetBrowser::loadFolder() const
+{
+    return lastLoadFolder().empty() ? mixerPresetFolder(pluginName()) : lastLoadFolder();
 }
 
 bool PresetBrowser::reset(std::string& error)

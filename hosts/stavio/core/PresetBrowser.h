@@ -86,10 +86,18 @@ public:
 
     struct Entry {
         std::string name;  // as shown, without the extension
-        std::string path;  // relative to the data folder
+        std::string path;  // relative to the data folder, or absolute
     };
-    // The presets of the location, sorted by name.
+    // The presets of the location, sorted by name; then those the pane's
+    // plug-in also loads from the other strip width's location and from the
+    // mixer's folder of the same effect, each named with its place.
     std::vector<Entry> list() const;
+    // Loads any preset file (an absolute path the user picked); the state
+    // before the first pick of a session is kept for reset.
+    bool load(const std::string& file, std::string& error);
+    // The folder a file dialog for load starts in: the last one loaded
+    // from, at first the mixer's folder of this effect.
+    std::string loadFolder() const;
     // The entry the select client is at now; empty when none of the list.
     std::string currentName() const;
     // Loads a listed preset; the state before the first pick of a session
@@ -111,6 +119,9 @@ public:
 private:
     ~PresetBrowser();
     std::string pathOf(const std::string& name) const;
+    // The plug-in's name: the location's last part.
+    std::string pluginName() const;
+    bool apply(const std::string& path, const std::string& shown, std::string& error);
 
     int32 refCount = 1;
     HostFileSystem* files;  // one reference

@@ -8,6 +8,7 @@
 #include "HostAttributes.h"
 #include "MemoryStream.h"
 #include "PresetBrowser.h"
+#include "stavio/PresetPlaces.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -16,22 +17,13 @@ namespace stavio {
 
 // ---- host ----------------------------------------------------------------------------
 
-static std::string defaultDataFolder()
-{
-    const char* data = std::getenv("XDG_DATA_HOME");
-    if (data && *data == '/')
-        return std::string(data) + "/Stavio";
-    const char* home = std::getenv("HOME");
-    return std::string(home && *home ? home : "/tmp") + "/.local/share/Stavio";
-}
-
 StavioHost::StavioHost(const HostOptions& o)
     : options(o), name(toText16(o.name)), version(toText16(o.version))
 {
     platform = new Platform;
     pool = new DefaultPool(o.poolPath);
     translator = new Translator;
-    files = new HostFileSystem(o.dataFolder.empty() ? defaultDataFolder() : o.dataFolder);
+    files = new HostFileSystem(o.dataFolder.empty() ? hostDataFolder() : o.dataFolder);
     updates = new UpdateHandler;
     portRegistry = new PortRegistry(updates);
     audio = new AudioDeviceManager(o.drivers, [this] { mixer->refreshPorts(true); });

@@ -11,9 +11,14 @@
 #include "QtPresenter.h"
 #include "Text.h"
 
+#include "ZQ_Aurel/AurelClassIds.h"
+#include "ZQ_DoDevaz/DoDevazClassIds.h"
+#include "sdk/base/core/uidtext.h"
+
 #include <QListWidget>
 
 #include <algorithm>
+#include <cstdlib>
 #include <dirent.h>
 #include <fstream>
 #include <sstream>
@@ -514,6 +519,100 @@ TEST_F(PresetBrowserTest, AScriptSavesAndLoadsPresetsInAWindowsBrowser)
         {"load-preset KorvaneQpxEditor55 ../Script", "no preset"},
     });
     EXPECT_TRUE(pane->calls.empty()) << "nothing refused reaches the pane";
+}
+
+} // namespace stavio_test
+
+namespace stavio_test {
+
+namespace {
+
+// The first bytes of a preset file of the class whose id text is given.
+std::string presetHeader(const char* idText)
+{
+    char id[33];
+    FUID(uidTextWord(idText, 0), uidTextWord(idText, 1), uidTextWord(idText, 2), uidTextWord(idText, 3)).toString(id);
+    return std::string("QPX3") + std::string("\x01\x00\x00\x00", 4) + id + std::string(8, '\0') + " " + idText;
+}
+
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const std::string& value) : name(name)
+    {
+        const char* old = std::getenv(name);
+        had = old != nullptr;
+        saved = old ? old : "";
+        ::setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnv()
+    {
+        if (had)
+            ::setenv(name, saved.c_str(), 1);
+        else
+            ::unsetenv(name);
+    }
+
+private:
+    const char* name;
+    std::string saved;
+    bool had;
+};
+
+} // namespace
+
+// A mono strip's pane lists, after its own presets, the stereo pane's and
+// those in the mixer's preset folder of the strip (its effect window's
+// working folder), of the classes a strip loads only; any preset file can be
+// loaded by its path, and the next file dialog starts where it was found.
+TEST_F(PresetBrowserTest, AStripsPaneListsTheOtherWidthsAndTheMixersPresetsAndLoadsAnyFile)
+{
+    const std::string base = "Presets/QPX Presets/Korvane Audio Corporation/";
+    const std::string mono = data + "/" + base + "ZQ Ch Strip [m]", stereo = data + "/" + base + "ZQ Ch Strip [s]";
+    const std::string mixer = dir.file("mixer presets"), elsewhere = dir.file("elsewhere");
+    for (const std::string& f : {mono, stereo, mixer, elsewhere, dir.file("config/Korvane")})
+        ASSERT_EQ(std::system(("mkdir -p '" + f + "'").c_str()), 0) << f;
+    const ScopedEnv config("XDG_CONFIG_HOME", dir.file("config"));
+    writeFile(dir.file("config/Korvane/mixDeck ZQ640.conf"),
+              "[General]\nWorkingFolder=/nowhere\n\n[FX]\nAURELX\\WorkingFolder0=" + elsewhere +
+                  "\nFX0\\WorkingFolder0=" + mixer + "\nFX0\\x=10\n");
+    writeFile(mono + "/Own.qpxpreset", "own");
+    writeFile(stereo + "/Wide.qpxpreset", presetHeader(DoDevazClassIds::kStereoPresetId));
+    writeFile(stereo + "/Hall in the strip's folder.qpxpreset", presetHeader(AurelClassIds::kRevHallPresetId));
+    writeFile(mixer + "/From Mixer.qpxpreset", presetHeader(DoDevazClassIds::kMonoPresetId));
+    writeFile(mixer + "/Cathedral.qpxpreset", presetHeader(AurelClassIds::kRevHallPresetId));
+    writeFile(mixer + "/Broken.qpxpreset", "not a preset");
+    writeFile(mixer + "/Notes.txt", presetHeader(DoDevazClassIds::kMonoPresetId));
+    ASSERT_EQ(::mkfifo((mixer + "/Pipe.qpxpreset").c_str(), 0600), 0);
+    writeFile(elsewhere + "/Picked.qpxpreset", "picked");
+
+    browser->setSelectClient(pane.get());
+    browser->setPresetLocation(toText16(base + "ZQ Ch Strip [m]").c_str());
+    EXPECT_EQ(names(), (std::vector<std::string>{"Own", "Wide (ZQ Ch Strip [s])", "From Mixer (mixDeck ZQ640)"}));
+    EXPECT_EQ(browser->loadFolder(), mixer) << "the first file dialog starts in the mixer's folder";
+
+    std::string error;
+    ASSERT_TRUE(browser->pick("From Mixer (mixDeck ZQ640)", error)) << error;
+    EXPECT_EQ(pane->value, presetHeader(DoDevazClassIds::kMonoPresetId));
+    EXPECT_EQ(browser->currentName(), "From Mixer (mixDeck ZQ640)");
+    ASSERT_TRUE(browser->pick("Wide (ZQ Ch Strip [s])", error)) << error;
+    EXPECT_EQ(pane->value, presetHeader(DoDevazClassIds::kStereoPresetId));
+
+    ASSERT_TRUE(browser->load(elsewhere + "/Picked.qpxpreset", error)) << error;
+    EXPECT_EQ(pane->value, "picked");
+    EXPECT_EQ(browser->loadFolder(), elsewhere);
+    EXPECT_FALSE(browser->load("relative.qpxpreset", error));
+    EXPECT_FALSE(browser->load(mixer + "/Pipe.qpxpreset", error)) << "a FIFO is not waited on";
+    EXPECT_EQ(pane->value, "picked");
+    ASSERT_TRUE(browser->reset(error)) << error;
+    EXPECT_EQ(pane->value, "initial");
+
+    // Without a stored folder the mixer keeps its presets in the documents
+    // folder.
+    writeFile(dir.file("config/Korvane/mixDeck ZQ640.conf"), "[FX]\nFX0\\WorkingFolder0=/no/such/folder\n");
+    const ScopedEnv documents("XDG_DOCUMENTS_DIR", mixer);
+    EXPECT_EQ(browser->loadFolder(), mixer) << "the last folder a file was picked in";
+    EXPECT_EQ(names(), (std::vector<std::string>{"Own", "Wide (ZQ Ch Strip [s])", "From Mixer (mixDeck ZQ640)"}));
+    browser->setSelectClient(nullptr);
 }
 
 } // namespace stavio_test

@@ -410,6 +410,35 @@ TEST_F(EffectPresetsTest, ReverbWindowsListTheSystemPresetsOfTheirType)
     EXPECT_EQ(entries(w->presetCombo()), std::set<QString>{"Studio"});
 }
 
+// Presets saved in the DAW host's panes of the same effect are listed as
+// the mixer's own are: of a class the editor loads, each file once.
+TEST_F(EffectPresetsTest, TheBoxListsThePresetsOfTheDawHostsPanes)
+{
+    QTemporaryDir data;
+    const ScopedDataDirs home(data.path().toUtf8(), "XDG_DATA_HOME");
+    const QString panes = data.filePath("Stavio/Presets/QPX Presets/Korvane Audio Corporation/");
+    ASSERT_TRUE(QDir().mkpath(panes + "ZQ Ch Strip [m]") && QDir().mkpath(panes + "ZQ Ch Strip [s]") &&
+                QDir().mkpath(panes + "Aurel Hall"));
+    writePreset(panes + "ZQ Ch Strip [m]/Pane Mono.qpxpreset", chStripMonoId(), 5);
+    writePreset(panes + "ZQ Ch Strip [s]/Pane Stereo.qpxpreset", chStripStereoId(), 6);
+    writePreset(panes + "ZQ Ch Strip [s]/Pane Hall.qpxpreset", reverbId(0), 7);
+    writePreset(panes + "Aurel Hall/Hall Pane.qpxpreset", reverbId(0), 8);
+    writePreset(file("Warm.qpxpreset"), chStripMonoId(), 1);
+    EXPECT_EQ(EffectWindow::hostPresetFolders(false, 0), (QStringList{panes + "ZQ Ch Strip [m]", panes + "ZQ Ch Strip [s]"}));
+    EXPECT_EQ(EffectWindow::hostPresetFolders(true, 0), QStringList{panes + "Aurel Hall"});
+
+    EffectWindow* w = openStrip();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(entries(w->presetCombo()), (std::set<QString>{"Warm", "Pane Mono", "Pane Stereo"}));
+    int stereo = -1;
+    for (int i = 0; i < w->presetCombo()->count(); ++i)
+        if (w->presetCombo()->itemText(i) == "Pane Stereo")
+            stereo = i;
+    ASSERT_GE(stereo, 0);
+    w->selected_presetCombo(stereo);
+    EXPECT_EQ(mem.value(kDrive, 0), 6u) << "the pane's preset loads";
+}
+
 TEST_F(EffectPresetsTest, SystemPresetFoldersFollowTheXdgDataFolders)
 {
     {

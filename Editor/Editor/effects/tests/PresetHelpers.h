@@ -64,8 +64,8 @@ inline bool dropOn(QWidget* window, const QString& file)
 // XDG_DATA_DIRS for one test; unset with a null value.
 class ScopedDataDirs {
 public:
-    explicit ScopedDataDirs(const QByteArray& value)
-        : saved_(qgetenv("XDG_DATA_DIRS")), wasSet_(qEnvironmentVariableIsSet("XDG_DATA_DIRS"))
+    explicit ScopedDataDirs(const QByteArray& value, const char* name = "XDG_DATA_DIRS")
+        : name_(name), saved_(qgetenv(name)), wasSet_(qEnvironmentVariableIsSet(name))
     {
         set(value, !value.isNull());
     }
@@ -74,13 +74,14 @@ public:
     ScopedDataDirs& operator=(const ScopedDataDirs&) = delete;
 
 private:
-    static void set(const QByteArray& value, bool on)
+    void set(const QByteArray& value, bool on) const
     {
         if (on)
-            qputenv("XDG_DATA_DIRS", value);
+            qputenv(name_, value);
         else
-            qunsetenv("XDG_DATA_DIRS");
+            qunsetenv(name_);
     }
+    const char* name_;
     QByteArray saved_;
     bool wasSet_;
 };

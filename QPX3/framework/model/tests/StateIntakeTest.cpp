@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -16,8 +17,8 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-// An effect with a chunk of its own, which it takes only as "CHNK"; or one
-// that keeps none and answers no chunk check.
+// An effect with a chunk of its own, which it takes only when it starts
+// with "CHNK"; or one that keeps none and answers no chunk check.
 class ChunkEffect : public YEffect {
 public:
     explicit ChunkEffect(bool keepsChunk) : YEffect(nullptr), keepsChunk(keepsChunk) {}
@@ -26,7 +27,7 @@ public:
         if (id != kQRP_EffectProperty_ChunkReadable || !keepsChunk)
             return YEffect::GetEffectProperty(id, data);
         auto* check = static_cast<QRP_ChunkCheck*>(data);
-        check->readable = check->size == 4 && std::memcmp(check->bytes, "CHNK", 4) == 0;
+        check->readable = check->size >= 4 && std::memcmp(check->bytes, "CHNK", 4) == 0;
         if (!check->readable)
             std::snprintf(check->why, sizeof check->why, "has a chunk of %ld bytes that is not CHNK", check->size);
         return true;
@@ -105,12 +106,43 @@ TEST(StateIntake, TakesAWholeStateAndRefusesEveryCutOrMislabelledOneWithItsReaso
     }
 }
 
-TEST(StateIntake, AStateAboveTheCapIsRefusedUnread)
+TEST(StateIntake, AStateOfExactlyTheCapIsTakenWholeAndOneByteMoreIsRefusedUnread)
 {
     ChunkEffect effect(true);
-    Bytes big = state({0.f, 0.f, 0.f});
-    big.resize(YStateIntake::kMaxStateBytes + 1, 0);
+    // Tag, values and a chunk the effect takes filling the rest.
+    Bytes capped = state({0.25f, 0.5f, 1.f}, "CHNK");
+    capped.resize(YStateIntake::kMaxStateBytes, 0x5A);
     YStateIntake intake;
+    ASSERT_TRUE(intake.Check(effect, 3, capped.data(), capped.size())) << intake.Why();
+    EXPECT_EQ(YStateIntake::kMaxStateBytes - 16, intake.Chunk().size()) << "the chunk is taken whole";
+    EXPECT_EQ(0x5A, intake.Chunk().back());
+
+    Bytes big = capped;
+    big.push_back(0x5A);
     EXPECT_FALSE(intake.Check(effect, 3, big.data(), big.size()));
     EXPECT_EQ("the state is larger than " + std::to_string(YStateIntake::kMaxStateBytes) + " bytes", intake.Why());
+    EXPECT_TRUE(intake.Chunk().empty());
+}
+
+// The values themselves: every one a finite number.
+TEST(StateIntake, AValueThatIsNoFiniteNumberIsRefused)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        std::vector<float> values;
+        std::string why;
+    };
+    const Case cases[] = {
+        {{0.f, 1.f, 0.5f}, ""},
+        {{nan, 0.f, 0.f}, "the state holds value 1 of the effect's 3 as nan, which is no number a parameter takes"},
+        {{0.f, 0.f, inf}, "the state holds value 3 of the effect's 3 as inf, which is no number a parameter takes"},
+        {{0.f, -inf, 0.f}, "the state holds value 2 of the effect's 3 as -inf, which is no number a parameter takes"},
+    };
+    for (const Case& c : cases) {
+        ChunkEffect effect(false);
+        const Bytes bytes = state(c.values);
+        YStateIntake intake;
+        EXPECT_EQ(c.why.empty(), intake.Check(effect, 3, bytes.data(), bytes.size()));
+        EXPECT_EQ(c.why, intake.Why());
+    }
 }

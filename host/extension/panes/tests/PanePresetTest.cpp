@@ -141,6 +141,12 @@ TEST(PresetClassRuleTest, AStripTakesEitherWidthAndAReverbOnlyItsOwn)
     // Neither the panes' component ids nor an empty id name a preset class.
     EXPECT_FALSE(loadsPresetClass(FUID(kChannelStripStereoComponentId), FUID(kCustomPaneChannelStripStereoComponentId)));
     EXPECT_FALSE(loadsPresetClass(FUID(kChannelStripMonoComponentId), FUID()));
+    // The preset classes' bytes, as saved presets carry them, never change.
+    EXPECT_EQ(FUID(kChannelStripMonoComponentId), FUID(0x5A513634, 0x30435331, 0x8D2E4D4F, 0x4E4F0001));
+    EXPECT_EQ(FUID(kChannelStripStereoComponentId), FUID(0x5A513634, 0x30435331, 0x8D2E5354, 0x45520002));
+    EXPECT_EQ(FUID(kRevHallComponentId), FUID(0x5A513634, 0x30524556, 0x8D2E4841, 0x4C4C0003));
+    EXPECT_EQ(FUID(kRevRoomComponentId), FUID(0x5A513634, 0x30524556, 0x8D2E524F, 0x4F4D0004));
+    EXPECT_EQ(FUID(kRevPlateComponentId), FUID(0x5A513634, 0x30524556, 0x8D2E504C, 0x41540005));
 }
 
 class PanePresetTest : public StavioFixture {

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -108,6 +109,23 @@ protected:
 
     std::string file(const std::string& name) const { return dir / name; }
 
+    // A strip state holds every value twice: in its block (most significant
+    // byte first, after the tag) and in its chunk's parameter block (least
+    // significant byte first, the last 88 bytes).
+    enum class Copy { block, chunk };
+    static std::string withValue(std::string state, Copy copy, size_t index, float value)
+    {
+        uint32_t bits;
+        std::memcpy(&bits, &value, 4);
+        for (size_t b = 0; b < 4; ++b) {
+            if (copy == Copy::block)
+                state[4 + 4 * index + b] = char(uint8_t(bits >> (24 - 8 * b)));
+            else
+                state[state.size() - 88 + 4 * index + b] = char(uint8_t(bits >> (8 * b)));
+        }
+        return state;
+    }
+
     devsim::DevSimProcess sim;
     TempDir dir;
 };
@@ -153,6 +171,13 @@ TEST_F(StateLoad, CutOrMislabelledStatesAreRefusedWithTheirReasonAndChangeNothin
         std::string why;
     };
     const Case cases[] = {
+        // Whole and valid, but the chunk's copy of a value is not the block's.
+        {"the chunk's attack differs from the block's", withValue(state, Copy::chunk, 1, 0.9f),
+         "the state holds value 2 of the effect's 22 as 0.699999988 and its chunk holds it as 0.899999976"},
+        {"the block's drive differs from the chunk's", withValue(state, Copy::block, 0, 0.9f),
+         "the state holds value 1 of the effect's 22 as 0.899999976 and its chunk holds it as 0.300000012"},
+        {"not a number in the chunk's drive", withValue(state, Copy::chunk, 0, std::nanf("")),
+         "the state has a chunk that holds value 1 as nan, which is no number a parameter takes"},
         {"cut after 10 of its 22 values", state.substr(0, 4 + 40), "the state holds 10 of the effect's 22 values"},
         {"a parameter block of 10 values, lengths consistent", tenInBlock,
          "the state has a chunk whose parameter block holds 10 of the 22 values"},
@@ -183,4 +208,43 @@ TEST_F(StateLoad, CutOrMislabelledStatesAreRefusedWithTheirReasonAndChangeNothin
     ToolRun reread = strip({"--params"});
     EXPECT_EQ(parameters(loaded), parameters(reread)) << "the plug-in's values and the device's differ";
     EXPECT_EQ(parameters(made), parameters(reread));
+}
+
+// The mono strip keeps the same two copies: a state whose copies disagree,
+// or that holds a value that is no number, is refused and changes nothing;
+// the state as saved is taken, and device and plug-in hold its values.
+TEST_F(StateLoad, TheMonoStripTakesAStateOnlyWhenItsTwoCopiesAgree)
+{
+    auto mono = [&](const QStringList& more) { return tool("ZQ640-DoDevaz_m.bundle", more); };
+    ToolRun made = mono({"--set", "0=0.3", "--set", "1=0.7", "--params", "--save-preset",
+                         QString::fromStdString(file("mono.qpxpreset"))});
+    ASSERT_EQ(0, made.exitCode) << made.err;
+    const std::string good = readBytes(file("mono.qpxpreset"));
+    const std::string classId = good.substr(8, 32);
+    const std::string state = presettest::componentState(good);
+    ASSERT_EQ(size_t(4 + 88 + 756), state.size());
+
+    ToolRun other = mono({"--set", "0=0.9", "--set", "1=0.1"});
+    ASSERT_EQ(0, other.exitCode) << other.err;
+    ToolRun fresh = mono({"--params"});
+    ASSERT_EQ(0, fresh.exitCode) << fresh.err;
+    ASSERT_TRUE(devsim::trafficSettles(sim));
+    const std::string image = sim.text("image all");
+
+    const std::string attack = withValue(state, Copy::chunk, 1, 0.9f);
+    const std::string drive = withValue(state, Copy::chunk, 0, std::nanf(""));
+    for (const std::string* bad : {&attack, &drive}) {
+        writeBytes(file("bad.qpxpreset"), presettest::presetOf(classId, *bad));
+        ToolRun r = mono({"--load-preset", QString::fromStdString(file("bad.qpxpreset")), "--params"});
+        EXPECT_EQ(1, r.exitCode) << r.out;
+        EXPECT_NE(std::string::npos, r.err.find("state refused, nothing changed: the state ")) << r.err;
+        EXPECT_TRUE(devsim::trafficSettles(sim));
+        EXPECT_EQ(image, sim.text("image all")) << "the device changed";
+        EXPECT_EQ(parameters(fresh), parameters(mono({"--params"})));
+    }
+
+    ToolRun loaded = mono({"--load-preset", QString::fromStdString(file("mono.qpxpreset")), "--params"});
+    ASSERT_EQ(0, loaded.exitCode) << loaded.err;
+    EXPECT_TRUE(devsim::trafficSettles(sim));
+    EXPECT_EQ(parameters(made), parameters(mono({"--params"}))) << "the plug-in's values and the device's differ";
 }

@@ -6,10 +6,14 @@
 // raw numbers or sub-controller names. The window is kept among the test
 // artifacts. And the driver-setup module's dialog as a person answers it.
 #include "DevSimProcess.h"
+#include "DeviceSession.h"
 #include "ExtensionTestSupport.h"
 #include "MainWindow.h"
 #include "QtPresenter.h"
 #include "StavioHost.h"
+
+#include "ItemIds.h"
+#include "MemAPI.h"
 
 #include <gtest/gtest.h>
 
@@ -269,6 +273,70 @@ TEST(DriverDialog, APersonPicksTheFireWireDriverAndTicksTheBox)
     host->getWindows().setPresenter(nullptr);
     host->release();
     unsetenv("ZQ640_FWDRIVER_DESC");
+}
+
+} // namespace
+
+namespace {
+
+// The pane of a track on the interface's ports as its window shows it: the
+// Reverb Send lists the memory's own value texts, those the mixer shows (dB,
+// minus infinity at 0), one per device value, and the one of the device's
+// value is shown.
+TEST_F(HardwareSetupWindow, ThePanesReverbSendListsTheMixersValueTexts)
+{
+    auto* devices = window->findChild<QMenu*>("deviceMenu");
+    ASSERT_NE(devices, nullptr);
+    QAction* drivers = menuEntry(devices, "Audio Device");
+    ASSERT_NE(drivers, nullptr);
+    QAction* zq = menuEntry(drivers->menu(), "Ostrel ZQ640");
+    ASSERT_NE(zq, nullptr);
+    zq->trigger();
+    std::string why;
+    ASSERT_TRUE(until([&] { return host->getTrackPanes().open("Audio 1", why); }, 60000)) << why;
+    Window* pane = host->getTrackPanes().findOpen("Audio 1");
+    ASSERT_NE(pane, nullptr);
+    FormControl* send = pane->findControl("reverbSend");
+    ASSERT_NE(send, nullptr);
+
+    devsim::StagedMemory texts;
+    ASSERT_TRUE(texts.ok());
+    uint32_t low = 0, high = 0;
+    bool isSigned = false;
+    ASSERT_EQ(S_OK, texts.memory->GetPrmMinMax(ChSendFxBusLevel, &low, &high, &isSigned));
+    std::vector<std::string> wanted;
+    for (uint32_t v = 0; v <= high; ++v) {
+        uint16_t* t = nullptr;
+        ASSERT_EQ(S_OK, texts.memory->GetStringFromValue(ChSendFxBusLevel, 0, v, &t));
+        std::u16string wide;
+        for (const uint16_t* c = t; c && *c; ++c)
+            wide += char16_t(*c);
+        std::free(t);
+        wanted.push_back(QString::fromStdU16String(wide).toStdString());
+    }
+    ASSERT_EQ(size_t(128), wanted.size());
+    ASSERT_NE("0", wanted[0]) << "the memory's text, not a raw number";
+    EXPECT_EQ(wanted, send->choices());
+    EXPECT_NE(std::string::npos, wanted[127].find('.')) << wanted[127];
+
+    // The window's list, and the device's value shown.
+    ASSERT_TRUE(until([&] { return send->text() == wanted[sim->get(ChSendFxBusLevel, 0)]; }))
+        << send->text() << " for " << sim->get(ChSendFxBusLevel, 0);
+    QWidget* shown = nullptr;
+    ASSERT_TRUE(until([&] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->isVisible() && top->windowTitle() == "Audio 1")
+                shown = top;
+        return shown != nullptr;
+    }));
+    QComboBox* combo = nullptr;
+    for (QComboBox* b : shown->findChildren<QComboBox*>())
+        if (b->count() == 128)
+            combo = b;
+    ASSERT_NE(combo, nullptr) << "no list of 128 on the pane";
+    for (int i = 0; i < combo->count(); ++i)
+        ASSERT_EQ(wanted[size_t(i)], combo->itemText(i).toStdString()) << i;
+    EXPECT_EQ(wanted[sim->get(ChSendFxBusLevel, 0)], combo->currentText().toStdString());
 }
 
 } // namespace

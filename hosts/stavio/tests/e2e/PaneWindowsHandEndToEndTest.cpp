@@ -12,8 +12,24 @@
 #include "TrafficBudget.h"
 
 #include "ItemIds.h"
+#include "PresetFileBytes.h"
+
+#include "ZQ_DoDevaz/ChunkForm.h"
+#include "ZQ_DoDevaz/DoDevazClassIds.h"
+#include "ZQ_DoDevaz/DoDevazTables.h"
+#include "ZQ_DoDevaz/YChannelStripChunk.h"
+#include "ZQ_DoDevaz/YChannel_StripEffect.h"
+#include "framework/model/YStream.h"
+#include "sdk/base/core/funknown.h"
+#include "sdk/base/core/uidtext.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -354,4 +370,82 @@ TEST_F(PaneWindowsHand, TrackEditsLeaveThePaneAndEditorWhereTheUserPutThem)
     EXPECT_TRUE(gone("Vox", 30000)) << "the pane of a removed track stays";
     EXPECT_TRUE(devsim::waitUntil([&] { return sim->get(ChPhaseOnf, 3) == 0; }, 10000)) << "Vox's input kept its phase";
     stayed("after the track was removed");
+}
+
+namespace {
+
+// A channel-strip preset as the mixer's effect window saves it: the stereo
+// strip's preset class, "0000", the 22 values and the editor libraries'
+// 720-byte chunk, the drive at the device's value `drive`.
+std::string mixerPreset(uint32_t drive)
+{
+    YChannel_StripEffect* effect = CreateChannelStripEffect(nullptr);
+    YParameterStorageBase* storage = effect->GetParameterStorage();
+    storage->SetNormalizedValue(kDD_Drive, storage->YLibToNormalized(kDD_Drive, float(drive)));
+    std::string state = "0000";
+    for (long i = 0; i < kChunk_Params; ++i) {
+        const float v = storage->GetNormalizedValue(i);
+        uint32_t bits;
+        std::memcpy(&bits, &v, 4);
+        for (int s = 24; s >= 0; s -= 8)
+            state += char(uint8_t(bits >> s));
+    }
+    std::vector<uint8_t> wide(2048, 0), narrow;
+    YMemoryStream out(wide.data(), long(wide.size()), 0);
+    effect->GetChunk(out);
+    wide.resize(size_t(out.GetLength()));
+    effect->DoDispose();
+    delete effect;
+    EXPECT_TRUE(ChunkForm::toLibrary(wide.data(), wide.size(), narrow));
+    state.append(narrow.begin(), narrow.end());
+    const char* id = DoDevazClassIds::kStereoPresetId;
+    char text[33];
+    Ostrel::FUID(Ostrel::uidTextWord(id, 0), Ostrel::uidTextWord(id, 1), Ostrel::uidTextWord(id, 2),
+                 Ostrel::uidTextWord(id, 3))
+        .toString(text);
+    return presettest::presetOf(text, state);
+}
+
+} // namespace
+
+// Presets travel from the mixer to a pane: the strip's editor opens any
+// preset file through Ctrl+O, its file dialog starting in the mixer's preset
+// folder of the strip (the folder its effect window last used), then in the
+// folder loaded from last; each preset reaches the device.
+TEST_F(PaneWindowsHand, TheEditorLoadsTheMixersPresetsThroughItsFileDialog)
+{
+    const std::string mixer = dir.file("mixer presets"), elsewhere = dir.file("elsewhere");
+    for (const std::string& f : {mixer, elsewhere, dir.file("config/Korvane")})
+        ASSERT_EQ(std::system(("mkdir -p '" + f + "'").c_str()), 0) << f;
+    std::ofstream(dir.file("config/Korvane/mixDeck ZQ640.conf")) << "[FX]\nFX0\\WorkingFolder0=" << mixer << "\n";
+    std::ofstream(mixer + "/Warm.qpxpreset", std::ios::binary) << mixerPreset(40);
+    std::ofstream(elsewhere + "/Hot.qpxpreset", std::ios::binary) << mixerPreset(150);
+    std::ofstream(elsewhere + "/Mild.qpxpreset", std::ios::binary) << mixerPreset(90);
+
+    ASSERT_NO_FATAL_FAILURE(startOnInterface());
+    ASSERT_NO_FATAL_FAILURE(openPane("Untitled"));
+    ASSERT_NO_FATAL_FAILURE(insertPost());
+    ASSERT_NO_FATAL_FAILURE(editInsert());
+    // The strip's unit on the device: the one on the track's insert.
+    const uint32_t insert = sim->get(ChFxInsPostPatch, 0);
+    ASSERT_NE(insert, 0u);
+    const uint16_t unit = uint16_t(insert - 1);
+    ASSERT_NE(sim->get(FxCompDrive, unit), 40u);
+
+    // Ctrl+O: the dialog starts in the mixer's folder, the name alone does.
+    auto load = [&](const QString& typed, uint32_t drive) {
+        ASSERT_TRUE(focus({kEditor}));
+        key("Control_L+o");
+        ASSERT_TRUE(focus({"Load Preset"})) << "no file dialog for " << typed.toStdString();
+        key("Control_L+a");
+        type(typed);
+        key("Return");
+        EXPECT_TRUE(gone("Load Preset"));
+        EXPECT_TRUE(devsim::waitUntil([&] { return sim->get(FxCompDrive, unit) == drive; }, 10000))
+            << typed.toStdString() << ": the device's drive is " << sim->get(FxCompDrive, unit);
+        EXPECT_TRUE(devsim::trafficSettles(*sim)) << "after loading " << typed.toStdString();
+    };
+    ASSERT_NO_FATAL_FAILURE(load("Warm.qpxpreset", 40));
+    ASSERT_NO_FATAL_FAILURE(load(QString::fromStdString(elsewhere + "/Hot.qpxpreset"), 150));
+    ASSERT_NO_FATAL_FAILURE(load("Mild.qpxpreset", 90));
 }
