@@ -12,12 +12,17 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QThread>
 
+#include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -225,9 +230,9 @@ bool dropTrack(std::string& text, const std::string& track)
 
 // A project whose second input ("Audio 2", on ADAT A In 7/8) finds no
 // channel when it is opened: the device at 96 kHz, where those ports do not
-// exist, or a host without that track. "Audio 1" still gets its strip with
-// every stored value, the user is told which input found no channel, and
-// the next save keeps "Audio 2" whole.
+// exist, or a project without that track. "Audio 1" still gets its strip
+// with every stored value. The user is told which input of a track found no
+// channel, and the next save keeps it whole; the input of no track goes.
 TEST_F(DeviceProject, AnInputWithoutItsChannelCostsTheOthersNothing)
 {
     const std::string saved = dir.file("two.stv");
@@ -297,15 +302,21 @@ TEST_F(DeviceProject, AnInputWithoutItsChannelCostsTheOthersNothing)
             EXPECT_EQ(sim->get(FxCompRatio, uint16_t(insert - 1)), 30u);
         }
         const std::string log = finish(host);
-        EXPECT_EQ(linesWith(log, "alert \"These inputs of the project found no input channel"), 1) << log;
-        EXPECT_EQ(linesWith(log, "\"Audio 2\" (ZQ640 ADAT A In 7, ZQ640 ADAT A In 8)"), 2) << log;
+        const int told = c.dropTrack ? 0 : 1;
+        EXPECT_EQ(linesWith(log, "alert \"These inputs of the project found no input channel"), told) << log;
+        EXPECT_EQ(linesWith(log, "\"Audio 2\" (ZQ640 ADAT A In 7, ZQ640 ADAT A In 8)"), 2 * told) << log;
 
-        // Saved again: "Audio 1" with its strip, "Audio 2" as it was.
+        // Saved again: "Audio 1" with its strip, "Audio 2" as it was while
+        // its track is there.
         const auto set = exttest::readStoredSet(again);
         ASSERT_EQ(set.count("PNNUMS0"), 1u) << log;
-        EXPECT_EQ(set.at("PNNUMS0"), "2");
+        EXPECT_EQ(set.at("PNNUMS0"), c.dropTrack ? "1" : "2");
         EXPECT_EQ(set.at("FXATTACK0-0"), "184");
         EXPECT_EQ(set.at("FXRATIO0-0"), "30");
+        if (c.dropTrack) {
+            EXPECT_EQ(set.count("IBSNAME01"), 0u);
+            continue;
+        }
         EXPECT_EQ(set.at("IBSNAME01"), "Audio 2");
         EXPECT_EQ(set.at("PNAME01 0"), "ZQ640 ADAT A In 7");
         EXPECT_EQ(set.at("PNAME01 1"), "ZQ640 ADAT A In 8");
@@ -330,4 +341,61 @@ TEST_F(DeviceProject, ANewProjectsStereoTrackIsPairedOnTheDevice)
     EXPECT_EQ(sim->get(ChPairOnf, 0), 1u);
     EXPECT_NE(sim->get(ChFxInsPostPatch, 1), 0u) << "the strip on the second channel of the pair";
     finish(host);
+}
+
+// Projects that the reader tidies (a track without a stored input, a spot
+// table cut short, a mistyped input count): opened with a strip recalled
+// and left alone, then SIGTERM. Nothing was edited: no copy of unsaved
+// changes is written, and the project file stays byte for byte.
+TEST_F(DeviceProject, AProjectOpenedAndLeftAloneLeavesNoCopyOnSigterm)
+{
+    const std::string saved = dir.file("song.stv");
+    ASSERT_FALSE(runHeadless(std::string(kStart) + "set-track-pane \"Audio 1\" insertMode 1\nwait 2\nsave \"" + saved +
+                             "\"\nquit\n")
+                     .empty());
+    EXPECT_TRUE(devsim::trafficSettles(*sim));
+    const std::string whole = fileText(saved);
+    auto replaced = [&whole](const std::string& head, const std::string& line) {
+        std::string text = whole;
+        const size_t at = text.find(head);
+        if (at != std::string::npos)
+            text.replace(at, text.find('\n', at) - at, line);
+        return text;
+    };
+    const std::string track = whole.substr(whole.find("track\tin\t"), whole.find('\n', whole.find("track\tin\t")) -
+                                                                           whole.find("track\tin\t"));
+    const struct {
+        const char* what;
+        std::string text;
+    } cases[] = {
+        {"a track without a stored input", replaced("track\tin\t", track + "\ntrack\tin\tVox\tZQ640 Analog In 5")},
+        {"a spot table cut short", replaced("b\tMORPHPRST00\t", "b\tMORPHPRST00\t46424c44")},
+        {"a mistyped input count", replaced("i\tPNNUMS0\t", "s\tPNNUMS0\tx")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NE(c.text, whole);
+        const std::string folder = dir.file(std::string("case-") + std::to_string(&c - cases));
+        ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+        const std::string file = folder + "/song.stv";
+        std::ofstream(file) << c.text;
+        ASSERT_TRUE(sim->ctl("set " + std::to_string(ChFxInsPostPatch) + " 0 0").ok);
+        EXPECT_TRUE(devsim::trafficSettles(*sim));
+
+        QProcess host;
+        ASSERT_TRUE(startHeadless(host, "answer-alert 2 checked\nselect-audio-device \"Ostrel ZQ640\"\n"
+                                        "open-project \"" + file + "\"\nwait-track-pane \"Audio 1\" 120\nwait 120\n"));
+        // Recalled (the stored strip, or the device's own for the mistyped
+        // count), settled, and past the edit checks that follow a recall.
+        EXPECT_TRUE(devsim::waitUntil([&] { return sim->get(ChFxInsPostPatch, 0) != 0; }, 60000) ||
+                    std::string(c.what) == "a mistyped input count");
+        EXPECT_TRUE(devsim::trafficSettles(*sim));
+        QThread::msleep(6000);
+        ::kill(pid_t(host.processId()), SIGTERM);
+        const std::string out = finish(host);
+        EXPECT_EQ(out.find("unsaved changes"), std::string::npos) << out;
+        QDir entries(QString::fromStdString(folder));
+        EXPECT_EQ(entries.entryList(QDir::Files).size(), 1) << out;
+        EXPECT_EQ(fileText(file), c.text);
+    }
 }
