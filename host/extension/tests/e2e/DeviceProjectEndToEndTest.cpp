@@ -399,3 +399,41 @@ TEST_F(DeviceProject, AProjectOpenedAndLeftAloneLeavesNoCopyOnSigterm)
         EXPECT_EQ(fileText(file), c.text);
     }
 }
+
+// The cable pulled, Tracks > Remove Track "Audio 1" (the script's
+// remove-track, the menu's own call), the cable back: nothing names the
+// removed track, and the project saved then holds no input of it.
+TEST_F(DeviceProject, ATrackRemovedWhileTheDeviceIsAwayLeavesNothingBehind)
+{
+    const std::string before = dir.file("before.stv");
+    const std::string away = dir.file("away.stv");
+    const std::string after = dir.file("after.stv");
+    QProcess host;
+    ASSERT_TRUE(startHeadless(host, std::string(kStart) + "save \"" + before + "\"\nwait 5\n" +
+                                        "remove-track in \"Audio 1\"\nsave \"" + away + "\"\n" +
+                                        "add-track in \"Vox\" \"ZQ640 Analog In 5\"\n"
+                                        "wait-track-pane \"Vox\" 120\nwait 6\nsave \"" + after + "\"\nquit\n"));
+    auto exists = [](const std::string& path) {
+        struct stat st;
+        return ::stat(path.c_str(), &st) == 0;
+    };
+    EXPECT_TRUE(devsim::waitUntil([&] { return exists(before); }, 120000));
+    ASSERT_TRUE(sim->ctl("unplug").ok);
+    EXPECT_TRUE(devsim::waitUntil([&] { return exists(away); }, 60000));
+    ASSERT_TRUE(sim->ctl("plug").ok);
+    const std::string out = finish(host);
+    EXPECT_TRUE(devsim::trafficSettles(*sim));
+    EXPECT_NE(exttest::readStoredSet(before)["IBSNAME00"], "") << out;
+    EXPECT_EQ(linesWith(out, "found no input channel"), 0) << out;
+    EXPECT_EQ(linesWith(out, "alert \"These inputs"), 0) << out;
+    const std::string text = fileText(after);
+    EXPECT_EQ(text.find("Audio 1"), std::string::npos) << text;
+    auto set = exttest::readStoredSet(after);
+    EXPECT_EQ(set["PNNUMS0"], "1") << text;
+    EXPECT_EQ(set["IBSNAME00"], "Vox");
+    EXPECT_EQ(set["PNAME00 0"], "ZQ640 Analog In 5");
+    // The device: the removed track's inputs are neutral, Vox's input has
+    // its pane's pairing.
+    EXPECT_EQ(sim->get(ChFxInsPostPatch, 0), 0u);
+    EXPECT_EQ(sim->get(ChPairOnf, 4), 0u);
+}
