@@ -437,3 +437,63 @@ TEST_F(DeviceProject, ATrackRemovedWhileTheDeviceIsAwayLeavesNothingBehind)
     EXPECT_EQ(sim->get(ChFxInsPostPatch, 0), 0u);
     EXPECT_EQ(sim->get(ChPairOnf, 4), 0u);
 }
+
+// A stereo input on ADAT ports that the device does not have at 96 kHz: the
+// rate goes to 96 kHz, back to 48 kHz and to 96 kHz again while the host
+// runs. Every save holds the input with its settings, and the saves at
+// 96 kHz are the same byte for byte.
+TEST_F(DeviceProject, AnInputKeepsItsSettingsWhileItsPortsComeAndGo)
+{
+    ASSERT_TRUE(sim->ctl("rate 48000").ok);
+    std::vector<std::string> files;
+    for (int i = 0; i < 4; ++i)
+        files.push_back(dir.file("rate" + std::to_string(i) + ".stv"));
+    QProcess host;
+    ASSERT_TRUE(startHeadless(host, std::string(kStart) +
+                                        "add-track in \"Audio 2\" \"ZQ640 ADAT A In 7\" \"ZQ640 ADAT A In 8\"\n"
+                                        "wait-track-pane \"Audio 2\" 120\n"
+                                        "set-track-pane \"Audio 2\" reverbSend 55\nwait 2\n"
+                                        "save \"" + files[0] + "\"\nwait 8\nsave \"" + files[1] + "\"\n"
+                                        "wait-track-pane \"Audio 2\" 120\nwait 3\nsave \"" + files[2] + "\"\n"
+                                        "wait 8\nsave \"" + files[3] + "\"\nquit\n"));
+    auto exists = [](const std::string& path) {
+        struct stat st;
+        return ::stat(path.c_str(), &st) == 0;
+    };
+    const char* const rates[] = {"96000", "48000", "96000"};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(devsim::waitUntil([&] { return exists(files[size_t(i)]); }, 120000)) << i;
+        ASSERT_TRUE(sim->ctl(std::string("rate ") + rates[i]).ok);
+    }
+    const std::string out = finish(host);
+    EXPECT_TRUE(devsim::trafficSettles(*sim));
+    for (const std::string& f : files) {
+        auto set = exttest::readStoredSet(f);
+        EXPECT_EQ(set["PNNUMS0"], "2") << f << "\n" << out;
+        EXPECT_EQ(set["IBSNAME01"], "Audio 2") << f;
+        EXPECT_EQ(set["PNAME01 0"], "ZQ640 ADAT A In 7") << f;
+        EXPECT_EQ(set["RSEND0-1"], "55") << f;
+    }
+    EXPECT_EQ(fileText(files[3]), fileText(files[1]));
+    // At 48 kHz in between, the input got its settings again.
+    EXPECT_NE(out.find("\"Audio 2\" has its ports again"), std::string::npos) << out;
+}
+
+// "Audio 1" (In 1+2) moved to In 3+4 and back through the script's
+// assign-ports (the Move Track dialog's call): inputs 3 and 4 are unpaired
+// again, as before the track took them.
+TEST_F(DeviceProject, AStereoTrackMovedAwayAndBackGivesItsInputsPairingBack)
+{
+    ASSERT_EQ(sim->get(ChPairOnf, 2), 0u);
+    const std::string out = runHeadless(std::string(kStart) +
+                                        "assign-ports in \"Audio 1\" \"ZQ640 Analog In 3\" \"ZQ640 Analog In 4\"\n"
+                                        "wait-track-pane \"Audio 1\" 60\nwait 4\n"
+                                        "assign-ports in \"Audio 1\" \"ZQ640 Analog In 1\" \"ZQ640 Analog In 2\"\n"
+                                        "wait-track-pane \"Audio 1\" 60\nwait 4\nquit\n");
+    ASSERT_FALSE(out.empty());
+    EXPECT_TRUE(devsim::trafficSettles(*sim));
+    const std::string log = sim->text("log");
+    EXPECT_NE(log.find("set 0/2=1"), std::string::npos) << "the track was never on inputs 3 and 4";
+    EXPECT_EQ(sim->get(ChPairOnf, 2), 0u) << out;
+    EXPECT_EQ(sim->get(ChPairOnf, 3), 0u);
+}
