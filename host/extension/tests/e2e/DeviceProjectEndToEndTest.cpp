@@ -497,3 +497,94 @@ TEST_F(DeviceProject, AStereoTrackMovedAwayAndBackGivesItsInputsPairingBack)
     EXPECT_EQ(sim->get(ChPairOnf, 2), 0u) << out;
     EXPECT_EQ(sim->get(ChPairOnf, 3), 0u);
 }
+
+// A project whose input count is text or out of range, opened and saved at
+// once: said once in an alert, the device's own insert on an input of no
+// track stays, and the file saved is the one a missing count gives, byte
+// for byte (the host's start project comes before it).
+TEST_F(DeviceProject, AMistypedInputCountTakesNothingAway)
+{
+    const std::string saved = dir.file("song.stv");
+    ASSERT_FALSE(runHeadless(std::string(kStart) + "set-track-pane \"Audio 1\" insertMode 1\nwait 2\nsave \"" + saved +
+                             "\"\nquit\n")
+                     .empty());
+    const std::string whole = fileText(saved);
+    const size_t at = whole.find("    i\tPNNUMS0\t");
+    ASSERT_NE(at, std::string::npos) << whole;
+    const size_t end = whole.find('\n', at) + 1;
+    const struct {
+        const char* what;
+        std::string line;
+    } cases[] = {{"missing", ""}, {"text", "    s\tPNNUMS0\tx\n"}, {"out of range", "    i\tPNNUMS0\t99999999999\n"}};
+    std::string missingSaved;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string file = dir.file("typo.stv");
+        const std::string again = dir.file("again.stv");
+        std::ofstream(file) << whole.substr(0, at) + c.line + whole.substr(end);
+        const std::string ready = dir.file("ready.stv");
+        std::remove(again.c_str());
+        std::remove(ready.c_str());
+        QProcess host;
+        ASSERT_TRUE(startHeadless(host, std::string(kStart) + "save \"" + ready + "\"\nwait 4\n"
+                                        "open-project \"" + file + "\"\nwait-track-pane \"Audio 1\" 120\n"
+                                        "wait 6\nsave \"" + again + "\"\nwait 6\nquit\n"));
+        // Past the interface's defaults, an insert of the device's own on an
+        // input of no track; it is there while the host runs (quitting
+        // gives every insert back).
+        EXPECT_TRUE(devsim::waitUntil([&] { return !fileText(ready).empty(); }, 120000));
+        ASSERT_TRUE(sim->ctl("set " + std::to_string(ChFxInsPostPatch) + " 6 3").ok);
+        EXPECT_TRUE(devsim::waitUntil([&] { return !fileText(again).empty(); }, 120000));
+        EXPECT_NE(sim->get(ChFxInsPostPatch, 6), 0u) << "the device's own insert";
+        const std::string out = finish(host);
+        EXPECT_TRUE(devsim::trafficSettles(*sim));
+        EXPECT_EQ(linesWith(out, "alert \""), c.line.empty() ? 0 : 1) << out;
+        EXPECT_EQ(linesWith(out, "alert \"This project's hardware settings"), c.line.empty() ? 0 : 1) << out;
+        if (c.line.empty())
+            missingSaved = fileText(again);
+        else
+            EXPECT_EQ(fileText(again), missingSaved);
+    }
+}
+
+// A track's name, its stored input's name and a spot table's name with
+// bytes that are no UTF-8: written back as U+FFFD, all three alike.
+TEST_F(DeviceProject, MalformedTextIsWrittenBackAsU_FFFD)
+{
+    const std::string saved = dir.file("song.stv");
+    ASSERT_FALSE(runHeadless(std::string(kStart) + "set-track-pane \"Audio 1\" insertMode 1\nwait 2\nsave \"" + saved +
+                             "\"\nquit\n")
+                     .empty());
+    std::string text = fileText(saved);
+    const std::string bad = "Au\xFF" "dio 1";
+    const std::string good = "Au\xEF\xBF\xBD" "dio 1";
+    auto replaceLine = [&text](const std::string& head, const std::string& line) {
+        const size_t at = text.find(head);
+        if (at == std::string::npos)
+            return false;
+        text.replace(at, text.find('\n', at) - at, line);
+        return true;
+    };
+    ASSERT_TRUE(replaceLine("track\tin\tAudio 1\t", "track\tin\t" + bad + "\tZQ640 Analog In 1\tZQ640 Analog In 2"));
+    ASSERT_TRUE(replaceLine("    s\tIBSNAME00\t", "    s\tIBSNAME00\t" + bad));
+    ASSERT_TRUE(replaceLine("    s\tMORPHTBL00\t", "    s\tMORPHTBL00\tSpot\xFE"));
+    const std::string file = dir.file("bytes.stv");
+    const std::string again = dir.file("again.stv");
+    std::ofstream(file) << text;
+    QProcess host;
+    ASSERT_TRUE(startHeadless(host, "answer-alert 2 checked\nselect-audio-device \"Ostrel ZQ640\"\n"
+                                    "open-project \"" + file + "\"\nwait-track-pane \"" + good + "\" 120\n"
+                                    "wait 6\nsave \"" + again + "\"\nwait 6\nquit\n"));
+    EXPECT_TRUE(devsim::waitUntil([&] { return !fileText(again).empty(); }, 120000));
+    EXPECT_NE(sim->get(ChFxInsPostPatch, 0), 0u) << "the stored input found its track";
+    const std::string out = finish(host);
+    EXPECT_TRUE(devsim::trafficSettles(*sim));
+    const std::string written = fileText(again);
+    EXPECT_NE(written.find("\ntrack\tin\t" + good + "\tZQ640 Analog In 1\tZQ640 Analog In 2\n"), std::string::npos)
+        << written;
+    auto set = exttest::readStoredSet(again);
+    EXPECT_EQ(set["IBSNAME00"], good);
+    EXPECT_EQ(set["MORPHTBL00"], "Spot\xEF\xBF\xBD");
+    EXPECT_EQ(written.find('\xFF'), std::string::npos);
+    EXPECT_EQ(written.find('\xFE'), std::string::npos);
+}
