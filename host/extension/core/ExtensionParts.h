@@ -76,6 +76,9 @@ public:
     virtual void RemoveHWSetupCash(IProject* /*project*/) {}
     // Whether the interface's settings differ from the project's cache.
     virtual bool HWSetupDiffersFromCash(IProject* /*project*/) { return false; }
+    // The interface's settings now become the project's cache (what a
+    // recall tidied, kept for the next save): no edit of the user's.
+    virtual void TakeHWSetupAsCash(IProject* /*project*/) {}
 };
 
 } // namespace Ostrel

@@ -180,6 +180,9 @@ public:
     static constexpr int32 kDumpSettleMs = 1000;  // after the full dump
     static constexpr int32 kRecallSettleMs = 1000;  // after an activation that recalls
     static constexpr int32 kEditCheckMs = 1000;
+    // After a recall, while the device and the panes settle on what it
+    // sent: what differs from the project is the recall's, not an edit.
+    static constexpr int32 kRecallTidyMs = 3000;
 
 protected:
     virtual ~XQF_ZVM();
@@ -201,6 +204,9 @@ private:
 
     int32 refCount = 1;
     int64 lastEditCheck = 0;
+    // Host time until which the edit check takes the settings as the
+    // project's (after a recall).
+    int64 recallTidyUntil = 0;
     // Host time from which the full dump counts as settled; -1: not yet seen.
     int64 dumpSettledAt = -1;
     // Host time before which a recall waits after an activation.

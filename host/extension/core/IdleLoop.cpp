@@ -262,6 +262,7 @@ bool XQF_ZVM::onIdleProjectRecall()
     if (recallPending)
         return true;
     cacheValid = true;
+    recallTidyUntil = hostTime() + kRecallTidyMs;
     if (hpfState != 5) {
         parts->hpfChanged(hpfState);
         hpfState = 5;
@@ -312,6 +313,13 @@ void XQF_ZVM::CheckEditedProject()
     if (!project)
         return;
     if (parts->HWSetupDiffersFromCash(project)) {
+        // What the recall made of the project's settings (an input of a
+        // track it did not hold, values the device would not take...) is
+        // kept for the next save; only later changes are edits.
+        if (hostTime() < recallTidyUntil) {
+            parts->TakeHWSetupAsCash(project);
+            return;
+        }
         FUnknownPtr<IProject2> p2(project);
         if (p2)
             p2->setDirty(true);

@@ -10,6 +10,7 @@
 #include "MemAPITypes.h"
 #include "module/ConvSmdData.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -404,11 +405,20 @@ void CustomPaneCash::SetCustomPaneParams(HWSetupCash* set)
     IZQMemAPI* target = nullptr;
     set->clearWaitingBuses();
     std::string missing;
+    std::vector<const tagCustomPaneCash*> dropped;
     for (size_t i = 0; i < stored.size(); ++i) {
         const tagCustomPaneCash* pane = stored[i];
         CCustomPanData* rec = found[i];
         if (!rec) {
-            set->waitingBuses.push_back(WaitingBus{i, new tagCustomPaneCash(*pane)});
+            // Only an input of a track the host still has waits for it.
+            if (!owner->hasInputTrack(pane->busName)) {
+                owner->logLine("project settings: the stored input \"" +
+                               fieldText(pane->busName, sizeof pane->busName) +
+                               "\" belongs to no track of the project; dropped");
+                dropped.push_back(pane);
+                continue;
+            }
+            set->waitingBuses.push_back(WaitingBus{i - dropped.size(), new tagCustomPaneCash(*pane)});
             std::string ports;
             for (int32 k = 0; k < pane->portCount && k < 2; ++k)
                 ports += (k ? ", " : "") + fieldText(pane->portNames[k], sizeof pane->portNames[k]);
@@ -440,6 +450,11 @@ void CustomPaneCash::SetCustomPaneParams(HWSetupCash* set)
             c->SetMemAPIToCustomPane(kTagMorphFactor, uint32(pane->morph));
             c->SetMemAPIToCustomPane(kTagReverbSend, uint32(pane->reverbSend));
         }
+    }
+    auto& buses = set->dev.inputBuses;
+    for (const tagCustomPaneCash* pane : dropped) {
+        buses.erase(std::find(buses.begin(), buses.end(), pane));
+        delete pane;
     }
     if (temp) {
         uint8* image = nullptr;

@@ -163,6 +163,15 @@ public:
         FVariant v;
         return a->get(k.c_str(), v) == resultOk;
     }
+    // Held as an integer within min..max; an entry of another kind or out
+    // of range counts as not held.
+    bool holdsInteger(const std::string& k, int64 min, int64 max)
+    {
+        FVariant v;
+        if (a->get(k.c_str(), v) != resultOk || !(v.getType() & FVariant::kInteger))
+            return false;
+        return v.getInt() >= min && v.getInt() <= max;
+    }
 
     // Missing, or the integer 0.
     bool zeroOrMissing(const std::string& k)
@@ -386,14 +395,22 @@ bool readCashAttributes(IAttributes* attributes, HWSetupCash& cash, const CashLo
     }
     for (const char8* base : kReverbKeys)
         held(key(base, d));
-    bool sendHeld = false;
+    // A count or flag that is mistyped is read as absent (and said below):
+    // read as 0 it would take every stored input or the send away.
+    auto heldInteger = [&r, &complete](const std::string& k, int64 min, int64 max) {
+        const bool h = r.holdsInteger(k, min, max);
+        complete = complete && h;
+        return h;
+    };
+    // The send is one of four flags: without all four it is not known.
+    bool sendHeld = true;
     for (int32 m = 0; m < 4; ++m) {
         held(keySub("RTNLVL", d, m));
         held(keyIdx("OBSNAME", d, m));
-        sendHeld = held(keySub("REVSND", d, m)) || sendHeld;
+        sendHeld = heldInteger(keySub("REVSND", d, m), kI32Min, kI32Max) && sendHeld;
     }
     s.sendHeld = sendHeld ? 1 : 0;
-    s.busesHeld = held(key("PNNUMS", d)) ? 1 : 0;
+    s.busesHeld = heldInteger(key("PNNUMS", d), 0, kMaxCashInputBuses) ? 1 : 0;
     s.complete = complete ? 1 : 0;
 
     r.text(key("Name", d).c_str(), s.deviceName, sizeof s.deviceName);

@@ -197,6 +197,12 @@ int32 HWSetupParts::itemFallback(uint16 id, bool inputBus)
     return int32(v);
 }
 
+bool HWSetupParts::hasInputTrack(const char8* name)
+{
+    HostMixer* m = panes ? panes->getMixer() : nullptr;
+    return m && name && m->FindBus(true, name) != nullptr;
+}
+
 void HWSetupParts::alertUser(const std::string& text)
 {
     IHostClasses* hc = service ? service->getHostClasses() : nullptr;
@@ -538,11 +544,28 @@ bool HWSetupParts::HWSetupDiffersFromCash(IProject* project)
         return false;
     HWSetupCash now;
     now.project = project;
-    // Stored inputs still without their ports are no edit.
+    // Stored inputs still without their ports, or whose ports went since,
+    // are no edit.
     for (const WaitingBus& w : e->waitingBuses)
         now.waitingBuses.push_back(WaitingBus{w.index, new tagCustomPaneCash(*w.bus)});
+    for (const tagCustomPaneCash* b : e->dev.inputBuses)
+        now.dev.inputBuses.push_back(new tagCustomPaneCash(*b));
     projectFile->SetHWSetupCash(now);
     return cashDiffers(*e, now);
+}
+
+void HWSetupParts::TakeHWSetupAsCash(IProject* project)
+{
+    HWSetupCash* e = projectFile ? projectFile->find(project) : nullptr;
+    if (!e)
+        return;
+    // The window's entries stay the project's until it reopens the window.
+    char8 name[kCashTextSize];
+    std::memcpy(name, e->setupName, sizeof name);
+    const int32 tab = e->setupTab;
+    projectFile->SetHWSetupCash(*e);
+    std::memcpy(e->setupName, name, sizeof name);
+    e->setupTab = tab;
 }
 
 // ---- passed on -------------------------------------------------------------

@@ -53,6 +53,7 @@ public:
     void StoreHWSetupCash(IProject* project) override;
     void RemoveHWSetupCash(IProject* project) override;
     bool HWSetupDiffersFromCash(IProject* project) override;
+    void TakeHWSetupAsCash(IProject* project) override;
 
     // Passed on to the next part.
     void makeInputChannelArray(bool withPanes, bool keep) override;
@@ -85,6 +86,7 @@ public:
     bool itemRange(uint16 id, int64& lo, int64& hi) override;
     int32 itemFallback(uint16 id, bool inputBus) override;
     void alertUser(const std::string& text) override;
+    bool hasInputTrack(const char8* name) override;
     // IXJComponentOwner
     CHWSetup* getHWSetup() override { return hwSetup.get(); }
     int32 CreateTempMemAPI(IZQMemAPI** out) override;

@@ -110,7 +110,9 @@ void CProjectFile::SetHWSetupCash(HWSetupCash& entry)
     if (!dev)
         return;
     tagHWSetupDev& s = entry.dev;
-    entry.clearInputBuses();
+    // What the entry held, for the inputs whose pane is gone now.
+    std::vector<tagCustomPaneCash*> before;
+    before.swap(s.inputBuses);
     for (int32 k = 0; k < 2; ++k) {
         const int32 index = dev->GetHPhonePopupIndex(HeadPhoneNo(k));
         s.headphoneIndex[k] = index;
@@ -144,12 +146,34 @@ void CProjectFile::SetHWSetupCash(HWSetupCash& entry)
             copyCashText(s.sendBusName, sizeof s.sendBusName, busName.c_str());
     }
     owner->captureInputBuses(dev, s.inputBuses);
-    // Stored buses whose ports are not back go on in their places; one whose
-    // ports are back has just been captured from its channel.
     auto& buses = s.inputBuses;
+    auto captured = [&buses](const tagCustomPaneCash& w, bool byName) {
+        return std::any_of(buses.begin(), buses.end(), [&w, byName](const tagCustomPaneCash* b) {
+            return samePorts(*b, w) || (byName && std::strncmp(b->busName, w.busName, kCashTextSize) == 0);
+        });
+    };
+    // An input whose pane went with its ports (a rate, a digital mode, the
+    // cable) while its track stays keeps what it held, and waits in its
+    // place for its ports again; a track with a pane elsewhere has moved.
+    for (size_t i = 0; i < before.size(); ++i) {
+        tagCustomPaneCash* b = before[i];
+        const bool waiting = std::any_of(entry.waitingBuses.begin(), entry.waitingBuses.end(),
+                                         [b](const WaitingBus& w) { return samePorts(*w.bus, *b); });
+        if (!waiting && !captured(*b, true) && owner->hasInputTrack(b->busName)) {
+            entry.waitingBuses.push_back(WaitingBus{i, b});
+            before[i] = nullptr;
+        }
+    }
+    for (tagCustomPaneCash* b : before)
+        delete b;
+    std::sort(entry.waitingBuses.begin(), entry.waitingBuses.end(),
+              [](const WaitingBus& a, const WaitingBus& b) { return a.index < b.index; });
+    // Stored buses whose ports are not back go on in their places; one whose
+    // ports are back has just been captured from its channel, and one whose
+    // track was removed goes with it.
     for (auto it = entry.waitingBuses.begin(); it != entry.waitingBuses.end();) {
         const tagCustomPaneCash& w = *it->bus;
-        if (std::any_of(buses.begin(), buses.end(), [&w](const tagCustomPaneCash* b) { return samePorts(*b, w); })) {
+        if (captured(w, false) || !owner->hasInputTrack(w.busName)) {
             delete it->bus;
             it = entry.waitingBuses.erase(it);
             continue;

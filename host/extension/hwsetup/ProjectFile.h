@@ -29,6 +29,8 @@ public:
     virtual void captureInputBuses(CkNetDevInfo* /*device*/, std::vector<tagCustomPaneCash*>& /*out*/) {}
     // Whether the host still has an input port of that name.
     virtual bool FindPort(const char8* /*name*/) { return true; }
+    // Whether the host's mixer has an input track of that name.
+    virtual bool hasInputTrack(const char8* /*name*/) { return true; }
     // Said in the host's log.
     virtual void logLine(const std::string& /*line*/) {}
     // The range of a device item (the parameter memory's); false when it

@@ -189,6 +189,12 @@ void PanesParts::bindChannels(const CCustomPanData* rec)
         return;
     // A digital input gets fader link, a two-port channel the pair.
     const uint16 first = uint16(rec->firstChannel);
+    // The pairing the inputs had before a track took them, for when it
+    // leaves them.
+    const uint32 pair = rec->firstChannel & ~1u;
+    uint32 was = 0;
+    if (pairBefore.find(pair) == pairBefore.end() && mem->GetPrm(ChPairOnf, first, &was, 0) == 0)
+        pairBefore[pair] = was;
     mem->SetPrm(ChFaderLinkOnf, first, rec->firstChannel >= 8 ? 1 : 0, 0, 0, true);
     mem->SetPrm(ChPairOnf, first, rec->portCount == 2 ? 1 : 0, 0, 0, true);
 }
@@ -222,6 +228,22 @@ void PanesParts::InitInputBus(const CCustomPanData* rec)
             mem->SetPrm(ChHpfOnf, uint16(channels[k]), 0, 0, 0, true);
         }
     mem->ResetFxPatch(SMD_FX_TYPE_CHANNEL_STRIP, uint16(rec->firstChannel));
+    // The inputs' pairing as it was before the track took them, once no
+    // other track of the device is on that pair.
+    const uint32 pair = rec->firstChannel & ~1u;
+    auto was = pairBefore.find(pair);
+    if (was == pairBefore.end())
+        return;
+    for (const CCustomPanData* r : records) {
+        if (!r || r == rec || !r->controller || r->device != rec->device)
+            continue;
+        const uint32 count = r->portCount < 2 ? r->portCount : 2;
+        for (uint32 k = 0; k < count; ++k)
+            if (((k == 0 ? r->firstChannel : r->secondChannel) & ~1u) == pair)
+                return;
+    }
+    mem->SetPrm(ChPairOnf, uint16(rec->firstChannel), was->second, 0, 0, true);
+    pairBefore.erase(was);
 }
 
 void PanesParts::observeChannel(bool on, const CCustomPanData* rec)
@@ -372,7 +394,7 @@ void PanesParts::removeInputChannelArray()
         paneCash->cacheCustomCStripPlugin();
     }
     const std::vector<IDevice*> inputs = mixer ? mixer->getChannels(true) : std::vector<IDevice*>();
-    for (CCustomPanData* r : records) {
+    for (CCustomPanData*& r : records) {
         const bool inUse = HostMixer::IsUseBus(r->channel, inputs);
         // A track moved to other inputs since its pane was made: the inputs
         // it left are reset, its settings go with it to its next pane.
@@ -383,6 +405,7 @@ void PanesParts::removeInputChannelArray()
         }
         UninstallChannelControllers(r, !inUse);
         delete r;
+        r = nullptr;  // the later ones still look at the list
     }
     records.clear();
 }

@@ -9,6 +9,7 @@
 #include "PaneRecords.h"
 
 #include <memory>
+#include <map>
 #include <vector>
 
 namespace Ostrel {
@@ -128,6 +129,9 @@ private:
     IGuiDescription* guiDescription = nullptr;
     std::unique_ptr<HostMixer> mixer;
     std::vector<CCustomPanData*> records;  // owned; under the track-parameter lock
+    // ChPairOnf of an input pair (by its even channel) before a track's pane
+    // took it.
+    std::map<uint32, uint32> pairBefore;
     PaneValues values;
     IZQMemAPI* tempMemory = nullptr;  // one reference, from the service
 };

@@ -166,7 +166,7 @@ void HostAttributes::write(std::string& out, int depth) const
     std::string indent(size_t(depth) * 2, ' ');
     char buf[64];
     for (const Entry& e : entries) {
-        std::string key = escapeField(e.key);
+        std::string key = escapeField(validUtf8(e.key));
         uint16 t = e.value.getType();
         if (e.binary) {
             out += indent + "b\t" + key + "\t" + toHex(e.bytes) + "\n";
@@ -176,7 +176,7 @@ void HostAttributes::write(std::string& out, int depth) const
             std::snprintf(buf, sizeof buf, "%.17g", e.value.getFloat());
             out += indent + "f\t" + key + "\t" + buf + "\n";
         } else if (t & FVariant::kString8) {
-            out += indent + "s\t" + key + "\t" + escapeField(e.text8) + "\n";
+            out += indent + "s\t" + key + "\t" + escapeField(validUtf8(e.text8)) + "\n";
         } else if (t & FVariant::kString16) {
             out += indent + "u\t" + key + "\t" + escapeField(toUtf8(e.text16)) + "\n";
         } else if (t & FVariant::kObject) {
@@ -239,7 +239,8 @@ bool HostAttributes::read(const std::vector<std::string>& lines, size_t& pos, st
             return false;
         }
         const std::string& type = f[0];
-        const char* key = f[1].c_str();
+        const std::string keyText = validUtf8(f[1]);
+        const char* key = keyText.c_str();
         if (type == "object") {
             if (depth >= kMaxNesting) {
                 error = "attribute lists nested deeper than " + std::to_string(kMaxNesting) + " at line " +
@@ -264,7 +265,8 @@ bool HostAttributes::read(const std::vector<std::string>& lines, size_t& pos, st
         } else if (type == "f") {
             staging.set(key, FVariant(std::strtod(f[2].c_str(), nullptr)));
         } else if (type == "s") {
-            staging.set(key, FVariant(f[2].c_str()));
+            const std::string text = validUtf8(f[2]);
+            staging.set(key, FVariant(text.c_str()));
         } else if (type == "u") {
             Text16 t = toText16(f[2]);
             staging.set(key, FVariant(t.c_str()));

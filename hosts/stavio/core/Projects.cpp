@@ -149,9 +149,9 @@ bool Project::write(const std::string& p, std::string& err)
     out += "title\t" + escapeField(toUtf8(title)) + "\n";
     out += "samplerate\t" + std::to_string(sampleRate) + "\n";
     for (const TrackConfig& t : tracks) {
-        out += std::string("track\t") + (t.input ? "in" : "out") + "\t" + escapeField(t.name);
+        out += std::string("track\t") + (t.input ? "in" : "out") + "\t" + escapeField(validUtf8(t.name));
         for (const std::string& port : t.ports)
-            out += "\t" + escapeField(port);
+            out += "\t" + escapeField(validUtf8(port));
         out += "\n";
     }
     out += "attributes\n";
@@ -198,8 +198,10 @@ IPtr<Project> Project::load(const std::string& p, std::string& error)
         } else if (f[0] == "track" && f.size() >= 3 && (f[1] == "in" || f[1] == "out")) {
             TrackConfig t;
             t.input = f[1] == "in";
-            t.name = f[2];
-            t.ports.assign(f.begin() + 3, f.end());
+            // Named as its channel will be: malformed bytes as U+FFFD.
+            t.name = validUtf8(f[2]);
+            for (auto it = f.begin() + 3; it != f.end(); ++it)
+                t.ports.push_back(validUtf8(*it));
             project->tracks.push_back(t);
         } else if (f[0] == "attributes" && !sawAttributes) {
             if (!project->attributes->read(lines, pos, error)) {

@@ -279,15 +279,31 @@ TEST(ProjectFile, MalformedUtf8InATitleIsReplacedNotDecoded)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string path = dir.file("t.stavio");
-        std::ofstream(path, std::ios::trunc) << "stavio-project 1\ntitle\t" << c.stored << "\nattributes\nend\n";
+        // Every text a project holds: the title, a track's name and port, an
+        // attribute's 8-bit text (in a nested list too) and its key.
+        const std::string bad = c.stored, good = c.read;
+        std::ofstream(path, std::ios::trunc)
+            << "stavio-project 1\ntitle\t" << bad << "\ntrack\tin\tT" << bad << "\tP" << bad
+            << "\nattributes\n  s\tname\t" << bad << "\n  object\tZ640\n    s\tMORPHTBL00\t" << bad
+            << "\n    i\tK" << bad << "\t1\n  end\nend\n";
         std::string error;
         IPtr<Project> p = Project::load(path, error);
         ASSERT_TRUE(p) << error;
         EXPECT_EQ(p->titleText(), c.read);
+        ASSERT_EQ(p->getTracks().size(), 1u);
+        EXPECT_EQ(p->getTracks()[0].name, "T" + good);
+        EXPECT_EQ(p->getTracks()[0].ports, std::vector<std::string>{"P" + good});
+        FVariant v;
+        ASSERT_EQ(p->getAttributes()->get("name", v), resultOk);
+        EXPECT_EQ(std::string(v.getString8()), good);
         ASSERT_TRUE(p->write(path, error)) << error;
         std::string text;
         ASSERT_TRUE(readFile(path, text));
-        EXPECT_NE(text.find(std::string("\ntitle\t") + c.read + "\n"), std::string::npos) << text;
+        const std::string expected = "stavio-project 1\ntitle\t" + good + "\nsamplerate\t48000\ntrack\tin\tT" + good +
+                                     "\tP" + good + "\nattributes\n  s\tname\t" + good +
+                                     "\n  object\tZ640\n    s\tMORPHTBL00\t" + good + "\n    i\tK" + good +
+                                     "\t1\n  end\nend\n";
+        EXPECT_EQ(text, expected);
     }
 }
 

@@ -279,6 +279,45 @@ TEST(CashAttributes, IncompleteSectionsLeaveTheDeviceItsOwnValues)
     EXPECT_EQ(back.dev.busesHeld, 1);
 }
 
+// A count or send flag of another kind or out of range is read as absent,
+// and said: read as 0 it would take every stored input, or the send, away
+// and be written back so.
+TEST(CashAttributes, AMistypedCountOrSendFlagReadsAsAbsent)
+{
+    struct Case {
+        const char* key;
+        FVariant value;
+        bool buses;  // the input-bus list held
+        bool send;   // the send flags held
+    };
+    const Case cases[] = {
+        {"PNNUMS0", FVariant("x"), false, true},
+        {"PNNUMS0", FVariant(int64(99999999999)), false, true},
+        {"PNNUMS0", FVariant(int64(-1)), false, true},
+        {"PNNUMS0", FVariant(int64(kMaxCashInputBuses + 1)), false, true},
+        {"PNNUMS0", FVariant(1.5), false, true},
+        {"REVSND0-2", FVariant("on"), true, false},
+        {"REVSND0-0", FVariant(int64(1) << 40), true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        HWSetupCash written;
+        fill(written, 2);
+        Attributes at;
+        ASSERT_TRUE(writeCashAttributes(at.a, written));
+        at.a->set(c.key, c.value);
+        HWSetupCash back;
+        std::vector<std::string> log;
+        ASSERT_TRUE(readCashAttributes(at.a, back, [&](const std::string& l) { log.push_back(l); }));
+        ASSERT_EQ(log.size(), 1u);
+        EXPECT_NE(log[0].find(std::string("\"") + c.key + "\""), std::string::npos) << log[0];
+        EXPECT_EQ(back.dev.busesHeld, c.buses ? 1 : 0);
+        EXPECT_EQ(back.dev.sendHeld, c.send ? 1 : 0);
+        EXPECT_EQ(back.dev.complete, 0) << "what the device has is taken once recalled";
+        EXPECT_EQ(back.dev.inputBuses.size(), c.buses ? 2u : 0u);
+    }
+}
+
 TEST(CashAttributes, TabsLoadAsPageTags)
 {
     const struct {
@@ -722,6 +761,72 @@ TEST(ProjectFile, RecallKeepsOneSendAndFindsHeadphonesByName)
         EXPECT_EQ(owner.dev.reverbType, 2u);
         EXPECT_EQ(owner.dev.mixSetup[3].level, 60u);
     }
+}
+
+// The capture of a project's inputs: one whose pane went (its ports gone)
+// keeps what it held in its place while its track is there, and goes with
+// its track; a track with a pane on other ports has moved.
+TEST(ProjectFile, AnInputWithoutItsPaneWaitsAsLongAsItsTrack)
+{
+    struct Owner : IProjectFileOwner {
+        Owner() : dev(0, nullptr) {}
+        CkNetDevInfo* getZQDevice() override { return &dev; }
+        bool hasSetupComponent() override { return true; }
+        bool hasInputTrack(const char8* name) override
+        {
+            return std::find(tracks.begin(), tracks.end(), name) != tracks.end();
+        }
+        void captureInputBuses(CkNetDevInfo*, std::vector<tagCustomPaneCash*>& out) override
+        {
+            for (const auto& p : panes) {
+                out.push_back(bus(p.first.c_str(), {p.second.c_str()}));
+                out.back()->drive = 1;  // what the pane holds now
+            }
+        }
+        CkNetDevInfo dev;
+        std::vector<std::string> tracks;
+        std::vector<std::pair<std::string, std::string>> panes;  // track, port
+    } owner;
+    CProjectFile file(&owner, nullptr);
+    auto* project = reinterpret_cast<IProject*>(0x30);
+    auto names = [&] {
+        std::vector<std::string> n;
+        for (const tagCustomPaneCash* b : file.find(project)->dev.inputBuses)
+            n.push_back(std::string(b->busName) + "@" + b->portNames[0] + "/" + std::to_string(b->drive));
+        return n;
+    };
+    using Names = std::vector<std::string>;
+    owner.tracks = {"A", "B", "C"};
+    owner.panes = {{"A", "In 1"}, {"B", "ADAT 7"}, {"C", "In 5"}};
+    file.SaveHWSetupCash(project);
+    for (tagCustomPaneCash* b : file.find(project)->dev.inputBuses)
+        b->drive = 40;  // what was stored
+    ASSERT_EQ(names(), (Names{"A@In 1/40", "B@ADAT 7/40", "C@In 5/40"}));
+
+    // The ports of "B" go, and come and go again: it keeps its place and
+    // what it held.
+    owner.panes = {{"A", "In 1"}, {"C", "In 5"}};
+    for (int i = 0; i < 3; ++i) {
+        file.SaveHWSetupCash(project);
+        EXPECT_EQ(names(), (Names{"A@In 1/1", "B@ADAT 7/40", "C@In 5/1"})) << i;
+    }
+    owner.panes = {{"A", "In 1"}, {"B", "ADAT 7"}, {"C", "In 5"}};
+    file.SaveHWSetupCash(project);
+    EXPECT_EQ(names(), (Names{"A@In 1/1", "B@ADAT 7/1", "C@In 5/1"}));
+    owner.panes = {{"A", "In 1"}, {"C", "In 5"}};
+    file.SaveHWSetupCash(project);
+    EXPECT_EQ(names(), (Names{"A@In 1/1", "B@ADAT 7/1", "C@In 5/1"}));
+
+    // "C" moved to other ports is captured there alone.
+    owner.panes = {{"A", "In 1"}, {"C", "In 6"}};
+    file.SaveHWSetupCash(project);
+    EXPECT_EQ(names(), (Names{"A@In 1/1", "B@ADAT 7/1", "C@In 6/1"}));
+
+    // "B" removed: its input goes.
+    owner.tracks = {"A", "C"};
+    file.SaveHWSetupCash(project);
+    EXPECT_EQ(names(), (Names{"A@In 1/1", "C@In 6/1"}));
+    EXPECT_TRUE(file.find(project)->waitingBuses.empty());
 }
 
 TEST(ProjectFile, InputBusesWhoseFirstPortIsGoneAreDroppedOnce)

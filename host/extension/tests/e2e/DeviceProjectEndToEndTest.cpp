@@ -12,12 +12,17 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QThread>
 
+#include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -225,9 +230,9 @@ bool dropTrack(std::string& text, const std::string& track)
 
 // A project whose second input ("Audio 2", on ADAT A In 7/8) finds no
 // channel when it is opened: the device at 96 kHz, where those ports do not
-// exist, or a host without that track. "Audio 1" still gets its strip with
-// every stored value, the user is told which input found no channel, and
-// the next save keeps "Audio 2" whole.
+// exist, or a project without that track. "Audio 1" still gets its strip
+// with every stored value. The user is told which input of a track found no
+// channel, and the next save keeps it whole; the input of no track goes.
 TEST_F(DeviceProject, AnInputWithoutItsChannelCostsTheOthersNothing)
 {
     const std::string saved = dir.file("two.stv");
@@ -297,15 +302,21 @@ TEST_F(DeviceProject, AnInputWithoutItsChannelCostsTheOthersNothing)
             EXPECT_EQ(sim->get(FxCompRatio, uint16_t(insert - 1)), 30u);
         }
         const std::string log = finish(host);
-        EXPECT_EQ(linesWith(log, "alert \"These inputs of the project found no input channel"), 1) << log;
-        EXPECT_EQ(linesWith(log, "\"Audio 2\" (ZQ640 ADAT A In 7, ZQ640 ADAT A In 8)"), 2) << log;
+        const int told = c.dropTrack ? 0 : 1;
+        EXPECT_EQ(linesWith(log, "alert \"These inputs of the project found no input channel"), told) << log;
+        EXPECT_EQ(linesWith(log, "\"Audio 2\" (ZQ640 ADAT A In 7, ZQ640 ADAT A In 8)"), 2 * told) << log;
 
-        // Saved again: "Audio 1" with its strip, "Audio 2" as it was.
+        // Saved again: "Audio 1" with its strip, "Audio 2" as it was while
+        // its track is there.
         const auto set = exttest::readStoredSet(again);
         ASSERT_EQ(set.count("PNNUMS0"), 1u) << log;
-        EXPECT_EQ(set.at("PNNUMS0"), "2");
+        EXPECT_EQ(set.at("PNNUMS0"), c.dropTrack ? "1" : "2");
         EXPECT_EQ(set.at("FXATTACK0-0"), "184");
         EXPECT_EQ(set.at("FXRATIO0-0"), "30");
+        if (c.dropTrack) {
+            EXPECT_EQ(set.count("IBSNAME01"), 0u);
+            continue;
+        }
         EXPECT_EQ(set.at("IBSNAME01"), "Audio 2");
         EXPECT_EQ(set.at("PNAME01 0"), "ZQ640 ADAT A In 7");
         EXPECT_EQ(set.at("PNAME01 1"), "ZQ640 ADAT A In 8");
@@ -330,4 +341,250 @@ TEST_F(DeviceProject, ANewProjectsStereoTrackIsPairedOnTheDevice)
     EXPECT_EQ(sim->get(ChPairOnf, 0), 1u);
     EXPECT_NE(sim->get(ChFxInsPostPatch, 1), 0u) << "the strip on the second channel of the pair";
     finish(host);
+}
+
+// Projects that the reader tidies (a track without a stored input, a spot
+// table cut short, a mistyped input count): opened with a strip recalled
+// and left alone, then SIGTERM. Nothing was edited: no copy of unsaved
+// changes is written, and the project file stays byte for byte.
+TEST_F(DeviceProject, AProjectOpenedAndLeftAloneLeavesNoCopyOnSigterm)
+{
+    const std::string saved = dir.file("song.stv");
+    ASSERT_FALSE(runHeadless(std::string(kStart) + "set-track-pane \"Audio 1\" insertMode 1\nwait 2\nsave \"" + saved +
+                             "\"\nquit\n")
+                     .empty());
+    EXPECT_TRUE(devsim::trafficSettles(*sim));
+    const std::string whole = fileText(saved);
+    auto replaced = [&whole](const std::string& head, const std::string& line) {
+        std::string text = whole;
+        const size_t at = text.find(head);
+        if (at != std::string::npos)
+            text.replace(at, text.find('\n', at) - at, line);
+        return text;
+    };
+    const std::string track = whole.substr(whole.find("track\tin\t"), whole.find('\n', whole.find("track\tin\t")) -
+                                                                           whole.find("track\tin\t"));
+    const struct {
+        const char* what;
+        std::string text;
+    } cases[] = {
+        {"a track without a stored input", replaced("track\tin\t", track + "\ntrack\tin\tVox\tZQ640 Analog In 5")},
+        {"a spot table cut short", replaced("b\tMORPHPRST00\t", "b\tMORPHPRST00\t46424c44")},
+        {"a mistyped input count", replaced("i\tPNNUMS0\t", "s\tPNNUMS0\tx")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NE(c.text, whole);
+        const std::string folder = dir.file(std::string("case-") + std::to_string(&c - cases));
+        ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+        const std::string file = folder + "/song.stv";
+        std::ofstream(file) << c.text;
+        ASSERT_TRUE(sim->ctl("set " + std::to_string(ChFxInsPostPatch) + " 0 0").ok);
+        EXPECT_TRUE(devsim::trafficSettles(*sim));
+
+        QProcess host;
+        ASSERT_TRUE(startHeadless(host, "answer-alert 2 checked\nselect-audio-device \"Ostrel ZQ640\"\n"
+                                        "open-project \"" + file + "\"\nwait-track-pane \"Audio 1\" 120\nwait 120\n"));
+        // Recalled (the stored strip, or the device's own for the mistyped
+        // count), settled, and past the edit checks that follow a recall.
+        EXPECT_TRUE(devsim::waitUntil([&] { return sim->get(ChFxInsPostPatch, 0) != 0; }, 60000) ||
+                    std::string(c.what) == "a mistyped input count");
+        EXPECT_TRUE(devsim::trafficSettles(*sim));
+        QThread::msleep(6000);
+        ::kill(pid_t(host.processId()), SIGTERM);
+        const std::string out = finish(host);
+        EXPECT_EQ(out.find("unsaved changes"), std::string::npos) << out;
+        QDir entries(QString::fromStdString(folder));
+        EXPECT_EQ(entries.entryList(QDir::Files).size(), 1) << out;
+        EXPECT_EQ(fileText(file), c.text);
+    }
+}
+
+// The cable pulled, Tracks > Remove Track "Audio 1" (the script's
+// remove-track, the menu's own call), the cable back: nothing names the
+// removed track, and the project saved then holds no input of it.
+TEST_F(DeviceProject, ATrackRemovedWhileTheDeviceIsAwayLeavesNothingBehind)
+{
+    const std::string before = dir.file("before.stv");
+    const std::string away = dir.file("away.stv");
+    const std::string after = dir.file("after.stv");
+    QProcess host;
+    ASSERT_TRUE(startHeadless(host, std::string(kStart) + "save \"" + before + "\"\nwait 5\n" +
+                                        "remove-track in \"Audio 1\"\nsave \"" + away + "\"\n" +
+                                        "add-track in \"Vox\" \"ZQ640 Analog In 5\"\n"
+                                        "wait-track-pane \"Vox\" 120\nwait 6\nsave \"" + after + "\"\nquit\n"));
+    auto exists = [](const std::string& path) {
+        struct stat st;
+        return ::stat(path.c_str(), &st) == 0;
+    };
+    EXPECT_TRUE(devsim::waitUntil([&] { return exists(before); }, 120000));
+    ASSERT_TRUE(sim->ctl("unplug").ok);
+    EXPECT_TRUE(devsim::waitUntil([&] { return exists(away); }, 60000));
+    ASSERT_TRUE(sim->ctl("plug").ok);
+    const std::string out = finish(host);
+    EXPECT_TRUE(devsim::trafficSettles(*sim));
+    EXPECT_NE(exttest::readStoredSet(before)["IBSNAME00"], "") << out;
+    EXPECT_EQ(linesWith(out, "found no input channel"), 0) << out;
+    EXPECT_EQ(linesWith(out, "alert \"These inputs"), 0) << out;
+    const std::string text = fileText(after);
+    EXPECT_EQ(text.find("Audio 1"), std::string::npos) << text;
+    auto set = exttest::readStoredSet(after);
+    EXPECT_EQ(set["PNNUMS0"], "1") << text;
+    EXPECT_EQ(set["IBSNAME00"], "Vox");
+    EXPECT_EQ(set["PNAME00 0"], "ZQ640 Analog In 5");
+    // The device: the removed track's inputs are neutral, Vox's input has
+    // its pane's pairing.
+    EXPECT_EQ(sim->get(ChFxInsPostPatch, 0), 0u);
+    EXPECT_EQ(sim->get(ChPairOnf, 4), 0u);
+}
+
+// A stereo input on ADAT ports that the device does not have at 96 kHz: the
+// rate goes to 96 kHz, back to 48 kHz and to 96 kHz again while the host
+// runs. Every save holds the input with its settings, and the saves at
+// 96 kHz are the same byte for byte.
+TEST_F(DeviceProject, AnInputKeepsItsSettingsWhileItsPortsComeAndGo)
+{
+    ASSERT_TRUE(sim->ctl("rate 48000").ok);
+    std::vector<std::string> files;
+    for (int i = 0; i < 4; ++i)
+        files.push_back(dir.file("rate" + std::to_string(i) + ".stv"));
+    QProcess host;
+    ASSERT_TRUE(startHeadless(host, std::string(kStart) +
+                                        "add-track in \"Audio 2\" \"ZQ640 ADAT A In 7\" \"ZQ640 ADAT A In 8\"\n"
+                                        "wait-track-pane \"Audio 2\" 120\n"
+                                        "set-track-pane \"Audio 2\" reverbSend 55\nwait 2\n"
+                                        "save \"" + files[0] + "\"\nwait 8\nsave \"" + files[1] + "\"\n"
+                                        "wait-track-pane \"Audio 2\" 120\nwait 3\nsave \"" + files[2] + "\"\n"
+                                        "wait 8\nsave \"" + files[3] + "\"\nquit\n"));
+    auto exists = [](const std::string& path) {
+        struct stat st;
+        return ::stat(path.c_str(), &st) == 0;
+    };
+    const char* const rates[] = {"96000", "48000", "96000"};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(devsim::waitUntil([&] { return exists(files[size_t(i)]); }, 120000)) << i;
+        ASSERT_TRUE(sim->ctl(std::string("rate ") + rates[i]).ok);
+    }
+    const std::string out = finish(host);
+    EXPECT_TRUE(devsim::trafficSettles(*sim));
+    for (const std::string& f : files) {
+        auto set = exttest::readStoredSet(f);
+        EXPECT_EQ(set["PNNUMS0"], "2") << f << "\n" << out;
+        EXPECT_EQ(set["IBSNAME01"], "Audio 2") << f;
+        EXPECT_EQ(set["PNAME01 0"], "ZQ640 ADAT A In 7") << f;
+        EXPECT_EQ(set["RSEND0-1"], "55") << f;
+    }
+    EXPECT_EQ(fileText(files[3]), fileText(files[1]));
+    // At 48 kHz in between, the input got its settings again.
+    EXPECT_NE(out.find("\"Audio 2\" has its ports again"), std::string::npos) << out;
+}
+
+// "Audio 1" (In 1+2) moved to In 3+4 and back through the script's
+// assign-ports (the Move Track dialog's call): inputs 3 and 4 are unpaired
+// again, as before the track took them.
+TEST_F(DeviceProject, AStereoTrackMovedAwayAndBackGivesItsInputsPairingBack)
+{
+    ASSERT_EQ(sim->get(ChPairOnf, 2), 0u);
+    const std::string out = runHeadless(std::string(kStart) +
+                                        "assign-ports in \"Audio 1\" \"ZQ640 Analog In 3\" \"ZQ640 Analog In 4\"\n"
+                                        "wait-track-pane \"Audio 1\" 60\nwait 4\n"
+                                        "assign-ports in \"Audio 1\" \"ZQ640 Analog In 1\" \"ZQ640 Analog In 2\"\n"
+                                        "wait-track-pane \"Audio 1\" 60\nwait 4\nquit\n");
+    ASSERT_FALSE(out.empty());
+    EXPECT_TRUE(devsim::trafficSettles(*sim));
+    const std::string log = sim->text("log");
+    EXPECT_NE(log.find("set 0/2=1"), std::string::npos) << "the track was never on inputs 3 and 4";
+    EXPECT_EQ(sim->get(ChPairOnf, 2), 0u) << out;
+    EXPECT_EQ(sim->get(ChPairOnf, 3), 0u);
+}
+
+// A project whose input count is text or out of range, opened and saved at
+// once: said once in an alert, the device's own insert on an input of no
+// track stays, and the file saved is the one a missing count gives, byte
+// for byte (the host's start project comes before it).
+TEST_F(DeviceProject, AMistypedInputCountTakesNothingAway)
+{
+    const std::string saved = dir.file("song.stv");
+    ASSERT_FALSE(runHeadless(std::string(kStart) + "set-track-pane \"Audio 1\" insertMode 1\nwait 2\nsave \"" + saved +
+                             "\"\nquit\n")
+                     .empty());
+    const std::string whole = fileText(saved);
+    const size_t at = whole.find("    i\tPNNUMS0\t");
+    ASSERT_NE(at, std::string::npos) << whole;
+    const size_t end = whole.find('\n', at) + 1;
+    const struct {
+        const char* what;
+        std::string line;
+    } cases[] = {{"missing", ""}, {"text", "    s\tPNNUMS0\tx\n"}, {"out of range", "    i\tPNNUMS0\t99999999999\n"}};
+    std::string missingSaved;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string file = dir.file("typo.stv");
+        const std::string again = dir.file("again.stv");
+        std::ofstream(file) << whole.substr(0, at) + c.line + whole.substr(end);
+        const std::string ready = dir.file("ready.stv");
+        std::remove(again.c_str());
+        std::remove(ready.c_str());
+        QProcess host;
+        ASSERT_TRUE(startHeadless(host, std::string(kStart) + "save \"" + ready + "\"\nwait 4\n"
+                                        "open-project \"" + file + "\"\nwait-track-pane \"Audio 1\" 120\n"
+                                        "wait 6\nsave \"" + again + "\"\nwait 6\nquit\n"));
+        // Past the interface's defaults, an insert of the device's own on an
+        // input of no track; it is there while the host runs (quitting
+        // gives every insert back).
+        EXPECT_TRUE(devsim::waitUntil([&] { return !fileText(ready).empty(); }, 120000));
+        ASSERT_TRUE(sim->ctl("set " + std::to_string(ChFxInsPostPatch) + " 6 3").ok);
+        EXPECT_TRUE(devsim::waitUntil([&] { return !fileText(again).empty(); }, 120000));
+        EXPECT_NE(sim->get(ChFxInsPostPatch, 6), 0u) << "the device's own insert";
+        const std::string out = finish(host);
+        EXPECT_TRUE(devsim::trafficSettles(*sim));
+        EXPECT_EQ(linesWith(out, "alert \""), c.line.empty() ? 0 : 1) << out;
+        EXPECT_EQ(linesWith(out, "alert \"This project's hardware settings"), c.line.empty() ? 0 : 1) << out;
+        if (c.line.empty())
+            missingSaved = fileText(again);
+        else
+            EXPECT_EQ(fileText(again), missingSaved);
+    }
+}
+
+// A track's name, its stored input's name and a spot table's name with
+// bytes that are no UTF-8: written back as U+FFFD, all three alike.
+TEST_F(DeviceProject, MalformedTextIsWrittenBackAsU_FFFD)
+{
+    const std::string saved = dir.file("song.stv");
+    ASSERT_FALSE(runHeadless(std::string(kStart) + "set-track-pane \"Audio 1\" insertMode 1\nwait 2\nsave \"" + saved +
+                             "\"\nquit\n")
+                     .empty());
+    std::string text = fileText(saved);
+    const std::string bad = "Au\xFF" "dio 1";
+    const std::string good = "Au\xEF\xBF\xBD" "dio 1";
+    auto replaceLine = [&text](const std::string& head, const std::string& line) {
+        const size_t at = text.find(head);
+        if (at == std::string::npos)
+            return false;
+        text.replace(at, text.find('\n', at) - at, line);
+        return true;
+    };
+    ASSERT_TRUE(replaceLine("track\tin\tAudio 1\t", "track\tin\t" + bad + "\tZQ640 Analog In 1\tZQ640 Analog In 2"));
+    ASSERT_TRUE(replaceLine("    s\tIBSNAME00\t", "    s\tIBSNAME00\t" + bad));
+    ASSERT_TRUE(replaceLine("    s\tMORPHTBL00\t", "    s\tMORPHTBL00\tSpot\xFE"));
+    const std::string file = dir.file("bytes.stv");
+    const std::string again = dir.file("again.stv");
+    std::ofstream(file) << text;
+    QProcess host;
+    ASSERT_TRUE(startHeadless(host, "answer-alert 2 checked\nselect-audio-device \"Ostrel ZQ640\"\n"
+                                    "open-project \"" + file + "\"\nwait-track-pane \"" + good + "\" 120\n"
+                                    "wait 6\nsave \"" + again + "\"\nwait 6\nquit\n"));
+    EXPECT_TRUE(devsim::waitUntil([&] { return !fileText(again).empty(); }, 120000));
+    EXPECT_NE(sim->get(ChFxInsPostPatch, 0), 0u) << "the stored input found its track";
+    const std::string out = finish(host);
+    EXPECT_TRUE(devsim::trafficSettles(*sim));
+    const std::string written = fileText(again);
+    EXPECT_NE(written.find("\ntrack\tin\t" + good + "\tZQ640 Analog In 1\tZQ640 Analog In 2\n"), std::string::npos)
+        << written;
+    auto set = exttest::readStoredSet(again);
+    EXPECT_EQ(set["IBSNAME00"], good);
+    EXPECT_EQ(set["MORPHTBL00"], "Spot\xEF\xBF\xBD");
+    EXPECT_EQ(written.find('\xFF'), std::string::npos);
+    EXPECT_EQ(written.find('\xFE'), std::string::npos);
 }

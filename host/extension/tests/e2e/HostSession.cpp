@@ -48,6 +48,7 @@ void HostSession::startHost(bool zqDriver)
     stavio::HostOptions options;
     options.poolPath = dir.file("pool.txt");
     options.dataFolder = dir.file("data");
+    options.followDriverRate = followDeviceRate;
     host = new stavio::StavioHost(options);
     // The driver prompt is not what these sessions are about.
     host->getAnswers().alerts.push_back(stavio::AlertAnswer{2, true});

@@ -31,6 +31,8 @@ protected:
     // the staged extension loaded, a first project "start" open, and the
     // extension past the device's full dump.
     void startHost(bool zqDriver = true);
+    // The host follows the sample rate the driver reports (the device's).
+    bool followDeviceRate = false;
     // Plug-in modules the host loads before the extension (bundle paths).
     std::vector<std::string> plugInModules;
     // An exported function of a loaded module, or null.

@@ -306,9 +306,11 @@ TEST_F(ProjectStorage, AnIncompleteSetLeavesTheDeviceItsOwnSettings)
 }
 
 // Projects that are odd but whole (an entry written twice, a stored input
-// whose track the host does not have, a track line written twice): opened
-// and left alone, none is taken as edited, so nothing asks to save it and
-// no unsaved copy is written when the host is stopped.
+// whose track the host does not have, a track line written twice, a track
+// without a stored input, an input count that disagrees with its entries or
+// is mistyped, spot tables out of range or cut short, tabs inside texts):
+// opened and left alone, none is taken as edited, so nothing asks to save
+// it and no unsaved copy is written when the host is stopped.
 TEST_F(ProjectStorage, AnOddProjectOpenedAndLeftAloneIsNotEdited)
 {
     startHost();
@@ -332,6 +334,18 @@ TEST_F(ProjectStorage, AnOddProjectOpenedAndLeftAloneIsNotEdited)
          std::string(lineOf("s\tIBSNAME00\t")).replace(lineOf("s\tIBSNAME00\t").rfind('\t') + 1, std::string::npos,
                                                       "Nowhere\n")},
         {"a track written twice", lineOf("track\tin\t"), lineOf("track\tin\t") + lineOf("track\tin\t")},
+        {"a track without a stored input", lineOf("track\tin\t"),
+         lineOf("track\tin\t") + "track\tin\tVox\tZQ640 Analog In 5\n"},
+        {"an entry written twice, the first another value", lineOf("i\tRTIME0\t"),
+         "i\tRTIME0\t3\n    " + lineOf("i\tRTIME0\t")},
+        {"an input count above its entries", lineOf("i\tPNNUMS0\t"), "i\tPNNUMS0\t3\n"},
+        {"an input count below its entries", lineOf("i\tPNNUMS0\t"), "i\tPNNUMS0\t0\n"},
+        {"a mistyped input count", lineOf("i\tPNNUMS0\t"), "s\tPNNUMS0\tx\n"},
+        {"a spot value out of range", lineOf("b\tMORPHPRST00\t"),
+         std::string(lineOf("b\tMORPHPRST00\t")).replace(std::string("b\tMORPHPRST00\t").size() + 64, 4, "7fff")},
+        {"a spot table cut short", lineOf("b\tMORPHPRST00\t"), "b\tMORPHPRST00\t46424c44\n"},
+        {"a tab inside a stored input's name", lineOf("s\tIBSNAME00\t"), "s\tIBSNAME00\tAudio\\t1\n"},
+        {"a tab inside a spot table's name", lineOf("s\tMORPHTBL00\t"), "s\tMORPHTBL00\tA\\tB\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
