@@ -214,6 +214,7 @@ TEST_F(FormTest, QtShowsTheTextsReadOnlyTextsDisabledControlsAndScrolls)
     ScriptedAnswers answers;
     QtPresenter qt(answers);
     open(&qt);
+    QApplication::processEvents();  // shown once its opening call returned
     QWidget* shown = nullptr;
     for (QWidget* top : QApplication::topLevelWidgets())
         if (top->objectName() == "Form" && top->isVisible())
