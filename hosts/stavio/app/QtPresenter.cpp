@@ -156,6 +156,22 @@ QWidget* matrixWidget(HostValue* v, QWidget* parent)
         const int rows = std::min(m.getRowCount(), 10);
         table->setMinimumHeight(table->horizontalHeader()->sizeHint().height() +
                                 rows * table->verticalHeader()->defaultSectionSize() + 2 * table->frameWidth() + 2);
+        // Every column with its whole header in sight (the last one takes
+        // what room is left).
+        int width = table->verticalHeader()->sizeHint().width() + 2 * table->frameWidth() + 2;
+        for (int c = 0; c < table->columnCount(); ++c) {
+            if (c + 1 < table->columnCount()) {
+                table->resizeColumnToContents(c);
+                width += table->columnWidth(c);
+            } else {
+                // Stretched from its own width up, never from the default.
+                table->setColumnWidth(c, table->horizontalHeader()->sectionSizeHint(c));
+                width += table->columnWidth(c);
+            }
+        }
+        if (m.getRowCount() > rows)
+            width += table->verticalScrollBar()->sizeHint().width();
+        table->setMinimumWidth(width);
     };
     refill(*v);
     follow(v, table, [refill](HostValue& m, HostValue::Change, int32) { refill(m); });
@@ -341,6 +357,11 @@ void QtPresenter::buildForm(std::vector<FormControl>& controls, QVBoxLayout* lay
         }
         h->addWidget(w);
         layout->addWidget(row);
+        // A control its controller makes inactive may be hidden, not greyed.
+        if (c.attr("inactive") == "hidden") {
+            row->setVisible(v->isActive());
+            follow(v, row, [row](HostValue& x, HostValue::Change, int32) { row->setVisible(x.isActive()); });
+        }
     }
     layout->addStretch(1);
 }
@@ -348,6 +369,8 @@ void QtPresenter::buildForm(std::vector<FormControl>& controls, QVBoxLayout* lay
 QWidget* QtPresenter::tabsWidget(FormControl& c, QWidget* parent)
 {
     auto* tabs = new QTabWidget(parent);
+    // Every tab in sight: the window is made as wide as its tabs.
+    tabs->setUsesScrollButtons(false);
     std::vector<int32> indexes;             // page index of each tab
     std::vector<IPtr<HostValue>> pickers;   // what picking each tab sets
     for (FormControl& page : c.children) {

@@ -139,7 +139,7 @@ TEST_F(MainWindowTest, FailuresAreReportedAndTheProjectStays)
     Project* open = host->getProjectService().currentProject();
     saveAnswer = 1;  // discard, were it asked
     std::ofstream(dir.file("notes.stavio")) << "Notes for the session\n";
-    for (const std::string& name : {"missing.stavio", "notes.stavio"}) {
+    for (const char* name : {"missing.stavio", "notes.stavio"}) {
         SCOPED_TRACE(name);
         asked.clear();
         path = dir.file(name);

@@ -6,8 +6,17 @@
 // closes them and its own open fresh and work. A device unplugged and
 // plugged back brings the track's pane back with the strip's editor. Adding,
 // moving and removing a track leaves the pane and editor windows where the
-// user put them. After each action the device's memory is read, its traffic
-// must settle, and the windows' places are read from the X server.
+// user put them, also the editor of the track that moved, whose title
+// changes. A file that is no project leaves the open one as it was; Add
+// Track proposes a free input; the hardware-setup window offers only the
+// outputs the device has. After each action the device's memory is read,
+// its traffic must settle, and the windows' places are read from the X
+// server.
+// Qt before the X headers, whose macros clash with its names.
+#include <QDir>
+#include <QFile>
+#include <QImage>
+
 #include "StavioHand.h"
 #include "TrafficBudget.h"
 
@@ -15,7 +24,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QFile>
 
 #include <map>
 #include <vector>
@@ -594,4 +602,55 @@ TEST_F(PaneWindowsHand, AddTrackProposesAFreeInputAndSelectsTheNewTrack)
     QFile saved(QString::fromStdString(dir.file("Documents/added.stavio")));
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_TRUE(saved.readAll().contains("track\tin\tAudio 2\tZQ640 Analog In 3\n"));
+}
+
+// The hardware-setup window at 88.2 kHz with both optical ports in ADAT
+// mode: its Output Routing tab offers the outputs the device has, in order,
+// and no other: not ADAT A and B OUT 5/6 and 7/8, which do not exist at that
+// rate, nor the S/PDIF outputs of ports in ADAT mode (whose lists write the
+// first ADAT pair's parameter). A person goes through it with the keyboard:
+// Tab to the k-th list, Down k times.
+TEST_F(PaneWindowsHand, TheHardwareSetupWindowOffersTheOutputsTheDeviceHas)
+{
+    ASSERT_NO_FATAL_FAILURE(startOnInterface());
+    ASSERT_TRUE(sim->ctl("rate 88200").ok);
+    ASSERT_TRUE(sim->ctl("set " + std::to_string(SysDigitalMode) + " 0 0").ok);
+    for (uint16_t id = PatchLineOut1Output; id <= PatchDigital8Output; ++id)
+        ASSERT_TRUE(sim->ctl("set " + std::to_string(id) + " 0 0").ok);
+    EXPECT_TRUE(devsim::trafficSettles(*sim, 20000)) << "after the rate";
+    e2e::pause(2000);
+
+    // Devices > Audio Hardware Setup, the extension's entry (the first).
+    const QString title = "Ostrel ZQ640 Hardware Setup";
+    ASSERT_TRUE(devsim::waitUntil(
+        [&] {
+            if (!focus(main("Untitled")))
+                return false;
+            key("Alt_L+d");
+            key("Return");
+            return shown(title, 3000);
+        },
+        60000));
+    EXPECT_TRUE(devsim::trafficSettles(*sim)) << "after the window opened";
+    ASSERT_TRUE(focus({title}));
+    key("Control_L+Tab");
+    key("Control_L+Tab");  // Output Routing
+    QDir().mkpath(E2E_ARTIFACT_DIR);
+    x->grab(x->findWindow(title)).save(QString(E2E_ARTIFACT_DIR) + "/stavio-output-routing-88200.png");
+    for (int k = 1; k <= 8; ++k) {
+        key("Tab");
+        for (int i = 0; i < k; ++i)
+            key("Down");
+    }
+    EXPECT_TRUE(devsim::trafficSettles(*sim)) << "after the choices";
+    // The k-th entry of each list: a mix, a DAW out, then (on a digital
+    // output at this rate, after four mixes and four DAW outs) an analog input.
+    const std::pair<uint16_t, uint32_t> chosen[] = {
+        {PatchLineOut1Output, 1}, {PatchLineOut2Output, 2}, {PatchLineOut3Output, 3}, {PatchLineOut4Output, 4},
+        {PatchDigital1Output, 5}, {PatchDigital2Output, 6}, {PatchDigital5Output, 7}, {PatchDigital6Output, 12},
+    };
+    for (auto& c : chosen)
+        EXPECT_EQ(sim->get(c.first, 0), c.second) << c.first;
+    for (uint16_t id : {PatchDigital3Output, PatchDigital4Output, PatchDigital7Output, PatchDigital8Output})
+        EXPECT_EQ(sim->get(id, 0), 0u) << id << " is no output at 88.2 kHz, and was written";
 }
