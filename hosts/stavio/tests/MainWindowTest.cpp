@@ -417,6 +417,42 @@ TEST_F(MainWindowTest, AddTrackProposesTheNextFreeName)
     }
 }
 
+// Add Track proposes the first input no track uses (the first input when
+// every one is used), and the track added is the one selected.
+TEST_F(MainWindowTest, AddTrackProposesTheFirstFreeInputAndSelectsTheNewTrack)
+{
+    std::vector<std::string> proposed;
+    window->editTrack = [&](TrackConfig& t, bool) {
+        proposed = t.ports;
+        t.name = "Mic " + std::to_string(host->getMixer().getTracks().size());
+        return true;
+    };
+    select("Audio 1");
+    struct Case {
+        std::vector<std::string> before;  // the tracks' inputs before (one each)
+        const char* proposed;
+    };
+    const Case cases[] = {
+        {{}, "ZQ640 Analog In 3"},  // Audio 1 has 1 and 2
+        {{"ZQ640 Analog In 4"}, "ZQ640 Analog In 3"},
+        {{"ZQ640 Analog In 3", "ZQ640 Analog In 5"}, "ZQ640 Analog In 4"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.proposed);
+        std::vector<TrackConfig> tracks = {{"Audio 1", true, {"ZQ640 Analog In 1", "ZQ640 Analog In 2"}}};
+        for (const std::string& port : c.before)
+            tracks.push_back({"On " + port, true, {port}});
+        host->getMixer().setTracks(tracks);
+        window->refresh();
+        trigger("actionAddTrack");
+        EXPECT_EQ(proposed, std::vector<std::string>{c.proposed});
+        TrackConfig selected;
+        ASSERT_TRUE(window->selectedTrack(selected));
+        EXPECT_EQ(selected.ports, std::vector<std::string>{c.proposed}) << selected.name;
+        EXPECT_EQ(selected.name, host->getMixer().getTracks().back().name);
+    }
+}
+
 // The file actions have their keyboard shortcuts, Save As the common
 // Ctrl+Shift+S, on every platform theme.
 TEST_F(MainWindowTest, TheFileActionsHaveTheirShortcuts)
