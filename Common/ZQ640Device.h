@@ -36,6 +36,19 @@ constexpr uint32_t sampleRateOfCode(int code)
     return kSampleRates[code < 0 ? 0 : code >= kSampleRateCount ? kSampleRateCount - 1 : code];
 }
 
+// An optical port's mode (each port's in SysDigitalMode).
+constexpr int kOpticalAdat = 0;
+constexpr int kOpticalSpdif = 1;
+
+// The output pairs an optical port carries at a rate in Hz: one in S/PDIF
+// mode; in ADAT mode four up to 48 kHz and two above, where each pair of
+// ADAT channels carries one channel at the double rate. Pairs from this
+// count on do not exist on the device.
+constexpr int opticalOutPairs(uint32_t hz, int mode)
+{
+    return mode == kOpticalSpdif ? 1 : hz > 48000 ? 2 : 4;
+}
+
 // Reverse-domain prefix of the maker's names (bundles, named semaphores).
 constexpr const char* kMakerPrefix = "com.korvane";
 

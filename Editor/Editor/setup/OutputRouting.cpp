@@ -1,6 +1,10 @@
 #include "OutputRouting.h"
 
+#include "ZQ640Device.h"
+
 namespace NS_SetupView {
+
+static_assert(kAdat == ZQ640Device::kOpticalAdat && kSpdif == ZQ640Device::kOpticalSpdif, "one meaning of a port mode");
 
 namespace {
 
@@ -84,10 +88,8 @@ QString digitalOutCaption(Port port, int pair, int mode)
 
 bool digitalPairEnabled(int pair, int mode, int fsIndex)
 {
-    // validDigitalCombo1/2/4: one pair in S/PDIF mode, two in ADAT at
-    // fs96, four in ADAT at fs48.
-    const int pairs = mode == kSpdif ? 1 : isFs96(fsIndex) ? 2 : 4;
-    return pair >= 0 && pair < pairs;
+    // validDigitalCombo1/2/4: the device's own count of pairs.
+    return pair >= 0 && pair < ZQ640Device::opticalOutPairs(ZQ640Device::sampleRateOfCode(fsIndex), mode);
 }
 
 int indexOfValue(const RoutingList& list, int value)

@@ -317,7 +317,9 @@ ResultCode KorvaneXJHardwareInstanceController::parameterChanged(IParameter* val
     } else if (tag == kTagReverbDestination) {
         reverbDestinationChanged(v);
     } else if (isRoutingTag(tag)) {
-        if (!isValidMenuID(value))
+        // An output the device lacks at its rate and port modes (the page
+        // shows it not) is never written.
+        if (!isValidMenuID(value) || !outputRouting || !outputRouting->isUsable(tag))
             return resultOk;
         // Every refresh sets the lists from the device, once more for each
         // optical mode it reports back: only a source the device does not

@@ -3,6 +3,7 @@
 #include "ItemTable.h"
 #include "PageValues.h"
 #include "RoutingTables.h"
+#include "ZQ640Device.h"
 
 namespace Ostrel {
 
@@ -157,6 +158,22 @@ int32 CHWSetupOutputRoutingDigitalOutBase::convertSourceIDToMenuID(int32 rate, i
     return digitalOutSourceToMenu(rate, source);
 }
 
+bool CHWSetupOutputRoutingDigitalOutBase::isUsable(int32 tag, int32 rate) const
+{
+    const int32 n = tag - firstTag;
+    if (n == 4)
+        return mode == kPortSPDIF;
+    return n >= 0 && n < 4 && mode == kPortADAT && n < ZQ640Device::opticalOutPairs(uint32(rate), mode);
+}
+
+void CHWSetupOutputRoutingDigitalOutBase::showUsableLists(int32 rate)
+{
+    if (!values)
+        return;
+    for (int32 n = 0; n < 5; ++n)
+        values->setValueActive(firstTag + n, isUsable(firstTag + n, rate));
+}
+
 void CHWSetupOutputRoutingDigitalOutBase::changeListConfigByFs(int32 rate)
 {
     if (values)
@@ -226,6 +243,17 @@ void CHWSetupOutputRoutingControllerForZQ640::updateAllLists(IZQMemAPI* memory)
     analog->updateLists(rate, memory);
     digitalA->updateLists(rate, memory);
     digitalB->updateLists(rate, memory);
+    digitalA->showUsableLists(rate);
+    digitalB->showUsableLists(rate);
+}
+
+bool CHWSetupOutputRoutingControllerForZQ640::isUsable(int32 tag) const
+{
+    if (tag >= kTagLineOut0 && tag < kTagLineOut0 + 4)
+        return true;
+    if (!digitalA)
+        return false;
+    return digitalA->isUsable(tag, rate) || digitalB->isUsable(tag, rate);
 }
 
 void CHWSetupOutputRoutingControllerForZQ640::updateValues(IZQMemAPI* memory)

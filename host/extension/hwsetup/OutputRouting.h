@@ -55,6 +55,11 @@ public:
     void changeListConfigByDigitalOutMode();
     int32 getDigitalMode() const { return mode; }
     void setDigitalMode(int32 m) { mode = m; }
+    // Whether the list with that tag is an output the port has at the rate
+    // in its mode; false for tags of other lists.
+    bool isUsable(int32 tag, int32 rate) const;
+    // Each list active while usable: the page shows only those.
+    void showUsableLists(int32 rate);
 
 private:
     uint16 parameterOf(int32 tag) const;
@@ -95,6 +100,9 @@ public:
     void updateValues(IZQMemAPI* memory);
     void changeListConfigByFs();
     void changeListConfigByDigitalOutMode(bool portA);
+    // Whether the routing list with that tag is an output the device has at
+    // the rate and port modes now (every line output is).
+    bool isUsable(int32 tag) const;
 
 private:
     PValueContainer* values = nullptr;

@@ -21,6 +21,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace stavio {
 
 namespace {
@@ -33,9 +35,11 @@ QString qt(const std::string& s)
 const char* const kProjectFilter = "Stavio projects (*.stavio);;All files (*)";
 const char* const kNoPort = "(none)";
 
-// The track dialog: name and direction (unless fixed) and one or two ports.
+// The track dialog: name and direction (unless fixed) and one or two ports;
+// the other direction starts on its proposed ports.
 bool runTrackDialog(QWidget* parent, TrackConfig& track, bool fixed, const std::vector<std::string>& in,
-                    const std::vector<std::string>& out)
+                    const std::vector<std::string>& out, const std::vector<std::string>& proposedIn,
+                    const std::vector<std::string>& proposedOut)
 {
     QDialog d(parent);
     d.setWindowTitle(fixed ? "Move Track" : "Add Track");
@@ -49,7 +53,9 @@ bool runTrackDialog(QWidget* parent, TrackConfig& track, bool fixed, const std::
     auto* first = new QComboBox(&d);
     auto* second = new QComboBox(&d);
     auto fill = [&]() {
-        const std::vector<std::string>& ports = direction->currentIndex() == 0 ? in : out;
+        const bool input = direction->currentIndex() == 0;
+        const std::vector<std::string>& ports = input ? in : out;
+        const std::vector<std::string>& chosen = input == track.input ? track.ports : input ? proposedIn : proposedOut;
         first->clear();
         second->clear();
         second->addItem(kNoPort);
@@ -57,10 +63,10 @@ bool runTrackDialog(QWidget* parent, TrackConfig& track, bool fixed, const std::
             first->addItem(qt(p));
             second->addItem(qt(p));
         }
-        if (!track.ports.empty())
-            first->setCurrentText(qt(track.ports[0]));
-        if (track.ports.size() > 1)
-            second->setCurrentText(qt(track.ports[1]));
+        if (!chosen.empty())
+            first->setCurrentText(qt(chosen[0]));
+        if (chosen.size() > 1)
+            second->setCurrentText(qt(chosen[1]));
     };
     fill();
     QObject::connect(direction, QOverload<int>::of(&QComboBox::currentIndexChanged), &d, [&](int) { fill(); });
@@ -98,7 +104,8 @@ MainWindow::MainWindow(StavioHost& h, QWidget* parent) : QMainWindow(parent), ho
         return answer == QMessageBox::Save ? 0 : answer == QMessageBox::Discard ? 1 : 2;
     };
     editTrack = [this](TrackConfig& t, bool fixed) {
-        return runTrackDialog(this, t, fixed, portNames(true), portNames(false));
+        return runTrackDialog(this, t, fixed, portNames(true), portNames(false), proposedPorts(true),
+                              proposedPorts(false));
     };
     report = [this](const QString& text) { QMessageBox::warning(this, "Stavio", text); };
 
@@ -162,6 +169,19 @@ std::vector<std::string> MainWindow::portNames(bool input) const
             names.push_back(toUtf8(p->getName()));
     }
     return names;
+}
+
+std::vector<std::string> MainWindow::proposedPorts(bool input) const
+{
+    const std::vector<std::string> names = portNames(input);
+    for (const std::string& n : names) {
+        bool used = false;
+        for (const TrackConfig& t : host.getMixer().getTracks())
+            used = used || (t.input == input && std::count(t.ports.begin(), t.ports.end(), n) != 0);
+        if (!used)
+            return {n};
+    }
+    return names.empty() ? std::vector<std::string>() : std::vector<std::string>{names.front()};
 }
 
 void MainWindow::fillDeviceMenu()
@@ -317,15 +337,17 @@ bool MainWindow::openProject()
 
 bool MainWindow::openProject(const QString& path)
 {
-    if (!closeCurrent())
-        return false;
+    // Read and checked first: a file that does not open leaves the open
+    // project, its windows and the device as they are.
     std::string error;
-    if (!host.getProjectService().openProject(path.toStdString(), error)) {
+    IPtr<Project> read = host.getProjectService().readProject(path.toStdString(), error);
+    if (!read) {
         report("\"" + path + "\" could not be opened: " + qt(error));
-        host.getProjectService().newProject("Untitled");  // never without a project
-        refresh();
         return false;
     }
+    if (!closeCurrent())
+        return false;
+    host.getProjectService().addOpened(read);
     refresh();
     return true;
 }
@@ -373,6 +395,7 @@ bool MainWindow::addTrack()
 {
     TrackConfig t;
     t.name = host.getMixer().nextTrackName();
+    t.ports = proposedPorts(true);
     if (!editTrack(t, false))
         return false;
     if (!host.getMixer().addTrack(t)) {
@@ -380,6 +403,10 @@ bool MainWindow::addTrack()
         return false;
     }
     refresh();
+    // The new track is the one selected.
+    for (size_t i = 0; i < shownTracks.size(); ++i)
+        if (shownTracks[i].name == t.name && shownTracks[i].input == t.input)
+            tracks->setCurrentItem(tracks->topLevelItem(int(i)));
     return true;
 }
 

@@ -75,6 +75,9 @@ private:
     static QString shownName(Project* project);
     void fillDeviceMenu();
     std::vector<std::string> portNames(bool input) const;
+    // What Add Track proposes: the first port of that direction no track
+    // uses (the first port when every one is used).
+    std::vector<std::string> proposedPorts(bool input) const;
     // Where the file panels start: the folder last used, else the documents folder.
     QString startFolder() const;
     void usedFolderOf(const QString& path);

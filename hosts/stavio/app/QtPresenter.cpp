@@ -38,6 +38,34 @@
 
 namespace stavio {
 
+// A window the user can close: the host hears of it as a user close.
+class WindowWidget : public QWidget {
+public:
+    explicit WindowWidget(Window* w) : window(w) { setAttribute(Qt::WA_DeleteOnClose, false); }
+    bool hostClosing = false;
+    bool userClosing = false;
+    // Built but not shown until the opening call returns to the event loop:
+    // a title given then (an extension names its window right after opening
+    // it) picks the window's place, and it shows there under that title.
+    bool opening = false;
+
+protected:
+    void closeEvent(QCloseEvent* e) override
+    {
+        if (!hostClosing && window) {
+            IPtr<Window> hold(window);
+            e->ignore();
+            userClosing = true;
+            window->userClose();  // the host hides this widget through hideWindow
+            return;
+        }
+        QWidget::closeEvent(e);
+    }
+
+private:
+    Window* window;
+};
+
 namespace {
 
 QString qt(const std::string& s)
@@ -49,32 +77,6 @@ QString qt16(const char16* s)
 {
     return s ? QString::fromUtf16(reinterpret_cast<const char16_t*>(s)) : QString();
 }
-
-// A window the user can close: the host hears of it as a user close.
-class WindowWidget : public QWidget {
-public:
-    explicit WindowWidget(Window* w) : window(w) { setAttribute(Qt::WA_DeleteOnClose, false); }
-    bool hostClosing = false;
-    // Until the opening call returns to the event loop: a title given then
-    // (an extension names its window right after opening it) still picks
-    // the window's place.
-    bool opening = false;
-
-protected:
-    void closeEvent(QCloseEvent* e) override
-    {
-        if (!hostClosing && window) {
-            IPtr<Window> hold(window);
-            e->ignore();
-            window->userClose();  // the host hides this widget through hideWindow
-            return;
-        }
-        QWidget::closeEvent(e);
-    }
-
-private:
-    Window* window;
-};
 
 // Keeps a listener on value while widget lives.
 template <class F>
@@ -89,13 +91,38 @@ void follow(HostValue* value, QWidget* widget, F update)
     QObject::connect(widget, &QObject::destroyed, [hold, id]() { hold->removeListener(id); });
 }
 
+// While a person's edit in a form is told to its controller: windows its
+// extension closes then were closed on request, their place is no one's to take.
+int userEdits = 0;
+
 void userEdit(HostValue* v, const std::function<void()>& set)
 {
     IPtr<HostValue> hold(v);
+    ++userEdits;
     v->beginEdit();
     set();
     v->endEdit();
+    --userEdits;
 }
+
+// The titles of one kind of window for other channels: the same but for
+// their numbers ("... Channel Strip 1-2", "... Channel Strip 3-4").
+std::string withoutNumbers(const std::string& title)
+{
+    std::string out;
+    for (char c : title) {
+        const bool digit = c >= '0' && c <= '9';
+        if (!digit)
+            out += c;
+        else if (out.empty() || out.back() != '#')
+            out += '#';
+    }
+    return out;
+}
+
+// How long a window the host closed hands its place on to the one built in
+// its stead (its track's controller replaced, the window opened again).
+const qint64 kHandOnMs = 2000;
 
 QWidget* matrixWidget(HostValue* v, QWidget* parent)
 {
@@ -129,6 +156,22 @@ QWidget* matrixWidget(HostValue* v, QWidget* parent)
         const int rows = std::min(m.getRowCount(), 10);
         table->setMinimumHeight(table->horizontalHeader()->sizeHint().height() +
                                 rows * table->verticalHeader()->defaultSectionSize() + 2 * table->frameWidth() + 2);
+        // Every column with its whole header in sight (the last one takes
+        // what room is left).
+        int width = table->verticalHeader()->sizeHint().width() + 2 * table->frameWidth() + 2;
+        for (int c = 0; c < table->columnCount(); ++c) {
+            if (c + 1 < table->columnCount()) {
+                table->resizeColumnToContents(c);
+                width += table->columnWidth(c);
+            } else {
+                // Stretched from its own width up, never from the default.
+                table->setColumnWidth(c, table->horizontalHeader()->sectionSizeHint(c));
+                width += table->columnWidth(c);
+            }
+        }
+        if (m.getRowCount() > rows)
+            width += table->verticalScrollBar()->sizeHint().width();
+        table->setMinimumWidth(width);
     };
     refill(*v);
     follow(v, table, [refill](HostValue& m, HostValue::Change, int32) { refill(m); });
@@ -314,6 +357,11 @@ void QtPresenter::buildForm(std::vector<FormControl>& controls, QVBoxLayout* lay
         }
         h->addWidget(w);
         layout->addWidget(row);
+        // A control its controller makes inactive may be hidden, not greyed.
+        if (c.attr("inactive") == "hidden") {
+            row->setVisible(v->isActive());
+            follow(v, row, [row](HostValue& x, HostValue::Change, int32) { row->setVisible(x.isActive()); });
+        }
     }
     layout->addStretch(1);
 }
@@ -321,6 +369,8 @@ void QtPresenter::buildForm(std::vector<FormControl>& controls, QVBoxLayout* lay
 QWidget* QtPresenter::tabsWidget(FormControl& c, QWidget* parent)
 {
     auto* tabs = new QTabWidget(parent);
+    // Every tab in sight: the window is made as wide as its tabs.
+    tabs->setUsesScrollButtons(false);
     std::vector<int32> indexes;             // page index of each tab
     std::vector<IPtr<HostValue>> pickers;   // what picking each tab sets
     for (FormControl& page : c.children) {
@@ -357,7 +407,10 @@ QWidget* QtPresenter::tabsWidget(FormControl& c, QWidget* parent)
     return tabs;
 }
 
-QtPresenter::QtPresenter(ScriptedAnswers& a) : answers(a) {}
+QtPresenter::QtPresenter(ScriptedAnswers& a) : answers(a)
+{
+    clock.start();
+}
 
 QtPresenter::~QtPresenter()
 {
@@ -405,36 +458,75 @@ void QtPresenter::showWindow(Window& window)
     if (window.isDialog())
         return;  // dialogs are shown by runDialog
     QPointer<QWidget>& w = widgets[&window];
-    const bool opening = !w;
-    if (opening) {
+    if (!w) {
         auto* made = new WindowWidget(&window);
         made->setObjectName(qt(window.getName()));
         made->opening = true;
-        QTimer::singleShot(0, made, [made]() { made->opening = false; });
         w = made;
+        fill(window, w);
+        QPointer<WindowWidget> guard(made);
+        QTimer::singleShot(0, made, [this, guard]() {
+            if (guard)
+                showOpened(guard);
+        });
+        return;
     }
     fill(window, w);
-    // A window already shown keeps its place and size; one of a title seen
-    // before (closed and built again) comes back where it was.
-    if (opening) {
-        fitToScreen(w);
-        placeAsBefore(window, w);
-    }
+    // A window already shown keeps its place and size.
+    if (static_cast<WindowWidget*>(w.data())->opening)
+        return;
     w->show();
     w->raise();
     w->activateWindow();
 }
 
+void QtPresenter::showOpened(WindowWidget* widget)
+{
+    widget->opening = false;
+    if (widget->hostClosing)
+        return;
+    for (auto& w : widgets) {
+        if (w.second != widget)
+            continue;
+        fitToScreen(widget);
+        placeAsBefore(*w.first, widget);
+        widget->show();
+        widget->raise();
+        widget->activateWindow();
+        return;
+    }
+}
+
 void QtPresenter::placeAsBefore(Window& window, QWidget* widget)
 {
     // A window of that title still shown is one this replaces (its
-    // extension may close it only after opening the new one): its place,
-    // else where the last one was when it closed.
+    // extension may close it only after opening the new one): its place.
     const std::string title = window.titleText();
     QRect place;
     for (auto& w : widgets)
         if (w.first != &window && w.second && w.second->isVisible() && w.first->titleText() == title)
             place = QRect(w.second->pos(), w.second->size());
+    // One the host closed moments ago and builds again: of this title, else
+    // of this kind for other numbers (its track moved to other ports).
+    const qint64 now = clock.elapsed();
+    handedOn.erase(std::remove_if(handedOn.begin(), handedOn.end(),
+                                  [&](const HandedOn& h) { return now - h.at > kHandOnMs; }),
+                   handedOn.end());
+    auto same = [&](bool exact) {
+        return std::find_if(handedOn.begin(), handedOn.end(), [&](const HandedOn& h) {
+            return h.name == window.getName() &&
+                   (exact ? h.title == title : withoutNumbers(h.title) == withoutNumbers(title));
+        });
+    };
+    auto heir = same(true);
+    if (heir == handedOn.end())
+        heir = same(false);
+    if (heir != handedOn.end()) {
+        if (place.isNull())
+            place = heir->place;
+        handedOn.erase(heir);
+    }
+    // Else where the last one of its title was when it closed.
     auto closed = places.find(title);
     if (place.isNull() && closed != places.end())
         place = closed->second;
@@ -451,8 +543,14 @@ void QtPresenter::hideWindow(Window& window)
     if (it == widgets.end())
         return;
     if (auto* w = static_cast<WindowWidget*>(it->second.data())) {
-        if (w->isVisible())
-            places[window.titleText()] = QRect(w->pos(), w->size());
+        if (w->isVisible()) {
+            const QRect place(w->pos(), w->size());
+            places[window.titleText()] = place;
+            // Closed by the host on its own (not by the person, nor on a
+            // person's edit): a window built in its stead takes its place.
+            if (!w->userClosing && userEdits == 0)
+                handedOn.push_back({window.getName(), window.titleText(), place, clock.elapsed()});
+        }
         w->hostClosing = true;
         w->hide();
         // A plug-in's view leaves now: its module may end it right after
@@ -470,12 +568,10 @@ void QtPresenter::updateWindow(Window& window)
     auto it = widgets.find(&window);
     if (it == widgets.end() || !it->second)
         return;
-    auto* w = static_cast<WindowWidget*>(it->second.data());
-    const bool renamed = w->windowTitle() != qt(window.titleText());
-    fill(window, w);
-    if (w->opening && renamed)
-        placeAsBefore(window, w);
-    if (window.isFront())
+    // Renamed or rebuilt: a window shown stays where it is; one still
+    // opening is placed by its final title when it shows.
+    fill(window, it->second);
+    if (window.isFront() && it->second->isVisible())
         it->second->raise();
 }
 

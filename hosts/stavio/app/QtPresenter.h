@@ -12,6 +12,7 @@
 
 #include "Presenter.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QRect>
@@ -19,10 +20,13 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 class QVBoxLayout;
 
 namespace stavio {
+
+class WindowWidget;
 
 // [main thread] all methods.
 class QtPresenter : public QObject, public Presenter {
@@ -45,13 +49,26 @@ public:
 private:
     static QWidget* tabsWidget(FormControl& tabs, QWidget* parent);
     void fill(Window& window, QWidget* widget);
+    // A window built on opening, shown once the opening call returned.
+    void showOpened(WindowWidget* widget);
     // A new window where the one of its title it replaces is, or where the
-    // last one of its title was when it closed; else where it was put.
+    // window it was built in the stead of was, or where the last one of its
+    // title was when it closed; else where it was put.
     void placeAsBefore(Window& window, QWidget* widget);
     ScriptedAnswers& answers;
     std::map<Window*, QPointer<QWidget>> widgets;
     // Where the windows of each title were when they last closed.
     std::map<std::string, QRect> places;
+    // Windows the host closed on its own a moment ago, by description name
+    // and title: a window built in one's stead takes its place.
+    struct HandedOn {
+        std::string name;
+        std::string title;
+        QRect place;
+        qint64 at;
+    };
+    std::vector<HandedOn> handedOn;
+    QElapsedTimer clock;
 };
 
 } // namespace stavio

@@ -19,6 +19,8 @@
 //       </tabs>                                       to 1, not the integer
 // An integer combo or slider shows its numbers as texts: items="A|B|C" (from
 // the minimum up), or rows="matrix" (the row names of that matrix value).
+// A control with inactive="hidden" is hidden while its value is inactive
+// (others are greyed).
 //       <if condition="showSettings"> ... </if>       when testCondition answers 0
 //       <subview controller="hardware0" template="HardwarePage"/>
 //       <view name="editor"/>                         the controller's IViewBuilder

@@ -98,17 +98,30 @@ IPtr<Project> ProjectService::newProject(const std::string& title)
 
 IPtr<Project> ProjectService::openProject(const std::string& path, std::string& error)
 {
+    IPtr<Project> p = readProject(path, error);
+    if (p)
+        addOpened(p);
+    return p;
+}
+
+IPtr<Project> ProjectService::readProject(const std::string& path, std::string& error)
+{
     ZQ_EXPECT_MAIN_THREAD();
     IPtr<Project> p = Project::load(path, error);
-    if (!p) {
+    if (!p)
         log.line("project not opened: " + error);
-        return p;
-    }
+    return p;
+}
+
+void ProjectService::addOpened(const IPtr<Project>& p)
+{
+    ZQ_EXPECT_MAIN_THREAD();
+    if (!p || isOpen(p.get()))
+        return;
     projects.push_back(p);
     each([&](IProjectNotification* n) { n->projectAdded(p.get()); });
     activate(p.get());
-    log.line("project " + path + " opened");
-    return p;
+    log.line(std::string("project ") + p->getPath() + " opened");
 }
 
 void ProjectService::deactivateCurrent()

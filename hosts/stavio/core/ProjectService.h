@@ -35,7 +35,13 @@ public:
 
     // A new project on the mixer's default tracks; made current.
     IPtr<Project> newProject(const std::string& title);
+    // Reads the file first: one that does not open changes nothing.
     IPtr<Project> openProject(const std::string& path, std::string& error);
+    // The two halves of openProject, for a caller that closes the current
+    // project in between: the file read and checked (nothing else changes),
+    // then the read project added and made current.
+    IPtr<Project> readProject(const std::string& path, std::string& error);
+    void addOpened(const IPtr<Project>& project);
     bool activate(Project* project);
     // The current project with the mixer's tracks and rate; empty path: its own.
     bool saveProject(const std::string& path, std::string& error);

@@ -17,7 +17,9 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QHeaderView>
 #include <QScrollBar>
+#include <QTableWidget>
 #include <QTabWidget>
 
 #include <cstring>
@@ -134,13 +136,21 @@ const char* const kDescription = R"(<description>
   </template>
 </description>)";
 
+// A window with a table alone, and a control that hides while inactive.
+const char* const kTableDescription = R"(<description>
+  <window name="Form" title="Form">
+    <matrix value="matrix" label="Return Level"/>
+    <check value="inactive" label="Hidden" inactive="hidden"/>
+  </window>
+</description>)";
+
 class FormTest : public ::testing::Test {
 protected:
-    void open(Presenter* presenter)
+    void open(Presenter* presenter, const char* text = kDescription)
     {
         registry.setPresenter(presenter);
         description = new GuiDescription(registry);
-        ASSERT_EQ(description->loadDescriptionText(kDescription), resultOk) << description->lastError();
+        ASSERT_EQ(description->loadDescriptionText(text), resultOk) << description->lastError();
         IWindow* w = nullptr;
         ASSERT_EQ(description->createWindow("Form", controller, &w), resultOk);
         window = static_cast<Window*>(w);
@@ -214,6 +224,7 @@ TEST_F(FormTest, QtShowsTheTextsReadOnlyTextsDisabledControlsAndScrolls)
     ScriptedAnswers answers;
     QtPresenter qt(answers);
     open(&qt);
+    QApplication::processEvents();  // shown once its opening call returned
     QWidget* shown = nullptr;
     for (QWidget* top : QApplication::topLevelWidgets())
         if (top->objectName() == "Form" && top->isVisible())
@@ -276,6 +287,48 @@ TEST_F(FormTest, QtShowsTheTextsReadOnlyTextsDisabledControlsAndScrolls)
     ASSERT_NE(scroll, nullptr);
     QApplication::processEvents();
     EXPECT_GT(scroll->verticalScrollBar()->maximum(), 0);
+    window->close(true);
+    registry.setPresenter(nullptr);
+}
+
+// A table alone in its window shows every column's header whole; a control
+// marked inactive="hidden" is hidden while its value is inactive, not greyed.
+TEST_F(FormTest, ATableShowsItsWholeHeaderAndAnInactiveControlMayHide)
+{
+    app();
+    ScriptedAnswers answers;
+    QtPresenter qt(answers);
+    controller->value("matrix").setRowCount(12);  // more than it shows: it scrolls
+    open(&qt, kTableDescription);
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();  // shown, laid out, the header's sections fitted
+    QWidget* shown = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->objectName() == "Form" && top->isVisible())
+            shown = top;
+    ASSERT_NE(shown, nullptr);
+
+    auto* table = shown->findChild<QTableWidget*>();
+    ASSERT_NE(table, nullptr);
+    QHeaderView* header = table->horizontalHeader();
+    for (int c = 0; c < table->columnCount(); ++c) {
+        const std::string what = table->horizontalHeaderItem(c)->text().toStdString();
+        EXPECT_GE(header->sectionSize(c), header->sectionSizeHint(c)) << what << " is cut";
+        EXPECT_LE(header->sectionViewportPosition(c) + header->sectionSize(c), header->viewport()->width())
+            << what << " runs past the table";
+    }
+
+    QCheckBox* hidden = nullptr;
+    for (QCheckBox* b : shown->findChildren<QCheckBox*>())
+        if (b->text() == "Hidden")
+            hidden = b;
+    ASSERT_NE(hidden, nullptr);
+    EXPECT_FALSE(hidden->isVisible());
+    controller->value("inactive").setActive(true);
+    EXPECT_TRUE(hidden->isVisible());
+    EXPECT_TRUE(hidden->isEnabled());
+    controller->value("inactive").setActive(false);
+    EXPECT_FALSE(hidden->isVisible());
     window->close(true);
     registry.setPresenter(nullptr);
 }

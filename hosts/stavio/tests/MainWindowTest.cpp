@@ -13,6 +13,7 @@
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <fstream>
 #include <sys/stat.h>
 
 namespace stavio_test {
@@ -132,21 +133,32 @@ TEST_F(MainWindowTest, TracksSavedAndOpenedAgainThroughTheFileActions)
 
 TEST_F(MainWindowTest, FailuresAreReportedAndTheProjectStays)
 {
-    // An unreadable file: reported, and the host still has a project.
+    // Files that do not open: reported before anything else, and the open
+    // project stays as it is, changes and all.
     trigger("actionAddTrack");
-    saveAnswer = 1;  // discard
-    path = dir.file("missing.stavio");
-    trigger("actionOpen");
-    ASSERT_EQ(asked.size(), 4u);
-    EXPECT_EQ(asked[2], "save changes to A");
-    EXPECT_EQ(asked[3].rfind("report ", 0), 0u);
-    ASSERT_NE(host->getProjectService().currentProject(), nullptr);
+    Project* open = host->getProjectService().currentProject();
+    saveAnswer = 1;  // discard, were it asked
+    std::ofstream(dir.file("notes.stavio")) << "Notes for the session\n";
+    for (const char* name : {"missing.stavio", "notes.stavio"}) {
+        SCOPED_TRACE(name);
+        asked.clear();
+        path = dir.file(name);
+        trigger("actionOpen");
+        ASSERT_EQ(asked.size(), 2u);
+        EXPECT_EQ(asked[0], "open");
+        EXPECT_EQ(asked[1].rfind("report ", 0), 0u) << asked[1];
+        EXPECT_NE(asked[1].find("could not be opened"), std::string::npos) << asked[1];
+        EXPECT_EQ(host->getProjectService().currentProject(), open);
+        EXPECT_EQ(host->getProjectService().getProjects().size(), 1u);
+        EXPECT_TRUE(open->isDirty());
+        EXPECT_NE(host->getMixer().findChannel("Mic", true), nullptr) << "the open project's track went";
+    }
+    asked.clear();
 
-    // A taken name is refused with a word.
+    // A taken name ("Mic" stayed) is refused with a word.
     asked.clear();
     trigger("actionAddTrack");
-    trigger("actionAddTrack");
-    EXPECT_EQ(asked.size(), 3u);
+    EXPECT_EQ(asked.size(), 2u);
     EXPECT_EQ(asked.back().rfind("report ", 0), 0u);
 
     // Nothing selected: nothing to move or remove.
@@ -235,6 +247,8 @@ TEST_F(MainWindowTest, AProjectWhoseSaveFailsStaysOpenAndMarked)
         {"file panel cancelled", ""},
         {"folder not writable", dir.file("no such folder/x.stavio")},
     };
+    // The project to open is one that opens.
+    std::ofstream(dir.file("b.stavio")) << "stavio-project 1\ntitle\tB\nattributes\nend\n";
     for (const Case& c : saves) {
         for (const char* closing : {"actionNew", "actionOpen", "close"}) {
             SCOPED_TRACE(std::string(c.what) + ", " + closing);
@@ -400,6 +414,42 @@ TEST_F(MainWindowTest, AddTrackProposesTheNextFreeName)
         };
         trigger("actionAddTrack");
         EXPECT_EQ(proposed, c.proposed);
+    }
+}
+
+// Add Track proposes the first input no track uses (the first input when
+// every one is used), and the track added is the one selected.
+TEST_F(MainWindowTest, AddTrackProposesTheFirstFreeInputAndSelectsTheNewTrack)
+{
+    std::vector<std::string> proposed;
+    window->editTrack = [&](TrackConfig& t, bool) {
+        proposed = t.ports;
+        t.name = "Mic " + std::to_string(host->getMixer().getTracks().size());
+        return true;
+    };
+    select("Audio 1");
+    struct Case {
+        std::vector<std::string> before;  // the tracks' inputs before (one each)
+        const char* proposed;
+    };
+    const Case cases[] = {
+        {{}, "ZQ640 Analog In 3"},  // Audio 1 has 1 and 2
+        {{"ZQ640 Analog In 4"}, "ZQ640 Analog In 3"},
+        {{"ZQ640 Analog In 3", "ZQ640 Analog In 5"}, "ZQ640 Analog In 4"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.proposed);
+        std::vector<TrackConfig> tracks = {{"Audio 1", true, {"ZQ640 Analog In 1", "ZQ640 Analog In 2"}}};
+        for (const std::string& port : c.before)
+            tracks.push_back({"On " + port, true, {port}});
+        host->getMixer().setTracks(tracks);
+        window->refresh();
+        trigger("actionAddTrack");
+        EXPECT_EQ(proposed, std::vector<std::string>{c.proposed});
+        TrackConfig selected;
+        ASSERT_TRUE(window->selectedTrack(selected));
+        EXPECT_EQ(selected.ports, std::vector<std::string>{c.proposed}) << selected.name;
+        EXPECT_EQ(selected.name, host->getMixer().getTracks().back().name);
     }
 }
 

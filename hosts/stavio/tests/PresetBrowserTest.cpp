@@ -458,6 +458,7 @@ TEST_F(PresetBrowserTest, TheQtWindowShowsTheBrowserBesideTheEditor)
 
     BrowserWindow window(*host, browser.get());
     ASSERT_TRUE(window.open());
+    QApplication::processEvents();  // shown once its opening call returned
 
     QWidget* shown = nullptr;
     for (QWidget* top : QApplication::topLevelWidgets())

@@ -26,6 +26,7 @@ TEST_F(HostTest, QtWindowFollowsTheValuesAndReportsUserChanges)
     ASSERT_TRUE(host->getDeviceService().openMenuEntry("Test Hardware Setup"));
     Window* w = host->getWindows().findOpen("TestPanel");
     ASSERT_NE(w, nullptr);
+    QApplication::processEvents();  // shown once its opening call returned
 
     QWidget* shown = nullptr;
     for (QWidget* top : QApplication::topLevelWidgets())
@@ -153,6 +154,121 @@ TEST(QtPresenterEditor, AClosedWindowTakesThePlugInViewOffAtOnce)
     EXPECT_FALSE(editor->onParent) << "still attached after the close";
     window->dispose();
     QApplication::processEvents();
+}
+
+} // namespace stavio_test
+
+namespace stavio_test {
+
+namespace {
+
+// Windows of one description entry ("KorvaneQpxEditor55", first titled
+// "Editor" as the description has it) on a presenter of their own.
+class QtPlaces : public ::testing::Test {
+protected:
+    void SetUp() override { app(); }
+    void TearDown() override
+    {
+        for (auto& w : windows)
+            w->dispose();
+        windows.clear();
+        QApplication::processEvents();
+    }
+    // Opened and named as an extension does it: open, then the title.
+    Window& open(const char* title)
+    {
+        GuiNode label{"label", {{"text", "strip"}}, {}};
+        GuiNode node{"window", {{"name", "KorvaneQpxEditor55"}, {"title", "Editor"}}, {label}};
+        windows.emplace_back(new Window(registry, nullptr, node, nullptr), false);
+        windows.back()->open();
+        windows.back()->setTitle(toText16(title).c_str());
+        return *windows.back();
+    }
+    // The shown window of that title, else null.
+    static QWidget* shown(const QString& title)
+    {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->isVisible() && top->windowTitle() == title)
+                return top;
+        return nullptr;
+    }
+    static QPoint at(QWidget* w) { return w ? w->pos() : QPoint(-1, -1); }
+
+    ScriptedAnswers answers;
+    QtPresenter presenter{answers};
+    WindowRegistry registry{&presenter};
+    std::vector<IPtr<Window>> windows;
+};
+
+} // namespace
+
+// A window opened and named in one call shows once, under its name and
+// where a window of that name was: never as "Editor" where it was put.
+TEST_F(QtPlaces, AWindowNamedAsItOpensShowsOnceWhereItsNameWas)
+{
+    Window& first = open("Strip 1-2");
+    QApplication::processEvents();
+    ASSERT_NE(shown("Strip 1-2"), nullptr);
+    shown("Strip 1-2")->move(310, 220);
+    first.close(true);
+    QApplication::processEvents();
+
+    open("Strip 1-2");
+    EXPECT_EQ(shown("Editor"), nullptr) << "shown before its name was given";
+    EXPECT_EQ(shown("Strip 1-2"), nullptr) << "shown before the opening call returned";
+    QApplication::processEvents();
+    EXPECT_EQ(shown("Editor"), nullptr);
+    EXPECT_EQ(at(shown("Strip 1-2")), QPoint(310, 220));
+}
+
+// A window once shown stays where it is when renamed, also to the name of
+// a window that closed elsewhere.
+TEST_F(QtPlaces, AShownWindowRenamedKeepsItsPlace)
+{
+    Window& one = open("Mix One");
+    QApplication::processEvents();
+    ASSERT_NE(shown("Mix One"), nullptr);
+    shown("Mix One")->move(300, 200);
+    one.close(true);
+    QApplication::processEvents();
+
+    Window& two = open("Hall Two");
+    QApplication::processEvents();
+    ASSERT_NE(shown("Hall Two"), nullptr);
+    shown("Hall Two")->move(40, 50);
+    QApplication::processEvents();
+    two.setTitle(toText16("Mix One").c_str());
+    QApplication::processEvents();
+    EXPECT_EQ(at(shown("Mix One")), QPoint(40, 50)) << "jumped to the place of the window closed before";
+}
+
+// A window the host closes and builds again for other ports (its track
+// moved) comes back where it was, at its size; one the person closed hands
+// its place to no one.
+TEST_F(QtPlaces, AWindowBuiltAgainForOtherNumbersTakesThePlaceOfTheOneItReplaces)
+{
+    Window& first = open("ZQ640 Channel Strip 1-2");
+    QApplication::processEvents();
+    QWidget* w = shown("ZQ640 Channel Strip 1-2");
+    ASSERT_NE(w, nullptr);
+    const QRect place(QPoint(420, 130), w->size() + QSize(30, 20));
+    w->move(place.topLeft());
+    w->resize(place.size());
+    first.close(true);  // its controller went
+    open("ZQ640 Channel Strip 3-4");
+    QApplication::processEvents();
+    w = shown("ZQ640 Channel Strip 3-4");
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(QRect(w->pos(), w->size()), place);
+
+    // Closed by the person: the next one of other numbers is not put there.
+    w->move(500, 300);
+    w->close();
+    QApplication::processEvents();
+    ASSERT_EQ(shown("ZQ640 Channel Strip 3-4"), nullptr);
+    open("ZQ640 Channel Strip 5-6");
+    QApplication::processEvents();
+    EXPECT_NE(at(shown("ZQ640 Channel Strip 5-6")), QPoint(500, 300));
 }
 
 } // namespace stavio_test

@@ -145,6 +145,7 @@ protected:
     // The shown pane window of the track, else null.
     QWidget* paneWidget(const std::string& track)
     {
+        QApplication::processEvents();  // a window opened shows once its opening call returned
         for (QWidget* top : QApplication::topLevelWidgets())
             if (top->objectName() == "InputChannelPane" && top->isVisible() &&
                 top->windowTitle().toStdString() == track)

@@ -21,10 +21,8 @@ TEST_F(HWSetupTest, RoutingChoicesWriteTheirPatchParameters)
         uint32 source;
     } cases[] = {
         {"adat_A_Out1_2", 13, PatchDigital1Output, 13},
-        {"spdif_A_Out", 2, PatchDigital1Output, 2},
         {"adat_A_Out3_4", 5, PatchDigital2Output, 5},
         {"adat_B_Out1_2", 12, PatchDigital5Output, 12},
-        {"spdif_B_Out", 3, PatchDigital5Output, 3},
         {"lineOut5_6", 17, PatchLineOut3Output, 17},
         {"phonesSource1", 2, PatchHeadPhone2Output, 2},
     };
@@ -33,6 +31,63 @@ TEST_F(HWSetupTest, RoutingChoicesWriteTheirPatchParameters)
         EXPECT_TRUE(deviceHas(c.parameter, 0, c.source)) << c.list << " -> " << dev->get(c.parameter, 0);
     }
     EXPECT_EQ(device()->GetHPhonePopupIndex(kHeadPhone2), 2);
+
+    // Both ports in S/PDIF mode: their S/PDIF outputs write the parameter of
+    // their first pair.
+    choose("optical_A", 1);
+    choose("optical_B", 1);
+    const Case spdif[] = {
+        {"spdif_A_Out", 2, PatchDigital1Output, 2},
+        {"spdif_B_Out", 3, PatchDigital5Output, 3},
+    };
+    for (const Case& c : spdif) {
+        choose(c.list, c.entry);
+        EXPECT_TRUE(deviceHas(c.parameter, 0, c.source)) << c.list << " -> " << dev->get(c.parameter, 0);
+    }
+}
+
+// The lists of outputs the device lacks at its rate and port modes are
+// inactive (the window hides them), and a choice in one writes nothing: ADAT
+// pairs 5/6 and 7/8 above 48 kHz, a port's S/PDIF output in ADAT mode and
+// its ADAT outputs in S/PDIF mode.
+TEST_F(HWSetupTest, OutputsTheDeviceLacksAreInactiveAndWriteNothing)
+{
+    startReady();
+    struct Case {
+        uint32 rate;
+        int32 modeA;  // port B stays in ADAT mode
+        const char* usable;  // of the ten digital lists, in order: 1 usable
+    } cases[] = {
+        {48000, 0, "1111011110"},
+        {88200, 0, "1100011000"},
+        {96000, 1, "0000111000"},
+        {44100, 1, "0000111110"},
+    };
+    const char* lists[] = {"adat_A_Out1_2", "adat_A_Out3_4", "adat_A_Out5_6", "adat_A_Out7_8", "spdif_A_Out",
+                           "adat_B_Out1_2", "adat_B_Out3_4", "adat_B_Out5_6", "adat_B_Out7_8", "spdif_B_Out"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.rate) + (c.modeA ? " S/PDIF" : " ADAT"));
+        ASSERT_TRUE(dev->ctl("rate " + std::to_string(c.rate)).ok);
+        ASSERT_TRUE(idleUntil([&] { return device() && device()->record().sampleRate == c.rate; }));
+        page()->updateHWSetup();
+        choose("optical_A", c.modeA);
+        settle();
+        for (int n = 0; n < 10; ++n) {
+            IValue* list = value(lists[n]);
+            ASSERT_NE(list, nullptr) << lists[n];
+            const bool usable = c.usable[n] == '1';
+            EXPECT_EQ(list->isActive(), usable) << lists[n];
+            if (usable)
+                continue;
+            // The entry "Mix 4 L/R" chosen anyway (a script, a stale window).
+            const uint16 parameter = uint16(routingParameterOfTag(list->getTag()));
+            const uint32 before = dev->get(parameter, 0);
+            ASSERT_NE(before, 3u);
+            choose(lists[n], 3);
+            settle();
+            EXPECT_EQ(dev->get(parameter, 0), before) << lists[n] << " wrote " << parameter;
+        }
+    }
 }
 
 // A refresh shows the device's routing, high-pass frequency and reverb

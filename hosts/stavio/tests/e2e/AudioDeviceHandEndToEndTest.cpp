@@ -144,12 +144,16 @@ TEST_F(AudioDeviceHand, ChoosingTheInterfaceMovesTheTracksToItsPorts)
     EXPECT_TRUE(devsim::trafficSettles(*sim)) << "after the pane opened";
     EXPECT_TRUE(insertsAStrip("Audio 1", 0));
 
-    // Tracks > Add Track with what it proposes: a mono track on the first
-    // input, the one Audio 1 has. Its pane is refused with a word.
+    // Tracks > Add Track, a mono track put by hand on the first input, the
+    // one Audio 1 has (the dialog proposes a free one). Its pane is refused
+    // with a word.
     ASSERT_TRUE(focus(kMainWindow));
     keys->press(XK_t, {XK_Alt_L});
     keys->press(XK_a);
     ASSERT_TRUE(focus("Add Track"));
+    keys->press(XK_Tab);  // direction
+    keys->press(XK_Tab);  // port
+    keys->press(XK_Home);  // ZQ640 Analog In 1
     keys->press(XK_Return);
     EXPECT_TRUE(devsim::trafficSettles(*sim)) << "after the track was added";
     ASSERT_TRUE(focus(kMainWindow));

@@ -32,7 +32,11 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QHeaderView>
+#include <QTabBar>
 #include <QTabWidget>
+#include <QTableWidget>
+#include <QToolButton>
 
 #include <chrono>
 #include <cstdlib>
@@ -166,12 +170,13 @@ TEST_F(HardwareSetupWindow, PickedFromTheDeviceMenuItShowsTheValueTexts)
     Window* form = host->getWindows().findOpen("AudioHardwareSetupPanel");
     ASSERT_NE(form, nullptr);
 
-    // Within the screen, the rest of the form scrolls.
+    // Within the screen; what the window cannot hold scrolls.
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     EXPECT_LE(shown->height(), screen.height());
     auto* scroll = shown->findChild<QScrollArea*>("formScroll");
     ASSERT_NE(scroll, nullptr);
-    EXPECT_GT(scroll->verticalScrollBar()->maximum(), 0);
+    EXPECT_GE(scroll->viewport()->height() + scroll->verticalScrollBar()->maximum(),
+              scroll->widget()->minimumSizeHint().height());
 
     // No sub-controller's name is on show.
     for (QGroupBox* box : shown->findChildren<QGroupBox*>())
@@ -208,6 +213,53 @@ TEST_F(HardwareSetupWindow, PickedFromTheDeviceMenuItShowsTheValueTexts)
         QDir().mkpath(E2E_ARTIFACT_DIR);
         image.save(QString(E2E_ARTIFACT_DIR) + "/stavio-hardware-setup-" + name + ".png");
     }
+}
+
+// The window is as wide as its tabs (no scroll arrows beside them) and as
+// its tables (every column's header whole), within the screen.
+TEST_F(HardwareSetupWindow, ItsTabsAndItsTablesShowWhole)
+{
+    auto* devices = window->findChild<QMenu*>("deviceMenu");
+    ASSERT_NE(devices, nullptr);
+    QAction* drivers = menuEntry(devices, "Audio Device");
+    ASSERT_NE(drivers, nullptr);
+    QAction* zq = menuEntry(drivers->menu(), "Ostrel ZQ640");
+    ASSERT_NE(zq, nullptr);
+    zq->trigger();
+    ASSERT_TRUE(until([&] { return menuEntry(devices, "Audio Hardware Setup") != nullptr; }));
+    menuEntry(devices, "Audio Hardware Setup")->trigger();
+    QWidget* shown = nullptr;
+    ASSERT_TRUE(until([&] { return (shown = shownWindow("AudioHardwareSetupPanel")) != nullptr; }));
+    EXPECT_LE(shown->width(), QGuiApplication::primaryScreen()->availableGeometry().width());
+
+    auto* tabs = shown->findChild<QTabWidget*>();
+    ASSERT_NE(tabs, nullptr);
+    QTabBar* bar = tabs->tabBar();
+    ASSERT_EQ(bar->count(), 5);
+    for (QToolButton* arrow : bar->findChildren<QToolButton*>())
+        EXPECT_FALSE(arrow->isVisible()) << "the tabs scroll";
+    for (int i = 0; i < bar->count(); ++i)
+        EXPECT_TRUE(QRect(QPoint(0, 0), bar->size()).contains(bar->tabRect(i)))
+            << bar->tabText(i).toStdString() << " is not whole in sight";
+
+    // Each page in turn: its tables' headers whole.
+    int tables = 0;
+    for (int page = 0; page < tabs->count(); ++page) {
+        tabs->setCurrentIndex(page);
+        QApplication::processEvents();
+        for (QTableWidget* table : tabs->widget(page)->findChildren<QTableWidget*>()) {
+            ++tables;
+            QHeaderView* header = table->horizontalHeader();
+            for (int c = 0; c < table->columnCount(); ++c) {
+                const std::string what = tabs->tabText(page).toStdString() + ", column " +
+                                         table->horizontalHeaderItem(c)->text().toStdString();
+                EXPECT_GE(header->sectionSize(c), header->sectionSizeHint(c)) << what << " is cut";
+                EXPECT_LE(header->sectionViewportPosition(c) + header->sectionSize(c), header->viewport()->width())
+                    << what << " runs past the table";
+            }
+        }
+    }
+    EXPECT_EQ(tables, 2) << "the return levels and the master levels";
 }
 
 // The driver-setup module's dialog as a person answers it: the current

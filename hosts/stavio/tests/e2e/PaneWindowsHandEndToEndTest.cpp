@@ -6,8 +6,17 @@
 // closes them and its own open fresh and work. A device unplugged and
 // plugged back brings the track's pane back with the strip's editor. Adding,
 // moving and removing a track leaves the pane and editor windows where the
-// user put them. After each action the device's memory is read, its traffic
-// must settle, and the windows' places are read from the X server.
+// user put them, also the editor of the track that moved, whose title
+// changes. A file that is no project leaves the open one as it was; Add
+// Track proposes a free input; the hardware-setup window offers only the
+// outputs the device has. After each action the device's memory is read,
+// its traffic must settle, and the windows' places are read from the X
+// server.
+// Qt before the X headers, whose macros clash with its names.
+#include <QDir>
+#include <QFile>
+#include <QImage>
+
 #include "StavioHand.h"
 #include "TrafficBudget.h"
 
@@ -28,6 +37,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -37,6 +47,62 @@
 namespace {
 
 const int kOwnNames = exttest::useOwnHandoverNames("panewin");
+
+// Where each top-level window was when it was mapped, from the X server's
+// own notifications: a window that shows first and moves after is caught
+// however briefly it stood there.
+class MapWatch {
+public:
+    explicit MapWatch(const e2e::XSession& x) : display(XOpenDisplay(x.name().toUtf8().constData()))
+    {
+        if (display)
+            XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
+    }
+    ~MapWatch()
+    {
+        if (display)
+            XCloseDisplay(display);
+    }
+    MapWatch(const MapWatch&) = delete;
+    MapWatch& operator=(const MapWatch&) = delete;
+    bool ready() const { return display != nullptr; }
+    // Takes the notifications so far.
+    void take()
+    {
+        while (display && XPending(display) > 0) {
+            XEvent e;
+            XNextEvent(display, &e);
+            if (e.type == CreateNotify)
+                at[e.xcreatewindow.window] = QRect(e.xcreatewindow.x, e.xcreatewindow.y, e.xcreatewindow.width,
+                                                   e.xcreatewindow.height);
+            else if (e.type == ConfigureNotify)
+                at[e.xconfigure.window] =
+                    QRect(e.xconfigure.x, e.xconfigure.y, e.xconfigure.width, e.xconfigure.height);
+            else if (e.type == MapNotify)
+                mapped.push_back({e.xmap.window, at[e.xmap.window]});
+        }
+    }
+    // Where the windows now named `title` were when they were mapped.
+    std::vector<QRect> mappedAt(const QString& title)
+    {
+        take();
+        std::vector<QRect> out;
+        for (auto& m : mapped) {
+            char* name = nullptr;
+            if (XFetchName(display, m.first, &name) && name) {
+                if (QString::fromUtf8(name) == title)
+                    out.push_back(m.second);
+                XFree(name);
+            }
+        }
+        return out;
+    }
+
+private:
+    Display* display;
+    std::map<unsigned long, QRect> at;
+    std::vector<std::pair<unsigned long, QRect>> mapped;
+};
 
 const QString kPane = "Audio 1";
 const QString kEditor = "Ostrel ZQ640 Channel Strip 1-2";
@@ -315,11 +381,7 @@ TEST_F(PaneWindowsHand, TrackEditsLeaveThePaneAndEditorWhereTheUserPutThem)
     ASSERT_TRUE(focus({"Add Track"}));
     key("Control_L+a");
     type("Vox");
-    key("Tab");  // direction
-    key("Tab");  // port
-    key("Down");
-    key("Down");
-    key("Return");
+    key("Return");  // on the first input no track uses, the third
     ASSERT_TRUE(gone("Add Track"));
     stayed("after the track was added");
     // Its own pane (the last track's) turns the third input's phase.
@@ -448,4 +510,238 @@ TEST_F(PaneWindowsHand, TheEditorLoadsTheMixersPresetsThroughItsFileDialog)
     ASSERT_NO_FATAL_FAILURE(load("Warm.qpxpreset", 40));
     ASSERT_NO_FATAL_FAILURE(load(QString::fromStdString(elsewhere + "/Hot.qpxpreset"), 150));
     ASSERT_NO_FATAL_FAILURE(load("Mild.qpxpreset", 90));
+}
+
+// The editor of a track that moves to other ports is built anew under the
+// title of its new ports: it comes back where the user put it, at its size,
+// and goes back there when the track moves back.
+TEST_F(PaneWindowsHand, AnEditorKeepsItsPlaceWhenItsOwnTrackMoves)
+{
+    ASSERT_NO_FATAL_FAILURE(startOnInterface());
+    ASSERT_NO_FATAL_FAILURE(openPane("Untitled"));
+    ASSERT_NO_FATAL_FAILURE(insertPost());
+    ASSERT_NO_FATAL_FAILURE(editInsert());
+    const QRect editorAt(500, 90, x->findWindow(kEditor).width(), x->findWindow(kEditor).height());
+    ASSERT_TRUE(x->placeWindow(kEditor, editorAt));
+    ASSERT_TRUE(devsim::waitUntil([&] { return x->findWindow(kEditor) == editorAt; }, 5000));
+
+    const QString moved = "Ostrel ZQ640 Channel Strip 3-4";
+    // Tracks > Move Track: "Audio 1" to inputs 3 and 4, then back to 1 and 2.
+    auto moveAudio1 = [&](int steps, const QString& editor) {
+        ASSERT_TRUE(focus(main("Untitled")));
+        key("Home");
+        key("Alt_L+t");
+        key("m");
+        ASSERT_TRUE(focus({"Move Track"}));
+        for (int i = 0; i < std::abs(steps); ++i)
+            key(steps > 0 ? "Down" : "Up");
+        key("Tab");
+        for (int i = 0; i < std::abs(steps); ++i)
+            key(steps > 0 ? "Down" : "Up");
+        key("Return");
+        ASSERT_TRUE(gone("Move Track"));
+        EXPECT_TRUE(devsim::trafficSettles(*sim)) << "after the move";
+        ASSERT_TRUE(shown(editor, 30000)) << "no editor " << editor.toStdString();
+        e2e::pause(3000);
+        const QRect at = x->findWindow(editor);
+        EXPECT_EQ(at, editorAt) << editor.toStdString() << " at (" << at.x() << ", " << at.y() << ") " << at.width()
+                                << "x" << at.height();
+    };
+    ASSERT_NO_FATAL_FAILURE(moveAudio1(2, moved));
+    EXPECT_TRUE(x->findWindow(kEditor).isEmpty()) << "the editor of the old ports stayed";
+    ASSERT_NO_FATAL_FAILURE(moveAudio1(-2, kEditor));
+
+    // Saved with its editor open and opened again through File > Open: the
+    // editor shows where it was, and nowhere before.
+    ASSERT_NO_FATAL_FAILURE(saveAs("Untitled", "moves"));
+    MapWatch maps(*x);
+    ASSERT_TRUE(maps.ready());
+    maps.take();
+    ASSERT_TRUE(focus(main("moves.stavio")));
+    key("Alt_L+f");
+    key("o");
+    ASSERT_TRUE(focus({"Open Project"}));
+    key("Control_L+a");
+    type("moves.stavio");
+    key("Return");
+    ASSERT_TRUE(gone("Open Project"));
+    ASSERT_TRUE(devsim::waitUntil(
+        [&] {
+            maps.take();
+            return !maps.mappedAt(kEditor).empty();
+        },
+        60000))
+        << "the project's editor did not open again";
+    EXPECT_TRUE(devsim::trafficSettles(*sim)) << "after opening";
+    e2e::pause(2000);
+    EXPECT_EQ(x->findWindow(kEditor), editorAt);
+    for (const QRect& r : maps.mappedAt(kEditor))
+        EXPECT_EQ(r, editorAt) << "the editor showed at (" << r.x() << ", " << r.y() << ") " << r.width() << "x"
+                               << r.height() << " first";
+    EXPECT_TRUE(maps.mappedAt("Editor").empty()) << "a window showed as \"Editor\"";
+}
+
+// File > Open of a file that is no project (a text file named like one):
+// it is said, and the open project stays with its pane, its editor and its
+// strip, and the device keeps every value; the project is saved as it was.
+TEST_F(PaneWindowsHand, AFileThatDoesNotOpenLeavesTheProjectAndTheDevice)
+{
+    ASSERT_NO_FATAL_FAILURE(startOnInterface());
+    ASSERT_NO_FATAL_FAILURE(openPane("Untitled"));
+    ASSERT_NO_FATAL_FAILURE(insertPost());
+    ASSERT_NO_FATAL_FAILURE(saveAs("Untitled", "kept"));
+    ASSERT_NO_FATAL_FAILURE(editInsert());
+    const uint32_t strip = sim->get(ChFxInsPostPatch, 0);
+    const uint32_t right = sim->get(ChFxInsPostPatch, 1);
+    ASSERT_NE(strip, 0u);
+    ASSERT_NE(right, 0u);
+    const uint16_t block = uint16_t(strip - 1);
+    ASSERT_TRUE(sim->ctl("set " + std::to_string(FxCompDrive) + " " + std::to_string(block) + " 99").ok);
+    EXPECT_TRUE(devsim::trafficSettles(*sim)) << "after the drive";
+    const QString notes = QString::fromStdString(dir.file("Documents/notes.stavio"));
+    {
+        QFile f(notes);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("Notes for the session: mics on 1 and 2.\n");
+    }
+
+    ASSERT_TRUE(focus(main("kept.stavio")));
+    key("Alt_L+f");
+    key("o");
+    ASSERT_TRUE(focus({"Open Project"}));
+    key("Control_L+a");
+    type("notes.stavio");
+    key("Return");
+    ASSERT_TRUE(gone("Open Project"));
+    // The warning names the file and why; the project is still the one open.
+    ASSERT_TRUE(shown("Stavio", 20000)) << "no warning";
+    EXPECT_FALSE(x->findWindow("kept.stavio - Stavio").isEmpty() && x->findWindow("kept.stavio* - Stavio").isEmpty())
+        << "the project went before the file was read";
+    // Every message answered.
+    EXPECT_TRUE(devsim::waitUntil(
+        [&] {
+            if (x->focusWindow("Stavio"))
+                key("Return");
+            e2e::pause(500);
+            return x->findWindow("Stavio").isEmpty();
+        },
+        20000));
+    EXPECT_TRUE(devsim::trafficSettles(*sim)) << "after the failed open";
+    e2e::pause(3000);
+
+    EXPECT_FALSE(x->findWindow(kPane).isEmpty()) << "the pane went";
+    EXPECT_FALSE(x->findWindow(kEditor).isEmpty()) << "the editor went";
+    EXPECT_TRUE(x->findWindow("Untitled - Stavio").isEmpty()) << "an empty project took its place";
+    EXPECT_EQ(sim->get(ChFxInsPostPatch, 0), strip);
+    EXPECT_EQ(sim->get(ChFxInsPostPatch, 1), right);
+    EXPECT_EQ(sim->get(FxCompDrive, block), 99u);
+
+    // The open project is still the one saved: File > Save writes it again
+    // with its strip.
+    ASSERT_TRUE(focus(main("kept.stavio")));
+    key("Control_L+s");
+    EXPECT_TRUE(devsim::trafficSettles(*sim)) << "after saving";
+    QFile saved(QString::fromStdString(dir.file("Documents/kept.stavio")));
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QByteArray text = saved.readAll();
+    EXPECT_TRUE(text.contains("Audio 1")) << text.constData();
+    EXPECT_TRUE(text.contains("\tDRIVE0-0\t99\n")) << text.constData();
+}
+
+// Tracks > Add Track proposes the first input no track uses, and the new
+// track is the one selected: accepted as proposed, its pane opens at once
+// from the menu and works on that input.
+TEST_F(PaneWindowsHand, AddTrackProposesAFreeInputAndSelectsTheNewTrack)
+{
+    ASSERT_NO_FATAL_FAILURE(startOnInterface());
+    ASSERT_TRUE(focus(main("Untitled")));
+    key("Home");
+    key("Alt_L+t");
+    key("a");
+    ASSERT_TRUE(focus({"Add Track"}));
+    key("Return");  // "Audio 2" as proposed
+    ASSERT_TRUE(gone("Add Track"));
+    EXPECT_TRUE(devsim::trafficSettles(*sim)) << "after the track was added";
+
+    // Tracks > Track Pane on the selection, as it is.
+    ASSERT_TRUE(devsim::waitUntil(
+        [&] {
+            if (!focus(main("Untitled")))
+                return false;
+            key("Alt_L+t");
+            key("p");
+            if (shown("Audio 2", 3000))
+                return true;
+            if (x->focusWindow("Stavio"))
+                key("Return");  // "has no pane" (yet)
+            e2e::pause(1000);
+            return false;
+        },
+        60000))
+        << "no pane for the new track";
+    EXPECT_TRUE(x->findWindow(kPane).isEmpty()) << "the pane of the track selected before opened";
+    EXPECT_TRUE(devsim::trafficSettles(*sim)) << "after the pane opened";
+    ASSERT_TRUE(focus({"Audio 2"}));
+    key("Tab");
+    key("Tab");
+    key("space");  // phase
+    EXPECT_TRUE(devsim::waitUntil([&] { return sim->get(ChPhaseOnf, 2) == 1; }, 10000)) << "Audio 2 is not on input 3";
+    EXPECT_EQ(sim->get(ChPhaseOnf, 0), 0u) << "Audio 1's input turned";
+    EXPECT_TRUE(devsim::trafficSettles(*sim)) << "after the phase";
+
+    ASSERT_NO_FATAL_FAILURE(saveAs("Untitled", "added"));
+    QFile saved(QString::fromStdString(dir.file("Documents/added.stavio")));
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(saved.readAll().contains("track\tin\tAudio 2\tZQ640 Analog In 3\n"));
+}
+
+// The hardware-setup window at 88.2 kHz with both optical ports in ADAT
+// mode: its Output Routing tab offers the outputs the device has, in order,
+// and no other: not ADAT A and B OUT 5/6 and 7/8, which do not exist at that
+// rate, nor the S/PDIF outputs of ports in ADAT mode (whose lists write the
+// first ADAT pair's parameter). A person goes through it with the keyboard:
+// Tab to the k-th list, Down k times.
+TEST_F(PaneWindowsHand, TheHardwareSetupWindowOffersTheOutputsTheDeviceHas)
+{
+    ASSERT_NO_FATAL_FAILURE(startOnInterface());
+    ASSERT_TRUE(sim->ctl("rate 88200").ok);
+    ASSERT_TRUE(sim->ctl("set " + std::to_string(SysDigitalMode) + " 0 0").ok);
+    for (uint16_t id = PatchLineOut1Output; id <= PatchDigital8Output; ++id)
+        ASSERT_TRUE(sim->ctl("set " + std::to_string(id) + " 0 0").ok);
+    EXPECT_TRUE(devsim::trafficSettles(*sim, 20000)) << "after the rate";
+    e2e::pause(2000);
+
+    // Devices > Audio Hardware Setup, the extension's entry (the first).
+    const QString title = "Ostrel ZQ640 Hardware Setup";
+    ASSERT_TRUE(devsim::waitUntil(
+        [&] {
+            if (!focus(main("Untitled")))
+                return false;
+            key("Alt_L+d");
+            key("Return");
+            return shown(title, 3000);
+        },
+        60000));
+    EXPECT_TRUE(devsim::trafficSettles(*sim)) << "after the window opened";
+    ASSERT_TRUE(focus({title}));
+    key("Control_L+Tab");
+    key("Control_L+Tab");  // Output Routing
+    QDir().mkpath(E2E_ARTIFACT_DIR);
+    x->grab(x->findWindow(title)).save(QString(E2E_ARTIFACT_DIR) + "/stavio-output-routing-88200.png");
+    for (int k = 1; k <= 8; ++k) {
+        key("Tab");
+        for (int i = 0; i < k; ++i)
+            key("Down");
+    }
+    EXPECT_TRUE(devsim::trafficSettles(*sim)) << "after the choices";
+    // The k-th entry of each list: a mix, a DAW out, then (on a digital
+    // output at this rate, after four mixes and four DAW outs) an analog input.
+    const std::pair<uint16_t, uint32_t> chosen[] = {
+        {PatchLineOut1Output, 1}, {PatchLineOut2Output, 2}, {PatchLineOut3Output, 3}, {PatchLineOut4Output, 4},
+        {PatchDigital1Output, 5}, {PatchDigital2Output, 6}, {PatchDigital5Output, 7}, {PatchDigital6Output, 12},
+    };
+    for (auto& c : chosen)
+        EXPECT_EQ(sim->get(c.first, 0), c.second) << c.first;
+    for (uint16_t id : {PatchDigital3Output, PatchDigital4Output, PatchDigital7Output, PatchDigital8Output})
+        EXPECT_EQ(sim->get(id, 0), 0u) << id << " is no output at 88.2 kHz, and was written";
 }
