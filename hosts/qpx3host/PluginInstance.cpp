@@ -8,7 +8,6 @@
 #include "PlugFrame.h"
 #include "SafeFile.h"
 
-#include "sdk/base/streams/filestream.h"
 #include "sdk/base/streams/presetfile.h"
 
 #include "CFRunLoop.h"
@@ -31,11 +30,6 @@ void releaseAndClear(T*& p)
         p->release();
         p = nullptr;
     }
-}
-
-std::string errnoText()
-{
-    return std::strerror(errno);
 }
 
 } // namespace
@@ -389,11 +383,14 @@ bool PluginInstance::savePreset(const std::string& path, const char8* metaInfo, 
 
 bool PluginInstance::loadPreset(const std::string& path, std::string& error)
 {
-    Qpx::FileStream* stream = Qpx::FileStream::open(path.c_str(), "rb");
-    if (!stream) {
-        error = "cannot read " + path + ": " + errnoText();
+    // Read whole first: a FIFO, a device or a file too large for a preset is
+    // refused at once.
+    std::string bytes, why;
+    if (!safefile::readRegularFile(path, kMaxPresetBytes, bytes, why)) {
+        error = safefile::readError(path, why);
         return false;
     }
+    auto* stream = new MemoryStream(std::vector<char>(bytes.begin(), bytes.end()), int64(kMaxPresetBytes));
     bool loaded = false;
     {
         Qpx::PresetFile file(stream);

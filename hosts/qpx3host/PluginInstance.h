@@ -104,7 +104,9 @@ public:
     // place and moved there only when complete, so a failure leaves an
     // existing file as it was.
     bool savePreset(const std::string& path, const char8* metaInfo, std::string& error);
-    // Refused (nothing restored) for a file of another class.
+    // Refused (nothing restored) for a file of another class, and at once for
+    // one that is not a regular file or is larger than kMaxPresetBytes.
+    static constexpr size_t kMaxPresetBytes = size_t(4) << 20;
     bool loadPreset(const std::string& path, std::string& error);
 
     // The controller's view "editor" attached to a window stand-in as an

@@ -90,9 +90,10 @@ std::string reason(const std::string& path)
 }
 
 // path with every symbolic link of its last part followed (a link to a
-// file not yet there gives that file).
-bool followLinks(std::string path, std::string& target, std::string& error)
+// file not yet there gives that file); linked tells whether there was one.
+bool followLinks(std::string path, std::string& target, bool& linked, std::string& error)
 {
+    linked = false;
     for (int hops = 0; hops < kMaxLinks; ++hops) {
         struct stat st;
         if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
@@ -106,11 +107,61 @@ bool followLinks(std::string path, std::string& target, std::string& error)
             return false;
         }
         link[n] = 0;
+        linked = true;
         path = link[0] == '/' ? std::string(link) : folderOf(path) + "/" + link;
     }
     errno = ELOOP;
     error = reason(path);
     return false;
+}
+
+// Whether what path leads to may be replaced by a regular file: it is one,
+// or nothing is there and path is no link. The reason in why otherwise.
+bool replaceable(const std::string& path, std::string& target, bool& exists, struct stat& st, std::string& why)
+{
+    bool linked = false;
+    exists = false;
+    if (!followLinks(path, target, linked, why))
+        return false;
+    if (::lstat(target.c_str(), &st) != 0) {
+        if (errno != ENOENT) {
+            why = reason(path);
+            return false;
+        }
+        if (linked) {
+            why = "cannot write " + path + ": its link leads to " + target + ", which does not exist";
+            return false;
+        }
+        return true;
+    }
+    exists = true;
+    if (!S_ISREG(st.st_mode)) {
+        why = linked ? "cannot write " + path + ": its link leads to " + target + ", which is not a regular file"
+                     : "cannot write " + path + ": not a regular file";
+        return false;
+    }
+    return true;
+}
+
+// The part of a temporary name before its random characters: "." and the
+// target's name, cut and marked with a hash of the whole when the temporary
+// name would pass the folder's limit.
+std::string temporaryStem(const std::string& base)
+{
+    constexpr size_t kNameMax = 255;
+    constexpr size_t kFixed = 2 + kRandom + sizeof kSuffix - 1;  // the two dots
+    if (base.size() + kFixed <= kNameMax)
+        return "." + base;
+    uint32_t hash = 2166136261u;
+    for (unsigned char c : base)
+        hash = (hash ^ c) * 16777619u;
+    char mark[16];
+    std::snprintf(mark, sizeof mark, "~%08x", unsigned(hash));
+    size_t keep = kNameMax - kFixed - (sizeof mark - 7);  // "~" and 8 digits
+    // Not inside a UTF-8 character.
+    while (keep > 0 && (static_cast<unsigned char>(base[keep]) & 0xC0) == 0x80)
+        --keep;
+    return "." + base.substr(0, keep) + mark;
 }
 
 mode_t currentUmask()
@@ -150,11 +201,19 @@ void removeLeftovers(const std::string& folder, const std::string& base)
     ::closedir(d);
 }
 
+std::string sizeText(size_t bytes)
+{
+    constexpr size_t kMiB = size_t(1) << 20;
+    if (bytes >= kMiB && bytes % kMiB == 0)
+        return std::to_string(bytes / kMiB) + " MiB";
+    return std::to_string(bytes) + " bytes";
+}
+
 }  // namespace
 
 bool isTemporaryName(const std::string& name, const std::string& base)
 {
-    const std::string prefix = "." + base + ".";
+    const std::string prefix = temporaryStem(base) + ".";
     const size_t suffix = sizeof kSuffix - 1;
     if (name.size() != prefix.size() + kRandom + suffix || name.compare(0, prefix.size(), prefix) != 0 ||
         name.compare(name.size() - suffix, suffix, kSuffix) != 0)
@@ -181,12 +240,24 @@ bool AtomicFile::open(const std::string& path, std::string& error)
         error = reason(path);
         return false;
     }
-    if (!followLinks(path, target_, error))
+    struct stat st {};
+    bool exists = false;
+    if (!replaceable(path, target_, exists, st, error))
         return false;
+    // Kept from being replaced by whoever made it so, and what this user
+    // may not write.
+    if (exists && (st.st_mode & 0222) == 0) {
+        error = "cannot write " + path + ": the file is read-only";
+        return false;
+    }
+    if (exists && ::geteuid() != 0 && ::faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0) {
+        error = reason(path);
+        return false;
+    }
     const std::string folder = folderOf(target_), base = baseOf(target_);
     removeLeftovers(folder, base);
     for (int attempt = 0; attempt < 16; ++attempt) {
-        std::string name = folder + "/." + base + "." + std::string(kRandom, 'X') + kSuffix;
+        std::string name = folder + "/" + temporaryStem(base) + "." + std::string(kRandom, 'X') + kSuffix;
         const int fd = ::mkostemps(&name[0], int(sizeof kSuffix - 1), O_CLOEXEC);
         if (fd < 0) {
             error = reason(path);
@@ -216,12 +287,30 @@ bool AtomicFile::commit(std::string& error)
         error = reason(path_);
         return false;
     }
-    struct stat old;
-    const mode_t mode = ::stat(target_.c_str(), &old) == 0 ? (old.st_mode & 07777) : (0666 & ~currentUmask());
+    // Again: the target may have changed since the open.
+    struct stat old {};
+    bool exists = false;
+    std::string target, why;
+    if (!replaceable(path_, target, exists, old, why) || target != target_) {
+        error = why.empty() ? "cannot write " + path_ + ": it changed while being written" : why;
+        abandon();
+        return false;
+    }
+    const mode_t mode = exists ? (old.st_mode & 07777) : (0666 & ~currentUmask());
+    struct stat mine {};
+    bool inPlace = exists && old.st_nlink > 1;
+    if (exists && ::fstat(fd_, &mine) == 0 && (mine.st_uid != old.st_uid || mine.st_gid != old.st_gid) &&
+        ::fchown(fd_, old.st_uid, old.st_gid) != 0)
+        inPlace = true;
     if (::fchmod(fd_, mode) != 0 || ::fsync(fd_) != 0) {
         error = reason(path_);
         abandon();
         return false;
+    }
+    if (inPlace) {
+        const bool copied = copyInPlace(old, error);
+        abandon();
+        return copied;
     }
     const int fd = fd_;
     fd_ = -1;
@@ -237,6 +326,53 @@ bool AtomicFile::commit(std::string& error)
     if (dir >= 0) {
         ::fsync(dir);
         ::close(dir);
+    }
+    return true;
+}
+
+bool AtomicFile::copyInPlace(const struct stat& old, std::string& error)
+{
+    const int out = ::open(target_.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (out < 0) {
+        error = reason(path_);
+        return false;
+    }
+    struct stat opened {};
+    if (::fstat(out, &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_dev != old.st_dev ||
+        opened.st_ino != old.st_ino) {
+        ::close(out);
+        error = "cannot write " + path_ + ": it changed while being written";
+        return false;
+    }
+    char buffer[65536];
+    off_t at = 0;
+    bool ok = ::ftruncate(out, 0) == 0;
+    while (ok) {
+        const ssize_t n = ::pread(fd_, buffer, sizeof buffer, at);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        for (ssize_t done = 0; ok && done < n;) {
+            const ssize_t w = ::pwrite(out, buffer + done, size_t(n - done), at + done);
+            if (w < 0 && errno == EINTR)
+                continue;
+            ok = w > 0;
+            if (ok)
+                done += w;
+        }
+        at += n;
+    }
+    if (!ok || ::fsync(out) != 0) {
+        error = reason(path_);
+        ::close(out);
+        return false;
+    }
+    if (::close(out) != 0) {
+        error = reason(path_);
+        return false;
     }
     return true;
 }
@@ -289,7 +425,7 @@ bool readRegularFile(const std::string& path, size_t maxBytes, std::string& data
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
         return failed(errno, std::strerror(errno));
-    const std::string tooLarge = "larger than " + std::to_string(maxBytes) + " bytes";
+    const std::string tooLarge = "larger than " + sizeText(maxBytes);
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
         return failed(0, "not a regular file");
@@ -327,6 +463,25 @@ bool readRegularFile(const std::string& path, size_t maxBytes, std::string& data
     }
     data.resize(done);
     return true;
+}
+
+std::string readError(const std::string& path, const std::string& why)
+{
+    return "cannot read " + path + ": " + why;
+}
+
+bool regularOrAbsent(const std::string& path, std::string& why)
+{
+    std::string target;
+    bool exists = false;
+    struct stat st {};
+    if (replaceable(path, target, exists, st, why))
+        return true;
+    // The writer's words for the reader's side too.
+    const std::string prefix = "cannot write " + path + ": ";
+    if (why.compare(0, prefix.size(), prefix) == 0)
+        why = why.substr(prefix.size());
+    return false;
 }
 
 void removeTemporariesOnSignals()

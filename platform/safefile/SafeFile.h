@@ -2,11 +2,23 @@
 // file of our own in the target's folder (created exclusively, never through
 // a link someone planted), and is moved over the target only when complete:
 // a failed or killed write leaves the old file as it was. A target that is a
-// symbolic link is written through it (the link stays a link); the new file
-// keeps the old one's permissions.
+// symbolic link is written through it (the link stays a link) when the link
+// leads to a regular file. Only a regular file (or a name not yet taken) is
+// replaced: a device, a FIFO, a folder, a link to one of these or a link to
+// nothing is refused, and so is a file nobody may write (mode 0444) or one
+// this user may not write. The new file keeps the old one's permissions,
+// owner and group; when it cannot keep the owner, or the old file has other
+// hard links, the complete temporary file is copied into the old file in
+// place (its links and owner stay) instead of being moved over it.
+//
+// The temporary file is ".NAME.XXXXXX.part" beside the target. When that
+// would pass 255 bytes, NAME is cut (on a character boundary) and followed by
+// "~" and 8 hexadecimal digits of a hash of the whole name.
 #pragma once
 
 #include <string>
+
+#include <sys/stat.h>
 
 namespace safefile {
 
@@ -34,6 +46,8 @@ public:
     void abandon();
 
 private:
+    bool copyInPlace(const struct stat& old, std::string& error);
+
     int fd_ = -1;
     int slot_ = -1;  // in the table the signal handler reads
     std::string path_, target_, temp_;
@@ -45,8 +59,17 @@ bool writeFileAtomically(const std::string& path, const std::string& data, std::
 // Reads a regular file of at most maxBytes whole. Anything else (a FIFO, a
 // device, a folder) is refused without waiting on it. False with errno set
 // (0 for a file of the wrong kind or size) and the reason, without the path,
-// in why.
+// in why ("not a regular file", "larger than 1 MiB", "larger than 4096
+// bytes", or the system's text).
 bool readRegularFile(const std::string& path, size_t maxBytes, std::string& data, std::string& why);
+// The reader's message with the path: "cannot read PATH: WHY".
+std::string readError(const std::string& path, const std::string& why);
+
+// Whether a file a program both reads and writes back (its settings) may be
+// used: a regular file, directly or through links, or a name not yet taken.
+// False with the reason in why for a FIFO, a device, a folder, or a link to
+// one of these or to nothing. Opens nothing, so waits on nothing.
+bool regularOrAbsent(const std::string& path, std::string& why);
 
 // Whether name (a folder entry) is a temporary file AtomicFile makes for a
 // target named base in the same folder.

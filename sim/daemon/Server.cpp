@@ -240,6 +240,7 @@ void Server::readFrom(Client& c)
             c.dead = true;
             break;
         }
+        c.partialSince = -1;
         if (rec.type != Rec::Control && !c.device) {
             // The room beyond the limit is for control commands.
             if (deviceClients() >= kMaxClients) {
@@ -255,6 +256,8 @@ void Server::readFrom(Client& c)
         }
         handle(c, rec);
     }
+    if (c.in.partial() && c.partialSince < 0)
+        c.partialSince = now();
 }
 
 size_t Server::deviceClients() const
@@ -269,16 +272,28 @@ int64_t Server::dropIdleClients()
 {
     const int64_t t = now();
     int64_t next = -1;
+    auto due = [&next](int64_t at) { next = next < 0 ? at : std::min(next, at); };
     for (Client& c : clients_) {
-        if (c.device || c.dead)
+        if (c.dead)
+            continue;
+        if (c.partialSince >= 0) {
+            if (t - c.partialSince >= kRecordMs) {
+                log_.add(t, TrafficLog::kEvent,
+                         "client " + std::to_string(c.id) + " completed no record in " +
+                             std::to_string(kRecordMs / 1000) + " s, closed");
+                c.dead = true;
+                continue;
+            }
+            due(c.partialSince + kRecordMs);
+        }
+        if (c.device)
             continue;
         if (t - c.lastHeard >= kIdleMs) {
             log_.add(t, TrafficLog::kEvent, "client " + std::to_string(c.id) + " idle, closed");
             c.dead = true;
             continue;
         }
-        const int64_t at = c.lastHeard + kIdleMs;
-        next = next < 0 ? at : std::min(next, at);
+        due(c.lastHeard + kIdleMs);
     }
     dropDeadClients();
     return next;

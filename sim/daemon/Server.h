@@ -38,6 +38,10 @@ public:
     // A connection that has not said what it is, or a control client, that
     // sends nothing for this long is closed.
     static constexpr int64_t kIdleMs = 5000;
+    // Any connection that has not completed a record this long after its
+    // first byte came is closed: a client sending a byte now and then holds
+    // no place.
+    static constexpr int64_t kRecordMs = 5000;
     // Pause of accepting after the system refused a new client (out of file
     // handles): the waiting connection stays queued.
     static constexpr int64_t kAcceptPauseMs = 200;
@@ -77,6 +81,7 @@ private:
         bool driver = false;  // said Hello: gets State records
         bool device = false;  // sent a record other than a control command
         int64_t lastHeard = 0;
+        int64_t partialSince = -1;  // when the record not yet whole began
         bool dead = false;
         RecordParser in;
         std::vector<uint8_t> out;
@@ -93,8 +98,9 @@ private:
     void broadcastState();
     void releasePort(const char* why);
     void dropDeadClients();
-    // Closes control and silent clients idle for kIdleMs; the time of the
-    // next such check, or -1.
+    // Closes control and silent clients idle for kIdleMs, and any client
+    // whose record has not come whole in kRecordMs; the time of the next
+    // such check, or -1.
     int64_t dropIdleClients();
     size_t deviceClients() const;
     Client* holder();

@@ -97,8 +97,12 @@ void Device::hostBytes(const uint8_t* p, size_t n, int64_t ms)
 {
     framer_.feed(p, n, [this, ms](const uint8_t* msg, size_t len) {
         HostMessage m;
-        if (!decodeHostMessage(msg, len, m)) {
-            log_.add(ms, TrafficLog::kIn, "unknown message, ignored", msg, len);
+        bool wrongLength = false;
+        if (!decodeHostMessage(msg, len, m, &wrongLength)) {
+            if (wrongLength)
+                log_.addMalformed(ms, msg, len, "its length does not match its kind");
+            else
+                log_.add(ms, TrafficLog::kIn, "unknown message, ignored", msg, len);
             return;
         }
         log_.add(ms, TrafficLog::kIn, describe(m), msg, len);

@@ -42,14 +42,23 @@ std::string dumpRefusal(const uint8_t* msg, size_t len)
     return "bad checksum or data";
 }
 
-bool decodeChange(uint8_t group, SysEx::FieldReader& r, const uint8_t* q, int m, HostMessage& out)
+bool decodeChange(uint8_t group, SysEx::FieldReader& r, const uint8_t* q, int m, HostMessage& out, bool& wrongLength)
 {
     uint8_t a = 0, b = 0;
     switch (group) {
     case SysEx::kGroupMemory: {
+        // Sub-id, item, channel, (index,) value: a known sub-id with more or
+        // fewer bytes is a change of the wrong length.
+        const int used = m > 1 && q[0] == 0x02 ? 1 + 3 * 3 + 5 : 1 + 2 * 3 + 5;
+        if (m > 1 && (q[0] == 0x01 || q[0] == 0x02 || q[0] == 0x03) && r.left != used) {
+            wrongLength = true;
+            return false;
+        }
         SysEx::MemoryChange c;
         if (!SysEx::decodeMemory(q, m, c))
             return false;
+        r.p += used;
+        r.left -= used;
         out.kind = HostMsg::SetPrm;
         out.prmId = c.prmId;
         out.channel = c.channel;
@@ -185,12 +194,15 @@ void encodeVersionReport(const std::vector<FirmwareEntry>& entries, std::vector<
     msg.push_back(EOX);
 }
 
-bool decodeHostMessage(const uint8_t* msg, size_t len, HostMessage& out)
+bool decodeHostMessage(const uint8_t* msg, size_t len, HostMessage& out, bool* wrongLength)
 {
+    if (wrongLength)
+        *wrongLength = false;
     if (!msg || len < 4 || msg[0] != SysEx::SOX || msg[len - 1] != EOX || msg[1] != ZQ640Device::kMakerId)
         return false;
     const uint8_t kind = msg[2] >> 4;
     HostMessage m;
+    bool wrong = false;
     if (kind == SysEx::kKindBulkDump) {
         m.kind = HostMsg::BulkDump;
         unsigned int type = 0;
@@ -211,7 +223,7 @@ bool decodeHostMessage(const uint8_t* msg, size_t len, HostMessage& out)
     bool ok = false;
     switch (kind) {
     case SysEx::kKindParameterChange:
-        ok = decodeChange(group, r, q, qlen, m);
+        ok = decodeChange(group, r, q, qlen, m, wrong);
         break;
     case SysEx::kKindParameterRequest:
         ok = decodeRequest(group, r, m);
@@ -227,6 +239,14 @@ bool decodeHostMessage(const uint8_t* msg, size_t len, HostMessage& out)
     }
     default:
         break;
+    }
+    // Every kind but the identification text has a fixed length: bytes
+    // after its last field make it another message, dropped like a
+    // malformed one.
+    if (wrong || (ok && m.kind != HostMsg::VersionText && r.left != 0)) {
+        if (wrongLength)
+            *wrongLength = true;
+        return false;
     }
     if (ok)
         out = std::move(m);

@@ -62,9 +62,10 @@ struct HostMessage {
 
 // One whole message from the host, F0 through F7. False for anything that
 // is not ours or that no ZQ640 message matches (too short, unknown group or
-// sub-id, missing fields). A bulk dump with the device's header comes back
-// as BulkDump even when it fails its checks, so that it can be logged.
-bool decodeHostMessage(const uint8_t* msg, size_t len, HostMessage& out);
+// sub-id, missing fields, bytes after the last field: *wrongLength is then
+// true). A bulk dump with the device's header comes back as BulkDump even
+// when it fails its checks, so that it can be logged.
+bool decodeHostMessage(const uint8_t* msg, size_t len, HostMessage& out, bool* wrongLength = nullptr);
 
 // Short text of a message for the traffic log.
 std::string describe(const HostMessage& m);

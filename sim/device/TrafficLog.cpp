@@ -83,10 +83,10 @@ void TrafficLog::addWrite(int64_t ms, const std::string& item)
         writes_.pop_front();
 }
 
-void TrafficLog::addMalformed(int64_t ms, const uint8_t* bytes, size_t n)
+void TrafficLog::addMalformed(int64_t ms, const uint8_t* bytes, size_t n, const char* why)
 {
     ++malformed_;
-    add(ms, kIn, "malformed message (a data byte from 80 up), dropped", bytes, n);
+    add(ms, kIn, std::string("malformed message (") + why + "), dropped", bytes, n);
 }
 
 std::vector<TrafficLog::Write> TrafficLog::writesAfter(uint64_t after, size_t max) const

@@ -50,9 +50,10 @@ public:
         std::string item;  // e.g. "prm 48 0 0"; see writtenItem()
     };
     void addWrite(int64_t ms, const std::string& item);
-    // A malformed message from the host (a data byte from 80 up), dropped:
+    // A malformed message from the host (a data byte from 80 up, or a length
+    // that does not match its kind), dropped:
     // a line, and counted for good, so a test of the host sees it.
-    void addMalformed(int64_t ms, const uint8_t* bytes, size_t n);
+    void addMalformed(int64_t ms, const uint8_t* bytes, size_t n, const char* why = "a data byte from 80 up");
     // Malformed messages from the host since the daemon started.
     uint64_t malformed() const { return malformed_; }
     // The kept writes numbered above `after`, oldest first, at most max.

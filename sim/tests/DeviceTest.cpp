@@ -440,6 +440,54 @@ TEST_F(DeviceTest, DropsAndCountsMessagesWithADataByteFrom80Up)
     EXPECT_EQ(9u, get(ChSendMixBus1Level, 0));
 }
 
+// A message of a known kind with bytes more or fewer than its kind has
+// (three data bytes after a set's value) is dropped whole and counted, as a
+// malformed one is; the right one after it is taken.
+TEST_F(DeviceTest, DropsAndCountsMessagesWhoseLengthDoesNotMatchTheirKind)
+{
+    auto longer = [](Bytes msg, size_t extra) {
+        msg.insert(msg.end() - 1, extra, 0x05);
+        return msg;
+    };
+    Bytes set7, forced, indexed, request, store, meter;
+    SysEx::encodeSetPrm(PRM_INFO{ChSendMixBus1Level, 1, 7, 0}, set7);
+    SysEx::encodeSetPrm(PRM_INFO{ChSendMixBus1Level, 1, 7, 4}, forced);
+    encodeIndexedChange(ChSendMixBus1Level, 1, 0, 7, indexed);
+    SysEx::encodeGetPrm(PRM_INFO{ChSendMixBus1Level, 1, 0, 0}, request);
+    SysEx::encodeStore(1, store);
+    SysEx::encodeStartMeter(true, meter);
+    Bytes shorter = set7;
+    shorter.erase(shorter.end() - 2);
+    struct Case {
+        const char* what;
+        Bytes msg;
+    };
+    const Case kCases[] = {
+        {"a set with three bytes after its value", longer(set7, 3)},
+        {"a set one byte short", shorter},
+        {"a forced set with a byte after its value", longer(forced, 1)},
+        {"an indexed set with a byte after its value", longer(indexed, 1)},
+        {"a request with two bytes more", longer(request, 2)},
+        {"a store with a byte more", longer(store, 1)},
+        {"a meter start with a byte more", longer(meter, 1)},
+    };
+    set(ChSendMixBus1Level, 1, 60);
+    uint64_t counted = log.malformed();
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        host(c.msg);
+        EXPECT_EQ(60u, get(ChSendMixBus1Level, 1));
+        EXPECT_EQ(++counted, log.malformed());
+        const std::vector<std::string> lines = log.lines();
+        ASSERT_FALSE(lines.empty());
+        EXPECT_NE(std::string::npos, lines.back().find("malformed message (its length does not match its kind)"))
+            << lines.back();
+    }
+    host(set7);
+    EXPECT_EQ(7u, get(ChSendMixBus1Level, 1));
+    EXPECT_EQ(counted, log.malformed()) << "a message of the right length is not counted";
+}
+
 // ---- faults on what the device says ---------------------------------------------
 
 Bytes joined(const std::vector<Bytes>& pieces)

@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <thread>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -185,6 +187,54 @@ TEST(DevSimHostileClients, SilentConnectionsAreClosedAndEveryoneGetsInAgain)
     EXPECT_TRUE(sendAll(fd, RecordWriter().u32(kProtocolVersion).frame(Rec::Hello)));
     EXPECT_TRUE(getsState(fd, 5000)) << "a driver is served";
     close(fd);
+    crowd.leave(crowd.fds.size());
+    EXPECT_EQ(0, dev.stop());
+}
+
+// Connections that each send one byte of a record every 4 s, more than the
+// daemon has places for: each is closed 5 s after its record began, so the
+// front panel and a driver get in while the bytes keep coming.
+TEST(DevSimHostileClients, SlowClientsAreClosedAndEveryoneGetsIn)
+{
+    DevSimProcess dev;
+    ASSERT_TRUE(dev.running()) << dev.output();
+    // The first byte of a Hello record, then one more every 4 s.
+    const std::vector<uint8_t> hello = RecordWriter().u32(kProtocolVersion).frame(Rec::Hello);
+    Crowd crowd;
+    std::vector<size_t> sent;
+    for (int fd; crowd.fds.size() < 200 && (fd = connectTo(dev.socket(), nullptr, 500)) >= 0;) {
+        crowd.fds.push_back(fd);
+        sent.push_back(0);
+    }
+    ASSERT_GE(crowd.fds.size(), kDaemonClientLimit + 8);
+    std::atomic<bool> done{false};
+    std::thread drip([&] {
+        while (!done) {
+            for (size_t i = 0; i < crowd.fds.size(); ++i)
+                if (sent[i] + 1 < hello.size() && send(crowd.fds[i], &hello[sent[i]], 1, MSG_NOSIGNAL | MSG_DONTWAIT) == 1)
+                    ++sent[i];
+            for (int t = 0; t < 40 && !done; ++t)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    });
+
+    ControlReply reply;
+    std::string error;
+    const bool answered = sendControl(dev.socket(), "status", reply, &error, 15000);
+    bool served = false;
+    if (answered) {
+        const int fd = connectTo(dev.socket(), nullptr, 15000);
+        served = fd >= 0 && sendAll(fd, hello) && getsState(fd, 15000);
+        if (fd >= 0)
+            close(fd);
+    }
+    done = true;
+    drip.join();
+    EXPECT_TRUE(answered) << error;
+    EXPECT_TRUE(served) << "a driver is served";
+    EXPECT_TRUE(closedByDaemon(crowd.fds.front(), 100)) << "the first slow connection is closed";
+    const std::string log = dev.text("log");
+    EXPECT_NE(log.find("completed no record in 5 s, closed"), std::string::npos) << log;
     crowd.leave(crowd.fds.size());
     EXPECT_EQ(0, dev.stop());
 }

@@ -83,6 +83,8 @@ public:
     // kBroken for a length of 0 or above kMaxRecord: the stream cannot be
     // resynchronised and the connection must go.
     Result next(Record& out);
+    // Whether bytes of a record not yet whole are waiting.
+    bool partial() const { return pos_ < buf_.size(); }
 
 private:
     std::vector<uint8_t> buf_;

@@ -1,13 +1,158 @@
 #include "MySettings.h"
 
 #include "Folders.h"
+#include "SafeFile.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QStandardPaths>
 
-MySettings::MySettings()
-    : QSettings(QSettings::UserScope, NS_MySettings::ORGANIZATION, NS_MySettings::APPLICATION)
+#include <cerrno>
+#include <cstdio>
+#include <mutex>
+#include <set>
+#include <string>
+
+namespace NS_MySettings {
+
+namespace {
+
+bool writeOwnFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+QByteArray readOwnFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Once per file and run, on the error output.
+void sayLeftAlone(const std::string& path, const std::string& why)
+{
+    static std::mutex lock;
+    static std::set<std::string> said;
+    std::lock_guard<std::mutex> hold(lock);
+    if (said.insert(path).second)
+        std::fprintf(stderr, "%s: %s; the settings' defaults are used for this run and the file is left as it is\n",
+                     path.c_str(), why.c_str());
+}
+
+// The user's file now: read safely; false when it may not be used.
+bool readUsersFile(const std::string& path, QByteArray& bytes)
+{
+    bytes.clear();
+    std::string why;
+    if (!safefile::regularOrAbsent(path, why)) {
+        sayLeftAlone(path, why);
+        return false;
+    }
+    std::string data;
+    if (safefile::readRegularFile(path, size_t(kMaxFileBytes), data, why)) {
+        bytes = QByteArray(data.data(), int(data.size()));
+        return true;
+    }
+    if (errno == ENOENT)
+        return true;
+    sayLeftAlone(path, why);
+    return false;
+}
+
+}  // namespace
+
+QString settingsFilePath(const QString& application)
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QLatin1Char('/') +
+           QLatin1String(ORGANIZATION) + QLatin1Char('/') + application + QLatin1String(".conf");
+}
+
+}  // namespace NS_MySettings
+
+MySettings::MySettings(const char* application)
+    : path_(NS_MySettings::settingsFilePath(QString::fromUtf8(application)))
 {
 }
+
+bool MySettings::access(const std::function<void(QSettings&)>& use, bool changes) const
+{
+    using namespace NS_MySettings;
+    const std::string path = QFile::encodeName(path_).toStdString();
+    QByteArray original;
+    const bool usable = readUsersFile(path, original);
+    // A copy of our own that nobody else can reach, new for each access
+    // (Qt keeps what it read of a file by its name).
+    QTemporaryDir dir(QDir::tempPath() + QLatin1String("/zq640-settings-XXXXXX"));
+    const QString copy = dir.filePath(QStringLiteral("settings.conf"));
+    if (!dir.isValid() || !writeOwnFile(copy, original))
+        return false;  // no copy: the defaults, and nothing kept
+    {
+        QSettings settings(copy, QSettings::IniFormat);
+        for (const QString& g : groups_)
+            settings.beginGroup(g);
+        use(settings);
+        if (!changes || !usable)
+            return true;
+        settings.sync();
+    }
+    const QByteArray bytes = readOwnFile(copy);
+    if (bytes == original)
+        return true;
+    QDir().mkpath(QFileInfo(path_).absolutePath());
+    std::string error;
+    if (!safefile::writeFileAtomically(path, bytes.toStdString(), error))
+        std::fprintf(stderr, "%s; the settings are not saved\n", error.c_str());
+    return true;
+}
+
+QVariant MySettings::value(const QString& key, const QVariant& defaultValue) const
+{
+    QVariant v = defaultValue;
+    access([&](QSettings& s) { v = s.value(key, defaultValue); }, false);
+    return v;
+}
+
+bool MySettings::contains(const QString& key) const
+{
+    bool has = false;
+    access([&](QSettings& s) { has = s.contains(key); }, false);
+    return has;
+}
+
+QStringList MySettings::allKeys() const
+{
+    QStringList keys;
+    access([&](QSettings& s) { keys = s.allKeys(); }, false);
+    return keys;
+}
+
+void MySettings::setValue(const QString& key, const QVariant& value)
+{
+    access([&](QSettings& s) { s.setValue(key, value); }, true);
+}
+
+void MySettings::remove(const QString& key)
+{
+    access([&](QSettings& s) { s.remove(key); }, true);
+}
+
+void MySettings::clear()
+{
+    access([](QSettings& s) { s.clear(); }, true);
+}
+
+void MySettings::beginGroup(const QString& prefix) { groups_.append(prefix); }
+
+void MySettings::endGroup()
+{
+    if (!groups_.isEmpty())
+        groups_.removeLast();
+}
+
+QString MySettings::group() const { return groups_.join(QLatin1Char('/')); }
 
 QString MySettings::getAppDataDirectory()
 {

@@ -38,7 +38,7 @@ bool NS_ZQUtilities::mainThreadRunning()
 
 bool NS_ZQUtilities::isDebugMode()
 {
-    QSettings debug(QSettings::UserScope, NS_MySettings::ORGANIZATION, NS_MySettings::DEBUG_APPLICATION);
+    MySettings debug(NS_MySettings::DEBUG_APPLICATION);
     return debug.value(NS_MySettings::KEY_USE_DRIVER, 1).toInt() == 0;
 }
 

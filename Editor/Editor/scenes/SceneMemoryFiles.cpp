@@ -6,16 +6,22 @@
 #include "SceneFile.h"
 #include "SettingSection.h"
 
+#include "SafeFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 #include <QtDebug>
 
+#include <cerrno>
+#include <cstring>
 #include <functional>
+#include <string>
+
+#include <unistd.h>
 
 using namespace NS_SceneMemory;
 
@@ -24,30 +30,39 @@ namespace {
 enum class Written { Complete, NotCreated, Incomplete };
 
 // Writes through a temporary file beside `path` that replaces it only when
-// everything was written; `error` says what went wrong.
+// everything was written (safefile: never over a device, a FIFO or a
+// read-only file); `error` says what went wrong.
 Written writeThroughTemporary(const QString& path, const std::function<void(QXmlStreamWriter&)>& content,
                               QString* error)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
+    const std::string name = QFile::encodeName(path).toStdString();
+    safefile::AtomicFile file;
+    std::string why;
+    if (!file.open(name, why)) {
         if (error)
-            *error = file.errorString();
+            *error = QString::fromLocal8Bit(why.c_str());
         return Written::NotCreated;
     }
-    QXmlStreamWriter writer(&file);
-    writer.setAutoFormatting(true);
-    content(writer);
-    // The flush is checked here: a short final write is not seen by commit.
-    if (writer.hasError() || !file.flush() || file.size() == 0) {
-        if (error)
-            *error = file.errorString();
-        file.cancelWriting();
-        file.commit();
-        return Written::Incomplete;
+    QByteArray bytes;
+    {
+        QXmlStreamWriter writer(&bytes);
+        writer.setAutoFormatting(true);
+        content(writer);
     }
-    if (!file.commit()) {
+    for (qint64 done = 0; done < bytes.size();) {
+        const ssize_t n = ::write(file.fd(), bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (error)
+                *error = QString::fromLocal8Bit(std::strerror(n < 0 ? errno : EIO));
+            return Written::Incomplete;
+        }
+        done += n;
+    }
+    if (bytes.isEmpty() || !file.commit(why)) {
         if (error)
-            *error = file.errorString();
+            *error = QString::fromLocal8Bit(why.c_str());
         return Written::Incomplete;
     }
     return Written::Complete;

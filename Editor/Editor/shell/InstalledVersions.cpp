@@ -1,10 +1,18 @@
 #include "InstalledVersions.h"
 
+#include "SafeFile.h"
+
 #include <QFile>
 #include <QSettings>
 #include <QXmlStreamReader>
 
+#include <string>
+
 namespace NS_InstalledVersions {
+
+namespace {
+constexpr size_t kMaxReceiptBytes = size_t(1) << 20;
+}  // namespace
 
 QString receiptsFolder()
 {
@@ -24,11 +32,12 @@ QString applicationVersionText() { return propertyListString(applicationReceiptP
 
 QString propertyListString(const QString& path, const QString& key)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // A receipt is small; anything but a regular file is not waited on.
+    std::string data, why;
+    if (!safefile::readRegularFile(QFile::encodeName(path).toStdString(), kMaxReceiptBytes, data, why))
         return QString();
     // <dict><key>K</key><string>V</string>...: the element after the key.
-    QXmlStreamReader xml(&file);
+    QXmlStreamReader xml(QByteArray(data.data(), int(data.size())));
     bool keyFound = false;
     while (!xml.atEnd()) {
         if (xml.readNext() != QXmlStreamReader::StartElement)

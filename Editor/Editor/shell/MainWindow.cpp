@@ -123,16 +123,29 @@ void MainWindow::switcherCallback(long phase, void* window)
 
 void MainWindow::loadSetting()
 {
-    NS_MainWindow::readSettingFile(NS_MainWindow::settingFilePath(), [this](QXmlStreamReader& reader) {
-        if (areaManager_)
-            areaManager_->loadSettingData(reader);
-    });
+    const QString path = NS_MainWindow::settingFilePath();
+    QString leftAlone;
+    NS_MainWindow::readSettingFile(
+        path,
+        [this](QXmlStreamReader& reader) {
+            if (areaManager_)
+                areaManager_->loadSettingData(reader);
+        },
+        &leftAlone);
+    settingFileLeftAlone_ = !leftAlone.isEmpty();
+    if (settingFileLeftAlone_)
+        qWarning().noquote() << QString("%1: %2; the settings' defaults are used for this run and the file is left as "
+                                        "it is")
+                                    .arg(path, leftAlone);
 }
 
 bool MainWindow::saveSetting()
 {
     QString error;
     const QString path = NS_MainWindow::settingFilePath();
+    // What was not read is not written over.
+    if (settingFileLeftAlone_)
+        return false;
     const bool written = NS_MainWindow::writeSettingFile(
         path,
         [this](QXmlStreamWriter& writer) {

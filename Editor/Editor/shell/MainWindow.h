@@ -115,6 +115,8 @@ private:
     bool cannotUseSaid_ = false;
     QMutex mutex_;
     bool saveOnClose_ = true;
+    // The settings file was there but not read: it is not written either.
+    bool settingFileLeftAlone_ = false;
     AreaManager* areaManager_ = nullptr;
     QString startFile_;
 };

@@ -2,27 +2,20 @@
 
 #include "MySettings.h"
 
+#include "SafeFile.h"
+
 #include <QFile>
-#include <QSaveFile>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
 #include <cerrno>
-#include <cstring>
-
-#include <unistd.h>
+#include <string>
 
 QString NS_MainWindow::settingFilePath() { return MySettings::getAppDataDirectory() + SETTING_FILE_NAME; }
 
 bool NS_MainWindow::writeSettingFile(const QString& path, const std::function<void(QXmlStreamWriter&)>& writeDev,
                                      QString* error)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
     QByteArray bytes;
     QXmlStreamWriter writer(&bytes);
     writer.setAutoFormatting(true);
@@ -36,39 +29,38 @@ bool NS_MainWindow::writeSettingFile(const QString& path, const std::function<vo
     writer.writeEndElement();
     writer.writeEndElement();
     writer.writeEndDocument();
-    // A write that failed on the way (a full disk) must not replace the
-    // file we have. Written here rather than through the file's buffer, so
-    // the system's reason is kept: a short write leaves Qt without one.
-    const int fd = file.handle();
-    qint64 done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
-        if (n > 0) {
-            done += n;
-            continue;
-        }
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (error)
-            *error = n < 0 ? QString::fromLocal8Bit(std::strerror(errno)) : file.errorString();
-        file.cancelWriting();
-        file.commit();
-        return false;
-    }
-    if (!file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    return true;
+    // Whole or not at all, and only over a regular file (never through a
+    // link to a device, a FIFO or nothing).
+    const std::string name = QFile::encodeName(path).toStdString();
+    std::string why;
+    if (safefile::writeFileAtomically(name, bytes.toStdString(), why))
+        return true;
+    // The reason alone: the caller names the file.
+    const std::string prefix = "cannot write " + name + ": ";
+    if (why.compare(0, prefix.size(), prefix) == 0)
+        why.erase(0, prefix.size());
+    if (error)
+        *error = QString::fromLocal8Bit(why.c_str());
+    return false;
 }
 
-bool NS_MainWindow::readSettingFile(const QString& path, const std::function<void(QXmlStreamReader&)>& readDev)
+bool NS_MainWindow::readSettingFile(const QString& path, const std::function<void(QXmlStreamReader&)>& readDev,
+                                    QString* leftAlone)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    if (leftAlone)
+        leftAlone->clear();
+    const std::string name = QFile::encodeName(path).toStdString();
+    std::string data, why;
+    if (!safefile::regularOrAbsent(name, why) ||
+        (!safefile::readRegularFile(name, MAX_SETTING_FILE_BYTES, data, why) && errno != ENOENT)) {
+        if (leftAlone)
+            *leftAlone = QString::fromLocal8Bit(why.c_str());
         return false;
-    QXmlStreamReader reader(&file);
+    }
+    if (data.empty())
+        return false;
+    const QByteArray bytes(data.data(), int(data.size()));
+    QXmlStreamReader reader(bytes);
     while (!reader.atEnd()) {
         if (reader.readNext() == QXmlStreamReader::StartElement && reader.name() == QLatin1String(TAG_ALL))
             break;

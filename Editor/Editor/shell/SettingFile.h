@@ -6,7 +6,9 @@
 //   </ZQ640SettingFile>
 //
 // Written through a temporary file beside the settings file that replaces
-// it only once complete, so a failed write never loses the old settings.
+// it only once complete, so a failed write never loses the old settings;
+// read only when it is a regular file of at most MAX_SETTING_FILE_BYTES,
+// without waiting on it.
 #pragma once
 
 #include <QString>
@@ -24,6 +26,8 @@ inline constexpr char VERSION[] = "1.0.0";
 inline constexpr char TAG_VERSION[] = "Version";
 inline constexpr char TAG_DEV[] = "Dev";
 inline constexpr char ATT_ID[] = "ID";
+// Twenty scenes and the live state: a scene file's size at most.
+inline constexpr size_t MAX_SETTING_FILE_BYTES = size_t(16) << 20;
 
 // The settings file in the application-data folder (created when missing).
 QString settingFilePath();
@@ -35,8 +39,11 @@ bool writeSettingFile(const QString& path, const std::function<void(QXmlStreamWr
                       QString* error = nullptr);
 
 // Hands the reader, standing on the first "Dev" inside the first
-// "ZQ640SettingFile", to `readDev`. false when the file cannot be opened or
-// has no such element; "Version" and "ID" are not looked at.
-bool readSettingFile(const QString& path, const std::function<void(QXmlStreamReader&)>& readDev);
+// "ZQ640SettingFile", to `readDev`. false when the file cannot be read or
+// has no such element; "Version" and "ID" are not looked at. A file that is
+// there but may not be read (not a regular file, a link to none, too large)
+// is not opened: false with the reason in `leftAlone`.
+bool readSettingFile(const QString& path, const std::function<void(QXmlStreamReader&)>& readDev,
+                     QString* leftAlone = nullptr);
 
 }  // namespace NS_MainWindow

@@ -4,6 +4,7 @@
 // the description file (FWDescription.h).
 #include "FWDescription.h"
 #include "FWStreamDriver.h"
+#include "SafeFile.h"
 
 #include <atomic>
 #include <cstdio>
@@ -365,11 +366,11 @@ extern "C" __attribute__((visibility("default"))) void* KorvaneFWStreamFactory(C
     try {
         auto driver = std::make_shared<Driver>();
         if (const char* path = std::getenv("ZQ640_FWDRIVER_DESC")) {
-            std::ifstream in(path);
-            std::stringstream text;
-            text << in.rdbuf();
-            std::string error;
-            if (in && !fwdriver::parseDescription(text.str(), driver->services, error))
+            // A description is small; a FIFO or a device is not waited on.
+            std::string text, error;
+            if (!safefile::readRegularFile(path, size_t(1) << 20, text, error))
+                std::fprintf(stderr, "KorvaneFWStreamDevice: %s\n", safefile::readError(path, error).c_str());
+            else if (!fwdriver::parseDescription(text, driver->services, error))
                 std::fprintf(stderr, "KorvaneFWStreamDevice: %s: %s\n", path, error.c_str());
         }
         return static_cast<IUnknown*>(new ServiceMatching(driver));

@@ -3,7 +3,9 @@
 #include "Folders.h"
 #include "ZQ640Device.h"
 
-#include <fstream>
+#include "SafeFile.h"
+
+#include <sstream>
 
 namespace Ostrel {
 
@@ -13,6 +15,8 @@ std::string usbDriverPreferenceDomain()
 }
 
 namespace {
+constexpr size_t kMaxPreferenceBytes = size_t(1) << 20;
+
 std::string trim(const std::string& s)
 {
     const size_t a = s.find_first_not_of(" \t\r");
@@ -29,7 +33,11 @@ bool readPreference(const std::string& domain, const std::string& key, std::stri
     if (domain.empty() || domain.find('/') != std::string::npos ||
         FSFindFolder(kUserDomain, kPreferencesFolderType, false, folder) != noErr)
         return false;
-    std::ifstream in(folder + "/" + domain);
+    // A preferences file is small; anything else is not waited on.
+    std::string text, why;
+    if (!safefile::readRegularFile(folder + "/" + domain, kMaxPreferenceBytes, text, why))
+        return false;
+    std::istringstream in(text);
     std::string line;
     while (std::getline(in, line)) {
         const size_t eq = line.find('=');

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <sstream>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace hosttest;
@@ -190,3 +192,30 @@ TEST_F(GainFixture, ToolReadsOutANaNOutputAsNaN)
     EXPECT_TRUE(contains(r.out, "output 2 peak: -12.04 dBFS\n")) << r.out;
 }
 
+
+// A preset that is not a regular file (a FIFO with no writer, a device, a
+// folder) is refused at once by the staged program, with the reason; none
+// is waited on.
+TEST(HostToolProgram, APresetThatIsNotARegularFileIsRefusedAtOnce)
+{
+    const std::string program = envOr("ZQ640_STAGE_DIR", "stage") + "/bin/qpx3host";
+    TempDir dir;
+    ASSERT_EQ(0, ::mkfifo((dir / "fifo.qpxpreset").c_str(), 0600));
+    ::mkdir((dir / "folder.qpxpreset").c_str(), 0700);
+    for (const std::string& preset : {dir / "fifo.qpxpreset", std::string("/dev/null"), dir / "folder.qpxpreset"}) {
+        SCOPED_TRACE(preset);
+        // timeout ends a program that waits (status 124).
+        const std::string command = "timeout 30 '" + program + "' run '" + gainBundlePath() +
+                                    "' --seconds 0 --load-preset '" + preset + "' 2>&1";
+        FILE* pipe = ::popen(command.c_str(), "r");
+        ASSERT_TRUE(pipe);
+        std::string out;
+        char buffer[256];
+        while (size_t n = std::fread(buffer, 1, sizeof(buffer), pipe))
+            out.append(buffer, n);
+        const int status = ::pclose(pipe);
+        ASSERT_TRUE(WIFEXITED(status)) << out;
+        EXPECT_EQ(1, WEXITSTATUS(status)) << out;
+        EXPECT_TRUE(contains(out, "cannot read " + preset + ": not a regular file")) << out;
+    }
+}

@@ -1,5 +1,7 @@
 #include "FileSystem.h"
 
+#include "SafeFile.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -16,21 +18,6 @@ namespace {
 // Presets are small; a file beyond this is not read.
 const int64 kMaxFileSize = int64(64) << 20;
 const size_t kMaxPathLength = 4096;
-
-bool writeAll(int fd, const char* data, size_t size)
-{
-    size_t done = 0;
-    while (done < size) {
-        const ssize_t n = ::write(fd, data + done, size - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        done += size_t(n);
-    }
-    return true;
-}
 
 } // namespace
 
@@ -330,7 +317,8 @@ ResultCode HostFileSystem::openStream(IPath* path, int32 mode, IBStream** stream
     const ResultCode checked = streamFile(path, mode, kFileRead, stream, file);
     if (checked != resultOk)
         return checked;
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    // O_NONBLOCK: a FIFO is refused below instead of waited on.
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
         error = "cannot read " + file + ": " + std::strerror(errno);
         return resultFalse;
@@ -364,27 +352,8 @@ bool HostFileSystem::commit(FileStream& s, std::string& why)
     std::string file;
     if (!splitPath(s.relative, parts) || !walk(parts, true, file, why))
         return false;
-    const size_t slash = file.rfind('/');
-    std::string temp = file.substr(0, slash + 1) + "." + file.substr(slash + 1) + ".XXXXXX";
-    const int fd = ::mkstemp(&temp[0]);
-    if (fd < 0) {
-        why = "cannot write beside " + file + ": " + std::strerror(errno);
-        return false;
-    }
-    const bool written = writeAll(fd, s.data.data(), s.data.size()) && ::fsync(fd) == 0;
-    const int writeErrno = errno;
-    if (::close(fd) != 0 || !written) {
-        why = "cannot write " + file + ": " + std::strerror(written ? errno : writeErrno);
-        ::unlink(temp.c_str());
-        return false;
-    }
-    ::chmod(temp.c_str(), 0644);
-    if (std::rename(temp.c_str(), file.c_str()) != 0) {
-        why = "cannot replace " + file + ": " + std::strerror(errno);
-        ::unlink(temp.c_str());
-        return false;
-    }
-    return true;
+    // Whole or not at all; never over a device, a FIFO or a read-only file.
+    return safefile::writeFileAtomically(file, std::string(s.data.begin(), s.data.end()), why);
 }
 
 ResultCode HostFileSystem::closeStream(IBStream* stream)

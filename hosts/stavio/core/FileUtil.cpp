@@ -17,73 +17,17 @@ namespace stavio {
 
 bool readFile(const std::string& path, std::string& data)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    std::ostringstream s;
-    s << in.rdbuf();
-    data = s.str();
-    return !in.bad();
+    std::string why;
+    return safefile::readRegularFile(path, kMaxReadBytes, data, why);
 }
 
 bool readRegularFile(const std::string& path, size_t maxBytes, std::string& data, std::string& error)
 {
-    // The kind is checked before the open (a FIFO's open waits for a writer)
-    // and again on what was opened, which may have been swapped in between;
-    // O_NONBLOCK keeps that open from waiting too.
-    struct stat st;
-    if (::stat(path.c_str(), &st) != 0) {
-        error = "cannot read " + path + ": " + std::strerror(errno);
-        return false;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        error = "cannot read " + path + ": not a file";
-        return false;
-    }
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
-        error = "cannot read " + path + ": " + std::strerror(errno);
-        return false;
-    }
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        error = "cannot read " + path + ": not a file";
-        ::close(fd);
-        return false;
-    }
-    const std::string tooLarge = "cannot read " + path + ": larger than " + std::to_string(maxBytes >> 20) + " MiB";
-    if (uint64_t(st.st_size) > maxBytes) {
-        error = tooLarge;
-        ::close(fd);
-        return false;
-    }
-    // Read to the end, which need not be where fstat said (a growing file).
-    data.assign(size_t(st.st_size), '\0');
-    size_t done = 0;
-    while (true) {
-        if (done == data.size()) {
-            if (done > maxBytes)
-                break;
-            data.resize(std::min(maxBytes + 1, done + 65536));
-        }
-        const ssize_t n = ::read(fd, &data[done], data.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            error = "cannot read " + path + ": " + std::strerror(errno);
-            ::close(fd);
-            return false;
-        }
-        if (n == 0)
-            break;
-        done += size_t(n);
-    }
-    ::close(fd);
-    if (done > maxBytes) {
-        error = tooLarge;
-        return false;
-    }
-    data.resize(done);
-    return true;
+    std::string why;
+    if (safefile::readRegularFile(path, maxBytes, data, why))
+        return true;
+    error = safefile::readError(path, why);
+    return false;
 }
 
 bool writeFileAtomically(const std::string& path, const std::string& data, std::string& error)

@@ -9,10 +9,12 @@
 namespace stavio {
 
 // [any thread] each function here.
+// A regular file of at most kMaxReadBytes (safefile::readRegularFile).
+constexpr size_t kMaxReadBytes = size_t(64) << 20;
 bool readFile(const std::string& path, std::string& data);
-// Reads a regular file of at most maxBytes; false with the reason in error.
-// Anything else (a FIFO, a device, a folder) is refused without waiting on
-// it.
+// Reads a regular file of at most maxBytes; false with the reason in error
+// ("cannot read PATH: WHY", safefile::readError). Anything else (a FIFO, a
+// device, a folder) is refused without waiting on it.
 bool readRegularFile(const std::string& path, size_t maxBytes, std::string& data, std::string& error);
 bool writeFileAtomically(const std::string& path, const std::string& data, std::string& error);
 // Makes the folder of path and every missing folder above it; false (error

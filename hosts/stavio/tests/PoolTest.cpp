@@ -141,8 +141,8 @@ TEST(DefaultPool, APoolFileThatIsNoPlainFileIsNeitherWaitedOnNorReplaced)
         const char* why;
     };
     const Case cases[] = {
-        {"a FIFO", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, "not a file"},
-        {"a folder", [](const std::string& p) { ASSERT_EQ(::mkdir(p.c_str(), 0700), 0); }, "not a file"},
+        {"a FIFO", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, "not a regular file"},
+        {"a folder", [](const std::string& p) { ASSERT_EQ(::mkdir(p.c_str(), 0700), 0); }, "not a regular file"},
         {"a file past the size cap",
          [](const std::string& p) {
              // Sparse: the size of a pool nobody writes by hand, no disk used.
@@ -226,7 +226,7 @@ TEST(StavioHostTool, AFifoForThePoolDoesNotHoldUpTheStart)
     const int status = ::pclose(p);
     ASSERT_TRUE(WIFEXITED(status)) << out;
     EXPECT_EQ(WEXITSTATUS(status), 0) << out;
-    EXPECT_NE(out.find("default pool: cannot read " + fifo + ": not a file"), std::string::npos) << out;
+    EXPECT_NE(out.find("default pool: cannot read " + fifo + ": not a regular file"), std::string::npos) << out;
     struct stat st;
     ASSERT_EQ(::lstat(fifo.c_str(), &st), 0);
     EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "replaced";

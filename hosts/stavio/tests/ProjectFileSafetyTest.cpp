@@ -129,7 +129,7 @@ TEST(ProjectFileSafety, OnlyPlainFilesAreRead)
         const auto result = load.get();
         EXPECT_FALSE(waited) << path;
         EXPECT_FALSE(result.first) << path;
-        EXPECT_NE(result.second.find(path + ": not a file"), std::string::npos) << result.second;
+        EXPECT_NE(result.second.find(path + ": not a regular file"), std::string::npos) << result.second;
     }
 }
 

@@ -7,11 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
 #include <cstring>
 #include <set>
 
 #include <dirent.h>
 #include <sys/resource.h>
+#include <sys/sysmacros.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -86,8 +88,7 @@ TEST(SafeFile, KeepsTheOldFilesModeAndANewFileFollowsTheUmask)
 }
 
 // A project opened through a link is saved through it: the link stays, its
-// target gets the content (also through a chain of relative links, and to a
-// target not yet there).
+// target gets the content (also through a chain of relative links).
 TEST(SafeFile, WritesThroughSymbolicLinks)
 {
     TempDir dir;
@@ -106,10 +107,6 @@ TEST(SafeFile, WritesThroughSymbolicLinks)
     EXPECT_EQ("new", readTextFile(dir / "real/p.stavio"));
     EXPECT_EQ(0640u, modeOf(dir / "real/p.stavio"));
     EXPECT_EQ((std::set<std::string>{"p.stavio"}), folderEntries(dir / "real"));
-
-    ASSERT_EQ(0, ::symlink("real/later.stavio", (dir / "later.stavio").c_str()));
-    ASSERT_TRUE(writeFileAtomically(dir / "later.stavio", "first", error)) << error;
-    EXPECT_EQ("first", readTextFile(dir / "real/later.stavio"));
 
     ASSERT_EQ(0, ::symlink("loop", (dir / "loop").c_str()));
     EXPECT_FALSE(writeFileAtomically(dir / "loop", "x", error));
@@ -247,5 +244,220 @@ TEST(SafeFile, TheReaderTakesRegularFilesUpToTheCapAndWaitsOnNothing)
             EXPECT_EQ(c.why, why) << c.path;
             EXPECT_EQ(c.error, errno) << c.path;
         }
+    }
+}
+
+namespace {
+
+struct stat statOf(const std::string& path)
+{
+    struct stat st {};
+    ::lstat(path.c_str(), &st);
+    return st;
+}
+
+// A character device of our own with /dev/null's numbers (only root may
+// make one; others link to the real /dev/null, which they cannot replace).
+void makeNullNode(const std::string& path)
+{
+    if (::mknod(path.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0)
+        ASSERT_EQ(0, ::symlink("/dev/null", path.c_str()));
+}
+
+}  // namespace
+
+// What the writer replaces: a regular file (through links too), never a
+// device, a FIFO or a link to one or to nothing; not a file made read-only
+// or one it may not write. A file of another owner keeps its owner and
+// group, a hard-linked one its links; a name as long as the system allows
+// gets a temporary name within the limit.
+TEST(SafeFile, ReplacesOnlyRegularFilesAndKeepsWhatTheyAre)
+{
+    TempDir dir;
+    const std::string longName = std::string(250, 'p');
+    struct Case {
+        const char* what;
+        std::function<void(const TempDir&)> make;
+        std::string path;
+        bool written;
+        std::string error;  // part of the message
+        std::function<void(const TempDir&)> check;
+    };
+    const Case cases[] = {
+        {"a regular file", [](const TempDir& d) { d.write("plain", "old"); }, "plain", true, "",
+         [](const TempDir& d) { EXPECT_EQ("new", readTextFile(d / "plain")); }},
+        {"a link to a regular file",
+         [](const TempDir& d) {
+             d.write("real", "old");
+             ASSERT_EQ(0, ::symlink("real", (d / "link").c_str()));
+         },
+         "link", true, "",
+         [](const TempDir& d) {
+             EXPECT_TRUE(isLink(d / "link"));
+             EXPECT_EQ("new", readTextFile(d / "real"));
+         }},
+        {"a link to a character device",
+         [](const TempDir& d) { makeNullNode(d / "null"); ASSERT_EQ(0, ::symlink((d / "null").c_str(), (d / "settings.conf").c_str())); },
+         "settings.conf", false, "which is not a regular file",
+         [](const TempDir& d) {
+             struct stat st {};
+             ::stat((d / "null").c_str(), &st);
+             EXPECT_TRUE(S_ISCHR(st.st_mode));
+             EXPECT_EQ(makedev(1, 3), st.st_rdev);
+         }},
+        {"a link to a FIFO",
+         [](const TempDir& d) {
+             ASSERT_EQ(0, ::mkfifo((d / "pipe").c_str(), 0600));
+             ASSERT_EQ(0, ::symlink("pipe", (d / "to-pipe").c_str()));
+         },
+         "to-pipe", false, "which is not a regular file",
+         [](const TempDir& d) { EXPECT_TRUE(S_ISFIFO(statOf(d / "pipe").st_mode)); }},
+        {"a FIFO", [](const TempDir& d) { ASSERT_EQ(0, ::mkfifo((d / "fifo").c_str(), 0600)); }, "fifo", false,
+         "fifo: not a regular file", [](const TempDir& d) { EXPECT_TRUE(S_ISFIFO(statOf(d / "fifo").st_mode)); }},
+        {"a dangling link",
+         [](const TempDir& d) { ASSERT_EQ(0, ::symlink("gone/nothing", (d / "dangling").c_str())); }, "dangling",
+         false, "which does not exist",
+         [](const TempDir& d) {
+             EXPECT_TRUE(isLink(d / "dangling"));
+             EXPECT_NE(0, ::access((d / "gone").c_str(), F_OK));
+         }},
+        {"a read-only file",
+         [](const TempDir& d) {
+             d.write("kept", "old");
+             ASSERT_EQ(0, ::chmod((d / "kept").c_str(), 0444));
+         },
+         "kept", false, "kept: the file is read-only",
+         [](const TempDir& d) {
+             EXPECT_EQ("old", readTextFile(d / "kept"));
+             EXPECT_EQ(0444u, modeOf(d / "kept"));
+         }},
+        {"a hard-linked file",
+         [](const TempDir& d) {
+             d.write("one", "old");
+             ASSERT_EQ(0, ::link((d / "one").c_str(), (d / "two").c_str()));
+         },
+         "one", true, "",
+         [](const TempDir& d) {
+             EXPECT_EQ("new", readTextFile(d / "two"));
+             EXPECT_EQ(statOf(d / "one").st_ino, statOf(d / "two").st_ino);
+             EXPECT_EQ(2u, statOf(d / "one").st_nlink);
+         }},
+        {"a file of another user",
+         [](const TempDir& d) {
+             d.write("theirs", "old");
+             if (::geteuid() == 0)
+                 ASSERT_EQ(0, ::chown((d / "theirs").c_str(), 65534, 65534));
+         },
+         "theirs", true, "",
+         [](const TempDir& d) {
+             EXPECT_EQ("new", readTextFile(d / "theirs"));
+             if (::geteuid() == 0) {
+                 EXPECT_EQ(65534u, statOf(d / "theirs").st_uid);
+                 EXPECT_EQ(65534u, statOf(d / "theirs").st_gid);
+             }
+         }},
+        {"a name of 250 bytes", [&](const TempDir& d) { d.write(longName, "old"); }, longName, true, "",
+         [&](const TempDir& d) { EXPECT_EQ("new", readTextFile(d / longName)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir d;
+        c.make(d);
+        if (HasFatalFailure())
+            return;
+        const std::set<std::string> before = folderEntries(d.path());
+        std::string error;
+        EXPECT_EQ(c.written, writeFileAtomically(d / c.path, "new", error)) << error;
+        if (!c.written)
+            EXPECT_NE(std::string::npos, error.find(c.error)) << error;
+        c.check(d);
+        EXPECT_EQ(before, folderEntries(d.path())) << "nothing left beside";
+    }
+}
+
+// The temporary name keeps its form while it fits, and stays within the
+// system's 255 bytes for any name; another long name with the same start
+// does not take it for its own.
+TEST(SafeFile, TemporaryNamesStayWithinTheLimit)
+{
+    TempDir dir;
+    std::string accented = std::string(230, 'a');
+    for (int i = 0; i < 12; ++i)
+        accented += "\xc3\xa9";
+    for (const std::string& name : {std::string("p.stavio"), std::string(242, 'q'), std::string(243, 'q'),
+                                    std::string(250, 'q'), std::string(255, 'q'), accented.substr(0, 255)}) {
+        SCOPED_TRACE(name.size());
+        AtomicFile file;
+        std::string error;
+        ASSERT_TRUE(file.open(dir / name, error)) << error;
+        const std::string temp = file.temporaryPath().substr(dir.path().size() + 1);
+        EXPECT_LE(temp.size(), 255u);
+        EXPECT_TRUE(isTemporaryName(temp, name)) << temp;
+        if (name.size() <= 242)
+            EXPECT_EQ(0u, temp.find("." + name + ".")) << temp;
+        else
+            EXPECT_FALSE(isTemporaryName(temp, name.substr(1) + "x")) << temp;
+        ASSERT_EQ(1, ::write(file.fd(), "x", 1));
+        ASSERT_TRUE(file.commit(error)) << error;
+        EXPECT_EQ("x", readTextFile(dir / name));
+    }
+    // No character is cut in two.
+    AtomicFile file;
+    std::string error;
+    ASSERT_TRUE(file.open(dir / accented.substr(0, 254), error)) << error;
+    const std::string temp = file.temporaryPath().substr(dir.path().size() + 1);
+    EXPECT_EQ(std::string::npos, temp.find("\xc3~")) << temp;
+}
+
+// The cap is the largest size taken: a file of exactly maxBytes is read
+// whole, one byte more is refused.
+TEST(SafeFile, TheReadersCapIsTheLargestSizeTaken)
+{
+    TempDir dir;
+    dir.write("cap", std::string(4096, 'c'));
+    dir.write("over", std::string(4097, 'o'));
+    std::string data, why;
+    EXPECT_TRUE(readRegularFile(dir / "cap", 4096, data, why)) << why;
+    EXPECT_EQ(std::string(4096, 'c'), data);
+    EXPECT_FALSE(readRegularFile(dir / "over", 4096, data, why));
+    EXPECT_EQ("larger than 4096 bytes", why);
+    EXPECT_TRUE(data.empty());
+    dir.write("mib", std::string(1 << 20, 'm'));
+    EXPECT_TRUE(readRegularFile(dir / "mib", 1 << 20, data, why)) << why;
+    EXPECT_EQ(size_t(1) << 20, data.size());
+    EXPECT_FALSE(readRegularFile(dir / "mib", (1 << 20) - 1, data, why));
+    EXPECT_FALSE(readRegularFile(dir / "over", 1 << 20 >> 10, data, why));
+    EXPECT_EQ("larger than 1024 bytes", why);
+    EXPECT_EQ("cannot read " + dir / "over" + ": larger than 1024 bytes", readError(dir / "over", why));
+}
+
+// A settings file is used when it is a regular file or not there yet;
+// anything else is named without being opened.
+TEST(SafeFile, SettingsFilesAreRegularOrAbsent)
+{
+    TempDir dir;
+    dir.write("plain", "x");
+    ASSERT_EQ(0, ::mkfifo((dir / "fifo").c_str(), 0600));
+    makeNullNode(dir / "null");
+    ASSERT_EQ(0, ::symlink("null", (dir / "to-null").c_str()));
+    ASSERT_EQ(0, ::symlink("plain", (dir / "to-plain").c_str()));
+    ASSERT_EQ(0, ::symlink("nothing", (dir / "dangling").c_str()));
+    struct Case {
+        const char* name;
+        bool usable;
+        std::string why;
+    };
+    const Case cases[] = {
+        {"plain", true, ""},
+        {"to-plain", true, ""},
+        {"missing", true, ""},
+        {"fifo", false, "not a regular file"},
+        {"to-null", false, "its link leads to " + dir / "null" + ", which is not a regular file"},
+        {"dangling", false, "its link leads to " + dir / "nothing" + ", which does not exist"},
+    };
+    for (const Case& c : cases) {
+        std::string why;
+        EXPECT_EQ(c.usable, regularOrAbsent(dir / c.name, why)) << c.name;
+        EXPECT_EQ(c.why, why) << c.name;
     }
 }

@@ -14,7 +14,12 @@
 #include <QFontMetrics>
 
 #include <cstdlib>
+#include <functional>
 #include <thread>
+
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 namespace {
 
@@ -61,6 +66,78 @@ TEST_F(ServicesTest, DebugSwitchLivesInTheSeparateStore)
     debug.setValue("useDriver", 1);
     debug.sync();
     EXPECT_FALSE(NS_ZQUtilities::isDebugMode());
+}
+
+// A settings file that is not a regular file (a FIFO, a link to a device
+// node or to nothing) is neither waited on nor written over: the defaults
+// hold and the file stays what it was.
+TEST_F(ServicesTest, SettingsFilesThatAreNotRegularFilesAreLeftAlone)
+{
+    const QString path = MySettings().fileName();
+    const QByteArray name = QFile::encodeName(path);
+    const QString node = zqtest::userFolder() + "/null-node";
+    struct Case {
+        const char* what;
+        std::function<bool()> make;
+        std::function<bool(const struct stat&)> kept;
+    };
+    const Case cases[] = {
+        {"a FIFO", [&] { return ::mkfifo(name.constData(), 0600) == 0; },
+         [](const struct stat& st) { return S_ISFIFO(st.st_mode); }},
+        {"a link to a device node",
+         [&] {
+             const QByteArray n = QFile::encodeName(node);
+             return (::mknod(n.constData(), S_IFCHR | 0666, makedev(1, 3)) == 0 ||
+                     ::symlink("/dev/null", n.constData()) == 0) &&
+                    ::symlink(n.constData(), name.constData()) == 0;
+         },
+         [&](const struct stat& st) {
+             struct stat target {};
+             return S_ISLNK(st.st_mode) && ::stat(name.constData(), &target) == 0 && S_ISCHR(target.st_mode) &&
+                    target.st_rdev == makedev(1, 3);
+         }},
+        {"a dangling link", [&] { return ::symlink("gone/settings.conf", name.constData()) == 0; },
+         [](const struct stat& st) { return S_ISLNK(st.st_mode); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(path);
+        QFile::remove(node);
+        ASSERT_TRUE(c.make());
+        {
+            MySettings settings;
+            EXPECT_EQ(settings.value(NS_MySettings::KEY_X, NS_MySettings::NO_POSITION).toInt(),
+                      NS_MySettings::NO_POSITION);
+            settings.setValue(NS_MySettings::KEY_X, 5);
+        }
+        struct stat st {};
+        ASSERT_EQ(0, ::lstat(name.constData(), &st));
+        EXPECT_TRUE(c.kept(st));
+    }
+    QFile::remove(path);
+    QFile::remove(node);
+}
+
+// Two objects alive at once (an effect window's and the main window's):
+// each writes back only the keys it changed.
+TEST_F(ServicesTest, PreferencesChangedByTwoObjectsAtOnceAreBothKept)
+{
+    {
+        MySettings first;
+        MySettings second;
+        second.beginGroup("FX");
+        second.setValue(NS_MySettings::KEY_X, 7);
+        first.setValue(NS_MySettings::KEY_X, 120);
+        first.setValue(NS_MySettings::KEY_WORKING_FOLDER, "/scenes");
+    }
+    MySettings again;
+    EXPECT_EQ(again.value(NS_MySettings::KEY_X).toInt(), 120);
+    EXPECT_EQ(again.value("FX/x").toInt(), 7);
+    // Seen at once by an object that lives on.
+    MySettings other;
+    again.setValue(NS_MySettings::KEY_Y, 9);
+    EXPECT_EQ(other.value(NS_MySettings::KEY_Y).toInt(), 9);
+    EXPECT_EQ(again.value(NS_MySettings::KEY_WORKING_FOLDER).toString(), "/scenes");
 }
 
 TEST_F(ServicesTest, MkDirCreatesEveryMissingLevel)

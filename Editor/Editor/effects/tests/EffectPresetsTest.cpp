@@ -291,7 +291,7 @@ TEST_F(EffectPresetsTest, OnlyRegularFilesOfAPresetsSizeAreReadAndNoneIsWaitedOn
     EXPECT_EQ(boxes.seen()[0].text, "not a regular file : " + file("Pipe.qpxpreset"));
     EXPECT_EQ(boxes.seen()[1].text, "not a regular file : " + file("Zero.qpxpreset"));
     EXPECT_EQ(boxes.seen()[2].text,
-              QString("larger than %1 bytes : ").arg(MyQpxPresetFile::kMaxFileBytes) + file("Big.qpxpreset"));
+              QString("larger than %1 MiB : ").arg(MyQpxPresetFile::kMaxFileBytes >> 20) + file("Big.qpxpreset"));
     EXPECT_TRUE(w->loadPreset(file("Good.qpxpreset")));
     EXPECT_EQ(mem.value(kDrive, 0), 9u);
 }

@@ -26,25 +26,12 @@ namespace {
 
 bool readCapped(const QString& path, qint64 cap, QByteArray* data, QString* error)
 {
-    const QFileInfo info(path);
-    if (!info.isFile()) {
-        *error = QString("%1: not a regular file").arg(path);
+    std::string bytes, why;
+    if (!safefile::readRegularFile(QFile::encodeName(path).toStdString(), size_t(cap), bytes, why)) {
+        *error = QString("%1: %2").arg(path, QString::fromLocal8Bit(why.c_str()));
         return false;
     }
-    if (info.size() > cap) {
-        *error = QString("%1: larger than %2 bytes").arg(path).arg(cap);
-        return false;
-    }
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        *error = QString("%1: %2").arg(path, f.errorString());
-        return false;
-    }
-    *data = f.read(cap + 1);
-    if (data->size() > cap) {
-        *error = QString("%1: larger than %2 bytes").arg(path).arg(cap);
-        return false;
-    }
+    *data = QByteArray(bytes.data(), int(bytes.size()));
     return true;
 }
 

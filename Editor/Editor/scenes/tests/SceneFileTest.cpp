@@ -16,6 +16,9 @@
 #include <QTemporaryDir>
 #include <QXmlStreamWriter>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 using zqtest::FileDialogWatcher;
@@ -434,6 +437,23 @@ TEST_F(SceneFileDialogTest, AFailedSaveSaysSoAndKeepsTheOldFile)
     ASSERT_EQ(boxes.seen().size(), 2u);
     EXPECT_FALSE(boxes.seen()[1].text.isEmpty());
     EXPECT_FALSE(boxes.seen()[1].text.startsWith("Failed to write file"));
+}
+
+// A name that leads to a FIFO: refused with the reason, the FIFO stays.
+TEST_F(SceneFileDialogTest, ASaveOverALinkToAFifoIsRefusedAndTheFifoStays)
+{
+    ASSERT_TRUE(scenes->store(1, "One"));
+    const QByteArray fifo = QFile::encodeName(at("pipe"));
+    ASSERT_EQ(0, ::mkfifo(fifo.constData(), 0600));
+    ASSERT_EQ(0, ::symlink(fifo.constData(), QFile::encodeName(at("piped.ZQ640")).constData()));
+    FileDialogWatcher piped({at("piped")});
+    MessageBoxWatcher refused(QMessageBox::Yes);
+    EXPECT_FALSE(scenes->save(nullptr, QString()));
+    ASSERT_EQ(refused.seen().size(), 2u);
+    EXPECT_TRUE(refused.seen()[1].text.endsWith("which is not a regular file")) << refused.seen()[1].text.toStdString();
+    struct stat st {};
+    ASSERT_EQ(0, ::lstat(fifo.constData(), &st));
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
 TEST_F(SceneFileDialogTest, OpenReadsTheChosenFileAndRemembersItsFolder)

@@ -22,6 +22,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTranslator>
@@ -30,10 +31,13 @@
 
 #include <algorithm>
 #include <csignal>
+#include <functional>
 #include <thread>
 #include <vector>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -148,6 +152,50 @@ TEST_F(SettingFileTest, AFailedWriteKeepsTheOldFile)
     // A folder where the file should be: nothing can be made.
     QDir(QString::fromStdString(dir.path())).mkdir("blocked.xml");
     EXPECT_FALSE(NS_MainWindow::writeSettingFile(QString::fromStdString(dir / "blocked.xml"), nullptr, &error));
+}
+
+// A settings file that is a FIFO, or a link to one or to nothing, is not
+// opened (nothing waits) and says why; the writer leaves it as it is.
+TEST_F(SettingFileTest, ASettingsFileThatIsNotARegularFileIsLeftAlone)
+{
+    const QByteArray name = QFile::encodeName(path());
+    const std::string fifo = dir / "pipe";
+    ASSERT_EQ(0, ::mkfifo(fifo.c_str(), 0600));
+    struct Case {
+        const char* what;
+        std::function<int()> make;
+        QString why;
+    };
+    const Case cases[] = {
+        {"a FIFO", [&] { return ::mkfifo(name.constData(), 0600); }, "not a regular file"},
+        {"a link to a FIFO", [&] { return ::symlink(fifo.c_str(), name.constData()); },
+         QString::fromStdString("its link leads to " + fifo + ", which is not a regular file")},
+        {"a dangling link", [&] { return ::symlink("nothing", name.constData()); },
+         QString::fromStdString("its link leads to " + dir / "nothing" + ", which does not exist")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ::unlink(name.constData());
+        ASSERT_EQ(0, c.make());
+        QString leftAlone;
+        bool called = false;
+        EXPECT_FALSE(NS_MainWindow::readSettingFile(path(), [&called](QXmlStreamReader&) { called = true; }, &leftAlone));
+        EXPECT_FALSE(called);
+        EXPECT_EQ(leftAlone, c.why);
+        QString error;
+        EXPECT_FALSE(NS_MainWindow::writeSettingFile(path(), nullptr, &error));
+        EXPECT_TRUE(error.endsWith(c.why)) << error.toStdString();
+    }
+    EXPECT_TRUE(QFileInfo(QString::fromStdString(fifo)).exists());
+    struct stat st {};
+    ASSERT_EQ(0, ::stat(fifo.c_str(), &st));
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+
+    // A missing file is simply not there: nothing to leave alone.
+    ::unlink(name.constData());
+    QString leftAlone = "stale";
+    EXPECT_FALSE(NS_MainWindow::readSettingFile(path(), nullptr, &leftAlone));
+    EXPECT_TRUE(leftAlone.isEmpty());
 }
 
 TEST(Translations, AJapaneseSystemGetsBothTranslationsAndOthersNone)

@@ -55,7 +55,7 @@ void AppFixture::startApplication(const QStringList& arguments)
     // display (and Qt's bus thread holds its buffers at exit).
     env.insert("DBUS_SESSION_BUS_ADDRESS", "disabled:");
     app.setProcessEnvironment(env);
-    app.setProcessChannelMode(QProcess::ForwardedChannels);
+    app.setProcessChannelMode(captureOutput ? QProcess::MergedChannels : QProcess::ForwardedChannels);
     app.start(qEnvironmentVariable("ZQ640_APP_DIR") + "/" + kTitle, arguments);
     ASSERT_TRUE(app.waitForStarted(10000));
 }

@@ -52,6 +52,9 @@ protected:
     QRect onScreen(const QRect& inWindow) const { return inWindow.translated(window.topLeft()); }
     QImage shot(const QRect& inWindow) const { return x->grab(onScreen(inWindow)); }
 
+    // The application's output goes to `app` (read it there) instead of the
+    // test's own; set before startApplication.
+    bool captureOutput = false;
     TempDir dir;
     std::unique_ptr<XSession> x;
     std::unique_ptr<devsim::DevSimProcess> sim;

@@ -1,13 +1,9 @@
-#include "MemoryStream.h"
+#include "sdk/base/streams/memorystream.h"
 
 #include <cstring>
 
-namespace qpx3host {
-
-namespace {
-// Streams are addressed with 32-bit counts; a stream never grows past this.
-const int64 kMaxSize = int64(1) << 31;
-} // namespace
+namespace Ostrel {
+namespace Qpx {
 
 ResultCode MemoryStream::queryInterface(const TUID _iid, void** obj)
 {
@@ -39,7 +35,7 @@ ResultCode MemoryStream::write(void* buffer, int32 numBytes, int32* numBytesWrit
         *numBytesWritten = 0;
     if (numBytes < 0 || (!buffer && numBytes > 0))
         return invalidArgument;
-    if (position + numBytes > kMaxSize)
+    if (position + numBytes > maxSize)
         return resultFalse;
     if (size_t(position + numBytes) > data.size())
         data.resize(size_t(position + numBytes));
@@ -55,15 +51,15 @@ ResultCode MemoryStream::seek(int64 pos, int32 mode, int64* result)
 {
     int64 base;
     switch (mode) {
-    case Qpx::fromStart: base = 0; break;
-    case Qpx::fromCurrent: base = position; break;
-    case Qpx::fromEnd: base = int64(data.size()); break;
+    case fromStart: base = 0; break;
+    case fromCurrent: base = position; break;
+    case fromEnd: base = int64(data.size()); break;
     default: return invalidArgument;
     }
-    if (pos < -kMaxSize || pos > kMaxSize)
+    if (pos < -maxSize || pos > maxSize)
         return resultFalse;
     const int64 target = base + pos;
-    if (target < 0 || target > kMaxSize)
+    if (target < 0 || target > maxSize)
         return resultFalse;
     position = target;
     if (result)
@@ -79,4 +75,5 @@ ResultCode MemoryStream::tell(int64* pos)
     return resultOk;
 }
 
-} // namespace qpx3host
+} // namespace Qpx
+} // namespace Ostrel
