@@ -89,10 +89,10 @@ int runControl(int argc, char** argv)
         return 1;
     }
     if (reply.wrong) {
+        // The command's own usage when the simulator gave one, else ctl's.
+        const bool withUsage = reply.text.find("usage: ") != std::string::npos;
         std::fprintf(stderr, "zq640-devsim: %s\n%sTry 'zq640-devsim ctl help' for every command.\n",
-                     reply.text.c_str(),
-                     reply.text.find("usage: ") == std::string::npos ? "usage: zq640-devsim ctl [--socket PATH] COMMAND...\n"
-                                                                     : "");
+                     reply.text.c_str(), withUsage ? "" : "usage: zq640-devsim ctl [--socket PATH] COMMAND...\n");
         return 2;
     }
     if (!reply.text.empty())

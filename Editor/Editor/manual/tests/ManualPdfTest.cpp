@@ -177,7 +177,11 @@ TEST(PrintedManual, ContentsBookmarksCaptionsAndHeadingsHoldTogether)
             --depth;
         else {
             QString title = m.captured(3);
-            title.replace("&amp;", "&").replace("&quot;", "\"").replace("&apos;", "'").replace("&lt;", "<").replace("&gt;", ">");
+            title.replace("&quot;", "\"").replace("&apos;", "'").replace("&lt;", "<").replace("&gt;", ">");
+            QRegularExpressionMatch code;
+            while ((code = QRegularExpression("&#(\\d+);").match(title)).hasMatch())
+                title.replace(code.captured(0), QChar(code.captured(1).toInt()));
+            title.replace("&amp;", "&");
             marks.push_back({norm(title), m.captured(2).toInt()});
             levels.push_back(depth);
         }
