@@ -209,6 +209,8 @@ constexpr double kTextHeight = 297 * kMm - 2 * kMargin;
 constexpr int kCodeObject = QTextFormat::UserObject + 1;
 constexpr int kCodeText = QTextFormat::UserProperty + 1;
 constexpr int kFloatFigure = QTextFormat::UserProperty + 2;
+constexpr int kCodeTail = QTextFormat::UserProperty + 3;      // punctuation right after a code word
+constexpr int kCodeTailFont = QTextFormat::UserProperty + 4;
 
 // A word of code drawn as one piece, so that lines break only at its
 // spaces, never inside a path or an option.
@@ -218,15 +220,26 @@ class CodeWord : public QObject, public QTextObjectInterface {
 public:
     QSizeF intrinsicSize(QTextDocument* doc, int, const QTextFormat& format) override
     {
-        const QFontMetricsF metrics(format.toCharFormat().font(), doc->documentLayout()->paintDevice());
-        return QSizeF(metrics.horizontalAdvance(format.stringProperty(kCodeText)), metrics.ascent());
+        QPaintDevice* device = doc->documentLayout()->paintDevice();
+        const QFontMetricsF metrics(format.toCharFormat().font(), device);
+        const QFontMetricsF tail(format.property(kCodeTailFont).value<QFont>(), device);
+        return QSizeF(metrics.horizontalAdvance(format.stringProperty(kCodeText)) +
+                          tail.horizontalAdvance(format.stringProperty(kCodeTail)),
+                      metrics.ascent());
     }
     void drawObject(QPainter* painter, const QRectF& rect, QTextDocument*, int, const QTextFormat& format) override
     {
         painter->save();
-        painter->setFont(format.toCharFormat().font());
+        const QFont font = format.toCharFormat().font();
+        painter->setFont(font);
         painter->setPen(Qt::black);
-        painter->drawText(QPointF(rect.left(), rect.bottom()), format.stringProperty(kCodeText));
+        const QString word = format.stringProperty(kCodeText);
+        painter->drawText(QPointF(rect.left(), rect.bottom()), word);
+        if (!format.stringProperty(kCodeTail).isEmpty()) {
+            const double x = rect.left() + QFontMetricsF(font, painter->device()).horizontalAdvance(word);
+            painter->setFont(format.property(kCodeTailFont).value<QFont>());
+            painter->drawText(QPointF(x, rect.bottom()), format.stringProperty(kCodeTail));
+        }
         painter->restore();
     }
 };
@@ -241,6 +254,8 @@ void holdCodeWordsTogether(QTextDocument& doc)
         QTextCharFormat format;
         QString text;
         bool block;
+        QString tail;  // punctuation that follows, kept on the line of the last word
+        QFont tailFont;
     };
     std::vector<Piece> pieces;
     for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
@@ -251,10 +266,25 @@ void holdCodeWordsTogether(QTextDocument& doc)
             if (format.isImageFormat() || format.objectType() != QTextFormat::NoObject)
                 continue;
             if (codeBlock || format.fontFixedPitch() || (!format.fontFamily().isEmpty() && format.fontFamily() == fixed))
-                pieces.push_back({fragment.position(), fragment.length(), format, fragment.text(), codeBlock});
+                pieces.push_back({fragment.position(), fragment.length(), format, fragment.text(), codeBlock, {}, {}});
         }
     }
     QTextCursor cursor(&doc);
+    for (Piece& piece : pieces) {
+        if (piece.block || piece.text.isEmpty() || piece.text.back().isSpace())
+            continue;
+        const QTextBlock block = doc.findBlock(piece.position);
+        const QString after = block.text().mid(piece.position + piece.length - block.position());
+        int n = 0;
+        while (n < after.size() && QString(".,;:!?)").contains(after[n]))
+            ++n;
+        if (n == 0)
+            continue;
+        QTextCursor at(&doc);
+        at.setPosition(piece.position + piece.length + 1);
+        piece.tail = after.left(n);
+        piece.tailFont = at.charFormat().font();
+    }
     for (auto piece = pieces.rbegin(); piece != pieces.rend(); ++piece) {
         QTextCharFormat text = piece->format;
         QFont mono("DejaVu Sans Mono");
@@ -266,7 +296,7 @@ void holdCodeWordsTogether(QTextDocument& doc)
         QTextCharFormat word = text;
         word.setObjectType(kCodeObject);
         cursor.setPosition(piece->position);
-        cursor.setPosition(piece->position + piece->length, QTextCursor::KeepAnchor);
+        cursor.setPosition(piece->position + piece->length + piece->tail.size(), QTextCursor::KeepAnchor);
         cursor.removeSelectedText();
         const QString& t = piece->text;
         for (int i = 0; i < t.size();) {
@@ -277,8 +307,13 @@ void holdCodeWordsTogether(QTextDocument& doc)
             if (blank) {
                 cursor.insertText(t.mid(i, j - i), text);
             } else {
-                word.setProperty(kCodeText, t.mid(i, j - i));
-                cursor.insertText(QString(QChar::ObjectReplacementCharacter), word);
+                QTextCharFormat thisWord = word;
+                thisWord.setProperty(kCodeText, t.mid(i, j - i));
+                if (j == t.size() && !piece->tail.isEmpty()) {
+                    thisWord.setProperty(kCodeTail, piece->tail);
+                    thisWord.setProperty(kCodeTailFont, piece->tailFont);
+                }
+                cursor.insertText(QString(QChar::ObjectReplacementCharacter), thisWord);
             }
             i = j;
         }
