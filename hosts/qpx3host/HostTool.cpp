@@ -19,10 +19,15 @@ using namespace audiofile;
 
 namespace {
 
-const char* const kUsage =
+const char* const kSynopsis =
     "usage: qpx3host list MODULE\n"
-    "       qpx3host run MODULE [options]\n"
+    "       qpx3host run MODULE [options]\n";
+
+const char* const kHelp =
     "MODULE is a plug-in bundle (Name.bundle) or its shared object.\n"
+    "  list                 print the module's factory and classes\n"
+    "  run                  process audio through the module's processor\n"
+    "  -h, --help           print this help and exit\n"
     "options of run:\n"
     "  --class NAME|ID      the processor class (default: the first class that makes one)\n"
     "  --with MODULE        load another module first; its classes serve the host (repeatable)\n"
@@ -378,23 +383,32 @@ int runPlugin(const RunOptions& o, std::ostream& out, std::ostream& err, EditorW
 int runHostTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
                 EditorWindowRunner windowRunner)
 {
+    for (const std::string& a : args) {
+        if (a == "--help" || a == "-h") {
+            out << kSynopsis << kHelp;
+            return 0;
+        }
+    }
+    const auto usage = [&err](const std::string& complaint) {
+        err << "qpx3host: " << complaint << "\n" << kSynopsis << "Try 'qpx3host --help' for more.\n";
+        return 2;
+    };
     if (args.size() == 2 && args[0] == "list")
         return listModule(args[1], out, err);
     if (args.size() >= 2 && args[0] == "run") {
         RunOptions options;
         const std::string complaint = parseRun(args, options);
-        if (!complaint.empty()) {
-            err << "qpx3host: " << complaint << "\n" << kUsage;
-            return 2;
-        }
-        if ((options.window || !options.screenshot.empty()) && options.editorSeconds < 0) {
-            err << "qpx3host: --window and --screenshot need --editor\n" << kUsage;
-            return 2;
-        }
+        if (!complaint.empty())
+            return usage(complaint);
+        if ((options.window || !options.screenshot.empty()) && options.editorSeconds < 0)
+            return usage("--window and --screenshot need --editor");
         return runPlugin(options, out, err, windowRunner);
     }
-    err << kUsage;
-    return 2;
+    if (args.empty())
+        return usage("list or run is needed");
+    if (args[0] == "list" || args[0] == "run")
+        return usage(args.size() == 1 ? args[0] + " needs a MODULE" : "list takes one MODULE only");
+    return usage((args[0][0] == '-' ? "unknown option " : "unknown command ") + args[0]);
 }
 
 } // namespace qpx3host

@@ -1,10 +1,13 @@
 // Lists the bundles of a stage and loads each through the plug-in service.
+//   zq640-stage [STAGE]
 #include "CFPlugIn.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -32,11 +35,53 @@ void findBundles(const std::string& dir, std::vector<std::string>& out, int dept
     closedir(d);
 }
 
+const char kSynopsis[] = "usage: zq640-stage [STAGE]\n";
+
+int usage(const std::string& complaint)
+{
+    std::fprintf(stderr, "zq640-stage: %s\n%sTry 'zq640-stage --help' for more.\n", complaint.c_str(), kSynopsis);
+    return 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    std::string stage = argc > 1 ? argv[1] : ".";
+    std::string stage = ".";
+    bool named = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--help" || a == "-h") {
+            std::printf("%s"
+                        "Lists every bundle below STAGE (default: the current folder) and loads each\n"
+                        "through the plug-in service, as the programs load them. Exits 1 when one is refused.\n"
+                        "  STAGE        the stage folder, e.g. build/stage\n"
+                        "  -h, --help   print this help and exit\n",
+                        kSynopsis);
+            return 0;
+        }
+        if (a.size() > 1 && a[0] == '-')
+            return usage("unknown option " + a);
+        if (named)
+            return usage("one stage folder only, not " + stage + " and " + a);
+        stage = a;
+        named = true;
+    }
+    struct stat st;
+    if (stat(stage.c_str(), &st) != 0) {
+        std::fprintf(stderr, "zq640-stage: %s: %s\n", stage.c_str(), std::strerror(errno));
+        return 1;
+    }
+    if (!S_ISDIR(st.st_mode)) {
+        std::fprintf(stderr, "zq640-stage: %s: not a folder\n", stage.c_str());
+        return 1;
+    }
+    if (DIR* d = opendir(stage.c_str())) {
+        closedir(d);
+    } else {
+        std::fprintf(stderr, "zq640-stage: %s: %s\n", stage.c_str(), std::strerror(errno));
+        return 1;
+    }
     std::vector<std::string> bundles;
     findBundles(stage, bundles, 0);
     std::printf("Stage %s: %zu bundle(s)\n", stage.c_str(), bundles.size());

@@ -37,7 +37,8 @@ const char kHelp[] =
     "fault write-hang [N]            take the host's next N writes and never complete them\n"
     "fault unplug-mid-write          unplug halfway through the host's next write\n"
     "fault clear                     no faults\n"
-    "stop                            end the simulator\n";
+    "stop                            end the simulator\n"
+    "help                            this list\n";
 
 std::vector<std::string> words(const std::string& line)
 {
@@ -64,6 +65,13 @@ bool number(const std::string& s, long long lo, long long hi, long long* out)
 }
 
 ControlReply fail(const std::string& why) { return {false, why}; }
+
+// A wrong command or argument: why, then the command's usage line when why is
+// not that line itself.
+ControlReply wrong(const std::string& why, const std::string& usage = std::string())
+{
+    return {false, usage.empty() ? why : why + "\nusage: " + usage, true};
+}
 
 // A value as the user wrote it: signed parameters read as negative numbers.
 std::string valueText(ControlTarget& t, uint16_t id, uint32_t v)
@@ -106,7 +114,7 @@ ControlReply setPrm(ControlTarget& t, const std::vector<std::string>& w)
     long long id, ch, value, index = 0;
     if (w.size() < 4 || !number(w[1], 0, 0xFFFF, &id) || !number(w[2], 0, 0xFFFF, &ch) ||
         !number(w[3], INT_MIN, UINT_MAX, &value))
-        return fail("usage: set ID CH VALUE [INDEX] [forced]");
+        return wrong("usage: set ID CH VALUE [INDEX] [forced]");
     Device::PanelForm form = Device::PanelForm::kPlain;
     for (size_t i = 4; i < w.size(); ++i) {
         if (w[i] == "forced")
@@ -114,13 +122,13 @@ ControlReply setPrm(ControlTarget& t, const std::vector<std::string>& w)
         else if (number(w[i], 0, 0xFFFF, &index))
             form = Device::PanelForm::kIndexed;
         else
-            return fail("usage: set ID CH VALUE [INDEX] [forced]");
+            return wrong("usage: set ID CH VALUE [INDEX] [forced]");
     }
     uint32_t stored = 0;
     std::string error;
     if (!t.device().panelSet(static_cast<uint16_t>(id), static_cast<uint16_t>(ch), static_cast<uint16_t>(index),
                              static_cast<uint32_t>(value), form, t.now(), &stored, &error))
-        return fail(error);
+        return t.device().valid() ? wrong(error, "set ID CH VALUE [INDEX] [forced]") : fail(error);
     return done(valueText(t, static_cast<uint16_t>(id), stored));
 }
 
@@ -129,10 +137,11 @@ ControlReply getPrm(ControlTarget& t, const std::vector<std::string>& w)
     long long id, ch, index = 0;
     if (w.size() < 3 || w.size() > 4 || !number(w[1], 0, 0xFFFF, &id) || !number(w[2], 0, 0xFFFF, &ch) ||
         (w.size() == 4 && !number(w[3], 0, 0xFFFF, &index)))
-        return fail("usage: get ID CH [INDEX]");
+        return wrong("usage: get ID CH [INDEX]");
     uint32_t v = 0;
     if (!t.device().read(static_cast<uint16_t>(id), static_cast<uint16_t>(ch), static_cast<uint16_t>(index), &v))
-        return fail("no parameter " + w[1] + " on channel " + w[2]);
+        return t.device().valid() ? wrong("no parameter " + w[1] + " on channel " + w[2], "get ID CH [INDEX]")
+                                      : fail("no memory");
     return done(valueText(t, static_cast<uint16_t>(id), v));
 }
 
@@ -142,7 +151,7 @@ ControlReply meter(ControlTarget& t, const std::vector<std::string>& w)
     const bool all = w.size() >= 2 && w[1] == "all";
     if (w.size() < 3 || w.size() > 4 || (!all && !number(w[1], 0, MeterSignal::kPairs - 1, &pair)) ||
         !number(w[2], 0, MeterSignal::kMaxLevel, &level) || (w.size() == 4 && w[3] != "steady"))
-        return fail("usage: meter PAIR|all LEVEL [steady]   (PAIR 0.." + std::to_string(MeterSignal::kPairs - 1) +
+        return wrong("usage: meter PAIR|all LEVEL [steady]   (PAIR 0.." + std::to_string(MeterSignal::kPairs - 1) +
                     ", LEVEL 0.." + std::to_string(MeterSignal::kMaxLevel) + ")");
     const bool steady = w.size() == 4;
     if (all)
@@ -162,7 +171,7 @@ ControlReply image(ControlTarget& t, const std::vector<std::string>& w)
     else if (w.size() == 2 && w[1] == "all")
         kind = Device::kAllData;
     else
-        return fail("usage: image scene|morph|all");
+        return wrong("usage: image scene|morph|all");
     std::vector<uint8_t> data;
     if (!t.device().image(kind, data))
         return fail("the image cannot be made");
@@ -176,7 +185,7 @@ ControlReply log(ControlTarget& t, const std::vector<std::string>& w)
         return done();
     }
     if (w.size() != 1)
-        return fail("usage: log [clear]");
+        return wrong("usage: log [clear]");
     // The newest lines that fit in one answer.
     std::string text;
     for (const std::string& l : t.trafficLog().lines(kMaxRecord - 64))
@@ -193,7 +202,7 @@ ControlReply writes(ControlTarget& t, const std::vector<std::string>& w)
 {
     long long after = 0;
     if (w.size() > 2 || (w.size() == 2 && !number(w[1], 0, LLONG_MAX, &after)))
-        return fail("usage: writes [AFTER]");
+        return wrong("usage: writes [AFTER]");
     const TrafficLog& log = t.trafficLog();
     const uint64_t from = w.size() == 2 ? static_cast<uint64_t>(after) : log.nextWrite() - 1;
     std::string text = "now=" + std::to_string(t.now()) + " next=" + std::to_string(log.nextWrite()) +
@@ -229,7 +238,9 @@ ControlReply fault(ControlTarget& t, const std::vector<std::string>& w)
         shaper.clear();
         writes = WriteFaults();
     } else {
-        return fail("unknown fault; see `help`");
+        return wrong("unknown fault; see `help`",
+                     "fault [split N | garbage on|off | truncate | checksum | write-fail [N] | write-hang [N] |\n"
+                     "       unplug-mid-write | clear]");
     }
     t.trafficLog().add(t.now(), TrafficLog::kEvent, "fault armed: " + shaper.describe() + " " + writes.describe());
     return done();
@@ -249,13 +260,18 @@ ControlReply runControl(ControlTarget& t, const std::string& line)
 {
     const std::vector<std::string> w = words(line);
     if (w.empty())
-        return fail("no command; see `help`");
+        return wrong("no command; see `help`");
     const std::string& c = w[0];
+    // The commands without arguments.
+    for (const char* bare : {"help", "status", "plug", "unplug", "stop"}) {
+        if (c == bare && w.size() > 1)
+            return wrong(c + " takes no arguments", c);
+    }
     if (c == "help")
         return done(kHelp);
-    if (c == "status" && w.size() == 1)
+    if (c == "status")
         return status(t);
-    if ((c == "plug" || c == "unplug") && w.size() == 1) {
+    if (c == "plug" || c == "unplug") {
         t.setPlugged(c == "plug");
         return done();
     }
@@ -263,7 +279,9 @@ ControlReply runControl(ControlTarget& t, const std::string& line)
         long long hz;
         std::string error;
         if (w.size() != 2 || !number(w[1], 1, UINT_MAX, &hz))
-            return fail("usage: rate HZ");
+            return wrong("usage: rate HZ   (44100, 48000, 88200 or 96000)");
+        if (sampleRateCode(static_cast<uint32_t>(hz)) < 0)
+            return wrong("the device runs at 44100, 48000, 88200 or 96000 Hz, not " + w[1], "rate HZ");
         if (!t.setSampleRate(static_cast<uint32_t>(hz), &error))
             return fail(error);
         return done();
@@ -282,11 +300,11 @@ ControlReply runControl(ControlTarget& t, const std::string& line)
         return writes(t, w);
     if (c == "fault")
         return fault(t, w);
-    if (c == "stop" && w.size() == 1) {
+    if (c == "stop") {
         t.requestStop();
         return done();
     }
-    return fail("unknown command \"" + line + "\"; see `help`");
+    return wrong("unknown command \"" + line + "\"; see `help`");
 }
 
 }  // namespace devsim

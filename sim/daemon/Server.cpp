@@ -407,7 +407,7 @@ void Server::handle(Client& c, Record& rec)
     }
     case Rec::Control: {
         ControlReply reply = runControl(*this, r.restText());
-        queue(c, RecordWriter().u8(reply.ok ? 1 : 0).text(reply.text).frame(Rec::ControlReply));
+        queue(c, RecordWriter().u8(replyStatus(reply)).text(reply.text).frame(Rec::ControlReply));
         return;
     }
     default:

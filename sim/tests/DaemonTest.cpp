@@ -138,14 +138,14 @@ TEST(DevSimDaemon, AStripsNameReadsUpToItsEndAndAMissingUnitReadsEmpty)
         EXPECT_EQ(sim.getText(MorphSystemName, c.unit), c.name) << "unit " << c.unit;
 }
 
-TEST(DevSimDaemon, TheCommandLineToolPrintsTheReplyAndFailsOnARefusal)
+TEST(DevSimDaemon, TheCommandLineToolPrintsTheReplyAndFailsOnAWrongCommand)
 {
     DevSimProcess dev;
     ASSERT_TRUE(dev.running());
     std::string out;
     EXPECT_EQ(0, runTool("ctl --socket " + dev.socket() + " get 48 0", &out));
     EXPECT_EQ("103\n", out);
-    EXPECT_EQ(1, runTool("ctl --socket " + dev.socket() + " get 999 0", &out));
+    EXPECT_EQ(2, runTool("ctl --socket " + dev.socket() + " get 999 0", &out)) << "a wrong argument";
     EXPECT_NE(std::string::npos, out.find("no parameter 999")) << out;
     EXPECT_EQ(2, runTool("--bogus", &out));
     EXPECT_NE(std::string::npos, out.find("usage:")) << out;

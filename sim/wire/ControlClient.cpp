@@ -23,7 +23,8 @@ bool sendControl(const std::string& socketPath, const std::string& command, Cont
             RecordReader r(rec.body);
             uint8_t ok = 0;
             r.u8(&ok);
-            reply.ok = ok != 0;
+            reply.ok = ok == 1;
+            reply.wrong = ok == 2;
             reply.text = r.restText();
             done = true;
             break;

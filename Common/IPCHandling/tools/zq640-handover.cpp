@@ -116,10 +116,28 @@ int runHigh(long long holdMs)
     return 0;  // the destructor gives the device back
 }
 
-int usage()
+const char kSynopsis[] =
+    "usage: zq640-handover low\n"
+    "       zq640-handover high [--hold MS]\n";
+
+int usage(const std::string& complaint)
 {
-    std::fprintf(stderr, "usage: zq640-handover low\n       zq640-handover high [--hold MS]\n");
+    std::fprintf(stderr, "zq640-handover: %s\n%sTry 'zq640-handover --help' for more.\n", complaint.c_str(),
+                 kSynopsis);
     return 2;
+}
+
+void help()
+{
+    std::printf("%s"
+                "Takes turns on the device with the other programs of this user through the hand-over.\n"
+                "Runs until the end of input (Ctrl-D), SIGINT or SIGTERM.\n"
+                "  low          the application's side: hold the device whenever nobody asks for it\n"
+                "  high         the DAW-host extension's side: take the device, give it back at the end\n"
+                "  --hold MS    with high: give the device back after MS milliseconds (0..86400000)\n"
+                "               instead of at the end of input\n"
+                "  -h, --help   print this help and exit\n",
+                kSynopsis);
 }
 
 bool parseMs(const char* text, long long* ms)
@@ -137,15 +155,27 @@ bool parseMs(const char* text, long long* ms)
 
 int main(int argc, char** argv)
 {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            help();
+            return 0;
+        }
+    }
     if (argc < 2)
-        return usage();
+        return usage("low or high is needed");
     const std::string mode = argv[1];
     long long holdMs = -1;
-    if (mode == "high" && argc == 4 && std::strcmp(argv[2], "--hold") == 0) {
+    if (mode != "low" && mode != "high")
+        return usage("low or high, not " + mode);
+    if (mode == "high" && argc >= 3 && std::strcmp(argv[2], "--hold") == 0) {
+        if (argc < 4)
+            return usage("--hold needs a time in milliseconds");
         if (!parseMs(argv[3], &holdMs))
-            return usage();
-    } else if (argc != 2 || (mode != "low" && mode != "high")) {
-        return usage();
+            return usage(std::string("--hold: milliseconds 0..86400000, not ") + argv[3]);
+        if (argc > 4)
+            return usage(std::string("unknown argument ") + argv[4]);
+    } else if (argc > 2) {
+        return usage(std::string(argv[2][0] == '-' ? "unknown option " : "unknown argument ") + argv[2]);
     }
 
     if (pipe2(gQuitPipe, O_CLOEXEC) != 0)

@@ -57,22 +57,26 @@ float calibrate(int type, uint32_t fs, int row)
 
 } // namespace
 
-const char* const kUsage =
+const char* const kSynopsis =
     "usage: aurel_calibrate OUTPUT.cpp\n"
-    "       aurel_calibrate --help\n"
-    "Measures the reverb time of every type and Reverb Time row at 44.1, 48, 96 and 192 kHz\n"
-    "and writes the late-loop calibration table (Source/DMO/UpRevCalib.cpp) to OUTPUT.cpp.\n"
-    "Takes minutes.\n";
+    "       aurel_calibrate --help\n";
 
 int main(int argc, char** argv)
 {
-    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-        std::printf("%s", kUsage);
-        return 0;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::printf("%s"
+                        "Measures the reverb time of every type and Reverb Time row at 44.1, 48, 96 and 192 kHz\n"
+                        "and writes the late-loop calibration table (Source/DMO/UpRevCalib.cpp). Takes minutes.\n"
+                        "  OUTPUT.cpp   the file the table is written to\n"
+                        "  -h, --help   print this help and exit\n",
+                        kSynopsis);
+            return 0;
+        }
     }
     if (argc != 2 || argv[1][0] == '-' || argv[1][0] == 0) {
-        std::fprintf(stderr, "aurel_calibrate: %s\n%s",
-                     argc != 2 ? "one output file is needed" : "unknown option", kUsage);
+        std::fprintf(stderr, "aurel_calibrate: %s\n%sTry 'aurel_calibrate --help' for more.\n",
+                     argc != 2 ? "one output file is needed" : "unknown option", kSynopsis);
         return 2;
     }
     // Refused before minutes of measuring, not after.

@@ -45,16 +45,20 @@ const Name kNames[] = {
 const char* const kTypeNames[3] = {"hall", "room", "plate"};
 const char* const kFiles[3] = {"aurel_hall.wav", "aurel_room.wav", "aurel_plate.wav"};
 
-const char* const kUsage =
+const char* const kSynopsis =
     "usage: aurel_ir_wav [options] [NAME=VALUE ...] FOLDER\n"
-    "       aurel_ir_wav --help\n"
+    "       aurel_ir_wav --help\n";
+
+const char* const kHelp =
     "Writes FOLDER/aurel_<type>.wav: the reverb's impulse response, stereo 32-bit float,\n"
     "peak-normalised to -1 dBFS.\n"
+    "  FOLDER                  the folder the files are written to\n"
     "options:\n"
     "  --type hall|room|plate  one type (default: all three)\n"
     "  --program N             start from program N, 0..5 (default: the type's first program)\n"
     "  --rate HZ               sample rate, 8000..192000 (default 48000)\n"
     "  --seconds S             length, above 0 up to 120 (default 6)\n"
+    "  -h, --help              print this help and the names, and exit\n"
     "NAME=VALUE as the editor shows it; between two steps the nearest is taken, outside the\n"
     "range a value is refused. The time is the one shown for the Room Size in effect.\n";
 
@@ -119,7 +123,7 @@ bool parseNumber(const char* text, double& value)
 
 int usage(const std::string& complaint)
 {
-    std::fprintf(stderr, "aurel_ir_wav: %s\n%s", complaint.c_str(), kUsage);
+    std::fprintf(stderr, "aurel_ir_wav: %s\n%sTry 'aurel_ir_wav --help' for more.\n", complaint.c_str(), kSynopsis);
     return 2;
 }
 
@@ -149,13 +153,17 @@ int main(int argc, char** argv)
     std::string folder;
     std::vector<Setting> settings;
     for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        if (a == "--help" || a == "-h") {
-            std::printf("%s\nNAME (values the types start from)\n", kUsage);
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::printf("%s%s\nNAME (values the types start from)\n", kSynopsis, kHelp);
             printNames();
             return 0;
         }
-        if (a.rfind("--", 0) == 0) {
+    }
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a.rfind("-", 0) == 0) {
+            if (a != "--type" && a != "--program" && a != "--rate" && a != "--seconds")
+                return usage("unknown option " + a);
             if (i + 1 >= argc)
                 return usage(a + " needs a value");
             const std::string v = argv[++i];
@@ -199,10 +207,8 @@ int main(int argc, char** argv)
         double value = 0;
         if (!found)
             return usage("'" + a + "' has no NAME of aurel_ir_wav --help");
-        if (!parseShown(a.substr(eq + 1), value)) {
-            std::fprintf(stderr, "aurel_ir_wav: %s: not a number\n", a.c_str());
-            return 2;
-        }
+        if (!parseShown(a.substr(eq + 1), value))
+            return usage(a + ": not a number");
         settings.push_back({found->index, value, a});
     }
     if (folder.empty())
@@ -228,10 +234,8 @@ int main(int argc, char** argv)
                     continue;
                 long plain = 0;
                 std::string why;
-                if (!plainValue(type, s.index, s.value, long(job.values[3]), plain, why)) {
-                    std::fprintf(stderr, "aurel_ir_wav: %s: %s\n", s.text.c_str(), why.c_str());
-                    return 2;
-                }
+                if (!plainValue(type, s.index, s.value, long(job.values[3]), plain, why))
+                    return usage(s.text + ": " + why);
                 job.values[s.index] = float(plain);
             }
         }

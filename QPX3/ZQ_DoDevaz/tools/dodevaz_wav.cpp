@@ -50,12 +50,18 @@ const Name kNames[] = {
 
 const char* const kKnees[] = {"soft", "middle", "hard"};
 
-const char* const kUsage =
+const char* const kSynopsis =
     "usage: dodevaz-wav IN.wav OUT.wav [NAME=VALUE ...]\n"
-    "       dodevaz-wav list | --help\n"
+    "       dodevaz-wav list | --help\n";
+
+const char* const kHelp =
     "Runs a mono or stereo WAVE file through the channel strip and writes 32-bit float.\n"
     "Values are those the strip shows; between two steps the nearest is taken, outside\n"
-    "the range a value is refused. Frequencies take a k (2k = 2000 Hz), ratio takes inf.\n";
+    "the range a value is refused. Frequencies take a k (2k = 2000 Hz), ratio takes inf.\n"
+    "  IN.wav OUT.wav   the file to process and the file to write (it appears when complete)\n"
+    "  NAME=VALUE       a parameter of the strip as it shows it (the names below)\n"
+    "  list             print every NAME with the value processing starts from and its range\n"
+    "  -h, --help       print this help and the names, and exit\n";
 
 bool isItemized(long index)
 {
@@ -173,7 +179,7 @@ void printNames(YParameterStorageBase* storage)
 
 int usage(const char* complaint)
 {
-    std::fprintf(stderr, "dodevaz-wav: %s\n%s", complaint, kUsage);
+    std::fprintf(stderr, "dodevaz-wav: %s\n%sTry 'dodevaz-wav --help' for more.\n", complaint, kSynopsis);
     return 2;
 }
 
@@ -188,10 +194,14 @@ int main(int argc, char** argv)
         delete effect;
         return result;
     };
-    if (argc == 2 && (std::strcmp(argv[1], "list") == 0 || std::strcmp(argv[1], "--help") == 0 ||
-                      std::strcmp(argv[1], "-h") == 0)) {
-        if (argv[1][0] == '-')
-            std::printf("%s\n", kUsage);
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::printf("%s%s\n", kSynopsis, kHelp);
+            printNames(storage);
+            return finish(0);
+        }
+    }
+    if (argc == 2 && std::strcmp(argv[1], "list") == 0) {
         printNames(storage);
         return finish(0);
     }
@@ -217,10 +227,8 @@ int main(int argc, char** argv)
             return finish(usage(("'" + arg + "' is not NAME=VALUE with a NAME of dodevaz-wav list").c_str()));
         float plain = 0;
         std::string why;
-        if (!plainValue(index, arg.substr(eq + 1), plain, why)) {
-            std::fprintf(stderr, "dodevaz-wav: %s: %s\n", arg.c_str(), why.c_str());
-            return finish(2);
-        }
+        if (!plainValue(index, arg.substr(eq + 1), plain, why))
+            return finish(usage((arg + ": " + why).c_str()));
         settings.push_back({index, plain});
     }
 

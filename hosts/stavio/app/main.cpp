@@ -29,12 +29,34 @@
 
 using namespace stavio;
 
-static int usage()
+static const char kSynopsis[] =
+    "usage: stavio-host --modules DIR [--plugins DIR]... [--project FILE] [--script FILE]\n"
+    "                   [--pool FILE] [--name TEXT] [--version TEXT] [--headless] [--stay]\n";
+
+static int usage(const std::string& complaint)
 {
-    std::fprintf(stderr,
-                 "usage: stavio-host --modules DIR [--plugins DIR]... [--project FILE] [--script FILE]\n"
-                 "                   [--pool FILE] [--name TEXT] [--version TEXT] [--headless] [--stay]\n");
+    std::fprintf(stderr, "stavio-host: %s\n%sTry 'stavio-host --help' for more.\n", complaint.c_str(), kSynopsis);
     return 2;
+}
+
+static void help()
+{
+    std::printf("%s"
+                "A DAW host: loads the extension modules and effect plug-ins, opens a project and shows\n"
+                "its main window (File, devices, tracks) until it is ended.\n"
+                "  --modules DIR    load the extension modules (NAME.bundle) of DIR; required\n"
+                "  --plugins DIR    load the effect plug-in modules of DIR (repeatable; default: the\n"
+                "                   stage's QPX3/)\n"
+                "  --project FILE   open this project (default: a new \"Untitled\" one)\n"
+                "  --script FILE    run the actions of FILE, one per idle tick, then quit\n"
+                "  --pool FILE      the default pool: the audio device to start on (default: in the\n"
+                "                   configuration folder)\n"
+                "  --name TEXT      the host's name as the extensions see it\n"
+                "  --version TEXT   the host's version as the extensions see it\n"
+                "  --headless       no windows (a script's run)\n"
+                "  --stay           with --script: keep running and show the main window after it\n"
+                "  -h, --help       print this help and exit\n",
+                kSynopsis);
 }
 
 int main(int argc, char** argv)
@@ -46,6 +68,12 @@ int main(int argc, char** argv)
     std::vector<std::string> plugins;
     HostOptions options;
     bool headless = false, stay = false, poolGiven = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            help();
+            return 0;
+        }
+    }
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto value = [&](std::string& out) {
@@ -64,10 +92,12 @@ int main(int argc, char** argv)
             : a == "--headless" ? !(headless = true)
             : a == "--stay" ? !(stay = true)
             : true)
-            return usage();
+            return usage(i == argc - 1 && std::strstr(kSynopsis, (a + " ").c_str()) && a != "--headless"
+                             ? a + " needs a value"
+                             : (a[0] == '-' ? "unknown option " : "unknown argument ") + a);
     }
     if (modules.empty())
-        return usage();
+        return usage("--modules DIR is needed");
     options.followDriverRate = true;
     options.rememberAudioDevice = true;
     if (!poolGiven)

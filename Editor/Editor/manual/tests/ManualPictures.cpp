@@ -15,6 +15,8 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QSet>
+#include <QVector>
 #include <QTest>
 
 #include <string>
@@ -30,6 +32,8 @@ const int kIpcSuffixSet = [] {
 }();
 
 const QString kTitle = "mixDeck ZQ640";
+// The hardware-setup window's five tabs side by side.
+const int kSetupWidth = 640;
 const QSize kScreen(1280, 1200);
 
 // Places in the mixer window with 12 strips, from the page layout (see the
@@ -42,16 +46,29 @@ QRect masterEffectButton(const QRect& window) { return QRect(window.width() - 2 
 QString folder() { return qEnvironmentVariable("ZQ640_MANUAL_PICTURES"); }
 QString stage() { return qEnvironmentVariable("ZQ640_STAGE_DIR"); }
 
-// A picture as the manual keeps it: opaque, at most 1000 pixels wide, in a
-// PNG of 256 colours where that is enough.
+// A picture as the manual keeps it: opaque, at the size the program drew it
+// (the manual prints a pixel a 96th of an inch), as a PNG of its own colours
+// in a palette when they are 256 or fewer, else in full colour. (Quantising
+// a picture of more colours to 256 put bands across the pages with
+// gradients.)
 bool keep(const QImage& shot, const QString& name)
 {
     if (shot.isNull())
         return false;
-    QImage image = shot.convertToFormat(QImage::Format_RGB32);
-    if (image.width() > 1000)
-        image = image.scaledToWidth(1000, Qt::SmoothTransformation);
-    const QImage indexed = image.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither | Qt::PreferDither);
+    const QImage image = shot.convertToFormat(QImage::Format_RGB32);
+    QVector<QRgb> colours;
+    QSet<QRgb> seen;
+    for (int y = 0; y < image.height() && colours.size() <= 256; ++y) {
+        const QRgb* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width() && colours.size() <= 256; ++x)
+            if (!seen.contains(line[x])) {
+                seen.insert(line[x]);
+                colours.append(line[x]);
+            }
+    }
+    if (colours.size() > 256)
+        return image.save(folder() + "/" + name, "PNG", 0);
+    const QImage indexed = image.convertToFormat(QImage::Format_Indexed8, colours, Qt::ThresholdDither);
     return indexed.save(folder() + "/" + name, "PNG", 0);
 }
 
@@ -263,6 +280,9 @@ TEST_F(Pictures, TheDawHost)
     x->keys("Return");
     QRect setup = waitFor("Ostrel ZQ640 Hardware Setup");
     ASSERT_FALSE(setup.isEmpty()) << "no hardware-setup window";
+    // Wide enough that the tab bar shows every tab, not scroll arrows.
+    if (setup.width() < kSetupWidth)
+        x->placeWindow("Ostrel ZQ640 Hardware Setup", QRect(setup.topLeft(), QSize(kSetupWidth, setup.height())));
     pause(3000);
     setup = waitFor("Ostrel ZQ640 Hardware Setup", 5000);
     QStringList titles;

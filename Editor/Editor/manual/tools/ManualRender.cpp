@@ -1,5 +1,6 @@
 #include "ManualRender.h"
 
+#include "PdfOutline.h"
 #include "SafeFile.h"
 
 #include <QBuffer>
@@ -16,8 +17,14 @@
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QTextTable>
+#include <QAbstractTextDocumentLayout>
+#include <QTextLayout>
+#include <QTextObjectInterface>
 #include <QUrl>
 
+#include <algorithm>
+#include <cmath>
+#include <memory>
 #include <vector>
 
 namespace manual {
@@ -35,19 +42,29 @@ bool readCapped(const QString& path, qint64 cap, QByteArray* data, QString* erro
     return true;
 }
 
+// A thin grey frame on the picture's outermost pixels, so that a window
+// with a light edge stands apart from the paper.
+void frame(QImage& image)
+{
+    if (image.format() != QImage::Format_RGB32)
+        image = image.convertToFormat(QImage::Format_RGB32);
+    QPainter painter(&image);
+    painter.setPen(QPen(QColor(128, 128, 128), 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(QRect(0, 0, image.width() - 1, image.height() - 1));
+}
+
 struct Picture {
     int position = 0;
     int length = 0;
     QTextImageFormat format;
 };
 
-// Chapters start on a new page and headings stand off the text before
-// them; code blocks get a light ground so that commands stand apart; tables
+// Headings stand off the text before them; code blocks get a light ground so that commands stand apart; tables
 // get single thin rules.
 void shapeBlocks(QTextDocument& doc)
 {
     QTextCursor cursor(&doc);
-    bool first = true;
     for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
         QTextBlockFormat format = block.blockFormat();
         bool changed = false;
@@ -55,11 +72,6 @@ void shapeBlocks(QTextDocument& doc)
             format.setTopMargin(format.headingLevel() == 1 ? 0 : 10);
             format.setBottomMargin(4);
             changed = true;
-        }
-        if (format.headingLevel() == 1) {
-            if (!first)
-                format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
-            first = false;
         }
         if (format.hasProperty(QTextFormat::BlockCodeFence)) {
             format.setBackground(QColor(238, 238, 238));
@@ -151,8 +163,11 @@ bool loadManual(const QString& markdownPath, QTextDocument& doc, QStringList* pi
             painter.end();
             image = flat;
         }
-        doc.addResource(QTextDocument::ImageResource, url, image);
         const double scale = image.width() > kMaxImageWidth ? double(kMaxImageWidth) / image.width() : 1.0;
+        frame(image);
+        // The document looks its resources up by the name resolved against
+        // its base: kept under that name, or it reads the file again itself.
+        doc.addResource(QTextDocument::ImageResource, doc.baseUrl().resolved(url), image);
         picture.format.setWidth(image.width() * scale);
         picture.format.setHeight(image.height() * scale);
         QTextCursor cursor(&doc);
@@ -166,34 +181,634 @@ bool loadManual(const QString& markdownPath, QTextDocument& doc, QStringList* pi
     return true;
 }
 
-bool renderPdf(const QString& markdownPath, const QString& pdfPath, const QString& title, QString* error)
+namespace {
+
+// The writer's unit is the pictures' pixel: a 96th of an inch.
+constexpr double kDpi = 96;
+constexpr double kMm = kDpi / 25.4;
+constexpr double kPoint = kDpi / 72;
+const QSizeF kA4(210 * kMm, 297 * kMm);
+constexpr double kMargin = 20 * kMm;      // portrait pages: the text is 170 mm wide
+constexpr double kWideMargin = 15 * kMm;  // a landscape page of a wide figure
+constexpr double kTextWidth = 210 * kMm - 2 * kMargin;
+constexpr double kTextHeight = 297 * kMm - 2 * kMargin;
+
+constexpr int kCodeObject = QTextFormat::UserObject + 1;
+constexpr int kCodeText = QTextFormat::UserProperty + 1;
+constexpr int kFloatFigure = QTextFormat::UserProperty + 2;
+constexpr int kCodeTail = QTextFormat::UserProperty + 3;      // punctuation right after a code word
+constexpr int kCodeTailFont = QTextFormat::UserProperty + 4;
+
+// A word of code drawn as one piece, so that lines break only at its
+// spaces, never inside a path or an option.
+class CodeWord : public QObject, public QTextObjectInterface {
+    Q_OBJECT
+    Q_INTERFACES(QTextObjectInterface)
+public:
+    QSizeF intrinsicSize(QTextDocument* doc, int, const QTextFormat& format) override
+    {
+        QPaintDevice* device = doc->documentLayout()->paintDevice();
+        const QFontMetricsF metrics(format.toCharFormat().font(), device);
+        const QFontMetricsF tail(format.property(kCodeTailFont).value<QFont>(), device);
+        return QSizeF(metrics.horizontalAdvance(format.stringProperty(kCodeText)) +
+                          tail.horizontalAdvance(format.stringProperty(kCodeTail)),
+                      metrics.ascent());
+    }
+    void drawObject(QPainter* painter, const QRectF& rect, QTextDocument*, int, const QTextFormat& format) override
+    {
+        painter->save();
+        const QFont font = format.toCharFormat().font();
+        painter->setFont(font);
+        painter->setPen(Qt::black);
+        const QString word = format.stringProperty(kCodeText);
+        painter->drawText(QPointF(rect.left(), rect.bottom()), word);
+        if (!format.stringProperty(kCodeTail).isEmpty()) {
+            const double x = rect.left() + QFontMetricsF(font, painter->device()).horizontalAdvance(word);
+            painter->setFont(format.property(kCodeTailFont).value<QFont>());
+            painter->drawText(QPointF(x, rect.bottom()), format.stringProperty(kCodeTail));
+        }
+        painter->restore();
+    }
+};
+
+// Code in blocks and in the text becomes words drawn whole; the blanks
+// between them stay text.
+void holdCodeWordsTogether(QTextDocument& doc)
 {
+    const QString fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
+    struct Piece {
+        int position, length;
+        QTextCharFormat format;
+        QString text;
+        bool block;
+        QString tail;  // punctuation that follows, kept on the line of the last word
+        QFont tailFont;
+    };
+    std::vector<Piece> pieces;
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+        const bool codeBlock = block.blockFormat().hasProperty(QTextFormat::BlockCodeFence);
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const QTextCharFormat format = fragment.charFormat();
+            if (format.isImageFormat() || format.objectType() != QTextFormat::NoObject)
+                continue;
+            if (codeBlock || format.fontFixedPitch() || (!format.fontFamily().isEmpty() && format.fontFamily() == fixed))
+                pieces.push_back({fragment.position(), fragment.length(), format, fragment.text(), codeBlock, {}, {}});
+        }
+    }
+    QTextCursor cursor(&doc);
+    for (Piece& piece : pieces) {
+        if (piece.block || piece.text.isEmpty() || piece.text.back().isSpace())
+            continue;
+        const QTextBlock block = doc.findBlock(piece.position);
+        const QString after = block.text().mid(piece.position + piece.length - block.position());
+        int n = 0;
+        while (n < after.size() && QString(".,;:!?)").contains(after[n]))
+            ++n;
+        if (n == 0)
+            continue;
+        QTextCursor at(&doc);
+        at.setPosition(piece.position + piece.length + 1);
+        piece.tail = after.left(n);
+        piece.tailFont = at.charFormat().font();
+    }
+    for (auto piece = pieces.rbegin(); piece != pieces.rend(); ++piece) {
+        QTextCharFormat text = piece->format;
+        QFont mono("DejaVu Sans Mono");
+        const double size = text.fontPointSize() > 0 ? text.fontPointSize() : doc.defaultFont().pointSizeF();
+        mono.setPointSizeF(size * (piece->block ? 0.85 : 0.9));
+        mono.setBold(text.fontWeight() > QFont::Normal);
+        text.setFont(mono);
+        text.setFontFixedPitch(true);
+        QTextCharFormat word = text;
+        word.setObjectType(kCodeObject);
+        cursor.setPosition(piece->position);
+        cursor.setPosition(piece->position + piece->length + piece->tail.size(), QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+        const QString& t = piece->text;
+        for (int i = 0; i < t.size();) {
+            const bool blank = t[i].isSpace();
+            int j = i;
+            while (j < t.size() && t[j].isSpace() == blank)
+                ++j;
+            if (blank) {
+                cursor.insertText(t.mid(i, j - i), text);
+            } else {
+                QTextCharFormat thisWord = word;
+                thisWord.setProperty(kCodeText, t.mid(i, j - i));
+                if (j == t.size() && !piece->tail.isEmpty()) {
+                    thisWord.setProperty(kCodeTail, piece->tail);
+                    thisWord.setProperty(kCodeTailFont, piece->tailFont);
+                }
+                cursor.insertText(QString(QChar::ObjectReplacementCharacter), thisWord);
+            }
+            i = j;
+        }
+    }
+}
+
+struct Figure {
+    QImage image;
+    QString caption;
+};
+
+// Pictures alone in their paragraph become numbered figures with a caption
+// below; those wider than the text are taken out of the flow (their place
+// is marked) to be drawn on a landscape page of their own.
+std::vector<Figure> makeFigures(QTextDocument& doc)
+{
+    std::vector<Figure> floats;
+    int number = 0;
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+        if (block.text().trimmed() != QString(QChar::ObjectReplacementCharacter))
+            continue;
+        QTextImageFormat image;
+        for (auto it = block.begin(); !it.atEnd(); ++it)
+            if (it.fragment().charFormat().isImageFormat())
+                image = it.fragment().charFormat().toImageFormat();
+        if (!image.isValid())
+            continue;
+        QString caption = image.stringProperty(QTextFormat::ImageTitle).trimmed();
+        if (caption.isEmpty())
+            caption = image.stringProperty(QTextFormat::ImageAltText).trimmed();
+        caption = QString("Figure %1. %2").arg(++number).arg(caption);
+        const QImage picture = doc.resource(QTextDocument::ImageResource, QUrl(image.name())).value<QImage>();
+
+        QTextCursor cursor(block);
+        QTextBlockFormat centred = block.blockFormat();
+        centred.setAlignment(Qt::AlignHCenter);
+        centred.setTopMargin(6);
+        centred.setBottomMargin(2);
+        if (picture.width() > kTextWidth) {
+            centred.setProperty(kFloatFigure, int(floats.size()));
+            floats.push_back({picture, caption});
+            cursor.setPosition(block.position());
+            cursor.setPosition(block.position() + block.length() - 1, QTextCursor::KeepAnchor);
+            cursor.removeSelectedText();
+            QTextCharFormat tiny;
+            tiny.setFontPointSize(1);
+            cursor.setBlockCharFormat(tiny);
+            centred.setTopMargin(0);
+            centred.setBottomMargin(0);
+            cursor.setBlockFormat(centred);
+            continue;
+        }
+        image.setWidth(picture.width());
+        image.setHeight(picture.height());
+        cursor.setPosition(block.position());
+        cursor.setPosition(block.position() + block.length() - 1, QTextCursor::KeepAnchor);
+        cursor.setCharFormat(image);
+        cursor.setBlockFormat(centred);
+        cursor.movePosition(QTextCursor::EndOfBlock);
+        QTextBlockFormat below = centred;
+        below.setTopMargin(2);
+        below.setBottomMargin(8);
+        QTextCharFormat captionText;
+        captionText.setFontItalic(true);
+        captionText.setFontPointSize(9);
+        cursor.insertBlock(below, captionText);
+        cursor.insertText(caption);
+        block = cursor.block();
+    }
+    return floats;
+}
+
+struct Heading {
+    int level;
+    QString text;
+    QTextBlock block;
+};
+
+// A piece of the laid-out text that a page break must not cut.
+struct Atom {
+    double top, bottom;
+    bool keepWithNext = false;
+    bool breakBefore = false;
+    int table = -1, row = -1;  // a table's row
+    int floatFigure = -1;      // the place of a figure taken out of the flow
+    int heading = -1;
+};
+
+struct TableRows {
+    QRectF frame;
+    double headerBottom;
+};
+
+struct Page {
+    double start = 0, end = 0;
+    int headerTable = -1;      // the table whose header row is repeated on top
+    int continuesTable = -1;   // the table cut at the page's foot
+    std::vector<int> floats;
+    bool empty = true;
+};
+
+void blockAtoms(QAbstractTextDocumentLayout* layout, const QTextBlock& block, int heading, std::vector<Atom>& atoms)
+{
+    const QRectF rect = layout->blockBoundingRect(block);
+    const QTextLayout* lines = block.layout();
+    const QTextBlockFormat format = block.blockFormat();
+    if (format.hasProperty(kFloatFigure)) {
+        Atom a{rect.top(), rect.top()};
+        a.floatFigure = format.intProperty(kFloatFigure);
+        atoms.push_back(a);
+        return;
+    }
+    // A code line, a picture or a heading is one piece; other text breaks
+    // between its lines.
+    const bool whole = format.hasProperty(QTextFormat::BlockCodeFence) || heading >= 0 ||
+                       block.text() == QString(QChar::ObjectReplacementCharacter);
+    if (whole || lines->lineCount() == 0) {
+        Atom a{rect.top(), rect.bottom()};
+        a.heading = heading;
+        atoms.push_back(a);
+        return;
+    }
+    // No line alone at the foot or the head of a page.
+    const int n = lines->lineCount();
+    for (int i = 0; i < n; ++i) {
+        const QTextLine line = lines->lineAt(i);
+        Atom a{rect.top() + line.y(), rect.top() + line.y() + line.height()};
+        a.keepWithNext = i + 1 < n && (i == 0 || i == n - 2);
+        atoms.push_back(a);
+    }
+}
+
+// The pieces of the body in order, with what must stay together.
+std::vector<Atom> atomsOf(QTextDocument& doc, const std::vector<Heading>& headings, std::vector<TableRows>& tables)
+{
+    QAbstractTextDocumentLayout* layout = doc.documentLayout();
+    std::vector<Atom> atoms;
+    bool first = true;
+    for (QTextFrame::iterator it = doc.rootFrame()->begin(); !it.atEnd(); ++it) {
+        if (QTextTable* table = qobject_cast<QTextTable*>(it.currentFrame())) {
+            const QTextTableFormat format = table->format();
+            const double pad = format.cellPadding() + format.border();
+            const QRectF frame = layout->frameBoundingRect(table);
+            const int index = int(tables.size());
+            std::vector<double> tops(size_t(table->rows()), 1e12), bottoms(size_t(table->rows()), -1e12);
+            for (int r = 0; r < table->rows(); ++r) {
+                for (int c = 0; c < table->columns(); ++c) {
+                    const QTextTableCell cell = table->cellAt(r, c);
+                    if (!cell.isValid() || cell.row() != r)
+                        continue;
+                    const QRectF a = layout->blockBoundingRect(cell.firstCursorPosition().block());
+                    const QRectF b = layout->blockBoundingRect(cell.lastCursorPosition().block());
+                    tops[size_t(r)] = std::min(tops[size_t(r)], a.top() - pad);
+                    bottoms[size_t(r)] = std::max(bottoms[size_t(r)], b.bottom() + pad);
+                }
+            }
+            for (int r = 0; r < table->rows(); ++r) {
+                Atom a{r == 0 ? frame.top() : tops[size_t(r)], r + 1 == table->rows() ? frame.bottom() : bottoms[size_t(r)]};
+                a.table = index;
+                a.row = r;
+                a.keepWithNext = r == 0 && table->rows() > 1;
+                atoms.push_back(a);
+            }
+            tables.push_back({frame, table->rows() > 1 ? tops[1] : frame.bottom()});
+            first = false;
+            continue;
+        }
+        const QTextBlock block = it.currentBlock();
+        if (!block.isValid())
+            continue;
+        int heading = -1;
+        for (size_t h = 0; h < headings.size(); ++h)
+            if (headings[h].block == block)
+                heading = int(h);
+        const size_t before = atoms.size();
+        blockAtoms(layout, block, heading, atoms);
+        if (atoms.size() == before)
+            continue;
+        Atom& a = atoms[before];
+        if (heading >= 0) {
+            a.keepWithNext = true;
+            a.breakBefore = headings[size_t(heading)].level == 1 && !first;
+        }
+        // A picture stays with its caption; the lines of a short piece of
+        // code stay together.
+        if (block.text() == QString(QChar::ObjectReplacementCharacter))
+            a.keepWithNext = true;
+        if (block.blockFormat().hasProperty(QTextFormat::BlockCodeFence)) {
+            int run = 0;
+            QTextBlock b = block;
+            for (; b.isValid() && b.blockFormat().hasProperty(QTextFormat::BlockCodeFence) && run < 16; b = b.next())
+                ++run;
+            const QTextBlock following = block.next();
+            a.keepWithNext = run < 16 && following.isValid() &&
+                             following.blockFormat().hasProperty(QTextFormat::BlockCodeFence);
+        }
+        first = false;
+    }
+    return atoms;
+}
+
+std::vector<Page> paginate(const std::vector<Atom>& atoms, const std::vector<TableRows>& tables, double height)
+{
+    std::vector<Page> pages(1);
+    auto room = [&](const Page& p) {
+        return height - (p.headerTable >= 0 ? tables[size_t(p.headerTable)].headerBottom -
+                                                  tables[size_t(p.headerTable)].frame.top()
+                                            : 0);
+    };
+    for (size_t i = 0; i < atoms.size(); ++i) {
+        const Atom& a = atoms[i];
+        Page& page = pages.back();
+        if (a.floatFigure >= 0) {
+            page.floats.push_back(a.floatFigure);
+            continue;
+        }
+        size_t k = i;
+        while (atoms[k].keepWithNext && k + 1 < atoms.size())
+            ++k;
+        if (page.empty) {
+            page.start = a.top;
+            page.empty = false;
+            continue;
+        }
+        const bool groupFits = atoms[k].bottom - a.top <= height - 40;
+        const double bottom = groupFits ? atoms[k].bottom : a.bottom;
+        if (a.breakBefore || bottom > page.start + room(page)) {
+            page.end = a.top;
+            Page next;
+            next.start = a.top;
+            next.empty = false;
+            if (a.table >= 0 && a.row > 0) {
+                next.headerTable = a.table;
+                page.continuesTable = a.table;
+            }
+            pages.push_back(next);
+        }
+    }
+    pages.back().end = atoms.empty() ? 0 : atoms.back().bottom;
+    return pages;
+}
+
+// The physical pages: the cover and contents first, then each body page
+// followed by the landscape pages of the figures named on it.
+struct Sheet {
+    enum Kind { kCover, kContents, kBody, kFigure } kind;
+    int index;  // the body page, contents page or figure
+};
+
+void drawFooter(QPainter& painter, const QSizeF& page, int number)
+{
+    QFont font("DejaVu Sans");
+    font.setPointSizeF(8);
+    painter.setFont(font);
+    painter.setPen(QColor(90, 90, 90));
+    painter.drawText(QRectF(0, page.height() - kMargin * 0.6, page.width(), kMargin * 0.3), Qt::AlignCenter,
+                     QString::number(number));
+}
+
+void drawSlice(QPainter& painter, QTextDocument& doc, double top, double bottom)
+{
+    painter.save();
+    painter.translate(0, -top);
+    const QRectF clip(-kMargin, top, kTextWidth + 2 * kMargin, bottom - top);
+    painter.setClipRect(clip);
+    QAbstractTextDocumentLayout::PaintContext context;
+    context.palette.setColor(QPalette::Text, Qt::black);
+    context.clip = clip.adjusted(0, 0.5, 0, -0.5);
+    doc.documentLayout()->draw(&painter, context);
+    painter.restore();
+}
+
+std::unique_ptr<QTextDocument> contentsDocument(const std::vector<Heading>& headings, const std::vector<int>& pages,
+                                                QPaintDevice* device)
+{
+    auto doc = std::make_unique<QTextDocument>();
+    doc->documentLayout()->setPaintDevice(device);
+    QFont font("DejaVu Sans");
+    font.setPointSizeF(10);
+    doc->setDefaultFont(font);
+    doc->setDocumentMargin(0);
+    doc->setPageSize(QSizeF(kTextWidth, 1e7));
+    QTextCursor cursor(doc.get());
+    QTextBlockFormat title;
+    title.setHeadingLevel(1);
+    title.setBottomMargin(12);
+    QTextCharFormat titleText;
+    titleText.setFontPointSize(20);
+    titleText.setFontWeight(QFont::Bold);
+    cursor.setBlockFormat(title);
+    cursor.setBlockCharFormat(titleText);
+    cursor.insertText("Contents");
+    for (size_t i = 0; i < headings.size(); ++i) {
+        const Heading& h = headings[i];
+        QTextBlockFormat entry;
+        entry.setLeftMargin(18 * (h.level - 1));
+        entry.setTopMargin(h.level == 1 ? 8 : 1);
+        entry.setTabPositions({QTextOption::Tab(kTextWidth - entry.leftMargin() - 1, QTextOption::RightTab)});
+        QTextCharFormat text;
+        text.setFontPointSize(h.level == 1 ? 10.5 : 10);
+        text.setFontWeight(h.level == 1 ? QFont::Bold : QFont::Normal);
+        cursor.insertBlock(entry, text);
+        cursor.insertText(h.text + "\t" + (i < pages.size() ? QString::number(pages[i]) : QString("000")));
+    }
+    return doc;
+}
+
+// Pages of a plain document (the contents): breaks between its lines.
+std::vector<std::pair<double, double>> simplePages(QTextDocument& doc)
+{
+    std::vector<std::pair<double, double>> pages;
+    doc.pageCount();
+    double start = 0;
+    double last = 0;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        const QRectF r = doc.documentLayout()->blockBoundingRect(b);
+        if (r.bottom() - start > kTextHeight) {
+            pages.push_back({start, r.top()});
+            start = r.top();
+        }
+        last = r.bottom();
+    }
+    pages.push_back({start, last});
+    return pages;
+}
+
+}  // namespace
+
+bool renderPdf(const QString& markdownPath, const QString& pdfPath, const Cover& cover, QString* error)
+{
+    QBuffer pdf;
+    pdf.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&pdf);
+    writer.setResolution(int(kDpi));
+    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+    writer.setTitle(cover.title);
+    writer.setCreator("mixDeck ZQ640");
+
     QTextDocument doc;
+    doc.documentLayout()->setPaintDevice(&writer);
     QFont font("DejaVu Sans");
     font.setPointSizeF(10);
     doc.setDefaultFont(font);
     if (!loadManual(markdownPath, doc, nullptr, error))
         return false;
+    CodeWord codeWords;
+    doc.documentLayout()->registerHandler(kCodeObject, &codeWords);
+    doc.setDocumentMargin(0);
 
-    QBuffer pdf;
-    pdf.open(QIODevice::WriteOnly);
-    {
-        QPdfWriter writer(&pdf);
-        writer.setPageSize(QPageSize(QPageSize::A4));
-        writer.setResolution(300);
-        writer.setTitle(title);
-        writer.setCreator("mixDeck ZQ640");
-        // Without a page size of its own the document is laid out on the
-        // writer's pages, with margins and page numbers.
-        doc.print(&writer);
+    const std::vector<Figure> floats = makeFigures(doc);
+    std::vector<Heading> headings;
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next())
+        if (block.blockFormat().headingLevel() > 0)
+            headings.push_back({block.blockFormat().headingLevel(), block.text().simplified(), block});
+    holdCodeWordsTogether(doc);
+    for (Heading& h : headings)
+        h.block = doc.findBlock(h.block.position());
+
+    // One long page as wide as the text, laid out whole before it is
+    // measured (the layout is lazy).
+    doc.setPageSize(QSizeF(kTextWidth, 1e7));
+    doc.markContentsDirty(0, doc.characterCount());
+    doc.pageCount();
+    std::vector<TableRows> tables;
+    const std::vector<Atom> atoms = atomsOf(doc, headings, tables);
+    const std::vector<Page> pages = paginate(atoms, tables, kTextHeight);
+
+    // The sheets in order; the contents' length first, with room for any
+    // page number.
+    const bool front = !cover.version.isEmpty();
+    std::unique_ptr<QTextDocument> contents;
+    std::vector<std::pair<double, double>> contentsPages;
+    std::vector<Sheet> sheets;
+    if (front) {
+        contents = contentsDocument(headings, {}, &writer);
+        contentsPages = simplePages(*contents);
+        sheets.push_back({Sheet::kCover, 0});
+        for (size_t i = 0; i < contentsPages.size(); ++i)
+            sheets.push_back({Sheet::kContents, int(i)});
     }
+    std::vector<int> sheetOfPage;
+    for (size_t p = 0; p < pages.size(); ++p) {
+        sheetOfPage.push_back(int(sheets.size()));
+        sheets.push_back({Sheet::kBody, int(p)});
+        for (int f : pages[p].floats)
+            sheets.push_back({Sheet::kFigure, f});
+    }
+    // Where each heading is: its sheet and its place on it.
+    std::vector<int> headingSheet(headings.size(), 0);
+    std::vector<double> headingTop(headings.size(), 0);
+    for (const Atom& a : atoms) {
+        if (a.heading < 0)
+            continue;
+        size_t p = 0;
+        while (p + 1 < pages.size() && pages[p + 1].start <= a.top)
+            ++p;
+        headingSheet[size_t(a.heading)] = sheetOfPage[p];
+        double offset = pages[p].headerTable >= 0 ? tables[size_t(pages[p].headerTable)].headerBottom -
+                                                        tables[size_t(pages[p].headerTable)].frame.top()
+                                                  : 0;
+        headingTop[size_t(a.heading)] = kMargin + offset + a.top - pages[p].start;
+    }
+    if (front) {
+        std::vector<int> numbers;
+        for (int s : headingSheet)
+            numbers.push_back(s + 1);
+        contents = contentsDocument(headings, numbers, &writer);
+        if (simplePages(*contents).size() != contentsPages.size()) {
+            *error = "the contents changed length when numbered";
+            return false;
+        }
+    }
+
+    QPainter painter(&writer);
+    for (size_t s = 0; s < sheets.size(); ++s) {
+        const Sheet& sheet = sheets[s];
+        const bool wide = sheet.kind == Sheet::kFigure;
+        if (s > 0) {
+            writer.setPageOrientation(wide ? QPageLayout::Landscape : QPageLayout::Portrait);
+            writer.newPage();
+        }
+        const QSizeF page = wide ? kA4.transposed() : kA4;
+        switch (sheet.kind) {
+        case Sheet::kCover: {
+            QFont big("DejaVu Sans");
+            big.setPointSizeF(26);
+            big.setBold(true);
+            painter.setFont(big);
+            painter.setPen(Qt::black);
+            painter.drawText(QRectF(kMargin, page.height() * 0.3, kTextWidth, 60), Qt::AlignCenter, cover.title);
+            QFont line("DejaVu Sans");
+            line.setPointSizeF(13);
+            painter.setFont(line);
+            painter.drawText(QRectF(kMargin, page.height() * 0.3 + 80, kTextWidth, 30), Qt::AlignCenter,
+                             QString("mixDeck ZQ640 version %1").arg(cover.version));
+            painter.drawText(QRectF(kMargin, page.height() * 0.3 + 115, kTextWidth, 30), Qt::AlignCenter, cover.date);
+            break;
+        }
+        case Sheet::kContents: {
+            const auto& [top, bottom] = contentsPages[size_t(sheet.index)];
+            painter.save();
+            painter.translate(kMargin, kMargin);
+            drawSlice(painter, *contents, top, bottom);
+            painter.restore();
+            drawFooter(painter, page, int(s) + 1);
+            break;
+        }
+        case Sheet::kBody: {
+            const Page& p = pages[size_t(sheet.index)];
+            painter.save();
+            painter.translate(kMargin, kMargin);
+            if (p.headerTable >= 0) {
+                const TableRows& t = tables[size_t(p.headerTable)];
+                drawSlice(painter, doc, t.frame.top(), t.headerBottom);
+                painter.translate(0, t.headerBottom - t.frame.top());
+            }
+            const double room = kTextHeight - (p.headerTable >= 0 ? tables[size_t(p.headerTable)].headerBottom -
+                                                                         tables[size_t(p.headerTable)].frame.top()
+                                                                   : 0);
+            const double end = std::min(p.end, p.start + room);
+            drawSlice(painter, doc, p.start, end);
+            if (p.continuesTable >= 0) {
+                // The cut table is closed at the foot of the page.
+                const QRectF& frame = tables[size_t(p.continuesTable)].frame;
+                painter.setPen(QPen(QColor(150, 150, 150), 1));
+                painter.drawLine(QPointF(frame.left(), end - p.start), QPointF(frame.right(), end - p.start));
+            }
+            painter.restore();
+            drawFooter(painter, page, int(s) + 1);
+            break;
+        }
+        case Sheet::kFigure: {
+            const Figure& f = floats[size_t(sheet.index)];
+            const double width = page.width() - 2 * kWideMargin;
+            const double captionHeight = 30;
+            const double height = page.height() - 2 * kWideMargin - captionHeight;
+            const double scale = std::min({1.0, width / f.image.width(), height / f.image.height()});
+            const QSizeF size(f.image.width() * scale, f.image.height() * scale);
+            const QRectF target(kWideMargin + (width - size.width()) / 2, kWideMargin, size.width(), size.height());
+            painter.drawImage(target, f.image);
+            QFont caption("DejaVu Sans");
+            caption.setPointSizeF(9);
+            caption.setItalic(true);
+            painter.setFont(caption);
+            painter.setPen(Qt::black);
+            painter.drawText(QRectF(kWideMargin, target.bottom() + 6, width, captionHeight - 6),
+                             Qt::AlignHCenter | Qt::AlignTop, f.caption);
+            drawFooter(painter, page, int(s) + 1);
+            break;
+        }
+        }
+    }
+    painter.end();
     pdf.close();
-    if (!pdf.data().startsWith("%PDF-")) {
+    QByteArray bytes = pdf.data();
+    if (!bytes.startsWith("%PDF-")) {
         *error = "the PDF writer produced no document";
         return false;
     }
+    std::vector<Bookmark> bookmarks;
+    if (front)
+        bookmarks.push_back({1, "Contents", 1, kMargin / kPoint});
+    for (size_t i = 0; i < headings.size(); ++i)
+        bookmarks.push_back({headings[i].level, headings[i].text, headingSheet[i], headingTop[i] / kPoint});
+    if (!addOutline(bytes, bookmarks, error))
+        return false;
     std::string why;
-    if (!safefile::writeFileAtomically(QFile::encodeName(pdfPath).toStdString(), pdf.data().toStdString(), why)) {
+    if (!safefile::writeFileAtomically(QFile::encodeName(pdfPath).toStdString(), bytes.toStdString(), why)) {
         *error = QString("%1: %2").arg(pdfPath, QString::fromStdString(why));
         return false;
     }
@@ -201,3 +816,5 @@ bool renderPdf(const QString& markdownPath, const QString& pdfPath, const QStrin
 }
 
 }  // namespace manual
+
+#include "ManualRender.moc"

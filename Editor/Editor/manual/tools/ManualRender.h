@@ -1,6 +1,7 @@
-// The operation manual from Markdown to PDF, with Qt's own Markdown reader
-// and PDF writer. Pictures are the Markdown's image references, resolved
-// against the Markdown file's folder and scaled to fit the page.
+// The operation manual from Markdown to PDF, with Qt's own Markdown reader,
+// text layout and PDF writer; the pages are cut from the laid-out text here.
+// Pictures are the Markdown's image references, resolved against the
+// Markdown file's folder.
 #pragma once
 
 #include <QString>
@@ -18,12 +19,32 @@ inline constexpr qint64 kMaxImageBytes = 8 * 1024 * 1024;
 inline constexpr int kMaxImageWidth = 640;
 
 // [main thread, a QGuiApplication exists] Reads the Markdown into doc and
-// loads every picture it references into doc's resources, sized to fit.
+// loads every picture it references into doc's resources, framed, sized to
+// fit kMaxImageWidth.
 // False with the reason when the text or a picture cannot be read.
 bool loadManual(const QString& markdownPath, QTextDocument& doc, QStringList* pictures, QString* error);
 
+// What the first pages say: with a version, the PDF begins with a title
+// page (title, version, date) and the contents with their page numbers.
+struct Cover {
+    QString title;
+    QString version;
+    QString date;
+};
+
 // [main thread, a QGuiApplication exists] Writes the PDF (A4, numbered
-// pages) whole, or leaves pdfPath as it was and says why.
-bool renderPdf(const QString& markdownPath, const QString& pdfPath, const QString& title, QString* error);
+// pages, a bookmark per heading) whole, or leaves pdfPath as it was and
+// says why. Chapters begin a page; a heading stays with what follows it;
+// no page breaks inside a table row, a code line or a code span; a table
+// cut by a page repeats its header row. A picture alone in its paragraph is
+// a figure: drawn at its own size (one pixel a 96th of an inch) with a
+// frame, a numbered caption under it ("Figure N. " and the picture's
+// Markdown title, else its alt text); one wider than the text goes on a
+// landscape page of its own after the page where it is named.
+bool renderPdf(const QString& markdownPath, const QString& pdfPath, const Cover& cover, QString* error);
+inline bool renderPdf(const QString& markdownPath, const QString& pdfPath, const QString& title, QString* error)
+{
+    return renderPdf(markdownPath, pdfPath, Cover{title, QString(), QString()}, error);
+}
 
 }  // namespace manual

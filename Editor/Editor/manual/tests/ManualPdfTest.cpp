@@ -1,0 +1,314 @@
+// The printed manual as a reader meets it, read back through poppler
+// (pdftotext, pdftohtml): a title page with the version and date, contents
+// whose page numbers are where the headings are, a bookmark per heading,
+// numbered captions, no heading left at the foot of a page; and, on texts
+// made to provoke them, table rows and code kept whole, a cut table's
+// header repeated.
+#include "ManualRender.h"
+#include "TestApp.h"
+#include "TestDirs.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTextDocument>
+#include <QUrl>
+
+#include <vector>
+
+namespace {
+
+QString env(const char* name) { return QString::fromLocal8Bit(qgetenv(name)); }
+
+QString readText(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+QString run(const QString& tool, const QStringList& args)
+{
+    const QString path = QStandardPaths::findExecutable(tool);
+    EXPECT_FALSE(path.isEmpty()) << tool.toStdString() << " (poppler-utils) is not installed";
+    QProcess p;
+    p.start(path, args);
+    EXPECT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(0, p.exitCode()) << p.readAllStandardError().toStdString();
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// A line as the test compares it: ligatures as letters, blanks as one.
+QString norm(const QString& text) { return text.normalized(QString::NormalizationForm_KC).simplified(); }
+
+// Each page's lines, as laid out, without empty ones.
+std::vector<QStringList> pagesOf(const QString& pdf)
+{
+    std::vector<QStringList> pages;
+    for (const QString& page : run("pdftotext", {"-layout", "-enc", "UTF-8", pdf, "-"}).split('\f')) {
+        QStringList lines;
+        for (const QString& line : page.split('\n'))
+            if (!line.trimmed().isEmpty())
+                lines << line;
+        pages.push_back(lines);
+    }
+    while (!pages.empty() && pages.back().isEmpty())
+        pages.pop_back();
+    return pages;
+}
+
+struct Heading {
+    int level;
+    QString text;
+};
+
+// The headings of a Markdown text, outside fenced code, as printed.
+std::vector<Heading> headingsOf(const QString& markdown)
+{
+    std::vector<Heading> headings;
+    bool fenced = false;
+    const QRegularExpression heading("^(#{1,6})\\s+(.*)$");
+    for (const QString& line : markdown.split('\n')) {
+        if (line.startsWith("```"))
+            fenced = !fenced;
+        const QRegularExpressionMatch m = heading.match(line);
+        if (!fenced && m.hasMatch()) {
+            QString text = m.captured(2);
+            text.replace(QRegularExpression("\\[([^\\]]*)\\]\\([^)]*\\)"), "\\1");
+            text.remove('`');
+            text.remove("**");
+            headings.push_back({int(m.captured(1).size()), norm(text)});
+        }
+    }
+    return headings;
+}
+
+// The captions a Markdown text's pictures get: the title, else the alt text.
+QStringList captionsOf(const QString& markdown)
+{
+    QStringList captions;
+    QRegularExpressionMatchIterator it =
+        QRegularExpression("^!\\[([^\\]]*)\\]\\(\\S+(?:\\s+\"([^\"]*)\")?\\)\\s*$", QRegularExpression::MultilineOption)
+            .globalMatch(markdown);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        captions << norm(m.captured(2).isEmpty() ? m.captured(1) : m.captured(2));
+    }
+    return captions;
+}
+
+// The last line of a page above its number.
+QString footOf(const QStringList& page)
+{
+    QStringList lines = page;
+    if (!lines.isEmpty() && QRegularExpression("^\\s*\\d+\\s*$").match(lines.last()).hasMatch())
+        lines.removeLast();
+    return lines.isEmpty() ? QString() : norm(lines.last());
+}
+
+bool pageHasLine(const QStringList& page, const QString& text)
+{
+    for (const QString& line : page)
+        if (norm(line) == text)
+            return true;
+    return false;
+}
+
+struct Entry {
+    QString text;
+    int page;
+};
+
+TEST(PrintedManual, ContentsBookmarksCaptionsAndHeadingsHoldTogether)
+{
+    const QString pdf = env("ZQ640_MANUAL_PDF");
+    const QString markdown = readText(env("ZQ640_MANUAL_SOURCE"));
+    ASSERT_FALSE(markdown.isEmpty());
+    const std::vector<QStringList> pages = pagesOf(pdf);
+    ASSERT_GE(pages.size(), 5u);
+    const std::vector<Heading> headings = headingsOf(markdown);
+    ASSERT_GE(headings.size(), 20u);
+
+    // The title page: title, version, date.
+    const QString cover = norm(pages[0].join('\n'));
+    EXPECT_TRUE(cover.contains("ZQ640 Operation Manual")) << cover.toStdString();
+    EXPECT_TRUE(cover.contains("version " + env("ZQ640_MIXDECK_VERSION"))) << cover.toStdString();
+    EXPECT_TRUE(QRegularExpression("\\b20\\d\\d-\\d\\d-\\d\\d\\b").match(cover).hasMatch()) << cover.toStdString();
+
+    // The contents: every heading in order with the page it is on.
+    ASSERT_TRUE(norm(pages[1].value(0)) == "Contents") << pages[1].value(0).toStdString();
+    std::vector<Entry> entries;
+    const QRegularExpression entry("^\\s*(\\S.*\\S)\\s{2,}(\\d+)\\s*$");
+    for (size_t p = 1; p < pages.size() && entries.size() < headings.size(); ++p)
+        for (const QString& line : pages[p]) {
+            const QRegularExpressionMatch m = entry.match(line);
+            if (m.hasMatch() && entries.size() < headings.size())
+                entries.push_back({norm(m.captured(1)), m.captured(2).toInt()});
+        }
+    ASSERT_EQ(entries.size(), headings.size()) << "one contents line per heading";
+    for (size_t i = 0; i < headings.size(); ++i) {
+        EXPECT_EQ(entries[i].text, headings[i].text) << "contents line " << i + 1;
+        const int page = entries[i].page;
+        ASSERT_TRUE(page >= 1 && size_t(page) <= pages.size()) << headings[i].text.toStdString() << ": page " << page;
+        EXPECT_TRUE(pageHasLine(pages[size_t(page - 1)], headings[i].text))
+            << "\"" << headings[i].text.toStdString() << "\" is not on page " << page;
+    }
+
+    // No page ends with a heading.
+    for (size_t p = 1; p < pages.size(); ++p)
+        for (const Heading& h : headings)
+            EXPECT_NE(footOf(pages[p]), h.text) << "page " << p + 1 << " ends with its heading";
+
+    // A bookmark per heading, nested by level, pointing at its page.
+    const QString xml = run("pdftohtml", {"-xml", "-i", "-stdout", "-q", pdf});
+    std::vector<Entry> marks;
+    int depth = 0;
+    std::vector<int> levels;
+    QRegularExpressionMatchIterator it =
+        QRegularExpression("<(/?)outline>|<item page=\"(\\d+)\">([^<]*)</item>").globalMatch(xml);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        if (m.captured(0) == "<outline>")
+            ++depth;
+        else if (m.captured(0) == "</outline>")
+            --depth;
+        else {
+            QString title = m.captured(3);
+            title.replace("&quot;", "\"").replace("&apos;", "'").replace("&lt;", "<").replace("&gt;", ">");
+            QRegularExpressionMatch code;
+            while ((code = QRegularExpression("&#(\\d+);").match(title)).hasMatch())
+                title.replace(code.captured(0), QChar(code.captured(1).toInt()));
+            title.replace("&amp;", "&");
+            marks.push_back({norm(title), m.captured(2).toInt()});
+            levels.push_back(depth);
+        }
+    }
+    ASSERT_EQ(marks.size(), headings.size() + 1) << "the contents and every heading";
+    EXPECT_EQ(marks[0].text, "Contents");
+    EXPECT_EQ(marks[0].page, 2);
+    for (size_t i = 0; i < headings.size(); ++i) {
+        EXPECT_EQ(marks[i + 1].text, headings[i].text);
+        EXPECT_EQ(marks[i + 1].page, entries[i].page) << headings[i].text.toStdString();
+        EXPECT_EQ(levels[i + 1], headings[i].level - headings[0].level + 1) << headings[i].text.toStdString();
+    }
+
+    // Figures numbered in order, each with its caption.
+    const QStringList captions = captionsOf(markdown);
+    ASSERT_GE(captions.size(), 4);
+    QStringList printed;
+    for (const QStringList& page : pages)
+        for (const QString& line : page) {
+            const QRegularExpressionMatch m = QRegularExpression("Figure (\\d+)\\. (.*)$").match(norm(line));
+            if (m.hasMatch())
+                printed << m.captured(1) + ". " + m.captured(2);
+        }
+    ASSERT_EQ(printed.size(), captions.size()) << printed.join('\n').toStdString();
+    for (int i = 0; i < captions.size(); ++i)
+        EXPECT_EQ(printed[i], QString("%1. %2").arg(i + 1).arg(captions[i]));
+}
+
+class PdfLayout : public ::testing::Test {
+protected:
+    void SetUp() override { zqtest::ensureApp(); }
+
+    std::vector<QStringList> print(const QString& markdown)
+    {
+        dir.write("manual.md", markdown.toStdString());
+        QString error;
+        EXPECT_TRUE(manual::renderPdf(QString::fromStdString(dir / "manual.md"), QString::fromStdString(dir / "out.pdf"),
+                                      manual::Cover{"Test", "9.9.9", "2026-01-02"}, &error))
+            << error.toStdString();
+        return pagesOf(QString::fromStdString(dir / "out.pdf"));
+    }
+
+    TempDir dir;
+};
+
+TEST_F(PdfLayout, TableRowsStayWholeAndACutTableRepeatsItsHeader)
+{
+    const int kRows = 34;
+    QString md = "# Table\n\n| key | what it does |\n|---|---|\n";
+    for (int r = 1; r <= kRows; ++r)
+        md += QString("| row%1 | the text of this row, long enough that it wraps onto a second line in its cell "
+                      "and then onto a third one, with more words, Quit (Ctrl+Q) end%1 |\n")
+                  .arg(r);
+    const std::vector<QStringList> pages = print(md);
+    auto pageWith = [&](const QRegularExpression& what) {
+        for (size_t p = 0; p < pages.size(); ++p)
+            if (pages[p].join('\n').contains(what))
+                return int(p);
+        return -1;
+    };
+    std::vector<int> tablePages;
+    for (int r = 1; r <= kRows; ++r) {
+        const int first = pageWith(QRegularExpression(QString("\\brow%1\\b").arg(r)));
+        const int last = pageWith(QRegularExpression(QString("\\bend%1\\b").arg(r)));
+        ASSERT_GE(first, 0) << "row " << r;
+        EXPECT_EQ(first, last) << "row " << r << " is cut";
+        if (tablePages.empty() || tablePages.back() != first)
+            tablePages.push_back(first);
+    }
+    EXPECT_GE(tablePages.size(), 2u) << "the table spans pages";
+    for (int p : tablePages) {
+        const int header = pages[size_t(p)].indexOf(QRegularExpression("^\\s*key\\s+what it does\\s*$"));
+        EXPECT_GE(header, 0) << "page " << p + 1 << " has no header row:\n" << pages[size_t(p)].join('\n').toStdString();
+        EXPECT_LE(header, 1) << "page " << p + 1;
+    }
+}
+
+TEST_F(PdfLayout, HeadingsStayWithTheirTextAndCodeIsNotBrokenInsideAWord)
+{
+    QString md = "# Sections\n\n";
+    for (int s = 1; s <= 60; ++s) {
+        md += QString("## Section %1\n\n").arg(s);
+        for (int l = 0; l < s % 7 + 1; ++l)
+            md += "Words that fill a line of the page, and more of them until the line is full and wraps. ";
+        md += "See `Editor/Editor/manual/ZQ640_OperationManual.md` and `--writes-kept`.\n\n";
+        if (s % 5 == 0)
+            md += "```\nzq640-devsim ctl --socket /run/user/1000/zq640-devsim.sock set 16 0 80 forced "
+                  "build/stage/bin/zq640-devsim-longer-name\n```\n\n";
+    }
+    const std::vector<QStringList> pages = print(md);
+    ASSERT_GE(pages.size(), 6u);
+    const QString all = [&] {
+        QString t;
+        for (const QStringList& p : pages)
+            t += p.join('\n') + '\n';
+        return t;
+    }();
+    for (int s = 1; s <= 60; ++s)
+        for (size_t p = 2; p < pages.size(); ++p)
+            EXPECT_NE(footOf(pages[p]), QString("Section %1").arg(s)) << "page " << p + 1;
+    // Paths and options whole, wherever their line broke.
+    EXPECT_EQ(all.count("Editor/Editor/manual/ZQ640_OperationManual.md"), 60);
+    EXPECT_EQ(all.count("--writes-kept"), 60);
+    EXPECT_EQ(all.count("build/stage/bin/zq640-devsim-longer-name"), 12);
+    EXPECT_EQ(all.count("/run/user/1000/zq640-devsim.sock"), 12);
+}
+
+TEST_F(PdfLayout, AWidePictureGetsALandscapePageAndEveryPictureAFrame)
+{
+    QImage wide(900, 300, QImage::Format_RGB32);
+    wide.fill(Qt::white);
+    ASSERT_TRUE(wide.save(QString::fromStdString(dir / "wide.png")));
+    const std::vector<QStringList> pages =
+        print("# One\n\nBefore.\n\n![A wide window](wide.png \"The wide window, at its own size\")\n\nAfter.\n");
+    const QString sizes = run("pdfinfo", {"-f", "1", "-l", "10", QString::fromStdString(dir / "out.pdf")});
+    EXPECT_TRUE(sizes.contains(QRegularExpression("Page +4 size: +842(\\.\\d+)? x 595"))) << sizes.toStdString();
+    ASSERT_GE(pages.size(), 4u);
+    EXPECT_TRUE(pages[3].join(' ').contains("Figure 1. The wide window, at its own size")) << pages[3].join('\n').toStdString();
+    // The frame: grey pixels on the picture's edge, white inside.
+    QTextDocument doc;
+    QString error;
+    ASSERT_TRUE(manual::loadManual(QString::fromStdString(dir / "manual.md"), doc, nullptr, &error));
+    const QImage framed = doc.resource(QTextDocument::ImageResource, QUrl("wide.png")).value<QImage>();
+    ASSERT_EQ(framed.size(), wide.size());
+    EXPECT_EQ(qGray(framed.pixel(0, 150)), 128);
+    EXPECT_EQ(qGray(framed.pixel(450, 0)), 128);
+    EXPECT_EQ(qGray(framed.pixel(450, 150)), 255);
+}
+
+}  // namespace

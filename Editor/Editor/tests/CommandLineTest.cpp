@@ -1,0 +1,201 @@
+// Every program of the stage with a command line follows one convention:
+// --help and -h print the usage and a line per option on standard output
+// and exit 0; a wrong argument prints a short usage on standard error and
+// exits 2 (every `zq640-devsim ctl` command too, against a simulator of the
+// test's own).
+#include "DevSimProcess.h"
+#include "TestDirs.h"
+
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QString>
+#include <QStringList>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Outcome {
+    int status = -1;
+    QString out, err;
+};
+
+QString stage() { return QString::fromStdString(envOr("ZQ640_STAGE_DIR", "stage")); }
+
+QString programPath(const QString& program)
+{
+    return program == "mixDeck ZQ640" ? stage() + "/mixDeck ZQ640.app/mixDeck ZQ640" : stage() + "/bin/" + program;
+}
+
+// What a program wrote, without the leak checker's list of the suppressions
+// it used.
+QString withoutSanitizerReport(const QString& text)
+{
+    const int at = text.indexOf("-----------------------------------------------------\nSuppressions used:");
+    return at < 0 ? text : text.left(at);
+}
+
+Outcome run(const QString& program, const QStringList& args, const QString& socket = QString())
+{
+    static TempDir runtime;
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime.path()));
+    // The mixer makes its application object before it reads its own
+    // arguments: no display is needed for that.
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    if (!socket.isEmpty())
+        env.insert("ZQ640_DEVSIM_SOCKET", socket);
+    p.setProcessEnvironment(env);
+    p.setStandardInputFile(QProcess::nullDevice());
+    p.start(programPath(program), args);
+    Outcome r;
+    if (!p.waitForStarted(10000) || !p.waitForFinished(60000)) {
+        p.kill();
+        p.waitForFinished(5000);
+        r.err = "did not start or did not end: " + p.errorString();
+        return r;
+    }
+    r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = withoutSanitizerReport(QString::fromUtf8(p.readAllStandardError()));
+    return r;
+}
+
+std::string show(const QString& program, const QStringList& args)
+{
+    return (program + " " + args.join(' ')).toStdString();
+}
+
+struct Tool {
+    const char* program;
+    QStringList helpArgs;        // before --help / -h
+    QStringList options;         // every option and command the help must name
+    std::vector<QStringList> wrong;
+};
+
+const std::vector<Tool>& tools()
+{
+    static const std::vector<Tool> kTools = {
+        {"zq640-stage", {}, {"STAGE"}, {{"--bogus"}, {"one", "two"}}},
+        {"zq640-handover", {}, {"low", "high", "--hold"},
+         {{}, {"middle"}, {"high", "--hold"}, {"high", "--hold", "soon"}, {"low", "--hold", "5"}, {"low", "x"}}},
+        {"qpx3host", {}, {"list", "run", "--class", "--with", "--rate", "--block", "--seconds", "--in", "--out",
+                          "--set", "--load-preset", "--save-preset", "--params", "--editor", "--window", "--screenshot"},
+         {{}, {"play"}, {"list"}, {"run", "m.bundle", "--block", "0"}, {"run", "m.bundle", "--window"},
+          {"run", "m.bundle", "--bogus", "1"}}},
+        {"stavio-host", {}, {"--modules", "--plugins", "--project", "--script", "--pool", "--name", "--version",
+                             "--headless", "--stay"},
+         {{}, {"--modules"}, {"--modules", "m", "--bogus"}, {"stray"}}},
+        {"zq640-devsim", {}, {"--socket", "--rate", "--unplugged", "--seed", "--writes-kept", "ctl"},
+         {{"--bogus"}, {"--rate", "12345"}, {"--seed"}, {"--seed", "x"}, {"--writes-kept", "0"}, {"stray"}}},
+        {"zq640-devsim", {"ctl"}, {"--socket", "status", "plug", "unplug", "rate", "set", "get", "meter", "image", "log",
+                                   "writes", "fault", "stop", "help"},
+         {{"ctl"}, {"ctl", "--socket"}}},
+        {"dodevaz-wav", {}, {"IN.wav", "OUT.wav", "NAME=VALUE", "list", "ratio", "knee"},
+         {{}, {"in.wav"}, {"--bogus", "a.wav", "b.wav"}, {"a.wav", "b.wav", "ratio"}, {"a.wav", "b.wav", "drive=11"}}},
+        {"aurel_ir_wav", {}, {"--type", "--program", "--rate", "--seconds", "FOLDER", "time", "mix"},
+         {{}, {"--bogus", "dir"}, {"--rate", "5", "dir"}, {"--type"}, {"dir", "mix=x"}, {"a", "b"}}},
+        {"aurel_calibrate", {}, {"OUTPUT.cpp"}, {{}, {"--bogus"}, {"a.cpp", "b.cpp"}}},
+        {"mixDeck ZQ640", {}, {"FILE.ZQ640"}, {{"--bogus"}}},
+    };
+    return kTools;
+}
+
+TEST(CommandLine, HelpGoesToStandardOutputWithEveryOption)
+{
+    for (const Tool& t : tools()) {
+        for (const char* flag : {"--help", "-h"}) {
+            const QStringList args = t.helpArgs + QStringList{flag};
+            const Outcome r = run(t.program, args);
+            EXPECT_EQ(0, r.status) << show(t.program, args) << "\n" << r.err.toStdString();
+            EXPECT_TRUE(r.out.startsWith("usage: ")) << show(t.program, args) << " printed:\n" << r.out.toStdString();
+            EXPECT_TRUE(r.err.isEmpty()) << show(t.program, args) << ":\n" << r.err.toStdString();
+            EXPECT_TRUE(r.out.contains("-h, --help")) << show(t.program, args);
+            // A line per option: the option in its left column, what it does
+            // beside it.
+            for (const QString& option : t.options) {
+                bool explained = false;
+                for (const QString& line : r.out.split('\n')) {
+                    const QString trimmed = line.trimmed();
+                    const int gap = trimmed.indexOf("  ");
+                    if (trimmed.startsWith("usage:") || gap < 0 || trimmed.mid(gap).trimmed().isEmpty())
+                        continue;
+                    explained = explained ||
+                                trimmed.left(gap).split(QRegularExpression("[\\s|,]+")).contains(option);
+                }
+                EXPECT_TRUE(explained) << show(t.program, args) << " does not explain " << option.toStdString()
+                                       << ":\n" << r.out.toStdString();
+            }
+        }
+    }
+}
+
+TEST(CommandLine, AWrongArgumentGetsAShortUsageOnStandardErrorAndStatus2)
+{
+    for (const Tool& t : tools()) {
+        for (const QStringList& args : t.wrong) {
+            const Outcome r = run(t.program, args);
+            EXPECT_EQ(2, r.status) << show(t.program, args) << "\n" << r.err.toStdString();
+            EXPECT_TRUE(r.out.isEmpty()) << show(t.program, args) << ":\n" << r.out.toStdString();
+            EXPECT_TRUE(r.err.startsWith(QString(t.program) + ": ")) << show(t.program, args) << ":\n"
+                                                                     << r.err.toStdString();
+            EXPECT_TRUE(r.err.contains("\nusage: ")) << show(t.program, args) << ":\n" << r.err.toStdString();
+            // Short: the usage, not the help.
+            EXPECT_LE(r.err.count('\n'), 6) << show(t.program, args) << ":\n" << r.err.toStdString();
+        }
+    }
+}
+
+TEST(CommandLine, TheStageToolRefusesAFolderThatIsNotThere)
+{
+    TempDir dir;
+    dir.write("file", "x");
+    for (const std::string& path : {dir / "missing", dir / "file"}) {
+        const Outcome r = run("zq640-stage", {QString::fromStdString(path)});
+        EXPECT_EQ(1, r.status) << path << "\n" << r.out.toStdString();
+        EXPECT_TRUE(r.err.startsWith(QString::fromStdString("zq640-stage: " + path + ": "))) << r.err.toStdString();
+        EXPECT_FALSE(r.out.contains("bundle(s)")) << r.out.toStdString();
+    }
+    dir.write("stage/readme", "no bundles");
+    const Outcome ok = run("zq640-stage", {QString::fromStdString(dir / "stage")});
+    EXPECT_EQ(0, ok.status) << ok.out.toStdString() << ok.err.toStdString();
+    EXPECT_TRUE(ok.out.contains("0 bundle(s)")) << ok.out.toStdString();
+}
+
+TEST(CommandLine, EveryControlCommandRefusesAWrongArgumentWithStatus2)
+{
+    devsim::DevSimProcess sim;
+    ASSERT_TRUE(sim.running());
+    const QString socket = QString::fromStdString(sim.socket());
+    const std::vector<QString> kWrong = {
+        "status now", "plug in", "unplug now", "rate", "rate 12345", "rate fast", "set 16 3", "set 9999 0 1",
+        "set 16 0 1 x", "get 16", "get 9999 0", "meter 99 100", "meter all 100 moving", "image", "image x",
+        "log x", "writes -1", "writes 1 2", "fault bogus", "fault split x", "stop now", "help me", "frobnicate",
+    };
+    for (const QString& command : kWrong) {
+        const QStringList args = QStringList{"ctl"} + command.split(' ');
+        const Outcome r = run("zq640-devsim", args, socket);
+        EXPECT_EQ(2, r.status) << show("zq640-devsim", args) << "\n" << r.err.toStdString();
+        EXPECT_TRUE(r.out.isEmpty()) << show("zq640-devsim", args) << ":\n" << r.out.toStdString();
+        EXPECT_TRUE(r.err.startsWith("zq640-devsim: ")) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains("usage: ")) << show("zq640-devsim", args) << ":\n" << r.err.toStdString();
+    }
+    // What is right still works, and the device kept what was right.
+    const Outcome set = run("zq640-devsim", {"ctl", "set", "16", "3", "90"}, socket);
+    EXPECT_EQ(0, set.status) << set.err.toStdString();
+    EXPECT_EQ("90\n", set.out.toStdString());
+    EXPECT_EQ(90u, sim.get(16, 3));
+    EXPECT_EQ(0, run("zq640-devsim", {"ctl", "rate", "96000"}, socket).status);
+    EXPECT_EQ("96000", sim.status()["rate"]);
+    // A simulator that is not there is a failure, not a wrong command.
+    EXPECT_EQ(0, sim.stop());
+    const Outcome gone = run("zq640-devsim", {"ctl", "status"}, socket);
+    EXPECT_EQ(1, gone.status) << gone.err.toStdString();
+}
+
+}  // namespace
