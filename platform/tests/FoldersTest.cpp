@@ -1,3 +1,4 @@
+#include "ErrorOutputToFile.h"
 #include "Folders.h"
 #include "TestDirs.h"
 
@@ -9,7 +10,6 @@
 #include <thread>
 
 #include <dlfcn.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -170,30 +170,6 @@ TEST(Launching, DetachedProgramsAreNotWaitedFor)
         EXPECT_EQ(LSOpenDocumentDetached(dir / "manual.pdf", [](int) { ADD_FAILURE(); }), kLSLaunchFailedErr);
     }
 }
-
-// Sends this process's error output to a file for its lifetime.
-class ErrorOutputToFile {
-public:
-    explicit ErrorOutputToFile(const std::string& path)
-    {
-        std::fflush(stderr);
-        saved_ = ::dup(STDERR_FILENO);
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-        if (fd >= 0) {
-            ::dup2(fd, STDERR_FILENO);
-            ::close(fd);
-        }
-    }
-    ~ErrorOutputToFile()
-    {
-        std::fflush(stderr);
-        ::dup2(saved_, STDERR_FILENO);
-        ::close(saved_);
-    }
-
-private:
-    int saved_ = -1;
-};
 
 // A module (a host extension, a plug-in) opens a document and is unloaded
 // while the viewer still shows it: when the viewer ends, its failure is

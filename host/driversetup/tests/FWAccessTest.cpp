@@ -3,6 +3,7 @@
 // devices, and records that break their own tables.
 #include "DriverSetupFixture.h"
 
+#include "ErrorOutputToFile.h"
 #include "FWStreamDriver.h"
 #include "XJDriverLib.h"
 #include "XJSystemMac.h"
@@ -14,7 +15,6 @@
 #include <functional>
 #include <thread>
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -371,30 +371,6 @@ TEST_F(FWDriverAccessTest, OpensTheFirmwarePageOfKnownModelsOnly)
     EXPECT_NE(CXJSystemMac::FirmwarePageFor(0x0512, "ja"), CXJSystemMac::FirmwarePageFor(0x0512, "en"));
     EXPECT_EQ(CXJSystemMac::GetCurrentLanguage(), "ja");
 }
-
-// Sends this process's error output to a file for its lifetime.
-class ErrorOutputToFile {
-public:
-    explicit ErrorOutputToFile(const std::string& path)
-    {
-        std::fflush(stderr);
-        saved = ::dup(STDERR_FILENO);
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-        if (fd >= 0) {
-            ::dup2(fd, STDERR_FILENO);
-            ::close(fd);
-        }
-    }
-    ~ErrorOutputToFile()
-    {
-        std::fflush(stderr);
-        ::dup2(saved, STDERR_FILENO);
-        ::close(saved);
-    }
-
-private:
-    int saved = -1;
-};
 
 // A browser stays in the foreground as long as the page is open (here one
 // that waits until the test lets it go, some 20 s at most, and then fails):
