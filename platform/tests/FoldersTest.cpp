@@ -177,11 +177,11 @@ TEST(Launching, DetachedProgramsAreNotWaitedFor)
 TEST(Launching, AViewerThatOutlivesItsModuleIsStillReported)
 {
     TempDir dir;
-    // Ends with the status in the release mark, once the test lets it go.
+    // Ends with the status the test wrote, once the test lets it go.
     dir.write("viewer.sh",
               "#!/bin/sh\nd=\"$(dirname \"$0\")\"\ntouch \"$d/started\"\ni=0\n"
               "while [ ! -e \"$d/release\" ] && [ $i -lt 400 ]; do sleep 0.05; i=$((i+1)); done\n"
-              "rm -f \"$d/started\"\nexit \"$(cat \"$d/release\")\"\n",
+              "rm -f \"$d/started\"\nexit \"$(cat \"$d/status\")\"\n",
               true);
     const auto exists = [&](const char* name) { return access((dir / name).c_str(), F_OK) == 0; };
     const auto within = [](const std::function<bool()>& done) {
@@ -214,7 +214,8 @@ TEST(Launching, AViewerThatOutlivesItsModuleIsStillReported)
             dlclose(module);
             ASSERT_EQ(dlopen(ZQ_LAUNCH_TEST_MODULE, RTLD_NOW | RTLD_NOLOAD), nullptr)
                 << "the module must really be gone for this test";
-            dir.write("release", c.status);
+            dir.write("status", c.status);
+            dir.write("release", "");
             ASSERT_TRUE(within([&] { return !exists("started"); }));
             // The viewer has ended: its report follows at once, when there is one.
             if (*c.line)
