@@ -197,6 +197,18 @@ int ZQLaunchProgramDetached(const std::string& program, const std::vector<std::s
     return noErr;
 }
 
+std::function<void(int)> ZQLogLaunchFailure(const std::string& what)
+{
+    return [what](int result) {
+        if (result == noErr)
+            return;
+        const std::string line = what + (result == kLSLaunchFailedErr ? " (the program could not be started)\n"
+                                                                      : " (the program ended with a failure)\n");
+        // One write, so that lines of other threads do not run into it.
+        [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, line.data(), line.size());
+    };
+}
+
 std::string LSOpenerProgram()
 {
     const std::string opener = env("ZQ640_OPENER");

@@ -45,6 +45,8 @@ int FSFindFolder(int16_t domain, uint32_t folderType, bool createFolder, std::st
 // the text as its one argument (never through a shell). noErr when the
 // opener ran and exited with 0; kLSLaunchFailedErr when it is not installed
 // (cannot be started); kLSApplicationNotFoundErr when it ran and failed.
+// These wait for the opener: for tools and tests, never for a thread that
+// runs windows or a run loop (use the detached forms there).
 int LSOpenURL(const std::string& url);
 int LSOpenDocument(const std::string& path);
 // The user's opener: the program named by $ZQ640_OPENER, else xdg-open.
@@ -56,10 +58,16 @@ std::string LSOpenerProgram();
 // opener ends, on a thread of its own.
 int LSOpenURLDetached(const std::string& url, std::function<void(int)> ended);
 int LSOpenDocumentDetached(const std::string& path, std::function<void(int)> ended);
+// An `ended` for code that may be unloaded before the program ends (a host
+// extension or plug-in module): on a failure it writes `what`, and whether
+// the program could not be started or ended with a failure, as one line to
+// the error output. Its code is this library's, so it outlives the module.
+std::function<void(int)> ZQLogLaunchFailure(const std::string& what);
 
 // Starts a program with arguments (never through a shell). With wait, waits
-// for it and answers noErr only for exit status 0; without, noErr once it
-// started. kLSLaunchFailedErr when it cannot be started.
+// for it and answers noErr only for exit status 0 (not on a thread that runs
+// windows); without, noErr once it started. kLSLaunchFailedErr when it cannot
+// be started.
 int ZQLaunchProgram(const std::string& program, const std::vector<std::string>& args, bool wait);
 // Starts a program in a session of its own and does not wait for it:
 // kLSLaunchFailedErr when it cannot be started, else noErr. `ended`, when

@@ -1,3 +1,4 @@
+#include "ErrorOutputToFile.h"
 #include "Folders.h"
 #include "TestDirs.h"
 
@@ -8,6 +9,7 @@
 #include <future>
 #include <thread>
 
+#include <dlfcn.h>
 #include <unistd.h>
 
 namespace {
@@ -166,6 +168,62 @@ TEST(Launching, DetachedProgramsAreNotWaitedFor)
     {
         ScopedEnv none("ZQ640_OPENER", dir / "no-such-viewer");
         EXPECT_EQ(LSOpenDocumentDetached(dir / "manual.pdf", [](int) { ADD_FAILURE(); }), kLSLaunchFailedErr);
+    }
+}
+
+// A module (a host extension, a plug-in) opens a document and is unloaded
+// while the viewer still shows it: when the viewer ends, its failure is
+// written out by this library's code, and none of the module's runs.
+TEST(Launching, AViewerThatOutlivesItsModuleIsStillReported)
+{
+    TempDir dir;
+    // Ends with the status the test wrote, once the test lets it go.
+    dir.write("viewer.sh",
+              "#!/bin/sh\nd=\"$(dirname \"$0\")\"\ntouch \"$d/started\"\ni=0\n"
+              "while [ ! -e \"$d/release\" ] && [ $i -lt 400 ]; do sleep 0.05; i=$((i+1)); done\n"
+              "rm -f \"$d/started\"\nexit \"$(cat \"$d/status\")\"\n",
+              true);
+    const auto exists = [&](const char* name) { return access((dir / name).c_str(), F_OK) == 0; };
+    const auto within = [](const std::function<bool()>& done) {
+        for (int i = 0; i < 400 && !done(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        return done();
+    };
+    ScopedEnv e("ZQ640_OPENER", dir / "viewer.sh");
+    struct Case {
+        const char* status;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"3", "module: no manual (the program ended with a failure)\n"},
+        {"127", "module: no manual (the program could not be started)\n"},
+        {"0", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.status);
+        unlink((dir / "release").c_str());
+        const std::string errors = dir / "errors.txt";
+        {
+            ErrorOutputToFile redirected(errors);
+            void* module = dlopen(ZQ_LAUNCH_TEST_MODULE, RTLD_NOW | RTLD_LOCAL);
+            ASSERT_NE(module, nullptr) << dlerror();
+            auto open = reinterpret_cast<int (*)(const char*, const char*)>(dlsym(module, "LaunchModule_open"));
+            ASSERT_NE(open, nullptr);
+            EXPECT_EQ(open("file:///manual.pdf", "module: no manual"), noErr);
+            ASSERT_TRUE(within([&] { return exists("started"); }));
+            dlclose(module);
+            ASSERT_EQ(dlopen(ZQ_LAUNCH_TEST_MODULE, RTLD_NOW | RTLD_NOLOAD), nullptr)
+                << "the module must really be gone for this test";
+            dir.write("status", c.status);
+            dir.write("release", "");
+            ASSERT_TRUE(within([&] { return !exists("started"); }));
+            // The viewer has ended: its report follows at once, when there is one.
+            if (*c.line)
+                within([&] { return readTextFile(errors).find('\n') != std::string::npos; });
+            else
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        }
+        EXPECT_EQ(readTextFile(errors), c.line);
     }
 }
 

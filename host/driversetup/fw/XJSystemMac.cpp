@@ -397,7 +397,12 @@ int32_t CXJSystemMac::OpenURLForLatestFirmware(uint32_t modelCode)
     const std::string url = FirmwarePageFor(modelCode, language);
     if (url.empty())
         return -1;
-    return LSOpenURL(url) == noErr ? 0 : 1;
+    // Called on the host thread, and a browser may stay in the foreground as
+    // long as the page is open: it is never waited for. A browser that ends
+    // with a failure is told in the error output; the report's code is the
+    // platform's, as this module may be unloaded before the browser ends.
+    const std::string what = "TavrKOdriverSetup: " + LSOpenerProgram() + " did not open " + url;
+    return LSOpenURLDetached(url, ZQLogLaunchFailure(what)) == noErr ? 0 : 1;
 }
 
 } // namespace Ostrel

@@ -40,6 +40,9 @@ public:
     int32_t SetNotification(XJNotificationProc proc, void* context) override;
     int32_t RequestIdentifyDevice(uint64_t deviceId) override;
     int32_t RequestClearDeviceOrder() override;
+    // Starts the browser on the model's firmware page and does not wait for
+    // it: 0 once it runs, 1 when it cannot be started, -1 when there is no
+    // page (or no language).
     int32_t OpenURLForLatestFirmware(uint32_t modelCode) override;
     int32_t GetClockSourceInfo(uint64_t deviceId, XJSYS_CLOCK_SOURCES* out) override;
     int32_t GetIOModeInfo(uint64_t deviceId, XJSYS_IO_MODE* out) override;

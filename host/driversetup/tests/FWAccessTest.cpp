@@ -3,19 +3,37 @@
 // devices, and records that break their own tables.
 #include "DriverSetupFixture.h"
 
+#include "ErrorOutputToFile.h"
 #include "FWStreamDriver.h"
 #include "XJDriverLib.h"
 #include "XJSystemMac.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <thread>
+
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Ostrel;
 
 namespace drvtest {
 namespace {
+
+// Polls until done answers true or ms have passed.
+bool within(int ms, const std::function<bool()>& done)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > until)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
 
 class FWDriverAccessTest : public DriverSetupTest {
 protected:
@@ -347,9 +365,50 @@ TEST_F(FWDriverAccessTest, OpensTheFirmwarePageOfKnownModelsOnly)
     EXPECT_EQ(system.OpenURLForLatestFirmware(0x7777), -1);
     EXPECT_EQ(readFile(record), "");
     EXPECT_EQ(system.OpenURLForLatestFirmware(0x0512), 0);
-    EXPECT_EQ(readFile(record), CXJSystemMac::FirmwarePageFor(0x0512, "ja") + "\n");
+    // The opener runs on its own: its record comes when it has run.
+    const std::string page = CXJSystemMac::FirmwarePageFor(0x0512, "ja") + "\n";
+    EXPECT_TRUE(within(10000, [&] { return readFile(record) == page; })) << readFile(record);
     EXPECT_NE(CXJSystemMac::FirmwarePageFor(0x0512, "ja"), CXJSystemMac::FirmwarePageFor(0x0512, "en"));
     EXPECT_EQ(CXJSystemMac::GetCurrentLanguage(), "ja");
+}
+
+// A browser stays in the foreground as long as the page is open (here one
+// that waits until the test lets it go, some 20 s at most, and then fails):
+// the call on the host thread comes back while it runs, also when the
+// system is gone before the browser ends, and the failure is written out
+// once it ends.
+TEST_F(FWDriverAccessTest, TheFirmwarePageDoesNotWaitForTheBrowser)
+{
+    const std::string opener = dir.file("browser.sh");
+    writeFile(opener, "#!/bin/sh\nd='" + dir.path + "'\necho \"$1\" > \"$d/opened\"\ni=0\n" +
+                          "while [ ! -e \"$d/release\" ] && [ $i -lt 400 ]; do sleep 0.05; i=$((i+1)); done\n" +
+                          "touch \"$d/done\"\nexit 3\n");
+    ::chmod(opener.c_str(), 0755);
+    const auto exists = [&](const char* name) { return ::access(dir.file(name).c_str(), F_OK) == 0; };
+    const std::string errors = dir.file("errors.txt");
+    const std::string page = CXJSystemMac::FirmwarePageFor(0x0512, "en");
+    EnvVar language("LANGUAGE", "en_US.UTF-8");
+    {
+        EnvVar useOpener("ZQ640_OPENER", opener);
+        ErrorOutputToFile redirected(errors);
+        {
+            CXJSystemMac system;
+            EXPECT_EQ(system.OpenURLForLatestFirmware(0x0512), 0);
+        }
+        EXPECT_FALSE(exists("done")) << "the call waited for the browser";
+        ASSERT_TRUE(within(10000, [&] { return exists("opened"); })) << "the browser was not started";
+        EXPECT_EQ(readFile(dir.file("opened")), page + "\n");
+        EXPECT_EQ(readFile(errors), "") << "a failure told while the browser runs";
+        writeFile(dir.file("release"), "");
+        EXPECT_TRUE(within(10000, [&] { return readFile(errors).find('\n') != std::string::npos; }));
+    }
+    EXPECT_EQ(readFile(errors),
+              "TavrKOdriverSetup: " + opener + " did not open " + page + " (the program ended with a failure)\n");
+
+    // A browser that cannot be started is told at once.
+    EnvVar none("ZQ640_OPENER", dir.file("no-such-browser"));
+    CXJSystemMac system;
+    EXPECT_EQ(system.OpenURLForLatestFirmware(0x0512), 1);
 }
 
 } // namespace
