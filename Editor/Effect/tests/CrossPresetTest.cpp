@@ -516,8 +516,7 @@ TEST_F(CrossPresets, PresetsSavedByTheHostProgramsPaneAndByTheMixerLoadWholeOnTh
     ASSERT_EQ(QDir(mixer->getWorkingFolder()), QDir(home + "/mixer presets"));
     ASSERT_TRUE(MyQpxPresetFile(effect->getQpxComponent()).save(fromMixer.c_str(), effect->uid()));
     {
-        MySettings settings;
-        settings.sync();
+        MySettings settings;  // written through at every change
         QFile::remove(home + "/config/Korvane/mixDeck ZQ640.conf");
         ASSERT_TRUE(QFile::copy(settings.fileName(), home + "/config/Korvane/mixDeck ZQ640.conf"))
             << settings.fileName().toStdString();
