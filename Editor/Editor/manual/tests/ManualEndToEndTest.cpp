@@ -83,7 +83,13 @@ TEST_F(ManualEndToEnd, WithoutAViewerTheHelpButtonWarns)
     ASSERT_EQ(manualtest::countTitled(x->name(), kTitle), 1);
     clickHelp();
     ASSERT_TRUE(within(10000, [&] { return manualtest::countTitled(x->name(), kTitle) == 2; })) << "no warning";
-    // The warning's OK closes it; the application goes on.
+    // The warning's OK closes it; the application goes on. The keyboard goes
+    // to the warning (the topmost of the two), as a window manager gives it.
+    QRect warning;
+    for (const manualtest::TopLevel& t : manualtest::topLevels(x->name()))
+        if (t.title == kTitle)
+            warning = t.rect;
+    ASSERT_TRUE(x->focusWindow(kTitle, warning.size()));
     x->keys("Return");
     EXPECT_TRUE(within(10000, [&] { return manualtest::countTitled(x->name(), kTitle) == 1; })) << "the warning stayed";
     EXPECT_EQ(app.state(), QProcess::Running);

@@ -12,12 +12,14 @@
 
 #include <QFile>
 #include <QImage>
+#include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTextDocument>
 #include <QUrl>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -287,6 +289,40 @@ TEST_F(PdfLayout, HeadingsStayWithTheirTextAndCodeIsNotBrokenInsideAWord)
     EXPECT_EQ(all.count("--writes-kept"), 60);
     EXPECT_EQ(all.count("build/stage/bin/zq640-devsim-longer-name"), 12);
     EXPECT_EQ(all.count("/run/user/1000/zq640-devsim.sock"), 12);
+}
+
+// A table right after a code block keeps its header row whole and bold, and
+// punctuation after a code word is printed at the size of the text around it.
+TEST_F(PdfLayout, ATableAfterCodeKeepsItsHeaderAndPunctuationAfterCodeItsSize)
+{
+    const std::vector<QStringList> pages =
+        print("# One\n\n```\nstavio-host --modules DIR\n```\n\n| option | meaning |\n|---|---|\n"
+              "| `--modules DIR` | the folder |\n\nBefore (`~/.config`), after and `--pool FILE`, `--name`.\n");
+    ASSERT_GE(pages.size(), 3u);
+    const QStringList& page = pages[2];
+    EXPECT_TRUE(std::any_of(page.begin(), page.end(), [](const QString& line) { return norm(line) == "option meaning"; }))
+        << page.join('\n').toStdString();
+
+    // Every piece of plain text in one size; the code words in theirs.
+    const QString xml = run("pdftohtml", {"-xml", "-i", "-stdout", "-q", QString::fromStdString(dir / "out.pdf")});
+    QMap<QString, QString> sizeOf;
+    QRegularExpressionMatchIterator spec =
+        QRegularExpression("<fontspec id=\"(\\d+)\" size=\"(\\d+)\" family=\"([^\"]*)\"").globalMatch(xml);
+    while (spec.hasNext()) {
+        const QRegularExpressionMatch m = spec.next();
+        sizeOf[m.captured(1)] = m.captured(3) + " " + m.captured(2);
+    }
+    QStringList plain;
+    QRegularExpressionMatchIterator text = QRegularExpression("<text [^>]*font=\"(\\d+)\">([^<]*)</text>").globalMatch(xml);
+    while (text.hasNext()) {
+        const QRegularExpressionMatch m = text.next();
+        const QString t = m.captured(2);
+        if (t.startsWith("Before") || t.startsWith(")") || t.startsWith(","))
+            plain << sizeOf.value(m.captured(1)) + ": " + t;
+    }
+    ASSERT_GE(plain.size(), 3) << xml.toStdString();
+    for (const QString& p : plain)
+        EXPECT_EQ(p.section(':', 0, 0), plain[0].section(':', 0, 0)) << plain.join('\n').toStdString();
 }
 
 TEST_F(PdfLayout, AWidePictureGetsALandscapePageAndEveryPictureAFrame)

@@ -54,11 +54,12 @@ std::vector<Heading> headingsOf(const QString& markdown)
     return headings;
 }
 
-// The pictures a Markdown text references.
+// The pictures a Markdown text references (a title may follow the path).
 QSet<QString> picturesOf(const QString& markdown)
 {
     QSet<QString> names;
-    QRegularExpressionMatchIterator it = QRegularExpression("!\\[[^\\]]*\\]\\(([^)\\s]+)\\)").globalMatch(markdown);
+    QRegularExpressionMatchIterator it =
+        QRegularExpression("!\\[[^\\]]*\\]\\(([^)\\s]+)(?:\\s+\"[^\"]*\")?\\)").globalMatch(markdown);
     while (it.hasNext())
         names.insert(it.next().captured(1));
     return names;

@@ -105,6 +105,23 @@ void shapeBlocks(QTextDocument& doc)
     }
     for (QTextFrame* frame : doc.rootFrame()->childFrames()) {
         if (auto* table = qobject_cast<QTextTable*>(frame)) {
+            // After a code block the reader opens the first cell with an
+            // empty block in the header's weight and puts the cell's text
+            // below it in plain weight: the text goes back up, in that weight.
+            const QTextTableCell first = table->cellAt(0, 0);
+            const QTextBlock empty = doc.findBlock(first.firstPosition());
+            const QTextBlock text = empty.next();
+            if (empty.text().isEmpty() && text.isValid() && text.position() < first.lastPosition()) {
+                const QTextCharFormat weight = empty.charFormat();
+                cursor.setPosition(text.position());
+                cursor.setPosition(text.position() + text.length() - 1, QTextCursor::KeepAnchor);
+                QTextCharFormat bold;
+                bold.setFontWeight(weight.fontWeight());
+                cursor.mergeCharFormat(bold);
+                cursor.setBlockFormat(empty.blockFormat());
+                cursor.setPosition(empty.position());
+                cursor.deleteChar();
+            }
             QTextTableFormat format = table->format();
             format.setBorderCollapse(true);
             format.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
@@ -270,7 +287,12 @@ void holdCodeWordsTogether(QTextDocument& doc)
         QTextCursor at(&doc);
         at.setPosition(piece.position + piece.length + 1);
         piece.tail = after.left(n);
-        piece.tailFont = at.charFormat().font();
+        // Every attribute set, so that the painter's own font fills none in.
+        const QFont around = at.charFormat().font().resolve(doc.defaultFont());
+        piece.tailFont = QFont(around.family());
+        piece.tailFont.setPointSizeF(around.pointSizeF());
+        piece.tailFont.setWeight(around.weight());
+        piece.tailFont.setItalic(around.italic());
     }
     for (auto piece = pieces.rbegin(); piece != pieces.rend(); ++piece) {
         QTextCharFormat text = piece->format;
