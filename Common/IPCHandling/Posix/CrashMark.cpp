@@ -106,24 +106,35 @@ Recorded Read(const std::string& segment, int32_t* id, uint64_t* startTime)
     return Recorded::kId;
 }
 
+// Writes the whole mark into a file of its own and renames it over the
+// segment: a writer killed half-way never leaves a mark that cannot be read.
 int Write(const std::string& segment, int32_t id)
 {
-    const int fd = openSegment(segment, O_RDWR | O_CREAT);
-    if (fd < 0)
-        return errno;
+    const std::string file = XJSegmentFile(segment.c_str());
+    const int dir = XJFolder::Fd();
+    if (dir < 0 || file.empty())
+        return EACCES;
     struct stat st {};
-    if (fstat(fd, &st) != 0 || !XJIsOwnObject(st)) {
-        if (st.st_mode != 0)
-            XJReportForeign(XJSegmentFile(segment.c_str()), st);
-        close(fd);
+    if (fstatat(dir, file.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !XJIsOwnObject(st)) {
+        XJReportForeign(file, st);
         return EPERM;
     }
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    const std::string temporary = ".new-" + file + "-" + std::to_string(getpid()) + "-" +
+                                  std::to_string(static_cast<unsigned long>(t.tv_nsec));
+    const int fd = openat(dir, temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kMode);
+    if (fd < 0)
+        return errno;
     const uint64_t started = ProcessStartTime(id);
     int e = 0;
-    if (ftruncate(fd, kSegmentSize) != 0 ||
+    if (fchmod(fd, kMode) != 0 || ftruncate(fd, kSegmentSize) != 0 ||
         pwrite(fd, &id, sizeof id, 0) != static_cast<ssize_t>(sizeof id) ||
-        pwrite(fd, &started, sizeof started, kStartTimeAt) != static_cast<ssize_t>(sizeof started))
+        pwrite(fd, &started, sizeof started, kStartTimeAt) != static_cast<ssize_t>(sizeof started) ||
+        renameat(dir, temporary.c_str(), dir, file.c_str()) != 0)
         e = errno ? errno : EIO;
+    if (e)
+        unlinkat(dir, temporary.c_str(), 0);
     close(fd);
     return e;
 }

@@ -20,8 +20,9 @@ enum class Recorded {
 
 // *startTime (when given) receives the recorded start time, 0 when none.
 Recorded Read(const std::string& segment, int32_t* id, uint64_t* startTime = nullptr);
-// Creates the segment when needed and records `id` with its start time. 0 or
-// the errno of the failing call.
+// Records `id` with its start time, replacing the segment whole, so a writer
+// killed at any point leaves no mark that cannot be read. 0 or the errno of
+// the failing call.
 int Write(const std::string& segment, int32_t id);
 // 0 or the errno of the unlink.
 int Remove(const std::string& segment);

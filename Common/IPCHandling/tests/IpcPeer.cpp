@@ -14,6 +14,7 @@
 //   mutex-release       -> "released"
 //   event-set NAME N    -> "set <created>"
 //   check | writemark | deletemark -> "done"
+//   mark-churn          -> "churning", then writes and removes the mark until killed
 //   check-waiting N     -> "checked <mutex count>"  (the waiting side's check,
 //                          N times in a row)
 //   readmark            -> "mark none", "mark unknown" or "mark id <pid>"
@@ -153,6 +154,12 @@ int main()
         } else if (cmd == "deletemark") {
             crash.DeleteMark();
             say("done");
+        } else if (cmd == "mark-churn") {
+            say("churning");
+            for (;;) {
+                crash.WriteMark();
+                crash.DeleteMark();
+            }
         } else if (cmd == "check-waiting") {
             CXJMutex handover;
             handover.Open(XJNames::HandoverMutex().c_str());

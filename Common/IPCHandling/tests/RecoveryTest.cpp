@@ -2,6 +2,8 @@
 // user left: the device must come back, and nothing may wait for ever.
 #include "IpcTestSupport.h"
 #include "Peer.h"
+#include "Posix/CrashMark.h"
+#include "XJMutex.h"
 #include "XJNames.h"
 #include "XJSwitcherHigh.h"
 
@@ -34,6 +36,21 @@ protected:
         auto low = std::make_unique<Peer>(HANDOVER_TOOL, std::vector<std::string>{"low"});
         EXPECT_EQ(low->expect(kGranted), kGranted);
         return low;
+    }
+
+    // What holds the device, for a failure message.
+    std::string deviceState()
+    {
+        std::string text = "mutex count " + (mutexCount() ? std::to_string(*mutexCount()) : std::string("none"));
+        struct stat st {};
+        const std::string mark = ipctest::segmentPath(XJNames::CrashMarkSegment());
+        if (stat(mark.c_str(), &st) != 0)
+            return text + ", no mark";
+        text += ", a mark of " + std::to_string(st.st_size) + " bytes";
+        if (const auto holder = RecordedHolder())
+            text += " naming " + std::to_string(*holder) +
+                    (XJCrashMark::IsProcessRunning(*holder) ? " (running)" : " (ended)");
+        return text;
     }
 
     // A program that took a named mutex and was killed holding it, before
@@ -77,6 +94,37 @@ TEST_F(Recovery, LowSideTakesBackAMutexLeftTakenWithoutAHolderRecorded)
     auto next = startLow();
     EXPECT_LT(w.seconds(), 8.0);
     EXPECT_EQ(RecordedHolder(), next->pid());
+}
+
+// A holder killed at any point of writing or removing its mark leaves a
+// mark that tells (a holder, or none), never one that cannot be read: that
+// would keep the device taken for good. The low side then takes it back.
+TEST_F(Recovery, AHolderKilledWhileWritingItsMarkNeverLeavesTheDeviceTaken)
+{
+    constexpr int kKills = 60;
+    std::mt19937 rng(std::random_device{}());
+    const std::string segment = XJNames::CrashMarkSegment();
+    for (int round = 0; round < kKills; ++round) {
+        SCOPED_TRACE("kill " + std::to_string(round));
+        ipctest::ResetHandoverNames();
+        Peer holder(IPC_PEER, {});
+        ASSERT_EQ(holder.ask("mutex-hold " + XJNames::HandoverMutex(), "held"), "held 0");
+        ASSERT_EQ(holder.ask("mark-churn", "churning"), "churning");
+        usleep(std::uniform_int_distribution<useconds_t>(0, 2000)(rng));
+        holder.kill(SIGKILL);
+        int32_t id = 0;
+        ASSERT_NE(XJCrashMark::Read(segment, &id), XJCrashMark::Recorded::kUnknown)
+            << "a mark that cannot be read: " << deviceState();
+        // A guard it died holding would only slow the next round down.
+        CXJMutex guard;
+        guard.Open(XJNames::CrashMarkGuard().c_str());
+        guard.Release();
+    }
+
+    const Stopwatch w;
+    auto low = startLow();
+    EXPECT_LT(w.seconds(), 8.0);
+    EXPECT_EQ(RecordedHolder(), low->pid());
 }
 
 TEST_F(Recovery, AGuardLeftByAKilledProcessDelaysBeginButNeverWedgesIt)
@@ -203,7 +251,7 @@ TEST_F(Recovery, RandomKillsOfEitherSideNeverLeaveTheDeviceUnusable)
             const Stopwatch w;
             while ((answer = check.Begin()) != 0 && w.seconds() < 12) {
             }
-            ASSERT_EQ(answer, 0) << "the device stayed taken";
+            ASSERT_EQ(answer, 0) << "the device stayed taken: " << deviceState();
             // Grants the low side reported before it gave the device up.
             low->drain(0.02);
             while (!low->expect(kGranted, 0).empty()) {
