@@ -119,16 +119,13 @@ int Write(const std::string& segment, int32_t id)
         XJReportForeign(file, st);
         return EPERM;
     }
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    const std::string temporary = ".new-" + file + "-" + std::to_string(getpid()) + "-" +
-                                  std::to_string(static_cast<unsigned long>(t.tv_nsec));
-    const int fd = openat(dir, temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kMode);
+    std::string temporary;
+    const int fd = XJFolder::MakeTemporary(dir, file, &temporary);
     if (fd < 0)
         return errno;
     const uint64_t started = ProcessStartTime(id);
     int e = 0;
-    if (fchmod(fd, kMode) != 0 || ftruncate(fd, kSegmentSize) != 0 ||
+    if (ftruncate(fd, kSegmentSize) != 0 ||
         pwrite(fd, &id, sizeof id, 0) != static_cast<ssize_t>(sizeof id) ||
         pwrite(fd, &started, sizeof started, kStartTimeAt) != static_cast<ssize_t>(sizeof started) ||
         renameat(dir, temporary.c_str(), dir, file.c_str()) != 0)

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <vector>
 
 #include <fcntl.h>
@@ -140,6 +141,23 @@ int Fd()
 const std::string& Path()
 {
     return chosen().path;
+}
+
+int MakeTemporary(int dir, const std::string& file, std::string* temporary)
+{
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    *temporary = ".new-" + file + "-" + std::to_string(getpid()) + "-" +
+                 std::to_string(static_cast<unsigned long>(t.tv_nsec));
+    const int fd = openat(dir, temporary->c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd >= 0 && fchmod(fd, 0600) != 0) {
+        const int e = errno;
+        close(fd);
+        unlinkat(dir, temporary->c_str(), 0);
+        errno = e;
+        return -1;
+    }
+    return fd;
 }
 
 }  // namespace XJFolder

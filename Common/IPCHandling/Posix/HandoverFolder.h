@@ -29,6 +29,11 @@ const std::string& Path();
 // missing one is made (mode 0700). -1 with *why set otherwise.
 int OpenPrivate(int parentFd, const std::string& parentPath, const char* leaf, bool make, std::string* why);
 
+// Makes a new file of the user's only (mode 0600) in the folder `dir`, named
+// after `file` with this process and a moment in it, for an object set up
+// whole before it is linked or renamed in as `file`. -1 with errno set.
+int MakeTemporary(int dir, const std::string& file, std::string* temporary);
+
 // Whether a folder's status is that of a folder only this user may use.
 bool IsPrivate(const struct stat& st);
 

@@ -19,8 +19,6 @@ namespace {
 
 std::mutex gPostLock;
 
-// Only the user who runs the hand-over may take part in it.
-constexpr mode_t kMode = 0600;
 constexpr size_t kMaxName = 200;
 
 // A name this process cannot use would otherwise just never answer.
@@ -83,16 +81,13 @@ sem_t* openOwn(int dir, const std::string& file)
 // another program linked its own in first.
 sem_t* makeNew(int dir, const std::string& file, unsigned initial)
 {
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    const std::string temporary = ".new-" + file + "-" + std::to_string(getpid()) + "-" +
-                                  std::to_string(static_cast<unsigned long>(t.tv_nsec));
-    const int fd = openat(dir, temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kMode);
+    std::string temporary;
+    const int fd = XJFolder::MakeTemporary(dir, file, &temporary);
     if (fd < 0)
         return SEM_FAILED;
     sem_t* h = SEM_FAILED;
     int e = 0;
-    if (fchmod(fd, kMode) == 0 && ftruncate(fd, sizeof(sem_t)) == 0) {
+    if (ftruncate(fd, sizeof(sem_t)) == 0) {
         void* p = mmap(nullptr, sizeof(sem_t), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
         if (p != MAP_FAILED) {
             if (sem_init(static_cast<sem_t*>(p), 1, initial) == 0 &&
