@@ -403,6 +403,18 @@ bool takes(IZQMemAPI* mem, uint16 id, uint32 value)
     return value >= min && value <= max;
 }
 
+// The entry becomes what the device now has; the window's entries stay the
+// project's until it reopens the window.
+void takeFromDevice(CProjectFile& file, HWSetupCash& e)
+{
+    char8 name[kCashTextSize];
+    std::memcpy(name, e.setupName, sizeof name);
+    const int32 tab = e.setupTab;
+    file.SetHWSetupCash(e);
+    std::memcpy(e.setupName, name, sizeof name);
+    e.setupTab = tab;
+}
+
 } // namespace
 
 void HWSetupParts::SetHWSetupParams2MemAPI()
@@ -467,14 +479,8 @@ void HWSetupParts::RecallHardwareSetup()
     // A section that did not hold everything has left the device its own
     // values there: the entry becomes what the device now has, so that the
     // project is not taken as edited and is saved whole.
-    if (e && !e->dev.complete) {
-        char8 name[kCashTextSize];
-        std::memcpy(name, e->setupName, sizeof name);
-        const int32 tab = e->setupTab;
-        projectFile->SetHWSetupCash(*e);
-        std::memcpy(e->setupName, name, sizeof name);
-        e->setupTab = tab;
-    }
+    if (e && !e->dev.complete)
+        takeFromDevice(*projectFile, *e);
     if (!component || !project)
         return;
     // The active project's entry decides about the window.
@@ -559,13 +565,7 @@ void HWSetupParts::TakeHWSetupAsCash(IProject* project)
     HWSetupCash* e = projectFile ? projectFile->find(project) : nullptr;
     if (!e)
         return;
-    // The window's entries stay the project's until it reopens the window.
-    char8 name[kCashTextSize];
-    std::memcpy(name, e->setupName, sizeof name);
-    const int32 tab = e->setupTab;
-    projectFile->SetHWSetupCash(*e);
-    std::memcpy(e->setupName, name, sizeof name);
-    e->setupTab = tab;
+    takeFromDevice(*projectFile, *e);
 }
 
 // ---- passed on -------------------------------------------------------------
