@@ -12,6 +12,8 @@
 // so once on its error output.
 #pragma once
 
+#include "MixerSettingsPlace.h"
+
 #include <QSettings>
 #include <QString>
 #include <QStringList>
@@ -20,8 +22,8 @@
 #include <functional>
 
 namespace NS_MySettings {
-inline constexpr char ORGANIZATION[] = "Korvane";
-inline constexpr char APPLICATION[] = "mixDeck ZQ640";
+inline constexpr const char* ORGANIZATION = MixerSettingsPlace::kOrganization;
+inline constexpr const char* APPLICATION = MixerSettingsPlace::kApplication;
 // The separate store of the debug switch "useDriver".
 inline constexpr char DEBUG_APPLICATION[] = "ZQ Editor";
 // The application-data folder's name below the organisation's.

@@ -35,10 +35,10 @@ enum MIXER_FX_TYPE_CATEGORY : int32_t {
 };
 
 namespace NS_EffectWindow {
-inline constexpr char GROUP_FX[] = "FX";
-inline constexpr char SUBGROUP_AURELX[] = "AURELX";
-inline constexpr char SUBGROUP_FX[] = "FX%1";
-inline constexpr char KEY_WORKING_FOLDER[] = "WorkingFolder%1";
+inline constexpr const char* GROUP_FX = MixerSettingsPlace::kEffectGroup;
+inline constexpr const char* SUBGROUP_AURELX = MixerSettingsPlace::kReverbSubgroup;
+inline const QString SUBGROUP_FX = QString(MixerSettingsPlace::kStripSubgroup) + "%1";
+inline const QString KEY_WORKING_FOLDER = QString(MixerSettingsPlace::kWorkingFolderKey) + "%1";
 inline constexpr char STR_CH_FX_TITLE[] = "Focus Blend Ch.Strip";
 inline constexpr char STR_AUREL_TITLE[] = "Aurel";
 inline constexpr char CH_FX_ICON_IMAGE[] = ":/images/ch_fx_icon%1.png";

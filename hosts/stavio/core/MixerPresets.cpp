@@ -1,6 +1,7 @@
 #include "MixerPresets.h"
 
 #include "Folders.h"
+#include "MixerSettingsPlace.h"
 #include "SafeFile.h"
 
 #include "ZQ_Aurel/AurelClassIds.h"
@@ -32,19 +33,28 @@ FUID idOf(const char* text)
 struct Effect {
     const char* plugin;
     std::vector<const char*> presetIds;  // the classes its presets may have
-    const char* windowKey;               // the mixer's working-folder key, in its "FX" group
+    std::string windowKey;               // the mixer's working-folder key, in its effect group
 };
+
+// The key of an effect window's working folder in the mixer's effect group
+// (the strip's window is of type 0; a reverb's by its reverb type).
+std::string windowKey(bool reverb, int type)
+{
+    using namespace MixerSettingsPlace;
+    return std::string(reverb ? kReverbSubgroup : std::string(kStripSubgroup) + "0") + "\\" + kWorkingFolderKey +
+           std::to_string(type);
+}
 
 const std::vector<Effect>& effects()
 {
     using namespace DoDevazClassIds;
     using namespace AurelClassIds;
     static const std::vector<Effect> all = {
-        {kMonoName, {kMonoPresetId, kStereoPresetId}, "FX0\\WorkingFolder0"},
-        {kStereoName, {kStereoPresetId, kMonoPresetId}, "FX0\\WorkingFolder0"},
-        {kRevHallName, {kRevHallPresetId}, "AURELX\\WorkingFolder0"},
-        {kRevRoomName, {kRevRoomPresetId}, "AURELX\\WorkingFolder1"},
-        {kRevPlateName, {kRevPlatePresetId}, "AURELX\\WorkingFolder2"},
+        {kMonoName, {kMonoPresetId, kStereoPresetId}, windowKey(false, 0)},
+        {kStereoName, {kStereoPresetId, kMonoPresetId}, windowKey(false, 0)},
+        {kRevHallName, {kRevHallPresetId}, windowKey(true, 0)},
+        {kRevRoomName, {kRevRoomPresetId}, windowKey(true, 1)},
+        {kRevPlateName, {kRevPlatePresetId}, windowKey(true, 2)},
     };
     return all;
 }
@@ -119,7 +129,8 @@ std::string mixerSetting(const std::string& section, const std::string& key)
     const std::string folder = config && *config == '/' ? std::string(config)
                                                         : std::string(home && *home ? home : "/tmp") + "/.config";
     std::string text, why;
-    if (!safefile::readRegularFile(folder + "/Korvane/mixDeck ZQ640.conf", kMaxSettingsBytes, text, why))
+    const std::string file = folder + "/" + MixerSettingsPlace::kOrganization + "/" + MixerSettingsPlace::kApplication + ".conf";
+    if (!safefile::readRegularFile(file, kMaxSettingsBytes, text, why))
         return std::string();
     std::string current;
     size_t at = 0;
@@ -174,7 +185,7 @@ std::string mixerPresetFolder(const std::string& plugin)
     if (!effect)
         return std::string();
     // As the mixer's window takes it: the stored folder when it is one.
-    const std::string stored = mixerSetting("FX", effect->windowKey);
+    const std::string stored = mixerSetting(MixerSettingsPlace::kEffectGroup, effect->windowKey);
     if (isFolder(stored))
         return stored;
     std::string documents;
