@@ -128,21 +128,23 @@ int Server::run()
     while (!stop_) {
         const int64_t idleDue = dropIdleClients();
         fds.clear();
-        // At the limit, or out of file handles, new clients wait in the
-        // queue: a listener polled then would be readable for ever.
-        constexpr size_t kMaxConnections = kMaxClients + kControlRoom;
-        const bool accepting = clients_.size() < kMaxConnections && now() >= acceptPausedUntil_;
+        // Out of file handles, new clients wait in the queue: a listener
+        // polled then would be readable for ever. Otherwise the room beyond
+        // the device clients always takes one more (see accept).
+        const bool accepting = now() >= acceptPausedUntil_;
         fds.push_back({listenFd_, static_cast<short>(accepting ? POLLIN : 0), 0});
         fds.push_back({wakePipe_[0], POLLIN, 0});
         for (Client& c : clients_) {
-            short events = POLLIN;
+            // A closing client's input is not read (at its end it would be
+            // readable for ever).
+            short events = c.closing ? 0 : POLLIN;
             if (c.outPos < c.out.size())
                 events |= POLLOUT;
             fds.push_back({c.fd, events, 0});
         }
         int timeout = -1;
         int64_t due = device_.meterDue();
-        if (!accepting && clients_.size() < kMaxConnections)
+        if (!accepting)
             due = due >= 0 ? std::min(due, acceptPausedUntil_) : acceptPausedUntil_;
         if (idleDue >= 0)
             due = due >= 0 ? std::min(due, idleDue) : idleDue;
@@ -162,14 +164,18 @@ int Server::run()
             size_t i = 2;
             for (Client& c : clients_) {
                 const short rev = fds[i++].revents;
-                if (rev & (POLLIN | POLLHUP | POLLERR))
+                if (c.closing && (rev & (POLLHUP | POLLERR)))
+                    c.dead = true;  // gone without taking the rest
+                else if (rev & (POLLIN | POLLHUP | POLLERR))
                     readFrom(c);
                 if (!c.dead && (rev & POLLOUT))
                     flush(c);
             }
-            if (fds[0].revents & POLLIN)
-                accept();
         }
+        for (Client& c : clients_)
+            c.fresh = false;
+        if (n > 0 && (fds[0].revents & POLLIN))
+            accept();
         device_.tick(now());
         dropDeadClients();
     }
@@ -188,7 +194,15 @@ int Server::run()
 
 void Server::accept()
 {
-    while (clients_.size() < kMaxClients + kControlRoom) {
+    for (bool madeRoom = false;;) {
+        Client* pushedOut = nullptr;
+        if (roomTaken() >= kControlRoom) {
+            if (madeRoom)
+                return;  // one newcomer a round while the room is full
+            pushedOut = oldestInRoom();
+            if (!pushedOut)
+                return;  // all came this round: next round
+        }
         int fd = accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
         if (fd < 0) {
             if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
@@ -205,6 +219,17 @@ void Server::accept()
             continue;
         }
         acceptPausedUntil_ = 0;
+        if (pushedOut) {
+            if (!crowded_)
+                log_.add(now(), TrafficLog::kEvent,
+                         "more connections than room for them: the oldest that is not a device client is closed "
+                         "for each new one (client " + std::to_string(pushedOut->id) + " first)");
+            crowded_ = true;
+            pushedOut->dead = true;
+            madeRoom = true;
+        } else {
+            crowded_ = false;
+        }
         Client c;
         c.fd = fd;
         c.id = nextClientId_++;
@@ -213,9 +238,27 @@ void Server::accept()
     }
 }
 
+size_t Server::roomTaken() const
+{
+    size_t n = 0;
+    for (const Client& c : clients_)
+        n += !c.device && !c.dead ? 1 : 0;
+    return n;
+}
+
+Server::Client* Server::oldestInRoom()
+{
+    for (Client& c : clients_) {
+        if (!c.device && !c.dead && !c.fresh)
+            return &c;
+    }
+    return nullptr;
+}
+
 void Server::readFrom(Client& c)
 {
     uint8_t buf[65536];
+    bool ended = false;
     for (;;) {
         ssize_t n = recv(c.fd, buf, sizeof buf, 0);
         if (n > 0) {
@@ -227,11 +270,14 @@ void Server::readFrom(Client& c)
             continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
             break;
-        c.dead = true;  // end of stream or error
+        if (n == 0)
+            ended = true;  // what came before is still carried out and answered
+        else
+            c.dead = true;
         break;
     }
     Record rec;
-    for (;;) {
+    while (!c.dead && !c.closing) {
         RecordParser::Result r = c.in.next(rec);
         if (r == RecordParser::kNeedMore)
             break;
@@ -255,6 +301,23 @@ void Server::readFrom(Client& c)
             c.device = true;
         }
         handle(c, rec);
+        // A control connection carries one command: its place is free again
+        // once the answer is out.
+        if (rec.type == Rec::Control && !c.device)
+            c.closing = true;
+    }
+    if (c.dead)
+        return;
+    if (ended && !c.closing) {
+        c.closing = true;
+        if (c.id == holderId_)
+            releasePort("the port holder went away");
+    }
+    if (c.closing) {
+        c.partialSince = -1;
+        if (c.outPos == c.out.size())
+            c.dead = true;
+        return;
     }
     if (c.in.partial() && c.partialSince < 0)
         c.partialSince = now();
@@ -276,6 +339,15 @@ int64_t Server::dropIdleClients()
     for (Client& c : clients_) {
         if (c.dead)
             continue;
+        if (c.closing) {
+            if (t - c.lastHeard >= kIdleMs) {
+                log_.add(t, TrafficLog::kEvent, "client " + std::to_string(c.id) + " did not take its answer, closed");
+                c.dead = true;
+            } else {
+                due(c.lastHeard + kIdleMs);
+            }
+            continue;
+        }
         if (c.partialSince >= 0) {
             if (t - c.partialSince >= kRecordMs) {
                 log_.add(t, TrafficLog::kEvent,
@@ -301,7 +373,7 @@ int64_t Server::dropIdleClients()
 
 void Server::queue(Client& c, const std::vector<uint8_t>& framed)
 {
-    if (c.dead)
+    if (c.dead || c.closing)
         return;
     if (c.out.size() - c.outPos + framed.size() > kMaxPendingOut) {
         log_.add(now(), TrafficLog::kEvent, "client " + std::to_string(c.id) + " stopped reading, dropped");
@@ -331,6 +403,8 @@ void Server::flush(Client& c)
         c.dead = true;
         return;
     }
+    if (c.closing)
+        c.dead = true;  // all said
 }
 
 void Server::dropDeadClients()

@@ -32,11 +32,16 @@ public:
     // Clients of the device (the driver's plug-ins) served at once; one
     // more is refused (a plug-in tries again) until one leaves.
     static constexpr size_t kMaxClients = 64;
-    // Connections taken beyond those, so that control commands (the front
-    // panel) still get in; more wait in the socket's queue.
+    // Places for connections that are not device clients: new ones that
+    // have not said what they are, and control commands. Device clients never
+    // take them. When they are all taken and another connection waits, the
+    // oldest of them is closed for it (one a round, so that each newcomer is
+    // read before it can be pushed out in turn): no crowd of connections
+    // keeps a control command or a new driver out.
     static constexpr size_t kControlRoom = 8;
     // A connection that has not said what it is, or a control client, that
-    // sends nothing for this long is closed.
+    // sends nothing for this long is closed; so is a client that does not
+    // take its last reply.
     static constexpr int64_t kIdleMs = 5000;
     // Any connection that has not completed a record this long after its
     // first byte came is closed: a client sending a byte now and then holds
@@ -82,6 +87,10 @@ private:
         bool device = false;  // sent a record other than a control command
         int64_t lastHeard = 0;
         int64_t partialSince = -1;  // when the record not yet whole began
+        // Takes no more records (its input ended, or its one control command
+        // is answered): closed once what is queued is out.
+        bool closing = false;
+        bool fresh = true;  // taken in this round: not read yet, not pushed out
         bool dead = false;
         RecordParser in;
         std::vector<uint8_t> out;
@@ -103,6 +112,11 @@ private:
     // such check, or -1.
     int64_t dropIdleClients();
     size_t deviceClients() const;
+    // Connections in the room kept beyond the device clients.
+    size_t roomTaken() const;
+    // The oldest connection in that room that was given a chance to be read,
+    // closed for a newcomer; nullptr when there is none.
+    Client* oldestInRoom();
     Client* holder();
 
     ServerOptions options_;
@@ -119,6 +133,7 @@ private:
     int holderId_ = 0;  // 0: nobody holds the port
     int64_t acceptPausedUntil_ = 0;
     bool refusing_ = false;  // refusing device clients over the limit (logged once)
+    bool crowded_ = false;   // closing connections to make room (logged once)
     bool plugged_;
     uint32_t generation_ = 1;
     volatile bool stop_ = false;

@@ -19,6 +19,7 @@
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -83,7 +84,9 @@ TEST(DevSimHostileClients, OutOfFileHandlesTheDaemonRestsAndServesAgainLater)
     rlimit saved{};
     ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
     rlimit few = saved;
-    few.rlim_cur = 40;  // the daemon inherits it
+    // The daemon inherits it: a few handles beyond its own, fewer than the
+    // room it keeps for connections that are not device clients.
+    few.rlim_cur = 11;
     ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &few), 0);
     DevSimProcess dev;
     setrlimit(RLIMIT_NOFILE, &saved);
@@ -179,14 +182,16 @@ TEST(DevSimHostileClients, SilentConnectionsAreClosedAndEveryoneGetsInAgain)
     std::string error;
     EXPECT_TRUE(sendControl(dev.socket(), "status", reply, &error, 15000)) << error;
     EXPECT_TRUE(closedByDaemon(crowd.fds.front(), 100)) << "the first silent connection is closed";
-    const std::string log = dev.text("log");
-    EXPECT_NE(log.find("idle, closed"), std::string::npos) << log;
+    EXPECT_NE(dev.text("log").find("more connections than room for them"), std::string::npos) << dev.text("log");
 
     const int fd = connectTo(dev.socket(), nullptr, 5000);
     ASSERT_GE(fd, 0);
     EXPECT_TRUE(sendAll(fd, RecordWriter().u32(kProtocolVersion).frame(Rec::Hello)));
     EXPECT_TRUE(getsState(fd, 5000)) << "a driver is served";
     close(fd);
+    // Those still in the room when the crowd stops coming go in time.
+    EXPECT_TRUE(closedByDaemon(crowd.fds.back(), 15000)) << "the last silent connection is closed";
+    EXPECT_NE(dev.text("log").find("idle, closed"), std::string::npos) << dev.text("log");
     crowd.leave(crowd.fds.size());
     EXPECT_EQ(0, dev.stop());
 }
@@ -228,13 +233,156 @@ TEST(DevSimHostileClients, SlowClientsAreClosedAndEveryoneGetsIn)
         if (fd >= 0)
             close(fd);
     }
+    // Those still in the room when the crowd stops coming go 5 s after
+    // their record began, while their bytes keep coming.
+    const bool lastClosed = closedByDaemon(crowd.fds.back(), 15000);
     done = true;
     drip.join();
     EXPECT_TRUE(answered) << error;
     EXPECT_TRUE(served) << "a driver is served";
     EXPECT_TRUE(closedByDaemon(crowd.fds.front(), 100)) << "the first slow connection is closed";
+    EXPECT_TRUE(lastClosed) << "the last slow connection is closed";
     const std::string log = dev.text("log");
     EXPECT_NE(log.find("completed no record in 5 s, closed"), std::string::npos) << log;
+    crowd.leave(crowd.fds.size());
+    EXPECT_EQ(0, dev.stop());
+}
+
+// A driver whose records each come in two pieces, one every 0.5 s, for
+// longer than a record may take: each record that comes whole starts the
+// count again, so it is never closed.
+TEST(DevSimHostileClients, AClientCompletingEachRecordInPiecesIsKept)
+{
+    DevSimProcess dev;
+    ASSERT_TRUE(dev.running()) << dev.output();
+    const int fd = connectTo(dev.socket(), nullptr, 5000);
+    ASSERT_GE(fd, 0);
+    ASSERT_TRUE(sendAll(fd, RecordWriter().u32(kProtocolVersion).frame(Rec::Hello)));
+    ASSERT_TRUE(getsState(fd, 5000));
+    RecordParser parser;
+    Record rec;
+    const auto start = std::chrono::steady_clock::now();
+    const auto recordTime = std::chrono::milliseconds(5000);  // the daemon's limit
+    uint32_t seq = 1;
+    while (std::chrono::steady_clock::now() - start < recordTime + std::chrono::seconds(2)) {
+        const std::vector<uint8_t> open = RecordWriter().u32(seq).frame(Rec::OpenPort);
+        ASSERT_TRUE(sendAll(fd, open.data(), 3));
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));  // read as a piece of its own
+        ASSERT_TRUE(sendAll(fd, open.data() + 3, open.size() - 3));
+        bool answered = false;
+        while (!answered && readRecord(fd, parser, rec, 5000))
+            answered = rec.type == Rec::OpenReply;
+        ASSERT_TRUE(answered) << "record " << seq << " is answered";
+        RecordReader r(rec.body);
+        uint32_t got = 0;
+        ASSERT_TRUE(r.u32(&got));
+        EXPECT_EQ(got, seq);
+        ++seq;
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    }
+    const std::string log = dev.text("log");
+    EXPECT_EQ(log.find("completed no record"), std::string::npos) << log;
+    close(fd);
+    EXPECT_EQ(0, dev.stop());
+}
+
+// What `zq640-devsim ctl ARGS` prints and its exit status.
+std::pair<std::string, int> runCtl(const std::string& socket, const std::string& args)
+{
+    const std::string command = "'" + stagedDevSimPath() + "' ctl --socket '" + socket + "' " + args + " 2>&1";
+    FILE* p = popen(command.c_str(), "r");
+    if (!p)
+        return {"cannot run " + command, -1};
+    std::string out;
+    char buf[4096];
+    for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;)
+        out.append(buf, n);
+    const int status = pclose(p);
+    return {out, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+}
+
+// More connections than the daemon has places for, each sending a whole
+// `status` every 3 s and never reading the answers, and more that never say
+// a word, each connecting again as soon as the daemon closed it: `ctl` is
+// answered and a new driver is served all the while, and a command whose
+// sender shut its side at once (`nc -N`) is answered before the connection
+// goes.
+TEST(DevSimHostileClients, ControlFloodsThatDoNotReadKeepNeitherCtlNorADriverOut)
+{
+    DevSimProcess dev;
+    ASSERT_TRUE(dev.running()) << dev.output();
+    const std::vector<uint8_t> status = RecordWriter().text("status").frame(Rec::Control);
+    constexpr size_t kTalkers = 80;
+    Crowd crowd;
+    crowd.fds.assign(kTalkers + 40, -1);
+    std::atomic<bool> done{false};
+    std::atomic<int> rounds{0};
+    std::thread flood([&] {
+        while (!done) {
+            for (size_t i = 0; i < crowd.fds.size(); ++i) {
+                int& fd = crowd.fds[i];
+                char b;
+                if (fd >= 0 && (i < kTalkers ? send(fd, status.data(), status.size(), MSG_NOSIGNAL | MSG_DONTWAIT) ==
+                                                   static_cast<ssize_t>(status.size())
+                                             : recv(fd, &b, 1, MSG_DONTWAIT) != 0))
+                    continue;
+                if (fd >= 0)
+                    close(fd);
+                fd = connectTo(dev.socket(), nullptr, 500);
+                if (fd >= 0 && i < kTalkers)
+                    send(fd, status.data(), status.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+            }
+            ++rounds;
+            for (int t = 0; t < 30 && !done; ++t)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    });
+    EXPECT_TRUE(waitUntil([&] { return rounds >= 2; }, 30000)) << "the flood is under way";
+
+    const auto [said, exitStatus] = runCtl(dev.socket(), "status");
+    EXPECT_EQ(exitStatus, 0) << said;
+    EXPECT_NE(said.find("plugged=1"), std::string::npos) << said;
+
+    const int driver = connectTo(dev.socket(), nullptr, 8000);
+    const bool served =
+        driver >= 0 && sendAll(driver, RecordWriter().u32(kProtocolVersion).frame(Rec::Hello)) && getsState(driver, 8000);
+    if (driver >= 0)
+        close(driver);
+
+    const int once = connectTo(dev.socket(), nullptr, 5000);
+    bool answered = false;
+    if (once >= 0 && sendAll(once, status) && shutdown(once, SHUT_WR) == 0) {
+        RecordParser parser;
+        Record rec;
+        answered = readRecord(once, parser, rec, 5000) && rec.type == Rec::ControlReply;
+    }
+    if (once >= 0)
+        close(once);
+
+    // A connection carries one command: what waits for a client that does
+    // not read is one answer, and its place is free once that is out.
+    const int greedy = connectTo(dev.socket(), nullptr, 5000);
+    int answers = 0;
+    bool ended = false;
+    if (greedy >= 0) {
+        std::vector<uint8_t> three;
+        for (int i = 0; i < 3; ++i)
+            three.insert(three.end(), status.begin(), status.end());
+        RecordParser parser;
+        Record rec;
+        if (sendAll(greedy, three))
+            while (readRecord(greedy, parser, rec, 3000))
+                ++answers;
+        char b;
+        ended = recv(greedy, &b, 1, MSG_DONTWAIT) == 0;
+        close(greedy);
+    }
+    done = true;
+    flood.join();
+    EXPECT_TRUE(served) << "a new driver is served";
+    EXPECT_TRUE(answered) << "a command followed by the end of its sender's side is answered";
+    EXPECT_EQ(answers, 1);
+    EXPECT_TRUE(ended) << "the connection is closed after its answer";
     crowd.leave(crowd.fds.size());
     EXPECT_EQ(0, dev.stop());
 }
