@@ -9,6 +9,10 @@
 #include <future>
 #include <thread>
 
+#include <csignal>
+#include <fstream>
+#include <sstream>
+
 #include <dlfcn.h>
 #include <unistd.h>
 
@@ -169,6 +173,77 @@ TEST(Launching, DetachedProgramsAreNotWaitedFor)
         ScopedEnv none("ZQ640_OPENER", dir / "no-such-viewer");
         EXPECT_EQ(LSOpenDocumentDetached(dir / "manual.pdf", [](int) { ADD_FAILURE(); }), kLSLaunchFailedErr);
     }
+}
+
+volatile sig_atomic_t gHangUps = 0;
+
+// The test as the launcher, in a process group of its own for its time, so
+// that a hang-up sent to its group reaches only it and what it started there.
+class OwnGroupCatchingHangUps {
+public:
+    OwnGroupCatchingHangUps() : group_(getpgrp())
+    {
+        gHangUps = 0;
+        struct sigaction sa {};
+        sa.sa_handler = [](int) { gHangUps = gHangUps + 1; };
+        sigemptyset(&sa.sa_mask);
+        sigaction(SIGHUP, &sa, &old_);
+        ready_ = getpgrp() == getpid() || setpgid(0, 0) == 0;
+    }
+    ~OwnGroupCatchingHangUps()
+    {
+        if (group_ != getpgrp())
+            setpgid(0, group_);
+        sigaction(SIGHUP, &old_, nullptr);
+    }
+    bool ready() const { return ready_; }
+
+private:
+    pid_t group_;
+    struct sigaction old_ {};
+    bool ready_ = false;
+};
+
+// A viewer started for the user is in a session and a process group of its
+// own: the hang-up of the launcher's terminal (SIGHUP to the launcher's
+// process group) does not end it.
+TEST(Launching, ADetachedProgramOutlivesAHangUpOfTheLaunchersGroup)
+{
+    TempDir dir;
+    dir.write("viewer.sh",
+              "#!/bin/sh\nd=\"$(dirname \"$0\")\"\necho $$ > \"$d/pid.new\"\nmv \"$d/pid.new\" \"$d/pid\"\ni=0\n"
+              "while [ ! -e \"$d/release\" ] && [ $i -lt 400 ]; do sleep 0.05; i=$((i+1)); done\nexit 0\n",
+              true);
+    const auto within = [](const std::function<bool()>& done) {
+        for (int i = 0; i < 400 && !done(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        return done();
+    };
+    OwnGroupCatchingHangUps launcher;
+    ASSERT_TRUE(launcher.ready());
+    auto ended = std::make_shared<std::promise<int>>();
+    std::future<int> result = ended->get_future();
+    ASSERT_EQ(ZQLaunchProgramDetached(dir / "viewer.sh", {}, [ended](int r) { ended->set_value(r); }), noErr);
+    ASSERT_TRUE(within([&] { return !readTextFile(dir / "pid").empty(); }));
+    const pid_t viewer = std::stoi(readTextFile(dir / "pid"));
+
+    // The process group and session: fields 5 and 6 of its stat, after the
+    // name in parentheses.
+    std::ifstream stat("/proc/" + std::to_string(viewer) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    std::istringstream fields(line.substr(line.rfind(')') + 2));
+    char state = 0;
+    pid_t parent = 0, group = 0, session = 0;
+    fields >> state >> parent >> group >> session;
+    EXPECT_EQ(group, viewer) << "a process group of its own";
+    EXPECT_EQ(session, viewer) << "a session of its own";
+
+    ASSERT_EQ(kill(0, SIGHUP), 0);
+    ASSERT_TRUE(within([] { return gHangUps > 0; }));
+    dir.write("release", "");
+    ASSERT_EQ(result.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    EXPECT_EQ(result.get(), noErr) << "the viewer ended by itself, not by the hang-up";
 }
 
 // A module (a host extension, a plug-in) opens a document and is unloaded
