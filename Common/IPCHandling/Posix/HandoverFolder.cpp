@@ -30,7 +30,7 @@ std::string describe(const struct stat& st)
     return text;
 }
 
-// The runtime folder the system made for this user, when it is the user's own.
+// The runtime folder /run/user/<uid>, when it is the user's own.
 int openRuntime(std::string* path)
 {
     *path = "/run/user/" + std::to_string(static_cast<unsigned long>(geteuid()));
@@ -45,38 +45,50 @@ int openRuntime(std::string* path)
     return fd;
 }
 
-// The home folder from the password database: the environment may differ
-// between two programs of one user.
-int openHome(std::string* path)
+// The folder the user's objects go in: the home folder of the user's
+// account in the password database (the environment may differ between two
+// programs of one user; the runtime folder comes at login and goes at
+// logout, while programs run on either side). Only an id without an account,
+// which has no home, uses its runtime folder. -1 with the reason said.
+int openParent(std::string* parent, const char** leaf)
 {
+    const unsigned long uid = geteuid();
     std::vector<char> buf(16384);
     struct passwd pw {};
     struct passwd* found = nullptr;
-    if (getpwuid_r(geteuid(), &pw, buf.data(), buf.size(), &found) != 0 || !found || !pw.pw_dir ||
-        pw.pw_dir[0] != '/')
+    const int e = getpwuid_r(geteuid(), &pw, buf.data(), buf.size(), &found);
+    if (e != 0) {
+        std::fprintf(stderr, "zq640 hand-over: no folder for the hand-over: the password database cannot be read for "
+                     "user %lu (%s); the device cannot be handed over\n", uid, std::strerror(e));
         return -1;
-    *path = pw.pw_dir;
-    return open(path->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    }
+    if (!found) {
+        *leaf = kRuntimeLeaf;
+        const int fd = openRuntime(parent);
+        if (fd < 0)
+            std::fprintf(stderr, "zq640 hand-over: no folder for the hand-over: user %lu has no account in the password "
+                         "database, and /run/user/%lu is not a folder of its own with mode 0700; the device cannot "
+                         "be handed over\n", uid, uid);
+        return fd;
+    }
+    *leaf = kHomeLeaf;
+    *parent = pw.pw_dir ? pw.pw_dir : "";
+    const int fd = parent->empty() || (*parent)[0] != '/' ? -1 : open(parent->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        std::fprintf(stderr, "zq640 hand-over: no folder for the hand-over: the home folder \"%s\" of user %lu's "
+                     "account cannot be opened (%s); the device cannot be handed over\n", parent->c_str(), uid,
+                     parent->empty() || (*parent)[0] != '/' ? "not a full path" : std::strerror(errno));
+    return fd;
 }
 
 Chosen choose()
 {
     Chosen c;
     std::string parent, why;
-    const char* leaf = kRuntimeLeaf;
-    int parentFd = openRuntime(&parent);
-    if (parentFd < 0) {
-        leaf = kHomeLeaf;
-        parentFd = openHome(&parent);
-    }
-    if (parentFd < 0) {
-        std::fprintf(stderr,
-                     "zq640 hand-over: no folder for the hand-over: neither /run/user/%lu (this user's own, mode "
-                     "0700) nor a home folder of this user's in the password database; the device cannot be handed "
-                     "over\n",
-                     static_cast<unsigned long>(geteuid()));
+    const char* leaf = nullptr;
+    const int parentFd = openParent(&parent, &leaf);
+    if (parentFd < 0)
         return c;
-    }
     c.fd = OpenPrivate(parentFd, parent, leaf, true, &why);
     close(parentFd);
     if (c.fd < 0) {

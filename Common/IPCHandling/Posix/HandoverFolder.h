@@ -1,11 +1,13 @@
 // The folder that holds the device hand-over's objects (its semaphores and
 // crash mark, as files). Only this user can make anything in it, and it is
 // chosen from the user's id alone, so every program of the user finds the
-// same one whatever its environment:
-//   /run/user/<uid>/zq640-handover  when /run/user/<uid> is the user's own
-//                                   folder (mode 0700),
-//   <home>/.zq640-handover          else, the home folder taken from the
-//                                   password database.
+// same one whatever its environment and whenever it started:
+//   <home>/.zq640-handover          the home folder of the user's account in
+//                                   the password database;
+//   /run/user/<uid>/zq640-handover  only for an id with no account (no
+//                                   home), when that folder is its own (0700).
+// The runtime folder of a user with an account is never used: it comes at
+// login and goes at logout while programs of the user run on either side.
 // The folder itself must be the user's own, mode 0700 (made so when
 // missing), and not a symbolic link; one that is not is refused with a
 // message, and then the hand-over cannot be used.

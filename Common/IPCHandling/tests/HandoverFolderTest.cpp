@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include <fcntl.h>
@@ -103,25 +104,105 @@ TEST_F(HandoverFolder, OnlyAFolderOfTheUsersOwnThatNoOneElseMayEnterIsUsed)
 }
 
 // Two programs of one user whose environments name different folders find
-// the same one: the runtime folder the system keeps for the user, else the
-// home folder of the password database.
+// the same one: the home folder of the user's account in the password
+// database (the runtime folder only for an id without an account).
 TEST_F(HandoverFolder, IsChosenFromTheUsersIdNotFromTheEnvironment)
 {
     std::string expected;
-    const std::string runtime = "/run/user/" + std::to_string(geteuid());
-    struct stat st {};
-    if (lstat(runtime.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & 077) == 0) {
-        expected = runtime + "/zq640-handover";
-    } else {
-        const passwd* pw = getpwuid(geteuid());
-        ASSERT_NE(pw, nullptr);
+    if (const passwd* pw = getpwuid(geteuid()))
         expected = std::string(pw->pw_dir) + (std::string(pw->pw_dir) == "/" ? "" : "/") + ".zq640-handover";
-    }
+    else
+        expected = "/run/user/" + std::to_string(geteuid()) + "/zq640-handover";
     EXPECT_EQ(XJFolder::Path(), expected);
     for (const std::string& env : {parent + "/a", parent + "/b"}) {
         ASSERT_EQ(mkdir(env.c_str(), 0700), 0);
         Peer peer(IPC_PEER, {}, {"HOME=" + env, "XDG_RUNTIME_DIR=" + env});
         EXPECT_EQ(peer.ask("folder", "folder"), "folder " + expected) << env;
+    }
+}
+
+// This user's runtime folder in a /run/user of the test's own: a mount
+// namespace kept by a holder process, which the programs of the test enter,
+// so that the folder can come and go as at a login and a logout without
+// touching the system's.
+class PrivateRunUser {
+public:
+    PrivateRunUser()
+        : holder_("/usr/bin/unshare", {"--mount", "--propagation", "private", "/bin/sh", "-c",
+                                       "mount -t tmpfs -o mode=0755 tmpfs /run/user && echo ready && exec cat"})
+    {
+        ready_ = holder_.expect("ready", 5) == "ready";
+    }
+    bool ready() const { return ready_; }
+    std::string runtime() const
+    {
+        return "/proc/" + std::to_string(holder_.pid()) + "/root/run/user/" + std::to_string(geteuid());
+    }
+    bool make() const { return mkdir(runtime().c_str(), 0700) == 0 && chmod(runtime().c_str(), 0700) == 0; }
+    bool remove() const
+    {
+        ipctest::RemoveTree(runtime());
+        return access(runtime().c_str(), F_OK) != 0;
+    }
+    // A program of the test's user started in there.
+    std::unique_ptr<Peer> start(const std::vector<std::string>& args) const
+    {
+        std::vector<std::string> all = {"--mount=/proc/" + std::to_string(holder_.pid()) + "/ns/mnt", "--"};
+        all.insert(all.end(), args.begin(), args.end());
+        return std::make_unique<Peer>("/usr/bin/nsenter", all);
+    }
+
+private:
+    Peer holder_;
+    bool ready_ = false;
+};
+
+class HandoverAcrossLogins : public ipctest::HandoverFixture {};
+
+// A program holding the device and one started after this user's runtime
+// folder came, went, or went and came back: the second gets the device from
+// the first, which gives it up; they never both hold it.
+TEST_F(HandoverAcrossLogins, ProgramsStartedOnEitherSideOfTheRuntimeFolderComingOrGoingMeet)
+{
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "needs root for a /run/user of the test's own";
+    }
+    const PrivateRunUser run;
+    if (!run.ready()) {
+        GTEST_SKIP() << "no mount namespace of the test's own (unshare --mount failed)";
+    }
+    struct Case {
+        const char* what;
+        bool thereAtFirst;
+        std::function<bool()> change;
+    };
+    const Case cases[] = {
+        {"made (a login)", false, [&] { return run.make(); }},
+        {"removed (a logout)", true, [&] { return run.remove(); }},
+        {"removed and made again (a logout and a login)", true, [&] { return run.remove() && run.make(); }},
+    };
+    const std::string granted = "low: device granted", givenUp = "low: device given up";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(run.remove());
+        if (c.thereAtFirst) {
+            ASSERT_TRUE(run.make());
+        }
+        const auto low = run.start({HANDOVER_TOOL, "low"});
+        ASSERT_EQ(low->expect(granted), granted);
+        ASSERT_TRUE(c.change());
+        {
+            const auto high = run.start({HANDOVER_TOOL, "high", "--hold", "500"});
+            const std::string answer = high->expect("high: Begin answered");
+            EXPECT_EQ(answer.substr(0, 22), "high: Begin answered 0") << answer;
+            EXPECT_EQ(low->expect(givenUp), givenUp) << "both programs held the device";
+            EXPECT_EQ(high->expect("high: device given back"), "high: device given back");
+            EXPECT_EQ(high->wait(), 0);
+        }
+        EXPECT_EQ(low->expect(granted), granted);
+        low->closeInput();
+        EXPECT_EQ(low->expect("low: stopped"), "low: stopped");
+        EXPECT_EQ(low->wait(), 0);
     }
 }
 
