@@ -79,6 +79,18 @@ bool getsState(int fd, int timeoutMs)
     return readRecord(fd, parser, rec, timeoutMs) && rec.type == Rec::State;
 }
 
+// A new connection that said Hello, as a driver's plug-in opens one; -1
+// when the daemon did not take it within the time.
+int newDriver(const std::string& socket, int timeoutMs)
+{
+    const int fd = connectTo(socket, nullptr, timeoutMs);
+    if (fd >= 0 && !sendAll(fd, RecordWriter().u32(kProtocolVersion).frame(Rec::Hello))) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 TEST(DevSimHostileClients, OutOfFileHandlesTheDaemonRestsAndServesAgainLater)
 {
     rlimit saved{};
@@ -184,9 +196,8 @@ TEST(DevSimHostileClients, SilentConnectionsAreClosedAndEveryoneGetsInAgain)
     EXPECT_TRUE(closedByDaemon(crowd.fds.front(), 100)) << "the first silent connection is closed";
     EXPECT_NE(dev.text("log").find("more connections than room for them"), std::string::npos) << dev.text("log");
 
-    const int fd = connectTo(dev.socket(), nullptr, 5000);
+    const int fd = newDriver(dev.socket(), 5000);
     ASSERT_GE(fd, 0);
-    EXPECT_TRUE(sendAll(fd, RecordWriter().u32(kProtocolVersion).frame(Rec::Hello)));
     EXPECT_TRUE(getsState(fd, 5000)) << "a driver is served";
     close(fd);
     // Those still in the room when the crowd stops coming go in time.
@@ -255,9 +266,8 @@ TEST(DevSimHostileClients, AClientCompletingEachRecordInPiecesIsKept)
 {
     DevSimProcess dev;
     ASSERT_TRUE(dev.running()) << dev.output();
-    const int fd = connectTo(dev.socket(), nullptr, 5000);
+    const int fd = newDriver(dev.socket(), 5000);
     ASSERT_GE(fd, 0);
-    ASSERT_TRUE(sendAll(fd, RecordWriter().u32(kProtocolVersion).frame(Rec::Hello)));
     ASSERT_TRUE(getsState(fd, 5000));
     RecordParser parser;
     Record rec;
@@ -343,9 +353,8 @@ TEST(DevSimHostileClients, ControlFloodsThatDoNotReadKeepNeitherCtlNorADriverOut
     EXPECT_EQ(exitStatus, 0) << said;
     EXPECT_NE(said.find("plugged=1"), std::string::npos) << said;
 
-    const int driver = connectTo(dev.socket(), nullptr, 8000);
-    const bool served =
-        driver >= 0 && sendAll(driver, RecordWriter().u32(kProtocolVersion).frame(Rec::Hello)) && getsState(driver, 8000);
+    const int driver = newDriver(dev.socket(), 8000);
+    const bool served = driver >= 0 && getsState(driver, 8000);
     if (driver >= 0)
         close(driver);
 
@@ -393,9 +402,8 @@ TEST(DevSimTrafficLog, LongMessagesAreShortenedAndLogAlwaysAnswers)
 {
     DevSimProcess dev;
     ASSERT_TRUE(dev.running()) << dev.output();
-    const int fd = connectTo(dev.socket(), nullptr, 5000);
+    const int fd = newDriver(dev.socket(), 5000);
     ASSERT_GE(fd, 0);
-    ASSERT_TRUE(sendAll(fd, RecordWriter().u32(kProtocolVersion).frame(Rec::Hello)));
     ASSERT_TRUE(sendAll(fd, RecordWriter().u32(1).frame(Rec::OpenPort)));
     RecordParser parser;
     Record rec;
