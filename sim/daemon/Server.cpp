@@ -394,6 +394,8 @@ void Server::flush(Client& c)
         ssize_t n = send(c.fd, c.out.data() + c.outPos, c.out.size() - c.outPos, MSG_NOSIGNAL);
         if (n > 0) {
             c.outPos += static_cast<size_t>(n);
+            if (c.closing)
+                c.lastHeard = now();  // it takes its answer
             continue;
         }
         if (n < 0 && errno == EINTR)

@@ -40,8 +40,8 @@ public:
     // keeps a control command or a new driver out.
     static constexpr size_t kControlRoom = 8;
     // A connection that has not said what it is, or a control client, that
-    // sends nothing for this long is closed; so is a client that does not
-    // take its last reply.
+    // sends nothing for this long is closed; so is a client that takes
+    // nothing of its last reply for this long.
     static constexpr int64_t kIdleMs = 5000;
     // Any connection that has not completed a record this long after its
     // first byte came is closed: a client sending a byte now and then holds
@@ -114,8 +114,8 @@ private:
     size_t deviceClients() const;
     // Connections in the room kept beyond the device clients.
     size_t roomTaken() const;
-    // The oldest connection in that room that was given a chance to be read,
-    // closed for a newcomer; nullptr when there is none.
+    // The oldest connection in that room that was given a chance to be read:
+    // the one to close for a newcomer; nullptr when there is none.
     Client* oldestInRoom();
     Client* holder();
 
