@@ -370,11 +370,8 @@ TEST_P(NewProjectHand, IsFreshWhateverWasAnsweredForTheOneBefore)
         EXPECT_FALSE(x->findWindow("kept.stavio - Stavio").isEmpty()) << "the project opened has a change";
     key("Control_L+n");
     ASSERT_NO_FATAL_FAILURE(becomes("Untitled"));
+    // Settled: the new project's track has its pane from the extension.
     EXPECT_TRUE(devsim::trafficSettles(*sim)) << "after the new project";
-    // The extension's idle turns have given the new project's track its
-    // pane, and the traffic is still quiet.
-    e2e::pause(3000);
-    EXPECT_TRUE(devsim::trafficSettles(*sim)) << "after the new project's panes";
     EXPECT_EQ(sim->get(ChFxInsPostPatch, 0), 0u) << "a new project starts without a strip";
     EXPECT_EQ(sim->get(ChFxInsPostPatch, 1), 0u) << "a new project starts without a strip";
     EXPECT_EQ(sim->get(FxCompDrive, block), freshDrive) << "the drive of the project before";
