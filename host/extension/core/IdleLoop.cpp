@@ -415,9 +415,15 @@ void XQF_ZVM::beforeProjectSaved(IProject* project)
 
 void XQF_ZVM::projectRemoved(IProject* project)
 {
-    if (project && project == activeProject) {
-        project->removeStorageNotification(this);
-        parts->RemoveHWSetupCash(project);
+    if (!project)
+        return;
+    // The host deactivates a project before it removes it, so this one is
+    // rarely the active project any more; whatever it was, what is kept for
+    // it goes now. A project made later may come at its address, and would
+    // take the entry (the inputs waiting in it among them) for its own.
+    project->removeStorageNotification(this);
+    parts->RemoveHWSetupCash(project);
+    if (project == activeProject) {
         activeProject = nullptr;
         parts->closeCustomPanePlugin();
         recallPending = false;

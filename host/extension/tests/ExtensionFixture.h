@@ -22,6 +22,8 @@ public:
     bool windowOpen = false;
     bool component = false;
     bool differs = false;
+    // The projects whose settings were dropped, in order.
+    std::vector<IProject*> removed;
 
     void makeInputChannelArray(bool, bool) override { log.push_back("makeInputChannelArray"); }
     void removeInputChannelArray() override { log.push_back("removeInputChannelArray"); }
@@ -75,6 +77,7 @@ public:
         log.push_back("LoadHWSetupCash");
         return projectFile;
     }
+    void RemoveHWSetupCash(IProject* p) override { removed.push_back(p); }
     bool HWSetupDiffersFromCash(IProject*) override
     {
         log.push_back("compare");

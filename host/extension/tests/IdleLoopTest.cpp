@@ -203,6 +203,27 @@ TEST_F(IdleLoopTest, ADeviceThatComesBackGetsTheActiveProjectsSettings)
     EXPECT_FALSE(service->recallOnReturn) << "B would get A's settings";
 }
 
+// The host deactivates a project before it removes it: closed while it was
+// active or not, its settings go with it, since a project made later may
+// come at its address and would take them for its own.
+TEST_F(IdleLoopTest, AClosedProjectsSettingsGoWithIt)
+{
+    startWaitingForDump();
+    parts->projectFile = true;
+    passGate();
+    service->idle();  // first idle
+    stavio::ProjectService& projects = host->getProjectService();
+    IPtr<stavio::Project> a = projects.newProject("A");
+    IPtr<stavio::Project> b = projects.newProject("B");
+    service->idle();
+    ASSERT_EQ(projects.currentProject(), b.get());
+
+    ASSERT_TRUE(projects.closeProject(b.get(), false));  // the active one
+    EXPECT_EQ(parts->removed, (std::vector<IProject*>{b.get()}));
+    ASSERT_TRUE(projects.closeProject(a.get(), false));  // one not active
+    EXPECT_EQ(parts->removed, (std::vector<IProject*>{b.get(), a.get()}));
+}
+
 TEST_F(IdleLoopTest, UpdateFromThePortRegistryFlagsBusChangesOnlyForItsMessages)
 {
     startDevice();

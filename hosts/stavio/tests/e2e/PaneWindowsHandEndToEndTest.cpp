@@ -310,6 +310,87 @@ TEST_F(PaneWindowsHand, APaneGoesWithItsProjectAndTheNextProjectsPaneWorks)
     EXPECT_NE(sim->get(ChFxInsPostPatch, 0), 0u);
 }
 
+// File > New after a project with a strip on its track's insert: the new
+// "Untitled" starts on the interface's defaults, whether the project before
+// had a change that was discarded at the question or had none. Its track's
+// pane shows the insert off: Down in it puts a strip on the post insert.
+class NewProjectHand : public PaneWindowsHand, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(NewProjectHand, IsFreshWhateverWasAnsweredForTheOneBefore)
+{
+    const bool discarded = GetParam();
+    ASSERT_NO_FATAL_FAILURE(startOnInterface());
+    ASSERT_NO_FATAL_FAILURE(openPane("Untitled"));
+    ASSERT_NO_FATAL_FAILURE(insertPost());
+    const uint32_t strip = sim->get(ChFxInsPostPatch, 0);
+    ASSERT_NE(strip, 0u);
+    ASSERT_NE(sim->get(ChFxInsPostPatch, 1), 0u) << "the stereo track's strip on one input only";
+    const uint16_t block = uint16_t(strip - 1);
+    const uint32_t freshDrive = sim->get(FxCompDrive, block);
+    ASSERT_NE(freshDrive, 99u);
+    ASSERT_TRUE(sim->ctl("set " + std::to_string(FxCompDrive) + " " + std::to_string(block) + " 99").ok);
+    EXPECT_TRUE(devsim::trafficSettles(*sim)) << "after the drive";
+    ASSERT_NO_FATAL_FAILURE(saveAs("Untitled", "kept"));
+
+    // kept.stavio opened from its file: "Audio 1" on In 1+2, Insert Post,
+    // drive 99.
+    ASSERT_TRUE(focus(main("kept.stavio")));
+    key("Alt_L+f");
+    key("o");
+    ASSERT_TRUE(focus({"Open Project"}));
+    key("Control_L+a");
+    type("kept.stavio");
+    key("Return");
+    ASSERT_TRUE(gone("Open Project"));
+    ASSERT_TRUE(gone(kPane)) << "the pane of the project before stayed";
+    ASSERT_TRUE(devsim::waitUntil(
+        [&] {
+            const uint32_t s = sim->get(ChFxInsPostPatch, 0);
+            return s != 0 && sim->get(FxCompDrive, uint16_t(s - 1)) == 99;
+        },
+        30000))
+        << "the project's strip";
+    EXPECT_TRUE(devsim::trafficSettles(*sim)) << "after opening";
+    ASSERT_NO_FATAL_FAILURE(openPane("kept.stavio"));
+    if (discarded) {
+        // Tracks > Add Track as proposed: the project has a change.
+        ASSERT_TRUE(focus(main("kept.stavio")));
+        key("Alt_L+t");
+        key("a");
+        ASSERT_TRUE(focus({"Add Track"}));
+        key("Return");
+        ASSERT_TRUE(gone("Add Track"));
+        ASSERT_TRUE(shown("kept.stavio* - Stavio")) << "the added track is no change";
+        EXPECT_TRUE(devsim::trafficSettles(*sim)) << "after the track was added";
+    }
+
+    // Ctrl+N; the question, when there is one, answered "Discard".
+    ASSERT_TRUE(focus(main("kept.stavio")));
+    if (!discarded)
+        EXPECT_FALSE(x->findWindow("kept.stavio - Stavio").isEmpty()) << "the project opened has a change";
+    key("Control_L+n");
+    ASSERT_NO_FATAL_FAILURE(becomes("Untitled"));
+    // Settled: the new project's track has its pane from the extension.
+    EXPECT_TRUE(devsim::trafficSettles(*sim)) << "after the new project";
+    EXPECT_EQ(sim->get(ChFxInsPostPatch, 0), 0u) << "a new project starts without a strip";
+    EXPECT_EQ(sim->get(ChFxInsPostPatch, 1), 0u) << "a new project starts without a strip";
+    EXPECT_EQ(sim->get(FxCompDrive, block), freshDrive) << "the drive of the project before";
+
+    // Its pane shows the insert off: the next entry is Post.
+    ASSERT_NO_FATAL_FAILURE(openPane("Untitled"));
+    ASSERT_TRUE(focus({kPane}));
+    key("Down");
+    EXPECT_TRUE(devsim::waitUntil([&] { return sim->get(ChFxInsPostPatch, 0) != 0; }, 10000))
+        << "the pane did not show the insert off";
+    EXPECT_EQ(sim->get(ChFxInsPrePatch, 0), 0u) << "the pane showed the insert of the project before";
+    EXPECT_TRUE(devsim::trafficSettles(*sim)) << "after the insert";
+}
+
+INSTANTIATE_TEST_SUITE_P(AfterTheProjectBefore, NewProjectHand, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& i) {
+                             return std::string(i.param ? "ChangedAndDiscarded" : "Unchanged");
+                         });
+
 // The cable pulled with the track's pane and its strip's editor open: both
 // close; plugged back, both open again, the pane where the user had put it,
 // and the device has the strip again.
