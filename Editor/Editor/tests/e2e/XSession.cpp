@@ -368,6 +368,43 @@ QImage XSession::grab(const QRect& rect) const
     return image;
 }
 
+QString XSession::clipboardText(int timeoutMs) const
+{
+    if (!display_)
+        return QString();
+    // The owner answers a window of ours with the text in one of its properties.
+    const Window requestor = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 1, 1, 0, 0, 0);
+    const Atom property = XInternAtom(display_, "E2E_CLIPBOARD", False);
+    XConvertSelection(display_, XInternAtom(display_, "CLIPBOARD", False), XInternAtom(display_, "UTF8_STRING", False),
+                      property, requestor, CurrentTime);
+    XFlush(display_);
+    QString text;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (std::chrono::steady_clock::now() < end) {
+        XPending(display_);
+        XEvent e;
+        if (!XCheckTypedWindowEvent(display_, requestor, SelectionNotify, &e)) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            continue;
+        }
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (e.xselection.property != None &&
+            XGetWindowProperty(display_, requestor, property, 0, 1 << 16, True, AnyPropertyType, &type, &format,
+                               &count, &after, &data) == Success &&
+            data) {
+            text = QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<int>(count));
+            XFree(data);
+        }
+        break;
+    }
+    XDestroyWindow(display_, requestor);
+    XFlush(display_);
+    return text;
+}
+
 int differingPixels(const QImage& a, const QImage& b, int tolerance)
 {
     if (a.size() != b.size())

@@ -67,6 +67,9 @@ public:
 
     // What the screen shows in `rect` (screen coordinates).
     QImage grab(const QRect& rect) const;
+    // The text a program put on the clipboard (as Ctrl+C puts it there);
+    // empty when none answers within timeoutMs.
+    QString clipboardText(int timeoutMs = 3000) const;
 
 private:
     void flush() const;
