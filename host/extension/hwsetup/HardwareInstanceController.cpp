@@ -322,7 +322,8 @@ ResultCode KorvaneXJHardwareInstanceController::parameterChanged(IParameter* val
         if (refreshing)
             return resultOk;
         setParamToMemAPIById(uint16(SysLineOut1Level + n), 0, uint32(v));
-        // The record the next refresh shows has it too.
+        // The record a refresh shows has it now, not once the memory reports
+        // the write back.
         if (CkNetDevInfo* dev = component && component->hasExtensionService() ? component->getZQDevice() : nullptr)
             dev->masterLevel[n] = uint32(v);
     } else if (tag == kTagResetMasterLevel) {

@@ -381,24 +381,17 @@ TEST_F(HWSetupTest, LevelMatricesAnswerTheirCellsAlike)
 namespace hwtest {
 namespace {
 
-// What a table of the window shows: each time its matrix value tells its
-// controls to draw it, the cells are read, as the window's table does.
+// What a table of the window shows: read when it is first drawn and each
+// time its matrix value tells its controls to draw it again, as the
+// window's table does.
 class TableWatch {
 public:
     explicit TableWatch(IValue* matrix) : value(dynamic_cast<stavio::HostValue*>(matrix))
     {
         if (!value)
             return;
-        id = value->addListener([this](stavio::HostValue& m, stavio::HostValue::Change, int32) {
-            IMatrixDef* def = m.getDefinition();
-            for (int32 row = 0; def && row < 4; ++row) {
-                const char16* text = nullptr;
-                cells[row] = def->getString(row, "value", &text) == resultOk ? utf8Of(text) : std::string("(none)");
-                bool state = false;
-                def->getState(row, "state", &state);
-                states[row] = state;
-            }
-        });
+        take(*value);
+        id = value->addListener([this](stavio::HostValue& m, stavio::HostValue::Change, int32) { take(m); });
     }
     ~TableWatch()
     {
@@ -413,6 +406,18 @@ public:
     bool states[4] = {};
 
 private:
+    void take(stavio::HostValue& m)
+    {
+        IMatrixDef* def = m.getDefinition();
+        for (int32 row = 0; def && row < 4; ++row) {
+            const char16* text = nullptr;
+            cells[row] = def->getString(row, "value", &text) == resultOk ? utf8Of(text) : std::string("(none)");
+            bool state = false;
+            def->getState(row, "state", &state);
+            states[row] = state;
+        }
+    }
+
     stavio::HostValue* value;
     int id = 0;
 };
@@ -446,9 +451,10 @@ TEST_F(HWSetupTest, EveryItemTheWindowShowsFollowsTheDevice)
         {FxRevTime, 40, "reverbTime", 40},
         {PatchLineOut1Output, 5, "lineOut1_2", 5},
         {PatchDigital5Output, 13, "adat_B_Out1_2", 13},
+        // Pairs 1/2 and 5/6 on the knob, then their levels.
+        {SysOutputLevelKnob, 5, "knobControl3", 1},
         {SysLineOut1Level, 100, "masterLevel0", 100},
         {SysLineOut3Level, 20, "masterLevel2", 20},
-        {SysOutputLevelKnob, 5, "knobControl3", 1},
         {ChHpfFreq, 3, "hpf", 3},
         {SysDigitalMode, 1, "optical_B", 1},
     };
