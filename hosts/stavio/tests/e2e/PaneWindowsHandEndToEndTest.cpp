@@ -262,6 +262,7 @@ protected:
     // list copies it.
     std::string chosenEntry()
     {
+        x->claimClipboard();
         key("F4");
         key("Control_L+c");
         const QString text = x->clipboardText();
@@ -271,6 +272,7 @@ protected:
     // The "Value" cell of a row of the table that has the keyboard.
     std::string valueCell(int row)
     {
+        x->claimClipboard();
         key("Control_L+Home");
         for (int i = 0; i < row; ++i)
             key("Down");
