@@ -4,18 +4,40 @@
 
 #include "ItemTable.h"
 
+#include <iterator>
+
 namespace Ostrel {
+
+// Every tab of the window: headphones, reverb routing, output routing,
+// master level and settings (the high-pass the page shows is the first
+// input's).
+const HardwareSetupItem kHardwareSetupItems[] = {
+    {PatchHeadPhone1Output, 0}, {PatchHeadPhone2Output, 0},
+    {FxRevType, 0}, {FxRevTime, 0}, {FxRevRoomSize, 0},
+    {FxRevBus1Level, 0}, {FxRevBus2Level, 0}, {FxRevBus3Level, 0}, {FxRevBus4Level, 0}, {PatchFxSend, 0},
+    {PatchLineOut1Output, 0}, {PatchLineOut2Output, 0}, {PatchLineOut3Output, 0}, {PatchLineOut4Output, 0},
+    {PatchDigital1Output, 0}, {PatchDigital2Output, 0}, {PatchDigital3Output, 0}, {PatchDigital4Output, 0},
+    {PatchDigital5Output, 0}, {PatchDigital6Output, 0}, {PatchDigital7Output, 0}, {PatchDigital8Output, 0},
+    {SysLineOut1Level, 0}, {SysLineOut2Level, 0}, {SysLineOut3Level, 0}, {SysLineOut4Level, 0},
+    {SysOutputLevelKnob, 0},
+    {ChHpfFreq, 0}, {SysDigitalMode, 0},
+};
+const size_t kHardwareSetupItemCount = std::size(kHardwareSetupItems);
+
+bool isHardwareSetupItem(uint16_t id, uint16_t channel)
+{
+    for (const HardwareSetupItem& item : kHardwareSetupItems)
+        if (item.id == id && item.channel == channel)
+            return true;
+    return false;
+}
 
 HRESULT CmyMemObserver::Update(uint16_t id, uint16_t channel, uint32_t value, const uint16_t*)
 {
     XQF_ZVM* service = pXQF_ZVM.load();
     if (!service)
         return S_OK;
-    // The reverb type, time and room size and the four line-out levels
-    // belong to the hardware-setup page; every other parameter to the panes.
-    const bool toSetup = id == FxRevType || id == FxRevTime || id == FxRevRoomSize ||
-                         (id >= SysLineOut1Level && id <= SysLineOut4Level);
-    service->queueDeviceValue(toSetup, id, channel, value);
+    service->queueDeviceValue(isHardwareSetupItem(id, channel), id, channel, value);
     return S_OK;
 }
 

@@ -9,7 +9,20 @@
 #include "ModelService.h"
 #include "UsbBulk.h"
 
+#include <cstddef>
+
 namespace Ostrel {
+
+// The device items the hardware-setup page shows, on the channel it shows
+// them for: what the device reports of them reaches the page, every other
+// observed item the panes.
+struct HardwareSetupItem {
+    uint16_t id;
+    uint16_t channel;
+};
+extern const HardwareSetupItem kHardwareSetupItems[];
+extern const size_t kHardwareSetupItemCount;
+bool isHardwareSetupItem(uint16_t id, uint16_t channel);
 
 class CmyMemObserver : public ComponentObject<IMemObserver> {
 public:
@@ -17,7 +30,8 @@ public:
         : ComponentObject(outer, factoryId, registerFactory, IID_IMemObserver)
     {
     }
-    // [receive thread] Queues the change for the idle loop.
+    // [receive thread] Queues the change for the idle loop, for the page or
+    // the panes.
     HRESULT Update(uint16_t id, uint16_t channel, uint32_t value, const uint16_t* text) override;
 };
 

@@ -248,23 +248,19 @@ void HWSetupParts::RegstHardwareSetupControllers(bool install, int32 which)
     if (!install) {
         if (!observersRegistered)
             return;
-        mem->UnregisterObserver(FxRevRoomSize, 0, observer);
-        mem->UnregisterObserver(FxRevTime, 0, observer);
-        mem->UnregisterObserver(FxRevType, 0, observer);
+        for (size_t i = 0; i < kHardwareSetupItemCount; ++i)
+            mem->UnregisterObserver(kHardwareSetupItems[i].id, kHardwareSetupItems[i].channel, observer);
         for (uint16 c = 0; c < 4; ++c)
             mem->UnregisterObserver(HaP48VOnf, c, observer);
-        for (uint16 m = 0; m < 4; ++m)
-            mem->UnregisterObserver(uint16(SysLineOut1Level + m), 0, observer);
         observersRegistered = false;
         return;
     }
     const uint64 key = dev->GetGuid();
     const bool recall = service && service->recallPending;
-    // A type changed on the front panel reaches the page (its list and the
-    // texts of its times) and the device record, which the project keeps.
-    mem->RegisterObserver(FxRevType, 0, observer);
-    mem->RegisterObserver(FxRevTime, 0, observer);
-    mem->RegisterObserver(FxRevRoomSize, 0, observer);
+    // Whatever the window shows follows the device: a change on the front
+    // panel reaches the page and the device record, which the project keeps.
+    for (size_t i = 0; i < kHardwareSetupItemCount; ++i)
+        mem->RegisterObserver(kHardwareSetupItems[i].id, kHardwareSetupItems[i].channel, observer);
     if (!recall) {
         uint32 time = 0;
         mem->GetPrm(FxRevTime, 0, &time, 0);
@@ -280,9 +276,8 @@ void HWSetupParts::RegstHardwareSetupControllers(bool install, int32 which)
         if (!recall)
             dev->mixSetup[m].level = dev->GetCashParam(uint16(FxRevBus1Level + m), 0);
         SetMemAPIToHWSetup(0, uint16(FxRevBus1Level + m), 0, dev->mixSetup[m].level);
-        mem->RegisterObserver(uint16(SysLineOut1Level + m), 0, observer);
-        if (!recall)
-            dev->masterLevel[m] = dev->GetCashParam(uint16(SysLineOut1Level + m), 0);
+        // No project holds the levels: they are always the device's.
+        dev->masterLevel[m] = dev->GetCashParam(uint16(SysLineOut1Level + m), 0);
         SetMemAPIToHWSetup(0, uint16(SysLineOut1Level + m), 0, dev->masterLevel[m]);
         // The send goes to the mix that carries the flag.
         if (dev->mixSetup[m].isDest && !sendSet) {

@@ -260,6 +260,11 @@ void KorvaneXJHardwareInstanceController::reverbRoomSizeChanged()
 
 void KorvaneXJHardwareInstanceController::knobControlChanged(int32 k, int32 on)
 {
+    // The table's row follows the box: a row off the knob takes levels again.
+    if (CHWSetupMasterLevelMatrix* matrix = masterLevel ? masterLevel->getMatrix() : nullptr) {
+        matrix->setState2MasterLevelInfo(on != 0, uint32(k));
+        RedrawMatrix(kTagMasterMatrix, k);
+    }
     if (values)
         setNotify(values->getValueByTag(kTagKnobVisibility0 + k), on);
     if (!refreshing && masterLevel)
@@ -273,6 +278,9 @@ ResultCode KorvaneXJHardwareInstanceController::parameterChanged(IParameter* val
     const int32 v = value->getInt();
     CHWSetup* hw = component && component->hasExtensionService() ? component->getHWSetup() : nullptr;
     if (tag == kTagPhones0 || tag == kTagPhones1) {
+        // What the device shows the page is its own already.
+        if (refreshing)
+            return resultOk;
         const int32 k = tag - kTagPhones0;
         setParamToMemAPIById(uint16(PatchHeadPhone1Output + k), 0, uint32(v));
         if (CkNetDevInfo* dev = component ? component->getZQDevice() : nullptr)
@@ -297,11 +305,27 @@ ResultCode KorvaneXJHardwareInstanceController::parameterChanged(IParameter* val
             hw->SetReverbTime(v, key);
     } else if (tag >= kTagMasterLevel0 && tag < kTagMasterLevel0 + 4) {
         const int32 n = tag - kTagMasterLevel0;
-        if (masterLevel && masterLevel->getMatrix() && masterLevel->getMatrix()->knob(n))
+        if (masterLevel && masterLevel->getMatrix() && masterLevel->getMatrix()->knob(n)) {
+            // The knob sets this level, not the page: the list goes back to
+            // the device's, so that it shows no level that was never sent.
+            CkNetDevInfo* dev = component && component->hasExtensionService() ? component->getZQDevice() : nullptr;
+            if (dev) {
+                const uint32 level = deviceMemory() ? getParamFromMemAPIById(uint16(SysLineOut1Level + n), 0)
+                                                    : dev->masterLevel[n];
+                if (uint32(v) != level)
+                    setQuiet(value, int32(level));
+            }
             return resultOk;
+        }
         if (component && component->hasExtensionService())
             RedrawMatrix(kTagMasterMatrix, n);
+        if (refreshing)
+            return resultOk;
         setParamToMemAPIById(uint16(SysLineOut1Level + n), 0, uint32(v));
+        // The record a refresh shows has it now, not once the memory reports
+        // the write back.
+        if (CkNetDevInfo* dev = component && component->hasExtensionService() ? component->getZQDevice() : nullptr)
+            dev->masterLevel[n] = uint32(v);
     } else if (tag == kTagResetMasterLevel) {
         if (masterLevel)
             masterLevel->resetMasterLevelValues();
@@ -337,13 +361,26 @@ ResultCode KorvaneXJHardwareInstanceController::parameterChanged(IParameter* val
 void KorvaneXJHardwareInstanceController::setParam2HWSetupByID(uint16 parameter, int32 value, uint64)
 {
     CkNetDevInfo* dev = component && component->hasExtensionService() ? component->getZQDevice() : nullptr;
+    // The device's own values are shown, never written back to it.
+    const bool wasRefreshing = refreshing;
+    refreshing = true;
     if (parameter >= SysLineOut1Level && parameter <= SysLineOut4Level) {
         const int32 n = parameter - SysLineOut1Level;
-        if (!dev)
-            return;
-        dev->masterLevel[n] = uint32(value);
-        RedrawMatrix(kTagMasterMatrix, n);
-        SetMemAPIToHWSetup(kTagMasterLevel0 + n, uint32(value));
+        if (dev) {
+            dev->masterLevel[n] = uint32(value);
+            SetMemAPIToHWSetup(kTagMasterLevel0 + n, uint32(value));
+            // Drawn with the level it shows now.
+            RedrawMatrix(kTagMasterMatrix, n);
+        }
+    } else if (parameter == SysOutputLevelKnob) {
+        if (masterLevel)
+            masterLevel->setKnobControl(value);
+    } else if (parameter == PatchHeadPhone1Output || parameter == PatchHeadPhone2Output) {
+        const int32 k = parameter - PatchHeadPhone1Output;
+        if (dev) {
+            dev->SetHPhonePopupIndex(HeadPhoneNo(k), value);
+            SetMemAPIToHWSetup(kTagPhones0 + k, uint32(value));
+        }
     } else if (parameter == FxRevType) {
         SetMemAPIToHWSetup(kTagReverbType, uint32(value));
         if (value == 0)
@@ -353,9 +390,45 @@ void KorvaneXJHardwareInstanceController::setParam2HWSetupByID(uint16 parameter,
     } else if (parameter == FxRevRoomSize) {
         reverbRoomSizeChanged();
     } else if (parameter >= FxRevBus1Level && parameter <= FxRevBus4Level) {
+        const int32 n = parameter - FxRevBus1Level;
+        if (dev) {
+            dev->mixSetup[n].level = uint32(value);
+            SetMemAPIToHWSetup(kTagReverbLevel0 + n, uint32(value));
+            RedrawMatrix(kTagReverbMatrix, n);
+        }
+    } else if (parameter == PatchFxSend) {
+        // The out-of-table 4 the device may hold is no mix of the page.
+        if (dev && value >= 0 && value < 4) {
+            SetMemAPIToHWSetup(kTagReverbDestination, uint32(value));
+            reverbDestinationChanged(value);
+        }
+    } else if (isRoutingParameter(parameter) || parameter == SysDigitalMode) {
         if (dev)
-            SetMemAPIToHWSetup(kTagReverbLevel0 + (parameter - FxRevBus1Level), uint32(value));
+            showOutputRouting(*dev);
+        if (parameter == SysDigitalMode && setting)
+            setting->setDigitalMode(value);
+    } else if (parameter == ChHpfFreq) {
+        if (setting)
+            setting->setHPF(uint32(value));
     }
+    refreshing = wasRefreshing;
+}
+
+void KorvaneXJHardwareInstanceController::showOutputRouting(CkNetDevInfo& dev)
+{
+    if (!outputRouting)
+        return;
+    const uint32 mode = getParamFromMemAPIById(SysDigitalMode, 0);
+    outputRouting->setFs(int32(dev.record().sampleRate ? dev.record().sampleRate : 44100));
+    if (mode < 4) {
+        outputRouting->setDigitalMode(k_digitalModeList[mode][0], true);
+        outputRouting->setDigitalMode(k_digitalModeList[mode][1], false);
+    }
+    outputRouting->updateAllLists(dev.getMemAPI());
+    outputRouting->changeListConfigByFs();
+    outputRouting->changeListConfigByDigitalOutMode(true);
+    outputRouting->changeListConfigByDigitalOutMode(false);
+    updateOutputRouting();
 }
 
 void KorvaneXJHardwareInstanceController::updateHWSetup()
@@ -374,27 +447,14 @@ void KorvaneXJHardwareInstanceController::updateHWSetup()
         FGuard guard(valuesLock);
         revRouting->remakeList(dev->mixSetup);
     }
-    IZQMemAPI* mem = dev->getMemAPI();
-    const uint32 mode = getParamFromMemAPIById(SysDigitalMode, 0);
-    if (outputRouting) {
-        outputRouting->setFs(int32(dev->record().sampleRate ? dev->record().sampleRate : 44100));
-        if (mode < 4) {
-            outputRouting->setDigitalMode(k_digitalModeList[mode][0], true);
-            outputRouting->setDigitalMode(k_digitalModeList[mode][1], false);
-        }
-        outputRouting->updateAllLists(mem);
-        outputRouting->changeListConfigByFs();
-        outputRouting->changeListConfigByDigitalOutMode(true);
-        outputRouting->changeListConfigByDigitalOutMode(false);
-        updateOutputRouting();
-    }
+    showOutputRouting(*dev);
     if (masterLevel) {
         masterLevel->updateInfo(dev->masterLevel);
         masterLevel->setKnobControl(int32(getParamFromMemAPIById(SysOutputLevelKnob, 0)));
     }
     if (setting) {
         setting->setHPF(getParamFromMemAPIById(ChHpfFreq, 0));
-        setting->setDigitalMode(int32(mode));
+        setting->setDigitalMode(int32(getParamFromMemAPIById(SysDigitalMode, 0)));
     }
     refreshing = false;
 }

@@ -85,6 +85,8 @@ private:
     void SetMemAPIToHWSetup(int32 tag, uint32 value);
     uint32 getRevRoomSize();
     void updateOutputRouting();
+    // The routing lists and port switches as the device has them.
+    void showOutputRouting(CkNetDevInfo& dev);
     void digitalModeChanged(int32 mode, bool portA);
     void reverbDestinationChanged(int32 mix);
     void reverbRoomSizeChanged();

@@ -147,6 +147,11 @@ bool isRoutingTag(int32 tag)
     return routingParameterOfTag(tag) >= 0;
 }
 
+bool isRoutingParameter(int32 parameter)
+{
+    return parameter >= PatchLineOut1Output && parameter <= PatchDigital8Output;
+}
+
 int32 digitalModeOf(int32 modeA, int32 modeB)
 {
     for (int32 i = 0; i < 4; ++i)

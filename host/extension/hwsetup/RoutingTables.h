@@ -78,6 +78,8 @@ int32 menuToSource(int32 tag, int32 index, int32 rate, int32 modeA);
 // The patch parameter a routing list writes; -1 for other tags.
 int32 routingParameterOfTag(int32 tag);
 bool isRoutingTag(int32 tag);
+// A patch parameter some routing list writes.
+bool isRoutingParameter(int32 parameter);
 
 // SysDigitalMode <-> optical port modes; 0 when the pair matches no row.
 int32 digitalModeOf(int32 modeA, int32 modeB);

@@ -127,6 +127,9 @@ const qint64 kHandOnMs = 2000;
 QWidget* matrixWidget(HostValue* v, QWidget* parent)
 {
     auto* table = new QTableWidget(parent);
+    // Tab goes on to the window's next control, as from any other; the
+    // arrows move between the cells.
+    table->setTabKeyNavigation(false);
     table->setColumnCount(3);
     table->setHorizontalHeaderLabels({"Name", "Value", "On"});
     table->horizontalHeader()->setStretchLastSection(true);

@@ -58,6 +58,17 @@ uint32_t StagedMemory::get(uint16_t id, uint16_t ch, uint16_t index) const
     return v;
 }
 
+std::u16string StagedMemory::text(uint16_t id, uint32_t value) const
+{
+    uint16_t* t = nullptr;
+    std::u16string out;
+    if (memory->GetStringFromValue(id, 0, value, &t) == S_OK)
+        for (const uint16_t* c = t; c && *c; ++c)
+            out += char16_t(*c);
+    std::free(t);
+    return out;
+}
+
 std::string StagedMemory::sceneHex() const
 {
     uint8_t* data = nullptr;

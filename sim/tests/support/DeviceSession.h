@@ -28,6 +28,8 @@ public:
     HRESULT openLikeTheApplication();
 
     uint32_t get(uint16_t id, uint16_t ch, uint16_t index = 0) const;
+    // The memory's text for a value of the item (channel 0); empty when it has none.
+    std::u16string text(uint16_t id, uint32_t value) const;
     // The "CurrentScene" image, as hexadecimal (as `ctl image scene` gives it).
     std::string sceneHex() const;
 

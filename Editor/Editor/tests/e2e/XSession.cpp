@@ -102,6 +102,8 @@ XSession::XSession(int width, int height)
 
 XSession::~XSession()
 {
+    if (display_ && clipboardWindow_)
+        XDestroyWindow(display_, clipboardWindow_);
     if (display_)
         XCloseDisplay(display_);
     if (pid_ > 0) {
@@ -366,6 +368,57 @@ QImage XSession::grab(const QRect& rect) const
             image.setPixel(col, row, static_cast<QRgb>(XGetPixel(x, col, row)) | 0xFF000000u);
     XDestroyImage(x);
     return image;
+}
+
+void XSession::claimClipboard()
+{
+    if (!display_)
+        return;
+    if (!clipboardWindow_)
+        clipboardWindow_ = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 1, 1, 0, 0, 0);
+    XSetSelectionOwner(display_, XInternAtom(display_, "CLIPBOARD", False), clipboardWindow_, CurrentTime);
+    XFlush(display_);
+}
+
+QString XSession::clipboardText(int timeoutMs)
+{
+    if (!display_ || !clipboardWindow_)
+        return QString();
+    const Atom clipboard = XInternAtom(display_, "CLIPBOARD", False);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    // Until a program has taken the clipboard over, it holds nothing new.
+    while (XGetSelectionOwner(display_, clipboard) == clipboardWindow_) {
+        if (std::chrono::steady_clock::now() > end)
+            return QString();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    // The owner answers with the text in a property of our window.
+    const Atom property = XInternAtom(display_, "E2E_CLIPBOARD", False);
+    XConvertSelection(display_, clipboard, XInternAtom(display_, "UTF8_STRING", False), property, clipboardWindow_,
+                      CurrentTime);
+    XFlush(display_);
+    QString text;
+    while (std::chrono::steady_clock::now() < end) {
+        XPending(display_);
+        XEvent e;
+        if (!XCheckTypedWindowEvent(display_, clipboardWindow_, SelectionNotify, &e)) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            continue;
+        }
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (e.xselection.property != None &&
+            XGetWindowProperty(display_, clipboardWindow_, property, 0, 1 << 16, True, AnyPropertyType, &type, &format,
+                               &count, &after, &data) == Success &&
+            data) {
+            text = QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<int>(count));
+            XFree(data);
+        }
+        break;
+    }
+    return text;
 }
 
 int differingPixels(const QImage& a, const QImage& b, int tolerance)

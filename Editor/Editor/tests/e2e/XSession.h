@@ -67,6 +67,12 @@ public:
 
     // What the screen shows in `rect` (screen coordinates).
     QImage grab(const QRect& rect) const;
+    // Takes the clipboard, so that the next program to put text there is
+    // known by taking it over.
+    void claimClipboard();
+    // The text a program put on the clipboard (as Ctrl+C puts it there)
+    // since claimClipboard; empty when none did within timeoutMs.
+    QString clipboardText(int timeoutMs = 5000);
 
 private:
     void flush() const;
@@ -78,6 +84,7 @@ private:
 
     pid_t pid_ = -1;
     Display* display_ = nullptr;
+    unsigned long clipboardWindow_ = 0;
     QString name_;
 };
 

@@ -3,6 +3,7 @@
 #include "HWSetupFixture.h"
 
 #include "DeviceInfo.h"
+#include "HostValue.h"
 #include "ItemTable.h"
 #include "PageValues.h"
 #include "RoutingTables.h"
@@ -372,6 +373,169 @@ TEST_F(HWSetupTest, LevelMatricesAnswerTheirCellsAlike)
         EXPECT_EQ(def->setState(-1, "state", true), resultFalse);
         EXPECT_EQ(def->setState(0, nullptr, true), resultFalse);
     }
+}
+
+} // namespace
+} // namespace hwtest
+
+namespace hwtest {
+namespace {
+
+// What a table of the window shows: read when it is first drawn and each
+// time its matrix value tells its controls to draw it again, as the
+// window's table does.
+class TableWatch {
+public:
+    explicit TableWatch(IValue* matrix) : value(dynamic_cast<stavio::HostValue*>(matrix))
+    {
+        if (!value)
+            return;
+        take(*value);
+        id = value->addListener([this](stavio::HostValue& m, stavio::HostValue::Change, int32) { take(m); });
+    }
+    ~TableWatch()
+    {
+        if (value)
+            value->removeListener(id);
+    }
+    TableWatch(const TableWatch&) = delete;
+    TableWatch& operator=(const TableWatch&) = delete;
+    bool ready() const { return value != nullptr; }
+
+    std::string cells[4];
+    bool states[4] = {};
+
+private:
+    void take(stavio::HostValue& m)
+    {
+        IMatrixDef* def = m.getDefinition();
+        for (int32 row = 0; def && row < 4; ++row) {
+            const char16* text = nullptr;
+            cells[row] = def->getString(row, "value", &text) == resultOk ? utf8Of(text) : std::string("(none)");
+            bool state = false;
+            def->getState(row, "state", &state);
+            states[row] = state;
+        }
+    }
+
+    stavio::HostValue* value;
+    int id = 0;
+};
+
+std::string setCommand(uint16 id, uint32 value)
+{
+    return "set " + std::to_string(id) + " 0 " + std::to_string(value);
+}
+
+// Every item the window shows, changed on the device (as on its front
+// panel), one at a time: its page value, its table and the device record the
+// project keeps follow, and nothing of it is written back to the device.
+TEST_F(HWSetupTest, EveryItemTheWindowShowsFollowsTheDevice)
+{
+    startReady();
+    component()->openHWSetup();
+    TableWatch levels(value("masterLevel"));
+    TableWatch returns(value("reverbMatrix"));
+    ASSERT_TRUE(levels.ready() && returns.ready());
+    struct Case {
+        uint16 id;
+        uint32 set;
+        const char* shown;  // the page value that shows it
+        int32 index;        // its entry
+    } cases[] = {
+        {PatchHeadPhone1Output, 2, "phonesSource0", 2},
+        {PatchHeadPhone2Output, 3, "phonesSource1", 3},
+        {FxRevBus1Level, 80, "reverbLevel0", 80},
+        {FxRevBus4Level, 33, "reverbLevel3", 33},
+        {PatchFxSend, 2, "reverbDestination", 2},
+        {FxRevTime, 40, "reverbTime", 40},
+        {PatchLineOut1Output, 5, "lineOut1_2", 5},
+        {PatchDigital5Output, 13, "adat_B_Out1_2", 13},
+        // Pairs 1/2 and 5/6 on the knob, then their levels.
+        {SysOutputLevelKnob, 5, "knobControl3", 1},
+        {SysLineOut1Level, 100, "masterLevel0", 100},
+        {SysLineOut3Level, 20, "masterLevel2", 20},
+        {ChHpfFreq, 3, "hpf", 3},
+        {SysDigitalMode, 1, "optical_B", 1},
+    };
+    dev->ctl("log clear");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        ASSERT_NE(dev->get(c.id, 0), c.set) << "no change";
+        ASSERT_TRUE(dev->ctl(setCommand(c.id, c.set)).ok);
+        EXPECT_TRUE(idleUntil([&] { return value(c.shown) && value(c.shown)->getInt() == c.index; }, 0, 5000))
+            << "shows " << (value(c.shown) ? value(c.shown)->getInt() : -1);
+    }
+    CkNetDevInfo* d = device();
+    EXPECT_EQ(d->GetHPhonePopupIndex(kHeadPhone1), 2);
+    EXPECT_EQ(d->GetHPhonePopupIndex(kHeadPhone2), 3);
+    EXPECT_EQ(d->mixSetup[0].level, 80u);
+    EXPECT_EQ(d->mixSetup[3].level, 33u);
+    for (int32 m = 0; m < 4; ++m)
+        EXPECT_EQ(d->mixSetup[m].isDest, m == 2 ? 1 : 0) << m;
+    EXPECT_EQ(d->masterLevel[0], 100u);
+
+    // The tables as last drawn: the levels the lists show, the destination
+    // and the rows on the knob (5: pairs 1/2 and 5/6).
+    EXPECT_EQ(returns.cells[0], itemOf("reverbLevel0"));
+    EXPECT_EQ(returns.cells[3], itemOf("reverbLevel3"));
+    EXPECT_EQ(levels.cells[0], itemOf("masterLevel0"));
+    EXPECT_EQ(levels.cells[2], itemOf("masterLevel2"));
+    for (int32 row = 0; row < 4; ++row) {
+        EXPECT_EQ(returns.states[row], row == 2) << row;
+        EXPECT_EQ(levels.states[row], row == 0 || row == 2) << row;
+    }
+    EXPECT_EQ(itemOf("phonesSource0"), " Mix 3 L/R");
+    EXPECT_EQ(itemOf("lineOut1_2"), " DAW Out 3/4");
+    EXPECT_EQ(itemOf("adat_B_Out1_2"), " Analog In 3/4");
+    EXPECT_EQ(itemOf("hpf"), " 100Hz");
+    EXPECT_EQ(value("optical_A")->getInt(), 0);
+    EXPECT_EQ(dev->get(ChHpfFreq, 1), 2u) << "the other inputs keep theirs";
+
+    // None of it goes back: the host wrote none of these items.
+    settle();
+    const std::string log = dev->text("log");
+    for (const Case& c : cases)
+        EXPECT_EQ(log.find("set " + std::to_string(c.id) + "/"), std::string::npos) << c.id << "\n" << log;
+}
+
+// A pair taken off the knob in the window takes the level chosen for it;
+// while on the knob, a level chosen is not sent and the list goes back to
+// the device's. The table's knob column follows the boxes.
+TEST_F(HWSetupTest, ALevelChosenOffTheKnobReachesTheDevice)
+{
+    startReady();
+    ASSERT_TRUE(dev->ctl(setCommand(SysOutputLevelKnob, 1)).ok);
+    ASSERT_TRUE(dev->ctl(setCommand(SysLineOut1Level, 20)).ok);
+    ASSERT_TRUE(idleUntil([&] { return value("knobControl1")->getInt() == 1 && value("masterLevel0")->getInt() == 20; },
+                          0, 5000));
+    component()->openHWSetup();
+    TableWatch levels(value("masterLevel"));
+    ASSERT_TRUE(levels.ready());
+
+    // On the knob: nothing is sent, the list shows the device's level.
+    choose("masterLevel0", 30);
+    settle();
+    EXPECT_EQ(dev->get(SysLineOut1Level, 0), 20u);
+    EXPECT_EQ(value("masterLevel0")->getInt(), 20);
+
+    // Off the knob: the mask and then the level reach the device.
+    choose("knobControl1", 0);
+    EXPECT_TRUE(deviceHas(SysOutputLevelKnob, 0, 0));
+    EXPECT_FALSE(levels.states[0]) << "the table keeps the knob";
+    choose("masterLevel0", 30);
+    EXPECT_TRUE(deviceHas(SysLineOut1Level, 0, 30));
+    EXPECT_EQ(levels.cells[0], itemOf("masterLevel0"));
+
+    // Back on the knob: the table's column again.
+    choose("knobControl1", 1);
+    EXPECT_TRUE(deviceHas(SysOutputLevelKnob, 0, 1));
+    EXPECT_TRUE(levels.states[0]);
+
+    // A refresh (the window opened again) shows the level that was sent.
+    component()->HideWindow();
+    component()->openHWSetup();
+    EXPECT_EQ(value("masterLevel0")->getInt(), 30);
 }
 
 } // namespace

@@ -143,8 +143,11 @@ TEST_F(HWSetupTest, OpeningTheDeviceKeepsItsRoutingWithoutADestination)
     EXPECT_EQ(dev->get(PatchHeadPhone2Output, 0), 1u);
     EXPECT_EQ(device()->GetHPhonePopupIndex(kHeadPhone2), 1);
 
-    // A flagged mix moves the send there.
-    device()->mixSetup[3].isDest = 1;
+    // The record follows the device's send (mix 3 now) once the memory
+    // reports it; a mix flagged in its place moves the send there.
+    EXPECT_TRUE(idleUntil([&] { return device()->mixSetup[2].isDest == 1; }));
+    for (int32 m = 0; m < 4; ++m)
+        device()->mixSetup[m].isDest = m == 3 ? 1 : 0;
     parts->RegstHardwareSetupControllers(false, 0);
     parts->RegstHardwareSetupControllers(true, 0);
     EXPECT_TRUE(deviceHas(PatchFxSend, 0, 3));

@@ -358,12 +358,8 @@ TEST_F(HardwareSetupWindow, ThePanesReverbSendListsTheMixersValueTexts)
     ASSERT_EQ(S_OK, texts.memory->GetPrmMinMax(ChSendFxBusLevel, &low, &high, &isSigned));
     std::vector<std::string> wanted;
     for (uint32_t v = 0; v <= high; ++v) {
-        uint16_t* t = nullptr;
-        ASSERT_EQ(S_OK, texts.memory->GetStringFromValue(ChSendFxBusLevel, 0, v, &t));
-        std::u16string wide;
-        for (const uint16_t* c = t; c && *c; ++c)
-            wide += char16_t(*c);
-        std::free(t);
+        const std::u16string wide = texts.text(ChSendFxBusLevel, v);
+        ASSERT_FALSE(wide.empty()) << v;
         wanted.push_back(QString::fromStdU16String(wide).toStdString());
     }
     ASSERT_EQ(size_t(128), wanted.size());

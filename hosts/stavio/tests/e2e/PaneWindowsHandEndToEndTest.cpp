@@ -11,12 +11,14 @@
 // Track proposes a free input; the hardware-setup window offers only the
 // outputs the device has. After each action the device's memory is read,
 // its traffic must settle, and the windows' places are read from the X
-// server.
+// server. The hardware-setup window follows the device on every tab and
+// sends what it shows as set.
 // Qt before the X headers, whose macros clash with its names.
 #include <QDir>
 #include <QFile>
 #include <QImage>
 
+#include "DeviceSession.h"
 #include "StavioHand.h"
 #include "TrafficBudget.h"
 
@@ -106,6 +108,7 @@ private:
 
 const QString kPane = "Audio 1";
 const QString kEditor = "Ostrel ZQ640 Channel Strip 1-2";
+const QString kSetup = "Ostrel ZQ640 Hardware Setup";
 
 class PaneWindowsHand : public stavhand::StavioHostTest {
 protected:
@@ -239,6 +242,43 @@ protected:
             },
             20000))
             << "no project " << project.toStdString();
+    }
+    // Devices > Audio Hardware Setup, the extension's entry (the first):
+    // its window, once the extension serves it.
+    void openHardwareSetup()
+    {
+        ASSERT_TRUE(devsim::waitUntil(
+            [&] {
+                if (!focus(main("Untitled")))
+                    return false;
+                key("Alt_L+d");
+                key("Return");
+                return shown(kSetup, 3000);
+            },
+            60000));
+        EXPECT_TRUE(devsim::trafficSettles(*sim)) << "after the window opened";
+    }
+    // The entry the list that has the keyboard shows chosen, as its opened
+    // list copies it.
+    std::string chosenEntry()
+    {
+        x->claimClipboard();
+        key("F4");
+        key("Control_L+c");
+        const QString text = x->clipboardText();
+        key("Escape");
+        return text.toStdString();
+    }
+    // The "Value" cell of a row of the table that has the keyboard.
+    std::string valueCell(int row)
+    {
+        x->claimClipboard();
+        key("Control_L+Home");
+        for (int i = 0; i < row; ++i)
+            key("Down");
+        key("Right");
+        key("Control_L+c");
+        return x->clipboardText().toStdString();
     }
     // File > Save As under a name typed into the file panel.
     void saveAs(const QString& project, const QString& name)
@@ -792,18 +832,8 @@ TEST_F(PaneWindowsHand, TheHardwareSetupWindowOffersTheOutputsTheDeviceHas)
     EXPECT_TRUE(devsim::trafficSettles(*sim, 20000)) << "after the rate";
     e2e::pause(2000);
 
-    // Devices > Audio Hardware Setup, the extension's entry (the first).
-    const QString title = "Ostrel ZQ640 Hardware Setup";
-    ASSERT_TRUE(devsim::waitUntil(
-        [&] {
-            if (!focus(main("Untitled")))
-                return false;
-            key("Alt_L+d");
-            key("Return");
-            return shown(title, 3000);
-        },
-        60000));
-    EXPECT_TRUE(devsim::trafficSettles(*sim)) << "after the window opened";
+    ASSERT_NO_FATAL_FAILURE(openHardwareSetup());
+    const QString title = kSetup;
     ASSERT_TRUE(focus({title}));
     key("Control_L+Tab");
     key("Control_L+Tab");  // Output Routing
@@ -825,4 +855,99 @@ TEST_F(PaneWindowsHand, TheHardwareSetupWindowOffersTheOutputsTheDeviceHas)
         EXPECT_EQ(sim->get(c.first, 0), c.second) << c.first;
     for (uint16_t id : {PatchDigital3Output, PatchDigital4Output, PatchDigital7Output, PatchDigital8Output})
         EXPECT_EQ(sim->get(id, 0), 0u) << id << " is no output at 88.2 kHz, and was written";
+}
+
+// The hardware-setup window shows what the device holds, on every tab and in
+// its tables, and what it shows as set is what the device got. Changed on
+// the device while the window is open: Phones 1 to Mix 3, Mix 1's reverb
+// return and LINE OUT 1/2's level; a person then reads each where the window
+// shows it, with the keyboard (a list's entry or a table's cell copied with
+// Ctrl+C), going from tab to tab. Then LINE OUT 1/2, on the level knob, is
+// taken off it in the window and set to -80.00 there: the device gets both,
+// and the table shows the level.
+TEST_F(PaneWindowsHand, TheHardwareSetupWindowFollowsTheDeviceAndSendsWhatItShows)
+{
+    ASSERT_NO_FATAL_FAILURE(startOnInterface());
+    devsim::StagedMemory memory;
+    ASSERT_TRUE(memory.ok());
+    auto text = [&](uint16_t id, uint32_t value) {
+        return QString::fromStdU16String(memory.text(id, value)).toStdString();
+    };
+    auto set = [&](uint16_t id, uint32_t value) {
+        ASSERT_TRUE(sim->ctl("set " + std::to_string(id) + " 0 " + std::to_string(value)).ok) << id;
+    };
+    // LINE OUT 1/2 alone on the knob, at a level of its own.
+    set(SysOutputLevelKnob, 1);
+    set(SysLineOut1Level, 20);
+    EXPECT_TRUE(devsim::trafficSettles(*sim, 20000)) << "after the knob";
+    ASSERT_NO_FATAL_FAILURE(openHardwareSetup());
+
+    ASSERT_NE(sim->get(PatchHeadPhone1Output, 0), 2u);
+    ASSERT_NE(sim->get(FxRevBus1Level, 0), 80u);
+    set(PatchHeadPhone1Output, 2);
+    set(FxRevBus1Level, 80);
+    set(SysLineOut1Level, 100);
+    EXPECT_TRUE(devsim::trafficSettles(*sim)) << "after the device's changes";
+    const std::string returnLevel = text(FxRevBus1Level, 80);
+    const std::string masterLevel = text(SysLineOut1Level, 100);
+    ASSERT_FALSE(returnLevel.empty() || masterLevel.empty());
+
+    // From tab to tab as a hand goes: the keyboard starts on the tabs (a
+    // list takes Ctrl+Tab as a letter to look for), an arrow picks the next
+    // tab, Tab goes down its controls and Shift+Tab back up to the tabs.
+    // Headphones, the tab it opens on: Phones 1.
+    ASSERT_TRUE(focus({kSetup}));
+    key("Tab");
+    EXPECT_EQ(chosenEntry(), " Mix 3 L/R");
+    // Reverb Routing: Reverb Type, Reverb Time, the table, "Mix 1 Return".
+    key("Shift_L+Tab");
+    key("Right");
+    for (int i = 0; i < 3; ++i)
+        key("Tab");
+    EXPECT_EQ(valueCell(0), returnLevel) << "the table's Mix 1";
+    key("Tab");
+    EXPECT_EQ(chosenEntry(), returnLevel) << "Mix 1 Return";
+    // Master Level (after Output Routing): the table, then LINE OUT 1/2.
+    for (int i = 0; i < 4; ++i)
+        key("Shift_L+Tab");
+    key("Right");
+    key("Right");
+    key("Tab");
+    EXPECT_EQ(valueCell(0), masterLevel) << "the table's LINE OUT 1/2";
+    key("Tab");
+    EXPECT_EQ(chosenEntry(), masterLevel) << "the list's LINE OUT 1/2";
+    QDir().mkpath(E2E_ARTIFACT_DIR);
+    x->grab(x->findWindow(kSetup)).save(QString(E2E_ARTIFACT_DIR) + "/stavio-master-level-followed.png");
+    EXPECT_TRUE(devsim::trafficSettles(*sim)) << "after reading the window";
+    EXPECT_EQ(sim->get(PatchHeadPhone1Output, 0), 2u);
+    EXPECT_EQ(sim->get(FxRevBus1Level, 0), 80u);
+    EXPECT_EQ(sim->get(SysLineOut1Level, 0), 100u);
+
+    // "Knob 1/2" unticked (four lists on), then -80.00 chosen in LINE OUT
+    // 1/2's list.
+    int32_t wanted = -1;
+    for (uint32_t v = 0; v < 128 && wanted < 0; ++v)
+        if (text(SysLineOut1Level, v) == "-80.00")
+            wanted = int32_t(v);
+    ASSERT_GE(wanted, 0) << "no level -80.00";
+    for (int i = 0; i < 4; ++i)
+        key("Tab");
+    key("space");
+    EXPECT_TRUE(devsim::waitUntil([&] { return sim->get(SysOutputLevelKnob, 0) == 0; }, 10000))
+        << "the knob keeps 1/2: " << sim->get(SysOutputLevelKnob, 0);
+    for (int i = 0; i < 4; ++i)
+        key("Shift_L+Tab");
+    key("F4");
+    key("Home");
+    for (int32_t i = 0; i < wanted; ++i)
+        key("Down");
+    key("Return");
+    EXPECT_TRUE(devsim::waitUntil([&] { return sim->get(SysLineOut1Level, 0) == uint32_t(wanted); }, 10000))
+        << "the device has " << sim->get(SysLineOut1Level, 0);
+    EXPECT_TRUE(devsim::trafficSettles(*sim)) << "after the level";
+    EXPECT_EQ(chosenEntry(), "-80.00");
+    key("Shift_L+Tab");
+    EXPECT_EQ(valueCell(0), "-80.00") << "the table's LINE OUT 1/2";
+    x->grab(x->findWindow(kSetup)).save(QString(E2E_ARTIFACT_DIR) + "/stavio-master-level-set.png");
+    EXPECT_TRUE(devsim::trafficSettles(*sim)) << "at the end";
 }
