@@ -662,15 +662,19 @@ bool readCashAttributes(IAttributes* attributes, HWSetupCash& cash, const CashLo
         if (!r.has(keyIdx("IBSNAME", d, n)))
             r.say("\"" + keyIdx("IBSNAME", d, n) + "\" is missing");
         r.text(keyIdx("IBSNAME", d, n), b->busName, sizeof b->busName);
+        // As many ports as it names; a port count that is missing, mistyped
+        // or says otherwise is said.
+        int32 named = 0;
+        while (named < 2 && r.has(keyPort("PNAME", d, n, named)))
+            ++named;
         int32 ports = 0;
         const std::string portsKey = keySub("PNUMS", d, n);
-        if (!r.has(portsKey) || !r.integer(portsKey, 0, 2, ports)) {
-            // As many ports as it names.
-            ports = 0;
-            while (ports < 2 && r.has(keyPort("PNAME", d, n, ports)))
-                ++ports;
-            if (!r.has(portsKey))
-                r.say("\"" + portsKey + "\" is missing; its " + std::to_string(ports) + " port names are read");
+        const size_t saidBeforePorts = r.said;
+        if (!r.has(portsKey) || !r.integer(portsKey, 0, 2, ports) || ports != named) {
+            if (r.said == saidBeforePorts)
+                r.say("\"" + portsKey + "\" " + (r.has(portsKey) ? "does not count" : "is missing; read from") +
+                      " its " + std::to_string(named) + " port names");
+            ports = named;
         }
         b->portCount = ports;
         for (int32 k = 0; k < ports; ++k)

@@ -74,6 +74,13 @@ void fill(HWSetupCash& c, int32 buses)
         c.dev.inputBuses.push_back(bus(("In " + std::to_string(n)).c_str(), {"ZQ640 In 1", "ZQ640 In 2"}));
 }
 
+// A bus on its first port only.
+void mono(tagCustomPaneCash& b)
+{
+    b.portCount = 1;
+    std::memset(b.portNames[1], 0, kCashTextSize);
+}
+
 bool sameSection(const HWSetupCash& a, const HWSetupCash& b)
 {
     const tagHWSetupDev& x = a.dev;
@@ -125,8 +132,7 @@ TEST(CashAttributes, ReadGivesBackWhatWasWritten)
 {
     HWSetupCash c;
     fill(c, 3);
-    c.dev.inputBuses[1]->portCount = 1;
-    std::memset(c.dev.inputBuses[1]->portNames[1], 0, kCashTextSize);
+    mono(*c.dev.inputBuses[1]);
     Attributes at;
     ASSERT_TRUE(writeCashAttributes(at.a, c));
     HWSetupCash back;
@@ -349,8 +355,7 @@ TEST(CashAttributes, EveryEntryOfTheSetMarksAChange)
 {
     HWSetupCash stored;
     fill(stored, 2);
-    stored.dev.inputBuses[1]->portCount = 1;
-    std::memset(stored.dev.inputBuses[1]->portNames[1], 0, kCashTextSize);
+    mono(*stored.dev.inputBuses[1]);
     Attributes at;
     ASSERT_TRUE(writeCashAttributes(at.a, stored));
     const std::vector<std::string> keys = at.keys();
@@ -361,7 +366,8 @@ TEST(CashAttributes, EveryEntryOfTheSetMarksAChange)
     int walked = 0;
     for (const std::string& k : keys) {
         SCOPED_TRACE(k);
-        const bool reserved = k.rfind("MSTLVL", 0) == 0 || k.rfind("FXLINK", 0) == 0;
+        // A port count is what the port names say.
+        const bool reserved = k.rfind("MSTLVL", 0) == 0 || k.rfind("FXLINK", 0) == 0 || k.rfind("PNUMS", 0) == 0;
         Attributes changed;
         copyWithout(at.a, changed.a, {});
         uint8 block[kMorphPresetSize] = {};
@@ -371,8 +377,7 @@ TEST(CashAttributes, EveryEntryOfTheSetMarksAChange)
             block[size - 1] ^= 1;
             changed.a->setBinaryData(k.c_str(), block, size, true);
         } else if (changed.a->get(k.c_str(), v) == resultOk && (v.getType() & FVariant::kInteger)) {
-            // Another value the entry may hold: a port count of 2 becomes 1
-            // (and its second name goes with it), a flag flips, a mix moves.
+            // Another value the entry may hold: a flag flips, a mix moves.
             const int64 x = v.getInt();
             changed.a->set(k.c_str(), FVariant(int64(x == 2 ? 1 : x == 1 ? 0 : x + 1)));
         } else {
@@ -389,7 +394,7 @@ TEST(CashAttributes, EveryEntryOfTheSetMarksAChange)
         EXPECT_EQ(cashDiffers(base, now), setting);
         walked += setting ? 1 : 0;
     }
-    EXPECT_EQ(walked, int(keys.size()) - 4 - 4 - 2);
+    EXPECT_EQ(walked, int(keys.size()) - 4 - 4 - 2 - 2);
 }
 
 // What the reader cannot take as it stands (the counts, an input's port
@@ -420,6 +425,7 @@ TEST(CashAttributes, WhatTheReaderCannotTakeIsWrittenBackAsTheFileHeldIt)
         {"the section count 0", "NUMS", FVariant(int64(0)), 1},
         {"the section count deleted", "NUMS", FVariant(), 1},
         {"a port count as text", "PNUMS0-0", FVariant("x"), 1},
+        {"a port count below its port names", "PNUMS0-0", FVariant(int64(1)), 1},
         {"a port count deleted", "PNUMS0-0", FVariant(), 1},
         {"an insert point out of range", "IPOINT0-0", FVariant(int64(9)), 1},
     };
