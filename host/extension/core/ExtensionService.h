@@ -175,14 +175,17 @@ public:
     bool reopenSetupWindow = false;
     // The active project's settings go to the device once it is back.
     bool recallOnReturn = false;
+    // A recall has sent the project's settings; the values it wrote reach
+    // the panes and pages through the device-value queue. Once that queue
+    // is empty, what the device and the panes hold is what the recall made
+    // of the project (values the device would not take, inputs without a
+    // track): the project's entry. Every later difference is an edit.
+    bool recallSettling = false;
     int32 hpfState = 5;
 
     static constexpr int32 kDumpSettleMs = 1000;  // after the full dump
     static constexpr int32 kRecallSettleMs = 1000;  // after an activation that recalls
     static constexpr int32 kEditCheckMs = 1000;
-    // After a recall, while the device and the panes settle on what it
-    // sent: what differs from the project is the recall's, not an edit.
-    static constexpr int32 kRecallTidyMs = 3000;
 
 protected:
     virtual ~XQF_ZVM();
@@ -201,12 +204,13 @@ private:
     void addPortRegistry2Dependency();
     void removePortRegistry2Dependency();
     void applyDeviceValues();
+    // Whether device values wait for the next idle call.
+    bool deviceValuesQueued();
+    // The entry of a recalled project becomes what the recall made of it.
+    void settleRecall();
 
     int32 refCount = 1;
     int64 lastEditCheck = 0;
-    // Host time until which the edit check takes the settings as the
-    // project's (after a recall).
-    int64 recallTidyUntil = 0;
     // Host time from which the full dump counts as settled; -1: not yet seen.
     int64 dumpSettledAt = -1;
     // Host time before which a recall waits after an activation.

@@ -11,6 +11,7 @@ int32 XQF_ZVM::idle()
     if (inert || terminated)
         return 0;
     applyDeviceValues();
+    settleRecall();
     if (onIdleCheckDeviceInfo())
         return 1;
     if (!IsComplateGetAllData())
@@ -47,6 +48,22 @@ void XQF_ZVM::queueDeviceValue(bool toSetup, uint16 id, uint16 channel, uint32 v
 {
     std::lock_guard<std::mutex> g(deviceValuesMutex);
     deviceValues.push_back(DeviceValue{toSetup, id, channel, value});
+}
+
+bool XQF_ZVM::deviceValuesQueued()
+{
+    std::lock_guard<std::mutex> g(deviceValuesMutex);
+    return !deviceValues.empty();
+}
+
+void XQF_ZVM::settleRecall()
+{
+    if (!recallSettling || recallPending || deviceValuesQueued())
+        return;
+    recallSettling = false;
+    IProject* project = projectInformation ? projectInformation->getCurrentProject() : nullptr;
+    if (project && project == activeProject && getZQDevice(true))
+        parts->TakeHWSetupAsCash(project);
 }
 
 void XQF_ZVM::applyDeviceValues()
@@ -262,7 +279,7 @@ bool XQF_ZVM::onIdleProjectRecall()
     if (recallPending)
         return true;
     cacheValid = true;
-    recallTidyUntil = hostTime() + kRecallTidyMs;
+    recallSettling = true;
     if (hpfState != 5) {
         parts->hpfChanged(hpfState);
         hpfState = 5;
@@ -307,19 +324,12 @@ bool XQF_ZVM::isProjectDirty()
 
 void XQF_ZVM::CheckEditedProject()
 {
-    if (!projectInformation || !parts->hasProjectFile() || recallPending || !getZQDevice(true))
+    if (!projectInformation || !parts->hasProjectFile() || recallPending || recallSettling || !getZQDevice(true))
         return;
     IProject* project = projectInformation->getCurrentProject();
     if (!project)
         return;
     if (parts->HWSetupDiffersFromCash(project)) {
-        // What the recall made of the project's settings (an input of a
-        // track it did not hold, values the device would not take...) is
-        // kept for the next save; only later changes are edits.
-        if (hostTime() < recallTidyUntil) {
-            parts->TakeHWSetupAsCash(project);
-            return;
-        }
         FUnknownPtr<IProject2> p2(project);
         if (p2)
             p2->setDirty(true);
@@ -346,6 +356,7 @@ void XQF_ZVM::beforeProjectActivation(IProject* project)
     activeProject = project;
     recallPending = false;
     recallOnReturn = false;
+    recallSettling = false;
     cacheValid = false;
     auto seen = projectsSeen.find(project);
     if (seen == projectsSeen.end())
@@ -428,6 +439,7 @@ void XQF_ZVM::projectRemoved(IProject* project)
         parts->closeCustomPanePlugin();
         recallPending = false;
         recallOnReturn = false;
+        recallSettling = false;
         cacheValid = false;
         storedSettingsLoaded = false;
     }

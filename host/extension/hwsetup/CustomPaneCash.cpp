@@ -584,6 +584,14 @@ void CustomPaneCash::captureInputBuses(CkNetDevInfo* device, std::vector<tagCust
             pane->highPassFilter = c->GetControlValue(kTagHighPassFilter);
             pane->insertMode = c->GetControlValue(kTagInsertMode);
             pane->reverbSend = c->GetControlValue(kTagReverbSend);
+            // The insert the device has, also when it was changed on its
+            // front panel.
+            if (IZQMemAPI* mem = device->getMemAPI()) {
+                uint32 pre = 0, post = 0;
+                if (mem->GetPrm(ChFxInsPrePatch, uint16(rec->firstChannel), &pre, 0) == 0 &&
+                    mem->GetPrm(ChFxInsPostPatch, uint16(rec->firstChannel), &post, 0) == 0)
+                    pane->insertMode = pre != 0 ? 2 : post != 0 ? 1 : 0;
+            }
             if (pane->insertMode != 0 && rec->fxBlock != 0)
                 SetMorphParams2Cash(device, int32(rec->fxBlock - 1), *pane);
         }

@@ -5,6 +5,8 @@
 #include "PAttributes.h"
 #include "stavio/iproject.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 
@@ -48,6 +50,10 @@ void HWSetupCash::clear()
     std::memset(setupName, 0, sizeof setupName);
     setupTab = 0;
     dev = tagHWSetupDev{};
+    read.clear();
+    untakenKeys.clear();
+    untakenBuses.clear();
+    settled.clear();
 }
 
 bool copyCashText(char8* field, size_t size, const char8* text)
@@ -92,20 +98,121 @@ std::string keyPort(const char8* base, int32 d, int32 n, int32 k)
     return buf;
 }
 
-class Writer {
+// Builds the entries of a set in their order.
+class Entries {
 public:
-    explicit Writer(IAttributes* a) : a(a) {}
-    void integer(const std::string& k, int64 v) { ok = PAttributes::set(a, k.c_str(), v) && ok; }
-    void text(const std::string& k, const char8* t) { ok = PAttributes::set(a, k.c_str(), t) && ok; }
+    explicit Entries(CashEntries& out) : out(out) {}
+    void integer(const std::string& k, int64 v)
+    {
+        CashEntry e = entry(k, CashEntry::kInteger);
+        e.integer = v;
+        out.push_back(std::move(e));
+    }
+    void text(const std::string& k, const char8* t, size_t size)
+    {
+        CashEntry e = entry(k, CashEntry::kText);
+        e.bytes.assign(t, strnlen(t, size));
+        out.push_back(std::move(e));
+    }
     void binary(const std::string& k, const uint8* data, uint32 size)
     {
-        ok = a->setBinaryData(k.c_str(), const_cast<uint8*>(data), size, true) == resultOk && ok;
+        CashEntry e = entry(k, CashEntry::kBinary);
+        e.bytes.assign(reinterpret_cast<const char*>(data), size);
+        out.push_back(std::move(e));
     }
-    bool ok = true;
+    int32 group = -1;
 
 private:
-    IAttributes* a;
+    CashEntry entry(const std::string& k, CashEntry::Kind kind) const
+    {
+        CashEntry e;
+        e.key = k;
+        e.kind = kind;
+        e.group = group;
+        return e;
+    }
+    CashEntries& out;
 };
+
+bool writeEntry(IAttributes* a, const CashEntry& e)
+{
+    switch (e.kind) {
+    case CashEntry::kInteger:
+        return PAttributes::set(a, e.key.c_str(), e.integer);
+    case CashEntry::kFloat:
+        return PAttributes::set(a, e.key.c_str(), e.real);
+    case CashEntry::kText:
+        return PAttributes::set(a, e.key.c_str(), e.bytes.c_str());
+    case CashEntry::kText16: {
+        std::u16string t(e.bytes.size() / 2, u'\0');
+        std::memcpy(&t[0], e.bytes.data(), t.size() * 2);
+        return PAttributes::set(a, e.key.c_str(), reinterpret_cast<const char16*>(t.c_str()));
+    }
+    case CashEntry::kBinary:
+        return a->setBinaryData(e.key.c_str(), const_cast<char*>(e.bytes.data()), uint32(e.bytes.size()), true) ==
+               resultOk;
+    }
+    return false;
+}
+
+// Every entry of a list, as it holds it (objects and queues aside).
+CashEntries entriesOf(IAttributes* a)
+{
+    CashEntries out;
+    IAttributes2* a2 = nullptr;
+    if (a->queryInterface(IAttributes2::iid, reinterpret_cast<void**>(&a2)) != resultOk || !a2)
+        return out;
+    const int32 count = a2->countAttributes();
+    for (int32 i = 0; i < count; ++i) {
+        const char8* k = a2->getAttributeKey(i);
+        if (!k)
+            continue;
+        CashEntry e;
+        e.key = k;
+        uint32 bytes = 0;
+        if (a2->getBinaryData(k, nullptr, 0, &bytes) == resultOk) {
+            e.kind = CashEntry::kBinary;
+            e.bytes.assign(bytes, '\0');
+            if (bytes && a2->getBinaryData(k, &e.bytes[0], bytes, &bytes) != resultOk)
+                continue;
+            out.push_back(std::move(e));
+            continue;
+        }
+        FVariant v;
+        if (a->get(k, v) != resultOk)
+            continue;
+        if (v.getType() & FVariant::kInteger) {
+            e.kind = CashEntry::kInteger;
+            e.integer = v.getInt();
+        } else if (v.getType() & FVariant::kFloat) {
+            e.kind = CashEntry::kFloat;
+            e.real = v.getFloat();
+        } else if (v.getType() & FVariant::kString8) {
+            e.kind = CashEntry::kText;
+            e.bytes = v.getString8() ? v.getString8() : "";
+        } else if (v.getType() & FVariant::kString16) {
+            e.kind = CashEntry::kText16;
+            const char16* t = v.getString16();
+            size_t n = 0;
+            while (t && t[n])
+                ++n;
+            e.bytes.assign(reinterpret_cast<const char*>(t), n * 2);
+        } else {
+            continue;
+        }
+        out.push_back(std::move(e));
+    }
+    a2->release();
+    return out;
+}
+
+const CashEntry* findEntry(const CashEntries& list, const std::string& k)
+{
+    for (const CashEntry& e : list)
+        if (e.key == k)
+            return &e;
+    return nullptr;
+}
 
 constexpr int64 kI32Min = -2147483647LL - 1;
 constexpr int64 kI32Max = 2147483647LL;
@@ -235,9 +342,12 @@ public:
     }
     void say(const std::string& s)
     {
+        ++said;
         if (log)
             log("project settings: " + s);
     }
+
+    size_t said = 0;
 
 private:
     int32 fallback(uint16 id, bool inputBus) { return check->fallback ? check->fallback(id, inputBus) : 0; }
@@ -271,53 +381,21 @@ bool samePorts(const tagCustomPaneCash& a, const tagCustomPaneCash& b)
     return true;
 }
 
-bool cashDiffers(const HWSetupCash& stored, const HWSetupCash& now)
+CashEntries cashEntries(const HWSetupCash& cash)
 {
-    const tagHWSetupDev& a = stored.dev;
-    const tagHWSetupDev& b = now.dev;
-    auto text = [](const char8* x, const char8* y, size_t size) { return std::strncmp(x, y, size) != 0; };
-    if (a.reverbEditorOpen != b.reverbEditorOpen || a.reverbType != b.reverbType ||
-        std::memcmp(a.reverbParams, b.reverbParams, sizeof a.reverbParams) != 0)
-        return true;
-    for (int32 m = 0; m < 4; ++m)
-        if (a.mixReturn[m].level != b.mixReturn[m].level || (a.mixReturn[m].send != 0) != (b.mixReturn[m].send != 0) ||
-            a.masterLevel[m] != b.masterLevel[m] || text(a.mixBusName[m], b.mixBusName[m], kCashTextSize))
-            return true;
-    if (text(a.sendBusName, b.sendBusName, kCashTextSize) || a.inputBuses.size() != b.inputBuses.size())
-        return true;
-    for (size_t i = 0; i < a.inputBuses.size(); ++i) {
-        const tagCustomPaneCash* x = a.inputBuses[i];
-        const tagCustomPaneCash* y = b.inputBuses[i];
-        if (!x || !y)
-            return false;
-        if (text(x->busName, y->busName, kCashTextSize) || text(x->portNames[0], y->portNames[0], kCashTextSize) ||
-            text(x->portNames[1], y->portNames[1], kCashTextSize) || x->editInsert != y->editInsert ||
-            x->phaseInvert != y->phaseInvert || x->highPassFilter != y->highPassFilter ||
-            x->insertMode != y->insertMode || x->reverbSend != y->reverbSend || x->drive != y->drive ||
-            x->morph != y->morph || std::memcmp(x->stripValues, y->stripValues, sizeof x->stripValues) != 0 ||
-            text(x->morphTableName, y->morphTableName, kMorphTableNameSize) ||
-            std::memcmp(x->morphPresets, y->morphPresets, kMorphPresetSize) != 0)
-            return true;
-    }
-    return false;
-}
-
-bool writeCashAttributes(IAttributes* attributes, const HWSetupCash& cash)
-{
-    if (!attributes)
-        return false;
-    Writer w(attributes);
+    CashEntries out;
+    Entries w(out);
     const tagHWSetupDev& s = cash.dev;
     const int32 d = 0;
     w.integer("NUMS", 1);
-    w.text("HWSETNAME", cash.setupName);
+    w.text("HWSETNAME", cash.setupName, sizeof cash.setupName);
     w.integer("HWSETTAB", cash.setupTab);
     if (!s.deviceName[0])
-        return w.ok;
-    w.text(key("Name", d), s.deviceName);
+        return out;
+    w.text(key("Name", d), s.deviceName, sizeof s.deviceName);
     for (int32 k = 0; k < 2; ++k) {
         w.integer(keySub("HWPHONE", d, k), s.headphoneIndex[k]);
-        w.text(keyIdx("HPASSIGN", d, k), s.headphoneAssign[k]);
+        w.text(keyIdx("HPASSIGN", d, k), s.headphoneAssign[k], sizeof s.headphoneAssign[k]);
     }
     w.integer(key("AURELX", d), s.reverbEditorOpen);
     w.integer(key("RTYPE", d), s.reverbType);
@@ -327,26 +405,123 @@ bool writeCashAttributes(IAttributes* attributes, const HWSetupCash& cash)
         w.integer(keySub("RTNLVL", d, m), s.mixReturn[m].level);
         w.integer(keySub("REVSND", d, m), s.mixReturn[m].send ? 1 : 0);
         w.integer(keySub("MSTLVL", d, m), 0);
-        w.text(keyIdx("OBSNAME", d, m), s.mixBusName[m]);
+        w.text(keyIdx("OBSNAME", d, m), s.mixBusName[m], sizeof s.mixBusName[m]);
     }
-    w.text(key("SENDBUS", d), s.sendBusName);
+    w.text(key("SENDBUS", d), s.sendBusName, sizeof s.sendBusName);
     w.integer(key("PNNUMS", d), int64(s.inputBuses.size()));
     for (size_t i = 0; i < s.inputBuses.size(); ++i) {
         const tagCustomPaneCash& b = *s.inputBuses[i];
         const int32 n = int32(i);
-        w.text(keyIdx("IBSNAME", d, n), b.busName);
+        w.group = n;
+        w.text(keyIdx("IBSNAME", d, n), b.busName, sizeof b.busName);
         for (int32 k = 0; k < b.portCount && k < 2; ++k)
-            w.text(keyPort("PNAME", d, n, k), b.portNames[k]);
+            w.text(keyPort("PNAME", d, n, k), b.portNames[k], sizeof b.portNames[k]);
         const int32 busValues[9] = {b.editInsert, b.portCount, b.phaseInvert, b.highPassFilter, b.drive,
                                     b.morph,      b.insertMode, b.reverbSend, 0};
         for (int32 j = 0; j < 9; ++j)
             w.integer(keySub(kBusKeys[j], d, n), busValues[j]);
         for (int32 j = 0; j < 19; ++j)
             w.integer(keySub(kStripKeys[j], d, n), b.stripValues[j]);
-        w.text(keyIdx("MORPHTBL", d, n), b.morphTableName);
+        w.text(keyIdx("MORPHTBL", d, n), b.morphTableName, sizeof b.morphTableName);
         w.binary(keyIdx("MORPHPRST", d, n), b.morphPresets, kMorphPresetSize);
     }
-    return w.ok;
+    return out;
+}
+
+bool knownCashKey(const std::string& k)
+{
+    if (k == "NUMS" || k == "HWSETNAME" || k == "HWSETTAB")
+        return true;
+    static const char8* const kBases[] = {"Name",    "HWPHONE", "HPASSIGN", "AURELX",   "RTYPE",    "RTNLVL",
+                                          "REVSND",  "MSTLVL",  "OBSNAME",  "SENDBUS",  "PNNUMS",   "IBSNAME",
+                                          "PNAME",   "MORPHTBL", "MORPHPRST"};
+    auto indexForm = [&k](size_t from) {
+        return from < k.size() && std::isdigit(static_cast<unsigned char>(k[from])) &&
+               k.find_first_not_of("0123456789- ", from) == std::string::npos;
+    };
+    auto matches = [&](const char8* base) { return k.compare(0, std::strlen(base), base) == 0 && indexForm(std::strlen(base)); };
+    for (const char8* base : kBases)
+        if (matches(base))
+            return true;
+    for (const char8* base : kReverbKeys)
+        if (matches(base))
+            return true;
+    for (const char8* base : kBusKeys)
+        if (matches(base))
+            return true;
+    for (const char8* base : kStripKeys)
+        if (matches(base))
+            return true;
+    return false;
+}
+
+bool cashDiffers(const HWSetupCash& stored, const HWSetupCash& now)
+{
+    const CashEntries a = cashEntries(stored);
+    const CashEntries b = cashEntries(now);
+    auto window = [](const CashEntry& e) { return e.key == "HWSETNAME" || e.key == "HWSETTAB"; };
+    size_t i = 0, j = 0;
+    for (;; ++i, ++j) {
+        while (i < a.size() && window(a[i]))
+            ++i;
+        while (j < b.size() && window(b[j]))
+            ++j;
+        if (i == a.size() || j == b.size())
+            return i != a.size() || j != b.size();
+        if (a[i].key != b[j].key || !a[i].sameValue(b[j]))
+            return true;
+    }
+}
+
+void settleCash(HWSetupCash& cash)
+{
+    cash.settled = cashEntries(cash);
+}
+
+bool writeCashAttributes(IAttributes* attributes, const HWSetupCash& cash)
+{
+    if (!attributes)
+        return false;
+    const CashEntries now = cashEntries(cash);
+    auto untakenBus = [&cash](int32 n) {
+        return std::find(cash.untakenBuses.begin(), cash.untakenBuses.end(), n) != cash.untakenBuses.end();
+    };
+    // A bus is unchanged while every entry of it is what it was once settled.
+    auto busUnchanged = [&](int32 n) {
+        size_t inNow = 0, inSettled = 0;
+        for (const CashEntry& e : cash.settled)
+            inSettled += e.group == n ? 1 : 0;
+        for (const CashEntry& e : now) {
+            if (e.group != n)
+                continue;
+            ++inNow;
+            const CashEntry* was = findEntry(cash.settled, e.key);
+            if (!was || !was->sameValue(e))
+                return false;
+        }
+        return inNow == inSettled;
+    };
+    bool ok = true;
+    for (const CashEntry& e : now) {
+        bool asRead = false;
+        if (e.group >= 0 && untakenBus(e.group)) {
+            asRead = busUnchanged(e.group);
+        } else if (std::find(cash.untakenKeys.begin(), cash.untakenKeys.end(), e.key) != cash.untakenKeys.end()) {
+            const CashEntry* was = findEntry(cash.settled, e.key);
+            asRead = was && was->sameValue(e);
+        }
+        if (!asRead) {
+            ok = writeEntry(attributes, e) && ok;
+            continue;
+        }
+        if (const CashEntry* r = findEntry(cash.read, e.key))
+            ok = writeEntry(attributes, *r) && ok;
+    }
+    // The keys of a later version, as they were read.
+    for (const CashEntry& r : cash.read)
+        if (!knownCashKey(r.key))
+            ok = writeEntry(attributes, r) && ok;
+    return ok;
 }
 
 bool readCashAttributes(IAttributes* attributes, HWSetupCash& cash, const CashLog& log, const CashItemCheck* check)
@@ -354,17 +529,29 @@ bool readCashAttributes(IAttributes* attributes, HWSetupCash& cash, const CashLo
     if (!attributes)
         return false;
     Reader r(attributes, log, check);
+    const int32 d = 0;
     int32 nums = 0;
-    if (!r.integer("NUMS", 1, kI32Max, nums) || nums <= 0)
+    // A section count that is missing or mistyped takes nothing away: the
+    // one section is read when its device part is there.
+    const bool numsTaken = r.has("NUMS") && r.holdsInteger("NUMS", 1, kI32Max);
+    if (!numsTaken && !r.has(key("Name", d)))
         return false;
+    if (numsTaken)
+        r.integer("NUMS", 1, kI32Max, nums);
+    else if (!r.has("NUMS"))
+        r.say("\"NUMS\" is missing; the one device section is read");
+    else
+        r.integer("NUMS", 1, kI32Max, nums);  // said there
     if (nums > 1)
         r.say("only the first of " + std::to_string(nums) + " device sections is read");
 
     IProject* project = cash.project;
     cash.clear();
     cash.project = project;
+    cash.read = entriesOf(attributes);
+    if (!numsTaken)
+        cash.untakenKeys.push_back("NUMS");
     tagHWSetupDev& s = cash.dev;
-    const int32 d = 0;
 
     r.text("HWSETNAME", cash.setupName, sizeof cash.setupName);
     int32 tab = 0;
@@ -410,7 +597,23 @@ bool readCashAttributes(IAttributes* attributes, HWSetupCash& cash, const CashLo
         sendHeld = heldInteger(keySub("REVSND", d, m), kI32Min, kI32Max) && sendHeld;
     }
     s.sendHeld = sendHeld ? 1 : 0;
-    s.busesHeld = heldInteger(key("PNNUMS", d), 0, kMaxCashInputBuses) ? 1 : 0;
+    // The stored inputs are the ones whose entries are there, whatever the
+    // count says; a set without a device part holds none.
+    const bool deviceHeld = r.has(key("Name", d));
+    auto busPresent = [&r, d](int32 n) {
+        for (const char8* base : {"IBSNAME", "PNAME"})
+            if (r.has(base == std::string("PNAME") ? keyPort(base, d, n, 0) : keyIdx(base, d, n)))
+                return true;
+        for (const char8* base : kBusKeys)
+            if (r.has(keySub(base, d, n)))
+                return true;
+        return false;
+    };
+    int32 present = 0;
+    while (deviceHeld && present < kMaxCashInputBuses && busPresent(present))
+        ++present;
+    const bool countTaken = heldInteger(key("PNNUMS", d), 0, kMaxCashInputBuses);
+    s.busesHeld = countTaken || present > 0 ? 1 : 0;
     s.complete = complete ? 1 : 0;
 
     r.text(key("Name", d).c_str(), s.deviceName, sizeof s.deviceName);
@@ -440,17 +643,38 @@ bool readCashAttributes(IAttributes* attributes, HWSetupCash& cash, const CashLo
     }
     r.text(key("SENDBUS", d), s.sendBusName, sizeof s.sendBusName);
     int32 buses = 0;
-    r.integer(key("PNNUMS", d), 0, kMaxCashInputBuses, buses);
+    const std::string countKey = key("PNNUMS", d);
+    const size_t saidBeforeCount = r.said;
+    if (deviceHeld && (!r.integer(countKey, 0, kMaxCashInputBuses, buses) || buses != present)) {
+        if (!r.has(countKey))
+            r.say("\"" + countKey + "\" is missing; its " + std::to_string(present) + " stored inputs are read");
+        else if (r.said == saidBeforeCount)
+            r.say("\"" + countKey + "\" does not count its " + std::to_string(present) +
+                  " stored inputs; they are read");
+        cash.untakenKeys.push_back(countKey);
+    }
+    buses = present;
     for (int32 n = 0; n < buses; ++n) {
+        // What the reader cannot take of a bus keeps the whole bus as its
+        // file holds it.
+        const size_t saidBefore = r.said;
         auto* b = new tagCustomPaneCash{};
+        if (!r.has(keyIdx("IBSNAME", d, n)))
+            r.say("\"" + keyIdx("IBSNAME", d, n) + "\" is missing");
         r.text(keyIdx("IBSNAME", d, n), b->busName, sizeof b->busName);
+        // As many ports as it names; a port count that is missing, mistyped
+        // or says otherwise is said.
+        int32 named = 0;
+        while (named < 2 && r.has(keyPort("PNAME", d, n, named)))
+            ++named;
         int32 ports = 0;
-        FVariant probe;
-        const bool hasPorts = attributes->get(keySub("PNUMS", d, n).c_str(), probe) == resultOk;
-        if (hasPorts && !r.integer(keySub("PNUMS", d, n), 0, 2, ports)) {
-            r.say("input bus " + std::to_string(n) + " skipped");
-            delete b;
-            continue;
+        const std::string portsKey = keySub("PNUMS", d, n);
+        const size_t saidBeforePorts = r.said;
+        if (!r.has(portsKey) || !r.integer(portsKey, 0, 2, ports) || ports != named) {
+            if (r.said == saidBeforePorts)
+                r.say("\"" + portsKey + "\" " + (r.has(portsKey) ? "does not count" : "is missing; read from") +
+                      " its " + std::to_string(named) + " port names");
+            ports = named;
         }
         b->portCount = ports;
         for (int32 k = 0; k < ports; ++k)
@@ -480,8 +704,11 @@ bool readCashAttributes(IAttributes* attributes, HWSetupCash& cash, const CashLo
             if (!r.spotsInRange(keyIdx("MORPHPRST", d, n), b->morphPresets))
                 std::memset(b->morphPresets, 0, sizeof b->morphPresets);
         }
+        if (r.said != saidBefore)
+            cash.untakenBuses.push_back(n);
         s.inputBuses.push_back(b);
     }
+    settleCash(cash);
     return true;
 }
 

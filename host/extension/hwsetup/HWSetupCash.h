@@ -64,6 +64,22 @@ struct tagHWSetupDev {
     uint8 complete = 1;
 };
 
+// One entry of the set as stored: its key, its kind and its value.
+struct CashEntry {
+    enum Kind : uint8 { kInteger, kFloat, kText, kText16, kBinary };
+    std::string key;
+    Kind kind = kInteger;
+    int64 integer = 0;
+    double real = 0;
+    std::string bytes;  // a text (16-bit: its units' bytes) or a binary block
+    int32 group = -1;   // the input bus it belongs to; -1: the rest of the set
+    bool sameValue(const CashEntry& o) const
+    {
+        return kind == o.kind && integer == o.integer && real == o.real && bytes == o.bytes;
+    }
+};
+using CashEntries = std::vector<CashEntry>;
+
 // A stored input bus that found no input channel at a recall: kept, and
 // stored again in its place, until its ports are back.
 struct WaitingBus {
@@ -93,6 +109,17 @@ struct HWSetupCash {
     int32 setupTab = 0;
     tagHWSetupDev dev = {};
     std::vector<WaitingBus> waitingBuses;
+    // The set as its file held it, every entry in its order; empty for an
+    // entry that was never read.
+    CashEntries read;
+    // What the reader could not take as it stood: entries of the set (the
+    // section and input counts) and whole input buses. Such an entry, and
+    // every entry of such a bus, is written back as the file held it (left
+    // out when it held none) as long as its value, or its bus, is what the
+    // entry held once the project had settled.
+    std::vector<std::string> untakenKeys;
+    std::vector<int32> untakenBuses;
+    CashEntries settled;
 };
 
 // Copies text into a field of size bytes; false (field emptied) when it does
@@ -123,14 +150,25 @@ bool holdsStrip(const tagCustomPaneCash& bus);
 // Whether two stored input buses are on the same ports (count and names).
 bool samePorts(const tagCustomPaneCash& a, const tagCustomPaneCash& b);
 
-// Whether the settings of now differ from the stored ones where the user
-// would want them saved: the reverb (editor open, type, values), the mixes'
-// return levels, send flags and names, the send bus, and every input bus
-// (names, pane values, strip values, Focus Blend). The window, the device
-// name and the headphones take no part.
+// The entries of the set that cash makes, in their order: the one list
+// that the writer stores and the change check compares.
+CashEntries cashEntries(const HWSetupCash& cash);
+
+// Whether a key is one of the set's (by its base name and index form); the
+// others are a later version's, kept as they were read.
+bool knownCashKey(const std::string& key);
+
+// Whether now differs from stored in any entry of the set but the window's
+// ("HWSETNAME", "HWSETTAB"): every value the set stores marks a change.
 bool cashDiffers(const HWSetupCash& stored, const HWSetupCash& now);
 
-// Writes the keys of the set in their order. False when a host call failed.
+// What the entry holds now is what it is measured against when the file's
+// own entries are written back (at the end of a recall, and when read).
+void settleCash(HWSetupCash& cash);
+
+// Writes the set in its order: the entries of cashEntries, what the reader
+// could not take as the file held it while unchanged, then the keys of a
+// later version as they were read. False when a host call failed.
 bool writeCashAttributes(IAttributes* attributes, const HWSetupCash& cash);
 // Reads a set into cash (cleared first; its project kept). False, cash
 // unchanged, when "NUMS" is missing or not above 0. Every entry that does

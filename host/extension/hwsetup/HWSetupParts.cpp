@@ -561,6 +561,7 @@ void HWSetupParts::TakeHWSetupAsCash(IProject* project)
     if (!e)
         return;
     takeFromDevice(*projectFile, *e);
+    settleCash(*e);
 }
 
 // ---- passed on -------------------------------------------------------------

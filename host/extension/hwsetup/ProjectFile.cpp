@@ -113,8 +113,16 @@ void CProjectFile::SetHWSetupCash(HWSetupCash& entry)
     // What the entry held, for the inputs whose pane is gone now.
     std::vector<tagCustomPaneCash*> before;
     before.swap(s.inputBuses);
+    IZQMemAPI* mem = dev->getMemAPI();
+    // What the device holds where its memory has it (a change on the front
+    // panel is the project's as much as one in a window); the record's where
+    // the memory holds no mix.
+    auto held = [mem](uint16 id, int32 recorded, uint32 max) {
+        uint32 v = 0;
+        return mem && mem->GetPrm(id, 0, &v, 0) == 0 && v <= max ? int32(v) : recorded;
+    };
     for (int32 k = 0; k < 2; ++k) {
-        const int32 index = dev->GetHPhonePopupIndex(HeadPhoneNo(k));
+        const int32 index = held(uint16(PatchHeadPhone1Output + k), dev->GetHPhonePopupIndex(HeadPhoneNo(k)), 3);
         s.headphoneIndex[k] = index;
         copyCashText(s.headphoneAssign[k], sizeof s.headphoneAssign[k], mixBusNameOf(dev, index).c_str());
     }
@@ -123,7 +131,7 @@ void CProjectFile::SetHWSetupCash(HWSetupCash& entry)
     dev->GetDeviceName(name, sizeof name);
     copyCashText(s.deviceName, sizeof s.deviceName, name);
     s.reverbType = int16(dev->reverbType);
-    if (IZQMemAPI* mem = dev->getMemAPI()) {
+    if (mem) {
         // The type the eleven values below belong to, also when it was
         // changed on the front panel.
         uint32 type = 0;
@@ -137,11 +145,16 @@ void CProjectFile::SetHWSetupCash(HWSetupCash& entry)
     }
     s.sendHeld = s.busesHeld = s.complete = 1;
     std::memset(s.sendBusName, 0, sizeof s.sendBusName);
+    int32 dest = -1;
+    for (int32 m = 0; m < 4; ++m)
+        if (dev->mixSetup[m].isDest && dest < 0)
+            dest = m;
+    dest = held(PatchFxSend, dest, 3);
     for (int32 m = 0; m < 4; ++m) {
         const std::string busName = mixBusNameOf(dev, m);
         copyCashText(s.mixBusName[m], sizeof s.mixBusName[m], busName.c_str());
-        s.mixReturn[m].level = int32(dev->mixSetup[m].level);
-        s.mixReturn[m].send = dev->mixSetup[m].isDest ? 1 : 0;
+        s.mixReturn[m].level = held(uint16(FxRevBus1Level + m), int32(dev->mixSetup[m].level), 0xFFFFFFFFu);
+        s.mixReturn[m].send = m == dest ? 1 : 0;
         if (s.mixReturn[m].send)
             copyCashText(s.sendBusName, sizeof s.sendBusName, busName.c_str());
     }
@@ -199,9 +212,15 @@ void CProjectFile::SaveHWSetupCash(IProject* project)
 
 void CProjectFile::StoreHWSetupCash(IProject* project)
 {
-    if (!project || !owner || !hostClasses || !owner->getZQDevice())
+    if (!project || !owner || !hostClasses)
         return;
-    SaveHWSetupCash(project);
+    // While the device is away the project keeps the last state it had with
+    // it: its entry as it stands. A project that never met it stores
+    // nothing here.
+    if (owner->getZQDevice())
+        SaveHWSetupCash(project);
+    else if (!find(project))
+        return;
     IProjectObject* object = nullptr;
     if (project->queryInterface(IProjectObject::iid, reinterpret_cast<void**>(&object)) != resultOk || !object)
         return;
@@ -263,9 +282,10 @@ bool CProjectFile::LoadHWSetupCash(IProject* project)
         }
         if (refused.size() > 6)
             shown += "\n(and " + std::to_string(refused.size() - 6) + " more)";
-        owner->alertUser("This project's hardware settings hold values the interface cannot take. They were "
-                         "left out: a setting of the hardware setup keeps the interface's own value, a setting of "
-                         "an input gets its default value:" +
+        owner->alertUser("This project's hardware settings hold entries this version cannot take as they "
+                         "stand. They were left out: a setting of the hardware setup keeps the interface's own "
+                         "value, a setting of an input gets its default value; an input's entries stay in the project "
+                         "file as they are until that input is changed:" +
                          shown);
     }
     if (!ok) {
@@ -280,6 +300,10 @@ bool CProjectFile::LoadHWSetupCash(IProject* project)
     buses.swap(scratch.dev.inputBuses);
     e->dev = scratch.dev;
     e->dev.inputBuses = std::move(buses);
+    e->read = std::move(scratch.read);
+    e->untakenKeys = std::move(scratch.untakenKeys);
+    e->untakenBuses = std::move(scratch.untakenBuses);
+    e->settled = std::move(scratch.settled);
     e->project = project;
     if (!existing)
         entries.push_back(e);

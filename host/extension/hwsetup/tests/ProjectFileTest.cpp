@@ -8,6 +8,7 @@
 #include "DeviceInfo.h"
 #include "HostAttributes.h"
 #include "ItemTable.h"
+#include "PAttributes.h"
 
 #include <gtest/gtest.h>
 
@@ -73,6 +74,13 @@ void fill(HWSetupCash& c, int32 buses)
         c.dev.inputBuses.push_back(bus(("In " + std::to_string(n)).c_str(), {"ZQ640 In 1", "ZQ640 In 2"}));
 }
 
+// A bus on its first port only.
+void mono(tagCustomPaneCash& b)
+{
+    b.portCount = 1;
+    std::memset(b.portNames[1], 0, kCashTextSize);
+}
+
 bool sameSection(const HWSetupCash& a, const HWSetupCash& b)
 {
     const tagHWSetupDev& x = a.dev;
@@ -124,8 +132,7 @@ TEST(CashAttributes, ReadGivesBackWhatWasWritten)
 {
     HWSetupCash c;
     fill(c, 3);
-    c.dev.inputBuses[1]->portCount = 1;
-    std::memset(c.dev.inputBuses[1]->portNames[1], 0, kCashTextSize);
+    mono(*c.dev.inputBuses[1]);
     Attributes at;
     ASSERT_TRUE(writeCashAttributes(at.a, c));
     HWSetupCash back;
@@ -153,12 +160,13 @@ TEST(CashAttributes, AnEmptyDeviceNameStoresTheWindowOnly)
     EXPECT_TRUE(back.dev.inputBuses.empty());
 }
 
-// The entries of src but those named, into dst.
-void copyWithout(stavio::HostAttributes* src, stavio::HostAttributes* dst, const std::vector<std::string>& removed)
+// The entries of src but those named (or only the one named only), into dst.
+void copyWithout(stavio::HostAttributes* src, stavio::HostAttributes* dst, const std::vector<std::string>& removed,
+                 const std::string& only = std::string())
 {
     for (int32 i = 0; i < src->countAttributes(); ++i) {
         const std::string k = src->getAttributeKey(i);
-        if (std::find(removed.begin(), removed.end(), k) != removed.end())
+        if (std::find(removed.begin(), removed.end(), k) != removed.end() || (!only.empty() && k != only))
             continue;
         uint8 bytes[kMorphPresetSize] = {};
         uint32 size = 0;
@@ -201,7 +209,6 @@ TEST(CashAttributes, IncompleteSectionsLeaveTheDeviceItsOwnValues)
         {"no return level of mix 3", {"RTNLVL0-2"}, false},
         {"no send flags", {"REVSND0-0", "REVSND0-1", "REVSND0-2", "REVSND0-3"}, false},
         {"no headphone sources", {"HWPHONE0-0", "HPASSIGN00", "HWPHONE0-1", "HPASSIGN01"}, false},
-        {"no input-bus list", {"PNNUMS0"}, false},
         {"no mix name", {"OBSNAME01"}, false},
     };
     for (const Case& c : cases) {
@@ -279,10 +286,10 @@ TEST(CashAttributes, IncompleteSectionsLeaveTheDeviceItsOwnValues)
     EXPECT_EQ(back.dev.busesHeld, 1);
 }
 
-// A count or send flag of another kind or out of range is read as absent,
-// and said: read as 0 it would take every stored input, or the send, away
-// and be written back so.
-TEST(CashAttributes, AMistypedCountOrSendFlagReadsAsAbsent)
+// A send flag of another kind or out of range is read as absent, and said:
+// read as 0 it would take the send away. An input count of another kind or
+// out of range is said, and the inputs whose entries are there are read.
+TEST(CashAttributes, AMistypedCountOrSendFlagTakesNothingAway)
 {
     struct Case {
         const char* key;
@@ -291,11 +298,11 @@ TEST(CashAttributes, AMistypedCountOrSendFlagReadsAsAbsent)
         bool send;   // the send flags held
     };
     const Case cases[] = {
-        {"PNNUMS0", FVariant("x"), false, true},
-        {"PNNUMS0", FVariant(int64(99999999999)), false, true},
-        {"PNNUMS0", FVariant(int64(-1)), false, true},
-        {"PNNUMS0", FVariant(int64(kMaxCashInputBuses + 1)), false, true},
-        {"PNNUMS0", FVariant(1.5), false, true},
+        {"PNNUMS0", FVariant("x"), true, true},
+        {"PNNUMS0", FVariant(int64(99999999999)), true, true},
+        {"PNNUMS0", FVariant(int64(-1)), true, true},
+        {"PNNUMS0", FVariant(int64(kMaxCashInputBuses + 1)), true, true},
+        {"PNNUMS0", FVariant(1.5), true, true},
         {"REVSND0-2", FVariant("on"), true, false},
         {"REVSND0-0", FVariant(int64(1) << 40), true, false},
     };
@@ -341,46 +348,131 @@ TEST(CashAttributes, TabsLoadAsPageTags)
     }
 }
 
-TEST(CashAttributes, WhatMarksAProjectEdited)
+// Every entry of the set, changed in a stored set one at a time and read
+// back, is a change the project is marked for; the window's entries and the
+// reserved ones are not.
+TEST(CashAttributes, EveryEntryOfTheSetMarksAChange)
 {
+    HWSetupCash stored;
+    fill(stored, 2);
+    mono(*stored.dev.inputBuses[1]);
+    Attributes at;
+    ASSERT_TRUE(writeCashAttributes(at.a, stored));
+    const std::vector<std::string> keys = at.keys();
+    ASSERT_GT(keys.size(), 100u);
+    // Not a setting (the window), reserved (written 0, never read), or the
+    // counts of what the entries themselves hold.
+    const std::vector<std::string> notSettings = {"HWSETNAME", "HWSETTAB", "NUMS", "PNNUMS0"};
+    int walked = 0;
+    for (const std::string& k : keys) {
+        SCOPED_TRACE(k);
+        // A port count is what the port names say.
+        const bool reserved = k.rfind("MSTLVL", 0) == 0 || k.rfind("FXLINK", 0) == 0 || k.rfind("PNUMS", 0) == 0;
+        Attributes changed;
+        copyWithout(at.a, changed.a, {});
+        uint8 block[kMorphPresetSize] = {};
+        uint32 size = 0;
+        FVariant v;
+        if (changed.a->getBinaryData(k.c_str(), block, sizeof block, &size) == resultOk) {
+            block[size - 1] ^= 1;
+            changed.a->setBinaryData(k.c_str(), block, size, true);
+        } else if (changed.a->get(k.c_str(), v) == resultOk && (v.getType() & FVariant::kInteger)) {
+            // Another value the entry may hold: a flag flips, a mix moves.
+            const int64 x = v.getInt();
+            changed.a->set(k.c_str(), FVariant(int64(x == 2 ? 1 : x == 1 ? 0 : x + 1)));
+        } else {
+            std::string t;
+            ASSERT_TRUE(PAttributes::getString8(changed.a, k.c_str(), t));
+            changed.a->set(k.c_str(), FVariant((t + "x").c_str()));
+        }
+        HWSetupCash now;
+        ASSERT_TRUE(readCashAttributes(changed.a, now, nullptr));
+        HWSetupCash base;
+        ASSERT_TRUE(readCashAttributes(at.a, base, nullptr));
+        ASSERT_FALSE(cashDiffers(base, base));
+        const bool setting = !reserved && std::find(notSettings.begin(), notSettings.end(), k) == notSettings.end();
+        EXPECT_EQ(cashDiffers(base, now), setting);
+        walked += setting ? 1 : 0;
+    }
+    EXPECT_EQ(walked, int(keys.size()) - 4 - 4 - 2 - 2);
+}
+
+// What the reader cannot take as it stands (the counts, an input's port
+// count or insert point) takes nothing away and is written back as the file
+// held it, as is a key of a later version, until what it belongs to changes.
+TEST(CashAttributes, WhatTheReaderCannotTakeIsWrittenBackAsTheFileHeldIt)
+{
+    CashItemCheck check;
+    check.range = [](uint16 id, int64& lo, int64& hi) {
+        lo = 0;
+        hi = id == FxCompDrive ? 200 : 65535;
+        return true;
+    };
+    check.fallback = [](uint16, bool) { return 0; };
     struct Case {
         const char* what;
-        std::function<void(HWSetupCash&)> change;
-        bool edited;
+        const char* key;
+        FVariant value;  // empty: the entry deleted
+        int said;
     };
     const Case cases[] = {
-        {"reverb editor opened", [](HWSetupCash& c) { c.dev.reverbEditorOpen = 0; }, true},
-        {"reverb type", [](HWSetupCash& c) { c.dev.reverbType = 1; }, true},
-        {"reverb low frequency", [](HWSetupCash& c) { c.dev.reverbParams[10] += 1; }, true},
-        {"return level of mix 4", [](HWSetupCash& c) { c.dev.mixReturn[3].level += 1; }, true},
-        {"send to another mix", [](HWSetupCash& c) { c.dev.mixReturn[2].send = !c.dev.mixReturn[2].send; }, true},
-        {"mix name", [](HWSetupCash& c) { copyCashText(c.dev.mixBusName[1], kCashTextSize, "Drums"); }, true},
-        {"send bus name", [](HWSetupCash& c) { copyCashText(c.dev.sendBusName, kCashTextSize, "Drums"); }, true},
-        {"a bus more", [](HWSetupCash& c) { c.dev.inputBuses.push_back(bus("Gtr", {"ZQ640 Analog In 5"})); }, true},
-        {"bus name", [](HWSetupCash& c) { copyCashText(c.dev.inputBuses[1]->busName, kCashTextSize, "Bass"); }, true},
-        {"second port", [](HWSetupCash& c) { copyCashText(c.dev.inputBuses[0]->portNames[1], kCashTextSize, "x"); }, true},
-        {"edit insert", [](HWSetupCash& c) { c.dev.inputBuses[0]->editInsert = 0; }, true},
-        {"phase", [](HWSetupCash& c) { c.dev.inputBuses[0]->phaseInvert = 1; }, true},
-        {"high-pass", [](HWSetupCash& c) { c.dev.inputBuses[1]->highPassFilter = 1; }, true},
-        {"insert point", [](HWSetupCash& c) { c.dev.inputBuses[0]->insertMode = 1; }, true},
-        {"reverb send", [](HWSetupCash& c) { c.dev.inputBuses[0]->reverbSend = 99; }, true},
-        {"drive", [](HWSetupCash& c) { c.dev.inputBuses[0]->drive += 1; }, true},
-        {"morph", [](HWSetupCash& c) { c.dev.inputBuses[0]->morph = 60; }, true},
-        {"last strip value", [](HWSetupCash& c) { c.dev.inputBuses[1]->stripValues[18] += 1; }, true},
-        {"morph table name", [](HWSetupCash& c) { copyCashText(c.dev.inputBuses[0]->morphTableName, 256, "Kick"); }, true},
-        {"a spot value", [](HWSetupCash& c) { c.dev.inputBuses[0]->morphPresets[511] ^= 1; }, true},
-        {"headphones", [](HWSetupCash& c) { c.dev.headphoneIndex[0] = 2; copyCashText(c.dev.headphoneAssign[0], kCashTextSize, " Mix 3 L/R"); }, false},
-        {"window and tab", [](HWSetupCash& c) { c.setupName[0] = 0; c.setupTab = 0; }, false},
-        {"device name", [](HWSetupCash& c) { copyCashText(c.dev.deviceName, kCashTextSize, "Other"); }, false},
-        {"port count alone", [](HWSetupCash& c) { c.dev.inputBuses[1]->portCount = 1; }, false},
+        {"nothing", "", FVariant(), 0},
+        {"a later version's key", "FUTUREKEY0", FVariant(int64(5)), 0},
+        {"the input count as text", "PNNUMS0", FVariant("x"), 1},
+        {"the input count out of range", "PNNUMS0", FVariant(int64(99999999999)), 1},
+        {"the input count deleted", "PNNUMS0", FVariant(), 1},
+        {"the section count as text", "NUMS", FVariant("x"), 1},
+        {"the section count 0", "NUMS", FVariant(int64(0)), 1},
+        {"the section count deleted", "NUMS", FVariant(), 1},
+        {"a port count as text", "PNUMS0-0", FVariant("x"), 1},
+        {"a port count below its port names", "PNUMS0-0", FVariant(int64(1)), 1},
+        {"a port count deleted", "PNUMS0-0", FVariant(), 1},
+        {"an insert point out of range", "IPOINT0-0", FVariant(int64(9)), 1},
     };
-    for (const Case& k : cases) {
-        HWSetupCash stored, now;
-        fill(stored, 2);
-        fill(now, 2);
-        ASSERT_FALSE(cashDiffers(stored, now));
-        k.change(now);
-        EXPECT_EQ(cashDiffers(stored, now), k.edited) << k.what;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HWSetupCash written;
+        fill(written, 2);
+        Attributes at;
+        ASSERT_TRUE(writeCashAttributes(at.a, written));
+        // The entry changed in its place, or deleted; a new key comes last.
+        Attributes file;
+        const bool deleted = c.value.getType() == FVariant::kEmpty;
+        for (const std::string& k : at.keys()) {
+            if (k == c.key && !deleted)
+                file.a->set(c.key, c.value);
+            else if (k != c.key)
+                copyWithout(at.a, file.a, {}, k);
+        }
+        FVariant held;
+        if (*c.key && !deleted && file.a->get(c.key, held) != resultOk)
+            file.a->set(c.key, c.value);
+        std::string fileText;
+        file.a->write(fileText, 0);
+
+        HWSetupCash read;
+        std::vector<std::string> log;
+        ASSERT_TRUE(readCashAttributes(file.a, read, [&](const std::string& l) { log.push_back(l); }, &check));
+        EXPECT_EQ(int(log.size()), c.said) << (log.empty() ? "" : log[0]);
+        ASSERT_EQ(read.dev.inputBuses.size(), 2u) << "every stored input is read";
+        EXPECT_STREQ(read.dev.inputBuses[0]->portNames[1], "ZQ640 In 2");
+        Attributes again;
+        ASSERT_TRUE(writeCashAttributes(again.a, read));
+        std::string againText;
+        again.a->write(againText, 0);
+        EXPECT_EQ(againText, fileText);
+
+        // The first input changed: written as it is now, the second and the
+        // later version's key as they were.
+        read.dev.inputBuses[0]->reverbSend = 77;
+        Attributes changed;
+        ASSERT_TRUE(writeCashAttributes(changed.a, read));
+        FVariant v;
+        ASSERT_EQ(changed.a->get("RSEND0-0", v), resultOk);
+        EXPECT_EQ(v.getInt(), 77);
+        ASSERT_EQ(changed.a->get("PNUMS0-0", v), resultOk);
+        EXPECT_EQ(v.getInt(), 2);
+        EXPECT_EQ(changed.a->get("FUTUREKEY0", v) == resultOk, std::string(c.key) == "FUTUREKEY0");
     }
 }
 
@@ -649,12 +741,15 @@ TEST(CashAttributes, AHostileSetLoadsWithoutHarm)
     EXPECT_STREQ(back.dev.headphoneAssign[0], "");
     EXPECT_EQ(back.dev.reverbType, 0);
     EXPECT_EQ(back.dev.headphoneIndex[1], 0);
-    ASSERT_EQ(back.dev.inputBuses.size(), 1u);  // bus 1 refused
+    // Bus 1 with the ports it names, its entries kept as they are.
+    ASSERT_EQ(back.dev.inputBuses.size(), 2u);
+    EXPECT_EQ(back.dev.inputBuses[1]->portCount, 2);
+    EXPECT_EQ(back.untakenBuses, (std::vector<int32>{0, 1}));
     const tagCustomPaneCash& b0 = *back.dev.inputBuses[0];
     EXPECT_STREQ(b0.morphTableName, "");
     for (uint8 x : b0.morphPresets)
         ASSERT_EQ(x, 0);
-    EXPECT_EQ(log.size(), 7u);
+    EXPECT_EQ(log.size(), 6u);
     for (const std::string& l : log)
         EXPECT_EQ(l.rfind("project settings: ", 0), 0u) << l;
 

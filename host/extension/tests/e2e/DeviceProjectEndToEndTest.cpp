@@ -20,7 +20,9 @@
 #include <csignal>
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <sstream>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -94,6 +96,29 @@ protected:
         return finish(p);
     }
     bool windowShown(const QString& title) { return !x->findWindow(title).isEmpty(); }
+};
+
+// A busy loop on every core while it lives.
+class CpuHogs {
+public:
+    CpuHogs()
+    {
+        for (int i = QThread::idealThreadCount(); i > 0; --i) {
+            hogs.emplace_back(new QProcess);
+            hogs.back()->start("/bin/sh", {"-c", "while :; do :; done"});
+            hogs.back()->waitForStarted(5000);
+        }
+    }
+    ~CpuHogs()
+    {
+        for (auto& h : hogs) {
+            h->kill();
+            h->waitForFinished(5000);
+        }
+    }
+
+private:
+    std::vector<std::unique_ptr<QProcess>> hogs;
 };
 
 // Lines of text holding what.
@@ -372,6 +397,8 @@ TEST_F(DeviceProject, AProjectOpenedAndLeftAloneLeavesNoCopyOnSigterm)
         {"a spot table cut short", replaced("b\tMORPHPRST00\t", "b\tMORPHPRST00\t46424c44")},
         {"a mistyped input count", replaced("i\tPNNUMS0\t", "s\tPNNUMS0\tx")},
     };
+    // The recall's own writes are no edit however late they come back.
+    CpuHogs hogs;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_NE(c.text, whole);
@@ -385,10 +412,9 @@ TEST_F(DeviceProject, AProjectOpenedAndLeftAloneLeavesNoCopyOnSigterm)
         QProcess host;
         ASSERT_TRUE(startHeadless(host, "answer-alert 2 checked\nselect-audio-device \"Ostrel ZQ640\"\n"
                                         "open-project \"" + file + "\"\nwait-track-pane \"Audio 1\" 120\nwait 120\n"));
-        // Recalled (the stored strip, or the device's own for the mistyped
-        // count), settled, and past the edit checks that follow a recall.
-        EXPECT_TRUE(devsim::waitUntil([&] { return sim->get(ChFxInsPostPatch, 0) != 0; }, 60000) ||
-                    std::string(c.what) == "a mistyped input count");
+        // Recalled (the stored strip, whatever the count says), settled, and
+        // past the edit checks that follow a recall.
+        EXPECT_TRUE(devsim::waitUntil([&] { return sim->get(ChFxInsPostPatch, 0) != 0; }, 60000));
         EXPECT_TRUE(devsim::trafficSettles(*sim));
         QThread::msleep(6000);
         ::kill(pid_t(host.processId()), SIGTERM);
@@ -398,6 +424,47 @@ TEST_F(DeviceProject, AProjectOpenedAndLeftAloneLeavesNoCopyOnSigterm)
         EXPECT_EQ(entries.entryList(QDir::Files).size(), 1) << out;
         EXPECT_EQ(fileText(file), c.text);
     }
+}
+
+// A project holding a reverb time of 23, opened: the reverb time turned on
+// the front panel a second after the recall has given the device 23 is an
+// edit, and SIGTERM writes it into a copy of unsaved changes.
+TEST_F(DeviceProject, AnEditRightAfterTheRecallIsKeptInACopyOnSigterm)
+{
+    const std::string saved = dir.file("song.stv");
+    ASSERT_FALSE(runHeadless(std::string(kStart) + "wait 2\nsave \"" + saved + "\"\nquit\n").empty());
+    std::string text = fileText(saved);
+    // A diffusion of 7 is the project's only: the recall has reached the
+    // device once it holds it.
+    for (const auto& entry : {std::make_pair("RTIME0", "23"), std::make_pair("RVDIFF0", "7")}) {
+        const size_t at = text.find(std::string("i\t") + entry.first + "\t");
+        ASSERT_NE(at, std::string::npos) << text;
+        text.replace(at, text.find('\n', at) - at, std::string("i\t") + entry.first + "\t" + entry.second);
+    }
+    const std::string folder = dir.file("kept");
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+    const std::string file = folder + "/kept.stv";
+    std::ofstream(file) << text;
+    ASSERT_TRUE(sim->ctl("set " + std::to_string(FxRevDiff) + " 0 3").ok);
+    EXPECT_TRUE(devsim::trafficSettles(*sim));
+
+    QProcess host;
+    ASSERT_TRUE(startHeadless(host, "answer-alert 2 checked\nselect-audio-device \"Ostrel ZQ640\"\n"
+                                    "open-project \"" + file + "\"\nwait-track-pane \"Audio 1\" 120\nwait 120\n"));
+    const bool recalled = devsim::waitUntil([&] { return sim->get(FxRevDiff, 0) == 7; }, 60000);
+    if (!recalled)
+        ::kill(pid_t(host.processId()), SIGTERM);
+    ASSERT_TRUE(recalled) << finish(host) << sim->text("log");
+    EXPECT_EQ(sim->get(FxRevTime, 0), 23u);
+    QThread::msleep(1000);
+    ASSERT_TRUE(sim->ctl("set " + std::to_string(FxRevTime) + " 0 40").ok);
+    QThread::msleep(4000);
+    ::kill(pid_t(host.processId()), SIGTERM);
+    const std::string out = finish(host);
+    EXPECT_NE(out.find("unsaved changes"), std::string::npos) << out << sim->text("log");
+    const std::string copy = folder + "/kept (unsaved changes).stv";
+    EXPECT_EQ(exttest::readStoredSet(copy)["RTIME0"], "40") << out;
+    EXPECT_EQ(fileText(file), text);
 }
 
 // The cable pulled, Tracks > Remove Track "Audio 1" (the script's
@@ -498,52 +565,78 @@ TEST_F(DeviceProject, AStereoTrackMovedAwayAndBackGivesItsInputsPairingBack)
     EXPECT_EQ(sim->get(ChPairOnf, 3), 0u);
 }
 
-// A project whose input count is text or out of range, opened and saved at
-// once: said once in an alert, the device's own insert on an input of no
-// track stays, and the file saved is the one a missing count gives, byte
-// for byte (the host's start project comes before it).
-TEST_F(DeviceProject, AMistypedInputCountTakesNothingAway)
+// A one-input project with its strip, an entry of its set missing or
+// mistyped, opened directly and saved once it has settled: the entries the
+// reader cannot take are said in one alert, nothing the file holds is taken
+// away, the stored strip reaches the device unless its insert point is what
+// was not taken, and the file saved is the one opened, byte for byte (a key
+// of a later version included).
+TEST_F(DeviceProject, WhatTheReaderCannotTakeIsSavedAsTheFileHeldIt)
 {
     const std::string saved = dir.file("song.stv");
     ASSERT_FALSE(runHeadless(std::string(kStart) + "set-track-pane \"Audio 1\" insertMode 1\nwait 2\nsave \"" + saved +
                              "\"\nquit\n")
                      .empty());
     const std::string whole = fileText(saved);
-    const size_t at = whole.find("    i\tPNNUMS0\t");
-    ASSERT_NE(at, std::string::npos) << whole;
-    const size_t end = whole.find('\n', at) + 1;
+    ASSERT_NE(whole.find("i\tIPOINT0-0\t1\n"), std::string::npos) << whole;
+    // The text with the line of the set that starts with head replaced
+    // (empty: deleted), or a line added after it (head ending in a newline).
+    auto edited = [&whole](const std::string& head, const std::string& line) {
+        std::string text = whole;
+        const size_t at = text.find("\t" + head);
+        if (at == std::string::npos)
+            return std::string();
+        const size_t start = text.rfind('\n', at) + 1;
+        const size_t end = text.find('\n', at) + 1;
+        if (line.empty())
+            text.erase(start, end - start);
+        else if (line[0] == '+')
+            text.insert(end, text.substr(start, text.find_first_not_of(' ', start) - start) + line.substr(1) + "\n");
+        else
+            text.replace(start, end - start, text.substr(start, text.find_first_not_of(' ', start) - start) + line + "\n");
+        return text;
+    };
     const struct {
         const char* what;
-        std::string line;
-    } cases[] = {{"missing", ""}, {"text", "    s\tPNNUMS0\tx\n"}, {"out of range", "    i\tPNNUMS0\t99999999999\n"}};
-    std::string missingSaved;
+        std::string text;
+        bool alert;
+        bool strip;  // the stored strip reaches the device
+    } cases[] = {
+        {"nothing", whole, false, true},
+        {"a key of a later version", edited("MORPHPRST00\t", "+i\tFUTUREKEY0\t5"), false, true},
+        {"the input count as text", edited("PNNUMS0\t", "s\tPNNUMS0\tx"), true, true},
+        {"the input count out of range", edited("PNNUMS0\t", "i\tPNNUMS0\t99999999999"), true, true},
+        {"the input count deleted", edited("PNNUMS0\t", ""), true, true},
+        {"the section count as text", edited("NUMS\t", "s\tNUMS\tx"), true, true},
+        {"the section count 0", edited("NUMS\t", "i\tNUMS\t0"), true, true},
+        {"the section count deleted", edited("NUMS\t", ""), true, true},
+        {"the port count as text", edited("PNUMS0-0\t", "s\tPNUMS0-0\tx"), true, true},
+        {"the port count out of range", edited("PNUMS0-0\t", "i\tPNUMS0-0\t3"), true, true},
+        {"the port count below its port names", edited("PNUMS0-0\t", "i\tPNUMS0-0\t1"), true, true},
+        {"the port count deleted", edited("PNUMS0-0\t", ""), true, true},
+        {"an insert point out of range", edited("IPOINT0-0\t", "i\tIPOINT0-0\t9"), true, false},
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::string file = dir.file("typo.stv");
-        const std::string again = dir.file("again.stv");
-        std::ofstream(file) << whole.substr(0, at) + c.line + whole.substr(end);
-        const std::string ready = dir.file("ready.stv");
-        std::remove(again.c_str());
-        std::remove(ready.c_str());
-        QProcess host;
-        ASSERT_TRUE(startHeadless(host, std::string(kStart) + "save \"" + ready + "\"\nwait 4\n"
-                                        "open-project \"" + file + "\"\nwait-track-pane \"Audio 1\" 120\n"
-                                        "wait 6\nsave \"" + again + "\"\nwait 6\nquit\n"));
-        // Past the interface's defaults, an insert of the device's own on an
-        // input of no track; it is there while the host runs (quitting
-        // gives every insert back).
-        EXPECT_TRUE(devsim::waitUntil([&] { return !fileText(ready).empty(); }, 120000));
-        ASSERT_TRUE(sim->ctl("set " + std::to_string(ChFxInsPostPatch) + " 6 3").ok);
-        EXPECT_TRUE(devsim::waitUntil([&] { return !fileText(again).empty(); }, 120000));
-        EXPECT_NE(sim->get(ChFxInsPostPatch, 6), 0u) << "the device's own insert";
-        const std::string out = finish(host);
+        ASSERT_FALSE(c.text.empty());
+        const std::string folder = dir.file(std::string("case-") + std::to_string(&c - cases));
+        ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+        const std::string file = folder + "/song.stv";
+        const std::string again = folder + "/again.stv";
+        std::ofstream(file) << c.text;
+        // The device without the strip.
+        ASSERT_TRUE(sim->ctl("set " + std::to_string(ChFxInsPostPatch) + " 0 0").ok);
         EXPECT_TRUE(devsim::trafficSettles(*sim));
-        EXPECT_EQ(linesWith(out, "alert \""), c.line.empty() ? 0 : 1) << out;
-        EXPECT_EQ(linesWith(out, "alert \"This project's hardware settings"), c.line.empty() ? 0 : 1) << out;
-        if (c.line.empty())
-            missingSaved = fileText(again);
-        else
-            EXPECT_EQ(fileText(again), missingSaved);
+        QProcess host;
+        ASSERT_TRUE(startHeadless(host, "answer-alert 2 checked\nselect-audio-device \"Ostrel ZQ640\"\n"
+                                        "open-project \"" + file + "\"\nwait-track-pane \"Audio 1\" 120\n"
+                                        "wait 8\nsave \"" + again + "\"\nwait 2\nquit\n"));
+        EXPECT_TRUE(devsim::waitUntil([&] { return !fileText(again).empty(); }, 120000));
+        EXPECT_EQ(sim->get(ChFxInsPostPatch, 0) != 0, c.strip);
+        const std::string out = finish(host);
+        EXPECT_EQ(linesWith(out, "alert \""), c.alert ? 1 : 0) << out;
+        EXPECT_EQ(linesWith(out, "alert \"This project's hardware settings"), c.alert ? 1 : 0) << out;
+        EXPECT_EQ(fileText(again), c.text);
     }
 }
 

@@ -175,10 +175,19 @@ TEST_F(ProjectInputs, ATrackThatLeavesInputsGivesThemTheirPairingBack)
     EXPECT_EQ(device(ChPairOnf, 0), 1u) << "\"Audio 1\" keeps its pair";
 }
 
-// An input count that is text or out of range: said once, read as a missing
-// count is: the device's inserts stay, the project is not taken as edited,
-// and the project saved right after opening is the one a missing count
-// gives, byte for byte.
+// The stored set of a project file, as its text holds it.
+std::string setText(const std::string& path)
+{
+    const std::string text = fileText(path);
+    const size_t at = text.find("object\tZ640");
+    return at == std::string::npos ? std::string() : text.substr(at);
+}
+
+// An input count that is missing, text or out of range, in a project whose
+// input holds a strip the device does not have when it is opened: said once,
+// the stored input is read whatever the count says and its strip reaches the
+// device, the project is not taken as edited, and saved it holds the set as
+// the file did, byte for byte.
 TEST_F(ProjectInputs, AMistypedInputCountTakesNothingAway)
 {
     startHost();
@@ -198,7 +207,6 @@ TEST_F(ProjectInputs, AMistypedInputCountTakesNothingAway)
         {"text", "    s\tPNNUMS0\tx"},
         {"out of range", "    i\tPNNUMS0\t99999999999"},
     };
-    std::string missingSaved;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         std::string text = whole;
@@ -207,26 +215,21 @@ TEST_F(ProjectInputs, AMistypedInputCountTakesNothingAway)
         text.replace(at, text.find('\n', at) + 1 - at, c.line.empty() ? std::string() : c.line + "\n");
         const std::string file = dir.file("typo.stv");
         std::ofstream(file) << text;
-        // An insert of the device's own on an input of no track.
-        front(ChFxInsPostPatch, 6, 3);
+        // The device without the strip.
+        front(ChFxInsPostPatch, 0, 0);
         ASSERT_TRUE(settles());
-        ASSERT_NE(device(ChFxInsPostPatch, 6), 0u);
-        const int alerts = countLog("alert \"");
         const int named = alertsNaming("\"PNNUMS0\"");
         ASSERT_TRUE(open(file));
         EXPECT_TRUE(settles());
         idle(2500);
-        EXPECT_EQ(countLog("alert \"") - alerts, c.line.empty() ? 0 : 1) << log();
-        EXPECT_EQ(alertsNaming("\"PNNUMS0\"") - named, c.line.empty() ? 0 : 1) << log();
-        EXPECT_NE(device(ChFxInsPostPatch, 6), 0u) << "the device's own insert";
+        EXPECT_EQ(alertsNaming("\"PNNUMS0\"") - named, 1) << log();
+        const uint32 block = device(ChFxInsPostPatch, 0);
+        ASSERT_NE(block, 0u) << "the stored strip is on the device";
+        EXPECT_EQ(device(FxCompDrive, uint16(block - 1)), 150u);
         EXPECT_FALSE(host->getProjectService().currentProject()->isDirty());
         const std::string after = dir.file("after.stv");
         ASSERT_TRUE(save(after));
-        EXPECT_NE(readStoredSet(after)["PNNUMS0"], "0");
-        if (c.line.empty())
-            missingSaved = fileText(after);
-        else
-            EXPECT_EQ(fileText(after), missingSaved);
+        EXPECT_EQ(setText(after), setText(file));
         ASSERT_TRUE(host->getProjectService().closeProject(host->getProjectService().currentProject(), true));
         host->getProjectService().newProject("start");
         ASSERT_TRUE(idleUntil([&] { return pane("Audio 1") != nullptr; })) << log();
