@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -40,13 +41,45 @@ bool askedForHelp(int argc, char** argv)
     return false;
 }
 
-// An option left after Qt took its own is not the application's.
-QString unknownOption(const QStringList& arguments)
+// Qt's own options, as QGuiApplication, QApplication and the X11 platform
+// take them (also with "--"); those of the first list take the next
+// argument as their value, those of the second may give it after "=".
+const char* const kQtValueOptions[] = {"platform", "platformpluginpath", "platformtheme", "plugin", "qwindowgeometry",
+                                       "geometry", "qwindowtitle", "title", "qwindowicon", "icon", "session",
+                                       "style", "stylesheet", "display", "name", "visual"};
+const char* const kQtJoinedOptions[] = {"style", "stylesheet", "qmljsdebugger"};
+const char* const kQtFlags[] = {"reverse", "widgetcount", "nograb", "dograb", "sync", "testability"};
+
+template <size_t N>
+bool listed(const char* const (&names)[N], const std::string& name)
 {
-    for (int i = 1; i < arguments.size(); ++i)
-        if (arguments[i].startsWith('-'))
-            return arguments[i];
-    return QString();
+    for (const char* n : names)
+        if (name == n)
+            return true;
+    return false;
+}
+
+// The first option that is neither Qt's nor the application's, read before
+// anything is made (making the application object needs a display); "" when
+// there is none.
+std::string unknownOption(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg.empty() || arg[0] != '-')
+            continue;
+        std::string name = arg.substr(arg.compare(0, 2, "--") == 0 ? 2 : 1);
+        const size_t equals = name.find('=');
+        if (equals != std::string::npos) {
+            if (!listed(kQtJoinedOptions, name.substr(0, equals)))
+                return arg;
+        } else if (listed(kQtValueOptions, name)) {
+            ++i;
+        } else if (!listed(kQtFlags, name)) {
+            return arg;
+        }
+    }
+    return std::string();
 }
 
 int run(int argc, char** argv)
@@ -60,14 +93,14 @@ int run(int argc, char** argv)
                     kSynopsis);
         return 0;
     }
-    ZQInitResources();
-    MyApp app(argc, argv);
-    const QString unknown = unknownOption(app.arguments());
-    if (!unknown.isEmpty()) {
+    const std::string unknown = unknownOption(argc, argv);
+    if (!unknown.empty()) {
         std::fprintf(stderr, "mixDeck ZQ640: unknown option %s\n%sTry 'mixDeck ZQ640 --help' for more.\n",
-                     qPrintable(unknown), kSynopsis);
+                     unknown.c_str(), kSynopsis);
         return 2;
     }
+    ZQInitResources();
+    MyApp app(argc, argv);
     // A quit asked for while the window is being made is taken once the
     // event loop runs.
     QuitRequest quit;

@@ -213,6 +213,14 @@ void printParameters(PluginInstance& plugin, std::ostream& out)
 int runPlugin(const RunOptions& o, std::ostream& out, std::ostream& err, EditorWindowRunner windowRunner)
 {
     std::string error;
+    // Input and output go through block by block: an hour at a high rate
+    // needs no more memory than a block. An input that cannot be read is
+    // refused before any module is loaded.
+    WavReader input;
+    if (!o.input.empty() && !input.open(o.input, error)) {
+        err << "qpx3host: " << error << "\n";
+        return 1;
+    }
     // Loaded first and released last: the plug-in may use their classes.
     std::vector<std::unique_ptr<Module>> services;
     for (const std::string& path : o.withModules) {
@@ -239,13 +247,6 @@ int runPlugin(const RunOptions& o, std::ostream& out, std::ostream& err, EditorW
     }
     out << "processor: \"" << processorClass->name << "\" " << idText(processorClass->cid) << "\n";
 
-    // Input and output go through block by block: an hour at a high rate
-    // needs no more memory than a block.
-    WavReader input;
-    if (!o.input.empty() && !input.open(o.input, error)) {
-        err << "qpx3host: " << error << "\n";
-        return 1;
-    }
     const double rate = o.rate > 0 ? o.rate : (!o.input.empty() ? input.sampleRate() : 44100.0);
     std::vector<int32> ins = plugin->audioInputChannels();
     std::vector<int32> outs = plugin->audioOutputChannels();

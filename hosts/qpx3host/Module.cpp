@@ -65,6 +65,12 @@ std::unique_ptr<Module> Module::load(const std::string& modulePath, std::string&
             return nullptr;
         }
     }
+    // dlopen would wait on a FIFO for a writer.
+    struct stat st;
+    if (::stat(executable.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        error = "cannot load " + executable + ": not a regular file";
+        return nullptr;
+    }
     module->handle = dlopen(executable.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!module->handle) {
         const char* reason = dlerror();

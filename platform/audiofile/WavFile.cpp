@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace audiofile {
@@ -60,15 +62,33 @@ WavReader::~WavReader()
 {
     if (file)
         sf_close(file);
+    if (fd >= 0)
+        ::close(fd);
 }
 
 bool WavReader::open(const std::string& path, std::string& error)
 {
-    SF_INFO info{};
-    errno = 0;
-    file = sf_open(path.c_str(), SFM_READ, &info);
-    if (!file) {
+    // Only a regular file, opened without waiting (a FIFO has no writer).
+    fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
         error = systemError("cannot read", path);
+        return false;
+    }
+    struct stat st {};
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        error = S_ISREG(st.st_mode) ? systemError("cannot read", path) : "cannot read " + path + ": not a regular file";
+        ::close(fd);
+        fd = -1;
+        return false;
+    }
+    SF_INFO info{};
+    file = sf_open_fd(fd, SFM_READ, &info, SF_FALSE);
+    if (!file) {
+        // The file is there and readable: what libsndfile refused is its content.
+        error = "cannot read " + path + ": not a WAVE file (" + sf_strerror(nullptr) + ")";
+        ::close(fd);
+        fd = -1;
         return false;
     }
     const int container = info.format & SF_FORMAT_TYPEMASK;

@@ -58,6 +58,7 @@ private:
     WavReader(const WavReader&) = delete;
     WavReader& operator=(const WavReader&) = delete;
     ::sf_private_tag* file = nullptr;
+    int fd = -1;  // the file's, given to libsndfile without its closing it
     double rate = 0;
     int channelCount = 0;
     long frameCount = 0;

@@ -1,21 +1,21 @@
 #include "CFPlugIn.h"
 #include "Manifest.h"
+#include "SafeFile.h"
 
 #include <dlfcn.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <array>
 #include <atomic>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <mutex>
-#include <sstream>
 #include <unordered_set>
 #include <vector>
 
@@ -136,16 +136,8 @@ void refuse(const std::string& path, const std::string& why, bool loud)
         std::fprintf(stderr, "plug-in service: %s\n", tLastError.c_str());
 }
 
-bool readFile(const std::string& path, std::string& out)
-{
-    std::ifstream f(path, std::ios::binary);
-    if (!f)
-        return false;
-    std::ostringstream s;
-    s << f.rdbuf();
-    out = s.str();
-    return true;
-}
+// A manifest is a few lines; anything else at its name is not waited on.
+constexpr size_t kMaxManifestBytes = size_t(64) << 10;
 
 __CFBundle* loadBundle(const std::string& folder)
 {
@@ -163,9 +155,14 @@ __CFBundle* loadBundle(const std::string& folder)
         known->second->rc++;
         return known->second;
     }
-    std::string info;
-    if (!readFile(path + "/Contents/Info", info)) {
-        refuse(path, "not a bundle (no Contents/Info)", false);
+    std::string info, why;
+    if (!safefile::readRegularFile(path + "/Contents/Info", kMaxManifestBytes, info, why)) {
+        // A folder without a manifest is simply no bundle; one whose manifest
+        // is not a file to read (a FIFO, a device, too large) is refused aloud.
+        if (errno == ENOENT || errno == ENOTDIR)
+            refuse(path, "not a bundle (no Contents/Info)", false);
+        else
+            refuse(path, "Contents/Info: " + why, true);
         return nullptr;
     }
     BundleManifest manifest;
@@ -178,6 +175,11 @@ __CFBundle* loadBundle(const std::string& folder)
     struct stat st;
     if (stat(so.c_str(), &st) != 0) {
         refuse(path, "missing executable " + so, true);
+        return nullptr;
+    }
+    // dlopen would wait on a FIFO for a writer.
+    if (!S_ISREG(st.st_mode)) {
+        refuse(path, "executable " + so + ": not a regular file", true);
         return nullptr;
     }
     void* handle = dlopen(so.c_str(), RTLD_NOW | RTLD_LOCAL);

@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include <sys/stat.h>
+
 namespace {
 
 std::string testBundlePath()
@@ -163,6 +165,12 @@ TEST(PlugInServiceRefusal, BrokenBundlesAreRefusedWithAReason)
     dir.write("GarbageExecutable.bundle/Contents/Linux/Broken.so", "this is not an ELF file");
     dir.write("MissingSymbol.bundle/Contents/Info", info + factory);
     dir.write("MissingSymbol.bundle/Contents/Linux/Broken.so", readTextFile(goodSo));
+    // Names nobody writes to: a reader that opens them waits for ever.
+    dir.write("FifoManifest.bundle/Contents/Resources/readme.txt", "x");
+    ASSERT_EQ(0, ::mkfifo((dir / "FifoManifest.bundle/Contents/Info").c_str(), 0600));
+    dir.write("FifoExecutable.bundle/Contents/Info", info);
+    dir.write("FifoExecutable.bundle/Contents/Linux/readme.txt", "x");
+    ASSERT_EQ(0, ::mkfifo((dir / "FifoExecutable.bundle/Contents/Linux/Broken.so").c_str(), 0600));
 
     const struct {
         const char* folder;
@@ -174,6 +182,8 @@ TEST(PlugInServiceRefusal, BrokenBundlesAreRefusedWithAReason)
         {"NoExecutable.bundle", "missing executable"},
         {"GarbageExecutable.bundle", "cannot load executable"},
         {"MissingSymbol.bundle", "NoSuchFunction not exported"},
+        {"FifoManifest.bundle", "Contents/Info: not a regular file"},
+        {"FifoExecutable.bundle", "Broken.so: not a regular file"},
     };
     for (auto& c : cases) {
         EXPECT_EQ(load(dir / c.folder), nullptr) << c.folder;

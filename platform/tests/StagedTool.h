@@ -17,7 +17,9 @@ struct ToolRun {
 
 inline ToolRun runStagedTool(const std::string& program, const std::vector<std::string>& args)
 {
-    std::string command = "'" + envOr("ZQ640_STAGE_DIR", "stage") + "/bin/" + program + "'";
+    // A program that waits on something is ended (status 124) instead of
+    // holding up the test.
+    std::string command = "timeout -k 5 120 '" + envOr("ZQ640_STAGE_DIR", "stage") + "/bin/" + program + "'";
     for (const std::string& a : args)
         command += " '" + a + "'";
     FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");

@@ -221,26 +221,39 @@ ControlReply fault(ControlTarget& t, const std::vector<std::string>& w)
     long long n = 1;
     if (what.empty())
         return done(shaper.describe() + " " + writes.describe());
-    if (what == "split" && w.size() == 3 && number(w[2], 0, 1 << 20, &n)) {
+    static const char kUsage[] =
+        "fault [split N | garbage on|off | truncate | checksum | write-fail [N] | write-hang [N] |\n"
+        "       unplug-mid-write | clear]";
+    // A known fault with a wrong value is told what it takes.
+    const bool bare = w.size() == 2;
+    const bool counted = w.size() == 3 && number(w[2], 0, 1 << 20, &n);
+    if (what == "split") {
+        if (!counted)
+            return wrong("fault split needs N, the largest piece in bytes (0..1048576; 0: off)", kUsage);
         shaper.setSplit(static_cast<size_t>(n));
-    } else if (what == "garbage" && w.size() == 3 && (w[2] == "on" || w[2] == "off")) {
+    } else if (what == "garbage") {
+        if (w.size() != 3 || (w[2] != "on" && w[2] != "off"))
+            return wrong("fault garbage needs on or off", kUsage);
         shaper.setGarbage(w[2] == "on");
-    } else if (what == "truncate" && w.size() == 2) {
-        shaper.truncateNext();
-    } else if (what == "checksum" && w.size() == 2) {
-        shaper.corruptNextDump();
-    } else if ((what == "write-fail" || what == "write-hang") &&
-               (w.size() == 2 || (w.size() == 3 && number(w[2], 0, 1 << 20, &n)))) {
+    } else if (what == "write-fail" || what == "write-hang") {
+        if (!bare && !counted)
+            return wrong("fault " + what + " takes at most N, a number of writes (0..1048576)", kUsage);
         (what == "write-fail" ? writes.fail : writes.hang) = static_cast<int>(n);
-    } else if (what == "unplug-mid-write" && w.size() == 2) {
-        writes.unplugMidWrite = true;
-    } else if (what == "clear" && w.size() == 2) {
-        shaper.clear();
-        writes = WriteFaults();
+    } else if (what == "truncate" || what == "checksum" || what == "unplug-mid-write" || what == "clear") {
+        if (!bare)
+            return wrong("fault " + what + " takes no value", kUsage);
+        if (what == "truncate")
+            shaper.truncateNext();
+        else if (what == "checksum")
+            shaper.corruptNextDump();
+        else if (what == "unplug-mid-write")
+            writes.unplugMidWrite = true;
+        else {
+            shaper.clear();
+            writes = WriteFaults();
+        }
     } else {
-        return wrong("unknown fault; see `help`",
-                     "fault [split N | garbage on|off | truncate | checksum | write-fail [N] | write-hang [N] |\n"
-                     "       unplug-mid-write | clear]");
+        return wrong("unknown fault " + what + "; see `help`", kUsage);
     }
     t.trafficLog().add(t.now(), TrafficLog::kEvent, "fault armed: " + shaper.describe() + " " + writes.describe());
     return done();

@@ -1,5 +1,7 @@
 #include "MacEventImp.h"
 
+#include "HandoverFolder.h"
+
 #include <cerrno>
 #include <cstdio>
 
@@ -12,7 +14,8 @@ int CMacEventImp::Create(const char* name, int /*initialState*/)
 {
     int error = 0;
     const int made = mSem.Create(name, 0, &error);
-    if (error)
+    // With no folder for the hand-over that was said once already.
+    if (error && XJFolder::Fd() >= 0)
         std::fprintf(stderr, "sem_open() was failed. (err=%d)\n", error);
     return made;
 }

@@ -208,6 +208,15 @@ TEST_F(HandoverAcrossLogins, ProgramsStartedOnEitherSideOfTheRuntimeFolderComing
 
 // A program run as a user whose folder another user controls, or is open
 // to others or a link, says so and does not use the hand-over.
+// The first line a peer said so far that holds part; "" when none.
+std::string saidOf(const Peer& peer, const std::string& part)
+{
+    for (const std::string& line : peer.lines())
+        if (line.find(part) != std::string::npos)
+            return line;
+    return std::string();
+}
+
 TEST_F(HandoverFolder, AProgramRefusesAFolderItCannotTrustWithAMessage)
 {
     if (geteuid() != 0)
@@ -239,6 +248,7 @@ TEST_F(HandoverFolder, AProgramRefusesAFolderItCannotTrustWithAMessage)
         EXPECT_NE(said.find(c.said), std::string::npos) << said;
         EXPECT_NE(low.expect("low: the hand-over cannot be used"), "");
         EXPECT_EQ(low.wait(), 1);
+        EXPECT_EQ(saidOf(low, "sem_open"), "") << "the refusal is said once";
     }
     // Without a runtime folder of its own and without a home folder, a
     // user's program has no folder, whatever its environment says.
@@ -251,6 +261,7 @@ TEST_F(HandoverFolder, AProgramRefusesAFolderItCannotTrustWithAMessage)
     EXPECT_NE(said.find("no folder for the hand-over"), std::string::npos) << said;
     EXPECT_NE(high.expect("high: the hand-over cannot be used"), "");
     EXPECT_EQ(high.wait(), 1);
+    EXPECT_EQ(saidOf(high, "sem_open"), "") << "the refusal is said once";
     struct stat st {};
     EXPECT_NE(lstat(user.handoverFolder().c_str(), &st), 0) << "nothing made in a runtime folder open to others";
 }

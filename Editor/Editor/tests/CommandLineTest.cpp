@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
@@ -45,9 +46,9 @@ Outcome run(const QString& program, const QStringList& args, const QString& sock
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime.path()));
-    // The mixer makes its application object before it reads its own
-    // arguments: no display is needed for that.
-    env.insert("QT_QPA_PLATFORM", "offscreen");
+    // No display: a program reads its arguments before it needs one.
+    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+        env.remove(name);
     if (!socket.isEmpty())
         env.insert("ZQ640_DEVSIM_SOCKET", socket);
     p.setProcessEnvironment(env);
@@ -90,18 +91,19 @@ const std::vector<Tool>& tools()
           {"run", "m.bundle", "--bogus", "1"}}},
         {"stavio-host", {}, {"--modules", "--plugins", "--project", "--script", "--pool", "--name", "--version",
                              "--headless", "--stay"},
-         {{}, {"--modules"}, {"--modules", "m", "--bogus"}, {"stray"}}},
+         {{}, {"--modules"}, {"--modules", "m", "--bogus"}, {"stray"}, {"--modules", "/no/such/folder", "--headless"}}},
         {"zq640-devsim", {}, {"--socket", "--rate", "--unplugged", "--seed", "--writes-kept", "ctl"},
          {{"--bogus"}, {"--rate", "12345"}, {"--seed"}, {"--seed", "x"}, {"--writes-kept", "0"}, {"stray"}}},
         {"zq640-devsim", {"ctl"}, {"--socket", "status", "plug", "unplug", "rate", "set", "get", "meter", "image", "log",
                                    "writes", "fault", "stop", "help"},
          {{"ctl"}, {"ctl", "--socket"}}},
         {"dodevaz-wav", {}, {"IN.wav", "OUT.wav", "NAME=VALUE", "list", "ratio", "knee"},
-         {{}, {"in.wav"}, {"--bogus", "a.wav", "b.wav"}, {"a.wav", "b.wav", "ratio"}, {"a.wav", "b.wav", "drive=11"}}},
+         {{}, {"in.wav"}, {"--bogus"}, {"--bogus", "a.wav", "b.wav"}, {"a.wav", "b.wav", "ratio"},
+          {"a.wav", "b.wav", "drive=11"}}},
         {"aurel_ir_wav", {}, {"--type", "--program", "--rate", "--seconds", "FOLDER", "time", "mix"},
          {{}, {"--bogus", "dir"}, {"--rate", "5", "dir"}, {"--type"}, {"dir", "mix=x"}, {"a", "b"}}},
         {"aurel_calibrate", {}, {"OUTPUT.cpp"}, {{}, {"--bogus"}, {"a.cpp", "b.cpp"}}},
-        {"mixDeck ZQ640", {}, {"FILE.ZQ640"}, {{"--bogus"}}},
+        {"mixDeck ZQ640", {}, {"FILE.ZQ640"}, {{"--bogus"}, {"-platform", "offscreen", "-bogus"}}},
     };
     return kTools;
 }
@@ -151,6 +153,44 @@ TEST(CommandLine, AWrongArgumentGetsAShortUsageOnStandardErrorAndStatus2)
     }
 }
 
+// A refusal names what is wrong: the option, the folder that cannot be
+// read, the file that is no WAVE file.
+TEST(CommandLine, ARefusalSaysWhatIsWrong)
+{
+    TempDir dir;
+    dir.write("modules/readme", "no bundles");
+    dir.write("words.wav", "these are words, not sound\n");
+    const QString words = QString::fromStdString(dir / "words.wav");
+    const QString module = stage() + "/QPX3/ZQ640-DoDevaz_s.bundle";
+    const struct {
+        const char* program;
+        QStringList args;
+        int status;
+        QString says;  // a line of the error output starts with it
+    } cases[] = {
+        {"mixDeck ZQ640", {"--bogus"}, 2, "mixDeck ZQ640: unknown option --bogus"},
+        {"mixDeck ZQ640", {"-style", "fusion", "--bogus", "a.ZQ640"}, 2, "mixDeck ZQ640: unknown option --bogus"},
+        {"stavio-host", {"--modules", "/no/such/folder", "--headless"}, 2,
+         "stavio-host: cannot read module folder /no/such/folder: No such file or directory"},
+        {"stavio-host", {"--modules", QString::fromStdString(dir / "modules"), "--plugins", "/no/such/folder", "--headless"},
+         2, "stavio-host: cannot read plug-in folder /no/such/folder: No such file or directory"},
+        {"dodevaz-wav", {"--bogus"}, 2, "dodevaz-wav: unknown option --bogus"},
+        {"dodevaz-wav", {words, QString::fromStdString(dir / "out.wav")}, 1,
+         "dodevaz-wav: cannot read " + words + ": not a WAVE file"},
+        {"qpx3host", {"run", module, "--in", words, "--out", QString::fromStdString(dir / "out.wav")}, 1,
+         "qpx3host: cannot read " + words + ": not a WAVE file"},
+    };
+    for (const auto& c : cases) {
+        const Outcome r = run(c.program, c.args);
+        EXPECT_EQ(c.status, r.status) << show(c.program, c.args) << "\n" << r.err.toStdString();
+        bool said = false;
+        for (const QString& line : r.err.split('\n'))
+            said = said || line.startsWith(c.says);
+        EXPECT_TRUE(said) << show(c.program, c.args) << " said:\n" << r.err.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(dir / "out.wav"))) << show(c.program, c.args);
+    }
+}
+
 TEST(CommandLine, TheStageToolRefusesAFolderThatIsNotThere)
 {
     TempDir dir;
@@ -175,7 +215,8 @@ TEST(CommandLine, EveryControlCommandRefusesAWrongArgumentWithStatus2)
     const std::vector<QString> kWrong = {
         "status now", "plug in", "unplug now", "rate", "rate 12345", "rate fast", "set 16 3", "set 9999 0 1",
         "set 16 0 1 x", "get 16", "get 9999 0", "meter 99 100", "meter all 100 moving", "image", "image x",
-        "log x", "writes -1", "writes 1 2", "fault bogus", "fault split x", "stop now", "help me", "frobnicate",
+        "log x", "writes -1", "writes 1 2", "fault bogus", "fault split", "fault split x", "stop now", "help me",
+        "frobnicate",
     };
     for (const QString& command : kWrong) {
         const QStringList args = QStringList{"ctl"} + command.split(' ');
@@ -185,6 +226,9 @@ TEST(CommandLine, EveryControlCommandRefusesAWrongArgumentWithStatus2)
         EXPECT_TRUE(r.err.startsWith("zq640-devsim: ")) << r.err.toStdString();
         EXPECT_TRUE(r.err.contains("usage: ")) << show("zq640-devsim", args) << ":\n" << r.err.toStdString();
     }
+    // A known fault given no value is told the value it needs.
+    const Outcome split = run("zq640-devsim", {"ctl", "fault", "split"}, socket);
+    EXPECT_TRUE(split.err.startsWith("zq640-devsim: fault split needs N")) << split.err.toStdString();
     // What is right still works, and the device kept what was right.
     const Outcome set = run("zq640-devsim", {"ctl", "set", "16", "3", "90"}, socket);
     EXPECT_EQ(0, set.status) << set.err.toStdString();

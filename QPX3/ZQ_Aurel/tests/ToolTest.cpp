@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 namespace {
 
 bool contains(const std::string& text, const std::string& part)
@@ -50,7 +52,10 @@ TEST(AurelTools, HelpAndOneRuleForBadValues)
         {"aurel_calibrate", {}, 2, "one output file is needed"},
         {"aurel_calibrate", {"--fast"}, 2, "unknown option"},
         {"aurel_calibrate", {dir / "no/such/folder.cpp"}, 1, "No such file"},
+        // Refused at once, without waiting for a reader.
+        {"aurel_calibrate", {dir / "fifo.cpp"}, 1, "fifo.cpp: not a regular file"},
     };
+    ASSERT_EQ(0, ::mkfifo((dir / "fifo.cpp").c_str(), 0600));
     for (const auto& c : cases) {
         const ToolRun r = runStagedTool(c.program, c.args);
         std::string line = c.program;

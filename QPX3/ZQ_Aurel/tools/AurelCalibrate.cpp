@@ -7,12 +7,17 @@
 
 #include "Source/DMO/UpRevTbl.h"
 
+#include "SafeFile.h"
+
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <thread>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -79,11 +84,13 @@ int main(int argc, char** argv)
                      argc != 2 ? "one output file is needed" : "unknown option", kSynopsis);
         return 2;
     }
-    // Refused before minutes of measuring, not after.
-    if (FILE* probe = std::fopen(argv[1], "a")) {
-        std::fclose(probe);
-    } else {
-        std::fprintf(stderr, "aurel_calibrate: %s: %s\n", argv[1], std::strerror(errno));
+    // Refused before minutes of measuring, not after: the file is made (and
+    // what is at the name checked) now, and replaced whole at the end.
+    safefile::removeTemporariesOnSignals();
+    safefile::AtomicFile out;
+    std::string error;
+    if (!out.open(argv[1], error)) {
+        std::fprintf(stderr, "aurel_calibrate: %s\n", error.c_str());
         return 1;
     }
     static float result[kRevTypeCount][kRevRateBands][kRevTimeRows];
@@ -102,28 +109,38 @@ int main(int argc, char** argv)
     for (auto& t : workers)
         t.join();
 
-    FILE* f = std::fopen(argv[1], "w");
-    if (!f) {
-        std::perror(argv[1]);
-        return 1;
-    }
-    std::fprintf(f, "// Late-loop calibration of the Reverb Time rows; written by\n"
-                    "// tools/AurelCalibrate.cpp (see UpRevTbl.cpp for the design).\n"
-                    "#include \"UpRevTbl.h\"\n\n"
-                    "const float up_tRevCalib[kRevTypeCount][kRevRateBands][kRevTimeRows] = {\n");
+    std::string text = "// Late-loop calibration of the Reverb Time rows; written by\n"
+                       "// tools/AurelCalibrate.cpp (see UpRevTbl.cpp for the design).\n"
+                       "#include \"UpRevTbl.h\"\n\n"
+                       "const float up_tRevCalib[kRevTypeCount][kRevRateBands][kRevTimeRows] = {\n";
+    char value[64];
     for (int t = 0; t < kRevTypeCount; ++t) {
-        std::fprintf(f, "    {\n");
+        text += "    {\n";
         for (int b = 0; b < kRevRateBands; ++b) {
-            std::fprintf(f, "        // %u Hz\n        {", kRevRateBandRate[b]);
-            for (int r = 0; r < kRevTimeRows; ++r)
-                std::fprintf(f, "%s%.4ff", r ? (r % 10 ? ", " : ",\n         ") : "", double(result[t][b][r]));
-            std::fprintf(f, "},\n");
+            std::snprintf(value, sizeof value, "        // %u Hz\n        {", kRevRateBandRate[b]);
+            text += value;
+            for (int r = 0; r < kRevTimeRows; ++r) {
+                std::snprintf(value, sizeof value, "%s%.4ff", r ? (r % 10 ? ", " : ",\n         ") : "",
+                              double(result[t][b][r]));
+                text += value;
+            }
+            text += "},\n";
         }
-        std::fprintf(f, "    },\n");
+        text += "    },\n";
     }
-    std::fprintf(f, "};\n");
-    if (std::fclose(f) != 0) {
-        std::perror(argv[1]);
+    text += "};\n";
+    for (size_t done = 0; done < text.size();) {
+        const ssize_t n = ::write(out.fd(), text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            std::fprintf(stderr, "aurel_calibrate: cannot write %s: %s\n", argv[1], std::strerror(errno));
+            return 1;
+        }
+        done += size_t(n);
+    }
+    if (!out.commit(error)) {
+        std::fprintf(stderr, "aurel_calibrate: %s\n", error.c_str());
         return 1;
     }
     return 0;

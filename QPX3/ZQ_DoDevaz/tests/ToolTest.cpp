@@ -49,6 +49,33 @@ std::string noiseFile(const TempDir& dir)
     return path;
 }
 
+// A 16-bit mono WAVE file of dataBytes of silence that takes no disk: a
+// sparse file after its header.
+void sparseWave(const std::string& path, uint32_t dataBytes)
+{
+    auto le = [](std::string& s, uint32_t v, int n) {
+        for (int i = 0; i < n; ++i)
+            s += char((v >> (8 * i)) & 0xFF);
+    };
+    std::string header = "RIFF";
+    le(header, 36 + dataBytes, 4);
+    header += "WAVEfmt ";
+    le(header, 16, 4);
+    le(header, 1, 2);          // PCM
+    le(header, 1, 2);          // mono
+    le(header, 48000, 4);
+    le(header, 48000 * 2, 4);  // bytes per second
+    le(header, 2, 2);          // bytes per frame
+    le(header, 16, 2);
+    header += "data";
+    le(header, dataBytes, 4);
+    {
+        std::ofstream f(path, std::ios::binary);
+        f.write(header.data(), std::streamsize(header.size()));
+    }
+    ASSERT_EQ(0, ::truncate(path.c_str(), off_t(header.size()) + off_t(dataBytes)));
+}
+
 } // namespace
 
 TEST(DodevazWavTool, RefusesBadValuesOneWay)
@@ -58,7 +85,7 @@ TEST(DodevazWavTool, RefusesBadValuesOneWay)
     const struct {
         std::vector<std::string> args;
         int status;
-        const char* says;
+        std::string says;
     } cases[] = {
         {{}, 2, "an input and an output file are needed"},
         {{in}, 2, "usage"},
@@ -72,8 +99,15 @@ TEST(DodevazWavTool, RefusesBadValuesOneWay)
         {{in, out, "bypass=maybe"}, 2, "one of on, off"},
         {{in, out, "volume=3"}, 2, "is not NAME=VALUE"},
         {{in, out, "ratio"}, 2, "is not NAME=VALUE"},
-        {{dir / "none.wav", out}, 1, "none.wav"},
+        {{dir / "none.wav", out}, 1, "cannot read " + dir / "none.wav" + ": No such file or directory"},
+        {{"--bogus"}, 2, "unknown option --bogus"},
+        {{in, out, "--bogus"}, 2, "unknown option --bogus"},
+        {{dir / "text.wav", out}, 1, "cannot read " + dir / "text.wav" + ": not a WAVE file"},
+        // Refused at once, without waiting for a writer.
+        {{dir / "fifo.wav", out}, 1, "cannot read " + dir / "fifo.wav" + ": not a regular file"},
     };
+    dir.write("text.wav", "these are words, not sound\n");
+    ASSERT_EQ(0, ::mkfifo((dir / "fifo.wav").c_str(), 0600));
     for (const auto& c : cases) {
         const ToolRun r = tool(c.args);
         std::string line;
@@ -127,16 +161,16 @@ TEST(DodevazWavTool, ListedStartValuesAreTheOnesProcessingUses)
     EXPECT_EQ(a.channels, b.channels);
 }
 
-// Ended by Ctrl-C or kill while it writes (here: waiting on an input that
-// comes through a FIFO), the tool leaves no partial output behind and still
-// ends by that signal.
+// Ended by Ctrl-C or kill while it writes (here: an hour and a half of
+// silence, seen as soon as its output is begun), the tool leaves no partial
+// output behind and still ends by that signal.
 TEST(DodevazWavTool, ASignalLeavesNoPartialOutput)
 {
     for (int sig : {SIGTERM, SIGINT}) {
         TempDir dir;
-        const std::string wave = readTextFile(noiseFile(dir));
-        std::remove((dir / "in.wav").c_str());
-        ASSERT_EQ(0, ::mkfifo((dir / "in.wav").c_str(), 0600));
+        sparseWave(dir / "in.wav", 0x20000000u);
+        if (HasFatalFailure())
+            return;
 
         const std::string program = envOr("ZQ640_STAGE_DIR", "stage") + "/bin/dodevaz-wav";
         const std::string in = dir / "in.wav", out = dir / "out.wav";
@@ -154,9 +188,6 @@ TEST(DodevazWavTool, ASignalLeavesNoPartialOutput)
         ASSERT_EQ(0, posix_spawn(&pid, program.c_str(), nullptr, &attr, argv, environ));
         posix_spawnattr_destroy(&attr);
 
-        const int fifo = ::open(in.c_str(), O_WRONLY | O_CLOEXEC);  // waits for the tool
-        ASSERT_GE(fifo, 0);
-        ASSERT_EQ(65536, ::write(fifo, wave.data(), 65536));
         auto partial = [&] {
             bool found = false;
             if (DIR* d = ::opendir(dir.path().c_str())) {
@@ -174,7 +205,6 @@ TEST(DodevazWavTool, ASignalLeavesNoPartialOutput)
         ::kill(pid, sig);
         int status = 0;
         ASSERT_EQ(pid, ::waitpid(pid, &status, 0));
-        ::close(fifo);
         ASSERT_TRUE(WIFSIGNALED(status)) << sig << " " << status;
         EXPECT_EQ(sig, WTERMSIG(status));
         EXPECT_FALSE(partial()) << sig;
@@ -189,28 +219,9 @@ TEST(DodevazWavTool, RefusesAnOutputPastTheWaveLimitBeforeProcessing)
 {
     TempDir dir;
     const std::string in = dir / "huge.wav", out = dir / "out.wav";
-    const uint32_t dataBytes = 0xA0000000u;
-    auto le = [](std::string& s, uint32_t v, int n) {
-        for (int i = 0; i < n; ++i)
-            s += char((v >> (8 * i)) & 0xFF);
-    };
-    std::string header = "RIFF";
-    le(header, 36 + dataBytes, 4);
-    header += "WAVEfmt ";
-    le(header, 16, 4);
-    le(header, 1, 2);          // PCM
-    le(header, 1, 2);          // mono
-    le(header, 48000, 4);
-    le(header, 48000 * 2, 4);  // bytes per second
-    le(header, 2, 2);          // bytes per frame
-    le(header, 16, 2);
-    header += "data";
-    le(header, dataBytes, 4);
-    {
-        std::ofstream f(in, std::ios::binary);
-        f.write(header.data(), std::streamsize(header.size()));
-    }
-    ASSERT_EQ(0, ::truncate(in.c_str(), off_t(header.size()) + off_t(dataBytes)));
+    sparseWave(in, 0xA0000000u);
+    if (HasFatalFailure())
+        return;
 
     const ToolRun r = tool({in, out});
     EXPECT_EQ(1, r.status) << r.out;

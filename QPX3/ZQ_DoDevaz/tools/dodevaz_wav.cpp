@@ -205,12 +205,13 @@ int main(int argc, char** argv)
         printNames(storage);
         return finish(0);
     }
-    if (argc < 3)
-        return finish(usage("an input and an output file are needed"));
-    for (int i = 1; i < 3; ++i) {
+    // An option is named as what is wrong, wherever it stands.
+    for (int i = 1; i < argc; ++i) {
         if (argv[i][0] == '-')
             return finish(usage((std::string("unknown option ") + argv[i]).c_str()));
     }
+    if (argc < 3)
+        return finish(usage("an input and an output file are needed"));
 
     // Every value is checked before any file is touched.
     std::vector<std::pair<long, float>> settings;
@@ -237,7 +238,7 @@ int main(int argc, char** argv)
     audiofile::WavReader in;
     std::string error;
     if (!in.open(argv[1], error)) {
-        std::fprintf(stderr, "dodevaz-wav: %s: %s\n", argv[1], error.c_str());
+        std::fprintf(stderr, "dodevaz-wav: %s\n", error.c_str());
         return finish(1);
     }
     if (in.channels() > 2) {

@@ -3,6 +3,7 @@
 // gets the interface back when the extension terminates or its host
 // process dies.
 #include "ExtensionFixture.h"
+#include "UsbBulk.h"
 #include "XJNames.h"
 
 #include <atomic>
@@ -87,6 +88,20 @@ public:
         ::kill(pid, SIGKILL);
         waitpid(pid, nullptr, 0);
         pid = -1;
+    }
+    // SIGTERM, then its exit status once it ended within timeoutMs; -1 when
+    // it did not end (it is killed then) or was ended by a signal.
+    int terminate(int timeoutMs)
+    {
+        ::kill(pid, SIGTERM);
+        int status = 0;
+        const bool ended = devsim::waitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, timeoutMs);
+        if (!ended) {
+            kill();
+            return -1;
+        }
+        pid = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
 private:
@@ -214,6 +229,62 @@ TEST_F(ExtensionTest, TakesTheInterfaceWhateverAnotherUserPlantedAndWhateverTheE
         EXPECT_EQ(st.st_uid, other) << planted[i];
         EXPECT_EQ(st.st_ctim.tv_nsec, before[i].st_ctim.tv_nsec) << planted[i] << " unchanged";
         ::unlink(planted[i].c_str());
+    }
+}
+
+} // namespace exttest
+
+namespace exttest {
+
+// A FIFO as a bundle's manifest in each folder the host loads bundles from
+// (its modules, its plug-ins, the system's extensions where the driver's
+// plug-in lies): nobody writes to it, so opening it would wait for ever.
+// The host says what it refused, runs, and ends on SIGTERM.
+TEST_F(ExtensionTest, AFifoInAPlugInFolderIsRefusedAndTheHostStillEndsOnSigterm)
+{
+    const struct {
+        const char* what;
+        std::string fifoBundle;  // below the test's folder
+        std::vector<std::string> args;
+        std::string env;
+    } cases[] = {
+        {"--modules", "modules/Fifo.bundle", {}, ""},
+        {"--plugins", "plugins/Fifo.bundle", {"--plugins", dir.file("plugins")}, ""},
+        {"ZQ640_EXTENSIONS_DIR", std::string("extensions/") + kUsbBulkPlugInPath, {},
+         "ZQ640_EXTENSIONS_DIR=" + dir.file("extensions")},
+    };
+    const std::string modules = dir.file("modules");
+    ASSERT_EQ(::mkdir(modules.c_str(), 0755), 0);
+    ASSERT_EQ(::symlink(stagedExtensionPath().c_str(), (modules + "/zq640_extension.bundle").c_str()), 0);
+    {
+        std::ofstream script(dir.file("script.txt"));
+        script << "select-audio-device \"Ostrel ZQ640\"\nidle 5\n";
+    }
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string bundle = dir.file(c.fifoBundle);
+        ASSERT_EQ(std::system(("mkdir -p '" + bundle + "/Contents'").c_str()), 0);
+        ASSERT_EQ(::mkfifo((bundle + "/Contents/Info").c_str(), 0600), 0);
+        // A project kept on SIGTERM goes to the documents folder of the test's home.
+        std::vector<std::string> argv = {"/usr/bin/env", "STAVIO_VERBOSE=1", "HOME=" + dir.path,
+                                         "XDG_CONFIG_HOME=" + dir.file("config"), "XDG_DATA_HOME=" + dir.file("data")};
+        if (!c.env.empty())
+            argv.push_back(c.env);
+        // Full stacks, so that the host's leak check names Qt's own frames
+        // its suppressions hold.
+        if (const char* asan = std::getenv("ASAN_OPTIONS"))
+            argv.push_back(std::string("ASAN_OPTIONS=") + asan + ":fast_unwind_on_malloc=0");
+        for (const std::string& a : {bin("stavio-host"), std::string("--modules"), modules, std::string("--headless"),
+                                     std::string("--stay"), std::string("--pool"), dir.file("host-pool.txt"),
+                                     std::string("--script"), dir.file("script.txt")})
+            argv.push_back(a);
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        Child host(argv);
+        const std::string name = bundle.substr(bundle.rfind('/') + 1);
+        EXPECT_TRUE(host.waitFor(name + ": Contents/Info: not a regular file")) << host.output();
+        ASSERT_TRUE(host.waitFor("stavio-host: script: idle 5")) << host.output();
+        EXPECT_EQ(host.terminate(5000), 0) << host.output();
+        ::unlink((bundle + "/Contents/Info").c_str());
     }
 }
 

@@ -193,20 +193,32 @@ TEST_F(GainFixture, ToolReadsOutANaNOutputAsNaN)
 }
 
 
-// A preset that is not a regular file (a FIFO with no writer, a device, a
-// folder) is refused at once by the staged program, with the reason; none
-// is waited on.
-TEST(HostToolProgram, APresetThatIsNotARegularFileIsRefusedAtOnce)
+// A preset, an input or a module that is not a regular file (a FIFO with no
+// writer, a device, a folder) is refused at once by the staged program,
+// with the reason; none is waited on.
+TEST(HostToolProgram, AFileThatIsNotARegularFileIsRefusedAtOnce)
 {
     const std::string program = envOr("ZQ640_STAGE_DIR", "stage") + "/bin/qpx3host";
     TempDir dir;
-    ASSERT_EQ(0, ::mkfifo((dir / "fifo.qpxpreset").c_str(), 0600));
+    ASSERT_EQ(0, ::mkfifo((dir / "fifo").c_str(), 0600));
     ::mkdir((dir / "folder.qpxpreset").c_str(), 0700);
-    for (const std::string& preset : {dir / "fifo.qpxpreset", std::string("/dev/null"), dir / "folder.qpxpreset"}) {
-        SCOPED_TRACE(preset);
+    const std::string run = "run '" + gainBundlePath() + "' --seconds 0 ";
+    const struct {
+        std::string args;
+        std::string says;
+    } cases[] = {
+        {run + "--load-preset '" + dir / "fifo" + "'", "cannot read " + dir / "fifo" + ": not a regular file"},
+        {run + "--load-preset /dev/null", "cannot read /dev/null: not a regular file"},
+        {run + "--load-preset '" + dir / "folder.qpxpreset" + "'",
+         "cannot read " + dir / "folder.qpxpreset" + ": not a regular file"},
+        {"run '" + gainBundlePath() + "' --in '" + dir / "fifo" + "' --out '" + dir / "out.wav" + "'",
+         "cannot read " + dir / "fifo" + ": not a regular file"},
+        {"run '" + dir / "fifo" + "'", "cannot load " + dir / "fifo" + ": not a regular file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
         // timeout ends a program that waits (status 124).
-        const std::string command = "timeout 30 '" + program + "' run '" + gainBundlePath() +
-                                    "' --seconds 0 --load-preset '" + preset + "' 2>&1";
+        const std::string command = "timeout 30 '" + program + "' " + c.args + " 2>&1";
         FILE* pipe = ::popen(command.c_str(), "r");
         ASSERT_TRUE(pipe);
         std::string out;
@@ -216,6 +228,6 @@ TEST(HostToolProgram, APresetThatIsNotARegularFileIsRefusedAtOnce)
         const int status = ::pclose(pipe);
         ASSERT_TRUE(WIFEXITED(status)) << out;
         EXPECT_EQ(1, WEXITSTATUS(status)) << out;
-        EXPECT_TRUE(contains(out, "cannot read " + preset + ": not a regular file")) << out;
+        EXPECT_TRUE(contains(out, c.says)) << out;
     }
 }

@@ -22,10 +22,13 @@
 #include <QApplication>
 #include <QTimer>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include <dirent.h>
 
 using namespace stavio;
 
@@ -57,6 +60,18 @@ static void help()
                 "  --stay           with --script: keep running and show the main window after it\n"
                 "  -h, --help       print this help and exit\n",
                 kSynopsis);
+}
+
+// The first of folders that cannot be read, with the reason; "" when all can.
+static std::string unreadableFolder(const std::vector<std::string>& folders)
+{
+    for (const std::string& folder : folders) {
+        DIR* d = ::opendir(folder.c_str());
+        if (!d)
+            return folder + ": " + std::strerror(errno);
+        ::closedir(d);
+    }
+    return std::string();
 }
 
 int main(int argc, char** argv)
@@ -98,6 +113,14 @@ int main(int argc, char** argv)
     }
     if (modules.empty())
         return usage("--modules DIR is needed");
+    // A folder named to load from that cannot be read is a wrong argument,
+    // told before anything is made.
+    const std::string unreadable = unreadableFolder({modules});
+    if (!unreadable.empty())
+        return usage("cannot read module folder " + unreadable);
+    const std::string unreadablePlugins = unreadableFolder(plugins);
+    if (!unreadablePlugins.empty())
+        return usage("cannot read plug-in folder " + unreadablePlugins);
     options.followDriverRate = true;
     options.rememberAudioDevice = true;
     if (!poolGiven)

@@ -49,6 +49,20 @@ int inChild(Body body)
     return status;
 }
 
+// A group this process may give its files other than its own: any group for
+// root, else a supplementary one; its own when it has no other.
+gid_t groupOtherThanOwn()
+{
+    if (::geteuid() == 0)
+        return 65534;
+    gid_t groups[256];
+    const int n = ::getgroups(256, groups);
+    for (int i = 0; i < n; ++i)
+        if (groups[i] != ::getegid())
+            return groups[i];
+    return ::getegid();
+}
+
 }  // namespace
 
 // Another user may plant links under the names a writer used to take
@@ -275,6 +289,7 @@ TEST(SafeFile, ReplacesOnlyRegularFilesAndKeepsWhatTheyAre)
 {
     TempDir dir;
     const std::string longName = std::string(250, 'p');
+    const gid_t otherGroup = groupOtherThanOwn();
     struct Case {
         const char* what;
         std::function<void(const TempDir&)> make;
@@ -355,6 +370,23 @@ TEST(SafeFile, ReplacesOnlyRegularFilesAndKeepsWhatTheyAre)
                  EXPECT_EQ(65534u, statOf(d / "theirs").st_uid);
                  EXPECT_EQ(65534u, statOf(d / "theirs").st_gid);
              }
+         }},
+        // Only the group differs: a shared file of the user's own (0664,
+        // group "studio") keeps its group.
+        {"a file of the user's own with another group",
+         [&](const TempDir& d) {
+             d.write("shared", "old");
+             ASSERT_EQ(0, ::chmod((d / "shared").c_str(), 0664));
+             if (otherGroup != ::getegid()) {
+                 ASSERT_EQ(0, ::chown((d / "shared").c_str(), ::geteuid(), otherGroup));
+             }
+         },
+         "shared", true, "",
+         [&](const TempDir& d) {
+             EXPECT_EQ("new", readTextFile(d / "shared"));
+             EXPECT_EQ(::geteuid(), statOf(d / "shared").st_uid);
+             EXPECT_EQ(otherGroup, statOf(d / "shared").st_gid);
+             EXPECT_EQ(0664u, modeOf(d / "shared"));
          }},
         {"a name of 250 bytes", [&](const TempDir& d) { d.write(longName, "old"); }, longName, true, "",
          [&](const TempDir& d) { EXPECT_EQ("new", readTextFile(d / longName)); }},

@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontInfo>
 #include <QFontMetrics>
 
@@ -116,6 +117,49 @@ TEST_F(ServicesTest, SettingsFilesThatAreNotRegularFilesAreLeftAlone)
     }
     QFile::remove(path);
     QFile::remove(node);
+}
+
+// A regular settings file that cannot be read (past the size cap, or, for
+// a user other than root, without read permission) is not a missing file:
+// the defaults hold and a change is not written over it.
+TEST_F(ServicesTest, SettingsFilesThatCannotBeReadAreNotWrittenOver)
+{
+    const QString path = MySettings().fileName();
+    const QByteArray name = QFile::encodeName(path);
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+    auto write = [&] {
+        QFile f(path);
+        return f.open(QIODevice::WriteOnly) && f.write("[General]\nx=100\n") > 0;
+    };
+    struct Case {
+        const char* what;
+        std::function<bool()> make;
+    };
+    const Case cases[] = {
+        {"past the size cap", [&] { return write() && ::truncate(name.constData(), NS_MySettings::kMaxFileBytes + 1) == 0; }},
+        {"without read permission", [&] { return write() && ::chmod(name.constData(), 0200) == 0; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (::geteuid() == 0 && std::string(c.what) == "without read permission")
+            continue;  // root reads it all the same
+        QFile::remove(path);
+        ASSERT_TRUE(c.make());
+        struct stat before {};
+        ASSERT_EQ(0, ::lstat(name.constData(), &before));
+        {
+            MySettings settings;
+            EXPECT_EQ(settings.value(NS_MySettings::KEY_X, NS_MySettings::NO_POSITION).toInt(),
+                      NS_MySettings::NO_POSITION);
+            settings.setValue(NS_MySettings::KEY_X, 5);
+        }
+        struct stat after {};
+        ASSERT_EQ(0, ::lstat(name.constData(), &after));
+        EXPECT_EQ(before.st_ino, after.st_ino);
+        EXPECT_EQ(before.st_size, after.st_size);
+        EXPECT_EQ(before.st_mode, after.st_mode);
+    }
+    QFile::remove(path);
 }
 
 // Two objects alive at once (an effect window's and the main window's):

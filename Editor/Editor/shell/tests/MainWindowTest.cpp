@@ -260,6 +260,24 @@ TEST_F(MainWindowTest, SavesTheSettingsFileOnceWhenItCloses)
     EXPECT_TRUE(MySettings().contains(NS_MySettings::KEY_X)) << "the position is kept";
 }
 
+// A settings file past its cap is not read, and the window does not write
+// over it when it saves: what was not read is not replaced.
+TEST_F(MainWindowTest, ASettingsFileTooLargeToReadIsNotWrittenOver)
+{
+    const QString path = NS_MainWindow::settingFilePath();
+    const off_t size = off_t(NS_MainWindow::MAX_SETTING_FILE_BYTES) + 1;
+    writeText(path, "<ZQ640SettingFile>\n");
+    ASSERT_EQ(0, ::truncate(QFile::encodeName(path).constData(), size));
+    {
+        MainWindow window;
+        window.init(QString());
+        window.show();
+        EXPECT_FALSE(window.saveSetting());
+        EXPECT_TRUE(window.close());
+    }
+    EXPECT_EQ(QFileInfo(path).size(), qint64(size));
+}
+
 TEST_F(MainWindowTest, ItStartsAsIfTheDeviceWereTakenAndKeepsTheStartFile)
 {
     MainWindow window;

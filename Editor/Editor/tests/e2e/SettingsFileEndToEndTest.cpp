@@ -1,13 +1,16 @@
-// The staged mixer with settings files that are not regular files: a FIFO
-// for each of them, or a link to a device node. It starts with the
-// defaults and says so, ends on SIGTERM at any point of its start, and
-// leaves every one of them as it was.
+// The staged mixer with settings files that are not regular files (a FIFO
+// for each of them, or a link to a device node) or too large to be
+// settings. It starts with the defaults and says so, ends on SIGTERM at any
+// point of its start, and leaves every one of them as it was. A FIFO in its
+// plug-in folder is refused the same way.
 #include "AppFixture.h"
 
 #include <QDir>
 #include <QFile>
 
 #include <csignal>
+#include <iterator>
+#include <vector>
 
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -91,6 +94,78 @@ TEST_F(SettingsFileEndToEnd, SettingsLinkedToADeviceLeaveTheDeviceIntact)
     EXPECT_EQ(makedev(1, 3), st.st_rdev);
     for (const QString& file : settingsFiles())
         EXPECT_TRUE(S_ISLNK(lstatOf(file).st_mode)) << file.toStdString();
+}
+
+// Settings files past their size caps (sparse, so no disk is used): read as
+// none, said so, and not written over when the mixer ends and keeps its
+// window's place and pages.
+TEST_F(SettingsFileEndToEnd, SettingsFilesTooLargeToReadAreNotWrittenOver)
+{
+    makeFolders();
+    const struct {
+        QString file;
+        QByteArray start;
+        off_t size;
+        QString why;
+    } cases[] = {
+        {settingsFiles()[0], "[General]\nx=100\n", (off_t(1) << 20) + 1, "larger than 1 MiB"},
+        {settingsFiles()[2], "<ZQ640SettingFile>\n", (off_t(16) << 20) + 1, "larger than 16 MiB"},
+    };
+    std::vector<struct stat> before;
+    for (const auto& c : cases) {
+        QFile f(c.file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(c.start);
+        f.close();
+        ASSERT_EQ(0, ::truncate(QFile::encodeName(c.file).constData(), c.size));
+        before.push_back(lstatOf(c.file));
+    }
+    captureOutput = true;
+    startApplication();
+    ASSERT_TRUE(waitForWindow()) << output().toStdString();
+    EXPECT_EQ(0, quitApplication());
+    const QString said = output();
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        EXPECT_TRUE(said.contains(c.file + ": " + c.why +
+                                  "; the settings' defaults are used for this run and the file is left as it is"))
+            << c.file.toStdString() << "\n"
+            << said.toStdString();
+        const struct stat after = lstatOf(c.file);
+        EXPECT_EQ(before[i].st_ino, after.st_ino) << c.file.toStdString();
+        EXPECT_EQ(before[i].st_size, after.st_size) << c.file.toStdString();
+        EXPECT_EQ(before[i].st_mtim.tv_nsec, after.st_mtim.tv_nsec) << c.file.toStdString();
+    }
+}
+
+// A copy of the staged application whose plug-in folder holds a bundle with
+// a FIFO as its manifest, beside the real bundles: nobody writes to it, so
+// opening it would wait for ever. The mixer says what it refused, shows its
+// window, and ends on SIGTERM.
+TEST_F(SettingsFileEndToEnd, AFifoInThePlugInFolderIsRefusedAndTheMixerStillEnds)
+{
+    const QString real = qEnvironmentVariable("ZQ640_APP_DIR");
+    const QString copy = home() + "/app";
+    ASSERT_TRUE(QDir().mkpath(copy + "/contents/plugins/Fifo.bundle/Contents"));
+    ASSERT_TRUE(QFile::copy(real + "/mixDeck ZQ640", copy + "/mixDeck ZQ640"));
+    for (const QString& name : QDir(real + "/contents").entryList(QDir::AllEntries | QDir::NoDotAndDotDot))
+        if (name != "plugins")
+            ASSERT_TRUE(QFile::link(real + "/contents/" + name, copy + "/contents/" + name)) << name.toStdString();
+    for (const QString& name : QDir(real + "/contents/plugins").entryList(QDir::AllEntries | QDir::NoDotAndDotDot))
+        ASSERT_TRUE(QFile::link(real + "/contents/plugins/" + name, copy + "/contents/plugins/" + name))
+            << name.toStdString();
+    const QString info = copy + "/contents/plugins/Fifo.bundle/Contents/Info";
+    ASSERT_EQ(0, ::mkfifo(QFile::encodeName(info).constData(), 0600));
+
+    captureOutput = true;
+    qputenv("ZQ640_APP_DIR", copy.toLocal8Bit());
+    startApplication();
+    qputenv("ZQ640_APP_DIR", real.toLocal8Bit());
+    EXPECT_TRUE(waitForWindow()) << output().toStdString();
+    EXPECT_EQ(0, quitApplication()) << "the mixer did not end on SIGTERM";
+    const QString said = output();
+    EXPECT_TRUE(said.contains("Fifo.bundle: Contents/Info: not a regular file")) << said.toStdString();
+    EXPECT_TRUE(S_ISFIFO(lstatOf(info).st_mode));
 }
 
 }  // namespace

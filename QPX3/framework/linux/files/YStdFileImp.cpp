@@ -2,6 +2,10 @@
 
 #include "framework/model/QRP_Text.h"
 
+#include "SafeFile.h"
+
+#include <string>
+
 YStdFileImp::YStdFileImp() : file(nullptr) {}
 
 YStdFileImp::~YStdFileImp()
@@ -33,7 +37,10 @@ bool YStdFileImp::Open(YFileSpecImp* spec, long mode)
         return false;
     char path[kQRP_MaxPathLength + 1];
     QRP_GetText(path, [&](char* t, long n) { spec->GetFullPath(t, n); });
-    if (!path[0])
+    // Only a regular file (or, to write, a name not yet taken): fopen would
+    // wait on a FIFO for its other end.
+    std::string why;
+    if (!path[0] || !safefile::regularOrAbsent(path, why))
         return false;
     file = std::fopen(path, cmode);
     return file != nullptr;

@@ -145,8 +145,9 @@ TEST_F(ProjectInputs, ADeletedTrackLeavesNothingBehind)
     EXPECT_EQ(text.find("Audio 1"), std::string::npos) << text;
 }
 
-// A stereo track on inputs 1+2 moved to 3+4 and back, and a stereo track
-// removed: the inputs they leave are paired as before they took them.
+// A stereo track on inputs 1+2 moved to 3+4 and back, a stereo track and a
+// mono track on an even-numbered input removed: the inputs they leave are
+// paired as before they took them.
 TEST_F(ProjectInputs, ATrackThatLeavesInputsGivesThemTheirPairingBack)
 {
     startHost();
@@ -173,6 +174,18 @@ TEST_F(ProjectInputs, ATrackThatLeavesInputsGivesThemTheirPairingBack)
     EXPECT_TRUE(settles());
     EXPECT_EQ(device(ChPairOnf, 5), 0u);
     EXPECT_EQ(device(ChPairOnf, 0), 1u) << "\"Audio 1\" keeps its pair";
+
+    // A mono track on the second input of a pair made on the front panel
+    // (In 4 of In 3+4): the pair is given back when it leaves.
+    front(ChPairOnf, 2, 1);
+    ASSERT_TRUE(idleUntil([&] { return device(ChPairOnf, 2) == 1 && device(ChPairOnf, 3) == 1; })) << log();
+    ASSERT_TRUE(settles());
+    ASSERT_TRUE(host->getMixer().addTrack({"Vox", true, {"ZQ640 Analog In 4"}}));
+    ASSERT_TRUE(idleUntil([&] { return pane("Vox") && device(ChPairOnf, 3) == 0; })) << log();
+    EXPECT_TRUE(settles());
+    ASSERT_TRUE(host->getMixer().removeTrack("Vox", true));
+    EXPECT_TRUE(idleUntil([&] { return device(ChPairOnf, 2) == 1 && device(ChPairOnf, 3) == 1; })) << log();
+    EXPECT_TRUE(settles());
 }
 
 // The stored set of a project file, as its text holds it.

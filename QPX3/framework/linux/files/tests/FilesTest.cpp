@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -84,6 +85,12 @@ TEST_F(TempDir, PositionsAndClosedFiles)
     EXPECT_TRUE(file.Close());
     spec.SetFullPath((dir + "/missing").c_str());
     EXPECT_FALSE(file.Open(&spec, kQRP_FileMode_Read));
+
+    // A FIFO in any mode is refused at once, not waited on for its other end.
+    ASSERT_EQ(::mkfifo((dir + "/fifo").c_str(), 0600), 0);
+    spec.SetFullPath((dir + "/fifo").c_str());
+    for (long mode : {long(kQRP_FileMode_Read), long(kQRP_FileMode_Write), long(kQRP_FileMode_ReadWrite)})
+        EXPECT_FALSE(file.Open(&spec, mode)) << mode;
 }
 
 TEST_F(TempDir, FileStreamReportsBlocks)
