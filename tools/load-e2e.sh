@@ -6,6 +6,7 @@
 # every run passed whole.
 #   bash tools/load-e2e.sh build-plain                five runs of label e2e
 #   bash tools/load-e2e.sh --runs 2 --label ipc build-test
+#   bash tools/load-e2e.sh build-test -R stavio     more ctest arguments last
 # Options (before the build folder):
 #   --runs N       runs of the label (default 5)
 #   --label L      the label (default e2e)
@@ -37,7 +38,7 @@ while [ $# -gt 0 ]; do
     *) break ;;
   esac
 done
-[ $# -eq 1 ] || usage
+[ $# -ge 1 ] || usage
 for n in "$runs" "$jobs" "$hogs" "$minutes"; do
   [[ "$n" =~ ^[0-9]+$ ]] || { echo "load-e2e.sh: not a count: $n" >&2; usage; }
 done
@@ -45,6 +46,7 @@ done
 [ -n "$label" ] || usage
 BUILD="$(cd "$1" 2>/dev/null && pwd)" || { echo "load-e2e.sh: no build folder $1" >&2; exit 2; }
 [ -f "$BUILD/CTestTestfile.cmake" ] || { echo "load-e2e.sh: $BUILD is no configured build" >&2; exit 2; }
+shift
 
 deadline=$(( $(date +%s) + minutes * 60 ))
 if [ $build -eq 1 ]; then
@@ -76,7 +78,7 @@ for _ in $(seq 1 "$hogs"); do
   ( trap - EXIT INT TERM; while :; do :; done ) &
   HOGS+=($!)
 done
-echo "$hogs CPU hogs on $(nproc) cores; $runs runs of label $label in $BUILD, $jobs at once, within $minutes min"
+echo "$hogs CPU hogs on $(nproc) cores; $runs runs of label $label${*:+ ($*)} in $BUILD, $jobs at once, within $minutes min"
 
 cd "$BUILD"
 failed_runs=0 done_runs=0 bounded=0
@@ -90,7 +92,7 @@ for run in $(seq 1 "$runs"); do
   rc=0
   rm -f Testing/Temporary/LastTest.log
   # No retry: a test that fails once is a failure of this run.
-  timeout --kill-after=30 "$left" ctest --no-tests=error --output-on-failure -L "^$label\$" -j "$jobs" \
+  timeout --kill-after=30 "$left" ctest --no-tests=error --output-on-failure -L "^$label\$" -j "$jobs" "$@" \
     > "$OUT/run-$run.out" 2>&1 &
   CTEST=$!
   wait "$CTEST" || rc=$?
