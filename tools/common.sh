@@ -1,5 +1,5 @@
-# Shared by tools/run.sh and tools/test.sh: installs what is missing, then
-# configures and builds one build tree.
+# Shared by the scripts of tools/: installs what is missing, configures and
+# builds one build tree, times phases and reads CTest's log.
 set -euo pipefail
 
 ZQ_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -62,4 +62,75 @@ zq_phase_summary() {
   for p in "${ZQ_PHASES[@]}"; do
     echo "zq-time $p"
   done
+}
+
+# zq_private_dir <dir>: makes a test build's folder its owner's alone. A
+# clone may lie below a folder no one else may enter (a home folder, below
+# `mktemp -d`); every test build faces that wherever this tree lies, so a
+# test that runs a build program as another user has to run a copy that
+# user can reach.
+zq_private_dir() {
+  mkdir -p "$1"
+  chmod 700 "$1"
+}
+
+# zq_test_log_report retried|failed <ctest's LastTest.log>: from the log of
+# one ctest run, every test whose first run failed and a later run passed
+# (retried), or every test run that failed (failed), each with the first
+# lines of its first failure (from its first failure message on, else the
+# end of its output); "failed" names the failed cases of a test program
+# too. Prints "none" when there is no such test.
+zq_test_log_report() {
+  awk -v mode="$1" '
+    function excerpt(text,    l, n, i, first, last, s) {
+      n = split(text, l, "\n")
+      if (n && l[n] == "") --n
+      first = 0
+      for (i = 1; i <= n && !first; ++i)
+        if (l[i] ~ /: Failure$|ERROR: |runtime error|Sanitizer|\[  FAILED  \]|terminate called|Timeout|Segmentation/)
+          first = i
+      if (!first)
+        first = n > 12 ? n - 11 : 1
+      last = first + 11 < n ? first + 11 : n
+      s = ""
+      for (i = first; i <= last; ++i)
+        s = s "    " l[i] "\n"
+      return s
+    }
+    function cases(text,    l, n, i, f, seen, s) {
+      n = split(text, l, "\n")
+      s = ""
+      for (i = 1; i <= n; ++i)
+        if (l[i] ~ /^\[  FAILED  \] [A-Za-z_0-9\/]+\.[A-Za-z_0-9\/]+/) {
+          split(l[i], f, " ")
+          if (!(f[4] in seen)) { seen[f[4]] = 1; s = s "  failed case: " f[4] "\n" }
+        }
+      return s
+    }
+    /^[0-9]+\/[0-9]+ Testing: / { name = $0; sub(/^[0-9]+\/[0-9]+ Testing: /, "", name); out = ""; next }
+    name != "" && /^Output:$/ { getline; inout = 1; next }
+    inout && /^<end of output>$/ { inout = 0; next }
+    inout { out = out $0 "\n"; next }
+    name != "" && /^Test Failed/ {
+      if (mode == "failed") {
+        print name " failed:"
+        printf "%s%s", cases(out), out == "" ? "    (no output)\n" : excerpt(out)
+        ++k
+      } else if (!(name in failed)) {
+        failed[name] = excerpt(out)
+      }
+      name = ""; next
+    }
+    name != "" && /^Test Passed/ {
+      if (mode == "retried" && (name in failed) && !(name in retried)) { retried[name] = 1; order[++k] = name }
+      name = ""; next
+    }
+    END {
+      if (mode == "retried")
+        for (i = 1; i <= k; ++i) {
+          print order[i] ", first run failed:"
+          printf "%s", failed[order[i]]
+        }
+      if (!k) print "none"
+    }' "$2"
 }

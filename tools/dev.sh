@@ -18,6 +18,7 @@ shift
 
 zq_install_packages
 BUILD="$ZQ_ROOT/build-test"
+zq_private_dir "$BUILD"
 if [ ! -f "$BUILD/build.ninja" ]; then
   zq_phase configure cmake -S "$ZQ_ROOT" -B "$BUILD" -G Ninja \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZQ_SANITIZE=ON -DZQ_BUILD_BENCH=ON

@@ -218,12 +218,14 @@ TEST_F(CrashMark, AProgramThatCannotTellFreesNoLiveHoldersMutex)
     if (geteuid() != 0)
         return;
     const ipctest::TestUser lost(3, false);
+    const ipctest::ProgramCopy peer(IPC_PEER);
+    ASSERT_FALSE(peer.path().empty());
     char made[] = "/tmp/zqtest-env-XXXXXX";
     ASSERT_NE(mkdtemp(made), nullptr);
     const std::string folder = made;
     ASSERT_EQ(chown(folder.c_str(), lost.id(), lost.id()), 0);
     {
-        Peer blind("/usr/bin/setpriv", lost.asUser(IPC_PEER), {"HOME=" + folder, "XDG_RUNTIME_DIR=" + folder});
+        Peer blind("/usr/bin/setpriv", lost.asUser(peer.path()), {"HOME=" + folder, "XDG_RUNTIME_DIR=" + folder});
         EXPECT_EQ(blind.ask("folder", "folder"), "folder ") << "no folder of the user's own";
         EXPECT_EQ(blind.ask("readmark", "mark"), "mark unknown");
         EXPECT_EQ(blind.ask("check-waiting " + looks, "checked"), "checked -1") << "no mutex to free";

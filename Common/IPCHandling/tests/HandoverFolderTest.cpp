@@ -223,6 +223,8 @@ TEST_F(HandoverFolder, AProgramRefusesAFolderItCannotTrustWithAMessage)
         GTEST_SKIP() << "needs root to run a program as another user";
     const ipctest::TestUser user(4, true);
     ASSERT_TRUE(user.ready());
+    const ipctest::ProgramCopy tool(HANDOVER_TOOL);
+    ASSERT_FALSE(tool.path().empty());
     for (const FolderCase& c : folderCases(user.id())) {
         SCOPED_TRACE(c.what);
         const std::string path = user.handoverFolder();
@@ -230,7 +232,7 @@ TEST_F(HandoverFolder, AProgramRefusesAFolderItCannotTrustWithAMessage)
         ipctest::RemoveTree(path + ".real");
         ASSERT_TRUE(c.plant(path));
         auto args = user.asUser("/bin/sh");
-        args.insert(args.end(), {"-c", "exec \"$0\" low 2>&1", HANDOVER_TOOL});
+        args.insert(args.end(), {"-c", "exec \"$0\" low 2>&1", tool.path()});
         Peer low("/usr/bin/setpriv", args);
         if (*c.said == 0) {
             EXPECT_EQ(low.expect("low: device granted"), "low: device granted");
@@ -255,7 +257,7 @@ TEST_F(HandoverFolder, AProgramRefusesAFolderItCannotTrustWithAMessage)
     ipctest::RemoveTree(user.handoverFolder());
     ASSERT_EQ(chmod(user.runtime().c_str(), 0755), 0);
     auto args = user.asUser("/bin/sh");
-    args.insert(args.end(), {"-c", "exec \"$0\" high 2>&1", HANDOVER_TOOL});
+    args.insert(args.end(), {"-c", "exec \"$0\" high 2>&1", tool.path()});
     Peer high("/usr/bin/setpriv", args, {"HOME=" + parent, "XDG_RUNTIME_DIR=" + parent});
     const std::string said = high.expect("zq640 hand-over:");
     EXPECT_NE(said.find("no folder for the hand-over"), std::string::npos) << said;

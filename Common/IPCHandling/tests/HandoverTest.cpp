@@ -233,14 +233,14 @@ TEST(HandoverTool, RefusesBadArguments)
     }
 }
 
-// The tool run as another user (uid = gid = id, umask 077, so what it
+// A program run as another user (uid = gid = id, umask 077, so what it
 // creates is its user's alone), input closed. Exit status and output.
 struct UserRun {
     int status = -1;
     std::string out;
 };
 
-UserRun runAsUser(uid_t id, const std::vector<std::string>& args)
+UserRun runAsUser(uid_t id, const std::string& program, const std::vector<std::string>& args)
 {
     UserRun r;
     int out[2];
@@ -257,11 +257,11 @@ UserRun runAsUser(uid_t id, const std::vector<std::string>& args)
             _exit(126);
         umask(077);
         setenv("ASAN_OPTIONS", "detect_leaks=0", 1);  // the tracer needs rights the user lacks
-        std::vector<char*> argv{const_cast<char*>(HANDOVER_TOOL)};
+        std::vector<char*> argv{const_cast<char*>(program.c_str())};
         for (const auto& a : args)
             argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
-        execv(HANDOVER_TOOL, argv.data());
+        execv(program.c_str(), argv.data());
         _exit(127);
     }
     close(out[1]);
@@ -285,9 +285,9 @@ TEST_F(Handover, AnotherUsersLeftoversAreNeverInTheWay)
         GTEST_SKIP() << "running programs as two other users needs root";
     const ipctest::TestUser other(1, true), user(2, true);
     ASSERT_TRUE(other.ready() && user.ready());
-    const UserRun left = runAsUser(other.id(), {"low"});
-    if (left.status == 126 || left.status == 127)
-        GTEST_SKIP() << "cannot run the tool as another user: " << left.status;
+    const ipctest::ProgramCopy tool(HANDOVER_TOOL);
+    ASSERT_FALSE(tool.path().empty());
+    const UserRun left = runAsUser(other.id(), tool.path(), {"low"});
     ASSERT_EQ(left.status, 0) << left.out;
     // What it left: objects of its own user that no one else may open, in
     // its own folder; none in /dev/shm.
@@ -309,11 +309,11 @@ TEST_F(Handover, AnotherUsersLeftoversAreNeverInTheWay)
         closedir(d);
     }
 
-    const UserRun taken = runAsUser(user.id(), {"high", "--hold", "0"});
+    const UserRun taken = runAsUser(user.id(), tool.path(), {"high", "--hold", "0"});
     EXPECT_EQ(taken.status, 0) << taken.out;
     EXPECT_NE(taken.out.find("high: device taken over"), std::string::npos) << taken.out;
     // And the first user's own objects still serve that user.
-    const UserRun again = runAsUser(other.id(), {"high", "--hold", "0"});
+    const UserRun again = runAsUser(other.id(), tool.path(), {"high", "--hold", "0"});
     EXPECT_EQ(again.status, 0) << again.out;
 }
 

@@ -1,4 +1,5 @@
 #include "IpcTestSupport.h"
+#include "WriteAll.h"
 
 #include "Posix/HandoverFolder.h"
 #include "Posix/NamedSemaphore.h"
@@ -217,6 +218,37 @@ std::vector<std::string> TestUser::asUser(const std::string& program) const
 {
     const std::string id = std::to_string(static_cast<unsigned long>(id_));
     return {"--reuid=" + id, "--regid=" + id, "--clear-groups", "--", program};
+}
+
+ProgramCopy::ProgramCopy(const std::string& program)
+{
+    char made[] = "/tmp/zqtest-program-XXXXXX";
+    if (!mkdtemp(made))
+        return;
+    folder_ = made;
+    const size_t slash = program.find_last_of('/');
+    const std::string copy = folder_ + "/" + program.substr(slash == std::string::npos ? 0 : slash + 1);
+    const int in = open(program.c_str(), O_RDONLY | O_CLOEXEC);
+    const int out = in < 0 ? -1 : open(copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0700);
+    bool ok = in >= 0 && out >= 0;
+    char buf[1 << 16];
+    ssize_t n = 0;
+    while (ok && (n = read(in, buf, sizeof buf)) > 0)
+        ok = WriteAll(out, std::string(buf, size_t(n)));
+    ok = ok && n == 0;
+    if (in >= 0)
+        close(in);
+    if (out >= 0)
+        ok = close(out) == 0 && ok;
+    // Made 0700 under any umask, then opened to every user.
+    if (ok && chmod(copy.c_str(), 0755) == 0 && chmod(folder_.c_str(), 0755) == 0)
+        path_ = copy;
+}
+
+ProgramCopy::~ProgramCopy()
+{
+    if (!folder_.empty())
+        RemoveTree(folder_);
 }
 
 void RemoveTree(const std::string& path)

@@ -61,12 +61,34 @@ public:
     std::string runtime() const;
     // Where its programs keep the hand-over's objects.
     std::string handoverFolder() const { return runtime() + "/zq640-handover"; }
-    // Arguments that run a program as this user (before the program's own).
+    // Arguments that run a program as this user (before the program's own):
+    // a ProgramCopy's path, never a program of the build tree.
     std::vector<std::string> asUser(const std::string& program) const;
 
 private:
     uid_t id_;
     bool ready_ = false;
+};
+
+// A copy of a program of the build that any user can run. The build tree
+// may lie below a folder only its owner may enter (a clone in a home folder
+// or below `mktemp -d`), where another user cannot reach its programs; the
+// copy lies in a folder of its own below /tmp (not $TMPDIR, which may be as
+// private), both mode 0755, and goes with this object. The programs copied
+// load only system libraries.
+class ProgramCopy {
+public:
+    explicit ProgramCopy(const std::string& program);
+    ~ProgramCopy();
+    ProgramCopy(const ProgramCopy&) = delete;
+    ProgramCopy& operator=(const ProgramCopy&) = delete;
+
+    // Empty when the copy could not be made.
+    const std::string& path() const { return path_; }
+
+private:
+    std::string folder_;
+    std::string path_;
 };
 
 // Removes a folder and everything in it (no link followed).

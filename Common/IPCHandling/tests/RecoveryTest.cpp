@@ -185,27 +185,22 @@ TEST_F(Recovery, AnotherUsersProgramIsNotHeldUpByThisUsersObjects)
         GTEST_SKIP() << "needs root to run a program as another user";
     const ipctest::TestUser other(0, true);
     ASSERT_TRUE(other.ready());
-    {
-        auto args = other.asUser("/bin/sh");
-        args.insert(args.end(), {"-c", "test -x \"$0\"", HANDOVER_TOOL});
-        Peer probe("/usr/bin/setpriv", args);
-        if (probe.wait(10) != 0)
-            GTEST_SKIP() << "another user cannot run " << HANDOVER_TOOL;
-    }
+    const ipctest::ProgramCopy tool(HANDOVER_TOOL);
+    ASSERT_FALSE(tool.path().empty());
     {
         CXJSwitcherHigh high;
         ASSERT_EQ(high.Begin(), 0);
     }
     {
         auto args = other.asUser("/bin/sh");
-        args.insert(args.end(), {"-c", "exec \"$0\" high --hold 0 2>&1 </dev/null", HANDOVER_TOOL});
+        args.insert(args.end(), {"-c", "exec \"$0\" high --hold 0 2>&1 </dev/null", tool.path()});
         Peer run("/usr/bin/setpriv", args);
         EXPECT_EQ(run.expect("high: device taken over", 10), "high: device taken over");
         EXPECT_EQ(run.wait(10), 0);
     }
     {
         auto args = other.asUser("/bin/sh");
-        args.insert(args.end(), {"-c", "exec \"$0\" low 2>&1 </dev/null", HANDOVER_TOOL});
+        args.insert(args.end(), {"-c", "exec \"$0\" low 2>&1 </dev/null", tool.path()});
         Peer run("/usr/bin/setpriv", args);
         EXPECT_EQ(run.expect("low: stopped", 10), "low: stopped");
         EXPECT_EQ(run.wait(10), 0);

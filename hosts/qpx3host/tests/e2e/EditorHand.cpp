@@ -39,6 +39,9 @@ bool HostProgram::launch(const XSession& x, const devsim::DevSimProcess& sim, co
     // and font libraries the programs use on a real display.
     env.insert("LSAN_OPTIONS", "suppressions=" + qEnvironmentVariable("ZQ640_SOURCE_DIR") +
                                    "/hosts/qpx3host/tests/e2e/lsan-programs.supp");
+    // No session bus: none is needed, and libdbus would otherwise try to
+    // launch one on the display.
+    env.insert("DBUS_SESSION_BUS_ADDRESS", "disabled:");
     for (const QString& e : extra)
         env.insert(e.section('=', 0, 0), e.section('=', 1));
     setProcessEnvironment(env);

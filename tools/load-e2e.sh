@@ -1,0 +1,135 @@
+#!/usr/bin/env bash
+# Runs one label's tests (the end-to-end tests unless told otherwise) in a
+# given build again and again while a CPU hog loads every core, never
+# retrying a test, and reports every failure: the test, the run, its failed
+# cases and the first lines of its failure. Ends with status 0 only when
+# every run passed whole.
+#   bash tools/load-e2e.sh build-plain                five runs of label e2e
+#   bash tools/load-e2e.sh --runs 2 --label ipc build-test
+#   bash tools/load-e2e.sh build-test -R stavio     more ctest arguments last
+# Options (before the build folder):
+#   --runs N       runs of the label (default 5)
+#   --label L      the label (default e2e)
+#   --jobs J       tests at once (ctest -j; default $ZQ_JOBS, else every core)
+#   --hogs H       CPU hogs (default: one per core)
+#   --minutes M    bound on the whole time (default 120): a run still going
+#                  then is stopped, and the script fails
+#   --no-build     run what is built (default: build the label's target first)
+# Each run's output and CTest log stay in <build>/load-runs/<time>/.
+# The hogs start after the build and end with the script, however it ends.
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+
+usage() {
+  sed -n '2,/^# The hogs/p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//' >&2
+  exit 2
+}
+
+runs=5 label=e2e jobs="${ZQ_JOBS:-$(nproc)}" hogs="$(nproc)" minutes=120 build=1
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --runs) runs="${2:-}"; shift 2 || usage ;;
+    --label) label="${2:-}"; shift 2 || usage ;;
+    --jobs) jobs="${2:-}"; shift 2 || usage ;;
+    --hogs) hogs="${2:-}"; shift 2 || usage ;;
+    --minutes) minutes="${2:-}"; shift 2 || usage ;;
+    --no-build) build=0; shift ;;
+    -h|--help) usage ;;
+    -*) echo "load-e2e.sh: unknown option $1" >&2; usage ;;
+    *) break ;;
+  esac
+done
+[ $# -ge 1 ] || usage
+for n in "$runs" "$jobs" "$hogs" "$minutes"; do
+  [[ "$n" =~ ^[0-9]+$ ]] || { echo "load-e2e.sh: not a count: $n" >&2; usage; }
+done
+[ "$runs" -ge 1 ] && [ "$jobs" -ge 1 ] && [ "$minutes" -ge 1 ] || usage
+[ -n "$label" ] || usage
+BUILD="$(cd "$1" 2>/dev/null && pwd)" || { echo "load-e2e.sh: no build folder $1" >&2; exit 2; }
+[ -f "$BUILD/CTestTestfile.cmake" ] || { echo "load-e2e.sh: $BUILD is no configured build" >&2; exit 2; }
+shift
+
+deadline=$(( $(date +%s) + minutes * 60 ))
+if [ $build -eq 1 ]; then
+  cmake --build "$BUILD" -j "${ZQ_JOBS:-$(nproc)}" --target "zq_label_$label"
+fi
+
+OUT="$BUILD/load-runs/$(date +%Y%m%d-%H%M%S)"
+mkdir -p "$OUT"
+HOGS=()
+CTEST=""
+stop_all() {
+  local p
+  if [ -n "$CTEST" ]; then
+    kill -TERM "$CTEST" 2>/dev/null || true
+    wait "$CTEST" 2>/dev/null || true
+  fi
+  for p in "${HOGS[@]}"; do
+    kill -KILL "$p" 2>/dev/null || true
+  done
+  for p in "${HOGS[@]}"; do
+    wait "$p" 2>/dev/null || true
+  done
+}
+trap stop_all EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+for _ in $(seq 1 "$hogs"); do
+  ( trap - EXIT INT TERM; while :; do :; done ) &
+  HOGS+=($!)
+done
+echo "$hogs CPU hogs on $(nproc) cores; $runs runs of label $label${*:+ ($*)} in $BUILD, $jobs at once, within $minutes min"
+
+cd "$BUILD"
+failed_runs=0 done_runs=0 bounded=0
+for run in $(seq 1 "$runs"); do
+  left=$(( deadline - $(date +%s) ))
+  if [ $left -le 0 ]; then
+    bounded=1
+    break
+  fi
+  start=$(date +%s)
+  rc=0
+  rm -f Testing/Temporary/LastTest.log
+  # No retry: a test that fails once is a failure of this run.
+  timeout --kill-after=30 "$left" ctest --no-tests=error --output-on-failure -L "^$label\$" -j "$jobs" "$@" \
+    > "$OUT/run-$run.out" 2>&1 &
+  CTEST=$!
+  wait "$CTEST" || rc=$?
+  CTEST=""
+  cp Testing/Temporary/LastTest.log "$OUT/run-$run.log" 2>/dev/null || true
+  if [ $rc -eq 124 ] || [ $rc -eq 137 ]; then
+    bounded=1  # timeout stopped it
+  fi
+  summary="$(grep -E '^[0-9]+% tests passed' "$OUT/run-$run.out" || echo "no summary (status $rc)")"
+  echo "run $run: $summary ($(( $(date +%s) - start )) s)"
+  done_runs=$run
+  if [ $rc -ne 0 ]; then
+    failed_runs=$(( failed_runs + 1 ))
+    # CTest's line for each test that ended badly, a timeout too; the log
+    # has the output of each (a run cut short has no log: the output
+    # after that line, then).
+    sed -n 's/^.*Test \+#[0-9]\+: \([^ ]*\) .*\*\*\*\(.*\)$/\1 (\2)/p' "$OUT/run-$run.out" |
+      sed "s/^/  run $run: /"
+    if [ $bounded -eq 1 ]; then
+      # Started and never ended: what the bound cut short.
+      comm -23 <(sed -n 's/^ *Start \+[0-9]\+: //p' "$OUT/run-$run.out" | sort) \
+               <(sed -n 's/^.*Test \+#[0-9]\+: \([^ ]*\) .*/\1/p' "$OUT/run-$run.out" | sort) |
+        sed "s/^/  run $run: still running at the bound: /"
+    fi
+    if [ -f "$OUT/run-$run.log" ]; then
+      zq_test_log_report failed "$OUT/run-$run.log" | sed 's/^/  /'
+    else
+      { grep -A12 -E 'Test +#[0-9]+: .*\*\*\*' "$OUT/run-$run.out" || true; } | sed 's/^/    /'
+    fi
+  fi
+  [ $bounded -eq 1 ] && break
+done
+
+echo
+echo "label $label: $done_runs of $runs runs done, $failed_runs with a failure (logs: $OUT)"
+if [ $bounded -eq 1 ]; then
+  echo "stopped at the bound of $minutes min"
+  exit 1
+fi
+[ $failed_runs -eq 0 ]
