@@ -238,7 +238,8 @@ const Label kLabels[] = {
     {"mixer-left.png", "REV", {30, 440, 56, 28}},
     {"mixer-right.png", "TIME", {530, 452, 52, 28}},
     {"mixer-right.png", "RTN", {594, 452, 52, 28}},
-    {"meter.png", "MASTER", {0, 0, 0, 0}},
+    {"meter-left.png", "ANLG 1", {0, 0, 0, 0}},
+    {"meter-right.png", "MASTER", {0, 0, 0, 0}},
     {"setup-left.png", "KNOB MOUSE CONTROL", {0, 0, 0, 0}},
     {"setup-right.png", "KNOB", {0, 0, 0, 0}},
     {"about.png", "CHECK FOR UPDATES", {0, 0, 0, 0}},
@@ -252,7 +253,9 @@ const Label kLabels[] = {
 };
 
 // The height of the ink in `rect`: from the first to the last row with a
-// pixel far from the rect's most common grey.
+// pixel far from the rect's most common grey, at least half as far as the
+// farthest (the body of the letters, not their smoothed edges; dim labels
+// too).
 int inkHeight(const QImage& image, const QRect& rect)
 {
     QMap<int, int> greys;
@@ -263,10 +266,14 @@ int inkHeight(const QImage& image, const QRect& rect)
     for (auto g = greys.cbegin(); g != greys.cend(); ++g)
         if (g.value() > greys.value(background))
             background = g.key();
+    int farthest = 0;
+    for (auto g = greys.cbegin(); g != greys.cend(); ++g)
+        farthest = std::max(farthest, std::abs(g.key() - background));
+    const int ink = std::max(16, farthest / 2);
     int first = -1, last = -1;
     for (int y = rect.top(); y <= rect.bottom(); ++y)
         for (int x = rect.left(); x <= rect.right(); ++x)
-            if (std::abs(qGray(image.pixel(x, y)) - background) > 60) {
+            if (std::abs(qGray(image.pixel(x, y)) - background) > ink) {
                 if (first < 0)
                     first = y;
                 last = y;

@@ -53,13 +53,15 @@ QRect masterEffectButton(const QRect& window)
 {
     return QRect(window.width() / kScale - 2 - 175 + 55 + 34, 29 + 17 + 133, 20, 20);
 }
-// The parts of the pages a reader needs, in the window. The mixer and the
-// setup page are wider than a page allows with their labels readable: each
-// is taken in two parts (the mixer's analog strips, and the rest; the setup
+// The parts of the pages a reader needs, in the window. The mixer, meter
+// and setup pages are wider than a page allows with their labels readable:
+// each is taken in two parts (the analog strips, and the rest; the setup
 // page's left column with the line outputs, and the digital outputs with
 // the output levels). The about page: its versions and button.
 const QRect kMixerLeft(0, 0, 410, 568);
 const QRect kMixerRight(408, 0, kMixerWidth - 408, 568);
+const QRect kMeterLeft(0, 0, 410, 417);
+const QRect kMeterRight(408, 0, kMixerWidth - 408, 417);
 const QRect kSetupLeft(0, 0, 412, 568);
 const QRect kSetupRight(404, 64, 591, 252);
 const QRect kAboutPart(0, 29, 312, 232);
@@ -71,10 +73,10 @@ QString stage() { return qEnvironmentVariable("ZQ640_STAGE_DIR"); }
 
 // How densely each kind of picture prints, in its pixels an inch, so that
 // its smallest label is 2 mm high on paper: the mixer's pages (labels 6 of
-// its own pixels, 12 at twice the size), the effect editors (the channel
+// its own pixels, 10 at twice the size), the effect editors (the channel
 // strip's 5 pixels, the reverb's 7, drawn at their own size and doubled),
 // and the DAW host's windows (the desktop's font, 8 pixels and more).
-constexpr double kMixerDpi = 150;
+constexpr double kMixerDpi = 125;
 constexpr double kStripDpi = 120;
 constexpr double kReverbDpi = 170;
 constexpr double kHostDpi = 200;
@@ -216,7 +218,8 @@ TEST_F(Pictures, TheMixer)
         const char* chord;
         const char* name;
         QRect part;  // empty: the whole window
-    } kPages[] = {{"Alt_L+l", "meter.png", QRect()},
+    } kPages[] = {{"Alt_L+l", "meter-left.png", kMeterLeft},
+                  {"Alt_L+l", "meter-right.png", kMeterRight},
                   {"Alt_L+s", "setup-left.png", kSetupLeft},
                   {"Alt_L+s", "setup-right.png", kSetupRight},
                   {"Alt_L+a", "about.png", kAboutPart}};
