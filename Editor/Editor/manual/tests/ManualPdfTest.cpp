@@ -235,21 +235,21 @@ struct Label {
     QRect rect;  // around the label alone, on an even background
 };
 const Label kLabels[] = {
-    {"mixer-left.png", "REV", {30, 440, 56, 28}},
-    {"mixer-right.png", "TIME", {530, 452, 52, 28}},
-    {"mixer-right.png", "RTN", {594, 452, 52, 28}},
-    {"meter-left.png", "ANLG 1", {0, 0, 0, 0}},
-    {"meter-right.png", "MASTER", {0, 0, 0, 0}},
-    {"setup-left.png", "KNOB MOUSE CONTROL", {0, 0, 0, 0}},
-    {"setup-right.png", "KNOB", {0, 0, 0, 0}},
-    {"about.png", "CHECK FOR UPDATES", {0, 0, 0, 0}},
-    {"channel-strip.png", "ATTACK", {80, 192, 90, 28}},
-    {"channel-strip.png", "SIDE CHAIN", {116, 390, 124, 28}},
-    {"reverb.png", "Rev Time", {0, 0, 0, 0}},
-    {"stavio.png", "Tracks", {0, 0, 0, 0}},
-    {"pane.png", "Insert", {0, 0, 0, 0}},
-    {"hwsetup.png", "Reverb Routing", {0, 0, 0, 0}},
-    {"qpx3host.png", "ATTACK", {0, 0, 0, 0}},
+    {"mixer-left.png", "REV", {34, 446, 48, 24}},
+    {"mixer-right.png", "TIME", {540, 462, 40, 16}},
+    {"mixer-right.png", "RTN", {606, 462, 40, 16}},
+    {"meter-left.png", "48V", {18, 534, 34, 22}},
+    {"meter-right.png", "PHONES", {672, 668, 80, 26}},
+    {"setup-left.png", "ADAT", {326, 438, 60, 30}},
+    {"setup-right.png", "KNOB", {788, 108, 60, 28}},
+    {"about.png", "CHECK FOR UPDATES", {118, 394, 200, 32}},
+    {"channel-strip.png", "ATTACK", {84, 196, 90, 20}},
+    {"channel-strip.png", "SIDE CHAIN", {120, 394, 122, 22}},
+    {"reverb.png", "Rev Time", {450, 126, 100, 26}},
+    {"stavio.png", "Track", {20, 70, 76, 30}},
+    {"pane.png", "Insert", {14, 28, 82, 30}},
+    {"hwsetup.png", "Send To", {36, 868, 110, 36}},
+    {"qpx3host.png", "ATTACK", {84, 132, 80, 22}},
 };
 
 // The height of the ink in `rect`: from the first to the last row with a
