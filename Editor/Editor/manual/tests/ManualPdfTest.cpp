@@ -521,7 +521,7 @@ TEST_F(PdfLayout, APictureTakesItsFilesDensityAndAWideOneEndsThePageAtItsPlace)
         print("# One\n\nFirst words.\n\n![Small](small.png)\n\nBefore the figure.\n\n![Wide](wide.png)\n\n"
               "After the figure.\n");
     ASSERT_EQ(pages.size(), 5u) << "cover, contents, the text to the wide figure, the figure, the text after it";
-    const QString before = pages[2].join('\n'), figure = pages[3].join('\n'), after = pages[4].join('\n');
+    const QString before = norm(pages[2].join(' ')), figure = norm(pages[3].join(' ')), after = norm(pages[4].join(' '));
     EXPECT_TRUE(before.contains("Before the figure.") && before.contains("Figure 1. Small")) << before.toStdString();
     EXPECT_TRUE(figure.contains("Figure 2. Wide")) << figure.toStdString();
     EXPECT_TRUE(after.contains("After the figure.") && !before.contains("After")) << after.toStdString();

@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QImage>
 #include <QPageSize>
 #include <QPainter>
@@ -136,8 +138,27 @@ void shapeBlocks(QTextDocument& doc)
 
 }  // namespace
 
+// The document draws a picture at its format's size times the paint
+// device's density over Qt's default one (a screen's, 100 without one):
+// the factor a format's size is divided by to be printed as it says.
+static double imageDrawScale(const QTextDocument& doc)
+{
+    const QPaintDevice* device = doc.documentLayout()->paintDevice();
+    if (!device)
+        return 1.0;
+    double defaultDpi = 100;
+    if (QCoreApplication::testAttribute(Qt::AA_Use96Dpi))
+        defaultDpi = 96;
+    else if (const QScreen* screen = QGuiApplication::primaryScreen())
+        defaultDpi = qRound(screen->logicalDotsPerInchY());
+    return device->logicalDpiY() / defaultDpi;
+}
+
 double printDpiOf(const QImage& picture)
 {
+    // A picture without a density has the one Qt gives every new image.
+    if (picture.dotsPerMeterX() == QImage(1, 1, QImage::Format_RGB32).dotsPerMeterX())
+        return 96;
     const double dpi = picture.dotsPerMeterX() * 0.0254;
     // Below a screen's density a picture would print larger than the
     // program shows it; a density beyond any printer's is no density.
@@ -198,8 +219,8 @@ bool loadManual(const QString& markdownPath, QTextDocument& doc, QStringList* pi
         // The document looks its resources up by the name resolved against
         // its base: kept under that name, or it reads the file again itself.
         doc.addResource(QTextDocument::ImageResource, doc.baseUrl().resolved(url), image);
-        picture.format.setWidth(image.width() * scale);
-        picture.format.setHeight(image.height() * scale);
+        picture.format.setWidth(image.width() * scale / imageDrawScale(doc));
+        picture.format.setHeight(image.height() * scale / imageDrawScale(doc));
         QTextCursor cursor(&doc);
         cursor.setPosition(picture.position);
         cursor.setPosition(picture.position + picture.length, QTextCursor::KeepAnchor);
@@ -390,8 +411,8 @@ std::vector<Figure> makeFigures(QTextDocument& doc)
             cursor.setBlockFormat(centred);
             continue;
         }
-        image.setWidth(printed.width());
-        image.setHeight(printed.height());
+        image.setWidth(printed.width() / imageDrawScale(doc));
+        image.setHeight(printed.height() / imageDrawScale(doc));
         cursor.setPosition(block.position());
         cursor.setPosition(block.position() + block.length() - 1, QTextCursor::KeepAnchor);
         cursor.setCharFormat(image);
