@@ -508,8 +508,11 @@ TEST_F(PdfLayout, AWidePictureGetsALandscapePageAndEveryPictureAFrame)
 TEST_F(PdfLayout, APictureTakesItsFilesDensityAndAWideOneEndsThePageAtItsPlace)
 {
     const auto picture = [&](const char* name, QSize size, double dpi) {
+        // In colour: a grey picture goes in without loss in any case.
         QImage image(size, QImage::Format_RGB32);
-        image.fill(Qt::white);
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); ++x)
+                image.setPixel(x, y, qRgb(x % 256, 90, y % 256));
         image.setDotsPerMeterX(qRound(dpi / 0.0254));
         image.setDotsPerMeterY(qRound(dpi / 0.0254));
         ASSERT_TRUE(image.save(QString::fromStdString(dir / name)));
