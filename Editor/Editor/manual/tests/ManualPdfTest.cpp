@@ -11,10 +11,12 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTextDocument>
 #include <QUrl>
@@ -212,6 +214,159 @@ TEST(PrintedManual, ContentsBookmarksCaptionsAndHeadingsHoldTogether)
         EXPECT_EQ(printed[i], QString("%1. %2").arg(i + 1).arg(captions[i]));
 }
 
+// The pictures a Markdown text shows as figures, in order.
+QStringList picturesOf(const QString& markdown)
+{
+    QStringList pictures;
+    QRegularExpressionMatchIterator it =
+        QRegularExpression("^!\\[[^\\]]*\\]\\((\\S+)(?:\\s+\"[^\"]*\")?\\)\\s*$", QRegularExpression::MultilineOption)
+            .globalMatch(markdown);
+    while (it.hasNext())
+        pictures << it.next().captured(1);
+    return pictures;
+}
+
+// Each picture's smallest label, in the picture's own pixels: the labels a
+// reader must read on paper (the effect editors' and the mixer's are the
+// smallest the programs draw).
+struct Label {
+    const char* picture;
+    const char* text;
+    QRect rect;  // around the label alone, on an even background
+};
+const Label kLabels[] = {
+    {"mixer-left.png", "REV", {34, 446, 48, 24}},
+    {"mixer-right.png", "TIME", {540, 462, 40, 16}},
+    {"mixer-right.png", "RTN", {606, 462, 40, 16}},
+    {"meter-left.png", "48V", {18, 534, 34, 22}},
+    {"meter-right.png", "PHONES", {672, 668, 80, 26}},
+    {"setup-left.png", "ADAT", {326, 438, 60, 30}},
+    {"setup-right.png", "KNOB", {788, 108, 60, 28}},
+    {"about.png", "CHECK FOR UPDATES", {118, 394, 200, 32}},
+    {"channel-strip.png", "ATTACK", {84, 196, 90, 20}},
+    {"channel-strip.png", "SIDE CHAIN", {120, 394, 122, 22}},
+    {"reverb.png", "Rev Time", {450, 126, 100, 26}},
+    {"stavio.png", "Track", {20, 70, 76, 30}},
+    {"pane.png", "Insert", {14, 28, 82, 30}},
+    {"hwsetup.png", "Send To", {36, 868, 110, 36}},
+    {"qpx3host.png", "ATTACK", {84, 132, 80, 22}},
+};
+
+// The height of the ink in `rect`: from the first to the last row with a
+// pixel far from the rect's most common grey, at least half as far as the
+// farthest (the body of the letters, not their smoothed edges; dim labels
+// too).
+int inkHeight(const QImage& image, const QRect& rect)
+{
+    QMap<int, int> greys;
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x)
+            ++greys[qGray(image.pixel(x, y))];
+    int background = 0;
+    for (auto g = greys.cbegin(); g != greys.cend(); ++g)
+        if (g.value() > greys.value(background))
+            background = g.key();
+    int farthest = 0;
+    for (auto g = greys.cbegin(); g != greys.cend(); ++g)
+        farthest = std::max(farthest, std::abs(g.key() - background));
+    const int ink = std::max(16, farthest / 2);
+    int first = -1, last = -1;
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x)
+            if (std::abs(qGray(image.pixel(x, y)) - background) > ink) {
+                if (first < 0)
+                    first = y;
+                last = y;
+                break;
+            }
+    return first < 0 ? 0 : last - first + 1;
+}
+
+TEST(InkHeight, CountsTheRowsFromTheFirstToTheLastMark)
+{
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(QColor(40, 40, 40));
+    for (int x = 5; x < 15; ++x) {
+        image.setPixel(x, 8, qRgb(200, 200, 200));
+        image.setPixel(x, 19, qRgb(200, 200, 200));
+    }
+    image.setPixel(30, 25, qRgb(60, 60, 60));  // near the background: no ink
+    EXPECT_EQ(inkHeight(image, QRect(0, 0, 40, 30)), 12);
+    EXPECT_EQ(inkHeight(image, QRect(0, 10, 40, 5)), 0);
+}
+
+TEST(PrintedManual, PicturesGoInWholeWithoutLossAndTheirSmallestLabelsPrintAtLeast2mmHigh)
+{
+    const QString pdf = env("ZQ640_MANUAL_PDF");
+    const QString source = env("ZQ640_MANUAL_SOURCE");
+    const QStringList pictures = picturesOf(readText(source));
+    ASSERT_GE(pictures.size(), 10);
+    const QString images = QFileInfo(source).absolutePath();
+
+    // page num type width height color comp bpc enc interp object ID x-ppi y-ppi size ratio
+    struct Embedded {
+        QSize size;
+        QString encoding;
+        double ppi;
+    };
+    std::vector<Embedded> embedded;
+    for (const QString& line : run("pdfimages", {"-list", pdf}).split('\n')) {
+        const QStringList f = line.simplified().split(' ');
+        if (f.size() >= 14 && f[0].toInt() > 0)
+            embedded.push_back({QSize(f[3].toInt(), f[4].toInt()), f[8], f[12].toDouble()});
+    }
+    ASSERT_EQ(embedded.size(), size_t(pictures.size())) << "one image per picture";
+
+    TempDir out;
+    run("pdfimages", {"-png", pdf, QString::fromStdString(out / "image")});
+    QSet<QString> measured;
+    for (int i = 0; i < pictures.size(); ++i) {
+        const QString name = QFileInfo(pictures[i]).fileName();
+        const QImage file(images + "/" + pictures[i]);
+        ASSERT_FALSE(file.isNull()) << pictures[i].toStdString();
+        const Embedded& e = embedded[size_t(i)];
+        EXPECT_EQ(e.size, file.size()) << name.toStdString() << " is not embedded at its own pixels";
+        EXPECT_NE(e.encoding, "jpeg") << name.toStdString() << " is embedded as JPEG";
+        const QImage printed(QString::fromStdString(out / "image") + QString("-%1.png").arg(i, 3, 10, QChar('0')));
+        ASSERT_EQ(printed.size(), file.size()) << name.toStdString();
+        for (const Label& label : kLabels) {
+            if (name != label.picture)
+                continue;
+            measured << name;
+            const int pixels = inkHeight(printed, label.rect);
+            const double mm = pixels * 25.4 / e.ppi;
+            EXPECT_GE(mm, 2.0) << name.toStdString() << ": \"" << label.text << "\" is " << pixels
+                               << " pixels high, printed at " << e.ppi << " an inch: " << mm << " mm";
+            EXPECT_GE(pixels, 8) << name.toStdString() << ": no label \"" << label.text << "\" where it was";
+        }
+    }
+    for (const QString& p : pictures)
+        EXPECT_TRUE(measured.contains(QFileInfo(p).fileName())) << p.toStdString() << " has no label measured";
+}
+
+// Each figure is named in the text of its own section ("Figure 3").
+TEST(PrintedManual, EveryFigureIsReferredToInItsSection)
+{
+    const QString markdown = readText(env("ZQ640_MANUAL_SOURCE"));
+    QStringList sections{QString()};
+    std::vector<int> sectionOf;
+    bool fenced = false;
+    for (const QString& line : markdown.split('\n')) {
+        if (line.startsWith("```"))
+            fenced = !fenced;
+        if (!fenced && line.startsWith('#'))
+            sections << QString();
+        else if (QRegularExpression("^!\\[").match(line).hasMatch())
+            sectionOf.push_back(sections.size() - 1);
+        else
+            sections.last() += line + '\n';
+    }
+    ASSERT_GE(sectionOf.size(), 10u);
+    for (size_t i = 0; i < sectionOf.size(); ++i)
+        EXPECT_TRUE(sections[sectionOf[i]].contains(QRegularExpression(QString("\\bFigure %1\\b").arg(i + 1))))
+            << "Figure " << i + 1 << " is not referred to in its section";
+}
+
 class PdfLayout : public ::testing::Test {
 protected:
     void SetUp() override { zqtest::ensureApp(); }
@@ -345,6 +500,46 @@ TEST_F(PdfLayout, AWidePictureGetsALandscapePageAndEveryPictureAFrame)
     EXPECT_EQ(qGray(framed.pixel(0, 150)), 128);
     EXPECT_EQ(qGray(framed.pixel(450, 0)), 128);
     EXPECT_EQ(qGray(framed.pixel(450, 150)), 255);
+}
+
+// A picture prints at the density its file gives; one wider than the text
+// then ends its page where it stands, so that the text around it is not cut
+// by its landscape page.
+TEST_F(PdfLayout, APictureTakesItsFilesDensityAndAWideOneEndsThePageAtItsPlace)
+{
+    const auto picture = [&](const char* name, QSize size, double dpi) {
+        // In colour: a grey picture goes in without loss in any case.
+        QImage image(size, QImage::Format_RGB32);
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); ++x)
+                image.setPixel(x, y, qRgb(x % 256, 90, y % 256));
+        image.setDotsPerMeterX(qRound(dpi / 0.0254));
+        image.setDotsPerMeterY(qRound(dpi / 0.0254));
+        ASSERT_TRUE(image.save(QString::fromStdString(dir / name)));
+    };
+    // 8 inches at 150 an inch: wider than the text; 4 inches at 200: not.
+    picture("wide.png", QSize(1200, 300), 150);
+    picture("small.png", QSize(800, 200), 200);
+    const std::vector<QStringList> pages =
+        print("# One\n\nFirst words.\n\n![Small](small.png)\n\nBefore the figure.\n\n![Wide](wide.png)\n\n"
+              "After the figure.\n");
+    ASSERT_EQ(pages.size(), 5u) << "cover, contents, the text to the wide figure, the figure, the text after it";
+    const QString before = norm(pages[2].join(' ')), figure = norm(pages[3].join(' ')), after = norm(pages[4].join(' '));
+    EXPECT_TRUE(before.contains("Before the figure.") && before.contains("Figure 1. Small")) << before.toStdString();
+    EXPECT_TRUE(figure.contains("Figure 2. Wide")) << figure.toStdString();
+    EXPECT_TRUE(after.contains("After the figure.") && !before.contains("After")) << after.toStdString();
+
+    std::vector<double> ppi;
+    for (const QString& line : run("pdfimages", {"-list", QString::fromStdString(dir / "out.pdf")}).split('\n')) {
+        const QStringList f = line.simplified().split(' ');
+        if (f.size() >= 14 && f[0].toInt() > 0) {
+            ppi.push_back(f[12].toDouble());
+            EXPECT_NE(f[8], "jpeg") << line.toStdString();
+        }
+    }
+    ASSERT_EQ(ppi.size(), 2u);
+    EXPECT_NEAR(ppi[0], 200, 2);
+    EXPECT_NEAR(ppi[1], 150, 2);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
@@ -259,6 +260,44 @@ TEST_F(ManualTextTest, OptionsBelongToTheToolNamedBeforeThemOrToTheirSection)
     EXPECT_EQ(got, want);
 }
 
+// --- the stage's folder -------------------------------------------------------------
+
+// A person has the stage, not the source tree: outside the developers'
+// chapter the commands are given from the stage's folder, and each program
+// or folder they name is there.
+TEST_F(ManualTextTest, CommandsAreGivenFromTheStagesFolderAndNameWhatIsThere)
+{
+    const QString stage = env("ZQ640_STAGE_DIR");
+    ASSERT_FALSE(stage.isEmpty());
+    const QRegularExpression named("(?<![\\w/.-])((?:bin|QPX3|HostExtensions)(?:/[A-Za-z0-9_.-]+)*|mixDeck ZQ640\\.app/mixDeck ZQ640)");
+    int paths = 0, sourceTree = 0;
+    for (const Unit& u : units) {
+        if (u.headings.value(0) == "For developers")
+            continue;
+        if (u.raw.contains("build/stage/") || u.raw.contains("build-test/"))
+            ++sourceTree;
+        QStringList code;
+        if (u.code) {
+            code << u.raw;
+        } else {
+            QRegularExpressionMatchIterator span = QRegularExpression("`([^`]+)`").globalMatch(u.raw);
+            while (span.hasNext())
+                code << span.next().captured(1);
+        }
+        for (const QString& c : code) {
+            QRegularExpressionMatchIterator it = named.globalMatch(c);
+            while (it.hasNext()) {
+                const QString path = it.next().captured(1);
+                ++paths;
+                EXPECT_TRUE(QFileInfo::exists(stage + "/" + path))
+                    << path.toStdString() << " is not on the stage, in: " << u.text.left(90).toStdString();
+            }
+        }
+    }
+    EXPECT_GE(paths, 15) << "the commands' programs were not found";
+    EXPECT_LE(sourceTree, 1) << "only the stage's own description names the build's folder";
+}
+
 // --- simulator commands ----------------------------------------------------------
 
 TEST_F(ManualTextTest, EverySimulatorCommandItNamesIsOneTheSimulatorKnows)
@@ -394,6 +433,39 @@ TEST_F(ManualTextTest, EveryMessageItQuotesIsInTheSources)
     ASSERT_GE(messages.size(), 15) << "the manual's messages were not found";
     for (const QString& m : messages)
         EXPECT_TRUE(messagePattern(m).match(sources).hasMatch()) << "\"" << m.toStdString() << "\" is in no source";
+}
+
+// The messages chapter lists the messages a person meets: those of the
+// mixer's files and dialogs, the updater's and the DAW host's, each with
+// what it means.
+TEST_F(ManualTextTest, TheMessagesTablesListTheMessagesAPersonMeets)
+{
+    const std::vector<QStringList> rows = tableRows(units, {"message", "meaning and what to do"});
+    QStringList listed;
+    for (const QStringList& row : rows) {
+        listed << row.value(0);
+        EXPECT_GE(row.value(1).size(), 20) << "\"" << row.value(0).toStdString() << "\" says nothing of what to do";
+    }
+    EXPECT_GE(listed.size(), 30);
+    const char* const kMet[] = {
+        "No device found.",
+        "Cannot use USB port; it is being used by another application.",
+        "… already exists. Do you want to overwrite it?",
+        "cannot write …: the file is read-only",
+        "cannot write …: not a regular file",
+        "Failed to write file (…).",
+        "Parameter is modified. OK?",
+        "Failed to load preset file.",
+        "Failed to save preset file.",
+        "This preset file doesn't match effect type.",
+        "The folder … doesn't exist.",
+        "Your software is the latest version.",
+        "Invalid file.",
+        "Save changes to …?",
+        "the preset \"…\" could not be loaded",
+    };
+    for (const char* m : kMet)
+        EXPECT_TRUE(listed.contains(QString::fromUtf8(m))) << "the messages do not list \"" << m << "\"";
 }
 
 TEST(ManualMessagePattern, TakesPlaceholdersEllipsesAndBrokenLines)

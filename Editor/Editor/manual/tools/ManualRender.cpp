@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QImage>
 #include <QPageSize>
 #include <QPainter>
@@ -136,6 +138,33 @@ void shapeBlocks(QTextDocument& doc)
 
 }  // namespace
 
+// The document draws a picture at its format's size times the paint
+// device's density over Qt's default one (a screen's, 100 without one):
+// the factor a format's size is divided by to be printed as it says.
+static double imageDrawScale(const QTextDocument& doc)
+{
+    const QPaintDevice* device = doc.documentLayout()->paintDevice();
+    if (!device)
+        return 1.0;
+    double defaultDpi = 100;
+    if (QCoreApplication::testAttribute(Qt::AA_Use96Dpi))
+        defaultDpi = 96;
+    else if (const QScreen* screen = QGuiApplication::primaryScreen())
+        defaultDpi = qRound(screen->logicalDotsPerInchY());
+    return device->logicalDpiY() / defaultDpi;
+}
+
+double printDpiOf(const QImage& picture)
+{
+    // A picture without a density has the one Qt gives every new image.
+    if (picture.dotsPerMeterX() == QImage(1, 1, QImage::Format_RGB32).dotsPerMeterX())
+        return 96;
+    const double dpi = picture.dotsPerMeterX() * 0.0254;
+    // Below a screen's density a picture would print larger than the
+    // program shows it; a density beyond any printer's is no density.
+    return dpi >= 96 && dpi <= 1200 ? dpi : 96;
+}
+
 bool loadManual(const QString& markdownPath, QTextDocument& doc, QStringList* pictures, QString* error)
 {
     QByteArray text;
@@ -174,19 +203,24 @@ bool loadManual(const QString& markdownPath, QTextDocument& doc, QStringList* pi
         // the PDF as one image, without a mask beside it.
         if (image.hasAlphaChannel()) {
             QImage flat(image.size(), QImage::Format_RGB32);
+            flat.setDotsPerMeterX(image.dotsPerMeterX());
+            flat.setDotsPerMeterY(image.dotsPerMeterY());
             flat.fill(Qt::white);
             QPainter painter(&flat);
             painter.drawImage(0, 0, image);
             painter.end();
             image = flat;
         }
-        const double scale = image.width() > kMaxImageWidth ? double(kMaxImageWidth) / image.width() : 1.0;
+        // In the document's 96-dpi pixels.
+        const double printed = 96.0 / printDpiOf(image);
+        const double scale =
+            image.width() * printed > kMaxImageWidth ? double(kMaxImageWidth) / image.width() : printed;
         frame(image);
         // The document looks its resources up by the name resolved against
         // its base: kept under that name, or it reads the file again itself.
         doc.addResource(QTextDocument::ImageResource, doc.baseUrl().resolved(url), image);
-        picture.format.setWidth(image.width() * scale);
-        picture.format.setHeight(image.height() * scale);
+        picture.format.setWidth(image.width() * scale / imageDrawScale(doc));
+        picture.format.setHeight(image.height() * scale / imageDrawScale(doc));
         QTextCursor cursor(&doc);
         cursor.setPosition(picture.position);
         cursor.setPosition(picture.position + picture.length, QTextCursor::KeepAnchor);
@@ -200,13 +234,14 @@ bool loadManual(const QString& markdownPath, QTextDocument& doc, QStringList* pi
 
 namespace {
 
-// The writer's unit is the pictures' pixel: a 96th of an inch.
+// The writer's unit: a 96th of an inch.
 constexpr double kDpi = 96;
+
 constexpr double kMm = kDpi / 25.4;
 constexpr double kPoint = kDpi / 72;
 const QSizeF kA4(210 * kMm, 297 * kMm);
 constexpr double kMargin = 20 * kMm;      // portrait pages: the text is 170 mm wide
-constexpr double kWideMargin = 15 * kMm;  // a landscape page of a wide figure
+constexpr double kWideMargin = 10 * kMm;  // a landscape page of a wide figure
 constexpr double kTextWidth = 210 * kMm - 2 * kMargin;
 constexpr double kTextHeight = 297 * kMm - 2 * kMargin;
 
@@ -361,7 +396,8 @@ std::vector<Figure> makeFigures(QTextDocument& doc)
         centred.setAlignment(Qt::AlignHCenter);
         centred.setTopMargin(6);
         centred.setBottomMargin(2);
-        if (picture.width() > kTextWidth) {
+        const QSizeF printed = QSizeF(picture.size()) * (kDpi / printDpiOf(picture));
+        if (printed.width() > kTextWidth) {
             centred.setProperty(kFloatFigure, int(floats.size()));
             floats.push_back({picture, caption});
             cursor.setPosition(block.position());
@@ -375,8 +411,8 @@ std::vector<Figure> makeFigures(QTextDocument& doc)
             cursor.setBlockFormat(centred);
             continue;
         }
-        image.setWidth(picture.width());
-        image.setHeight(picture.height());
+        image.setWidth(printed.width() / imageDrawScale(doc));
+        image.setHeight(printed.height() / imageDrawScale(doc));
         cursor.setPosition(block.position());
         cursor.setPosition(block.position() + block.length() - 1, QTextCursor::KeepAnchor);
         cursor.setCharFormat(image);
@@ -536,7 +572,17 @@ std::vector<Page> paginate(const std::vector<Atom>& atoms, const std::vector<Tab
         const Atom& a = atoms[i];
         Page& page = pages.back();
         if (a.floatFigure >= 0) {
+            // The text before the figure ends its page and the text after
+            // it begins the next, so that no text is cut by it.
+            if (page.empty) {
+                (pages.size() > 1 ? pages[pages.size() - 2] : page).floats.push_back(a.floatFigure);
+                continue;
+            }
             page.floats.push_back(a.floatFigure);
+            page.end = a.top;
+            Page next;
+            next.start = a.top;
+            pages.push_back(next);
             continue;
         }
         size_t k = i;
@@ -737,6 +783,9 @@ bool renderPdf(const QString& markdownPath, const QString& pdfPath, const Cover&
     }
 
     QPainter painter(&writer);
+    // Pictures go in as Flate-compressed pixels, not as JPEG, which blurs
+    // their small labels.
+    painter.setRenderHint(QPainter::LosslessImageRendering);
     for (size_t s = 0; s < sheets.size(); ++s) {
         const Sheet& sheet = sheets[s];
         const bool wide = sheet.kind == Sheet::kFigure;
@@ -799,7 +848,8 @@ bool renderPdf(const QString& markdownPath, const QString& pdfPath, const Cover&
             const double width = page.width() - 2 * kWideMargin;
             const double captionHeight = 30;
             const double height = page.height() - 2 * kWideMargin - captionHeight;
-            const double scale = std::min({1.0, width / f.image.width(), height / f.image.height()});
+            const double scale =
+                std::min({kDpi / printDpiOf(f.image), width / f.image.width(), height / f.image.height()});
             const QSizeF size(f.image.width() * scale, f.image.height() * scale);
             const QRectF target(kWideMargin + (width - size.width()) / 2, kWideMargin, size.width(), size.height());
             painter.drawImage(target, f.image);

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+class QImage;
 class QTextDocument;
 
 namespace manual {
@@ -18,9 +19,14 @@ inline constexpr qint64 kMaxImageBytes = 8 * 1024 * 1024;
 // page with the 2 cm margins QTextDocument prints with.
 inline constexpr int kMaxImageWidth = 640;
 
+// A picture is printed at the density its file gives (a PNG's physical
+// pixel size), which the picture maker chooses so that the picture's
+// smallest label prints at least 2 mm high; 96 pixels an inch without one.
+double printDpiOf(const QImage& picture);
+
 // [main thread, a QGuiApplication exists] Reads the Markdown into doc and
 // loads every picture it references into doc's resources, framed, sized to
-// fit kMaxImageWidth.
+// its printed size, at most kMaxImageWidth.
 // False with the reason when the text or a picture cannot be read.
 bool loadManual(const QString& markdownPath, QTextDocument& doc, QStringList* pictures, QString* error);
 
@@ -37,10 +43,12 @@ struct Cover {
 // says why. Chapters begin a page; a heading stays with what follows it;
 // no page breaks inside a table row, a code line or a code span; a table
 // cut by a page repeats its header row. A picture alone in its paragraph is
-// a figure: drawn at its own size (one pixel a 96th of an inch) with a
+// a figure: drawn at its density (printDpiOf), without loss (never as
+// JPEG), with a
 // frame, a numbered caption under it ("Figure N. " and the picture's
-// Markdown title, else its alt text); one wider than the text goes on a
-// landscape page of its own after the page where it is named.
+// Markdown title, else its alt text); one wider than the text ends the page
+// at its place and goes on a landscape page of its own, the text going on
+// on the next page.
 bool renderPdf(const QString& markdownPath, const QString& pdfPath, const Cover& cover, QString* error);
 inline bool renderPdf(const QString& markdownPath, const QString& pdfPath, const QString& title, QString* error)
 {
