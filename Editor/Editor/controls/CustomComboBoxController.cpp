@@ -48,6 +48,9 @@ void CustomComboBoxController::addItem(const QString& text, bool italic, const Q
 
 void CustomComboBoxController::openPopup()
 {
+    // Told before the list is looked at: an empty one may fill.
+    if (isEnabled())
+        emit opening();
     if (!popupAllowed())
         return;
     const int n = items_.size();

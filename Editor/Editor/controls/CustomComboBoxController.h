@@ -21,6 +21,11 @@ public:
     void addItem(const QString& text, bool italic = false, const QVariant& value = QVariant()) override;
     void openPopup() override;
 
+signals:
+    // The popup is about to open: a list read from elsewhere can be read again.
+    void opening();
+
+public:
     QColor scrollBarColor;
     QColor frameLineColor{0xFF5C5C5C};
 

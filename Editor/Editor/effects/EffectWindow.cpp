@@ -170,6 +170,7 @@ void EffectWindow::createControls()
                                QRect(QPoint(167, 3), QPoint(179, 319)), SCROLL_UP_IMAGE, SCROLL_DOWN_IMAGE,
                                HANDLE_TOP_IMAGE, HANDLE_BOTTOM_IMAGE, HANDLE_MIDDLE_IMAGE, HANDLE_GAP_IMAGE, true);
     connect(presetCombo_, &CustomComboBoxController::selected, this, &EffectWindow::selected_presetCombo);
+    connect(presetCombo_, &CustomComboBoxController::opening, this, &EffectWindow::refreshPresetCombo);
 }
 
 void EffectWindow::place(const QRect& reference)

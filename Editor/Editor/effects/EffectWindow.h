@@ -120,8 +120,12 @@ public:
     // --- presets ---
     // The reverb's system presets, the box emptied first.
     void registAurelXPreset();
-    // Adds the folder's presets that the editor accepts, each file once.
-    void registPreset(const QString& folder, bool clear);
+    // Adds the folder's presets that the editor accepts, each file once;
+    // named "Name (source)" when a source is given.
+    void registPreset(const QString& folder, bool clear, const QString& source = QString());
+    // Reads the folders again (presets added or removed since), keeping the
+    // entry selected.
+    void refreshPresetCombo();
     // Selects the entry of path's file, adding it when missing.
     void updatePresetCombo(const QString& path);
     // Loads a preset into the editor's component; the user is told why not.

@@ -91,9 +91,22 @@ void EffectWindow::fillPresetCombo()
     }
     registAurelXPreset();
     registPreset(getWorkingFolder(), false);
-    // The presets saved in the DAW host's panes load here too.
+    // The presets saved in the DAW host's panes load here too, named with
+    // their pane's plug-in as the pane names the mixer's.
     for (const QString& folder : hostPresetFolders(current_->aurelX != nullptr, revType_))
-        registPreset(folder, false);
+        registPreset(folder, false, QFileInfo(folder).fileName());
+}
+
+void EffectWindow::refreshPresetCombo()
+{
+    if (!presetCombo_)
+        return;
+    const QString selected = presetCombo_->itemVal(presetCombo_->currentIndex()).toString();
+    presetCombo_->clearItem();
+    fillPresetCombo();
+    // One opened from elsewhere stays while its file does.
+    if (!selected.isEmpty() && current_ && QFileInfo(selected).isFile())
+        updatePresetCombo(selected);
 }
 
 void EffectWindow::registAurelXPreset()
@@ -107,7 +120,7 @@ void EffectWindow::registAurelXPreset()
     }
 }
 
-void EffectWindow::registPreset(const QString& folder, bool clear)
+void EffectWindow::registPreset(const QString& folder, bool clear, const QString& source)
 {
     if (!presetCombo_ || !current_)
         return;
@@ -128,7 +141,8 @@ void EffectWindow::registPreset(const QString& folder, bool clear)
             continue;
         for (const FUID& uid : uids) {
             if (MyQpxPresetFile::checkID(bytes, uid) == 1) {
-                presetCombo_->addItem(QFileInfo(path).completeBaseName(), false, path);
+                const QString name = QFileInfo(path).completeBaseName();
+                presetCombo_->addItem(source.isEmpty() ? name : name + " (" + source + ")", false, path);
                 break;
             }
         }
@@ -185,11 +199,13 @@ bool EffectWindow::loadPreset(const QString& path)
         presetPerCh_[currentCh_] = path;
         return true;
     }
-    // A state the effect refused (cut short, of another effect) changed
-    // nothing; the effect says why.
-    const QString refused = found ? current_->effect->stateRefusal() : QString();
-    if (!refused.isEmpty())
-        warn(tr("Failed to load preset file.") + "\n" + refused);
+    // A damaged file, or a state the effect refused (cut short, of another
+    // effect), changed nothing; the file or the effect says why.
+    QString reason = QString::fromStdString(MyQpxPresetFile::damage(bytes));
+    if (reason.isEmpty() && found)
+        reason = current_->effect->stateRefusal();
+    if (!reason.isEmpty())
+        warn(tr("Failed to load preset file.") + "\n" + reason);
     else
         warn(failureText(error, tr("Failed to load preset file.")));
     return false;

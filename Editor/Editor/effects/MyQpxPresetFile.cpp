@@ -57,6 +57,17 @@ int MyQpxPresetFile::checkID(const std::string& bytes, const FUID& uid)
     }
 }
 
+std::string MyQpxPresetFile::damage(const std::string& bytes)
+{
+    try {
+        IPtr<Ostrel::Qpx::MemoryStream> stream = bytesStream(bytes);
+        PresetFile file(stream);
+        return PresetFile::damageText(file.examine());
+    } catch (...) {
+        return PresetFile::damageText(PresetFile::kNoPreset);
+    }
+}
+
 bool MyQpxPresetFile::save(const char* path, const FUID& uid)
 {
     errno = 0;

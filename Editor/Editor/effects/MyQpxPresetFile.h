@@ -33,6 +33,9 @@ public:
     // cannot be read or is no preset file.
     static int checkID(const char* path, const Ostrel::FUID& uid);
     static int checkID(const std::string& bytes, const Ostrel::FUID& uid);
+    // What keeps the bytes from being read as a preset, in words; empty
+    // when nothing does.
+    static std::string damage(const std::string& bytes);
 
     // Writes the component's state under uid. A file already at path is
     // replaced only once the new one is complete, so a failed save leaves

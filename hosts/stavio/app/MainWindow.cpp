@@ -14,6 +14,7 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -34,6 +35,7 @@ QString qt(const std::string& s)
 
 const char* const kProjectFilter = "Stavio projects (*.stavio);;All files (*)";
 const char* const kNoPort = "(none)";
+const char* const kNoFreeInput = "No input is free: every input is used by a track.";
 
 // The track dialog: name and direction (unless fixed) and one or two ports;
 // the other direction starts on its proposed ports.
@@ -52,6 +54,9 @@ bool runTrackDialog(QWidget* parent, TrackConfig& track, bool fixed, const std::
     direction->setEnabled(!fixed);
     auto* first = new QComboBox(&d);
     auto* second = new QComboBox(&d);
+    auto* noneFree = new QLabel(kNoFreeInput, &d);
+    noneFree->setObjectName("noFreeInput");
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &d);
     auto fill = [&]() {
         const bool input = direction->currentIndex() == 0;
         const std::vector<std::string>& ports = input ? in : out;
@@ -59,6 +64,9 @@ bool runTrackDialog(QWidget* parent, TrackConfig& track, bool fixed, const std::
         first->clear();
         second->clear();
         second->addItem(kNoPort);
+        // Nothing proposed: no port until the person picks one.
+        if (chosen.empty())
+            first->addItem(kNoPort);
         for (auto& p : ports) {
             first->addItem(qt(p));
             second->addItem(qt(p));
@@ -67,18 +75,25 @@ bool runTrackDialog(QWidget* parent, TrackConfig& track, bool fixed, const std::
             first->setCurrentText(qt(chosen[0]));
         if (chosen.size() > 1)
             second->setCurrentText(qt(chosen[1]));
+        noneFree->setVisible(input && chosen.empty());
     };
+    auto portChosen = [&]() {
+        buttons->button(QDialogButtonBox::Ok)->setEnabled(!first->currentText().isEmpty() &&
+                                                          first->currentText() != kNoPort);
+    };
+    QObject::connect(first, &QComboBox::currentTextChanged, &d, [&](const QString&) { portChosen(); });
     fill();
+    portChosen();
     QObject::connect(direction, QOverload<int>::of(&QComboBox::currentIndexChanged), &d, [&](int) { fill(); });
     form->addRow("Name", name);
     form->addRow("Direction", direction);
+    form->addRow(noneFree);
     form->addRow("Port", first);
     form->addRow("Second port", second);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &d);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &d, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &d, &QDialog::reject);
     form->addRow(buttons);
-    if (d.exec() != QDialog::Accepted || first->currentText().isEmpty())
+    if (d.exec() != QDialog::Accepted || first->currentText().isEmpty() || first->currentText() == kNoPort)
         return false;
     track.name = name->text().trimmed().toStdString();
     track.input = direction->currentIndex() == 0;
@@ -181,7 +196,9 @@ std::vector<std::string> MainWindow::proposedPorts(bool input) const
         if (!used)
             return {n};
     }
-    return names.empty() ? std::vector<std::string>() : std::vector<std::string>{names.front()};
+    // Inputs taken are proposed to no other track (its pane would be
+    // refused); outputs are shared.
+    return names.empty() || input ? std::vector<std::string>() : std::vector<std::string>{names.front()};
 }
 
 void MainWindow::fillDeviceMenu()

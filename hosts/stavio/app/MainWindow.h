@@ -76,7 +76,8 @@ private:
     void fillDeviceMenu();
     std::vector<std::string> portNames(bool input) const;
     // What Add Track proposes: the first port of that direction no track
-    // uses (the first port when every one is used).
+    // uses; with every one used, no input (the dialog says none is free)
+    // and the first output.
     std::vector<std::string> proposedPorts(bool input) const;
     // Where the file panels start: the folder last used, else the documents folder.
     QString startFolder() const;

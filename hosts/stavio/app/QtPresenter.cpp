@@ -43,11 +43,14 @@ class WindowWidget : public QWidget {
 public:
     explicit WindowWidget(Window* w) : window(w) { setAttribute(Qt::WA_DeleteOnClose, false); }
     bool hostClosing = false;
-    bool userClosing = false;
     // Built but not shown until the opening call returns to the event loop:
     // a title given then (an extension names its window right after opening
     // it) picks the window's place, and it shows there under that title.
     bool opening = false;
+    // Opened in a rebuild of the host's: the place of the window it replaces
+    // (its size too when of its kind).
+    bool inherits = false;
+    QRect inherited;
 
 protected:
     void closeEvent(QCloseEvent* e) override
@@ -55,7 +58,6 @@ protected:
         if (!hostClosing && window) {
             IPtr<Window> hold(window);
             e->ignore();
-            userClosing = true;
             window->userClose();  // the host hides this widget through hideWindow
             return;
         }
@@ -91,38 +93,33 @@ void follow(HostValue* value, QWidget* widget, F update)
     QObject::connect(widget, &QObject::destroyed, [hold, id]() { hold->removeListener(id); });
 }
 
-// While a person's edit in a form is told to its controller: windows its
-// extension closes then were closed on request, their place is no one's to take.
-int userEdits = 0;
-
+// A person's edit in a form, told to its controller.
 void userEdit(HostValue* v, const std::function<void()>& set)
 {
     IPtr<HostValue> hold(v);
-    ++userEdits;
     v->beginEdit();
     set();
     v->endEdit();
-    --userEdits;
 }
 
 // The titles of one kind of window for other channels: the same but for
-// their numbers ("... Channel Strip 1-2", "... Channel Strip 3-4").
-std::string withoutNumbers(const std::string& title)
+// their numbers ("... Channel Strip 1-2", "... Channel Strip 3-4"); with
+// ranges set, a range of numbers counts as one ("... Channel Strip 5" too).
+std::string withoutNumbers(const std::string& title, bool ranges = false)
 {
     std::string out;
-    for (char c : title) {
+    for (size_t i = 0; i < title.size(); ++i) {
+        const char c = title[i];
         const bool digit = c >= '0' && c <= '9';
-        if (!digit)
+        const bool dash = ranges && c == '-' && !out.empty() && out.back() == '#' && i + 1 < title.size() &&
+                          title[i + 1] >= '0' && title[i + 1] <= '9';
+        if (!digit && !dash)
             out += c;
         else if (out.empty() || out.back() != '#')
             out += '#';
     }
     return out;
 }
-
-// How long a window the host closed hands its place on to the one built in
-// its stead (its track's controller replaced, the window opened again).
-const qint64 kHandOnMs = 2000;
 
 QWidget* matrixWidget(HostValue* v, QWidget* parent)
 {
@@ -410,10 +407,7 @@ QWidget* QtPresenter::tabsWidget(FormControl& c, QWidget* parent)
     return tabs;
 }
 
-QtPresenter::QtPresenter(ScriptedAnswers& a) : answers(a)
-{
-    clock.start();
-}
+QtPresenter::QtPresenter(ScriptedAnswers& a) : answers(a) {}
 
 QtPresenter::~QtPresenter()
 {
@@ -465,6 +459,8 @@ void QtPresenter::showWindow(Window& window)
         auto* made = new WindowWidget(&window);
         made->setObjectName(qt(window.getName()));
         made->opening = true;
+        if (!handedOn.empty())
+            openingOrder.push_back({&window, made});
         w = made;
         fill(window, w);
         QPointer<WindowWidget> guard(made);
@@ -488,6 +484,7 @@ void QtPresenter::showOpened(WindowWidget* widget)
     widget->opening = false;
     if (widget->hostClosing)
         return;
+    inherit(*widget);
     for (auto& w : widgets) {
         if (w.second != widget)
             continue;
@@ -500,7 +497,7 @@ void QtPresenter::showOpened(WindowWidget* widget)
     }
 }
 
-void QtPresenter::placeAsBefore(Window& window, QWidget* widget)
+void QtPresenter::placeAsBefore(Window& window, WindowWidget* widget)
 {
     // A window of that title still shown is one this replaces (its
     // extension may close it only after opening the new one): its place.
@@ -509,27 +506,15 @@ void QtPresenter::placeAsBefore(Window& window, QWidget* widget)
     for (auto& w : widgets)
         if (w.first != &window && w.second && w.second->isVisible() && w.first->titleText() == title)
             place = QRect(w.second->pos(), w.second->size());
-    // One the host closed moments ago and builds again: of this title, else
-    // of this kind for other numbers (its track moved to other ports).
-    const qint64 now = clock.elapsed();
-    handedOn.erase(std::remove_if(handedOn.begin(), handedOn.end(),
-                                  [&](const HandedOn& h) { return now - h.at > kHandOnMs; }),
-                   handedOn.end());
-    auto same = [&](bool exact) {
-        return std::find_if(handedOn.begin(), handedOn.end(), [&](const HandedOn& h) {
-            return h.name == window.getName() &&
-                   (exact ? h.title == title : withoutNumbers(h.title) == withoutNumbers(title));
-        });
-    };
-    auto heir = same(true);
-    if (heir == handedOn.end())
-        heir = same(false);
-    if (heir != handedOn.end()) {
-        if (place.isNull())
-            place = heir->place;
-        handedOn.erase(heir);
+    // Else the place of the window it was built in the stead of, whatever
+    // the title of either; else where the last one of its title was when it
+    // closed.
+    if (place.isNull() && widget->inherits) {
+        if (widget->inherited.isValid())
+            widget->resize(widget->inherited.size());
+        widget->move(widget->inherited.topLeft());
+        return;
     }
-    // Else where the last one of its title was when it closed.
     auto closed = places.find(title);
     if (place.isNull() && closed != places.end())
         place = closed->second;
@@ -549,10 +534,9 @@ void QtPresenter::hideWindow(Window& window)
         if (w->isVisible()) {
             const QRect place(w->pos(), w->size());
             places[window.titleText()] = place;
-            // Closed by the host on its own (not by the person, nor on a
-            // person's edit): a window built in its stead takes its place.
-            if (!w->userClosing && userEdits == 0)
-                handedOn.push_back({window.getName(), window.titleText(), place, clock.elapsed()});
+            // Closed to be rebuilt: a window opened in its stead takes its place.
+            if (closingToRebuild_)
+                handedOn.push_back({window.getName(), window.titleText(), place});
         }
         w->hostClosing = true;
         w->hide();
@@ -563,6 +547,57 @@ void QtPresenter::hideWindow(Window& window)
         w->deleteLater();
     }
     widgets.erase(it);
+}
+
+void QtPresenter::closingToRebuild(bool on)
+{
+    closingToRebuild_ = on;
+}
+
+void QtPresenter::rebuildEnds()
+{
+    // Windows opened in the rebuild that show only now take their places
+    // first; a place no window took goes.
+    for (auto& opened : openingOrder)
+        if (opened.second && opened.second->opening)
+            inherit(*opened.second);
+    handedOn.clear();
+    openingOrder.clear();
+}
+
+void QtPresenter::inherit(WindowWidget& widget)
+{
+    if (widget.inherits || handedOn.empty())
+        return;
+    Window* window = nullptr;
+    for (auto& w : widgets)
+        if (w.second.data() == &widget)
+            window = w.first;
+    if (!window)
+        return;
+    // The window closed of its entry and title, else of its kind (other
+    // numbers: its size too), else of its kind with a range of numbers for
+    // one or the other way round (a strip of the other width: its own size).
+    const std::string title = window->titleText();
+    enum { sameTitle, sameKind, otherWidth, none } tier = sameTitle;
+    auto heir = handedOn.end();
+    for (; tier != none; tier = decltype(tier)(tier + 1)) {
+        heir = std::find_if(handedOn.begin(), handedOn.end(), [&](const HandedOn& h) {
+            if (h.name != window->getName())
+                return false;
+            if (tier == sameTitle)
+                return h.title == title;
+            const bool ranges = tier == otherWidth;
+            return withoutNumbers(h.title, ranges) == withoutNumbers(title, ranges);
+        });
+        if (heir != handedOn.end())
+            break;
+    }
+    if (heir == handedOn.end())
+        return;
+    widget.inherits = true;
+    widget.inherited = tier == otherWidth ? QRect(heir->place.topLeft(), QSize()) : heir->place;
+    handedOn.erase(heir);
 }
 
 void QtPresenter::updateWindow(Window& window)

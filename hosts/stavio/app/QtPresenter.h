@@ -6,13 +6,13 @@
 // window that scrolls when the screen is smaller, and alerts as message
 // boxes. A window keeps its place while it is open, and one closed and
 // opened again (by the user, or built anew by the host or an extension)
-// comes back where it was. Answers a script queued are used first, so a
+// comes back where it was; one built in the host's rebuild in the stead of
+// another (its track moved) takes that one's place, whatever its title. Answers a script queued are used first, so a
 // scenario runs the same under a display.
 #pragma once
 
 #include "Presenter.h"
 
-#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QRect>
@@ -40,6 +40,8 @@ public:
     void updateWindow(Window& window) override;
     int32 runDialog(Window& dialog) override;
     AlertAnswer showAlert(const AlertRequest& request) override;
+    void closingToRebuild(bool on) override;
+    void rebuildEnds() override;
 
     // Widgets of a form, bound to its values, into layout.
     static void buildForm(std::vector<FormControl>& controls, QVBoxLayout* layout, QWidget* parent);
@@ -54,21 +56,24 @@ private:
     // A new window where the one of its title it replaces is, or where the
     // window it was built in the stead of was, or where the last one of its
     // title was when it closed; else where it was put.
-    void placeAsBefore(Window& window, QWidget* widget);
+    void placeAsBefore(Window& window, WindowWidget* widget);
     ScriptedAnswers& answers;
     std::map<Window*, QPointer<QWidget>> widgets;
     // Where the windows of each title were when they last closed.
     std::map<std::string, QRect> places;
-    // Windows the host closed on its own a moment ago, by description name
-    // and title: a window built in one's stead takes its place.
+    // A window opened while windows closed to be rebuilt wait for theirs
+    // takes the place of the one it replaces when it shows.
+    void inherit(WindowWidget& widget);
+    // The windows the host closed to rebuild them, by description name and
+    // title, until its rebuild ends; the windows opened meanwhile, in order.
+    bool closingToRebuild_ = false;
     struct HandedOn {
         std::string name;
         std::string title;
         QRect place;
-        qint64 at;
     };
     std::vector<HandedOn> handedOn;
-    QElapsedTimer clock;
+    std::vector<std::pair<Window*, QPointer<WindowWidget>>> openingOrder;
 };
 
 } // namespace stavio

@@ -122,6 +122,18 @@ void WindowRegistry::raised(Window* w)
         presenter->updateWindow(*w);
 }
 
+void WindowRegistry::closingToRebuild(bool on)
+{
+    if (presenter)
+        presenter->closingToRebuild(on);
+}
+
+void WindowRegistry::rebuildEnds()
+{
+    if (presenter)
+        presenter->rebuildEnds();
+}
+
 Window* WindowRegistry::findOpen(const std::string& key) const
 {
     for (auto it = open.rbegin(); it != open.rend(); ++it)

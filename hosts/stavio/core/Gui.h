@@ -103,6 +103,11 @@ public:
     // A modal dialog: 0 confirmed, 1 cancelled.
     virtual int32 runDialog(Window& dialog) = 0;
     virtual AlertAnswer showAlert(const AlertRequest& request) = 0;
+    // The host closes windows to build them again (their controller was
+    // replaced): those closed while closing is on are replaced by windows
+    // opened until the rebuild ends.
+    virtual void closingToRebuild(bool on) { (void)on; }
+    virtual void rebuildEnds() {}
 };
 
 class WindowRegistry;
@@ -173,6 +178,10 @@ public:
     Window* findOpen(const std::string& nameOrTitle) const;
     // How many times a window was opened so far.
     uint64_t countOpenings() const { return openings; }
+    // The host's rebuild of windows whose controller it replaced: told to
+    // the presenter.
+    void closingToRebuild(bool on);
+    void rebuildEnds();
 
 private:
     Presenter* presenter;

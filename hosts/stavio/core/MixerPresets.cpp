@@ -8,6 +8,8 @@
 #include "ZQ_DoDevaz/DoDevazClassIds.h"
 #include "sdk/base/core/funknown.h"
 #include "sdk/base/core/uidtext.h"
+#include "sdk/base/streams/memorystream.h"
+#include "sdk/base/streams/presetfile.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -195,23 +197,25 @@ std::string mixerPresetFolder(const std::string& plugin)
     return home && isFolder(home) ? std::string(home) : std::string();
 }
 
-bool isPresetOf(const std::string& file, const std::string& plugin)
+std::string presetProblem(const std::string& file, const std::string& plugin)
 {
+    using Ostrel::Qpx::PresetFile;
+    std::string bytes, why;
+    if (!safefile::readRegularFile(file, kMaxPresetBytes, bytes, why))
+        return why;
+    Ostrel::IPtr<Ostrel::Qpx::MemoryStream> stream(
+        new Ostrel::Qpx::MemoryStream(std::vector<char>(bytes.begin(), bytes.end())), false);
+    PresetFile preset(stream);
+    const PresetFile::Damage damage = preset.examine();
+    if (damage != PresetFile::kUndamaged)
+        return PresetFile::damageText(damage);
     const Effect* effect = effectOf(plugin);
     if (!effect)
-        return false;
-    std::string bytes, why;
-    // "QPX3", the version, the class id as 32 hexadecimal digits.
-    if (!safefile::readRegularFile(file, kMaxPresetBytes, bytes, why) || bytes.size() < 40 ||
-        bytes.compare(0, 4, "QPX3") != 0)
-        return false;
-    FUID id;
-    if (!id.fromString(bytes.substr(8, 32).c_str()))
-        return false;
+        return std::string();
     for (const char* text : effect->presetIds)
-        if (id == idOf(text))
-            return true;
-    return false;
+        if (preset.getClassID() == idOf(text))
+            return std::string();
+    return "it holds the settings of another effect";
 }
 
 } // namespace stavio

@@ -21,9 +21,10 @@ std::vector<std::string> presetSiblingsOf(const std::string& plugin);
 // [main thread]
 std::string mixerPresetFolder(const std::string& plugin);
 
-// Whether file is a preset file (read only when a regular file) of a class
-// that plugin loads.
+// What keeps file from loading as a preset of plugin, in words ("the file is
+// cut short (...)"); empty when nothing the file shows does. The class is
+// checked only for a plug-in of the mixer's effects.
 // [main thread]
-bool isPresetOf(const std::string& file, const std::string& plugin);
+std::string presetProblem(const std::string& file, const std::string& plugin);
 
 } // namespace stavio

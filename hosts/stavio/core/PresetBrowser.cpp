@@ -209,34 +209,44 @@ std::vector<std::string> presetFilesIn(const std::string& folder)
 
 std::vector<PresetBrowser::Entry> PresetBrowser::list() const
 {
+    return gather(true);
+}
+
+std::vector<PresetBrowser::Entry> PresetBrowser::gather(bool loadable) const
+{
     std::vector<Entry> out;
     if (location.empty())
         return out;
     const size_t extLength = std::strlen(kPresetExtension);
+    const std::string plugin = pluginName();
+    // Only presets that load are offered: whole files of a class the pane's
+    // plug-in loads.
+    auto loads = [&](const std::string& relative) {
+        std::string real, why;
+        return files->resolve(relative, real, why) && (!loadable || presetProblem(real, plugin).empty());
+    };
     std::string reason;
     for (const std::string& file : files->listFiles(location)) {
         if (!hasPresetExtension(file))
             continue;
         std::string name = file.substr(0, file.size() - extLength);
-        if (isValidPresetName(name, reason))
+        if (isValidPresetName(name, reason) && loads(pathOf(name)))
             out.push_back(Entry{name, pathOf(name)});
     }
     // Presets of other places, only of a class the pane's plug-in loads.
-    const std::string plugin = pluginName();
     const std::string parent = location.substr(0, location.size() - plugin.size());
     for (const std::string& sibling : presetSiblingsOf(plugin)) {
         const std::string folder = parent + sibling;
         for (const std::string& file : files->listFiles(folder)) {
-            std::string real, why;
             const std::string relative = folder + "/" + file;
-            if (hasPresetExtension(file) && files->resolve(relative, real, why) && isPresetOf(real, plugin))
+            if (hasPresetExtension(file) && loads(relative))
                 out.push_back(Entry{file.substr(0, file.size() - extLength) + " (" + sibling + ")", relative});
         }
     }
     const std::string mixer = mixerPresetFolder(plugin);
     for (const std::string& file : presetFilesIn(mixer)) {
         const std::string path = mixer + "/" + file;
-        if (isPresetOf(path, plugin))
+        if (!loadable || presetProblem(path, plugin).empty())
             out.push_back(Entry{file.substr(0, file.size() - extLength) + " (mixDeck ZQ640)", path});
     }
     return out;
@@ -278,10 +288,17 @@ bool PresetBrowser::apply(const std::string& path, const std::string& shown, std
     if (applied != resultOk) {
         error = "the preset \"" + shown + "\" could not be loaded";
         // The pane answers a preset of an effect it does not load so.
-        if (applied == invalidArgument)
+        if (applied == invalidArgument) {
             error += ": it holds the settings of another effect";
-        else if (!files->lastError().empty())
+        } else if (!files->lastError().empty()) {
             error += ": " + files->lastError();
+        } else {
+            // The file opened: what it holds says why, else the effect refused it.
+            std::string real = path, why;
+            if ((!path.empty() && path[0] == '/') || files->resolve(path, real, why))
+                why = presetProblem(real, pluginName());
+            error += ": " + (why.empty() ? std::string("the effect refused the settings it holds") : why);
+        }
         return false;
     }
     return true;
@@ -293,7 +310,8 @@ bool PresetBrowser::pick(const std::string& name, std::string& error)
         error = "this pane loads no presets";
         return false;
     }
-    for (const Entry& e : list())
+    // One listed before and damaged since is tried, and says why it fails.
+    for (const Entry& e : gather(false))
         if (e.name == name)
             return apply(e.path, name, error);
     error = "no preset \"" + name + "\"";

@@ -90,7 +90,8 @@ public:
     };
     // The presets of the location, sorted by name; then those the pane's
     // plug-in also loads from the other strip width's location and from the
-    // mixer's folder of the same effect, each named with its place.
+    // mixer's folder of the same effect, each named with its place. Only
+    // whole preset files of a class the plug-in loads are listed.
     std::vector<Entry> list() const;
     // Loads any preset file (an absolute path the user picked); the state
     // before the first pick of a session is kept for reset.
@@ -119,6 +120,9 @@ public:
 private:
     ~PresetBrowser();
     std::string pathOf(const std::string& name) const;
+    // The list's entries; with loadable false also the files that are no
+    // preset the plug-in loads.
+    std::vector<Entry> gather(bool loadable) const;
     // The plug-in's name: the location's last part.
     std::string pluginName() const;
     bool apply(const std::string& path, const std::string& shown, std::string& error);

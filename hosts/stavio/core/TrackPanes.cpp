@@ -152,6 +152,10 @@ Window* TrackPanes::findOpen(const std::string& track) const
 void TrackPanes::follow()
 {
     ZQ_EXPECT_MAIN_THREAD();
+    // The panes rebuilt before are all back (or their tracks gone): the
+    // windows closed to rebuild them are replaced by now.
+    if (waiting.empty())
+        windows.rebuildEnds();
     for (size_t i = 0; i < panes.size();) {
         Pane& p = *panes[i];
         Channel* channel = mixer.findChannel(p.track, true);
@@ -164,7 +168,15 @@ void TrackPanes::follow()
         const std::string track = p.track;
         std::unique_ptr<Pane> gone = std::move(panes[i]);
         panes.erase(panes.begin() + std::ptrdiff_t(i));
+        // The pane of a track that stays is built again: it, and the windows
+        // its controller's extension closes as the controller goes, are
+        // closed to be rebuilt.
+        const bool rebuilt = wasOpen && channel;
+        if (rebuilt)
+            windows.closingToRebuild(true);
         drop(*gone);
+        if (rebuilt)
+            windows.closingToRebuild(false);
         if (wasOpen && now) {
             if (Pane* again = bind(track, now))
                 again->window->open();
@@ -197,6 +209,7 @@ void TrackPanes::follow()
 void TrackPanes::closeAll()
 {
     waiting.clear();
+    windows.rebuildEnds();
     auto all = std::move(panes);
     panes.clear();
     for (auto& p : all)

@@ -8,7 +8,14 @@
 #include "MainWindow.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
 #include <QMenu>
 #include <QTreeWidget>
 
@@ -417,8 +424,8 @@ TEST_F(MainWindowTest, AddTrackProposesTheNextFreeName)
     }
 }
 
-// Add Track proposes the first input no track uses (the first input when
-// every one is used), and the track added is the one selected.
+// Add Track proposes the first input no track uses, and the track added is
+// the one selected.
 TEST_F(MainWindowTest, AddTrackProposesTheFirstFreeInputAndSelectsTheNewTrack)
 {
     std::vector<std::string> proposed;
@@ -451,6 +458,53 @@ TEST_F(MainWindowTest, AddTrackProposesTheFirstFreeInputAndSelectsTheNewTrack)
         EXPECT_EQ(selected.ports, std::vector<std::string>{c.proposed}) << selected.name;
         EXPECT_EQ(selected.name, host->getMixer().getTracks().back().name);
     }
+}
+
+// With every input used by a track, Add Track proposes none: the dialog
+// says that no input is free, its port is "(none)" and OK waits for the
+// person to pick one; nothing is added unasked.
+TEST_F(MainWindowTest, AddTrackWithEveryInputTakenSaysNoneIsFree)
+{
+    std::vector<TrackConfig> tracks;
+    PortRegistry* ports = host->getPortRegistry();
+    for (int32 i = 0; i < ports->countPorts(); ++i)
+        if (ports->getPort(i)->isInput())
+            tracks.push_back({"On " + toUtf8(ports->getPort(i)->getName()), true, {toUtf8(ports->getPort(i)->getName())}});
+    ASSERT_GE(tracks.size(), 2u);
+    host->getMixer().setTracks(tracks);
+    std::vector<std::string> proposed = {"not asked"};
+    window->editTrack = [&](TrackConfig& t, bool) {
+        proposed = t.ports;
+        return false;
+    };
+    trigger("actionAddTrack");
+    EXPECT_TRUE(proposed.empty()) << "proposed " << (proposed.empty() ? "" : proposed[0]) << ", already used";
+
+    // The dialog as a person sees it.
+    MainWindow shown(*host);
+    QString said, port;
+    bool okEnabled = true;
+    QTimer::singleShot(0, [&]() {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        auto* label = dialog->findChild<QLabel*>("noFreeInput");
+        if (label && label->isVisible())
+            said = label->text();
+        const auto boxes = dialog->findChildren<QComboBox*>();
+        if (boxes.size() >= 2)
+            port = boxes[1]->currentText();  // after the direction
+        auto* buttons = dialog->findChild<QDialogButtonBox*>();
+        if (buttons)
+            okEnabled = buttons->button(QDialogButtonBox::Ok)->isEnabled();
+        dialog->accept();  // as Return would, were OK usable
+    });
+    QAction* add = shown.findChild<QAction*>("actionAddTrack");
+    ASSERT_NE(add, nullptr);
+    add->trigger();
+    EXPECT_EQ(said.toStdString(), "No input is free: every input is used by a track.");
+    EXPECT_EQ(port.toStdString(), "(none)");
+    EXPECT_FALSE(okEnabled);
+    EXPECT_EQ(host->getMixer().getTracks().size(), tracks.size()) << "a track was added on a used input";
 }
 
 // The file actions have their keyboard shortcuts, Save As the common

@@ -7,6 +7,7 @@
 #include "TestHost.h"
 
 #include "PresetBrowser.h"
+#include "PresetFileBytes.h"
 #include "PresetBrowserWidget.h"
 #include "QtPresenter.h"
 #include "Text.h"
@@ -14,6 +15,8 @@
 #include "ZQ_Aurel/AurelClassIds.h"
 #include "ZQ_DoDevaz/DoDevazClassIds.h"
 #include "sdk/base/core/uidtext.h"
+#include "sdk/base/streams/memorystream.h"
+#include "sdk/base/streams/presetfile.h"
 
 #include <QListWidget>
 
@@ -41,6 +44,22 @@ std::string readAll(const std::string& file)
 void writeFile(const std::string& file, const std::string& data)
 {
     std::ofstream(file, std::ios::binary) << data;
+}
+
+// The component state of a whole preset file; empty for any other bytes.
+std::string stateIn(const std::string& bytes)
+{
+    IPtr<Qpx::MemoryStream> stream(new Qpx::MemoryStream(std::vector<char>(bytes.begin(), bytes.end())), false);
+    Qpx::PresetFile file(stream);
+    const Qpx::PresetFile::Entry* state = file.readChunkList() ? file.getEntry(Qpx::componentState) : nullptr;
+    return state ? bytes.substr(size_t(state->offset), size_t(state->size)) : std::string();
+}
+
+// A preset file of the fake pane's plug-in holding value, as it writes one.
+const char* const kFakeClass = "00000000000000000000000000000001";
+std::string preset(const std::string& value)
+{
+    return presettest::presetOf(kFakeClass, value);
 }
 
 bool exists(const std::string& file)
@@ -80,12 +99,16 @@ public:
         IBStream* s = nullptr;
         if (files->openStream(path, kFileRead, &s) != resultOk)
             return resultFalse;
-        char buffer[256] = {};
+        char buffer[1024] = {};
         int32 n = 0;
         s->read(buffer, sizeof buffer - 1, &n);
         files->closeStream(s);
         s->release();
-        value.assign(buffer, size_t(n));
+        // As a plug-in: only the state of a whole preset file is taken.
+        const std::string state = stateIn(std::string(buffer, size_t(n)));
+        if (state.empty())
+            return resultFalse;
+        value = state;
         current = pathOf(path->getText());
         return resultOk;
     }
@@ -106,8 +129,9 @@ public:
         if (files->createStream(path, kFileWrite, &s) != resultOk)
             return resultFalse;
         bool written = true;
-        for (size_t at = 0; at < value.size(); at += 4) {
-            std::string piece = value.substr(at, 4);
+        const std::string bytes = preset(value);
+        for (size_t at = 0; at < bytes.size(); at += 4) {
+            std::string piece = bytes.substr(at, 4);
             written = s->write(&piece[0], int32(piece.size()), nullptr) == resultOk && written;
         }
         const bool closed = files->closeStream(s) == resultOk;
@@ -309,10 +333,10 @@ TEST_F(PresetBrowserTest, TheBrowserListsItsFolderAndAppliesAPick)
     connect();
     EXPECT_TRUE(browser->list().empty()) << "no folder yet";
     makeFolder();
-    writeFile(folder() + "/Warm.qpxpreset", "warm");
-    writeFile(folder() + "/Bright.qpxpreset", "bright");
+    writeFile(folder() + "/Warm.qpxpreset", preset("warm"));
+    writeFile(folder() + "/Bright.qpxpreset", preset("bright"));
     writeFile(folder() + "/notes.txt", "not a preset");
-    writeFile(folder() + "/.hidden.qpxpreset", "hidden");
+    writeFile(folder() + "/.hidden.qpxpreset", preset("hidden"));
     ASSERT_EQ(::mkdir((folder() + "/Folder.qpxpreset").c_str(), 0755), 0);
     ASSERT_EQ(::symlink((folder() + "/Warm.qpxpreset").c_str(), (folder() + "/Link.qpxpreset").c_str()), 0);
     EXPECT_EQ(names(), (std::vector<std::string>{"Bright", "Warm"}));
@@ -373,18 +397,18 @@ TEST_F(PresetBrowserTest, SaveRefusesUnsafeNamesAndAFailedSaveKeepsTheOldFile)
     EXPECT_EQ(names(), std::vector<std::string>{"My Preset (1)"});
     EXPECT_EQ(browser->currentName(), "My Preset (1)");
     const std::string file = folder() + "/My Preset (1).qpxpreset";
-    EXPECT_EQ(readAll(file), "first version");
+    EXPECT_EQ(readAll(file), preset("first version"));
 
     // The disk fills up halfway through the new version.
     pane->value = "a much longer second version";
     files->setSpaceLimit(8);
     EXPECT_FALSE(browser->save("My Preset (1)", error));
     EXPECT_NE(error.find("could not be saved"), std::string::npos) << error;
-    EXPECT_EQ(readAll(file), "first version");
+    EXPECT_EQ(readAll(file), preset("first version"));
     EXPECT_EQ(everyFile(folder()), std::vector<std::string>{"My Preset (1).qpxpreset"});
     files->setSpaceLimit(-1);
     ASSERT_TRUE(browser->save("My Preset (1)", error)) << error;
-    EXPECT_EQ(readAll(file), "a much longer second version");
+    EXPECT_EQ(readAll(file), preset("a much longer second version"));
 
     browser->setCreateClient(nullptr);
     EXPECT_FALSE(browser->save("Other", error));
@@ -453,8 +477,8 @@ TEST_F(PresetBrowserTest, TheQtWindowShowsTheBrowserBesideTheEditor)
     host->getWindows().setPresenter(&presenter);
     connect();
     makeFolder();
-    writeFile(folder() + "/Warm.qpxpreset", "warm");
-    writeFile(folder() + "/Bright.qpxpreset", "bright");
+    writeFile(folder() + "/Warm.qpxpreset", preset("warm"));
+    writeFile(folder() + "/Bright.qpxpreset", preset("bright"));
 
     BrowserWindow window(*host, browser.get());
     ASSERT_TRUE(window.open());
@@ -501,7 +525,7 @@ TEST_F(PresetBrowserTest, AScriptSavesAndLoadsPresetsInAWindowsBrowser)
     Scenario saving(*host);
     saving.setLines({"save-preset KorvaneQpxEditor55 \"Script One\""});
     ASSERT_TRUE(saving.run()) << saving.getError();
-    EXPECT_EQ(readAll(folder() + "/Script One.qpxpreset"), "saved by the script");
+    EXPECT_EQ(readAll(folder() + "/Script One.qpxpreset"), preset("saved by the script"));
 
     pane->value = "changed";
     Scenario loading(*host);
@@ -528,12 +552,17 @@ namespace stavio_test {
 
 namespace {
 
-// The first bytes of a preset file of the class whose id text is given.
-std::string presetHeader(const char* idText)
+// A preset file of the class whose id text is given, holding the id text as
+// its state.
+std::string presetOf(const char* idText, const std::string& state)
 {
     char id[33];
     FUID(uidTextWord(idText, 0), uidTextWord(idText, 1), uidTextWord(idText, 2), uidTextWord(idText, 3)).toString(id);
-    return std::string("QPX3") + std::string("\x01\x00\x00\x00", 4) + id + std::string(8, '\0') + " " + idText;
+    return presettest::presetOf(id, state);
+}
+std::string presetHeader(const char* idText)
+{
+    return presetOf(idText, idText);
 }
 
 class ScopedEnv {
@@ -576,7 +605,7 @@ TEST_F(PresetBrowserTest, AStripsPaneListsTheOtherWidthsAndTheMixersPresetsAndLo
     writeFile(dir.file("config/Korvane/mixDeck ZQ640.conf"),
               "[General]\nWorkingFolder=/nowhere\n\n[FX]\nAURELX\\WorkingFolder0=" + elsewhere +
                   "\nFX0\\WorkingFolder0=" + mixer + "\nFX0\\x=10\n");
-    writeFile(mono + "/Own.qpxpreset", "own");
+    writeFile(mono + "/Own.qpxpreset", presetOf(DoDevazClassIds::kMonoPresetId, "own"));
     writeFile(stereo + "/Wide.qpxpreset", presetHeader(DoDevazClassIds::kStereoPresetId));
     writeFile(stereo + "/Hall in the strip's folder.qpxpreset", presetHeader(AurelClassIds::kRevHallPresetId));
     writeFile(mixer + "/From Mixer.qpxpreset", presetHeader(DoDevazClassIds::kMonoPresetId));
@@ -584,7 +613,11 @@ TEST_F(PresetBrowserTest, AStripsPaneListsTheOtherWidthsAndTheMixersPresetsAndLo
     writeFile(mixer + "/Broken.qpxpreset", "not a preset");
     writeFile(mixer + "/Notes.txt", presetHeader(DoDevazClassIds::kMonoPresetId));
     ASSERT_EQ(::mkfifo((mixer + "/Pipe.qpxpreset").c_str(), 0600), 0);
-    writeFile(elsewhere + "/Picked.qpxpreset", "picked");
+    // Cut short, as an interrupted copy leaves a file: in each place.
+    const std::string whole = presetHeader(DoDevazClassIds::kMonoPresetId);
+    for (const std::string& f : {mono + "/Cut.qpxpreset", stereo + "/Cut.qpxpreset", mixer + "/Cut.qpxpreset"})
+        writeFile(f, whole.substr(0, whole.size() - 30));
+    writeFile(elsewhere + "/Picked.qpxpreset", presetOf(DoDevazClassIds::kMonoPresetId, "picked"));
 
     browser->setSelectClient(pane.get());
     browser->setPresetLocation(toText16(base + "ZQ Ch Strip [m]").c_str());
@@ -593,10 +626,10 @@ TEST_F(PresetBrowserTest, AStripsPaneListsTheOtherWidthsAndTheMixersPresetsAndLo
 
     std::string error;
     ASSERT_TRUE(browser->pick("From Mixer (mixDeck ZQ640)", error)) << error;
-    EXPECT_EQ(pane->value, presetHeader(DoDevazClassIds::kMonoPresetId));
+    EXPECT_EQ(pane->value, DoDevazClassIds::kMonoPresetId);
     EXPECT_EQ(browser->currentName(), "From Mixer (mixDeck ZQ640)");
     ASSERT_TRUE(browser->pick("Wide (ZQ Ch Strip [s])", error)) << error;
-    EXPECT_EQ(pane->value, presetHeader(DoDevazClassIds::kStereoPresetId));
+    EXPECT_EQ(pane->value, DoDevazClassIds::kStereoPresetId);
 
     ASSERT_TRUE(browser->load(elsewhere + "/Picked.qpxpreset", error)) << error;
     EXPECT_EQ(pane->value, "picked");
@@ -604,6 +637,30 @@ TEST_F(PresetBrowserTest, AStripsPaneListsTheOtherWidthsAndTheMixersPresetsAndLo
     EXPECT_FALSE(browser->load("relative.qpxpreset", error));
     EXPECT_FALSE(browser->load(mixer + "/Pipe.qpxpreset", error)) << "a FIFO is not waited on";
     EXPECT_EQ(pane->value, "picked");
+    // Every refusal says why.
+    struct Refusal {
+        std::string file;
+        const char* text;
+    };
+    const Refusal refusals[] = {
+        {mixer + "/Cut.qpxpreset",
+         "the preset \"Cut.qpxpreset\" could not be loaded: the file is cut short (it ends before its list of contents)"},
+        {mixer + "/Broken.qpxpreset", "the preset \"Broken.qpxpreset\" could not be loaded: the file is no preset file"},
+    };
+    for (const Refusal& r : refusals) {
+        EXPECT_FALSE(browser->load(r.file, error)) << r.file;
+        EXPECT_EQ(error, r.text);
+    }
+    // One listed, then cut short before it is picked.
+    writeFile(mono + "/Own.qpxpreset", whole.substr(0, 50));
+    EXPECT_FALSE(browser->pick("Own", error));
+    EXPECT_EQ(error, "the preset \"Own\" could not be loaded: the file is cut short (it ends before its list of contents)");
+    // Whole, but its state refused by the plug-in.
+    writeFile(mono + "/Own.qpxpreset", presetOf(DoDevazClassIds::kMonoPresetId, ""));
+    EXPECT_FALSE(browser->pick("Own", error));
+    EXPECT_EQ(error, "the preset \"Own\" could not be loaded: the effect refused the settings it holds");
+    EXPECT_EQ(pane->value, "picked");
+    writeFile(mono + "/Own.qpxpreset", presetOf(DoDevazClassIds::kMonoPresetId, "own"));
     ASSERT_TRUE(browser->reset(error)) << error;
     EXPECT_EQ(pane->value, "initial");
 

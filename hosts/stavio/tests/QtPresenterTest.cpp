@@ -14,6 +14,7 @@
 #include <QTableWidget>
 
 #include <cstring>
+#include <functional>
 
 namespace stavio_test {
 
@@ -193,6 +194,19 @@ protected:
         return nullptr;
     }
     static QPoint at(QWidget* w) { return w ? w->pos() : QPoint(-1, -1); }
+    // A rebuild of the host's: windows closed to be rebuilt, windows opened
+    // and shown, the rebuild's end.
+    void rebuild(const std::function<void()>& closes, const std::function<void()>& opens = nullptr)
+    {
+        registry.closingToRebuild(true);
+        closes();
+        registry.closingToRebuild(false);
+        if (opens)
+            opens();
+        QApplication::processEvents();
+        registry.rebuildEnds();
+        QApplication::processEvents();
+    }
 
     ScriptedAnswers answers;
     QtPresenter presenter{answers};
@@ -242,9 +256,9 @@ TEST_F(QtPlaces, AShownWindowRenamedKeepsItsPlace)
     EXPECT_EQ(at(shown("Mix One")), QPoint(40, 50)) << "jumped to the place of the window closed before";
 }
 
-// A window the host closes and builds again for other ports (its track
-// moved) comes back where it was, at its size; one the person closed hands
-// its place to no one.
+// A window the host closes and builds again in its rebuild (its track
+// moved to other ports) comes back where it was, at its size; one the
+// person closed hands its place to no one.
 TEST_F(QtPlaces, AWindowBuiltAgainForOtherNumbersTakesThePlaceOfTheOneItReplaces)
 {
     Window& first = open("ZQ640 Channel Strip 1-2");
@@ -254,9 +268,8 @@ TEST_F(QtPlaces, AWindowBuiltAgainForOtherNumbersTakesThePlaceOfTheOneItReplaces
     const QRect place(QPoint(420, 130), w->size() + QSize(30, 20));
     w->move(place.topLeft());
     w->resize(place.size());
-    first.close(true);  // its controller went
-    open("ZQ640 Channel Strip 3-4");
-    QApplication::processEvents();
+    rebuild([&] { first.close(true); },  // its controller went
+            [&] { open("ZQ640 Channel Strip 3-4"); });
     w = shown("ZQ640 Channel Strip 3-4");
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(QRect(w->pos(), w->size()), place);
@@ -266,9 +279,80 @@ TEST_F(QtPlaces, AWindowBuiltAgainForOtherNumbersTakesThePlaceOfTheOneItReplaces
     w->close();
     QApplication::processEvents();
     ASSERT_EQ(shown("ZQ640 Channel Strip 3-4"), nullptr);
-    open("ZQ640 Channel Strip 5-6");
-    QApplication::processEvents();
+    rebuild([] {}, [&] { open("ZQ640 Channel Strip 5-6"); });
     EXPECT_NE(at(shown("ZQ640 Channel Strip 5-6")), QPoint(500, 300));
+}
+
+// The place of the window being replaced wins over a place remembered for
+// the new title, whatever the title becomes (a mono strip's editor becoming
+// a pair's and back, a title never seen); a place that no window took in
+// its rebuild is taken by none later.
+TEST_F(QtPlaces, TheReplacedWindowsPlaceWinsWhateverTheTitleBecomes)
+{
+    // "... 3-4" was last at 200,450.
+    Window& earlier = open("ZQ640 Channel Strip 3-4");
+    QApplication::processEvents();
+    ASSERT_NE(shown("ZQ640 Channel Strip 3-4"), nullptr);
+    shown("ZQ640 Channel Strip 3-4")->move(200, 450);
+    earlier.close(true);
+    QApplication::processEvents();
+
+    Window* now = &open("ZQ640 Channel Strip 1");
+    QApplication::processEvents();
+    ASSERT_NE(shown("ZQ640 Channel Strip 1"), nullptr);
+    shown("ZQ640 Channel Strip 1")->move(100, 400);
+    struct Step {
+        const char* title;    // the track's new editor
+        QPoint movedTo;       // where the person puts it then
+    };
+    const Step steps[] = {
+        {"ZQ640 Channel Strip 3-4", {120, 380}},  // mono to a pair, its title seen before
+        {"ZQ640 Channel Strip 1", {140, 360}},    // and back
+        {"ZQ640 Channel Strip 5-6", {160, 340}},  // a title never seen
+        {"ZQ640 Channel Strip 9-10", {180, 320}}, // across channel 9/10
+    };
+    QPoint was(100, 400);
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.title);
+        rebuild([&] { now->close(true); }, [&] { now = &open(step.title); });
+        ASSERT_NE(shown(step.title), nullptr);
+        EXPECT_EQ(at(shown(step.title)), was);
+        shown(step.title)->move(step.movedTo);
+        QApplication::processEvents();
+        was = step.movedTo;
+    }
+
+    // Closed in a rebuild that built nothing (the device went): the next
+    // rebuild's new window is not put there.
+    rebuild([&] { now->close(true); });
+    rebuild([] {}, [&] { open("ZQ640 Channel Strip 7-8"); });
+    EXPECT_NE(at(shown("ZQ640 Channel Strip 7-8")), was);
+}
+
+// Two windows replaced in one rebuild: each new one takes the place of the
+// one of its kind, numbers of one digit or two alike ("7-8" and "9-10"),
+// whichever opens first.
+TEST_F(QtPlaces, WindowsReplacedTogetherKeepTheirOwnPlaces)
+{
+    Window& mono = open("ZQ640 Channel Strip 1");
+    Window& pair = open("ZQ640 Channel Strip 7-8");
+    QApplication::processEvents();
+    ASSERT_NE(shown("ZQ640 Channel Strip 1"), nullptr);
+    ASSERT_NE(shown("ZQ640 Channel Strip 7-8"), nullptr);
+    shown("ZQ640 Channel Strip 1")->move(60, 70);
+    shown("ZQ640 Channel Strip 7-8")->move(600, 300);
+    QApplication::processEvents();
+    rebuild(
+        [&] {
+            mono.close(true);
+            pair.close(true);
+        },
+        [&] {
+            open("ZQ640 Channel Strip 9-10");
+            open("ZQ640 Channel Strip 2");
+        });
+    EXPECT_EQ(at(shown("ZQ640 Channel Strip 9-10")), QPoint(600, 300));
+    EXPECT_EQ(at(shown("ZQ640 Channel Strip 2")), QPoint(60, 70));
 }
 
 } // namespace stavio_test

@@ -3,6 +3,7 @@
 // system folders.
 #include "EffectFixture.h"
 #include "FileDialogAnswerer.h"
+#include "MenuBox.h"
 #include "MyQpxPresetFile.h"
 #include "MySettings.h"
 #include "PresetHelpers.h"
@@ -19,6 +20,7 @@
 #include <QTimer>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -145,6 +147,9 @@ TEST_F(EffectPresetsTest, AFileOfAnotherEffectIsRefusedAndADamagedOneFails)
     writePreset(file("Hall Big.qpxpreset"), reverbId(0), 3);
     writeText(file("Broken.qpxpreset"), "not a preset");
     writeText(file("Notes.txt"), "text");
+    // A preset of the strip cut short, as an interrupted copy leaves it.
+    writePreset(file("Cut.qpxpreset"), chStripMonoId(), 4);
+    ASSERT_EQ(::truncate(file("Cut.qpxpreset").toUtf8().constData(), 60), 0);
     EffectWindow* w = openStrip();
     ASSERT_NE(w, nullptr);
     const uint32_t before = mem.value(kDrive, 0);
@@ -155,11 +160,15 @@ TEST_F(EffectPresetsTest, AFileOfAnotherEffectIsRefusedAndADamagedOneFails)
     EXPECT_TRUE(dropOn(w, file("Broken.qpxpreset")));
     EXPECT_FALSE(w->loadPreset(file("Gone.qpxpreset")));
     EXPECT_FALSE(w->loadPreset(QString()));
+    EXPECT_FALSE(w->loadPreset(file("Cut.qpxpreset")));
 
-    ASSERT_EQ(boxes.seen().size(), 3u);
+    // Each refusal says why, after the text it always had.
+    ASSERT_EQ(boxes.seen().size(), 4u);
     EXPECT_EQ(boxes.seen()[0].text, "This preset file doesn't match effect type.");
-    EXPECT_EQ(boxes.seen()[1].text, "Failed to load preset file.");
+    EXPECT_EQ(boxes.seen()[1].text, "Failed to load preset file.\nthe file is no preset file");
     EXPECT_EQ(boxes.seen()[2].text, "No such file or directory : " + file("Gone.qpxpreset"));
+    EXPECT_EQ(boxes.seen()[3].text,
+              "Failed to load preset file.\nthe file is cut short (it ends before its list of contents)");
     EXPECT_EQ(boxes.seen()[0].title, "mixDeck ZQ640");
     EXPECT_EQ(mem.value(kDrive, 0), before);
     EXPECT_EQ(w->presetCombo()->count(), 0) << "refused files are not listed";
@@ -427,16 +436,61 @@ TEST_F(EffectPresetsTest, TheBoxListsThePresetsOfTheDawHostsPanes)
     EXPECT_EQ(EffectWindow::hostPresetFolders(false, 0), (QStringList{panes + "ZQ Ch Strip [m]", panes + "ZQ Ch Strip [s]"}));
     EXPECT_EQ(EffectWindow::hostPresetFolders(true, 0), QStringList{panes + "Aurel Hall"});
 
+    // One name in the mixer's folder and a pane's: two entries, told apart.
+    writePreset(panes + "ZQ Ch Strip [m]/Warm.qpxpreset", chStripMonoId(), 9);
+
     EffectWindow* w = openStrip();
     ASSERT_NE(w, nullptr);
-    EXPECT_EQ(entries(w->presetCombo()), (std::set<QString>{"Warm", "Pane Mono", "Pane Stereo"}));
-    int stereo = -1;
+    std::vector<QString> shown;
     for (int i = 0; i < w->presetCombo()->count(); ++i)
-        if (w->presetCombo()->itemText(i) == "Pane Stereo")
+        shown.push_back(w->presetCombo()->itemText(i));
+    std::sort(shown.begin(), shown.end());
+    EXPECT_EQ(shown, (std::vector<QString>{"Pane Mono (ZQ Ch Strip [m])", "Pane Stereo (ZQ Ch Strip [s])", "Warm",
+                                           "Warm (ZQ Ch Strip [m])"}));
+    int stereo = -1, paneWarm = -1;
+    for (int i = 0; i < w->presetCombo()->count(); ++i) {
+        if (w->presetCombo()->itemText(i) == "Pane Stereo (ZQ Ch Strip [s])")
             stereo = i;
+        if (w->presetCombo()->itemText(i) == "Warm (ZQ Ch Strip [m])")
+            paneWarm = i;
+    }
+    ASSERT_GE(paneWarm, 0);
+    w->selected_presetCombo(paneWarm);
+    EXPECT_EQ(mem.value(kDrive, 0), 9u) << "the pane's Warm loads, not the mixer's";
     ASSERT_GE(stereo, 0);
     w->selected_presetCombo(stereo);
     EXPECT_EQ(mem.value(kDrive, 0), 6u) << "the pane's preset loads";
+}
+
+// The box is read again each time it opens: a preset saved meanwhile (by
+// the DAW host, another window) is there, one removed is gone, and the
+// entry selected stays selected.
+TEST_F(EffectPresetsTest, OpeningTheBoxReadsTheFoldersAgain)
+{
+    EffectWindow* w = openStrip();
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(w->presetCombo()->count(), 0);
+    auto openAndClose = [&] {
+        w->presetCombo()->openPopup();
+        if (MenuBox* list = w->presetCombo()->popup())
+            list->close();
+        QApplication::processEvents();
+    };
+    // Into the empty box.
+    writePreset(file("Warm.qpxpreset"), chStripMonoId(), 1);
+    writePreset(file("Old.qpxpreset"), chStripMonoId(), 2);
+    openAndClose();
+    ASSERT_EQ(entries(w->presetCombo()), (std::set<QString>{"Warm", "Old"}));
+    for (int i = 0; i < w->presetCombo()->count(); ++i)
+        if (w->presetCombo()->itemText(i) == "Warm")
+            w->presetCombo()->setValue(i, true);
+    ASSERT_EQ(selectedEntry(w->presetCombo()), "Warm");
+
+    writePreset(file("New.qpxpreset"), chStripStereoId(), 3);
+    ASSERT_TRUE(QFile::remove(file("Old.qpxpreset")));
+    openAndClose();
+    EXPECT_EQ(entries(w->presetCombo()), (std::set<QString>{"Warm", "New"}));
+    EXPECT_EQ(selectedEntry(w->presetCombo()), "Warm");
 }
 
 TEST_F(EffectPresetsTest, SystemPresetFoldersFollowTheXdgDataFolders)

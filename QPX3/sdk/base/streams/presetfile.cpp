@@ -195,25 +195,33 @@ bool PresetFile::writeChunkList()
 bool PresetFile::readChunkList()
 {
     entryCount = 0;
+    damage = kNoPreset;
     if (!stream)
         return false;
     // The stream's length bounds every offset the file names.
     int64 length = -1;
-    if (stream->seek(0, fromEnd, &length) != resultOk || length < kHeaderSize)
+    if (stream->seek(0, fromEnd, &length) != resultOk || length < 0)
         return false;
     if (!seekTo(0))
         return false;
     int32 version = 0;
-    if (!readEqualID(getChunkID(headerChunk)) || !readInt32(version))
+    if (length < 4 || !readEqualID(getChunkID(headerChunk)))
+        return false;
+    damage = kCutInHeader;
+    if (length < kHeaderSize || !readInt32(version))
         return false;
     char8 digits[kClassIDSize + 1] = {0};
     int32 done = 0;
     if (!accepted(stream->read(digits, kClassIDSize, &done)) || done != kClassIDSize)
         return false;
     int64 listOffset = 0;
-    if (!readSize(listOffset) || listOffset < kHeaderSize || listOffset > length - 8)
+    if (!readSize(listOffset))
         return false;
-    if (!seekTo(listOffset))
+    damage = kCutBeforeList;
+    if (listOffset > length - 8)
+        return false;
+    damage = kListUnreadable;
+    if (listOffset < kHeaderSize || !seekTo(listOffset))
         return false;
     classID.fromString(digits);
 
@@ -229,11 +237,43 @@ bool PresetFile::readChunkList()
         // A chunk must lie in the stream, between the header and the list.
         if (e.offset < kHeaderSize || e.size < 0 || e.offset > listOffset || e.size > listOffset - e.offset) {
             entryCount = 0;
+            damage = kListOutside;
             return false;
         }
         entryCount = i + 1;
     }
-    return entryCount > 0;
+    if (entryCount == 0)
+        return false;
+    damage = kUndamaged;
+    return true;
+}
+
+PresetFile::Damage PresetFile::examine()
+{
+    if (!readChunkList())
+        return damage;
+    return contains(componentState) ? kUndamaged : kNoComponentState;
+}
+
+const char8* PresetFile::damageText(Damage d)
+{
+    switch (d) {
+    case kUndamaged:
+        return "";
+    case kNoPreset:
+        return "the file is no preset file";
+    case kCutInHeader:
+        return "the file is cut short (it ends inside its header)";
+    case kCutBeforeList:
+        return "the file is cut short (it ends before its list of contents)";
+    case kListUnreadable:
+        return "the file is damaged (its list of contents cannot be read)";
+    case kListOutside:
+        return "the file is damaged (its list of contents points outside the file)";
+    case kNoComponentState:
+        return "the file holds no effect settings";
+    }
+    return "the file is damaged";
 }
 
 // Component and controller state.

@@ -68,9 +68,26 @@ public:
     const Entry* getLastEntry() const;
     bool contains(ChunkType which) const { return getEntry(which) != nullptr; }
 
+    // What keeps a file from being read as a preset.
+    enum Damage : int32 {
+        kUndamaged,
+        kNoPreset,          // no preset file at all
+        kCutInHeader,       // ends inside the header
+        kCutBeforeList,     // ends before the chunk list the header names
+        kListUnreadable,    // no chunk list where the header says
+        kListOutside,       // the list names bytes outside the file
+        kNoComponentState,  // a list without the component's state
+    };
+
     // Reads the header and the chunk list. Every listed chunk must lie inside
-    // the stream: a damaged list is refused, never followed.
+    // the stream: a damaged list is refused, never followed; getDamage()
+    // then says what was wrong.
     bool readChunkList();
+    Damage getDamage() const { return damage; }
+    // readChunkList, and a component state must be listed.
+    Damage examine();
+    // The damage in words, for a person ("the file is cut short (...)").
+    static const char8* damageText(Damage damage);
     bool writeHeader();
     bool writeChunkList();
 
@@ -129,6 +146,7 @@ private:
 
     IBStream* stream;
     FUID classID;
+    Damage damage = kUndamaged;
     Entry entries[kMaxEntries];
     int32 entryCount = 0;
 };

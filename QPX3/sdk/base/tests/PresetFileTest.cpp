@@ -164,39 +164,53 @@ TEST(PresetDamage, ATruncatedListKeepsItsCompleteEntries)
     EXPECT_EQ("0123", component.restored);
 }
 
-TEST(PresetDamage, DamagedFilesAreRefused)
+TEST(PresetDamage, DamagedFilesAreRefusedAndSayWhy)
 {
     struct Case {
         const char* what;
         std::string bytes;
+        PresetFile::Damage damage;
     };
     const std::string good = "List" + le32(1) + entry("Comp", 48, 10);
     const Case kCases[] = {
-        {"wrong magic", "QPX4" + withList(good).substr(4)},
-        {"wrong list magic", withList("Lost" + good.substr(4))},
-        {"list offset 0", withListAt(good, 0)},
-        {"list offset inside the header", withListAt(good, 20)},
-        {"list offset past the end", withListAt(good, 5000)},
-        {"list offset negative", withListAt(good, -2)},
-        {"no entries", withList("List" + le32(0))},
-        {"chunk past the end", withList("List" + le32(1) + entry("Comp", 48, 1000))},
-        {"chunk into the list", withList("List" + le32(1) + entry("Comp", 50, 10))},
-        {"chunk before the data", withList("List" + le32(1) + entry("Comp", 8, 4))},
-        {"negative size", withList("List" + le32(1) + entry("Comp", 48, -1))},
-        {"huge size", withList("List" + le32(1) + entry("Comp", 48, INT64_MAX))},
-        {"one bad entry among good ones", withList(good + entry("Cont", 52, 1 << 30)).replace(62, 4, le32(2))},
-        {"truncated header", withList(good).substr(0, 30)},
-        {"empty", ""},
+        {"wrong magic", "QPX4" + withList(good).substr(4), PresetFile::kNoPreset},
+        {"wrong list magic", withList("Lost" + good.substr(4)), PresetFile::kListUnreadable},
+        {"list offset 0", withListAt(good, 0), PresetFile::kListUnreadable},
+        {"list offset inside the header", withListAt(good, 20), PresetFile::kListUnreadable},
+        {"list offset past the end", withListAt(good, 5000), PresetFile::kCutBeforeList},
+        {"list offset negative", withListAt(good, -2), PresetFile::kListUnreadable},
+        {"no entries", withList("List" + le32(0)), PresetFile::kListUnreadable},
+        {"chunk past the end", withList("List" + le32(1) + entry("Comp", 48, 1000)), PresetFile::kListOutside},
+        {"chunk into the list", withList("List" + le32(1) + entry("Comp", 50, 10)), PresetFile::kListOutside},
+        {"chunk before the data", withList("List" + le32(1) + entry("Comp", 8, 4)), PresetFile::kListOutside},
+        {"negative size", withList("List" + le32(1) + entry("Comp", 48, -1)), PresetFile::kListOutside},
+        {"huge size", withList("List" + le32(1) + entry("Comp", 48, INT64_MAX)), PresetFile::kListOutside},
+        {"one bad entry among good ones", withList(good + entry("Cont", 52, 1 << 30)).replace(62, 4, le32(2)),
+         PresetFile::kListOutside},
+        {"cut inside the data", withList(good).substr(0, 52), PresetFile::kCutBeforeList},
+        {"truncated header", withList(good).substr(0, 30), PresetFile::kCutInHeader},
+        {"empty", "", PresetFile::kNoPreset},
+        {"a text", "not a preset", PresetFile::kNoPreset},
     };
     for (const Case& c : kCases) {
         MemoryStream stream(c.bytes);
         PresetFile pf(&stream);
         EXPECT_FALSE(pf.readChunkList()) << c.what;
         EXPECT_EQ(0, pf.getEntryCount()) << c.what;
+        EXPECT_EQ(c.damage, pf.getDamage()) << c.what;
+        EXPECT_STRNE("", PresetFile::damageText(pf.getDamage())) << c.what;
         FakeComponent component;
         EXPECT_FALSE(PresetFile::loadPreset(&stream, kClass, &component)) << c.what;
         EXPECT_EQ(0, component.setStateCalls) << c.what;
     }
+    // A list without the component's state is read, but holds no settings.
+    MemoryStream infoOnly(withList("List" + le32(1) + entry("Info", 48, 4)));
+    PresetFile info(&infoOnly);
+    EXPECT_EQ(PresetFile::kNoComponentState, info.examine());
+    MemoryStream whole(withList(good));
+    PresetFile sound(&whole);
+    EXPECT_EQ(PresetFile::kUndamaged, sound.examine());
+    EXPECT_STREQ("", PresetFile::damageText(PresetFile::kUndamaged));
     // A stream that cannot tell its length cannot be checked, so it is refused.
     MemoryStream blind(withList(good));
     blind.canSeekEnd = false;

@@ -523,10 +523,10 @@ TEST_F(PanePresetTest, AStripPresetOfTheOtherWidthLoadsAndAnotherEffectsIsNamed)
     EXPECT_FALSE(browser->pick("Hall", error));
     EXPECT_EQ(error, "the preset \"Hall\" could not be loaded: it holds the settings of another effect");
     EXPECT_DOUBLE_EQ(gain(), 0.6) << "nothing of it was taken";
-    // A file that is no preset at all fails without that reason.
+    // A file that is no preset at all fails with its own reason.
     std::ofstream(file(path("Broken"))) << "not a preset";
     EXPECT_FALSE(browser->pick("Broken", error));
-    EXPECT_EQ(error, "the preset \"Broken\" could not be loaded");
+    EXPECT_EQ(error, "the preset \"Broken\" could not be loaded: the file is no preset file");
 }
 
 TEST_F(PanePresetTest, APaneWithoutVendorTextStillBrowsesItsFolder)

@@ -634,43 +634,72 @@ TEST_F(PaneWindowsHand, TheEditorLoadsTheMixersPresetsThroughItsFileDialog)
 }
 
 // The editor of a track that moves to other ports is built anew under the
-// title of its new ports: it comes back where the user put it, at its size,
-// and goes back there when the track moves back.
+// title of its new ports: it comes back where the window it replaces was,
+// at its size, whatever the new title (a pair's, a mono input's, one whose
+// numbers grow a digit) and wherever a window of that title was before.
 TEST_F(PaneWindowsHand, AnEditorKeepsItsPlaceWhenItsOwnTrackMoves)
 {
     ASSERT_NO_FATAL_FAILURE(startOnInterface());
     ASSERT_NO_FATAL_FAILURE(openPane("Untitled"));
     ASSERT_NO_FATAL_FAILURE(insertPost());
     ASSERT_NO_FATAL_FAILURE(editInsert());
-    const QRect editorAt(500, 90, x->findWindow(kEditor).width(), x->findWindow(kEditor).height());
+    const QSize size = x->findWindow(kEditor).size();
+    const QRect editorAt(QPoint(500, 90), size);
     ASSERT_TRUE(x->placeWindow(kEditor, editorAt));
     ASSERT_TRUE(devsim::waitUntil([&] { return x->findWindow(kEditor) == editorAt; }, 5000));
 
-    const QString moved = "Ostrel ZQ640 Channel Strip 3-4";
-    // Tracks > Move Track: "Audio 1" to inputs 3 and 4, then back to 1 and 2.
-    auto moveAudio1 = [&](int steps, const QString& editor) {
+    // Tracks > Move Track on "Audio 1": its port and second port so many
+    // entries down (up when negative); its editor comes back as `editor` at
+    // `expected`, at its size too when given (a strip of the same width).
+    auto moveAudio1 = [&](int firstSteps, int secondSteps, const QString& editor, const QPoint& expected,
+                          const QSize& expectedSize) {
         ASSERT_TRUE(focus(main("Untitled")));
         key("Home");
         key("Alt_L+t");
         key("m");
         ASSERT_TRUE(focus({"Move Track"}));
-        for (int i = 0; i < std::abs(steps); ++i)
-            key(steps > 0 ? "Down" : "Up");
+        for (int i = 0; i < std::abs(firstSteps); ++i)
+            key(firstSteps > 0 ? "Down" : "Up");
         key("Tab");
-        for (int i = 0; i < std::abs(steps); ++i)
-            key(steps > 0 ? "Down" : "Up");
+        for (int i = 0; i < std::abs(secondSteps); ++i)
+            key(secondSteps > 0 ? "Down" : "Up");
         key("Return");
         ASSERT_TRUE(gone("Move Track"));
         EXPECT_TRUE(devsim::trafficSettles(*sim)) << "after the move";
         ASSERT_TRUE(shown(editor, 30000)) << "no editor " << editor.toStdString();
         e2e::pause(3000);
         const QRect at = x->findWindow(editor);
-        EXPECT_EQ(at, editorAt) << editor.toStdString() << " at (" << at.x() << ", " << at.y() << ") " << at.width()
-                                << "x" << at.height();
+        EXPECT_EQ(at.topLeft(), expected) << editor.toStdString() << " at (" << at.x() << ", " << at.y() << ")";
+        if (expectedSize.isValid()) {
+            EXPECT_EQ(at.size(), expectedSize) << editor.toStdString();
+        }
     };
-    ASSERT_NO_FATAL_FAILURE(moveAudio1(2, moved));
+    // The person puts the editor elsewhere.
+    auto put = [&](const QString& editor, const QPoint& place) {
+        const QRect to(place, x->findWindow(editor).size());
+        ASSERT_TRUE(x->placeWindow(editor, to));
+        ASSERT_TRUE(devsim::waitUntil([&] { return x->findWindow(editor) == to; }, 5000));
+    };
+    const QString pair34 = "Ostrel ZQ640 Channel Strip 3-4", mono5 = "Ostrel ZQ640 Channel Strip 5";
+    const QPoint second(200, 450), third(100, 400);
+    const QSize any;
+    // Inputs 1 and 2 to 3 and 4, where the editor was put, at its size.
+    ASSERT_NO_FATAL_FAILURE(moveAudio1(2, 2, pair34, editorAt.topLeft(), size));
     EXPECT_TRUE(x->findWindow(kEditor).isEmpty()) << "the editor of the old ports stayed";
-    ASSERT_NO_FATAL_FAILURE(moveAudio1(-2, kEditor));
+    // Back to 1 and 2 from where it was put since, not where "1-2" was.
+    ASSERT_NO_FATAL_FAILURE(put(pair34, second));
+    ASSERT_NO_FATAL_FAILURE(moveAudio1(-2, -2, kEditor, second, size));
+    // To input 5 alone: the mono strip's editor, a title never seen.
+    ASSERT_NO_FATAL_FAILURE(moveAudio1(4, -2, mono5, second, any));
+    // To 3 and 4 again, whose editor was last at `second`: where the mono
+    // one was put.
+    ASSERT_NO_FATAL_FAILURE(put(mono5, third));
+    ASSERT_NO_FATAL_FAILURE(moveAudio1(-2, 4, pair34, third, any));
+    // Across channel 9/10: inputs 7 and 8, then ADAT A 1 and 2.
+    ASSERT_NO_FATAL_FAILURE(moveAudio1(4, 4, "Ostrel ZQ640 Channel Strip 7-8", third, size));
+    ASSERT_NO_FATAL_FAILURE(moveAudio1(2, 2, "Ostrel ZQ640 Channel Strip 9-10", third, size));
+    ASSERT_NO_FATAL_FAILURE(moveAudio1(-8, -8, kEditor, third, size));
+    const QRect finalAt(third, size);
 
     // Saved with its editor open and opened again through File > Open: the
     // editor shows where it was, and nowhere before.
@@ -695,9 +724,9 @@ TEST_F(PaneWindowsHand, AnEditorKeepsItsPlaceWhenItsOwnTrackMoves)
         << "the project's editor did not open again";
     EXPECT_TRUE(devsim::trafficSettles(*sim)) << "after opening";
     e2e::pause(2000);
-    EXPECT_EQ(x->findWindow(kEditor), editorAt);
+    EXPECT_EQ(x->findWindow(kEditor), finalAt);
     for (const QRect& r : maps.mappedAt(kEditor))
-        EXPECT_EQ(r, editorAt) << "the editor showed at (" << r.x() << ", " << r.y() << ") " << r.width() << "x"
+        EXPECT_EQ(r, finalAt) << "the editor showed at (" << r.x() << ", " << r.y() << ") " << r.width() << "x"
                                << r.height() << " first";
     EXPECT_TRUE(maps.mappedAt("Editor").empty()) << "a window showed as \"Editor\"";
 }
