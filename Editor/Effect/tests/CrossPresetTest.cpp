@@ -494,7 +494,7 @@ TEST_F(CrossPresets, PresetsSavedByTheHostProgramsPaneAndByTheMixerLoadWholeOnTh
     CustomComboBoxController* box = mixer->presetCombo();
     int listed = -1;
     for (int i = 0; box && i < box->count(); ++i)
-        if (box->itemText(i) == "Host Saved" && QFileInfo(box->itemVal(i).toString()) == QFileInfo(saved))
+        if (box->itemText(i).startsWith("Host Saved (") && QFileInfo(box->itemVal(i).toString()) == QFileInfo(saved))
             listed = i;
     ASSERT_GE(listed, 0) << "the mixer does not list the host's preset";
     box->setValue(listed, false);
