@@ -978,10 +978,7 @@ TEST_F(PaneWindowsHand, TheHardwareSetupWindowFollowsTheDeviceAndSendsWhatItShow
 // setup window's Headphones tab a person picks the next entry of Phones 1:
 // the device gets Mix 4, the project is changed (its title, the question on
 // Quit), and a session's end keeps the change in the copy beside the file.
-// Off until the opened project's recall reaches the device here: the open
-// closes the extension's device (its menu entry goes) and it does not come
-// back within a minute.
-TEST_F(PaneWindowsHand, DISABLED_AHeadphoneChosenInTheHardwareSetupWindowChangesTheProject)
+TEST_F(PaneWindowsHand, AHeadphoneChosenInTheHardwareSetupWindowChangesTheProject)
 {
     ASSERT_NO_FATAL_FAILURE(startOnInterface());
     // Saved once the extension serves the project (its track has a pane).
@@ -994,6 +991,12 @@ TEST_F(PaneWindowsHand, DISABLED_AHeadphoneChosenInTheHardwareSetupWindowChanges
     ASSERT_GE(at, 0) << text.constData();
     const int value = at + int(std::strlen("i\tHWPHONE0-0\t"));
     text.replace(value, text.indexOf('\n', value) - value, "2");
+    // The source is recalled by its mix's name, which names Mix 3 too.
+    const int named = text.indexOf("s\tHPASSIGN00\t");
+    ASSERT_GE(named, 0) << text.constData();
+    const int mix = text.indexOf("Mix 1", named);
+    ASSERT_TRUE(mix >= 0 && mix < text.indexOf('\n', named)) << text.constData();
+    text.replace(mix, 5, "Mix 3");
     const std::string file = dir.file("Documents/kept.stavio");
     {
         QFile kept(QString::fromStdString(file));
