@@ -280,6 +280,20 @@ protected:
         key("Control_L+c");
         return x->clipboardText().toStdString();
     }
+    // The text of a file in Documents, with the value of the line starting
+    // `head` (type and key) replaced; empty when there is no such line.
+    QByteArray withValue(const char* name, const char* head, const char* value)
+    {
+        QFile f(QString::fromStdString(dir.file(std::string("Documents/") + name)));
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        QByteArray text = f.readAll();
+        const int at = text.indexOf(head);
+        if (at < 0)
+            return {};
+        const int from = at + int(std::strlen(head));
+        return text.replace(from, text.indexOf('\n', from) - from, value);
+    }
     // File > Open of a file in Documents by the name typed into the file panel.
     void open(const QString& project, const QString& name)
     {
@@ -739,16 +753,9 @@ TEST_F(PaneWindowsHand, AFileThatDoesNotOpenLeavesTheProjectAndTheDevice)
         f.write(bytes);
     };
     ASSERT_NO_FATAL_FAILURE(write("notes.stavio", "Notes for the session: mics on 1 and 2.\n"));
-    {
-        QFile kept(QString::fromStdString(dir.file("Documents/kept.stavio")));
-        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
-        QByteArray text = kept.readAll();
-        const int at = text.indexOf("i\tPNNUMS0\t");
-        ASSERT_GE(at, 0) << text.constData();
-        const int value = at + int(std::strlen("i\tPNNUMS0\t"));
-        text.replace(value, text.indexOf('\n', value) - value, "x");
-        ASSERT_NO_FATAL_FAILURE(write("mistyped.stavio", text));
-    }
+    const QByteArray mistyped = withValue("kept.stavio", "i\tPNNUMS0\t", "x");
+    ASSERT_FALSE(mistyped.isEmpty());
+    ASSERT_NO_FATAL_FAILURE(write("mistyped.stavio", mistyped));
 
     for (const char* file : {"notes.stavio", "mistyped.stavio"}) {
         SCOPED_TRACE(file);
@@ -984,13 +991,8 @@ TEST_F(PaneWindowsHand, AHeadphoneChosenInTheHardwareSetupWindowChangesTheProjec
     // Saved once the extension serves the project (its track has a pane).
     ASSERT_NO_FATAL_FAILURE(openPane("Untitled"));
     ASSERT_NO_FATAL_FAILURE(saveAs("Untitled", "made"));
-    QFile made(QString::fromStdString(dir.file("Documents/made.stavio")));
-    ASSERT_TRUE(made.open(QIODevice::ReadOnly));
-    QByteArray text = made.readAll();
-    const int at = text.indexOf("i\tHWPHONE0-0\t");
-    ASSERT_GE(at, 0) << text.constData();
-    const int value = at + int(std::strlen("i\tHWPHONE0-0\t"));
-    text.replace(value, text.indexOf('\n', value) - value, "2");
+    QByteArray text = withValue("made.stavio", "i\tHWPHONE0-0\t", "2");
+    ASSERT_FALSE(text.isEmpty());
     // The source is recalled by its mix's name, which names Mix 3 too.
     const int named = text.indexOf("s\tHPASSIGN00\t");
     ASSERT_GE(named, 0) << text.constData();
