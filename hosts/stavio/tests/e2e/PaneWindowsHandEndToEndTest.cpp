@@ -294,28 +294,24 @@ protected:
         const int from = at + int(std::strlen(head));
         return text.replace(from, text.indexOf('\n', from) - from, value);
     }
-    // File > Open of a file in Documents by the name typed into the file panel.
-    void open(const QString& project, const QString& name)
+    // The File menu's entry of that letter, a name typed into its file panel.
+    void filePanel(const QString& project, const QString& letter, const QString& panel, const QString& name)
     {
         ASSERT_TRUE(focus(main(project)));
         key("Alt_L+f");
-        key("o");
-        ASSERT_TRUE(focus({"Open Project"}));
+        key(letter);
+        ASSERT_TRUE(focus({panel}));
         key("Control_L+a");
         type(name);
         key("Return");
-        ASSERT_TRUE(gone("Open Project"));
+        ASSERT_TRUE(gone(panel));
     }
+    // File > Open of a file in Documents.
+    void open(const QString& project, const QString& name) { filePanel(project, "o", "Open Project", name); }
     // File > Save As under a name typed into the file panel.
     void saveAs(const QString& project, const QString& name)
     {
-        ASSERT_TRUE(focus(main(project)));
-        key("Alt_L+f");
-        key("a");
-        ASSERT_TRUE(focus({"Save Project"}));
-        key("Control_L+a");
-        type(name);
-        key("Return");
+        ASSERT_NO_FATAL_FAILURE(filePanel(project, "a", "Save Project", name));
         ASSERT_TRUE(shown(name + ".stavio - Stavio")) << "not saved as " << name.toStdString();
         EXPECT_TRUE(devsim::trafficSettles(*sim)) << "after saving";
     }
