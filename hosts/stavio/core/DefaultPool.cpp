@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <sstream>
 #include <sys/stat.h>
 
@@ -149,14 +150,22 @@ void DefaultPool::load()
     while (std::getline(in, line)) {
         if (line.empty() || line[0] == '#')
             continue;
-        auto f = splitFields(line);
-        if (f.size() != 4 || f[2].size() != 1)
+        std::vector<std::string> f;
+        if (!splitFields(line, f) || f.size() != 4 || f[2].size() != 1)
             continue;  // a damaged line costs that entry only
         Entry e;
         e.type = f[2][0];
+        long long i = 0;
         switch (e.type) {
-        case 'i': e.i = int32(std::strtol(f[3].c_str(), nullptr, 10)); break;
-        case 'f': e.f = std::strtod(f[3].c_str(), nullptr); break;
+        case 'i':
+            if (!parseInteger(f[3], i) || i < std::numeric_limits<int32>::min() || i > std::numeric_limits<int32>::max())
+                continue;
+            e.i = int32(i);
+            break;
+        case 'f':
+            if (!parseReal(f[3], e.f))
+                continue;
+            break;
         case 's': e.s = f[3]; break;
         case 'u': e.u = toText16(f[3]); break;
         default: continue;

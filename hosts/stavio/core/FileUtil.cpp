@@ -3,6 +3,9 @@
 #include "SafeFile.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
 #include <cstdint>
 #include <cerrno>
 #include <cstdio>
@@ -83,7 +86,7 @@ std::string escapeField(const std::string& text)
     return out;
 }
 
-static int hexDigit(char c)
+int hexDigit(char c)
 {
     if (c >= '0' && c <= '9')
         return c - '0';
@@ -94,46 +97,69 @@ static int hexDigit(char c)
     return -1;
 }
 
-std::string unescapeField(const std::string& text)
+bool unescapeField(const std::string& text, std::string& out)
 {
-    std::string out;
+    out.clear();
     for (size_t i = 0; i < text.size(); ++i) {
         char c = text[i];
-        if (c != '\\' || i + 1 >= text.size()) {
+        if (c != '\\') {
             out.push_back(c);
             continue;
         }
-        char e = text[++i];
-        switch (e) {
+        if (++i >= text.size())
+            return false;  // a lone backslash at the end
+        switch (text[i]) {
+        case '\\': out.push_back('\\'); break;
         case 't': out.push_back('\t'); break;
         case 'n': out.push_back('\n'); break;
         case 'r': out.push_back('\r'); break;
         case 'x':
-            if (i + 2 < text.size() + 0 && hexDigit(text[i + 1]) >= 0 && hexDigit(text[i + 2]) >= 0) {
-                out.push_back(char(hexDigit(text[i + 1]) * 16 + hexDigit(text[i + 2])));
-                i += 2;
-            } else {
-                out.push_back('x');
-            }
+            if (i + 2 >= text.size() || hexDigit(text[i + 1]) < 0 || hexDigit(text[i + 2]) < 0)
+                return false;
+            out.push_back(char(hexDigit(text[i + 1]) * 16 + hexDigit(text[i + 2])));
+            i += 2;
             break;
-        default: out.push_back(e); break;
+        default: return false;  // no escape the writer makes
         }
     }
-    return out;
+    return true;
 }
 
-std::vector<std::string> splitFields(const std::string& line)
+bool splitFields(const std::string& line, std::vector<std::string>& fields)
 {
-    std::vector<std::string> fields;
+    fields.clear();
     size_t start = 0;
     while (true) {
         size_t tab = line.find('\t', start);
-        fields.push_back(unescapeField(line.substr(start, tab == std::string::npos ? std::string::npos : tab - start)));
+        fields.emplace_back();
+        if (!unescapeField(line.substr(start, tab == std::string::npos ? std::string::npos : tab - start),
+                           fields.back()))
+            return false;
         if (tab == std::string::npos)
-            break;
+            return true;
         start = tab + 1;
     }
-    return fields;
+}
+
+bool parseInteger(const std::string& text, long long& value)
+{
+    if (text.empty() || !(std::isdigit(static_cast<unsigned char>(text[0])) || text[0] == '-'))
+        return false;
+    char* end = nullptr;
+    errno = 0;
+    value = std::strtoll(text.c_str(), &end, 10);
+    return errno != ERANGE && end == text.c_str() + text.size();
+}
+
+bool parseReal(const std::string& text, double& value)
+{
+    if (text.empty() || std::isspace(static_cast<unsigned char>(text[0])))
+        return false;
+    char* end = nullptr;
+    errno = 0;
+    value = std::strtod(text.c_str(), &end);
+    // Underflow reads as the nearest value the writer could have meant.
+    return end == text.c_str() + text.size() && !(errno == ERANGE && std::isinf(value));
 }
 
 } // namespace stavio

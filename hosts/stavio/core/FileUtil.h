@@ -22,9 +22,16 @@ bool writeFileAtomically(const std::string& path, const std::string& data, std::
 bool makeParentFolders(const std::string& path, std::string& error);
 
 // Fields of the host's line files: tab-separated, with \\, \t, \n, \r and
-// bytes below 0x20 escaped.
+// bytes below 0x20 escaped. The readers are false for an escape the writer
+// never makes (a lone backslash, \q, \x without two hex digits).
 std::string escapeField(const std::string& text);
-std::string unescapeField(const std::string& text);
-std::vector<std::string> splitFields(const std::string& line);
+bool unescapeField(const std::string& text, std::string& out);
+bool splitFields(const std::string& line, std::vector<std::string>& fields);
+// Whole-text numbers: false for anything but the number alone ("12abc",
+// " 5", "", a value out of range).
+bool parseInteger(const std::string& text, long long& value);
+bool parseReal(const std::string& text, double& value);
+// 0..15 for a hex digit of either case, -1 for anything else.
+int hexDigit(char c);
 
 } // namespace stavio

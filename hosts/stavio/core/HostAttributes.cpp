@@ -151,12 +151,10 @@ static bool fromHex(const std::string& s, std::vector<uint8_t>& out)
         return false;
     out.clear();
     for (size_t i = 0; i < s.size(); i += 2) {
-        char* end = nullptr;
-        char pair[3] = {s[i], s[i + 1], 0};
-        long v = std::strtol(pair, &end, 16);
-        if (*end)
+        const int hi = hexDigit(s[i]), lo = hexDigit(s[i + 1]);
+        if (hi < 0 || lo < 0)
             return false;
-        out.push_back(uint8_t(v));
+        out.push_back(uint8_t(hi * 16 + lo));
     }
     return true;
 }
@@ -233,15 +231,27 @@ bool HostAttributes::read(const std::vector<std::string>& lines, size_t& pos, st
             return false;
         }
         --left;
-        auto f = splitFields(line);
+        // A value that does not read whole as its type refuses the file: a
+        // part of it read as something else would be kept as if stored.
+        const std::string where = "attribute line " + std::to_string(pos);
+        std::vector<std::string> f;
+        if (!splitFields(line, f)) {
+            error = where + ": an escape no project file holds";
+            return false;
+        }
         if (f.size() < 2 || f[1].empty()) {
-            error = "malformed attribute line " + std::to_string(pos);
+            error = "malformed " + where;
             return false;
         }
         const std::string& type = f[0];
+        // Texts keep their characters, with U+FFFD for bytes that are no UTF-8.
         const std::string keyText = validUtf8(f[1]);
         const char* key = keyText.c_str();
         if (type == "object") {
+            if (f.size() != 2) {
+                error = "malformed " + where;
+                return false;
+            }
             if (depth >= kMaxNesting) {
                 error = "attribute lists nested deeper than " + std::to_string(kMaxNesting) + " at line " +
                         std::to_string(pos);
@@ -257,28 +267,39 @@ bool HostAttributes::read(const std::vector<std::string>& lines, size_t& pos, st
             continue;
         }
         if (f.size() != 3) {
-            error = "malformed attribute line " + std::to_string(pos);
+            error = "malformed " + where;
             return false;
         }
+        const std::string& text = f[2];
         if (type == "i") {
-            staging.set(key, FVariant(int64(std::strtoll(f[2].c_str(), nullptr, 10))));
+            long long v = 0;
+            if (!parseInteger(text, v)) {
+                error = where + ": " + keyText + " is not a 64-bit integer";
+                return false;
+            }
+            staging.set(key, FVariant(int64(v)));
         } else if (type == "f") {
-            staging.set(key, FVariant(std::strtod(f[2].c_str(), nullptr)));
+            double v = 0;
+            if (!parseReal(text, v)) {
+                error = where + ": " + keyText + " is not a number";
+                return false;
+            }
+            staging.set(key, FVariant(v));
         } else if (type == "s") {
-            const std::string text = validUtf8(f[2]);
-            staging.set(key, FVariant(text.c_str()));
+            const std::string valid = validUtf8(text);
+            staging.set(key, FVariant(valid.c_str()));
         } else if (type == "u") {
-            Text16 t = toText16(f[2]);
+            Text16 t = toText16(text);
             staging.set(key, FVariant(t.c_str()));
         } else if (type == "b") {
             std::vector<uint8_t> b;
-            if (!fromHex(f[2], b)) {
-                error = "malformed binary attribute " + f[1];
+            if (!fromHex(text, b)) {
+                error = where + ": " + keyText + " is not whole hex bytes";
                 return false;
             }
             staging.setBinaryData(key, b.data(), uint32(b.size()), true);
         } else {
-            error = "unknown attribute type " + type;
+            error = where + ": unknown attribute type " + type;
             return false;
         }
     }

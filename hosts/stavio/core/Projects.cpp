@@ -3,6 +3,7 @@
 #include "FileUtil.h"
 
 #include <algorithm>
+#include <limits>
 #include <sstream>
 
 namespace stavio {
@@ -190,11 +191,17 @@ IPtr<Project> Project::load(const std::string& p, std::string& error)
         const std::string& l = lines[pos++];
         if (l.empty())
             continue;
-        auto f = splitFields(l);
+        std::vector<std::string> f;
+        long long rate = 0;
+        if (!splitFields(l, f)) {
+            error = p + ": line " + std::to_string(pos) + " holds an escape no project file holds";
+            return {};
+        }
         if (f[0] == "title" && f.size() == 2) {
             project->title = toText16(f[1]);
-        } else if (f[0] == "samplerate" && f.size() == 2) {
-            project->sampleRate = std::atoi(f[1].c_str());
+        } else if (f[0] == "samplerate" && f.size() == 2 && parseInteger(f[1], rate) &&
+                   rate >= std::numeric_limits<int32>::min() && rate <= std::numeric_limits<int32>::max()) {
+            project->sampleRate = int(rate);
         } else if (f[0] == "track" && f.size() >= 3 && (f[1] == "in" || f[1] == "out")) {
             TrackConfig t;
             t.input = f[1] == "in";

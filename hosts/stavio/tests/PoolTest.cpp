@@ -52,13 +52,19 @@ TEST(DefaultPool, DamagedLinesCostOnlyThemselves)
 {
     TempDir dir;
     std::string path = dir.file("pool.txt");
-    std::ofstream(path) << "# pool\ng\ta\ti\t7\ngarbage line\ng\tb\tq\t1\ng\tc\ts\tok\n";
+    // A value that does not read whole as its type is damaged too: never a
+    // part of it, never 0.
+    std::ofstream(path) << "# pool\ng\ta\ti\t7\ngarbage line\ng\tb\tq\t1\ng\tc\ts\tok\n"
+                           "g\tpart\ti\t12abc\ng\tword\ti\tx\ng\twide\ti\t4294967296\ng\treal\tf\t0.5x\n"
+                           "g\tescape\ts\tab\\q\n";
     IPtr<DefaultPool> pool(new DefaultPool(path), false);
     int32 a = 0;
     EXPECT_TRUE(pool->getInt("g", "a", &a));
     EXPECT_EQ(a, 7);
     EXPECT_FALSE(pool->hasEntry("g", "b"));
     EXPECT_STREQ(pool->getString("g", "c"), "ok");
+    for (const char* damaged : {"part", "word", "wide", "real", "escape"})
+        EXPECT_FALSE(pool->hasEntry("g", damaged)) << damaged;
 }
 
 TEST(DefaultPool, AFailedWriteIsReportedAndKeepsTheFile)

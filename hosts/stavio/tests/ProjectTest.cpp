@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <limits>
 #include <sys/stat.h>
 
 namespace stavio_test {
@@ -165,6 +166,67 @@ TEST(ProjectFile, MalformedFilesAreRefused)
     }
     std::string error;
     EXPECT_FALSE(Project::load(dir.file("missing.stavio"), error));
+}
+
+// A value that does not read whole as its type refuses the whole file, with
+// the line named: no part of it is read as 0 or as a prefix.
+TEST(ProjectFile, AValueNotWholeOfItsTypeRefusesTheFile)
+{
+    TempDir dir;
+    struct Case {
+        const char* line;
+    } refused[] = {
+        {"i\tPNNUMS0\tx"},
+        {"i\tX\t12abc"},
+        {"i\tPNNUMS0\t99999999999999999999"},
+        {"i\tX\t-9223372036854775809"},
+        {"i\tX\t"},
+        {"i\tX\t 5"},
+        {"i\tX\t5 "},
+        {"i\tX\t0x10"},
+        {"f\tX\t1.5x"},
+        {"f\tX\t1e999"},
+        {"f\tX\t"},
+        {"s\tX\tab\\q"},
+        {"s\tX\tab\\"},
+        {"s\tX\t\\x4"},
+        {"b\tX\tabc"},
+        {"b\tX\t-1"},
+        {"b\tX\t 1"},
+        {"b\tX\t0g"},
+        {"q\tX\t1"},
+        {"object\tX\t1"},
+    };
+    for (const Case& c : refused) {
+        const std::string path = dir.file("bad.stavio");
+        std::ofstream(path, std::ios::trunc)
+            << "stavio-project 1\nattributes\n  i\tGOOD\t1\n  " << c.line << "\nend\n";
+        std::string error;
+        EXPECT_FALSE(Project::load(path, error)) << c.line;
+        EXPECT_NE(error.find("line 4"), std::string::npos) << c.line << ": " << error;
+    }
+    {
+        const std::string path = dir.file("rate.stavio");
+        std::ofstream(path) << "stavio-project 1\nsamplerate\t48000x\nattributes\nend\n";
+        std::string error;
+        EXPECT_FALSE(Project::load(path, error));
+        EXPECT_NE(error.find("line 2"), std::string::npos) << error;
+    }
+
+    // The edges of each type still read.
+    const std::string path = dir.file("edges.stavio");
+    std::ofstream(path) << "stavio-project 1\nsamplerate\t96000\nattributes\n"
+                           "  i\tMIN\t-9223372036854775808\n  i\tMAX\t9223372036854775807\n"
+                           "  f\tTINY\t4.9406564584124654e-324\n  s\tESC\t\\x41\\t\\\\\n  b\tNONE\t\nend\n";
+    std::string error;
+    IPtr<Project> p = Project::load(path, error);
+    ASSERT_TRUE(p) << error;
+    EXPECT_EQ(p->getSampleRate(), 96000);
+    FVariant v;
+    EXPECT_EQ((p->getProjectAttribute("MIN", v), v.getInt()), std::numeric_limits<int64>::min());
+    EXPECT_EQ((p->getProjectAttribute("MAX", v), v.getInt()), std::numeric_limits<int64>::max());
+    EXPECT_GT((p->getProjectAttribute("TINY", v), v.getFloat()), 0.0);
+    EXPECT_STREQ((p->getProjectAttribute("ESC", v), v.getString8()), "A\t\\");
 }
 
 // Nested lists are read by recursion: a file nesting tens of thousands of

@@ -12,7 +12,7 @@
 // outputs the device has. After each action the device's memory is read,
 // its traffic must settle, and the windows' places are read from the X
 // server. The hardware-setup window follows the device on every tab and
-// sends what it shows as set.
+// sends what it shows as set; a choice made in it changes the open project.
 // Qt before the X headers, whose macros clash with its names.
 #include <QDir>
 #include <QFile>
@@ -245,11 +245,11 @@ protected:
     }
     // Devices > Audio Hardware Setup, the extension's entry (the first):
     // its window, once the extension serves it.
-    void openHardwareSetup()
+    void openHardwareSetup(const QString& project = "Untitled")
     {
         ASSERT_TRUE(devsim::waitUntil(
             [&] {
-                if (!focus(main("Untitled")))
+                if (!focus(main(project)))
                     return false;
                 key("Alt_L+d");
                 key("Return");
@@ -280,16 +280,38 @@ protected:
         key("Control_L+c");
         return x->clipboardText().toStdString();
     }
-    // File > Save As under a name typed into the file panel.
-    void saveAs(const QString& project, const QString& name)
+    // The text of a file in Documents, with the value of the line starting
+    // `head` (type and key) replaced; empty when there is no such line.
+    QByteArray withValue(const char* name, const char* head, const char* value)
+    {
+        QFile f(QString::fromStdString(dir.file(std::string("Documents/") + name)));
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        QByteArray text = f.readAll();
+        const int at = text.indexOf(head);
+        if (at < 0)
+            return {};
+        const int from = at + int(std::strlen(head));
+        return text.replace(from, text.indexOf('\n', from) - from, value);
+    }
+    // The File menu's entry of that letter, a name typed into its file panel.
+    void filePanel(const QString& project, const QString& letter, const QString& panel, const QString& name)
     {
         ASSERT_TRUE(focus(main(project)));
         key("Alt_L+f");
-        key("a");
-        ASSERT_TRUE(focus({"Save Project"}));
+        key(letter);
+        ASSERT_TRUE(focus({panel}));
         key("Control_L+a");
         type(name);
         key("Return");
+        ASSERT_TRUE(gone(panel));
+    }
+    // File > Open of a file in Documents.
+    void open(const QString& project, const QString& name) { filePanel(project, "o", "Open Project", name); }
+    // File > Save As under a name typed into the file panel.
+    void saveAs(const QString& project, const QString& name)
+    {
+        ASSERT_NO_FATAL_FAILURE(filePanel(project, "a", "Save Project", name));
         ASSERT_TRUE(shown(name + ".stavio - Stavio")) << "not saved as " << name.toStdString();
         EXPECT_TRUE(devsim::trafficSettles(*sim)) << "after saving";
     }
@@ -731,9 +753,11 @@ TEST_F(PaneWindowsHand, AnEditorKeepsItsPlaceWhenItsOwnTrackMoves)
     EXPECT_TRUE(maps.mappedAt("Editor").empty()) << "a window showed as \"Editor\"";
 }
 
-// File > Open of a file that is no project (a text file named like one):
-// it is said, and the open project stays with its pane, its editor and its
-// strip, and the device keeps every value; the project is saved as it was.
+// File > Open of a file that is no project (a text file named like one),
+// and of a project with a value that is not of its type (an integer
+// attribute reading "x"): it is said, and the open project stays with its
+// pane, its editor and its strip, and the device keeps every value; the
+// project is saved as it was.
 TEST_F(PaneWindowsHand, AFileThatDoesNotOpenLeavesTheProjectAndTheDevice)
 {
     ASSERT_NO_FATAL_FAILURE(startOnInterface());
@@ -748,43 +772,44 @@ TEST_F(PaneWindowsHand, AFileThatDoesNotOpenLeavesTheProjectAndTheDevice)
     const uint16_t block = uint16_t(strip - 1);
     ASSERT_TRUE(sim->ctl("set " + std::to_string(FxCompDrive) + " " + std::to_string(block) + " 99").ok);
     EXPECT_TRUE(devsim::trafficSettles(*sim)) << "after the drive";
-    const QString notes = QString::fromStdString(dir.file("Documents/notes.stavio"));
-    {
-        QFile f(notes);
+    auto write = [&](const char* name, const QByteArray& bytes) {
+        QFile f(QString::fromStdString(dir.file(std::string("Documents/") + name)));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("Notes for the session: mics on 1 and 2.\n");
+        f.write(bytes);
+    };
+    ASSERT_NO_FATAL_FAILURE(write("notes.stavio", "Notes for the session: mics on 1 and 2.\n"));
+    const QByteArray mistyped = withValue("kept.stavio", "i\tPNNUMS0\t", "x");
+    ASSERT_FALSE(mistyped.isEmpty());
+    ASSERT_NO_FATAL_FAILURE(write("mistyped.stavio", mistyped));
+
+    for (const char* file : {"notes.stavio", "mistyped.stavio"}) {
+        SCOPED_TRACE(file);
+        ASSERT_NO_FATAL_FAILURE(open("kept.stavio", file));
+        // The warning names the file and why; the project is still the one open.
+        ASSERT_TRUE(shown("Stavio", 20000)) << "no warning";
+        EXPECT_FALSE(x->findWindow("kept.stavio - Stavio").isEmpty() &&
+                     x->findWindow("kept.stavio* - Stavio").isEmpty())
+            << "the project went before the file was read";
+        // Every message answered.
+        EXPECT_TRUE(devsim::waitUntil(
+            [&] {
+                if (x->focusWindow("Stavio"))
+                    key("Return");
+                e2e::pause(500);
+                return x->findWindow("Stavio").isEmpty();
+            },
+            20000));
+        EXPECT_TRUE(devsim::trafficSettles(*sim)) << "after the failed open";
+        e2e::pause(3000);
+
+        EXPECT_FALSE(x->findWindow(kPane).isEmpty()) << "the pane went";
+        EXPECT_FALSE(x->findWindow(kEditor).isEmpty()) << "the editor went";
+        EXPECT_TRUE(x->findWindow("Untitled - Stavio").isEmpty()) << "an empty project took its place";
+        EXPECT_TRUE(x->findWindow("mistyped.stavio - Stavio").isEmpty()) << "the mistyped project opened";
+        EXPECT_EQ(sim->get(ChFxInsPostPatch, 0), strip);
+        EXPECT_EQ(sim->get(ChFxInsPostPatch, 1), right);
+        EXPECT_EQ(sim->get(FxCompDrive, block), 99u);
     }
-
-    ASSERT_TRUE(focus(main("kept.stavio")));
-    key("Alt_L+f");
-    key("o");
-    ASSERT_TRUE(focus({"Open Project"}));
-    key("Control_L+a");
-    type("notes.stavio");
-    key("Return");
-    ASSERT_TRUE(gone("Open Project"));
-    // The warning names the file and why; the project is still the one open.
-    ASSERT_TRUE(shown("Stavio", 20000)) << "no warning";
-    EXPECT_FALSE(x->findWindow("kept.stavio - Stavio").isEmpty() && x->findWindow("kept.stavio* - Stavio").isEmpty())
-        << "the project went before the file was read";
-    // Every message answered.
-    EXPECT_TRUE(devsim::waitUntil(
-        [&] {
-            if (x->focusWindow("Stavio"))
-                key("Return");
-            e2e::pause(500);
-            return x->findWindow("Stavio").isEmpty();
-        },
-        20000));
-    EXPECT_TRUE(devsim::trafficSettles(*sim)) << "after the failed open";
-    e2e::pause(3000);
-
-    EXPECT_FALSE(x->findWindow(kPane).isEmpty()) << "the pane went";
-    EXPECT_FALSE(x->findWindow(kEditor).isEmpty()) << "the editor went";
-    EXPECT_TRUE(x->findWindow("Untitled - Stavio").isEmpty()) << "an empty project took its place";
-    EXPECT_EQ(sim->get(ChFxInsPostPatch, 0), strip);
-    EXPECT_EQ(sim->get(ChFxInsPostPatch, 1), right);
-    EXPECT_EQ(sim->get(FxCompDrive, block), 99u);
 
     // The open project is still the one saved: File > Save writes it again
     // with its strip.
@@ -979,4 +1004,62 @@ TEST_F(PaneWindowsHand, TheHardwareSetupWindowFollowsTheDeviceAndSendsWhatItShow
     EXPECT_EQ(valueCell(0), "-80.00") << "the table's LINE OUT 1/2";
     x->grab(x->findWindow(kSetup)).save(QString(E2E_ARTIFACT_DIR) + "/stavio-master-level-set.png");
     EXPECT_TRUE(devsim::trafficSettles(*sim)) << "at the end";
+}
+
+// A saved project whose Phones 1 listens to Mix 3 is opened; in the hardware-
+// setup window's Headphones tab a person picks the next entry of Phones 1:
+// the device gets Mix 4, the project is changed (its title, the question on
+// Quit), and a session's end keeps the change in the copy beside the file.
+TEST_F(PaneWindowsHand, AHeadphoneChosenInTheHardwareSetupWindowChangesTheProject)
+{
+    ASSERT_NO_FATAL_FAILURE(startOnInterface());
+    // Saved once the extension serves the project (its track has a pane).
+    ASSERT_NO_FATAL_FAILURE(openPane("Untitled"));
+    ASSERT_NO_FATAL_FAILURE(saveAs("Untitled", "made"));
+    QByteArray text = withValue("made.stavio", "i\tHWPHONE0-0\t", "2");
+    ASSERT_FALSE(text.isEmpty());
+    // The source is recalled by its mix's name, which names Mix 3 too.
+    const int named = text.indexOf("s\tHPASSIGN00\t");
+    ASSERT_GE(named, 0) << text.constData();
+    const int mix = text.indexOf("Mix 1", named);
+    ASSERT_TRUE(mix >= 0 && mix < text.indexOf('\n', named)) << text.constData();
+    text.replace(mix, 5, "Mix 3");
+    const std::string file = dir.file("Documents/kept.stavio");
+    {
+        QFile kept(QString::fromStdString(file));
+        ASSERT_TRUE(kept.open(QIODevice::WriteOnly));
+        kept.write(text);
+    }
+    ASSERT_NE(sim->get(PatchHeadPhone1Output, 0), 2u);
+
+    ASSERT_NO_FATAL_FAILURE(open("made.stavio", "kept.stavio"));
+    ASSERT_TRUE(shown("kept.stavio - Stavio")) << "not opened";
+    ASSERT_TRUE(devsim::waitUntil([&] { return sim->get(PatchHeadPhone1Output, 0) == 2; }, 60000))
+        << "the recall did not reach the device";
+    EXPECT_TRUE(devsim::trafficSettles(*sim)) << "after the recall";
+    ASSERT_NO_FATAL_FAILURE(openHardwareSetup("kept.stavio"));
+
+    // Headphones, the tab it opens on: Phones 1, the next entry.
+    ASSERT_TRUE(focus({kSetup}));
+    key("Tab");
+    ASSERT_EQ(chosenEntry(), " Mix 3 L/R");
+    key("Down");
+    EXPECT_TRUE(devsim::waitUntil([&] { return sim->get(PatchHeadPhone1Output, 0) == 3; }, 10000))
+        << "the device has " << sim->get(PatchHeadPhone1Output, 0);
+    EXPECT_TRUE(devsim::trafficSettles(*sim)) << "after the choice";
+    EXPECT_TRUE(shown("kept.stavio* - Stavio", 10000)) << "the title says nothing changed";
+
+    // Ctrl+Q asks whether to save; Cancel keeps the program and the project.
+    ASSERT_TRUE(focus(main("kept.stavio")));
+    key("Control_L+q");
+    ASSERT_TRUE(shown("Stavio", 10000)) << "Quit asked nothing";
+    ASSERT_TRUE(x->focusWindow("Stavio"));
+    key("Escape");
+    ASSERT_TRUE(gone("Stavio"));
+    EXPECT_FALSE(x->findWindow("kept.stavio* - Stavio").isEmpty()) << "the project went";
+
+    // A session's end: the file stays as saved, the copy holds the change.
+    host.end();
+    EXPECT_EQ(exttest::readStoredSet(file)["HWPHONE0-0"], "2");
+    EXPECT_EQ(exttest::readStoredSet(dir.file("Documents/kept (unsaved changes).stavio"))["HWPHONE0-0"], "3");
 }
