@@ -133,6 +133,10 @@ TEST_F(HWSetupTest, OpeningTheDeviceKeepsItsRoutingWithoutADestination)
     ASSERT_TRUE(dev->ctl(set(PatchFxSend, 0, 2)).ok);
     ASSERT_TRUE(dev->ctl(set(PatchHeadPhone2Output, 0, 1)).ok);
     ASSERT_TRUE(idleUntil([&] { return device()->GetCashParam(PatchHeadPhone2Output, 0) == 1; }));
+    // The record follows the device's send (mix 3 now) once the memory
+    // reports it; waited for here, so that no report comes after the
+    // flags are cleared below.
+    EXPECT_TRUE(idleUntil([&] { return device()->mixSetup[2].isDest == 1; }));
     for (int32 m = 0; m < 4; ++m)
         device()->mixSetup[m].isDest = 0;
     parts->RegstHardwareSetupControllers(false, 0);
@@ -143,9 +147,7 @@ TEST_F(HWSetupTest, OpeningTheDeviceKeepsItsRoutingWithoutADestination)
     EXPECT_EQ(dev->get(PatchHeadPhone2Output, 0), 1u);
     EXPECT_EQ(device()->GetHPhonePopupIndex(kHeadPhone2), 1);
 
-    // The record follows the device's send (mix 3 now) once the memory
-    // reports it; a mix flagged in its place moves the send there.
-    EXPECT_TRUE(idleUntil([&] { return device()->mixSetup[2].isDest == 1; }));
+    // A mix flagged in its place moves the send there.
     for (int32 m = 0; m < 4; ++m)
         device()->mixSetup[m].isDest = m == 3 ? 1 : 0;
     parts->RegstHardwareSetupControllers(false, 0);
