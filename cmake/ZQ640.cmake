@@ -21,6 +21,16 @@ set(ZQ_BENCH_BIN_DIR    "${CMAKE_BINARY_DIR}/bench")
 
 file(MAKE_DIRECTORY "${ZQ_BIN_DIR}" "${ZQ_LIB_DIR}" "${ZQ_EXTENSIONS_DIR}" "${ZQ_TEST_STAGE_DIR}")
 
+# What every sanitized program under test runs with. intercept_tls_get_addr=0:
+# this runtime guesses where a thread's dynamic TLS block starts from the 16
+# bytes before it whenever the block begins 16 bytes into a page; glibc's
+# blocks come from malloc, so those bytes are the allocator's chunk header and
+# the leak check at exit scans a bogus range and dies ("Tracer caught signal
+# 11"), in whichever program the heap happens to put a block there. The
+# blocks are allocated by the dynamic linker, whose allocations the leak check
+# takes as roots, so it still sees every pointer they hold.
+set(ZQ_ASAN_OPTIONS "detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=0:intercept_tls_get_addr=0")
+
 # Environment every test runs in: the stage, and the folder stand-ins pointed
 # at it, so that nothing of the user's machine is read or written.
 set(ZQ_TEST_ENVIRONMENT
@@ -31,7 +41,7 @@ set(ZQ_TEST_ENVIRONMENT
   # Never reach a simulator the user happens to run; tests start their own.
   "ZQ640_DEVSIM_SOCKET=${CMAKE_BINARY_DIR}/no-devsim.sock"
   "QT_QPA_PLATFORM=offscreen"
-  "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=0"
+  "ASAN_OPTIONS=${ZQ_ASAN_OPTIONS}"
   "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
 
 # zq_add_subdirectory(<dir>): a component folder. A folder that is missing

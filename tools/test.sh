@@ -31,9 +31,9 @@ BUILD="$ZQ_ROOT/build-test"
 zq_private_dir "$BUILD"
 zq_phase build zq_build "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZQ_SANITIZE=ON -DZQ_BUILD_BENCH=ON
 cd "$BUILD"
-# A test that fails runs once more; its failed run stays in the log. Rare
-# LeakSanitizer tracer crashes at the exit of a passed Qt program would
-# otherwise fail a whole run.
+# A test that fails runs once more; its failed run stays in the log, and the
+# tests that passed only on their retry are listed at the end, each a fault
+# to find.
 # The reverb-time grid is minutes of audio: with no arguments it runs in an
 # optimised build of its own below, not under the sanitizers.
 args=("$@")

@@ -164,7 +164,9 @@ protected:
         peer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         // Quick stacks for the sanitizer: the other program's exit is timed.
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("ASAN_OPTIONS", "detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=0");
+        QString asan = env.value("ASAN_OPTIONS");
+        asan.remove(":fast_unwind_on_malloc=0");
+        env.insert("ASAN_OPTIONS", asan);
         if (!envFolder.isEmpty()) {
             env.insert("HOME", envFolder);
             env.insert("XDG_RUNTIME_DIR", envFolder);

@@ -1,5 +1,6 @@
 # Prints the operation manual: cmake -DTOOL=... -DSOURCE=... -DPDF=...
-# -DTITLE=... -DVERSION=... [-DSUPPRESSIONS=...] -P PrintManual.cmake
+# -DTITLE=... -DVERSION=... [-DSUPPRESSIONS=...] [-DASAN_OPTIONS=...]
+# -P PrintManual.cmake
 # The date is that of the last commit of the manual's text or pictures; the
 # build's date (SOURCE_DATE_EPOCH's when set) outside a clone.
 get_filename_component(dir "${SOURCE}" DIRECTORY)
@@ -15,11 +16,9 @@ endif()
 if(NOT date MATCHES "^[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]$")
   string(TIMESTAMP date "%Y-%m-%d" UTC)
 endif()
-# The minimal platform with the system's fonts is all printing needs (under
-# the offscreen one this build's leak checker trips over a thread-local
-# block of the platform plugin at exit and fails the print).
+# The minimal platform with the system's fonts is all printing needs.
 set(ENV{QT_QPA_PLATFORM} minimal:enable_fonts)
-set(ENV{ASAN_OPTIONS} fast_unwind_on_malloc=0)
+set(ENV{ASAN_OPTIONS} "${ASAN_OPTIONS}:fast_unwind_on_malloc=0")
 if(SUPPRESSIONS)
   set(ENV{LSAN_OPTIONS} "suppressions=${SUPPRESSIONS}")
 endif()

@@ -49,6 +49,13 @@ std::string appProgram()
     return (s && *s ? std::string(s) : stageDir() + "/mixDeck ZQ640.app") + "/mixDeck ZQ640";
 }
 
+// The sanitizer options this test runs with, for the programs it starts.
+std::string asanOptions()
+{
+    const char* s = std::getenv("ASAN_OPTIONS");
+    return s ? s : "";
+}
+
 std::string sourceFile(const std::string& relative)
 {
     const char* s = std::getenv("ZQ640_SOURCE_DIR");
@@ -225,8 +232,7 @@ protected:
                                "DISPLAY=" + x.name(), "QT_QPA_PLATFORM=xcb",
                                // Leaks checked, with full stacks so that the suppressions
                                // name Qt's and fontconfig's functions.
-                               "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=0:"
-                               "fast_unwind_on_malloc=0",
+                               "ASAN_OPTIONS=" + asanOptions() + ":fast_unwind_on_malloc=0",
                                "LSAN_OPTIONS=suppressions=" + sourceFile("Editor/Editor/tests/lsan.supp"),
                                // No session bus: none is needed, and libdbus would launch
                                // one on the display (Qt's bus thread holds its buffers at exit).
