@@ -74,8 +74,11 @@ trap stop_all EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
 
+# Each hog dies with this script however it ends (SIGKILL too: the parent's
+# death signal), and on its own at the bound of the whole time.
+hog_seconds=$(( deadline - $(date +%s) + 60 ))
 for _ in $(seq 1 "$hogs"); do
-  ( trap - EXIT INT TERM; while :; do :; done ) &
+  setpriv --pdeathsig KILL -- bash -c "while [ \$SECONDS -lt $hog_seconds ]; do :; done" &
   HOGS+=($!)
 done
 echo "$hogs CPU hogs on $(nproc) cores; $runs runs of label $label${*:+ ($*)} in $BUILD, $jobs at once, within $minutes min"
@@ -91,8 +94,9 @@ for run in $(seq 1 "$runs"); do
   start=$(date +%s)
   rc=0
   rm -f Testing/Temporary/LastTest.log
-  # No retry: a test that fails once is a failure of this run.
-  timeout --kill-after=30 "$left" ctest --no-tests=error --output-on-failure -L "^$label\$" -j "$jobs" "$@" \
+  # No retry: a test that fails once is a failure of this run. CTest ends
+  # with this script however it ends, as the hogs do.
+  setpriv --pdeathsig KILL -- timeout --kill-after=30 "$left" setpriv --pdeathsig KILL -- ctest --no-tests=error --output-on-failure -L "^$label\$" -j "$jobs" "$@" \
     > "$OUT/run-$run.out" 2>&1 &
   CTEST=$!
   wait "$CTEST" || rc=$?

@@ -72,7 +72,9 @@ bool copyCashText(char8* field, size_t size, const char8* text)
 
 namespace {
 
-// Key formats of the set.
+// Key formats of the set: a base name, then its index digits, "-" and " ".
+const char8* const kIndexChars = "0123456789- ";
+
 std::string key(const char8* base, int32 d)
 {
     char buf[64];
@@ -428,30 +430,53 @@ CashEntries cashEntries(const HWSetupCash& cash)
     return out;
 }
 
+namespace {
+
+// The set's key forms, taken from the one list: a base name followed by an
+// index ("RTIME0", "PNAME00 1"), or a key that stands alone ("NUMS"). A set
+// with a device and one input on two ports holds every form.
+struct KeyForm {
+    std::string base;
+    bool indexed;
+};
+
+const std::vector<KeyForm>& cashKeyForms()
+{
+    static const std::vector<KeyForm> forms = [] {
+        HWSetupCash full;
+        copyCashText(full.dev.deviceName, sizeof full.dev.deviceName, "ZQ640");
+        full.dev.inputBuses.push_back(new tagCustomPaneCash{});
+        full.dev.inputBuses.back()->portCount = 2;
+        std::vector<KeyForm> out;
+        for (const CashEntry& e : cashEntries(full)) {
+            const size_t end = e.key.find_last_not_of(kIndexChars) + 1;
+            KeyForm form{e.key.substr(0, end), end != e.key.size()};
+            if (std::none_of(out.begin(), out.end(), [&form](const KeyForm& f) {
+                    return f.base == form.base && f.indexed == form.indexed;
+                }))
+                out.push_back(std::move(form));
+        }
+        return out;
+    }();
+    return forms;
+}
+
+} // namespace
+
 bool knownCashKey(const std::string& k)
 {
-    if (k == "NUMS" || k == "HWSETNAME" || k == "HWSETTAB")
-        return true;
-    static const char8* const kBases[] = {"Name",    "HWPHONE", "HPASSIGN", "AURELX",   "RTYPE",    "RTNLVL",
-                                          "REVSND",  "MSTLVL",  "OBSNAME",  "SENDBUS",  "PNNUMS",   "IBSNAME",
-                                          "PNAME",   "MORPHTBL", "MORPHPRST"};
-    auto indexForm = [&k](size_t from) {
-        return from < k.size() && std::isdigit(static_cast<unsigned char>(k[from])) &&
-               k.find_first_not_of("0123456789- ", from) == std::string::npos;
-    };
-    auto matches = [&](const char8* base) { return k.compare(0, std::strlen(base), base) == 0 && indexForm(std::strlen(base)); };
-    for (const char8* base : kBases)
-        if (matches(base))
+    for (const KeyForm& f : cashKeyForms()) {
+        if (!f.indexed) {
+            if (k == f.base)
+                return true;
+            continue;
+        }
+        const size_t from = f.base.size();
+        if (k.compare(0, from, f.base) == 0 && from < k.size() &&
+            std::isdigit(static_cast<unsigned char>(k[from])) &&
+            k.find_first_not_of(kIndexChars, from) == std::string::npos)
             return true;
-    for (const char8* base : kReverbKeys)
-        if (matches(base))
-            return true;
-    for (const char8* base : kBusKeys)
-        if (matches(base))
-            return true;
-    for (const char8* base : kStripKeys)
-        if (matches(base))
-            return true;
+    }
     return false;
 }
 

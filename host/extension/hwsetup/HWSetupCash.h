@@ -154,8 +154,9 @@ bool samePorts(const tagCustomPaneCash& a, const tagCustomPaneCash& b);
 // that the writer stores and the change check compares.
 CashEntries cashEntries(const HWSetupCash& cash);
 
-// Whether a key is one of the set's (by its base name and index form); the
-// others are a later version's, kept as they were read.
+// Whether a key is one of the set's (a base name and index form of the keys
+// cashEntries makes); the others are a later version's, kept as they were
+// read.
 bool knownCashKey(const std::string& key);
 
 // Whether now differs from stored in any entry of the set but the window's

@@ -42,9 +42,17 @@ protected:
         if (holder.state() == QProcess::NotRunning)
             return;
         holder.terminate();
-        if (!holder.waitForFinished(5000))
+        if (!holder.waitForFinished(5000)) {
+            ADD_FAILURE() << "the other program did not quit on SIGTERM; killed";
             holder.kill();
-        holder.waitForFinished(5000);
+            holder.waitForFinished(5000);
+            return;
+        }
+        // It gives the device back and quits with status 0 (a crash, or a
+        // leak found at its exit, fails the test).
+        EXPECT_TRUE(holder.exitStatus() == QProcess::NormalExit && holder.exitCode() == 0)
+            << (holder.exitStatus() == QProcess::NormalExit ? "exit code " : "ended by a signal ")
+            << holder.exitCode() << ": " << holder.readAll().toStdString();
     }
     int titled() const { return manualtest::countTitled(x->name(), kTitle); }
     // Whether the message is up within ms (the mixer's window and the box).

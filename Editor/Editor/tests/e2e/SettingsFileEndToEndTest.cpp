@@ -66,6 +66,10 @@ TEST_F(SettingsFileEndToEnd, FifoSettingsFilesAreLeftAloneAndTheMixerStartsWithD
     startApplication();
     ::kill(pid_t(app.processId()), SIGTERM);
     EXPECT_TRUE(app.waitForFinished(60000)) << "the mixer did not end on SIGTERM during its start";
+    // It quits with status 0, or ends by the signal itself when it came
+    // before the mixer handles it; never a crash or a leak's status.
+    EXPECT_TRUE(app.exitStatus() == QProcess::NormalExit ? app.exitCode() == 0 : app.exitCode() == SIGTERM)
+        << (app.exitStatus() == QProcess::NormalExit ? "exit code " : "signal ") << app.exitCode();
     for (const QString& file : settingsFiles())
         EXPECT_TRUE(S_ISFIFO(lstatOf(file).st_mode)) << file.toStdString();
 }

@@ -3,6 +3,8 @@
 // folder, and a driver that answers the run's dialogs and message boxes.
 #pragma once
 
+#include "ChildProcess.h"
+
 #include <QMessageBox>
 #include <QProcess>
 #include <QString>
@@ -27,7 +29,8 @@ struct AppFirst {
     AppFirst();
 };
 
-// A server process of our own; stopped when the object goes.
+// A server process of our own; stopped when the object goes, and with the
+// test process however that ends.
 class LocalServer {
 public:
     ~LocalServer();
@@ -43,7 +46,7 @@ public:
 
 private:
     bool waitListening();
-    QProcess process_;
+    zqtest::ChildProcess process_;
     quint16 port_ = 0;
 };
 

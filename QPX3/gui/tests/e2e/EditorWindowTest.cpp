@@ -92,10 +92,7 @@ protected:
 
     void TearDown() override
     {
-        if (host > 0) {
-            kill(host, SIGTERM);
-            waitpid(host, nullptr, 0);
-        }
+        endHost();
         if (out >= 0)
             close(out);
         if (x)
@@ -106,15 +103,83 @@ protected:
         }
     }
 
+    // The host on the display, under the leak checker (the test's
+    // ASAN_OPTIONS) but for what the X and font libraries keep; no session
+    // bus, which none is needed for.
     void startHost()
     {
         int fds[2];
         ASSERT_EQ(0, pipe(fds));
         host = spawn({QPX3HOST_PROGRAM, "run", GUI_TEST_MODULE, "--editor", "120", "--window"},
-                     {"DISPLAY=" + display, "QT_QPA_PLATFORM=xcb"}, fds[1]);
+                     {"DISPLAY=" + display, "QT_QPA_PLATFORM=xcb", "LSAN_OPTIONS=suppressions=" PROGRAMS_LSAN_SUPP,
+                      "DBUS_SESSION_BUS_ADDRESS=disabled:"},
+                     fds[1]);
         close(fds[1]);
         out = fds[0];
         fcntl(out, F_SETFL, O_NONBLOCK);
+    }
+
+    // Ends the host as a person does, by closing its window; it must then
+    // quit with status 0 (a crash, or a leak found at its exit, fails the
+    // test). Killed, and failed, when it has no window or does not quit.
+    void endHost()
+    {
+        if (host <= 0)
+            return;
+        const pid_t pid = host;
+        host = -1;
+        int status = 0;
+        bool ended = waitpid(pid, &status, WNOHANG) == pid;
+        if (!ended && !closeWindow("qpx3host editor")) {
+            ADD_FAILURE() << "qpx3host has no window to close; killed\n" << output();
+        } else if (!ended) {
+            ended = waitFor([&] { return waitpid(pid, &status, WNOHANG) == pid; }, 20);
+            if (!ended)
+                ADD_FAILURE() << "qpx3host did not quit when its window was closed; killed\n" << output();
+        }
+        if (!ended) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+            return;
+        }
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << "qpx3host did not end cleanly ("
+            << (WIFEXITED(status) ? "exit code " + std::to_string(WEXITSTATUS(status)) +
+                                        "; a leak report, if any, is in the output above"
+                                  : "signal " + std::to_string(WTERMSIG(status)))
+            << ")\n"
+            << output();
+    }
+
+    // Asks the top-level window named `name` to close, as a window manager
+    // does; false when there is none.
+    bool closeWindow(const char* name)
+    {
+        Window root = DefaultRootWindow(x), parent, *children = nullptr;
+        unsigned n = 0;
+        if (!XQueryTree(x, root, &root, &parent, &children, &n))
+            return false;
+        bool asked = false;
+        for (unsigned i = 0; i < n; ++i) {
+            char* title = nullptr;
+            if (XFetchName(x, children[i], &title) && title && std::strcmp(title, name) == 0) {
+                XEvent e{};
+                e.xclient.type = ClientMessage;
+                e.xclient.window = children[i];
+                e.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
+                e.xclient.format = 32;
+                e.xclient.data.l[0] = long(XInternAtom(x, "WM_DELETE_WINDOW", False));
+                e.xclient.data.l[1] = CurrentTime;
+                XSendEvent(x, children[i], False, NoEventMask, &e);
+                asked = true;
+            }
+            if (title)
+                XFree(title);
+        }
+        if (children)
+            XFree(children);
+        XSync(x, False);
+        return asked;
     }
 
     // The host's standard output so far.
@@ -259,4 +324,5 @@ TEST_F(EditorWindow, AClickReachesTheButtonAndTheHostsMenuTakesAPick)
     // Let the label show the change, then keep a picture of the window.
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     screenshot("qpxgui-editor-window.png", wx, wy, ww, wh);
+    endHost();
 }

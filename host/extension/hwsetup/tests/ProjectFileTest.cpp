@@ -128,6 +128,40 @@ TEST(CashAttributes, KeysInTheirOrderAndFormats)
     EXPECT_EQ(v.getInt(), 11);
 }
 
+// Every key a set with one input on two ports stores, in its order: the
+// writer's list is whole, and the keys the set knows (dropped from a later
+// version's keys at the next save) are exactly its forms.
+TEST(CashAttributes, TheSetKnowsTheKeysItWritesAndNoOthers)
+{
+    const std::vector<std::string> every = {
+        "NUMS",       "HWSETNAME",  "HWSETTAB",   "Name0",       "HWPHONE0-0",  "HPASSIGN00",  "HWPHONE0-1",
+        "HPASSIGN01", "AURELX0",    "RTYPE0",     "RTIME0",      "RVDIFF0",     "RVDELAY0",    "RVHPF0",
+        "RVLPF0",     "RVRSIZE0",   "RVHRATIO0",  "LVHRATIO0",   "RVDECAY0",    "RVLBAL0",     "LWFREQ0",
+        "RTNLVL0-0",  "REVSND0-0",  "MSTLVL0-0",  "OBSNAME00",   "RTNLVL0-1",   "REVSND0-1",   "MSTLVL0-1",
+        "OBSNAME01",  "RTNLVL0-2",  "REVSND0-2",  "MSTLVL0-2",   "OBSNAME02",   "RTNLVL0-3",   "REVSND0-3",
+        "MSTLVL0-3",  "OBSNAME03",  "SENDBUS0",   "PNNUMS0",     "IBSNAME00",   "PNAME00 0",   "PNAME00 1",
+        "CSTRIP0-0",  "PNUMS0-0",   "IPHASE0-0",  "HPF0-0",      "DRIVE0-0",    "MORPH0-0",    "IPOINT0-0",
+        "RSEND0-0",   "FXLINK0-0",  "FXBYPASS0-0", "FXATTACK0-0", "FXRELEASE0-0", "FXRATIO0-0", "FXKNEE0-0",
+        "FXTHOFST0-0", "FXMKOFST0-0", "FXSCFREQ0-0", "FXSCGAIN0-0", "FXSCQUAL0-0", "FXEQBYPS0-0", "FXHSVFREQ0-0",
+        "FXHSVGAIN0-0", "FXMIDFREQ0-0", "FXMIDGAIN0-0", "FXMIDQUAL0-0", "FXLSVFREQ0-0", "FXLSVGAIN0-0",
+        "FXPEQGAIN0-0", "MORPHTBL00", "MORPHPRST00"};
+    HWSetupCash c;
+    fill(c, 1);
+    Attributes at;
+    ASSERT_TRUE(writeCashAttributes(at.a, c));
+    EXPECT_EQ(at.keys(), every);
+    for (const std::string& k : every) {
+        EXPECT_TRUE(knownCashKey(k)) << k;
+        // The same key of another input or port.
+        if (k.find_first_of("0123456789") != std::string::npos) {
+            EXPECT_TRUE(knownCashKey(k + "12")) << k << "12";
+        }
+    }
+    for (const char* other : {"FUTUREKEY0", "NUMS0", "HWSETTAB1", "Name", "RTIME", "RTIMEx", "RTIME-0", "RTIME0x",
+                              "MORPH0TBL", "PNAME", "", "0", "rtime0", "XRTIME0"})
+        EXPECT_FALSE(knownCashKey(other)) << other;
+}
+
 TEST(CashAttributes, ReadGivesBackWhatWasWritten)
 {
     HWSetupCash c;

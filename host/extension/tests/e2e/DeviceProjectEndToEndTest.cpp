@@ -5,6 +5,7 @@
 // word, and a device unplugged and plugged back gets the project's settings
 // and windows again. The device's memory is read from the simulator and its
 // traffic checked to settle.
+#include "ChildProcess.h"
 #include "StagedHostTest.h"
 #include "TrafficBudget.h"
 
@@ -52,7 +53,7 @@ protected:
 
     // The host without windows running its script; false when it did not
     // start.
-    bool startHeadless(QProcess& p, const std::string& script)
+    bool startHeadless(zqtest::ChildProcess& p, const std::string& script)
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         const QString home = QString::fromStdString(dir.path);
@@ -75,7 +76,7 @@ protected:
     }
     // What it printed (its log) once it has ended; the test fails unless it
     // ended well, with no leak reported.
-    std::string finish(QProcess& p)
+    std::string finish(zqtest::ChildProcess& p)
     {
         std::string out;
         while (!p.waitForFinished(200))
@@ -90,21 +91,34 @@ protected:
     // (its log), empty when it did not start.
     std::string runHeadless(const std::string& script)
     {
-        QProcess p;
+        zqtest::ChildProcess p;
         if (!startHeadless(p, script))
             return std::string();
         return finish(p);
     }
     bool windowShown(const QString& title) { return !x->findWindow(title).isEmpty(); }
+    // A case's own folder (into folder) holding its project song.stv with
+    // text, and the device without the strip.
+    void startCase(size_t n, const std::string& text, std::string& folder)
+    {
+        folder = dir.file("case-" + std::to_string(n));
+        ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+        std::ofstream(folder + "/song.stv") << text;
+        ASSERT_TRUE(sim->ctl("set " + std::to_string(ChFxInsPostPatch) + " 0 0").ok);
+        EXPECT_TRUE(devsim::trafficSettles(*sim));
+    }
 };
 
-// A busy loop on every core while it lives.
+// A busy loop on every core while it lives. The loops end with the test
+// process however it ends (killed at its time bound too), and on their own
+// after ten minutes, far more than the case that loads the machine takes.
 class CpuHogs {
 public:
     CpuHogs()
     {
         for (int i = QThread::idealThreadCount(); i > 0; --i) {
-            hogs.emplace_back(new QProcess);
+            hogs.emplace_back(new zqtest::ChildProcess);
+            hogs.back()->setLifetimeBound(kHogSeconds);
             hogs.back()->start("/bin/sh", {"-c", "while :; do :; done"});
             hogs.back()->waitForStarted(5000);
         }
@@ -118,7 +132,8 @@ public:
     }
 
 private:
-    std::vector<std::unique_ptr<QProcess>> hogs;
+    static constexpr unsigned kHogSeconds = 600;
+    std::vector<std::unique_ptr<zqtest::ChildProcess>> hogs;
 };
 
 // Lines of text holding what.
@@ -307,7 +322,7 @@ TEST_F(DeviceProject, AnInputWithoutItsChannelCostsTheOthersNothing)
         }
         EXPECT_TRUE(devsim::trafficSettles(*sim));
 
-        QProcess host;
+        zqtest::ChildProcess host;
         ASSERT_TRUE(startHeadless(host, "answer-alert 2 checked\nselect-audio-device \"Ostrel ZQ640\"\n"
                                         "open-project \"" + file + "\"\nwait-track-pane \"Audio 1\" 120\n"
                                         "wait 8\nsave \"" + again + "\"\nquit\n"));
@@ -354,7 +369,7 @@ TEST_F(DeviceProject, AnInputWithoutItsChannelCostsTheOthersNothing)
 // channels stay paired, so its strip goes on both.
 TEST_F(DeviceProject, ANewProjectsStereoTrackIsPairedOnTheDevice)
 {
-    QProcess host;
+    zqtest::ChildProcess host;
     ASSERT_TRUE(startHeadless(host, "answer-alert 2 checked\nselect-audio-device \"Ostrel ZQ640\"\n"
                                     "new-project First\nwait-track-pane \"Audio 1\" 120\nwait 3\n"
                                     "new-project Session\nwait-track-pane \"Audio 1\" 120\nwait 3\n"
@@ -402,14 +417,11 @@ TEST_F(DeviceProject, AProjectOpenedAndLeftAloneLeavesNoCopyOnSigterm)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_NE(c.text, whole);
-        const std::string folder = dir.file(std::string("case-") + std::to_string(&c - cases));
-        ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+        std::string folder;
+        ASSERT_NO_FATAL_FAILURE(startCase(size_t(&c - cases), c.text, folder));
         const std::string file = folder + "/song.stv";
-        std::ofstream(file) << c.text;
-        ASSERT_TRUE(sim->ctl("set " + std::to_string(ChFxInsPostPatch) + " 0 0").ok);
-        EXPECT_TRUE(devsim::trafficSettles(*sim));
 
-        QProcess host;
+        zqtest::ChildProcess host;
         ASSERT_TRUE(startHeadless(host, "answer-alert 2 checked\nselect-audio-device \"Ostrel ZQ640\"\n"
                                         "open-project \"" + file + "\"\nwait-track-pane \"Audio 1\" 120\nwait 120\n"));
         // Recalled (the stored strip, whatever the count says), settled, and
@@ -448,7 +460,7 @@ TEST_F(DeviceProject, AnEditRightAfterTheRecallIsKeptInACopyOnSigterm)
     ASSERT_TRUE(sim->ctl("set " + std::to_string(FxRevDiff) + " 0 3").ok);
     EXPECT_TRUE(devsim::trafficSettles(*sim));
 
-    QProcess host;
+    zqtest::ChildProcess host;
     ASSERT_TRUE(startHeadless(host, "answer-alert 2 checked\nselect-audio-device \"Ostrel ZQ640\"\n"
                                     "open-project \"" + file + "\"\nwait-track-pane \"Audio 1\" 120\nwait 120\n"));
     const bool recalled = devsim::waitUntil([&] { return sim->get(FxRevDiff, 0) == 7; }, 60000);
@@ -475,7 +487,7 @@ TEST_F(DeviceProject, ATrackRemovedWhileTheDeviceIsAwayLeavesNothingBehind)
     const std::string before = dir.file("before.stv");
     const std::string away = dir.file("away.stv");
     const std::string after = dir.file("after.stv");
-    QProcess host;
+    zqtest::ChildProcess host;
     ASSERT_TRUE(startHeadless(host, std::string(kStart) + "save \"" + before + "\"\nwait 5\n" +
                                         "remove-track in \"Audio 1\"\nsave \"" + away + "\"\n" +
                                         "add-track in \"Vox\" \"ZQ640 Analog In 5\"\n"
@@ -515,7 +527,7 @@ TEST_F(DeviceProject, AnInputKeepsItsSettingsWhileItsPortsComeAndGo)
     std::vector<std::string> files;
     for (int i = 0; i < 4; ++i)
         files.push_back(dir.file("rate" + std::to_string(i) + ".stv"));
-    QProcess host;
+    zqtest::ChildProcess host;
     ASSERT_TRUE(startHeadless(host, std::string(kStart) +
                                         "add-track in \"Audio 2\" \"ZQ640 ADAT A In 7\" \"ZQ640 ADAT A In 8\"\n"
                                         "wait-track-pane \"Audio 2\" 120\n"
@@ -619,15 +631,11 @@ TEST_F(DeviceProject, WhatTheReaderCannotTakeIsSavedAsTheFileHeldIt)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_FALSE(c.text.empty());
-        const std::string folder = dir.file(std::string("case-") + std::to_string(&c - cases));
-        ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+        std::string folder;
+        ASSERT_NO_FATAL_FAILURE(startCase(size_t(&c - cases), c.text, folder));
         const std::string file = folder + "/song.stv";
         const std::string again = folder + "/again.stv";
-        std::ofstream(file) << c.text;
-        // The device without the strip.
-        ASSERT_TRUE(sim->ctl("set " + std::to_string(ChFxInsPostPatch) + " 0 0").ok);
-        EXPECT_TRUE(devsim::trafficSettles(*sim));
-        QProcess host;
+        zqtest::ChildProcess host;
         ASSERT_TRUE(startHeadless(host, "answer-alert 2 checked\nselect-audio-device \"Ostrel ZQ640\"\n"
                                         "open-project \"" + file + "\"\nwait-track-pane \"Audio 1\" 120\n"
                                         "wait 8\nsave \"" + again + "\"\nwait 2\nquit\n"));
@@ -664,7 +672,7 @@ TEST_F(DeviceProject, MalformedTextIsWrittenBackAsU_FFFD)
     const std::string file = dir.file("bytes.stv");
     const std::string again = dir.file("again.stv");
     std::ofstream(file) << text;
-    QProcess host;
+    zqtest::ChildProcess host;
     ASSERT_TRUE(startHeadless(host, "answer-alert 2 checked\nselect-audio-device \"Ostrel ZQ640\"\n"
                                     "open-project \"" + file + "\"\nwait-track-pane \"" + good + "\" 120\n"
                                     "wait 6\nsave \"" + again + "\"\nwait 6\nquit\n"));

@@ -87,22 +87,27 @@ public:
     Program& operator=(const Program&) = delete;
 
     bool started() const { return pid_ > 0; }
-    // Ends it with sig and reaps it (a polite signal gets 15 s, then SIGKILL).
-    void kill(int sig)
+    // Ends it with sig and reaps it (a polite signal gets 15 s, then
+    // SIGKILL): its wait status, -1 when it had to be killed or was not
+    // running.
+    int kill(int sig)
     {
         if (pid_ <= 0)
-            return;
+            return -1;
         ::kill(pid_, sig);
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-        while (waitpid(pid_, nullptr, WNOHANG) == 0) {
+        int status = -1;
+        while (waitpid(pid_, &status, WNOHANG) == 0) {
             if (std::chrono::steady_clock::now() > end) {
                 ::kill(pid_, SIGKILL);
                 waitpid(pid_, nullptr, 0);
+                status = -1;
                 break;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         pid_ = -1;
+        return status;
     }
     std::string output() const
     {
@@ -300,6 +305,30 @@ protected:
         });
     }
 
+    // stavio-host without windows, its extension claiming the device: it
+    // holds it (extensionHolder) and the application says so in a second
+    // window.
+    void startClaimingHost(std::unique_ptr<Program>& stavio, std::string& extensionHolder)
+    {
+        {
+            std::ofstream script(dir / "claim.txt");
+            script << "select-audio-device \"Ostrel ZQ640\"\nidle 5\n";
+        }
+        stavio = std::make_unique<Program>(
+            std::vector<std::string>{stageDir() + "/bin/stavio-host", "--modules", dir / "modules", "--headless",
+                                     "--stay", "--version", "Stavio 6.0.2", "--pool", dir / "host-pool.txt",
+                                     "--script", dir / "claim.txt"},
+            std::vector<std::string>{}, dir / "stavio.log");
+        ASSERT_TRUE(devsim::waitUntil(
+            [&] {
+                extensionHolder = holder();
+                return extensionHolder != "none" && extensionHolder != appHolder;
+            },
+            30000))
+            << stavio->output() << sim->text("log");
+        EXPECT_TRUE(devsim::waitUntil([&] { return appWindows() == 2; }, 30000)) << app->output();
+    }
+
     void TearDown() override
     {
         if (host) {
@@ -307,7 +336,12 @@ protected:
             host->release();
         }
         if (app) {
-            app->kill(SIGTERM);
+            // It quits on SIGTERM with status 0: a crash, or a leak found at
+            // its exit, fails the test.
+            const int status = app->kill(SIGTERM);
+            EXPECT_TRUE(status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0)
+                << "the application did not quit cleanly on SIGTERM (wait status " << status << ")\n"
+                << app->output();
             EXPECT_EQ(app->output().find("LeakSanitizer"), std::string::npos) << app->output();
         }
         app.reset();
@@ -367,25 +401,12 @@ TEST_F(HandoverEndToEnd, TheApplicationGetsTheDeviceBackWhenTheHostProcessDies)
 {
     ASSERT_TRUE(startApplication()) << (app ? app->output() : std::string());
     EXPECT_TRUE(trafficSettles()) << "after the application's start";
-    {
-        std::ofstream script(dir / "claim.txt");
-        script << "select-audio-device \"Ostrel ZQ640\"\nidle 5\n";
-    }
-    Program stavio({stageDir() + "/bin/stavio-host", "--modules", dir / "modules", "--headless", "--stay", "--version",
-                    "Stavio 6.0.2", "--pool", dir / "host-pool.txt", "--script", dir / "claim.txt"},
-                   {}, dir / "stavio.log");
+    std::unique_ptr<Program> stavio;
     std::string extensionHolder;
-    ASSERT_TRUE(devsim::waitUntil(
-        [&] {
-            extensionHolder = holder();
-            return extensionHolder != "none" && extensionHolder != appHolder;
-        },
-        30000))
-        << stavio.output() << sim->text("log");
-    EXPECT_TRUE(devsim::waitUntil([&] { return appWindows() == 2; }, 30000)) << app->output();
+    ASSERT_NO_FATAL_FAILURE(startClaimingHost(stavio, extensionHolder));
     EXPECT_TRUE(trafficSettles()) << "after the hand-over to the extension";
 
-    stavio.kill(SIGKILL);
+    stavio->kill(SIGKILL);
     expectTheApplicationTakesTheDeviceBack(extensionHolder);
     EXPECT_TRUE(trafficSettles()) << "after the hand-over back";
 }
@@ -421,24 +442,11 @@ TEST_F(HandoverEndToEnd, TheApplicationGetsTheDeviceBackAtOnceWhateverAnotherUse
         }
     }
     ASSERT_TRUE(startApplication()) << (app ? app->output() : std::string());
-    {
-        std::ofstream script(dir / "claim.txt");
-        script << "select-audio-device \"Ostrel ZQ640\"\nidle 5\n";
-    }
-    Program stavio({stageDir() + "/bin/stavio-host", "--modules", dir / "modules", "--headless", "--stay", "--version",
-                    "Stavio 6.0.2", "--pool", dir / "host-pool.txt", "--script", dir / "claim.txt"},
-                   {}, dir / "stavio.log");
+    std::unique_ptr<Program> stavio;
     std::string extensionHolder;
-    ASSERT_TRUE(devsim::waitUntil(
-        [&] {
-            extensionHolder = holder();
-            return extensionHolder != "none" && extensionHolder != appHolder;
-        },
-        30000))
-        << stavio.output() << sim->text("log");
-    EXPECT_TRUE(devsim::waitUntil([&] { return appWindows() == 2; }, 30000)) << app->output();
+    ASSERT_NO_FATAL_FAILURE(startClaimingHost(stavio, extensionHolder));
 
-    stavio.kill(SIGKILL);
+    stavio->kill(SIGKILL);
     const auto killed = std::chrono::steady_clock::now();
     EXPECT_TRUE(devsim::waitUntil(
         [&] {

@@ -16,14 +16,7 @@
 
 #include <QProcessEnvironment>
 
-#include <sys/prctl.h>
-
 namespace e2e {
-
-void HostProgram::setupChildProcess()
-{
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
-}
 
 bool HostProgram::launch(const XSession& x, const devsim::DevSimProcess& sim, const QString& home,
                          const QString& program, const QStringList& arguments, const QStringList& extra)

@@ -4,6 +4,7 @@
 // what the device's memory and traffic say about them.
 #pragma once
 
+#include "ChildProcess.h"
 #include "DevSimProcess.h"
 #include "XSession.h"
 
@@ -33,7 +34,7 @@ namespace e2e {
 // and ends when this goes, as `ending` says, and must then quit cleanly (a
 // leak found at exit fails the test); killed, and failed, when it does not
 // quit.
-class HostProgram : public QProcess {
+class HostProgram : public zqtest::ChildProcess {
 public:
     enum class Ending {
         ClosingWindows,  // its windows closed as a user closes them
@@ -49,9 +50,6 @@ public:
     // empty when none came in time or the program ended.
     QRect waitForWindow(const XSession& x, const QString& title, int timeoutMs);
     void end();
-
-protected:
-    void setupChildProcess() override;
 
 private:
     const XSession* x_ = nullptr;
