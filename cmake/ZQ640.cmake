@@ -31,6 +31,13 @@ file(MAKE_DIRECTORY "${ZQ_BIN_DIR}" "${ZQ_LIB_DIR}" "${ZQ_EXTENSIONS_DIR}" "${ZQ
 # takes as roots, so it still sees every pointer they hold.
 set(ZQ_ASAN_OPTIONS "detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=0:intercept_tls_get_addr=0")
 
+# The hand-over's objects are the user's: test programs name theirs with a
+# suffix of this build tree's (ZQ640_IPC_SUFFIX), so that runs of two clones
+# at once, or a person's mixer, never meet. A program that starts several
+# peers of its own sets a suffix of its process instead.
+string(MD5 ZQ_TREE_TAG "${CMAKE_BINARY_DIR}")
+string(SUBSTRING "${ZQ_TREE_TAG}" 0 10 ZQ_TREE_TAG)
+
 # Environment every test runs in: the stage, and the folder stand-ins pointed
 # at it, so that nothing of the user's machine is read or written.
 set(ZQ_TEST_ENVIRONMENT
@@ -41,6 +48,7 @@ set(ZQ_TEST_ENVIRONMENT
   # Never reach a simulator the user happens to run; tests start their own.
   "ZQ640_DEVSIM_SOCKET=${CMAKE_BINARY_DIR}/no-devsim.sock"
   "QT_QPA_PLATFORM=offscreen"
+  "ZQ640_IPC_SUFFIX=t.${ZQ_TREE_TAG}"
   "ASAN_OPTIONS=${ZQ_ASAN_OPTIONS}"
   "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
 

@@ -56,7 +56,7 @@ protected:
         env.insert("XDG_CONFIG_HOME", home + "/.config");
         env.insert("XDG_DATA_HOME", home + "/.local/share");
         env.insert("QT_QPA_PLATFORM", "offscreen");
-        env.insert("ZQ640_IPC_SUFFIX", "programtest");
+        env.insert("ZQ640_IPC_SUFFIX", QString("programtest%1").arg(::getpid()));
         env.insert("ZQ640_FAKE_MEMAPI_LOG", QString::fromStdString(dir / "memapi.log"));
         p.setProcessEnvironment(env);
         p.start(QString::fromStdString(dir / "Test.app/" + kProgram), QStringList());
