@@ -1,5 +1,6 @@
 // The application's modal message boxes: always titled "mixDeck ZQ640",
-// fixed size, answering with the standard button pressed.
+// fixed size, answering with the standard button pressed. Ctrl+C copies
+// the message.
 #pragma once
 
 #include <QMessageBox>
@@ -25,4 +26,7 @@ public:
     static StandardButton question(QWidget* parent, const QString& text,
                                    StandardButtons buttons = StandardButtons(Yes | No),
                                    StandardButton defaultButton = NoButton);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 };

@@ -57,6 +57,9 @@ ComboBoxListFrame::ComboBoxListFrame(QWidget* parent, const QSize& popupSize, co
     list_ = new MenuBox(scrollArea_, Qt::WindowFlags());
     list_->setAttribute(Qt::WA_DeleteOnClose);
     scrollArea_->setWidget(list_);
+    // The keyboard goes to the list when the popup opens: the scroll area
+    // took the focus the list gave itself.
+    list_->setFocus();
 
     if (scrollBarRect.isValid()) {
         scrollBar_ = new CScrollBar(this);

@@ -2,6 +2,8 @@
 
 #include "WheelSteps.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -227,6 +229,12 @@ bool MenuBox::navigate(int key)
 void MenuBox::keyPressEvent(QKeyEvent* event)
 {
     const int key = event->key();
+    if (event->matches(QKeySequence::Copy)) {
+        // The highlighted row's text, as the system's lists copy theirs.
+        if (const ItemData* row = item(current_))
+            QGuiApplication::clipboard()->setText(row->text);
+        return;
+    }
     if (key == Qt::Key_Escape)
         escapeKeyPressed();
     else if (key == Qt::Key_Return || key == Qt::Key_Enter)

@@ -1,6 +1,7 @@
 // The application's own list: rows drawn from colours or a row image, one
-// highlighted row, keyboard and mouse selection. The popup list of the
-// combo boxes and menu selectors, and the base of ListBox.
+// highlighted row, keyboard and mouse selection; Ctrl+C copies the
+// highlighted row's text. The popup list of the combo boxes and menu
+// selectors, and the base of ListBox.
 #pragma once
 
 #include <QColor>

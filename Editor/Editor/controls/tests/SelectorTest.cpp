@@ -372,6 +372,7 @@ TEST_F(CustomComboTest, ALongListScrollsOneRowAtATime)
     EXPECT_FALSE(bar->isHidden());
     EXPECT_EQ(bar->maximum(), 10) << "30 rows, 20 visible";
     MenuBox* list = box->popup();
+    EXPECT_EQ(frame->focusWidget(), list) << "the keys of the open popup go to its list";
 
     for (int i = 0; i < 20; ++i)
         QTest::keyClick(list, Qt::Key_Down);

@@ -10,7 +10,7 @@
 // and so does the window opened afresh. What the windows show is checked
 // against the editors' own background images; screenshots go to the
 // build's test artifacts.
-#include "AppFixture.h"
+#include "EffectWindowHand.h"
 #include "EffectWindow.h"
 #include "FakeMemAPI.h"
 #include "ItemIds.h"
@@ -52,27 +52,6 @@ const int kIpcSuffixSet = [] {
 }();
 
 const QString kTitle = "mixDeck ZQ640";
-// Tall enough for the effect windows under the main window, where the
-// application puts them.
-const QSize kScreen(1280, 1200);
-// With S/PDIF on both digital ports the mixer has 12 strips and is this wide.
-constexpr int kTwelveStripWidth = 791;
-
-// Places in the main window, from the page layout: the strip pairs start at
-// (2, 29) + (0, 17), 102 apart, the second of a pair 51 to the right; a
-// strip's effect module is at (2, 127) in it with its on/off button 4
-// below its top and the edit button 22 right of that (both 20 x 20).
-constexpr int kPosition = 2;  // input 3, parameter channel 2
-const QRect kOnOff(2 + 102 * (kPosition / 2) + 51 * (kPosition % 2) + 2, 29 + 17 + 127 + 4, 20, 20);
-const QRect kEdit = kOnOff.translated(22, 0);
-// The master unit's effect-edit button: the master area is 175 wide at the
-// window's right edge (2 margin), the unit at (55, 17) in it, the button at
-// (34, 133) in the unit.
-QRect masterEffectButton(const QRect& window)
-{
-    return QRect(window.width() - 2 - 175 + 55 + 34, 29 + 17 + 133, 20, 20);
-}
-
 // The compressor's drive dial in the channel-strip editor.
 const QRect kDrive(QPoint(174, 163), QPoint(229, 218));
 
@@ -115,130 +94,23 @@ double shareShowingOnly(const QImage& shot, const QImage& a, const QImage& b)
     return differing ? double(asA) / differing : 0;
 }
 
-class EffectEditorsInTheApplication : public e2e::AppFixture {
+class EffectEditorsInTheApplication : public e2e::EffectWindowTest {
 protected:
-    void SetUp() override
-    {
-        zqtest::ensureApp();
-        x = std::make_unique<e2e::XSession>(kScreen.width(), kScreen.height());
-        ASSERT_TRUE(x->running()) << "Xvfb did not start";
-        sim = std::make_unique<devsim::DevSimProcess>();
-        ASSERT_TRUE(sim->running());
-        QDir().mkpath(artifacts());
-    }
-
-    // The device with S/PDIF on both digital ports and `reverbType`, then the
-    // application, once it has taken the device's memory and laid out its
-    // 12 strips.
-    void startOnDevice(int reverbType)
-    {
-        ASSERT_TRUE(sim->ctl("set " + std::to_string(SysDigitalMode) + " 0 3").ok);
-        ASSERT_TRUE(sim->ctl("set " + std::to_string(FxRevType) + " 0 " + std::to_string(reverbType)).ok);
-        startApplication();
-        ASSERT_TRUE(waitForWindow()) << "no window";
-        ASSERT_TRUE(within(30000, [&] { return sim->status()["identification"] == "EDITOR\\n1.0.4"; }))
-            << sim->text("status");
-        ASSERT_TRUE(within(30000, [&] {
-            window = x->findWindow(kTitle);
-            return window.width() == kTwelveStripWidth && std::atoi(sim->status()["dumps-sent"].c_str()) >= 1;
-        })) << "window " << window.width() << " x " << window.height() << "\n" << sim->text("status");
-        // The buttons show where the layout puts them once the window has
-        // redrawn its 12 strips.
-        const QImage onOff(":/images/zq_btn_on.png"), edit(":/images/zq_btn_e.png");
-        ASSERT_FALSE(onOff.isNull() || edit.isNull()) << "no button images in the resources";
-        ASSERT_TRUE(within(30000, [&] {
-            return showsButton(shot(kOnOff), onOff) && showsButton(shot(kEdit), edit) &&
-                   showsButton(shot(masterEffectButton(window)), edit);
-        })) << "the mixer's effect buttons are not where the layout puts them";
-    }
-
-    // Whether `place` shows a frame of the button image `strip` (its frames
-    // stacked top to bottom), where the image is opaque.
-    static bool showsButton(const QImage& place, const QImage& strip)
-    {
-        if (place.isNull() || place.width() != strip.width())
-            return false;
-        const QImage frames = strip.convertToFormat(QImage::Format_ARGB32);
-        for (int top = 0; top + place.height() <= frames.height(); top += place.height()) {
-            int opaque = 0, same = 0;
-            for (int yy = 0; yy < place.height(); ++yy)
-                for (int xx = 0; xx < place.width(); ++xx) {
-                    const QRgb want = frames.pixel(xx, top + yy), got = place.pixel(xx, yy);
-                    if (qAlpha(want) != 255)
-                        continue;
-                    ++opaque;
-                    same += std::abs(qRed(want) - qRed(got)) <= 8 && std::abs(qGreen(want) - qGreen(got)) <= 8 &&
-                                    std::abs(qBlue(want) - qBlue(got)) <= 8
-                                ? 1
-                                : 0;
-                }
-            if (opaque > 0 && same * 10 >= opaque * 9)
-                return true;
-        }
-        return false;
-    }
-
-    // Waits until same() has held on every poll for quietMs, up to ms in
-    // all; whether it did.
-    static bool settles(int ms, int quietMs, const std::function<bool()>& same)
-    {
-        QElapsedTimer quiet;
-        quiet.start();
-        return within(ms, [&] {
-            if (!same())
-                quiet.restart();
-            return quiet.elapsed() >= quietMs;
-        });
-    }
-
-    void click(const QRect& inWindow)
-    {
-        const QPoint at = onScreen(inWindow).center();
-        x->moveTo(at.x(), at.y());
-        x->press();
-        x->release();
-    }
-
-    // Finds the effect window titled `title` and where its editor of
-    // `editorSize` lies on the screen (the window centres it under its tool
-    // bar); whether the window shows and holds such an editor.
-    bool findEffectWindow(const char* title, const QSize& editorSize)
-    {
-        effectWindow = x->findWindow(title);
-        editor = QRect(effectWindow.left() + effectWindow.width() / 2 - editorSize.width() / 2,
-                       effectWindow.top() + NS_EffectWindow::EDITOR_TOP, editorSize.width(), editorSize.height());
-        return !effectWindow.isEmpty() && effectWindow.width() >= editorSize.width() &&
-               effectWindow.height() >= editorSize.height() + NS_EffectWindow::EDITOR_TOP;
-    }
-    bool waitForEffectWindow(const char* title, const QSize& editorSize)
-    {
-        return within(30000, [&] { return findEffectWindow(title, editorSize); });
-    }
+    EffectEditorsInTheApplication() : EffectWindowTest(artifacts()) {}
 
     // The effect switched on for the strip and its window opened with the
     // channel-strip editor showing; the strip's channel-strip unit.
     uint16_t openStripWindow()
     {
-        startOnDevice(0);
-        if (HasFatalFailure())
-            return 0;
-        click(kOnOff);
-        EXPECT_TRUE(within(20000, [&] { return sim->get(ChFxInsPrePatch, kPosition) != 0; }))
-            << "the effect did not go on\n" << sim->text("log");
-        EXPECT_TRUE(devsim::trafficSettles(*sim)) << "after the effect went on";
-        const uint16_t unit = uint16_t(sim->get(ChFxInsPrePatch, kPosition) - 1);
-        click(kEdit);
         const QImage stereo = reference(FBCS_RESOURCES "/fbcs_bak.png");
         const QImage mono = reference(FBCS_RESOURCES "/MONO_fbcs_bak.png");
-        EXPECT_TRUE(waitForEffectWindow(NS_EffectWindow::STR_CH_FX_TITLE, stereo.size()))
-            << "no window \"" << NS_EffectWindow::STR_CH_FX_TITLE << "\"";
+        const uint16_t unit = EffectWindowTest::openStripWindow(stereo.size());
+        if (HasFatalFailure())
+            return 0;
         EXPECT_TRUE(within(20000, [&] {
             const QImage now = editorShot();
             return std::max(shareShowing(now, stereo), shareShowing(now, mono)) > 0.5;
         })) << "the window does not show the channel strip";
-        EXPECT_TRUE(devsim::trafficSettles(*sim)) << "after the effect window opened";
-        // Off every window: no hover look.
-        x->moveTo(kScreen.width() - 1, kScreen.height() - 1);
         return unit;
     }
 
@@ -261,9 +133,6 @@ protected:
     QImage editorShot() const { return x->grab(editor); }
     QImage editorShot(const QRect& inEditor) const { return x->grab(inEditor.translated(editor.topLeft())); }
     void save(const QString& name) const { x->grab(effectWindow).save(artifacts() + "/" + name); }
-
-    QRect effectWindow;
-    QRect editor;
 };
 
 TEST_F(EffectEditorsInTheApplication, TheChannelStripEditorOpensFromTheMixerAndWorksTheDevice)
@@ -480,13 +349,6 @@ TEST_F(EffectEditorsInTheApplication, TheMeterPageShowsNothingOfTheMixPageBeside
     }
 }
 
-// Where the effect window's tool bar has its close and file buttons (16 x
-// 16, at the window's top left).
-const QRect kCloseButton(8, 5, 16, 16);
-const QRect kFileButton(67, 5, 16, 16);
-// Where the file menu opens in the window.
-const QRect kMenuArea(70, 29, 40, 30);
-
 // The attack dial and its read-out once the dial's edit look has gone.
 QImage attackShown(const QImage& editorPicture)
 {
@@ -501,39 +363,6 @@ QImage attackShown(const QImage& editorPicture)
 
 class PresetsThroughTheFileMenu : public EffectEditorsInTheApplication {
 protected:
-    // File > `item` in the effect window, the file dialog titled `dialog`
-    // given `path` typed in its file-name box; whether the dialog came and
-    // went.
-    bool throughFileDialog(const char* item, const char* dialog, const QString& path)
-    {
-        // The menu opens under the button, over the window's tool bar and
-        // the editor's top.
-        const QRect menuArea = kMenuArea.translated(effectWindow.topLeft());
-        const QImage without = x->grab(menuArea);
-        clickInEffectWindow(kFileButton);
-        if (!within(20000, [&] { return e2e::differingPixels(x->grab(menuArea), without) > 100; })) {
-            ADD_FAILURE() << "the file menu did not open";
-            return false;
-        }
-        // The menu holds the keyboard: the item's underlined letter picks it.
-        if (!x->type(item))
-            return false;
-        QRect box;
-        if (!within(20000, [&] { return !(box = x->findWindow(dialog)).isEmpty(); })) {
-            ADD_FAILURE() << "no dialog \"" << dialog << "\"";
-            return false;
-        }
-        // The dialog starts in its file-name box.
-        if (!x->focusWindow(dialog) || !x->type(path) || !x->keys("Return"))
-            return false;
-        const bool gone = within(20000, [&] { return x->findWindow(dialog).isEmpty(); });
-        if (!gone)
-            x->grab(box).save(artifacts() + "/file-dialog.png");
-        EXPECT_TRUE(gone) << "the dialog \"" << dialog << "\" stayed open (file-dialog.png)";
-        x->moveTo(kScreen.width() - 1, kScreen.height() - 1);
-        return gone;
-    }
-
     // Waits for the device's attack to hold still and its traffic to settle.
     void settleAttack(uint16_t unit)
     {
@@ -550,13 +379,6 @@ protected:
     QImage attackOnScreen() { return attackShown(settledEditor({kAttack, kAttackText})); }
 
     QPoint dial() const { return editor.topLeft() + kAttack.center(); }
-    void clickInEffectWindow(const QRect& inWindow)
-    {
-        const QPoint at = inWindow.translated(effectWindow.topLeft()).center();
-        x->moveTo(at.x(), at.y());
-        x->press();
-        x->release();
-    }
 };
 
 TEST_F(PresetsThroughTheFileMenu, APresetOpenedAfterEachKindOfChangeLeavesTheReadOutAtTheDevicesValue)

@@ -1,0 +1,119 @@
+// The mixer's channel-strip window opened by hand from the mixer, on a
+// display and a simulated ZQ640 of the test's own: a preset file cut short
+// is refused with its reason in the message box and changes neither the
+// effect nor the device; the preset box tells a preset of the mixer's
+// folder from one of the same name in the DAW host's pane folder, and reads
+// its folders again each time a hand opens it, keeping the entry chosen.
+// The texts are read as a person copies them from the box and the list.
+#include "EffectWindowHand.h"
+
+#include "TrafficBudget.h"
+
+#include "ZQ_DoDevaz/DoDevazClassIds.h"
+#include "module/QpxVendor.h"
+#include "stavio/PresetPlaces.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <string>
+
+#ifndef E2E_ARTIFACT_DIR
+#error "E2E_ARTIFACT_DIR names the folder for screenshots"
+#endif
+
+namespace {
+
+class EffectWindowByHand : public e2e::EffectWindowTest {
+protected:
+    EffectWindowByHand() : EffectWindowTest(E2E_ARTIFACT_DIR "/effect-window") {}
+
+    // File > Save by hand into `path`; the file's bytes once it is there.
+    QByteArray saveByHand(const QString& path)
+    {
+        EXPECT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+        if (!throughFileDialog("s", "Save Preset", path))
+            return {};
+        EXPECT_TRUE(within(20000, [&] { return QFileInfo(path).size() > 0; })) << "no preset saved";
+        EXPECT_TRUE(devsim::trafficSettles(*sim)) << "after the save";
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    static bool write(const QString& path, const QByteArray& bytes)
+    {
+        QDir().mkpath(QFileInfo(path).path());
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    }
+    // The number the device gives its next write from the host.
+    long nextWrite() const
+    {
+        const std::string text = sim->text("writes");
+        const size_t at = text.find("next=");
+        return at == std::string::npos ? -1 : std::stol(text.substr(at + 5));
+    }
+    // The DAW host's preset folder of the mono strip's panes.
+    QString paneFolder() const
+    {
+        return home() + "/.local/share/Stavio/" +
+               QString::fromStdString(stavio::panePresetLocation(Get_QRP_QPX_VENDOR_STRING(), DoDevazClassIds::kMonoName));
+    }
+    // The entries in order of name, " | " between them.
+    static std::string sorted(QStringList list)
+    {
+        list.sort();
+        return list.join(" | ").toStdString();
+    }
+};
+
+TEST_F(EffectWindowByHand, APresetCutShortIsRefusedWithItsReasonAndChangesNothing)
+{
+    openStripWindow();
+    ASSERT_FALSE(HasFatalFailure());
+    const QByteArray whole = saveByHand(home() + "/presets/Whole.qpxpreset");
+    ASSERT_GT(whole.size(), 60);
+    // Cut where an interrupted copy leaves it: inside the effect's settings.
+    const QString cut = home() + "/presets/Cut.qpxpreset";
+    ASSERT_TRUE(write(cut, whole.left(60)));
+
+    const std::string image = sim->text("image all");
+    const long next = nextWrite();
+    ASSERT_TRUE(throughFileDialog("o", "Load Preset", cut));
+    EXPECT_EQ(messageBoxText().toStdString(),
+              "Failed to load preset file.\nthe file is cut short (it ends before its list of contents)");
+    EXPECT_TRUE(devsim::trafficSettles(*sim)) << "after the refused preset";
+    EXPECT_EQ(nextWrite(), next) << "the device was sent something";
+    EXPECT_EQ(image, sim->text("image all")) << "the device changed";
+}
+
+TEST_F(EffectWindowByHand, ThePresetBoxTellsTheFoldersApartAndReadsThemWhenOpened)
+{
+    openStripWindow();
+    ASSERT_FALSE(HasFatalFailure());
+    // "Same" in the mixer's folder (saved by hand, which makes it the
+    // window's folder), and in the mono strip's pane folder of the DAW host.
+    const QString folder = home() + "/mixer presets";
+    const QByteArray preset = saveByHand(folder + "/Same.qpxpreset");
+    ASSERT_FALSE(preset.isEmpty());
+    ASSERT_TRUE(write(paneFolder() + "/Same.qpxpreset", preset));
+
+    QString chosen;
+    QStringList entries;
+    ASSERT_TRUE(readPresetBox(&chosen, &entries));
+    const QString pane = QString("Same (") + DoDevazClassIds::kMonoName + ")";
+    ASSERT_EQ(sorted(entries), "Same | " + pane.toStdString());
+
+    // The pane's one chosen by hand; a preset added to the mixer's folder
+    // meanwhile is there the next time the box opens, the choice kept.
+    ASSERT_TRUE(choosePreset(int(entries.indexOf(pane))));
+    EXPECT_TRUE(devsim::trafficSettles(*sim)) << "after the choice";
+    ASSERT_TRUE(write(folder + "/Added.qpxpreset", preset));
+    ASSERT_TRUE(readPresetBox(&chosen, &entries));
+    EXPECT_EQ(chosen.toStdString(), pane.toStdString());
+    EXPECT_EQ(sorted(entries), "Added | Same | " + pane.toStdString());
+}
+
+}  // namespace
