@@ -370,11 +370,24 @@ TEST_F(CrossPresets, EachSideRefusesAPresetOfAnotherEffectOrOneItCannotRead)
     EXPECT_FALSE(paneLoads(broken));
 }
 
+// Words from the test that the host's script waits for (wait-file): go at
+// the script's step, quit at its end.
+const char* const kGo = "/go";
+const char* const kQuit = "/quit";
+std::string gatePath(const QString& home, const char* gate) { return home.toStdString() + gate; }
+void openGate(const QString& home, const char* gate) { std::ofstream(gatePath(home, gate)) << "go\n"; }
+std::string waitFor(const QString& home, const char* gate)
+{
+    return "wait-file \"" + gatePath(home, gate) + "\" 600\n";
+}
+
 // The staged DAW host program with the staged extension, on the test's
 // simulator, running a script that gives a one-port track its pane, then
-// STEPS, and quits.
+// STEPS, and quits once the test opens kQuit.
 std::unique_ptr<QProcess> startHostScript(const QString& home, const std::string& socket, const std::string& steps)
 {
+    for (const char* gate : {kGo, kQuit})
+        std::remove(gatePath(home, gate).c_str());
     const char* stageEnv = std::getenv("ZQ640_STAGE_DIR");
     const QString stage = QString::fromLocal8Bit(stageEnv ? stageEnv : "stage");
     QDir(home).mkpath("data");
@@ -386,7 +399,7 @@ select-audio-device "Ostrel ZQ640"
 new-project Session
 assign-ports in "Audio 1" "ZQ640 Analog In 1"
 wait-track-pane "Audio 1" 120
-)" << steps << "\nwait 2\nquit\n";
+)" << steps << "\n" << waitFor(home, kQuit) << "quit\n";
     auto host = std::make_unique<QProcess>();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("HOME", home);
@@ -408,12 +421,12 @@ wait-track-pane "Audio 1" 120
 }
 
 // The script puts the strip on the track's post insert, opens its window and
-// ends with ACTION.
+// ends with ACTION once the test opens kGo.
 std::unique_ptr<QProcess> startHostProgram(const QString& home, const std::string& socket, const std::string& action)
 {
     return startHostScript(home, socket,
-                           "set-track-pane \"Audio 1\" insertMode 1\nset-track-pane \"Audio 1\" editInsert 1\nwait 8\n" +
-                               action);
+                           "set-track-pane \"Audio 1\" insertMode 1\nset-track-pane \"Audio 1\" editInsert 1\n" +
+                               waitFor(home, kGo) + action);
 }
 
 // The DAW host's own program claims the test's simulator while the mixer's
@@ -451,6 +464,10 @@ TEST_F(CrossPresets, PresetsSavedByTheHostProgramsPaneAndByTheMixerLoadWholeOnTh
     doc->memApi()->ClosePort();
     std::unique_ptr<QProcess> host = startHostProgram(home, dev.socket(), std::string("save-preset ") + window + " \"Host Saved\"");
     ASSERT_TRUE(host->waitForStarted(10000));
+    // Saved once the strip is on and the device has settled.
+    EXPECT_TRUE(devsim::waitUntil([&] { return paneBlock() >= 0 || host->state() == QProcess::NotRunning; }, 120000));
+    EXPECT_TRUE(trafficSettles());
+    openGate(home, kGo);
     QString saved;
     const bool found = devsim::waitUntil(
         [&] {
@@ -466,6 +483,7 @@ TEST_F(CrossPresets, PresetsSavedByTheHostProgramsPaneAndByTheMixerLoadWholeOnTh
     ASSERT_GE(paneBlock(), 0) << "no strip on the track's insert";
     const std::vector<uint32_t> paneValues = snapshot(uint16_t(paneBlock()));
     const std::string paneName = deviceName(uint16_t(paneBlock()));
+    openGate(home, kQuit);
     ASSERT_TRUE(host->waitForFinished(60000)) << "the host did not quit";
     EXPECT_EQ(host->exitCode(), 0);
 
@@ -532,11 +550,16 @@ TEST_F(CrossPresets, PresetsSavedByTheHostProgramsPaneAndByTheMixerLoadWholeOnTh
     host = startHostProgram(home, dev.socket(),
                             std::string("load-preset ") + window + " \"Mixer Saved (mixDeck ZQ640)\"");
     ASSERT_TRUE(host->waitForStarted(10000));
+    // Loaded once the strip is on and the device has settled.
+    EXPECT_TRUE(devsim::waitUntil([&] { return paneBlock() >= 0 || host->state() == QProcess::NotRunning; }, 120000));
+    EXPECT_TRUE(trafficSettles());
+    openGate(home, kGo);
     EXPECT_TRUE(devsim::waitUntil([&] { return paneBlock() >= 0 && !differ(uint16_t(paneBlock()), mixerValues); },
                                   120000))
         << d.size() << " items differ from the mixer's, first " << (d.empty() ? "" : d[0]);
     EXPECT_TRUE(trafficSettles());
     EXPECT_EQ(deviceName(uint16_t(paneBlock())), "Mixer-Ω");
+    openGate(home, kQuit);
     ASSERT_TRUE(host->waitForFinished(60000)) << "the host did not quit";
     EXPECT_EQ(host->exitCode(), 0);
 }
@@ -563,15 +586,21 @@ TEST_F(CrossPresets, AStripTheHostProgramMovedLeavesWithItAndTheMixerTakesAUnitO
     };
 
     doc->memApi()->ClosePort();
-    std::unique_ptr<QProcess> host = startHostScript(folder.path(), dev.socket(), R"(set-track-pane "Audio 1" insertMode 1
-wait 3
-set-track-pane "Audio 1" insertMode 2
-wait 4)");
+    const QString home = folder.path();
+    std::unique_ptr<QProcess> host = startHostScript(home, dev.socket(),
+                                                     "set-track-pane \"Audio 1\" insertMode 1\n" + waitFor(home, kGo) +
+                                                         "set-track-pane \"Audio 1\" insertMode 2");
     ASSERT_TRUE(host->waitForStarted(10000));
+    // Moved once the strip is on the post insert and the device has settled.
+    EXPECT_TRUE(devsim::waitUntil(
+        [&] { return dev.get(ChFxInsPostPatch, 0) != 0 || host->state() == QProcess::NotRunning; }, 120000));
+    EXPECT_TRUE(trafficSettles());
+    openGate(home, kGo);
     EXPECT_TRUE(devsim::waitUntil(
         [&] { return dev.get(ChFxInsPrePatch, 0) != 0 || host->state() == QProcess::NotRunning; }, 120000));
     EXPECT_TRUE(trafficSettles()) << "the host's pane moved its strip";
     EXPECT_EQ(describe(inserts()), " 0:0") << "the pane's strip on the pre insert";
+    openGate(home, kQuit);
     ASSERT_TRUE(host->waitForFinished(60000)) << "the host did not quit";
     EXPECT_EQ(host->exitCode(), 0);
     EXPECT_TRUE(trafficSettles()) << "the host quit";

@@ -12,6 +12,8 @@
 #include <sstream>
 #include <thread>
 
+#include <sys/stat.h>
+
 namespace stavio {
 
 bool splitArguments(const std::string& line, std::vector<std::string>& args)
@@ -340,6 +342,20 @@ const Command kCommands[] = {
          x.wait.done = [host, track] { return paneOf(*host, track) != nullptr; };
          x.wait.until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
          x.wait.what = "no pane on track " + track;
+         return true;
+     }},
+    {"wait-file", 1, 2,
+     [](Action& x) {
+         int32 seconds = 30;
+         if (x.a.size() == 3 && !x.seconds(2, seconds))
+             return false;
+         const std::string path = x.a[1];
+         x.wait.done = [path] {
+             struct stat st;
+             return ::stat(path.c_str(), &st) == 0;
+         };
+         x.wait.until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+         x.wait.what = "no file " + path;
          return true;
      }},
     {"set-track-pane", 3, 3,

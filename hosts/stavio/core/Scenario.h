@@ -9,6 +9,9 @@
 //   idle [N] | quit | wait SECONDS (the host idling meanwhile)
 //   wait-track-pane TRACK [SECONDS] (the script stays here, the host idling,
 //     until the input track TRACK has its pane; default 30 s)
+//   wait-file PATH [SECONDS] (the script stays here, the host idling, until
+//     PATH exists: a test's word that what it waits for has happened;
+//     default 30 s)
 //   set-track-pane TRACK VALUE N (a user's change of a value of that pane)
 //   save-preset WINDOW NAME | load-preset WINDOW NAME (a save or a pick in the
 //     preset browser of that window; NAME without the file's extension)

@@ -132,6 +132,21 @@ TEST_F(HostTest, ScriptWaitsForATracksPaneAndChangesItsValueAsAUserDoes)
     EXPECT_EQ(pane->changes, (std::vector<std::string>{"3=7 editing"})) << "one change, inside an edit";
 }
 
+TEST_F(HostTest, ScriptWaitsForAFileAndGoesOnOnceItIsThere)
+{
+    start();
+    TempDir dir;
+    const std::string go = dir.file("go");
+    Scenario s(*host);
+    s.setLines({"wait-file \"" + go + "\" 60", "quit"});
+    ASSERT_TRUE(s.step());
+    ASSERT_TRUE(s.step()) << s.getError();
+    EXPECT_FALSE(s.quitRequested()) << "went on before the file was there";
+    std::ofstream(go) << "";
+    EXPECT_FALSE(s.step());
+    EXPECT_TRUE(s.quitRequested()) << s.getError();
+}
+
 TEST_F(HostTest, ATrackPaneActionRefusesWhatItCannotDo)
 {
     start();
@@ -150,6 +165,10 @@ TEST_F(HostTest, ATrackPaneActionRefusesWhatItCannotDo)
         {"wait-track-pane \"Audio 1\" soon", "integer expected: soon"},
         {"wait-track-pane \"Audio 1\" 0", "1 to 3600 seconds"},
         {"wait-track-pane Nobody 1", "no pane on track Nobody"},
+        {"wait-file", "wrong number of arguments"},
+        {"wait-file /nowhere soon", "integer expected: soon"},
+        {"wait-file /nowhere 0", "1 to 3600 seconds"},
+        {"wait-file /nowhere/go 1", "no file /nowhere/go"},
         {"wait", "wrong number of arguments"},
         {"wait 1.5", "integer expected: 1.5"},
         {"wait 3601", "1 to 3600 seconds"},

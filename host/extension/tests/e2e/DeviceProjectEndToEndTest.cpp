@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QThread>
@@ -21,6 +22,7 @@
 #include <csignal>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <vector>
@@ -69,19 +71,46 @@ protected:
             env.insert("ASAN_OPTIONS", env.value("ASAN_OPTIONS") + ":fast_unwind_on_malloc=0");
         env.insert("LSAN_OPTIONS", "suppressions=" + qEnvironmentVariable("ZQ640_SOURCE_DIR") +
                                        "/hosts/qpx3host/tests/e2e/lsan-programs.supp");
+        // Its log also as it goes, on its error output (see printed()).
+        env.insert("STAVIO_VERBOSE", "1");
         p.setProcessEnvironment(env);
-        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.setProcessChannelMode(QProcess::SeparateChannels);
         p.start(program(), scriptArguments(script, false));
         return p.waitForStarted(10000);
     }
-    // What it printed (its log) once it has ended; the test fails unless it
+    // What it printed once it has ended: its log, which it prints at its
+    // end, and its error output without the log's lines as they went (of
+    // which live holds what was read before). The test fails unless it
     // ended well, with no leak reported.
-    std::string finish(zqtest::ChildProcess& p)
+    std::string finish(zqtest::ChildProcess& p, std::string live = std::string())
     {
         std::string out;
-        while (!p.waitForFinished(200))
-            out += p.readAll().toStdString();
-        out += p.readAll().toStdString();
+        while (!p.waitForFinished(200)) {
+            out += p.readAllStandardOutput().toStdString();
+            live += p.readAllStandardError().toStdString();
+        }
+        out += p.readAllStandardOutput().toStdString();
+        live += p.readAllStandardError().toStdString();
+        // The log's lines come in the same order in both; a line of an entry
+        // after its first has no prefix.
+        std::vector<std::string> logged;
+        std::istringstream log(out);
+        for (std::string line; std::getline(log, line);)
+            logged.push_back(line);
+        size_t next = 0;
+        bool inEntry = false;
+        std::istringstream err(live);
+        for (std::string line; std::getline(err, line);) {
+            const bool first = line.rfind("stavio-host: ", 0) == 0;
+            if (next < logged.size() && (first ? line.substr(13) == logged[next] : inEntry && line == logged[next])) {
+                ++next;
+                inEntry = true;
+                continue;
+            }
+            inEntry = false;
+            if (!first)
+                out += line + "\n";
+        }
         EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << out;
         EXPECT_EQ(p.exitCode(), 0) << out;
         EXPECT_EQ(out.find("LeakSanitizer"), std::string::npos) << out;
@@ -107,6 +136,72 @@ protected:
         ASSERT_TRUE(sim->ctl("set " + std::to_string(ChFxInsPostPatch) + " 0 0").ok);
         EXPECT_TRUE(devsim::trafficSettles(*sim));
     }
+
+    // A word from the test that the host's script waits for (wait-file):
+    // a path of its own for each wait.
+    std::string gate() { return dir.file("go-" + std::to_string(++gates)); }
+    static std::string waitFor(const std::string& gate) { return "wait-file \"" + gate + "\" 600\n"; }
+    static void open(const std::string& gate) { std::ofstream(gate) << "go\n"; }
+    // Whether the host has logged text, from the offset from of what it
+    // logged as it went (kept in live), before it ended or the bound passed.
+    static bool printed(QProcess& p, std::string& live, const std::string& text, size_t from = 0,
+                        int timeoutMs = 120000)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (live.find(text, from) == std::string::npos) {
+            if (p.state() == QProcess::NotRunning || t.hasExpired(timeoutMs))
+                return false;
+            p.waitForReadyRead(100);
+            live += p.readAllStandardError().toStdString();
+        }
+        return true;
+    }
+    static bool reached(QProcess& p, std::string& out, const std::string& gate)
+    {
+        return printed(p, out, "script: " + waitFor(gate).substr(0, waitFor(gate).size() - 1));
+    }
+    // The host running before, a wait for the test, then after; the test
+    // lets it go on once the script has come to the wait, ready holds and
+    // the device's traffic has settled. What it printed, empty when it did
+    // not start.
+    std::string runSettled(const std::string& before, const std::string& after,
+                           const std::function<bool()>& ready = nullptr)
+    {
+        zqtest::ChildProcess p;
+        const std::string go = gate();
+        if (!startHeadless(p, before + waitFor(go) + after))
+            return std::string();
+        std::string out;
+        EXPECT_TRUE(reached(p, out, go)) << out;
+        if (ready) {
+            EXPECT_TRUE(devsim::waitUntil(ready, 60000)) << out;
+        }
+        EXPECT_TRUE(devsim::trafficSettles(*sim));
+        open(go);
+        return finish(p, out);
+    }
+    // A project of the first track with its strip on, saved to file once
+    // the device has the strip.
+    std::string saveWithStrip(const std::string& file)
+    {
+        return runSettled(std::string(kStart) + "set-track-pane \"Audio 1\" insertMode 1\n",
+                          "save \"" + file + "\"\nquit\n", [&] { return sim->get(ChFxInsPostPatch, 0) != 0; });
+    }
+
+    // The quiet after a recall, whose second pass (a second after the
+    // first) binds the tracks' channels three times: pairing and fader link
+    // of a track's first channel written three times within a second, the
+    // budget fault the input-count test meets. Where a test checked no
+    // budget at that moment it waits for the quiet after that pass.
+    void quietAfterRecall()
+    {
+        if (!devsim::trafficSettles(*sim))
+            devsim::trafficSettles(*sim);
+    }
+
+private:
+    int gates = 0;
 };
 
 // A busy loop on every core while it lives. The loops end with the test
@@ -276,12 +371,12 @@ bool dropTrack(std::string& text, const std::string& track)
 TEST_F(DeviceProject, AnInputWithoutItsChannelCostsTheOthersNothing)
 {
     const std::string saved = dir.file("two.stv");
-    const std::string out = runHeadless(
+    const std::string out = runSettled(
         "answer-alert 2 checked\nselect-audio-device \"Ostrel ZQ640\"\nnew-project Session\n"
         "add-track in \"Audio 2\" \"ZQ640 ADAT A In 7\" \"ZQ640 ADAT A In 8\"\n"
         "wait-track-pane \"Audio 1\" 120\nwait-track-pane \"Audio 2\" 120\n"
-        "set-track-pane \"Audio 1\" insertMode 1\nset-track-pane \"Audio 2\" reverbSend 55\nwait 2\n"
-        "save \"" + saved + "\"\nquit\n");
+        "set-track-pane \"Audio 1\" insertMode 1\nset-track-pane \"Audio 2\" reverbSend 55\n",
+        "save \"" + saved + "\"\nquit\n", [&] { return sim->get(ChFxInsPostPatch, 0) != 0; });
     ASSERT_FALSE(out.empty());
     EXPECT_TRUE(devsim::trafficSettles(*sim));
     {
@@ -323,9 +418,10 @@ TEST_F(DeviceProject, AnInputWithoutItsChannelCostsTheOthersNothing)
         EXPECT_TRUE(devsim::trafficSettles(*sim));
 
         zqtest::ChildProcess host;
+        const std::string recalled = gate();
         ASSERT_TRUE(startHeadless(host, "answer-alert 2 checked\nselect-audio-device \"Ostrel ZQ640\"\n"
-                                        "open-project \"" + file + "\"\nwait-track-pane \"Audio 1\" 120\n"
-                                        "wait 8\nsave \"" + again + "\"\nquit\n"));
+                                        "open-project \"" + file + "\"\nwait-track-pane \"Audio 1\" 120\n" +
+                                            waitFor(recalled) + "save \"" + again + "\"\nquit\n"));
         uint32_t insert = 0;
         EXPECT_TRUE(devsim::waitUntil(
             [&] {
@@ -341,6 +437,7 @@ TEST_F(DeviceProject, AnInputWithoutItsChannelCostsTheOthersNothing)
             EXPECT_EQ(sim->get(FxCompAttack, uint16_t(insert - 1)), 184u);
             EXPECT_EQ(sim->get(FxCompRatio, uint16_t(insert - 1)), 30u);
         }
+        open(recalled);
         const std::string log = finish(host);
         const int told = c.dropTrack ? 0 : 1;
         EXPECT_EQ(linesWith(log, "alert \"These inputs of the project found no input channel"), told) << log;
@@ -370,17 +467,27 @@ TEST_F(DeviceProject, AnInputWithoutItsChannelCostsTheOthersNothing)
 TEST_F(DeviceProject, ANewProjectsStereoTrackIsPairedOnTheDevice)
 {
     zqtest::ChildProcess host;
+    const std::string first = gate(), second = gate(), checked = gate();
     ASSERT_TRUE(startHeadless(host, "answer-alert 2 checked\nselect-audio-device \"Ostrel ZQ640\"\n"
-                                    "new-project First\nwait-track-pane \"Audio 1\" 120\nwait 3\n"
-                                    "new-project Session\nwait-track-pane \"Audio 1\" 120\nwait 3\n"
-                                    "set-track-pane \"Audio 1\" insertMode 1\nwait 6\nquit\n"));
+                                    "new-project First\nwait-track-pane \"Audio 1\" 120\n" +
+                                        waitFor(first) + "new-project Session\nwait-track-pane \"Audio 1\" 120\n" +
+                                        waitFor(second) + "set-track-pane \"Audio 1\" insertMode 1\n" +
+                                        waitFor(checked) + "quit\n"));
+    // Each project settled on the device before the next step.
+    std::string out;
+    for (const std::string& go : {first, second}) {
+        EXPECT_TRUE(reached(host, out, go)) << out;
+        EXPECT_TRUE(devsim::trafficSettles(*sim));
+        open(go);
+    }
     EXPECT_TRUE(devsim::waitUntil([&] { return sim->get(ChFxInsPostPatch, 0) != 0; }, 60000));
     EXPECT_TRUE(devsim::trafficSettles(*sim));
     const uint32_t insert = sim->get(ChFxInsPostPatch, 0);
     EXPECT_NE(insert, 0u);
     EXPECT_EQ(sim->get(ChPairOnf, 0), 1u);
     EXPECT_NE(sim->get(ChFxInsPostPatch, 1), 0u) << "the strip on the second channel of the pair";
-    finish(host);
+    open(checked);
+    finish(host, out);
 }
 
 // Projects that the reader tidies (a track without a stored input, a spot
@@ -390,9 +497,7 @@ TEST_F(DeviceProject, ANewProjectsStereoTrackIsPairedOnTheDevice)
 TEST_F(DeviceProject, AProjectOpenedAndLeftAloneLeavesNoCopyOnSigterm)
 {
     const std::string saved = dir.file("song.stv");
-    ASSERT_FALSE(runHeadless(std::string(kStart) + "set-track-pane \"Audio 1\" insertMode 1\nwait 2\nsave \"" + saved +
-                             "\"\nquit\n")
-                     .empty());
+    ASSERT_FALSE(saveWithStrip(saved).empty());
     EXPECT_TRUE(devsim::trafficSettles(*sim));
     const std::string whole = fileText(saved);
     auto replaced = [&whole](const std::string& head, const std::string& line) {
@@ -423,7 +528,8 @@ TEST_F(DeviceProject, AProjectOpenedAndLeftAloneLeavesNoCopyOnSigterm)
 
         zqtest::ChildProcess host;
         ASSERT_TRUE(startHeadless(host, "answer-alert 2 checked\nselect-audio-device \"Ostrel ZQ640\"\n"
-                                        "open-project \"" + file + "\"\nwait-track-pane \"Audio 1\" 120\nwait 120\n"));
+                                        "open-project \"" + file + "\"\nwait-track-pane \"Audio 1\" 120\n" +
+                                            waitFor(gate())));
         // Recalled (the stored strip, whatever the count says), settled, and
         // past the edit checks that follow a recall.
         EXPECT_TRUE(devsim::waitUntil([&] { return sim->get(ChFxInsPostPatch, 0) != 0; }, 60000));
@@ -444,7 +550,7 @@ TEST_F(DeviceProject, AProjectOpenedAndLeftAloneLeavesNoCopyOnSigterm)
 TEST_F(DeviceProject, AnEditRightAfterTheRecallIsKeptInACopyOnSigterm)
 {
     const std::string saved = dir.file("song.stv");
-    ASSERT_FALSE(runHeadless(std::string(kStart) + "wait 2\nsave \"" + saved + "\"\nquit\n").empty());
+    ASSERT_FALSE(runSettled(kStart, "save \"" + saved + "\"\nquit\n").empty());
     std::string text = fileText(saved);
     // A diffusion of 7 is the project's only: the recall has reached the
     // device once it holds it.
@@ -462,7 +568,8 @@ TEST_F(DeviceProject, AnEditRightAfterTheRecallIsKeptInACopyOnSigterm)
 
     zqtest::ChildProcess host;
     ASSERT_TRUE(startHeadless(host, "answer-alert 2 checked\nselect-audio-device \"Ostrel ZQ640\"\n"
-                                    "open-project \"" + file + "\"\nwait-track-pane \"Audio 1\" 120\nwait 120\n"));
+                                    "open-project \"" + file + "\"\nwait-track-pane \"Audio 1\" 120\n" +
+                                            waitFor(gate())));
     const bool recalled = devsim::waitUntil([&] { return sim->get(FxRevDiff, 0) == 7; }, 60000);
     if (!recalled)
         ::kill(pid_t(host.processId()), SIGTERM);
@@ -488,19 +595,33 @@ TEST_F(DeviceProject, ATrackRemovedWhileTheDeviceIsAwayLeavesNothingBehind)
     const std::string away = dir.file("away.stv");
     const std::string after = dir.file("after.stv");
     zqtest::ChildProcess host;
-    ASSERT_TRUE(startHeadless(host, std::string(kStart) + "save \"" + before + "\"\nwait 5\n" +
+    const std::string gone = gate(), back = gate();
+    ASSERT_TRUE(startHeadless(host, std::string(kStart) + "save \"" + before + "\"\n" + waitFor(gone) +
                                         "remove-track in \"Audio 1\"\nsave \"" + away + "\"\n" +
                                         "add-track in \"Vox\" \"ZQ640 Analog In 5\"\n"
-                                        "wait-track-pane \"Vox\" 120\nwait 6\nsave \"" + after + "\"\nquit\n"));
+                                        "wait-track-pane \"Vox\" 120\n" + waitFor(back) + "save \"" + after +
+                                        "\"\nquit\n"));
     auto exists = [](const std::string& path) {
         struct stat st;
         return ::stat(path.c_str(), &st) == 0;
     };
-    EXPECT_TRUE(devsim::waitUntil([&] { return exists(before); }, 120000));
+    // The track goes once the host has seen the device go (its menu entry
+    // taken away), and the project is saved once the device is back with
+    // its entry and has settled.
+    std::string out;
+    EXPECT_TRUE(reached(host, out, gone)) << out;
+    EXPECT_TRUE(exists(before));
     ASSERT_TRUE(sim->ctl("unplug").ok);
+    EXPECT_TRUE(printed(host, out, "device menu - ")) << out;
+    open(gone);
     EXPECT_TRUE(devsim::waitUntil([&] { return exists(away); }, 60000));
+    const size_t plugged = out.size();
     ASSERT_TRUE(sim->ctl("plug").ok);
-    const std::string out = finish(host);
+    EXPECT_TRUE(reached(host, out, back)) << out;
+    EXPECT_TRUE(printed(host, out, "device menu + ", plugged)) << out;
+    quietAfterRecall();
+    open(back);
+    out = finish(host, out);
     EXPECT_TRUE(devsim::trafficSettles(*sim));
     EXPECT_NE(exttest::readStoredSet(before)["IBSNAME00"], "") << out;
     EXPECT_EQ(linesWith(out, "found no input channel"), 0) << out;
@@ -528,23 +649,40 @@ TEST_F(DeviceProject, AnInputKeepsItsSettingsWhileItsPortsComeAndGo)
     for (int i = 0; i < 4; ++i)
         files.push_back(dir.file("rate" + std::to_string(i) + ".stv"));
     zqtest::ChildProcess host;
+    std::vector<std::string> settled;
+    for (int i = 0; i < 4; ++i)
+        settled.push_back(gate());
     ASSERT_TRUE(startHeadless(host, std::string(kStart) +
                                         "add-track in \"Audio 2\" \"ZQ640 ADAT A In 7\" \"ZQ640 ADAT A In 8\"\n"
                                         "wait-track-pane \"Audio 2\" 120\n"
-                                        "set-track-pane \"Audio 2\" reverbSend 55\nwait 2\n"
-                                        "save \"" + files[0] + "\"\nwait 8\nsave \"" + files[1] + "\"\n"
-                                        "wait-track-pane \"Audio 2\" 120\nwait 3\nsave \"" + files[2] + "\"\n"
-                                        "wait 8\nsave \"" + files[3] + "\"\nquit\n"));
+                                        "set-track-pane \"Audio 2\" reverbSend 55\n" +
+                                        waitFor(settled[0]) + "save \"" + files[0] + "\"\n" + waitFor(settled[1]) +
+                                        "save \"" + files[1] + "\"\nwait-track-pane \"Audio 2\" 120\n" +
+                                        waitFor(settled[2]) + "save \"" + files[2] + "\"\n" + waitFor(settled[3]) +
+                                        "save \"" + files[3] + "\"\nquit\n"));
     auto exists = [](const std::string& path) {
         struct stat st;
         return ::stat(path.c_str(), &st) == 0;
     };
+    std::string out;
+    EXPECT_TRUE(reached(host, out, settled[0])) << out;
+    EXPECT_TRUE(devsim::trafficSettles(*sim));
+    open(settled[0]);
+    // Each save once the host has taken the new rate (and, back at 48 kHz,
+    // given the input its settings again) and the device has settled.
     const char* const rates[] = {"96000", "48000", "96000"};
     for (int i = 0; i < 3; ++i) {
         EXPECT_TRUE(devsim::waitUntil([&] { return exists(files[size_t(i)]); }, 120000)) << i;
+        const size_t from = out.size();
         ASSERT_TRUE(sim->ctl(std::string("rate ") + rates[i]).ok);
+        EXPECT_TRUE(reached(host, out, settled[size_t(i) + 1])) << out;
+        EXPECT_TRUE(printed(host, out, std::string("sample rate ") + rates[i] + " Hz, the device's", from)) << out;
+        if (i == 1)
+            printed(host, out, "\"Audio 2\" has its ports again", from);
+        EXPECT_TRUE(devsim::trafficSettles(*sim));
+        open(settled[size_t(i) + 1]);
     }
-    const std::string out = finish(host);
+    out = finish(host, out);
     EXPECT_TRUE(devsim::trafficSettles(*sim));
     for (const std::string& f : files) {
         auto set = exttest::readStoredSet(f);
@@ -564,12 +702,23 @@ TEST_F(DeviceProject, AnInputKeepsItsSettingsWhileItsPortsComeAndGo)
 TEST_F(DeviceProject, AStereoTrackMovedAwayAndBackGivesItsInputsPairingBack)
 {
     ASSERT_EQ(sim->get(ChPairOnf, 2), 0u);
-    const std::string out = runHeadless(std::string(kStart) +
+    zqtest::ChildProcess host;
+    const std::string moved = gate(), back = gate();
+    ASSERT_TRUE(startHeadless(host, std::string(kStart) +
                                         "assign-ports in \"Audio 1\" \"ZQ640 Analog In 3\" \"ZQ640 Analog In 4\"\n"
-                                        "wait-track-pane \"Audio 1\" 60\nwait 4\n"
+                                        "wait-track-pane \"Audio 1\" 60\n" + waitFor(moved) +
                                         "assign-ports in \"Audio 1\" \"ZQ640 Analog In 1\" \"ZQ640 Analog In 2\"\n"
-                                        "wait-track-pane \"Audio 1\" 60\nwait 4\nquit\n");
-    ASSERT_FALSE(out.empty());
+                                        "wait-track-pane \"Audio 1\" 60\n" + waitFor(back) + "quit\n"));
+    // Each move once the one before has settled on the device.
+    std::string out;
+    EXPECT_TRUE(reached(host, out, moved)) << out;
+    EXPECT_TRUE(devsim::waitUntil([&] { return sim->get(ChPairOnf, 2) != 0; }, 60000));
+    EXPECT_TRUE(devsim::trafficSettles(*sim));
+    open(moved);
+    EXPECT_TRUE(reached(host, out, back)) << out;
+    EXPECT_TRUE(devsim::trafficSettles(*sim));
+    open(back);
+    out = finish(host, out);
     EXPECT_TRUE(devsim::trafficSettles(*sim));
     const std::string log = sim->text("log");
     EXPECT_NE(log.find("set 0/2=1"), std::string::npos) << "the track was never on inputs 3 and 4";
@@ -586,11 +735,13 @@ TEST_F(DeviceProject, AStereoTrackMovedAwayAndBackGivesItsInputsPairingBack)
 TEST_F(DeviceProject, WhatTheReaderCannotTakeIsSavedAsTheFileHeldIt)
 {
     const std::string saved = dir.file("song.stv");
-    ASSERT_FALSE(runHeadless(std::string(kStart) + "set-track-pane \"Audio 1\" insertMode 1\nwait 2\nsave \"" + saved +
-                             "\"\nquit\n")
-                     .empty());
+    ASSERT_FALSE(saveWithStrip(saved).empty());
     const std::string whole = fileText(saved);
     ASSERT_NE(whole.find("i\tIPOINT0-0\t1\n"), std::string::npos) << whole;
+    // The device's diffusion other than the project's before each case: the
+    // recall has reached the device once it holds the project's.
+    const uint32_t diffusion = uint32_t(std::stoul(exttest::readStoredSet(saved).at("RVDIFF0")));
+    const uint32_t other = diffusion == 3 ? 4 : 3;
     // The text with the line of the set that starts with head replaced
     // (empty: deleted), or a line added after it (head ending in a newline).
     auto edited = [&whole](const std::string& head, const std::string& line) {
@@ -635,12 +786,20 @@ TEST_F(DeviceProject, WhatTheReaderCannotTakeIsSavedAsTheFileHeldIt)
         ASSERT_NO_FATAL_FAILURE(startCase(size_t(&c - cases), c.text, folder));
         const std::string file = folder + "/song.stv";
         const std::string again = folder + "/again.stv";
+        ASSERT_TRUE(sim->ctl("set " + std::to_string(FxRevDiff) + " 0 " + std::to_string(other)).ok);
+        EXPECT_TRUE(devsim::trafficSettles(*sim));
         zqtest::ChildProcess host;
+        const std::string recalled = gate();
         ASSERT_TRUE(startHeadless(host, "answer-alert 2 checked\nselect-audio-device \"Ostrel ZQ640\"\n"
-                                        "open-project \"" + file + "\"\nwait-track-pane \"Audio 1\" 120\n"
-                                        "wait 8\nsave \"" + again + "\"\nwait 2\nquit\n"));
-        EXPECT_TRUE(devsim::waitUntil([&] { return !fileText(again).empty(); }, 120000));
+                                        "open-project \"" + file + "\"\nwait-track-pane \"Audio 1\" 120\n" +
+                                            waitFor(recalled) + "save \"" + again + "\"\nquit\n"));
+        // Saved once the recall has reached the device and settled.
+        EXPECT_TRUE(devsim::waitUntil(
+            [&] { return sim->get(FxRevDiff, 0) == diffusion && (sim->get(ChFxInsPostPatch, 0) != 0) == c.strip; },
+            120000));
+        quietAfterRecall();
         EXPECT_EQ(sim->get(ChFxInsPostPatch, 0) != 0, c.strip);
+        open(recalled);
         const std::string out = finish(host);
         EXPECT_EQ(linesWith(out, "alert \""), c.alert ? 1 : 0) << out;
         EXPECT_EQ(linesWith(out, "alert \"This project's hardware settings"), c.alert ? 1 : 0) << out;
@@ -653,9 +812,7 @@ TEST_F(DeviceProject, WhatTheReaderCannotTakeIsSavedAsTheFileHeldIt)
 TEST_F(DeviceProject, MalformedTextIsWrittenBackAsU_FFFD)
 {
     const std::string saved = dir.file("song.stv");
-    ASSERT_FALSE(runHeadless(std::string(kStart) + "set-track-pane \"Audio 1\" insertMode 1\nwait 2\nsave \"" + saved +
-                             "\"\nquit\n")
-                     .empty());
+    ASSERT_FALSE(saveWithStrip(saved).empty());
     std::string text = fileText(saved);
     const std::string bad = "Au\xFF" "dio 1";
     const std::string good = "Au\xEF\xBF\xBD" "dio 1";
@@ -673,11 +830,15 @@ TEST_F(DeviceProject, MalformedTextIsWrittenBackAsU_FFFD)
     const std::string again = dir.file("again.stv");
     std::ofstream(file) << text;
     zqtest::ChildProcess host;
+    const std::string recalled = gate();
     ASSERT_TRUE(startHeadless(host, "answer-alert 2 checked\nselect-audio-device \"Ostrel ZQ640\"\n"
-                                    "open-project \"" + file + "\"\nwait-track-pane \"" + good + "\" 120\n"
-                                    "wait 6\nsave \"" + again + "\"\nwait 6\nquit\n"));
-    EXPECT_TRUE(devsim::waitUntil([&] { return !fileText(again).empty(); }, 120000));
+                                    "open-project \"" + file + "\"\nwait-track-pane \"" + good + "\" 120\n" +
+                                        waitFor(recalled) + "save \"" + again + "\"\nquit\n"));
+    // Saved once the recall has given the device the stored strip and settled.
+    EXPECT_TRUE(devsim::waitUntil([&] { return sim->get(ChFxInsPostPatch, 0) != 0; }, 120000));
+    EXPECT_TRUE(devsim::trafficSettles(*sim));
     EXPECT_NE(sim->get(ChFxInsPostPatch, 0), 0u) << "the stored input found its track";
+    open(recalled);
     const std::string out = finish(host);
     EXPECT_TRUE(devsim::trafficSettles(*sim));
     const std::string written = fileText(again);

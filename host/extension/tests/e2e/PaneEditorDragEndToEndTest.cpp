@@ -17,6 +17,7 @@
 #include <QImage>
 
 #include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -102,14 +103,20 @@ TEST_F(PaneEditorDrag, ADragOnTheInsertedStripsReadOutTracksThePointer)
 TEST_F(PaneEditorDrag, APresetSavedInThePanesWindowLoadsBackOntoTheDevice)
 {
     const std::string window = "\"" + kEditorTitle.toStdString() + "\"";
-    startHost(std::string(kScript) + "wait 8\nsave-preset " + window + " \"Pane Saved\"\nwait 15\nload-preset " +
-              window + " \"Pane Saved\"\n");
+    // The script saves once the test has seen the editor and the device
+    // settle, and loads once the test has changed the device.
+    const std::string save = dir.file("save"), load = dir.file("load");
+    const auto go = [](const std::string& gate) { std::ofstream(gate) << "go\n"; };
+    startHost(std::string(kScript) + "wait-file \"" + save + "\" 600\nsave-preset " + window +
+              " \"Pane Saved\"\nwait-file \"" + load + "\" 600\nload-preset " + window + " \"Pane Saved\"\n");
     if (HasFatalFailure())
         return;
     const uint32_t insert = sim->get(ChFxInsPostPatch, 0);
     ASSERT_NE(insert, 0u) << "no strip on the track's insert";
     const uint16_t block = uint16_t(insert - 1);
+    EXPECT_TRUE(devsim::trafficSettles(*sim));
     const uint32_t saved = sim->get(FxCompRatio, block);
+    go(save);
 
     // The browser files it under the plug-in's vendor and name.
     const auto savedFile = [&] {
@@ -128,6 +135,8 @@ TEST_F(PaneEditorDrag, APresetSavedInThePanesWindowLoadsBackOntoTheDevice)
                          std::to_string(changed))
                     .ok);
     ASSERT_EQ(sim->get(FxCompRatio, block), changed);
+    EXPECT_TRUE(devsim::trafficSettles(*sim));
+    go(load);
     EXPECT_TRUE(devsim::waitUntil([&] { return sim->get(FxCompRatio, block) == saved; }, 30000))
         << "the preset did not bring the ratio back: " << sim->get(FxCompRatio, block);
     EXPECT_TRUE(devsim::trafficSettles(*sim));
