@@ -31,11 +31,15 @@
 #include "ZQ_DoDevaz/YChannelStripChunk.h"
 #include "ZQ_DoDevaz/YChannel_StripEffect.h"
 #include "framework/model/YStream.h"
+#include "module/QpxVendor.h"
 #include "sdk/base/core/funknown.h"
 #include "sdk/base/core/uidtext.h"
+#include "sdk/base/streams/presetfile.h"
+#include "stavio/PresetPlaces.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -228,6 +232,15 @@ protected:
         ASSERT_TRUE(shown(kEditor, 30000)) << "the editor did not open";
         EXPECT_TRUE(devsim::trafficSettles(*sim)) << "after the editor opened";
     }
+    // Tracks > Add Track in the project of that name: its dialog has the
+    // keyboard, on the track's name.
+    void addTrackDialog(const QString& project)
+    {
+        ASSERT_TRUE(focus(main(project)));
+        key("Alt_L+t");
+        key("a");
+        ASSERT_TRUE(focus({"Add Track"}));
+    }
     // The project of that name becomes current; a question whether to
     // save the changed one before is answered "Discard" (after "Save").
     void becomes(const QString& project)
@@ -258,27 +271,57 @@ protected:
             60000));
         EXPECT_TRUE(devsim::trafficSettles(*sim)) << "after the window opened";
     }
+    // What Ctrl+C puts on the clipboard from the control that has the
+    // keyboard; empty when it copies nothing.
+    std::string copied()
+    {
+        x->claimClipboard();
+        key("Control_L+c");
+        return x->clipboardText().toStdString();
+    }
+    // The whole text of the label that has the keyboard.
+    std::string labelText()
+    {
+        key("Control_L+a");
+        return copied();
+    }
     // The entry the list that has the keyboard shows chosen, as its opened
     // list copies it.
     std::string chosenEntry()
     {
-        x->claimClipboard();
         key("F4");
-        key("Control_L+c");
-        const QString text = x->clipboardText();
+        const std::string text = copied();
         key("Escape");
-        return text.toStdString();
+        return text;
+    }
+    // The entries of the list that has the keyboard, from the first down to
+    // the one that copies the same as the one before (the last).
+    std::vector<std::string> entries()
+    {
+        std::vector<std::string> out;
+        key("Home");
+        for (std::string e = copied(); !e.empty() && (out.empty() || e != out.back()) && out.size() < 64;
+             e = copied()) {
+            out.push_back(e);
+            key("Down");
+        }
+        return out;
     }
     // The "Value" cell of a row of the table that has the keyboard.
     std::string valueCell(int row)
     {
-        x->claimClipboard();
         key("Control_L+Home");
         for (int i = 0; i < row; ++i)
             key("Down");
         key("Right");
-        key("Control_L+c");
-        return x->clipboardText().toStdString();
+        return copied();
+    }
+    // How many writes the device has had from the host so far.
+    uint64_t writesSoFar()
+    {
+        unsigned long long next = 0;
+        EXPECT_EQ(std::sscanf(sim->text("writes").c_str(), "now=%*d next=%llu", &next), 1);
+        return next;
     }
     // The text of a file in Documents, with the value of the line starting
     // `head` (type and key) replaced; empty when there is no such line.
@@ -416,10 +459,7 @@ TEST_P(NewProjectHand, IsFreshWhateverWasAnsweredForTheOneBefore)
     ASSERT_NO_FATAL_FAILURE(openPane("kept.stavio"));
     if (discarded) {
         // Tracks > Add Track as proposed: the project has a change.
-        ASSERT_TRUE(focus(main("kept.stavio")));
-        key("Alt_L+t");
-        key("a");
-        ASSERT_TRUE(focus({"Add Track"}));
+        ASSERT_NO_FATAL_FAILURE(addTrackDialog("kept.stavio"));
         key("Return");
         ASSERT_TRUE(gone("Add Track"));
         ASSERT_TRUE(shown("kept.stavio* - Stavio")) << "the added track is no change";
@@ -518,10 +558,7 @@ TEST_F(PaneWindowsHand, TrackEditsLeaveThePaneAndEditorWhereTheUserPutThem)
     };
 
     // Tracks > Add Track: "Vox", mono on the third input.
-    ASSERT_TRUE(focus(main("Untitled")));
-    key("Alt_L+t");
-    key("a");
-    ASSERT_TRUE(focus({"Add Track"}));
+    ASSERT_NO_FATAL_FAILURE(addTrackDialog("Untitled"));
     key("Control_L+a");
     type("Vox");
     key("Return");  // on the first input no track uses, the third
@@ -653,6 +690,81 @@ TEST_F(PaneWindowsHand, TheEditorLoadsTheMixersPresetsThroughItsFileDialog)
     ASSERT_NO_FATAL_FAILURE(load("Warm.qpxpreset", 40));
     ASSERT_NO_FATAL_FAILURE(load(QString::fromStdString(elsewhere + "/Hot.qpxpreset"), 150));
     ASSERT_NO_FATAL_FAILURE(load("Mild.qpxpreset", 90));
+}
+
+// The strip's editor of a track, its pane's presets above it: of a whole
+// preset and files of its folder damaged as a copy or a disk damages them
+// (cut short, garbage, empty), its list offers the whole one alone. Load...
+// of each damaged file refuses it with the reason below the buttons, and the
+// pane, the saved project and the device stay as they were; the whole one
+// then loads.
+TEST_F(PaneWindowsHand, APanesPresetsOfferOnlyWholeFilesAndLoadSaysWhyOneIsRefused)
+{
+    using Ostrel::Qpx::PresetFile;
+    const std::string folder =
+        dir.file("data/Stavio/" + stavio::panePresetLocation(Get_QRP_QPX_VENDOR_STRING(), DoDevazClassIds::kStereoName));
+    ASSERT_EQ(std::system(("mkdir -p '" + folder + "'").c_str()), 0) << folder;
+    const std::string whole = mixerPreset(40);
+    const struct {
+        const char* name;
+        std::string bytes;
+        PresetFile::Damage damage;
+    } damaged[] = {
+        {"Cut", whole.substr(0, whole.size() / 2), PresetFile::kCutBeforeList},
+        {"Garbage", "Notes for the session: mics on 1 and 2.\n", PresetFile::kNoPreset},
+        {"Empty", "", PresetFile::kNoPreset},
+    };
+    auto path = [&](const std::string& name) { return folder + "/" + name + ".qpxpreset"; };
+    std::ofstream(path("Warm"), std::ios::binary) << whole;
+    for (auto& d : damaged)
+        std::ofstream(path(d.name), std::ios::binary) << d.bytes;
+
+    ASSERT_NO_FATAL_FAILURE(startOnInterface());
+    ASSERT_NO_FATAL_FAILURE(openPane("Untitled"));
+    ASSERT_NO_FATAL_FAILURE(insertPost());
+    ASSERT_NO_FATAL_FAILURE(editInsert());
+    ASSERT_NO_FATAL_FAILURE(saveAs("Untitled", "strip"));
+    const uint32_t insert = sim->get(ChFxInsPostPatch, 0);
+    ASSERT_NE(insert, 0u);
+    const uint16_t unit = uint16_t(insert - 1);
+    const uint32_t drive = sim->get(FxCompDrive, unit);
+    ASSERT_NE(drive, 40u);
+
+    // The preset list has the keyboard first.
+    ASSERT_TRUE(focus({kEditor}));
+    EXPECT_EQ(entries(), std::vector<std::string>{"Warm"});
+    const uint64_t writes = writesSoFar();
+
+    // Load... (after the list and Save...), a file's path typed into its dialog.
+    key("Tab");
+    key("Tab");
+    auto load = [&](const std::string& name) {
+        key("space");
+        ASSERT_TRUE(focus({"Load Preset"}));
+        key("Control_L+a");
+        type(QString::fromStdString(path(name)));
+        key("Return");
+        ASSERT_TRUE(gone("Load Preset"));
+        ASSERT_TRUE(focus({kEditor}));
+    };
+    for (auto& d : damaged) {
+        SCOPED_TRACE(d.name);
+        ASSERT_NO_FATAL_FAILURE(load(d.name));
+        // The refusal, next after Load... while it is shown.
+        key("Tab");
+        EXPECT_EQ(labelText(), "the preset \"" + std::string(d.name) + ".qpxpreset\" could not be loaded: " +
+                                   PresetFile::damageText(d.damage));
+        key("Shift_L+Tab");
+    }
+    EXPECT_TRUE(devsim::trafficSettles(*sim)) << "after the refusals";
+    EXPECT_EQ(writesSoFar(), writes) << "a refused preset reached the device";
+    EXPECT_EQ(sim->get(FxCompDrive, unit), drive);
+    EXPECT_FALSE(x->findWindow("strip.stavio - Stavio").isEmpty()) << "a refused preset changed the project";
+
+    ASSERT_NO_FATAL_FAILURE(load("Warm"));
+    EXPECT_TRUE(devsim::waitUntil([&] { return sim->get(FxCompDrive, unit) == 40; }, 10000))
+        << "the device's drive is " << sim->get(FxCompDrive, unit);
+    EXPECT_TRUE(devsim::trafficSettles(*sim)) << "after the whole preset";
 }
 
 // The editor of a track that moves to other ports is built anew under the
@@ -831,9 +943,7 @@ TEST_F(PaneWindowsHand, AddTrackProposesAFreeInputAndSelectsTheNewTrack)
     ASSERT_NO_FATAL_FAILURE(startOnInterface());
     ASSERT_TRUE(focus(main("Untitled")));
     key("Home");
-    key("Alt_L+t");
-    key("a");
-    ASSERT_TRUE(focus({"Add Track"}));
+    ASSERT_NO_FATAL_FAILURE(addTrackDialog("Untitled"));
     key("Return");  // "Audio 2" as proposed
     ASSERT_TRUE(gone("Add Track"));
     EXPECT_TRUE(devsim::trafficSettles(*sim)) << "after the track was added";
@@ -868,6 +978,49 @@ TEST_F(PaneWindowsHand, AddTrackProposesAFreeInputAndSelectsTheNewTrack)
     QFile saved(QString::fromStdString(dir.file("Documents/added.stavio")));
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_TRUE(saved.readAll().contains("track\tin\tAudio 2\tZQ640 Analog In 3\n"));
+}
+
+// Tracks > Add Track as proposed until every input is used by a track (the
+// first track takes inputs 1 and 2, each added one the next input); then the
+// dialog says that no input is free, proposes no port, and Return (OK) adds
+// nothing: the saved project stays unchanged and the device gets no write.
+TEST_F(PaneWindowsHand, AddTrackWithEveryInputUsedSaysNoneIsFreeAndAddsNothing)
+{
+    ASSERT_NO_FATAL_FAILURE(startOnInterface());
+    // The inputs, as the dialog's port list shows them (name, direction, port).
+    ASSERT_NO_FATAL_FAILURE(addTrackDialog("Untitled"));
+    key("Tab");
+    key("Tab");
+    key("F4");
+    const std::vector<std::string> inputs = entries();
+    key("Escape");
+    key("Escape");
+    ASSERT_TRUE(gone("Add Track"));
+    ASSERT_GE(inputs.size(), 3u);
+    EXPECT_EQ(inputs.front(), "ZQ640 Analog In 1");
+    for (size_t i = 2; i < inputs.size(); ++i) {
+        SCOPED_TRACE(inputs[i]);
+        ASSERT_NO_FATAL_FAILURE(addTrackDialog("Untitled"));
+        key("Return");
+        ASSERT_TRUE(gone("Add Track")) << "no input proposed while one is free";
+    }
+    ASSERT_NO_FATAL_FAILURE(saveAs("Untitled", "full"));
+    const uint64_t writes = writesSoFar();
+
+    // The dialog says so above its ports, the port is "(none)".
+    ASSERT_NO_FATAL_FAILURE(addTrackDialog("full.stavio"));
+    key("Tab");
+    key("Tab");
+    EXPECT_EQ(labelText(), "No input is free: every input is used by a track.");
+    key("Tab");
+    EXPECT_EQ(chosenEntry(), "(none)");
+    // Return (OK) waits for a port; Escape then closes the dialog.
+    key("Return");
+    key("Escape");
+    ASSERT_TRUE(gone("Add Track"));
+    EXPECT_TRUE(devsim::trafficSettles(*sim)) << "after the dialog";
+    EXPECT_EQ(writesSoFar(), writes) << "the device got writes";
+    EXPECT_FALSE(x->findWindow("full.stavio - Stavio").isEmpty()) << "the project changed";
 }
 
 // The hardware-setup window at 88.2 kHz with both optical ports in ADAT
