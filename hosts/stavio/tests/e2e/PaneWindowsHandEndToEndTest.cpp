@@ -8,8 +8,10 @@
 // moving and removing a track leaves the pane and editor windows where the
 // user put them, also the editor of the track that moved, whose title
 // changes. A file that is no project leaves the open one as it was; Add
-// Track proposes a free input; the hardware-setup window offers only the
-// outputs the device has. After each action the device's memory is read,
+// Track proposes a free input, and none once every input is used; the
+// strip editor's presets offer only whole files and a damaged one loaded
+// is refused with its reason, read from the window; the hardware-setup
+// window offers only the outputs the device has. After each action the device's memory is read,
 // its traffic must settle, and the windows' places are read from the X
 // server. The hardware-setup window follows the device on every tab and
 // sends what it shows as set; a choice made in it changes the open project.
