@@ -234,6 +234,14 @@ protected:
         ASSERT_TRUE(shown(kEditor, 30000)) << "the editor did not open";
         EXPECT_TRUE(devsim::trafficSettles(*sim)) << "after the editor opened";
     }
+    // Makes `folder` the one the mixer's window of the stereo strip last
+    // used for its presets.
+    void useMixerPresetFolder(const std::string& folder)
+    {
+        for (const std::string& f : {folder, dir.file("config/Korvane")})
+            ASSERT_EQ(std::system(("mkdir -p '" + f + "'").c_str()), 0) << f;
+        std::ofstream(dir.file("config/Korvane/mixDeck ZQ640.conf")) << "[FX]\nFX0\\WorkingFolder0=" << folder << "\n";
+    }
     // Tracks > Add Track in the project of that name: its dialog has the
     // keyboard, on the track's name.
     void addTrackDialog(const QString& project)
@@ -659,9 +667,8 @@ std::string mixerPreset(uint32_t drive)
 TEST_F(PaneWindowsHand, TheEditorLoadsTheMixersPresetsThroughItsFileDialog)
 {
     const std::string mixer = dir.file("mixer presets"), elsewhere = dir.file("elsewhere");
-    for (const std::string& f : {mixer, elsewhere, dir.file("config/Korvane")})
-        ASSERT_EQ(std::system(("mkdir -p '" + f + "'").c_str()), 0) << f;
-    std::ofstream(dir.file("config/Korvane/mixDeck ZQ640.conf")) << "[FX]\nFX0\\WorkingFolder0=" << mixer << "\n";
+    ASSERT_NO_FATAL_FAILURE(useMixerPresetFolder(mixer));
+    ASSERT_EQ(::mkdir(elsewhere.c_str(), 0700), 0);
     std::ofstream(mixer + "/Warm.qpxpreset", std::ios::binary) << mixerPreset(40);
     std::ofstream(elsewhere + "/Hot.qpxpreset", std::ios::binary) << mixerPreset(150);
     std::ofstream(elsewhere + "/Mild.qpxpreset", std::ios::binary) << mixerPreset(90);
@@ -696,16 +703,18 @@ TEST_F(PaneWindowsHand, TheEditorLoadsTheMixersPresetsThroughItsFileDialog)
 
 // The strip's editor of a track, its pane's presets above it: of a whole
 // preset and files of its folder damaged as a copy or a disk damages them
-// (cut short, garbage, empty), its list offers the whole one alone. Load...
-// of each damaged file refuses it with the reason below the buttons, and the
-// pane, the saved project and the device stay as they were; the whole one
-// then loads.
+// (cut short, garbage, empty), its list offers the whole one alone (from its
+// folder, and from the mixer's, the same here). Load... of each damaged file
+// refuses it with the reason below the buttons, and the pane, the saved
+// project and the device stay as they were; the whole one then loads.
 TEST_F(PaneWindowsHand, APanesPresetsOfferOnlyWholeFilesAndLoadSaysWhyOneIsRefused)
 {
     using Ostrel::Qpx::PresetFile;
     const std::string folder =
         dir.file("data/Stavio/" + stavio::panePresetLocation(Get_QRP_QPX_VENDOR_STRING(), DoDevazClassIds::kStereoName));
-    ASSERT_EQ(std::system(("mkdir -p '" + folder + "'").c_str()), 0) << folder;
+    // Also the mixer's folder: Load... starts there, and a name is typed
+    // (a path typed in whole races the dialog's completion of its folders).
+    ASSERT_NO_FATAL_FAILURE(useMixerPresetFolder(folder));
     const std::string whole = mixerPreset(40);
     const struct {
         const char* name;
@@ -734,17 +743,17 @@ TEST_F(PaneWindowsHand, APanesPresetsOfferOnlyWholeFilesAndLoadSaysWhyOneIsRefus
 
     // The preset list has the keyboard first.
     ASSERT_TRUE(focus({kEditor}));
-    EXPECT_EQ(entries(), std::vector<std::string>{"Warm"});
+    EXPECT_EQ(entries(), (std::vector<std::string>{"Warm", "Warm (mixDeck ZQ640)"}));
     const uint64_t writes = writesSoFar();
 
-    // Load... (after the list and Save...), a file's path typed into its dialog.
+    // Load... (after the list and Save...), a file's name typed into its dialog.
     key("Tab");
     key("Tab");
     auto load = [&](const std::string& name) {
         key("space");
         ASSERT_TRUE(focus({"Load Preset"}));
         key("Control_L+a");
-        type(QString::fromStdString(path(name)));
+        type(QString::fromStdString(name + ".qpxpreset"));
         key("Return");
         ASSERT_TRUE(gone("Load Preset"));
         ASSERT_TRUE(focus({kEditor}));
