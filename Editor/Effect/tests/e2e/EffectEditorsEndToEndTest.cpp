@@ -501,10 +501,11 @@ QImage attackShown(const QImage& editorPicture)
 
 class PresetsThroughTheFileMenu : public EffectEditorsInTheApplication {
 protected:
-    // File > `item` in the effect window, the file dialog titled `dialog`
-    // given `path` typed in its file-name box; whether the dialog came and
-    // went.
-    bool throughFileDialog(const char* item, const char* dialog, const QString& path)
+    // File > `item` in the effect window, `name` chosen in the file dialog
+    // titled `dialog`, which starts in the home (the documents folder, and
+    // the folder of the presets saved and opened here); whether the dialog
+    // came and went.
+    bool throughFileDialog(const char* item, const char* dialog, const QString& name)
     {
         // The menu opens under the button, over the window's tool bar and
         // the editor's top.
@@ -523,9 +524,10 @@ protected:
             ADD_FAILURE() << "no dialog \"" << dialog << "\"";
             return false;
         }
-        // The dialog starts in its file-name box.
-        if (!x->focusWindow(dialog) || !x->type(path) || !x->keys("Return"))
+        if (!e2e::chooseInFileDialog(*x, dialog, name)) {
+            ADD_FAILURE() << "\"" << name.toStdString() << "\" could not be typed";
             return false;
+        }
         const bool gone = within(20000, [&] { return x->findWindow(dialog).isEmpty(); });
         if (!gone)
             x->grab(box).save(artifacts() + "/file-dialog.png");
@@ -583,8 +585,8 @@ TEST_F(PresetsThroughTheFileMenu, APresetOpenedAfterEachKindOfChangeLeavesTheRea
     save("preset-saved.png");
 
     // File > Save, a name typed in the dialog.
-    const QString preset = home() + "/hand-made attack.qpxpreset";
-    ASSERT_TRUE(throughFileDialog("s", "Save Preset", preset));
+    const QString name = "hand-made attack.qpxpreset", preset = home() + "/" + name;
+    ASSERT_TRUE(throughFileDialog("s", "Save Preset", name));
     ASSERT_TRUE(within(20000, [&] { return QFileInfo(preset).size() > 0; })) << "no preset saved";
     EXPECT_TRUE(devsim::trafficSettles(*sim)) << "after the save";
 
@@ -640,7 +642,7 @@ TEST_F(PresetsThroughTheFileMenu, APresetOpenedAfterEachKindOfChangeLeavesTheRea
         settleAttack(unit);
         const uint32_t changed = sim->get(FxCompAttack, unit);
 
-        ASSERT_TRUE(throughFileDialog("o", "Load Preset", preset));
+        ASSERT_TRUE(throughFileDialog("o", "Load Preset", name));
         EXPECT_TRUE(within(20000, [&] { return sim->get(FxCompAttack, unit) == saved; }))
             << "the device holds " << sim->get(FxCompAttack, unit) << ", the preset " << saved;
         settleAttack(unit);
@@ -682,7 +684,7 @@ TEST_F(PresetsThroughTheFileMenu, ACutPresetIsRefusedAndTheDeviceAndTheEditorKee
     const uint16_t unit = openStripWindow();
     ASSERT_FALSE(HasFatalFailure());
     const QString whole = home() + "/whole.qpxpreset";
-    ASSERT_TRUE(throughFileDialog("s", "Save Preset", whole));
+    ASSERT_TRUE(throughFileDialog("s", "Save Preset", "whole.qpxpreset"));
     ASSERT_TRUE(within(20000, [&] { return QFileInfo(whole).size() > 0; })) << "no preset saved";
     QFile in(whole);
     ASSERT_TRUE(in.open(QIODevice::ReadOnly));
@@ -706,7 +708,7 @@ TEST_F(PresetsThroughTheFileMenu, ACutPresetIsRefusedAndTheDeviceAndTheEditorKee
     const QImage shownBefore = attackOnScreen();
 
     const QImage windowBefore = x->grab(effectWindow);
-    ASSERT_TRUE(throughFileDialog("o", "Load Preset", cut));
+    ASSERT_TRUE(throughFileDialog("o", "Load Preset", "cut.qpxpreset"));
     // The warning comes over the window and holds the keyboard; Return
     // closes it and the window shows as before.
     within(3000, [] { return false; });
@@ -721,7 +723,7 @@ TEST_F(PresetsThroughTheFileMenu, ACutPresetIsRefusedAndTheDeviceAndTheEditorKee
     EXPECT_EQ(e2e::differingPixels(attackOnScreen(), shownBefore), 0) << "the editor changed";
 
     // The whole preset still loads.
-    ASSERT_TRUE(throughFileDialog("o", "Load Preset", whole));
+    ASSERT_TRUE(throughFileDialog("o", "Load Preset", "whole.qpxpreset"));
     EXPECT_TRUE(within(20000, [&] { return sim->get(FxCompAttack, unit) == attack; }))
         << "the device holds " << sim->get(FxCompAttack, unit) << ", the preset " << attack;
     settleAttack(unit);

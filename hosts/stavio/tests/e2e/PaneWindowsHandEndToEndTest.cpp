@@ -683,21 +683,20 @@ TEST_F(PaneWindowsHand, TheEditorLoadsTheMixersPresetsThroughItsFileDialog)
     const uint16_t unit = uint16_t(insert - 1);
     ASSERT_NE(sim->get(FxCompDrive, unit), 40u);
 
-    // Ctrl+O: the dialog starts in the mixer's folder, the name alone does.
-    auto load = [&](const QString& typed, uint32_t drive) {
+    // Ctrl+O: the dialog starts in the mixer's folder, the name alone does;
+    // a path is walked from the folder the dialog shows.
+    auto load = [&](const QString& path, uint32_t drive) {
         ASSERT_TRUE(focus({kEditor}));
         key("Control_L+o");
-        ASSERT_TRUE(focus({"Load Preset"})) << "no file dialog for " << typed.toStdString();
-        key("Control_L+a");
-        type(typed);
-        key("Return");
+        ASSERT_TRUE(focus({"Load Preset"})) << "no file dialog for " << path.toStdString();
+        ASSERT_TRUE(e2e::chooseInFileDialog(*x, "Load Preset", path)) << path.toStdString();
         EXPECT_TRUE(gone("Load Preset"));
         EXPECT_TRUE(devsim::waitUntil([&] { return sim->get(FxCompDrive, unit) == drive; }, 10000))
-            << typed.toStdString() << ": the device's drive is " << sim->get(FxCompDrive, unit);
-        EXPECT_TRUE(devsim::trafficSettles(*sim)) << "after loading " << typed.toStdString();
+            << path.toStdString() << ": the device's drive is " << sim->get(FxCompDrive, unit);
+        EXPECT_TRUE(devsim::trafficSettles(*sim)) << "after loading " << path.toStdString();
     };
     ASSERT_NO_FATAL_FAILURE(load("Warm.qpxpreset", 40));
-    ASSERT_NO_FATAL_FAILURE(load(QString::fromStdString(elsewhere + "/Hot.qpxpreset"), 150));
+    ASSERT_NO_FATAL_FAILURE(load("../elsewhere/Hot.qpxpreset", 150));
     ASSERT_NO_FATAL_FAILURE(load("Mild.qpxpreset", 90));
 }
 
@@ -712,8 +711,7 @@ TEST_F(PaneWindowsHand, APanesPresetsOfferOnlyWholeFilesAndLoadSaysWhyOneIsRefus
     using Ostrel::Qpx::PresetFile;
     const std::string folder =
         dir.file("data/Stavio/" + stavio::panePresetLocation(Get_QRP_QPX_VENDOR_STRING(), DoDevazClassIds::kStereoName));
-    // Also the mixer's folder: Load... starts there, and a name is typed
-    // (a path typed in whole races the dialog's completion of its folders).
+    // Also the mixer's folder: Load... starts there, and a name is typed.
     ASSERT_NO_FATAL_FAILURE(useMixerPresetFolder(folder));
     const std::string whole = mixerPreset(40);
     const struct {
@@ -752,9 +750,7 @@ TEST_F(PaneWindowsHand, APanesPresetsOfferOnlyWholeFilesAndLoadSaysWhyOneIsRefus
     auto load = [&](const std::string& name) {
         key("space");
         ASSERT_TRUE(focus({"Load Preset"}));
-        key("Control_L+a");
-        type(QString::fromStdString(name + ".qpxpreset"));
-        key("Return");
+        ASSERT_TRUE(e2e::chooseInFileDialog(*x, "Load Preset", QString::fromStdString(name + ".qpxpreset")));
         ASSERT_TRUE(gone("Load Preset"));
         ASSERT_TRUE(focus({kEditor}));
     };
@@ -991,10 +987,11 @@ TEST_F(PaneWindowsHand, AddTrackProposesAFreeInputAndSelectsTheNewTrack)
     EXPECT_TRUE(saved.readAll().contains("track\tin\tAudio 2\tZQ640 Analog In 3\n"));
 }
 
-// Tracks > Add Track as proposed until every input is used by a track (the
-// first track takes inputs 1 and 2, each added one the next input); then the
-// dialog says that no input is free, proposes no port, and Return (OK) adds
-// nothing: the saved project stays unchanged and the device gets no write.
+// Every input but the last used by a track (a project as the host saves it,
+// given those tracks and opened): Tracks > Add Track as proposed takes the
+// last input. Then the dialog says that no input is free, proposes no port,
+// and Return (OK) adds nothing: the saved project stays unchanged and the
+// device gets no write.
 TEST_F(PaneWindowsHand, AddTrackWithEveryInputUsedSaysNoneIsFreeAndAddsNothing)
 {
     ASSERT_NO_FATAL_FAILURE(startOnInterface());
@@ -1009,13 +1006,42 @@ TEST_F(PaneWindowsHand, AddTrackWithEveryInputUsedSaysNoneIsFreeAndAddsNothing)
     ASSERT_TRUE(gone("Add Track"));
     ASSERT_GE(inputs.size(), 3u);
     EXPECT_EQ(inputs.front(), "ZQ640 Analog In 1");
-    for (size_t i = 2; i < inputs.size(); ++i) {
-        SCOPED_TRACE(inputs[i]);
-        ASSERT_NO_FATAL_FAILURE(addTrackDialog("Untitled"));
-        key("Return");
-        ASSERT_TRUE(gone("Add Track")) << "no input proposed while one is free";
-    }
-    ASSERT_NO_FATAL_FAILURE(saveAs("Untitled", "full"));
+
+    // Saved; the file, a track added on each input after the first track's
+    // (inputs 1 and 2) but the last, opened under another name.
+    ASSERT_NO_FATAL_FAILURE(saveAs("Untitled", "one"));
+    auto documentsFile = [&](const char* name) {
+        return QString::fromStdString(dir.file(std::string("Documents/") + name));
+    };
+    QFile saved(documentsFile("one.stavio"));
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    QByteArray text = saved.readAll();
+    const int attributes = text.indexOf("\nattributes\n");
+    ASSERT_GT(attributes, 0) << text.toStdString();
+    QByteArray tracks;
+    for (size_t i = 2; i + 1 < inputs.size(); ++i)
+        tracks += "\ntrack\tin\tAudio " + QByteArray::number(int(i)) + "\t" + QByteArray::fromStdString(inputs[i]);
+    text.insert(attributes, tracks);
+    QFile full(documentsFile("full.stavio"));
+    ASSERT_TRUE(full.open(QIODevice::WriteOnly));
+    ASSERT_EQ(full.write(text), text.size());
+    full.close();
+    ASSERT_NO_FATAL_FAILURE(open("one.stavio", "full.stavio"));
+    ASSERT_TRUE(shown("full.stavio - Stavio"));
+    EXPECT_TRUE(devsim::trafficSettles(*sim)) << "after opening";
+
+    // Add Track as proposed, then File > Save: a track on the last input.
+    ASSERT_NO_FATAL_FAILURE(addTrackDialog("full.stavio"));
+    key("Return");
+    ASSERT_TRUE(gone("Add Track")) << "no input proposed while one is free";
+    ASSERT_TRUE(focus(main("full.stavio")));
+    key("Control_L+s");
+    ASSERT_TRUE(shown("full.stavio - Stavio"));
+    EXPECT_TRUE(devsim::trafficSettles(*sim)) << "after the track was added";
+    QFile added(documentsFile("full.stavio"));
+    ASSERT_TRUE(added.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(added.readAll().contains("\t" + QByteArray::fromStdString(inputs.back()) + "\n"))
+        << "no track on " << inputs.back();
     const uint64_t writes = writesSoFar();
 
     // The dialog says so above its ports, the port is "(none)".
