@@ -137,24 +137,21 @@ protected:
         e2e::pause(300);
     }
     // Gives the keyboard to the first shown of those titles (waiting for
-    // one); false when none is shown.
+    // one); false when none is shown. Found and given in one step, so a
+    // title that changes in between (a project marked changed) is no failure.
     bool focus(const QStringList& titles, int timeoutMs = 20000)
     {
-        QString found;
-        devsim::waitUntil(
+        const bool given = devsim::waitUntil(
             [&] {
                 for (const QString& t : titles)
-                    if (!x->findWindow(t).isEmpty()) {
-                        found = t;
+                    if (x->focusWindow(t))
                         return true;
-                    }
                 return false;
             },
             timeoutMs);
-        if (found.isEmpty() || !x->focusWindow(found))
-            return false;
-        e2e::pause(300);
-        return true;
+        if (given)
+            e2e::pause(300);
+        return given;
     }
     // The main window of the project of that name, changed or not.
     static QStringList main(const QString& name) { return {name + " - Stavio", name + "* - Stavio"}; }
@@ -282,11 +279,12 @@ protected:
         EXPECT_TRUE(devsim::trafficSettles(*sim)) << "after the window opened";
     }
     // What Ctrl+C puts on the clipboard from the control that has the
-    // keyboard; empty when it copies nothing.
+    // keyboard; empty when it copies nothing. The program taking the
+    // clipboard says it has handled the keys before.
     std::string copied()
     {
         x->claimClipboard();
-        key("Control_L+c");
+        EXPECT_TRUE(x->keys("Control_L+c"));
         return x->clipboardText().toStdString();
     }
     // The whole text of the label that has the keyboard.
@@ -313,7 +311,7 @@ protected:
         for (std::string e = copied(); !e.empty() && (out.empty() || e != out.back()) && out.size() < 64;
              e = copied()) {
             out.push_back(e);
-            key("Down");
+            EXPECT_TRUE(x->keys("Down"));
         }
         return out;
     }
