@@ -52,10 +52,13 @@ bool runTrackDialog(QWidget* parent, TrackConfig& track, bool fixed, const std::
     direction->addItems({"Input", "Output"});
     direction->setCurrentIndex(track.input ? 0 : 1);
     direction->setEnabled(!fixed);
-    auto* first = new QComboBox(&d);
-    auto* second = new QComboBox(&d);
+    // Above the ports, and so before them on Tab; copied like any text.
     auto* noneFree = new QLabel(kNoFreeInput, &d);
     noneFree->setObjectName("noFreeInput");
+    noneFree->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    noneFree->setFocusPolicy(Qt::StrongFocus);
+    auto* first = new QComboBox(&d);
+    auto* second = new QComboBox(&d);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &d);
     auto fill = [&]() {
         const bool input = direction->currentIndex() == 0;

@@ -32,6 +32,9 @@ PresetBrowserWidget::PresetBrowserWidget(PresetBrowser* b, QWidget* parent) : QW
     layout->addLayout(row);
     status = new QLabel(this);
     status->setWordWrap(true);
+    // A refusal can be copied; Tab reaches it while there is one.
+    status->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    status->setFocusPolicy(Qt::NoFocus);
     layout->addWidget(status);
 
     connect(list, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { pick(item->text()); });
@@ -121,6 +124,7 @@ void PresetBrowserWidget::askAndSave()
 void PresetBrowserWidget::report(bool ok, const std::string& error)
 {
     status->setText(ok ? QString() : QString::fromStdString(error));
+    status->setFocusPolicy(ok ? Qt::NoFocus : Qt::StrongFocus);
     refresh();
 }
 

@@ -46,6 +46,8 @@ void AppFixture::startApplication(const QStringList& arguments)
     env.insert("XDG_CONFIG_HOME", home() + "/.config");
     env.insert("XDG_DATA_HOME", home() + "/.local/share");
     env.insert("XDG_RUNTIME_DIR", home());
+    // The documents folder too, whatever the runner's is: file dialogs start there.
+    env.insert("XDG_DOCUMENTS_DIR", home());
     env.insert("DISPLAY", x->name());
     env.insert("QT_QPA_PLATFORM", "xcb");
     env.insert("ZQ640_DEVSIM_SOCKET", QString::fromStdString(sim->socket()));

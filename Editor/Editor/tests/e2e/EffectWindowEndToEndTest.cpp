@@ -31,11 +31,13 @@ class EffectWindowByHand : public e2e::EffectWindowTest {
 protected:
     EffectWindowByHand() : EffectWindowTest(E2E_ARTIFACT_DIR "/effect-window") {}
 
-    // File > Save by hand into `path`; the file's bytes once it is there.
-    QByteArray saveByHand(const QString& path)
+    // File > Save by hand into `name` of the home (the dialog's first
+    // folder); the file's bytes once it is there.
+    QByteArray saveByHand(const QString& name)
     {
+        const QString path = home() + "/" + name;
         EXPECT_TRUE(QDir().mkpath(QFileInfo(path).path()));
-        if (!throughFileDialog("s", "Save Preset", path))
+        if (!throughFileDialog("s", "Save Preset", name))
             return {};
         EXPECT_TRUE(within(20000, [&] { return QFileInfo(path).size() > 0; })) << "no preset saved";
         EXPECT_TRUE(devsim::trafficSettles(*sim)) << "after the save";
@@ -73,7 +75,7 @@ TEST_F(EffectWindowByHand, APresetCutShortIsRefusedWithItsReasonAndChangesNothin
 {
     openStripWindow();
     ASSERT_FALSE(HasFatalFailure());
-    const QByteArray whole = saveByHand(home() + "/presets/Whole.qpxpreset");
+    const QByteArray whole = saveByHand("presets/Whole.qpxpreset");
     ASSERT_GT(whole.size(), 60);
     // Cut where an interrupted copy leaves it: inside the effect's settings.
     const QString cut = home() + "/presets/Cut.qpxpreset";
@@ -81,7 +83,7 @@ TEST_F(EffectWindowByHand, APresetCutShortIsRefusedWithItsReasonAndChangesNothin
 
     const std::string image = sim->text("image all");
     const long next = nextWrite();
-    ASSERT_TRUE(throughFileDialog("o", "Load Preset", cut));
+    ASSERT_TRUE(throughFileDialog("o", "Load Preset", "Cut.qpxpreset"));  // in the folder saved into
     EXPECT_EQ(messageBoxText().toStdString(),
               "Failed to load preset file.\nthe file is cut short (it ends before its list of contents)");
     EXPECT_TRUE(devsim::trafficSettles(*sim)) << "after the refused preset";
@@ -96,7 +98,7 @@ TEST_F(EffectWindowByHand, ThePresetBoxTellsTheFoldersApartAndReadsThemWhenOpene
     // "Same" in the mixer's folder (saved by hand, which makes it the
     // window's folder), and in the mono strip's pane folder of the DAW host.
     const QString folder = home() + "/mixer presets";
-    const QByteArray preset = saveByHand(folder + "/Same.qpxpreset");
+    const QByteArray preset = saveByHand("mixer presets/Same.qpxpreset");
     ASSERT_FALSE(preset.isEmpty());
     ASSERT_TRUE(write(paneFolder() + "/Same.qpxpreset", preset));
 

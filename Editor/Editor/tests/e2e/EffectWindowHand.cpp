@@ -137,7 +137,7 @@ bool EffectWindowTest::waitForEffectWindow(const char* title, const QSize& edito
     return within(30000, [&] { return findEffectWindow(title, editorSize); });
 }
 
-bool EffectWindowTest::throughFileDialog(const char* item, const char* dialog, const QString& path)
+bool EffectWindowTest::throughFileDialog(const char* item, const char* dialog, const QString& name)
 {
     // The menu opens under the button, over the window's tool bar and the
     // editor's top.
@@ -156,9 +156,10 @@ bool EffectWindowTest::throughFileDialog(const char* item, const char* dialog, c
         ADD_FAILURE() << "no dialog \"" << dialog << "\"";
         return false;
     }
-    // The dialog starts in its file-name box.
-    if (!x->focusWindow(dialog) || !x->type(path) || !x->keys("Return"))
+    if (!chooseInFileDialog(*x, dialog, name)) {
+        ADD_FAILURE() << "\"" << name.toStdString() << "\" could not be typed";
         return false;
+    }
     const bool gone = within(20000, [&] { return x->findWindow(dialog).isEmpty(); });
     if (!gone)
         x->grab(box).save(artifactDir + "/file-dialog.png");

@@ -78,10 +78,11 @@ protected:
     bool findEffectWindow(const char* title, const QSize& editorSize);
     bool waitForEffectWindow(const char* title, const QSize& editorSize);
 
-    // File > `item` in the effect window, the file dialog titled `dialog`
-    // given `path` typed in its file-name box; whether the dialog came and
-    // went.
-    bool throughFileDialog(const char* item, const char* dialog, const QString& path);
+    // File > `item` in the effect window, `name` (a path relative to the
+    // folder the dialog shows: the documents folder, the home, at first;
+    // then the folder of the last preset saved or opened) chosen in the
+    // file dialog titled `dialog`; whether the dialog came and went.
+    bool throughFileDialog(const char* item, const char* dialog, const QString& name);
 
     // What a message box of the application says (the main window aside),
     // once it is up; it is closed with Return after. Empty when none came.

@@ -436,4 +436,14 @@ int differingPixels(const QImage& a, const QImage& b, int tolerance)
     return n;
 }
 
+bool chooseInFileDialog(XSession& x, const QString& dialog, const QString& path)
+{
+    if (path.isEmpty() || path.startsWith('/') || !x.focusWindow(dialog))
+        return false;
+    for (const QString& name : path.split('/', Qt::SkipEmptyParts))
+        if (!x.keys("Control_L+a") || !x.type(name) || !x.keys("Return"))
+            return false;
+    return true;
+}
+
 }  // namespace e2e

@@ -92,4 +92,14 @@ private:
 // than `tolerance`).
 int differingPixels(const QImage& a, const QImage& b, int tolerance = 8);
 
+// Chooses `path` in the file dialog titled `dialog` as a hand does: it gets
+// the keyboard (its file-name box has it), then each name of the path,
+// relative to the folder the dialog shows, is typed over the box's text and
+// taken with Return: a folder's name opens that folder, the last name is
+// chosen. A path typed whole races the dialog's completion of its folders: a
+// folder passed on the way can stay chosen, and Return opens it instead of
+// the file. False for an absolute path, with no such dialog, or when a key
+// has no key on the keyboard.
+bool chooseInFileDialog(XSession& x, const QString& dialog, const QString& path);
+
 }  // namespace e2e

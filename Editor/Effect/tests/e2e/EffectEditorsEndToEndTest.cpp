@@ -405,8 +405,8 @@ TEST_F(PresetsThroughTheFileMenu, APresetOpenedAfterEachKindOfChangeLeavesTheRea
     save("preset-saved.png");
 
     // File > Save, a name typed in the dialog.
-    const QString preset = home() + "/hand-made attack.qpxpreset";
-    ASSERT_TRUE(throughFileDialog("s", "Save Preset", preset));
+    const QString name = "hand-made attack.qpxpreset", preset = home() + "/" + name;
+    ASSERT_TRUE(throughFileDialog("s", "Save Preset", name));
     ASSERT_TRUE(within(20000, [&] { return QFileInfo(preset).size() > 0; })) << "no preset saved";
     EXPECT_TRUE(devsim::trafficSettles(*sim)) << "after the save";
 
@@ -462,7 +462,7 @@ TEST_F(PresetsThroughTheFileMenu, APresetOpenedAfterEachKindOfChangeLeavesTheRea
         settleAttack(unit);
         const uint32_t changed = sim->get(FxCompAttack, unit);
 
-        ASSERT_TRUE(throughFileDialog("o", "Load Preset", preset));
+        ASSERT_TRUE(throughFileDialog("o", "Load Preset", name));
         EXPECT_TRUE(within(20000, [&] { return sim->get(FxCompAttack, unit) == saved; }))
             << "the device holds " << sim->get(FxCompAttack, unit) << ", the preset " << saved;
         settleAttack(unit);
@@ -504,7 +504,7 @@ TEST_F(PresetsThroughTheFileMenu, ACutPresetIsRefusedAndTheDeviceAndTheEditorKee
     const uint16_t unit = openStripWindow();
     ASSERT_FALSE(HasFatalFailure());
     const QString whole = home() + "/whole.qpxpreset";
-    ASSERT_TRUE(throughFileDialog("s", "Save Preset", whole));
+    ASSERT_TRUE(throughFileDialog("s", "Save Preset", "whole.qpxpreset"));
     ASSERT_TRUE(within(20000, [&] { return QFileInfo(whole).size() > 0; })) << "no preset saved";
     QFile in(whole);
     ASSERT_TRUE(in.open(QIODevice::ReadOnly));
@@ -528,7 +528,7 @@ TEST_F(PresetsThroughTheFileMenu, ACutPresetIsRefusedAndTheDeviceAndTheEditorKee
     const QImage shownBefore = attackOnScreen();
 
     const QImage windowBefore = x->grab(effectWindow);
-    ASSERT_TRUE(throughFileDialog("o", "Load Preset", cut));
+    ASSERT_TRUE(throughFileDialog("o", "Load Preset", "cut.qpxpreset"));
     // The warning comes over the window and holds the keyboard; Return
     // closes it and the window shows as before.
     within(3000, [] { return false; });
@@ -543,7 +543,7 @@ TEST_F(PresetsThroughTheFileMenu, ACutPresetIsRefusedAndTheDeviceAndTheEditorKee
     EXPECT_EQ(e2e::differingPixels(attackOnScreen(), shownBefore), 0) << "the editor changed";
 
     // The whole preset still loads.
-    ASSERT_TRUE(throughFileDialog("o", "Load Preset", whole));
+    ASSERT_TRUE(throughFileDialog("o", "Load Preset", "whole.qpxpreset"));
     EXPECT_TRUE(within(20000, [&] { return sim->get(FxCompAttack, unit) == attack; }))
         << "the device holds " << sim->get(FxCompAttack, unit) << ", the preset " << attack;
     settleAttack(unit);

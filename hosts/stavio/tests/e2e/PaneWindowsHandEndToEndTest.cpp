@@ -8,8 +8,10 @@
 // moving and removing a track leaves the pane and editor windows where the
 // user put them, also the editor of the track that moved, whose title
 // changes. A file that is no project leaves the open one as it was; Add
-// Track proposes a free input; the hardware-setup window offers only the
-// outputs the device has. After each action the device's memory is read,
+// Track proposes a free input, and none once every input is used; the
+// strip editor's presets offer only whole files and a damaged one loaded
+// is refused with its reason, read from the window; the hardware-setup
+// window offers only the outputs the device has. After each action the device's memory is read,
 // its traffic must settle, and the windows' places are read from the X
 // server. The hardware-setup window follows the device on every tab and
 // sends what it shows as set; a choice made in it changes the open project.
@@ -31,11 +33,15 @@
 #include "ZQ_DoDevaz/YChannelStripChunk.h"
 #include "ZQ_DoDevaz/YChannel_StripEffect.h"
 #include "framework/model/YStream.h"
+#include "module/QpxVendor.h"
 #include "sdk/base/core/funknown.h"
 #include "sdk/base/core/uidtext.h"
+#include "sdk/base/streams/presetfile.h"
+#include "stavio/PresetPlaces.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -131,24 +137,21 @@ protected:
         e2e::pause(300);
     }
     // Gives the keyboard to the first shown of those titles (waiting for
-    // one); false when none is shown.
+    // one); false when none is shown. Found and given in one step, so a
+    // title that changes in between (a project marked changed) is no failure.
     bool focus(const QStringList& titles, int timeoutMs = 20000)
     {
-        QString found;
-        devsim::waitUntil(
+        const bool given = devsim::waitUntil(
             [&] {
                 for (const QString& t : titles)
-                    if (!x->findWindow(t).isEmpty()) {
-                        found = t;
+                    if (x->focusWindow(t))
                         return true;
-                    }
                 return false;
             },
             timeoutMs);
-        if (found.isEmpty() || !x->focusWindow(found))
-            return false;
-        e2e::pause(300);
-        return true;
+        if (given)
+            e2e::pause(300);
+        return given;
     }
     // The main window of the project of that name, changed or not.
     static QStringList main(const QString& name) { return {name + " - Stavio", name + "* - Stavio"}; }
@@ -228,6 +231,23 @@ protected:
         ASSERT_TRUE(shown(kEditor, 30000)) << "the editor did not open";
         EXPECT_TRUE(devsim::trafficSettles(*sim)) << "after the editor opened";
     }
+    // Makes `folder` the one the mixer's window of the stereo strip last
+    // used for its presets.
+    void useMixerPresetFolder(const std::string& folder)
+    {
+        for (const std::string& f : {folder, dir.file("config/Korvane")})
+            ASSERT_EQ(std::system(("mkdir -p '" + f + "'").c_str()), 0) << f;
+        std::ofstream(dir.file("config/Korvane/mixDeck ZQ640.conf")) << "[FX]\nFX0\\WorkingFolder0=" << folder << "\n";
+    }
+    // Tracks > Add Track in the project of that name: its dialog has the
+    // keyboard, on the track's name.
+    void addTrackDialog(const QString& project)
+    {
+        ASSERT_TRUE(focus(main(project)));
+        key("Alt_L+t");
+        key("a");
+        ASSERT_TRUE(focus({"Add Track"}));
+    }
     // The project of that name becomes current; a question whether to
     // save the changed one before is answered "Discard" (after "Save").
     void becomes(const QString& project)
@@ -258,27 +278,58 @@ protected:
             60000));
         EXPECT_TRUE(devsim::trafficSettles(*sim)) << "after the window opened";
     }
+    // What Ctrl+C puts on the clipboard from the control that has the
+    // keyboard; empty when it copies nothing. The program taking the
+    // clipboard says it has handled the keys before.
+    std::string copied()
+    {
+        x->claimClipboard();
+        EXPECT_TRUE(x->keys("Control_L+c"));
+        return x->clipboardText().toStdString();
+    }
+    // The whole text of the label that has the keyboard.
+    std::string labelText()
+    {
+        key("Control_L+a");
+        return copied();
+    }
     // The entry the list that has the keyboard shows chosen, as its opened
     // list copies it.
     std::string chosenEntry()
     {
-        x->claimClipboard();
         key("F4");
-        key("Control_L+c");
-        const QString text = x->clipboardText();
+        const std::string text = copied();
         key("Escape");
-        return text.toStdString();
+        return text;
+    }
+    // The entries of the list that has the keyboard, from the first down to
+    // the one that copies the same as the one before (the last).
+    std::vector<std::string> entries()
+    {
+        std::vector<std::string> out;
+        key("Home");
+        for (std::string e = copied(); !e.empty() && (out.empty() || e != out.back()) && out.size() < 64;
+             e = copied()) {
+            out.push_back(e);
+            EXPECT_TRUE(x->keys("Down"));
+        }
+        return out;
     }
     // The "Value" cell of a row of the table that has the keyboard.
     std::string valueCell(int row)
     {
-        x->claimClipboard();
         key("Control_L+Home");
         for (int i = 0; i < row; ++i)
             key("Down");
         key("Right");
-        key("Control_L+c");
-        return x->clipboardText().toStdString();
+        return copied();
+    }
+    // How many writes the device has had from the host so far.
+    uint64_t writesSoFar()
+    {
+        unsigned long long next = 0;
+        EXPECT_EQ(std::sscanf(sim->text("writes").c_str(), "now=%*d next=%llu", &next), 1);
+        return next;
     }
     // The text of a file in Documents, with the value of the line starting
     // `head` (type and key) replaced; empty when there is no such line.
@@ -416,10 +467,7 @@ TEST_P(NewProjectHand, IsFreshWhateverWasAnsweredForTheOneBefore)
     ASSERT_NO_FATAL_FAILURE(openPane("kept.stavio"));
     if (discarded) {
         // Tracks > Add Track as proposed: the project has a change.
-        ASSERT_TRUE(focus(main("kept.stavio")));
-        key("Alt_L+t");
-        key("a");
-        ASSERT_TRUE(focus({"Add Track"}));
+        ASSERT_NO_FATAL_FAILURE(addTrackDialog("kept.stavio"));
         key("Return");
         ASSERT_TRUE(gone("Add Track"));
         ASSERT_TRUE(shown("kept.stavio* - Stavio")) << "the added track is no change";
@@ -518,10 +566,7 @@ TEST_F(PaneWindowsHand, TrackEditsLeaveThePaneAndEditorWhereTheUserPutThem)
     };
 
     // Tracks > Add Track: "Vox", mono on the third input.
-    ASSERT_TRUE(focus(main("Untitled")));
-    key("Alt_L+t");
-    key("a");
-    ASSERT_TRUE(focus({"Add Track"}));
+    ASSERT_NO_FATAL_FAILURE(addTrackDialog("Untitled"));
     key("Control_L+a");
     type("Vox");
     key("Return");  // on the first input no track uses, the third
@@ -620,9 +665,8 @@ std::string mixerPreset(uint32_t drive)
 TEST_F(PaneWindowsHand, TheEditorLoadsTheMixersPresetsThroughItsFileDialog)
 {
     const std::string mixer = dir.file("mixer presets"), elsewhere = dir.file("elsewhere");
-    for (const std::string& f : {mixer, elsewhere, dir.file("config/Korvane")})
-        ASSERT_EQ(std::system(("mkdir -p '" + f + "'").c_str()), 0) << f;
-    std::ofstream(dir.file("config/Korvane/mixDeck ZQ640.conf")) << "[FX]\nFX0\\WorkingFolder0=" << mixer << "\n";
+    ASSERT_NO_FATAL_FAILURE(useMixerPresetFolder(mixer));
+    ASSERT_EQ(::mkdir(elsewhere.c_str(), 0700), 0);
     std::ofstream(mixer + "/Warm.qpxpreset", std::ios::binary) << mixerPreset(40);
     std::ofstream(elsewhere + "/Hot.qpxpreset", std::ios::binary) << mixerPreset(150);
     std::ofstream(elsewhere + "/Mild.qpxpreset", std::ios::binary) << mixerPreset(90);
@@ -637,22 +681,95 @@ TEST_F(PaneWindowsHand, TheEditorLoadsTheMixersPresetsThroughItsFileDialog)
     const uint16_t unit = uint16_t(insert - 1);
     ASSERT_NE(sim->get(FxCompDrive, unit), 40u);
 
-    // Ctrl+O: the dialog starts in the mixer's folder, the name alone does.
-    auto load = [&](const QString& typed, uint32_t drive) {
+    // Ctrl+O: the dialog starts in the mixer's folder, the name alone does;
+    // a path is walked from the folder the dialog shows.
+    auto load = [&](const QString& path, uint32_t drive) {
         ASSERT_TRUE(focus({kEditor}));
         key("Control_L+o");
-        ASSERT_TRUE(focus({"Load Preset"})) << "no file dialog for " << typed.toStdString();
-        key("Control_L+a");
-        type(typed);
-        key("Return");
+        ASSERT_TRUE(focus({"Load Preset"})) << "no file dialog for " << path.toStdString();
+        ASSERT_TRUE(e2e::chooseInFileDialog(*x, "Load Preset", path)) << path.toStdString();
         EXPECT_TRUE(gone("Load Preset"));
         EXPECT_TRUE(devsim::waitUntil([&] { return sim->get(FxCompDrive, unit) == drive; }, 10000))
-            << typed.toStdString() << ": the device's drive is " << sim->get(FxCompDrive, unit);
-        EXPECT_TRUE(devsim::trafficSettles(*sim)) << "after loading " << typed.toStdString();
+            << path.toStdString() << ": the device's drive is " << sim->get(FxCompDrive, unit);
+        EXPECT_TRUE(devsim::trafficSettles(*sim)) << "after loading " << path.toStdString();
     };
     ASSERT_NO_FATAL_FAILURE(load("Warm.qpxpreset", 40));
-    ASSERT_NO_FATAL_FAILURE(load(QString::fromStdString(elsewhere + "/Hot.qpxpreset"), 150));
+    ASSERT_NO_FATAL_FAILURE(load("../elsewhere/Hot.qpxpreset", 150));
     ASSERT_NO_FATAL_FAILURE(load("Mild.qpxpreset", 90));
+}
+
+// The strip's editor of a track, its pane's presets above it: of a whole
+// preset and files of its folder damaged as a copy or a disk damages them
+// (cut short, garbage, empty), its list offers the whole one alone (from its
+// folder, and from the mixer's, the same here). Load... of each damaged file
+// refuses it with the reason below the buttons, and the pane, the saved
+// project and the device stay as they were; the whole one then loads.
+TEST_F(PaneWindowsHand, APanesPresetsOfferOnlyWholeFilesAndLoadSaysWhyOneIsRefused)
+{
+    using Ostrel::Qpx::PresetFile;
+    const std::string folder =
+        dir.file("data/Stavio/" + stavio::panePresetLocation(Get_QRP_QPX_VENDOR_STRING(), DoDevazClassIds::kStereoName));
+    // Also the mixer's folder: Load... starts there, and a name is typed.
+    ASSERT_NO_FATAL_FAILURE(useMixerPresetFolder(folder));
+    const std::string whole = mixerPreset(40);
+    const struct {
+        const char* name;
+        std::string bytes;
+        PresetFile::Damage damage;
+    } damaged[] = {
+        {"Cut", whole.substr(0, whole.size() / 2), PresetFile::kCutBeforeList},
+        {"Garbage", "Notes for the session: mics on 1 and 2.\n", PresetFile::kNoPreset},
+        {"Empty", "", PresetFile::kNoPreset},
+    };
+    auto path = [&](const std::string& name) { return folder + "/" + name + ".qpxpreset"; };
+    std::ofstream(path("Warm"), std::ios::binary) << whole;
+    for (auto& d : damaged)
+        std::ofstream(path(d.name), std::ios::binary) << d.bytes;
+
+    ASSERT_NO_FATAL_FAILURE(startOnInterface());
+    ASSERT_NO_FATAL_FAILURE(openPane("Untitled"));
+    ASSERT_NO_FATAL_FAILURE(insertPost());
+    ASSERT_NO_FATAL_FAILURE(editInsert());
+    ASSERT_NO_FATAL_FAILURE(saveAs("Untitled", "strip"));
+    const uint32_t insert = sim->get(ChFxInsPostPatch, 0);
+    ASSERT_NE(insert, 0u);
+    const uint16_t unit = uint16_t(insert - 1);
+    const uint32_t drive = sim->get(FxCompDrive, unit);
+    ASSERT_NE(drive, 40u);
+
+    // The preset list has the keyboard first.
+    ASSERT_TRUE(focus({kEditor}));
+    EXPECT_EQ(entries(), (std::vector<std::string>{"Warm", "Warm (mixDeck ZQ640)"}));
+    const uint64_t writes = writesSoFar();
+
+    // Load... (after the list and Save...), a file's name typed into its dialog.
+    key("Tab");
+    key("Tab");
+    auto load = [&](const std::string& name) {
+        key("space");
+        ASSERT_TRUE(focus({"Load Preset"}));
+        ASSERT_TRUE(e2e::chooseInFileDialog(*x, "Load Preset", QString::fromStdString(name + ".qpxpreset")));
+        ASSERT_TRUE(gone("Load Preset"));
+        ASSERT_TRUE(focus({kEditor}));
+    };
+    for (auto& d : damaged) {
+        SCOPED_TRACE(d.name);
+        ASSERT_NO_FATAL_FAILURE(load(d.name));
+        // The refusal, next after Load... while it is shown.
+        key("Tab");
+        EXPECT_EQ(labelText(), "the preset \"" + std::string(d.name) + ".qpxpreset\" could not be loaded: " +
+                                   PresetFile::damageText(d.damage));
+        key("Shift_L+Tab");
+    }
+    EXPECT_TRUE(devsim::trafficSettles(*sim)) << "after the refusals";
+    EXPECT_EQ(writesSoFar(), writes) << "a refused preset reached the device";
+    EXPECT_EQ(sim->get(FxCompDrive, unit), drive);
+    EXPECT_FALSE(x->findWindow("strip.stavio - Stavio").isEmpty()) << "a refused preset changed the project";
+
+    ASSERT_NO_FATAL_FAILURE(load("Warm"));
+    EXPECT_TRUE(devsim::waitUntil([&] { return sim->get(FxCompDrive, unit) == 40; }, 10000))
+        << "the device's drive is " << sim->get(FxCompDrive, unit);
+    EXPECT_TRUE(devsim::trafficSettles(*sim)) << "after the whole preset";
 }
 
 // The editor of a track that moves to other ports is built anew under the
@@ -831,9 +948,7 @@ TEST_F(PaneWindowsHand, AddTrackProposesAFreeInputAndSelectsTheNewTrack)
     ASSERT_NO_FATAL_FAILURE(startOnInterface());
     ASSERT_TRUE(focus(main("Untitled")));
     key("Home");
-    key("Alt_L+t");
-    key("a");
-    ASSERT_TRUE(focus({"Add Track"}));
+    ASSERT_NO_FATAL_FAILURE(addTrackDialog("Untitled"));
     key("Return");  // "Audio 2" as proposed
     ASSERT_TRUE(gone("Add Track"));
     EXPECT_TRUE(devsim::trafficSettles(*sim)) << "after the track was added";
@@ -868,6 +983,79 @@ TEST_F(PaneWindowsHand, AddTrackProposesAFreeInputAndSelectsTheNewTrack)
     QFile saved(QString::fromStdString(dir.file("Documents/added.stavio")));
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_TRUE(saved.readAll().contains("track\tin\tAudio 2\tZQ640 Analog In 3\n"));
+}
+
+// Every input but the last used by a track (a project as the host saves it,
+// given those tracks and opened): Tracks > Add Track as proposed takes the
+// last input. Then the dialog says that no input is free, proposes no port,
+// and Return (OK) adds nothing: the saved project stays unchanged and the
+// device gets no write.
+TEST_F(PaneWindowsHand, AddTrackWithEveryInputUsedSaysNoneIsFreeAndAddsNothing)
+{
+    ASSERT_NO_FATAL_FAILURE(startOnInterface());
+    // The inputs, as the dialog's port list shows them (name, direction, port).
+    ASSERT_NO_FATAL_FAILURE(addTrackDialog("Untitled"));
+    key("Tab");
+    key("Tab");
+    key("F4");
+    const std::vector<std::string> inputs = entries();
+    key("Escape");
+    key("Escape");
+    ASSERT_TRUE(gone("Add Track"));
+    ASSERT_GE(inputs.size(), 3u);
+    EXPECT_EQ(inputs.front(), "ZQ640 Analog In 1");
+
+    // Saved; the file, a track added on each input after the first track's
+    // (inputs 1 and 2) but the last, opened under another name.
+    ASSERT_NO_FATAL_FAILURE(saveAs("Untitled", "one"));
+    auto documentsFile = [&](const char* name) {
+        return QString::fromStdString(dir.file(std::string("Documents/") + name));
+    };
+    QFile saved(documentsFile("one.stavio"));
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    QByteArray text = saved.readAll();
+    const int attributes = text.indexOf("\nattributes\n");
+    ASSERT_GT(attributes, 0) << text.toStdString();
+    QByteArray tracks;
+    for (size_t i = 2; i + 1 < inputs.size(); ++i)
+        tracks += "\ntrack\tin\tAudio " + QByteArray::number(int(i)) + "\t" + QByteArray::fromStdString(inputs[i]);
+    text.insert(attributes, tracks);
+    QFile full(documentsFile("full.stavio"));
+    ASSERT_TRUE(full.open(QIODevice::WriteOnly));
+    ASSERT_EQ(full.write(text), text.size());
+    full.close();
+    ASSERT_NO_FATAL_FAILURE(open("one.stavio", "full.stavio"));
+    ASSERT_TRUE(shown("full.stavio - Stavio"));
+    EXPECT_TRUE(devsim::trafficSettles(*sim)) << "after opening";
+
+    // Add Track as proposed, then File > Save: a track on the last input.
+    ASSERT_NO_FATAL_FAILURE(addTrackDialog("full.stavio"));
+    key("Return");
+    ASSERT_TRUE(gone("Add Track")) << "no input proposed while one is free";
+    ASSERT_TRUE(focus(main("full.stavio")));
+    key("Control_L+s");
+    ASSERT_TRUE(shown("full.stavio - Stavio"));
+    EXPECT_TRUE(devsim::trafficSettles(*sim)) << "after the track was added";
+    QFile added(documentsFile("full.stavio"));
+    ASSERT_TRUE(added.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(added.readAll().contains("\t" + QByteArray::fromStdString(inputs.back()) + "\n"))
+        << "no track on " << inputs.back();
+    const uint64_t writes = writesSoFar();
+
+    // The dialog says so above its ports, the port is "(none)".
+    ASSERT_NO_FATAL_FAILURE(addTrackDialog("full.stavio"));
+    key("Tab");
+    key("Tab");
+    EXPECT_EQ(labelText(), "No input is free: every input is used by a track.");
+    key("Tab");
+    EXPECT_EQ(chosenEntry(), "(none)");
+    // Return (OK) waits for a port; Escape then closes the dialog.
+    key("Return");
+    key("Escape");
+    ASSERT_TRUE(gone("Add Track"));
+    EXPECT_TRUE(devsim::trafficSettles(*sim)) << "after the dialog";
+    EXPECT_EQ(writesSoFar(), writes) << "the device got writes";
+    EXPECT_FALSE(x->findWindow("full.stavio - Stavio").isEmpty()) << "the project changed";
 }
 
 // The hardware-setup window at 88.2 kHz with both optical ports in ADAT
