@@ -440,9 +440,20 @@ bool chooseInFileDialog(XSession& x, const QString& dialog, const QString& path)
 {
     if (path.isEmpty() || path.startsWith('/') || !x.focusWindow(dialog))
         return false;
-    for (const QString& name : path.split('/', Qt::SkipEmptyParts))
-        if (!x.keys("Control_L+a") || !x.type(name) || !x.keys("Return"))
+    for (const QString& name : path.split('/', Qt::SkipEmptyParts)) {
+        if (!x.keys("Control_L+a") || !x.type(name))
             return false;
+        // The box's text copied back says the dialog has taken every key,
+        // and with them shown or hidden the completion list they opened.
+        x.claimClipboard();
+        if (!x.keys("Control_L+a") || !x.keys("Control_L+c") || x.clipboardText() != name)
+            return false;
+        // With no window manager the program gives that list the keyboard
+        // itself, and can keep it after the list is gone: a Return there
+        // chooses nothing. The keyboard goes back to the dialog first.
+        if (!x.focusWindow(dialog) || !x.keys("Return"))
+            return false;
+    }
     return true;
 }
 

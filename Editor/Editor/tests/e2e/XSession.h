@@ -98,8 +98,9 @@ int differingPixels(const QImage& a, const QImage& b, int tolerance = 8);
 // taken with Return: a folder's name opens that folder, the last name is
 // chosen. A path typed whole races the dialog's completion of its folders: a
 // folder passed on the way can stay chosen, and Return opens it instead of
-// the file. False for an absolute path, with no such dialog, or when a key
-// has no key on the keyboard.
+// the file. Each name is copied back from the box before its Return, which
+// goes to the dialog. False for an absolute path, with no such dialog, when
+// a key has no key on the keyboard or the box holds other than the name.
 bool chooseInFileDialog(XSession& x, const QString& dialog, const QString& path);
 
 }  // namespace e2e

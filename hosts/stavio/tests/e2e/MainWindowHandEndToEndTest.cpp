@@ -134,9 +134,7 @@ TEST_F(MainWindowHand, TheTracksPaneReachesTheDeviceAndTheProjectKeepsItsFile)
     keys->press(XK_f, {XK_Alt_L});
     keys->press(XK_a);  // Save As...
     ASSERT_TRUE(focus("Save Project"));
-    keys->press(XK_a, {XK_Control_L});
-    keys->type("mix");
-    keys->press(XK_Return);
+    ASSERT_TRUE(e2e::chooseInFileDialog(*x, "Save Project", "mix"));
     EXPECT_TRUE(shown("mix.stavio - Stavio")) << "the title does not name the file";
     std::ifstream saved(dir.file("Documents/mix.stavio"));
     EXPECT_TRUE(saved.good()) << "not saved in the documents folder";
@@ -155,9 +153,7 @@ TEST_F(MainWindowHand, TheTracksPaneReachesTheDeviceAndTheProjectKeepsItsFile)
     keys->press(XK_f, {XK_Alt_L});
     keys->press(XK_o);  // Open...
     ASSERT_TRUE(focus("Open Project"));
-    keys->press(XK_a, {XK_Control_L});
-    keys->type("mix.stavio");
-    keys->press(XK_Return);
+    ASSERT_TRUE(e2e::chooseInFileDialog(*x, "Open Project", "mix.stavio"));
     ASSERT_TRUE(shown("mix.stavio - Stavio")) << "not opened";
     EXPECT_TRUE(reaches(ChPhaseOnf, 0, 1)) << "the project's pane settings";
     EXPECT_TRUE(reaches(ChHpfOnf, 0, 1));

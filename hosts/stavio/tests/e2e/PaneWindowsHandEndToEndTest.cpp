@@ -352,9 +352,7 @@ protected:
         key("Alt_L+f");
         key(letter);
         ASSERT_TRUE(focus({panel}));
-        key("Control_L+a");
-        type(name);
-        key("Return");
+        ASSERT_TRUE(e2e::chooseInFileDialog(*x, panel, name)) << name.toStdString();
         ASSERT_TRUE(gone(panel));
     }
     // File > Open of a file in Documents.
@@ -405,9 +403,7 @@ TEST_F(PaneWindowsHand, APaneGoesWithItsProjectAndTheNextProjectsPaneWorks)
     key("Alt_L+f");
     key("o");
     ASSERT_TRUE(focus({"Open Project"}));
-    key("Control_L+a");
-    type("one.stavio");
-    key("Return");
+    ASSERT_TRUE(e2e::chooseInFileDialog(*x, "Open Project", "one.stavio"));
     ASSERT_NO_FATAL_FAILURE(becomes("one.stavio"));
     EXPECT_TRUE(gone(kPane)) << "the pane of the project before stayed";
     EXPECT_TRUE(gone(kEditor)) << "the editor of the project before stayed";
@@ -451,9 +447,7 @@ TEST_P(NewProjectHand, IsFreshWhateverWasAnsweredForTheOneBefore)
     key("Alt_L+f");
     key("o");
     ASSERT_TRUE(focus({"Open Project"}));
-    key("Control_L+a");
-    type("kept.stavio");
-    key("Return");
+    ASSERT_TRUE(e2e::chooseInFileDialog(*x, "Open Project", "kept.stavio"));
     ASSERT_TRUE(gone("Open Project"));
     ASSERT_TRUE(gone(kPane)) << "the pane of the project before stayed";
     ASSERT_TRUE(devsim::waitUntil(
@@ -850,9 +844,7 @@ TEST_F(PaneWindowsHand, AnEditorKeepsItsPlaceWhenItsOwnTrackMoves)
     key("Alt_L+f");
     key("o");
     ASSERT_TRUE(focus({"Open Project"}));
-    key("Control_L+a");
-    type("moves.stavio");
-    key("Return");
+    ASSERT_TRUE(e2e::chooseInFileDialog(*x, "Open Project", "moves.stavio"));
     ASSERT_TRUE(gone("Open Project"));
     ASSERT_TRUE(devsim::waitUntil(
         [&] {
