@@ -5,6 +5,7 @@
 #include "ItemIds.h"
 #include "TestDirs.h"
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -264,3 +265,20 @@ TEST(DevSimDaemon, DiesWithTheTestProcessThatStartedIt)
 }
 
 }  // namespace
+
+// A simulator that does not end as it should (here killed by a signal, as
+// a crash or the leak check ends it) fails the test that ran it, when the
+// test lets it go without looking.
+TEST(DevSimProcessTest, ASimulatorThatDiesFailsTheTestThatRanIt)
+{
+    EXPECT_NONFATAL_FAILURE(
+        {
+            devsim::DevSimProcess dev;
+            if (dev.running())
+                ::kill(dev.pid(), SIGABRT);
+        },
+        "the simulator ended with status -1");
+    // One that ends well fails nothing.
+    devsim::DevSimProcess dev;
+    EXPECT_TRUE(dev.running());
+}

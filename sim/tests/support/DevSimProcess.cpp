@@ -2,6 +2,10 @@
 
 #include "Folders.h"
 
+#ifdef ZQ_DEVSIM_CHECKS_EXIT
+#include <gtest/gtest.h>
+#endif
+
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -105,8 +109,20 @@ DevSimProcess::DevSimProcess(const std::vector<std::string>& extraArgs, const st
 
 DevSimProcess::~DevSimProcess()
 {
-    if (running())
-        stop();
+    if (running()) {
+        const int status = stop();
+#ifdef ZQ_DEVSIM_CHECKS_EXIT
+        // A simulator that crashed, leaked or had to be killed fails the
+        // test that ran it.
+        if (status != 0) {
+            const std::string log = output();
+            ADD_FAILURE() << "the simulator ended with status " << status << "; the end of its output:\n"
+                          << log.substr(log.size() > 4000 ? log.size() - 4000 : 0);
+        }
+#else
+        (void)status;
+#endif
+    }
     if (!folder_.empty())
         std::system(("rm -rf '" + folder_ + "'").c_str());
 }

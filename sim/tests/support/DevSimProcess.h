@@ -27,6 +27,7 @@ public:
     DevSimProcess& operator=(const DevSimProcess&) = delete;
 
     bool running() const { return pid_ > 0; }
+    pid_t pid() const { return pid_; }
     const std::string& socket() const { return socket_; }
     const std::string& folder() const { return folder_; }
     // What the daemon printed.
