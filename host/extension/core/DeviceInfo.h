@@ -13,7 +13,6 @@
 #include "sdk/base/core/ftypes.h"
 
 #include <atomic>
-#include <functional>
 #include <string>
 
 namespace Ostrel {
@@ -60,9 +59,7 @@ public:
     void SetHPhonePopupIndex(HeadPhoneNo k, int32 index) { hpPopup[k & 1] = index; }
     // UTF-16 name as UTF-8, at most `size` bytes with the terminator.
     void GetDeviceName(char8* out, size_t size = 256) const;
-    // Sends the interface's defaults as one scene; `adjust` may change the
-    // scene before it goes.
-    void InitMR(const std::function<void(IZQMemAPI* defaults)>& adjust = {});
+    void InitMR();
     void clearHDSetupList(int32 m);
 
     uint64 GetGuid() const { return deviceKey; }

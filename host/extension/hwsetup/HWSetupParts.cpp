@@ -342,12 +342,6 @@ void HWSetupParts::hpfChanged(int32 index)
 
 // ---- defaults and recall ---------------------------------------------------
 
-void HWSetupParts::bindInDefaults(IZQMemAPI* defaults, CkNetDevInfo* dev)
-{
-    if (next)
-        next->bindInDefaults(defaults, dev);
-}
-
 void HWSetupParts::InitMRPages()
 {
     if (next)
