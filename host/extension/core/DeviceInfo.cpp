@@ -201,13 +201,15 @@ void CkNetDevInfo::GetDeviceName(char8* out, size_t size) const
     out[n] = 0;
 }
 
-void CkNetDevInfo::InitMR()
+void CkNetDevInfo::InitMR(const std::function<void(IZQMemAPI* defaults)>& adjust)
 {
     if (!memAPI)
         return;
     IZQMemAPI* fresh = createMemory();
     if (!fresh)
         return;
+    if (adjust)
+        adjust(fresh);
     uint8_t* data = nullptr;
     uint32_t size = 0;
     if (fresh->GetSceneData(&data, &size, false) == S_OK && data) {

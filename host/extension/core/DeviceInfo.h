@@ -13,6 +13,7 @@
 #include "sdk/base/core/ftypes.h"
 
 #include <atomic>
+#include <functional>
 #include <string>
 
 namespace Ostrel {
@@ -59,7 +60,9 @@ public:
     void SetHPhonePopupIndex(HeadPhoneNo k, int32 index) { hpPopup[k & 1] = index; }
     // UTF-16 name as UTF-8, at most `size` bytes with the terminator.
     void GetDeviceName(char8* out, size_t size = 256) const;
-    void InitMR();
+    // Sends the interface's defaults as one scene; `adjust` may change the
+    // scene before it goes.
+    void InitMR(const std::function<void(IZQMemAPI* defaults)>& adjust = {});
     void clearHDSetupList(int32 m);
 
     uint64 GetGuid() const { return deviceKey; }

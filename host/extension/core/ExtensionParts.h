@@ -6,6 +6,8 @@
 
 #include "stavio/StavioInterfaces.h"
 
+class IZQMemAPI;
+
 namespace Ostrel {
 
 class CkNetDevInfo;
@@ -63,6 +65,9 @@ public:
     virtual void getChHpfFreq() {}
     virtual void hpfChanged(int32 /*state*/) {}
     virtual void RecallHardwareSetup() {}
+    // The interface's defaults before they go: what the installed panes
+    // hold of them (their channels' pairing and fader link) goes with them.
+    virtual void bindInDefaults(IZQMemAPI* /*defaults*/, CkNetDevInfo* /*dev*/) {}
     // After the interface got its defaults: the pages follow.
     virtual void InitMRPages() {}
 

@@ -168,7 +168,7 @@ bool XQF_ZVM::IsComplateGetAllData()
 void XQF_ZVM::InitMR()
 {
     if (CkNetDevInfo* dev = getZQDevice(true))
-        dev->InitMR();
+        dev->InitMR([&](IZQMemAPI* defaults) { parts->bindInDefaults(defaults, dev); });
     parts->InitMRPages();
 }
 

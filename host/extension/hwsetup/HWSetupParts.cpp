@@ -342,6 +342,12 @@ void HWSetupParts::hpfChanged(int32 index)
 
 // ---- defaults and recall ---------------------------------------------------
 
+void HWSetupParts::bindInDefaults(IZQMemAPI* defaults, CkNetDevInfo* dev)
+{
+    if (next)
+        next->bindInDefaults(defaults, dev);
+}
+
 void HWSetupParts::InitMRPages()
 {
     if (next)
@@ -367,7 +373,9 @@ void HWSetupParts::getHWSetupParameter()
         dev->mixSetup[m].prmId = uint16(FxRevBus1Level + m);
         dev->mixSetup[m].level = dev->GetCashParam(uint16(FxRevBus1Level + m), 0);
         dev->mixSetup[m].isDest = m == 0 ? 1 : 0;
-        if (m == 0)
+        // The send to mix 1; the defaults just sent usually hold it already.
+        uint32 send = 0;
+        if (m == 0 && (mem->GetPrm(PatchFxSend, 0, &send, 0) != 0 || send != 0))
             mem->SetPrm(PatchFxSend, 0, 0, 0, 0, true);
         dev->masterLevel[m] = dev->GetCashParam(uint16(SysLineOut1Level + m), 0);
     }

@@ -44,6 +44,7 @@ public:
     void getChHpfFreq() override;
     void hpfChanged(int32 index) override;
     void RecallHardwareSetup() override;
+    void bindInDefaults(IZQMemAPI* defaults, CkNetDevInfo* dev) override;
     void InitMRPages() override;
     bool hasProjectFile() override { return projectFile != nullptr; }
     void SaveHWSetupCash(IProject* project) override;

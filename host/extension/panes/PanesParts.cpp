@@ -9,6 +9,8 @@
 #include "MemAPITypes.h"
 #include "PaneClassIds.h"
 
+#include <utility>
+
 namespace Ostrel {
 
 PanesParts::PanesParts(XQF_ZVM* service)
@@ -195,19 +197,31 @@ void PanesParts::bindChannels(const CCustomPanData* rec)
     uint32 was = 0;
     if (pairBefore.find(pair) == pairBefore.end() && mem->GetPrm(ChPairOnf, first, &was, 0) == 0)
         pairBefore[pair] = was;
-    mem->SetPrm(ChFaderLinkOnf, first, rec->firstChannel >= 8 ? 1 : 0, 0, 0, true);
-    mem->SetPrm(ChPairOnf, first, rec->portCount == 2 ? 1 : 0, 0, 0, true);
+    // Written only where the device holds otherwise: every installation
+    // pass binds again, and two tracks may share an input.
+    const std::pair<uint16, uint32> wanted[2] = {{ChFaderLinkOnf, linkOf(rec)}, {ChPairOnf, pairOf(rec)}};
+    for (const auto& w : wanted) {
+        uint32 held = 0;
+        if (mem->GetPrm(w.first, first, &held, 0) != 0 || held != w.second)
+            mem->SetPrm(w.first, first, w.second, 0, 0, true);
+    }
 }
 
-void PanesParts::InitMRPages()
+void PanesParts::bindInDefaults(IZQMemAPI* defaults, CkNetDevInfo* dev)
 {
     // The defaults unpair every channel; a pane installed before them keeps
     // its channels' pair, or its strip and editor reach one channel only.
+    // Bound in the scene itself, the device never sees them unpaired and
+    // paired again.
+    if (!defaults || !dev)
+        return;
     FGuard guard(service ? service->getTrackParamLock() : nullptr);
-    CkNetDevInfo* dev = service ? service->getZQDevice(true) : nullptr;
     for (CCustomPanData* rec : records)
-        if (rec && rec->controller && rec->device && rec->device == dev)
-            bindChannels(rec);
+        if (rec && rec->controller && rec->device == dev) {
+            const uint16 first = uint16(rec->firstChannel);
+            defaults->SetPrm(ChFaderLinkOnf, first, linkOf(rec), 0, 0, false);
+            defaults->SetPrm(ChPairOnf, first, pairOf(rec), 0, 0, false);
+        }
 }
 
 void PanesParts::InitInputBus(const CCustomPanData* rec)

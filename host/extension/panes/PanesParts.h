@@ -61,9 +61,9 @@ public:
     void onPortChange(IPort* port, int32 change) override;
     void SetMemAPIToCustomPane(int32 dev, uint16 id, uint16 channel, uint32 value) override;
     void setFsToCustomPlugin() override;
-    // The interface's defaults have been sent: the installed panes' channels
-    // are paired and linked on the device again.
-    void InitMRPages() override;
+    // The installed panes' channels go paired and linked in the interface's
+    // defaults, so the defaults never undo what the panes bound.
+    void bindInDefaults(IZQMemAPI* defaults, CkNetDevInfo* dev) override;
 
     HostMixer* getMixer();
     // Installs or removes the channels' controllers record by record; true
@@ -112,6 +112,9 @@ private:
     PortFlags flags();
     // Pair and fader link of the record's channels on its device.
     void bindChannels(const CCustomPanData* rec);
+    // The fader link and pairing of the record's first channel.
+    static uint32 linkOf(const CCustomPanData* rec) { return rec->firstChannel >= 8 ? 1 : 0; }
+    static uint32 pairOf(const CCustomPanData* rec) { return rec->portCount == 2 ? 1 : 0; }
     // The record's device parameters that its pane follows, observed while
     // its controller is installed.
     void observeChannel(bool on, const CCustomPanData* rec);

@@ -10,7 +10,9 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -214,6 +216,33 @@ TEST_F(PaneEndToEndTest, InstallationLinksDigitalFadersAndPairsTwoPortChannels)
     EXPECT_TRUE(deviceHas(ChFaderLinkOnf, 0, 0)) << "an analog input";
     EXPECT_TRUE(deviceHas(ChPairOnf, 0, 1)) << "Audio 1 on two ports";
     EXPECT_TRUE(deviceHas(ChPairOnf, 2, 0)) << "Mic on one";
+
+    // Another installation pass and the interface's defaults: nothing bound
+    // is written again, nor undone.
+    const auto before = dev->ctl("writes");
+    ASSERT_TRUE(before.ok) << before.text;
+    unsigned long long next = 0;
+    ASSERT_EQ(std::sscanf(before.text.c_str() + before.text.find("next="), "next=%llu", &next), 1) << before.text;
+    parts->getPanes()->removeInputChannelArray();
+    parts->getPanes()->makeInputChannelArray(true, false);
+    service->InitMR();
+    EXPECT_TRUE(trafficSettles()) << "after the defaults";
+    const auto after = dev->ctl("writes " + std::to_string(next));
+    ASSERT_TRUE(after.ok) << after.text;
+    std::istringstream in(after.text);
+    std::string line;
+    std::getline(in, line);  // the head
+    while (std::getline(in, line)) {
+        std::istringstream l(line);
+        unsigned long long seq = 0;
+        long long ms = 0;
+        std::string item;
+        l >> seq >> ms;
+        std::getline(l >> std::ws, item);
+        EXPECT_TRUE(item.rfind("prm 0 ", 0) != 0 && item.rfind("prm 1 ", 0) != 0) << "written again: " << item;
+    }
+    EXPECT_TRUE(deviceHas(ChFaderLinkOnf, adat, 1)) << "the defaults undid the link";
+    EXPECT_TRUE(deviceHas(ChPairOnf, 0, 1)) << "the defaults undid the pair";
 }
 
 TEST_F(PaneEndToEndTest, TheEditorsCloseBoxTurnsEditInsertOff)

@@ -189,17 +189,6 @@ protected:
                           "save \"" + file + "\"\nquit\n", [&] { return sim->get(ChFxInsPostPatch, 0) != 0; });
     }
 
-    // The quiet after a recall, whose second pass (a second after the
-    // first) binds the tracks' channels three times: pairing and fader link
-    // of a track's first channel written three times within a second, the
-    // budget fault the input-count test meets. Where a test checked no
-    // budget at that moment it waits for the quiet after that pass.
-    void quietAfterRecall()
-    {
-        if (!devsim::trafficSettles(*sim))
-            devsim::trafficSettles(*sim);
-    }
-
 private:
     int gates = 0;
 };
@@ -619,7 +608,7 @@ TEST_F(DeviceProject, ATrackRemovedWhileTheDeviceIsAwayLeavesNothingBehind)
     ASSERT_TRUE(sim->ctl("plug").ok);
     EXPECT_TRUE(reached(host, out, back)) << out;
     EXPECT_TRUE(printed(host, out, "device menu + ", plugged)) << out;
-    quietAfterRecall();
+    EXPECT_TRUE(devsim::trafficSettles(*sim)) << "after the recall";
     open(back);
     out = finish(host, out);
     EXPECT_TRUE(devsim::trafficSettles(*sim));
@@ -797,7 +786,7 @@ TEST_F(DeviceProject, WhatTheReaderCannotTakeIsSavedAsTheFileHeldIt)
         EXPECT_TRUE(devsim::waitUntil(
             [&] { return sim->get(FxRevDiff, 0) == diffusion && (sim->get(ChFxInsPostPatch, 0) != 0) == c.strip; },
             120000));
-        quietAfterRecall();
+        EXPECT_TRUE(devsim::trafficSettles(*sim)) << "after the recall";
         EXPECT_EQ(sim->get(ChFxInsPostPatch, 0) != 0, c.strip);
         open(recalled);
         const std::string out = finish(host);

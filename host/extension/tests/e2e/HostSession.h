@@ -57,6 +57,11 @@ protected:
 
     bool save(const std::string& path);
     bool open(const std::string& path);
+    // Opens a project whose stored settings the extension recalls and
+    // returns once the recall has reached the device: its last pass, which
+    // comes a second after the activation, begins with the headphone
+    // sources. A quiet second right after the activation proves nothing.
+    bool openRecalled(const std::string& path);
     // Host log lines that contain text.
     int countLog(const std::string& text) const;
     std::string log() const;

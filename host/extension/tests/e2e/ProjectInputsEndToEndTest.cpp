@@ -69,7 +69,7 @@ TEST_F(ProjectInputs, InputsKeepTheirSettingsThroughTheComingsAndGoingsOfTheirPo
     rate("96000");
     ASSERT_TRUE(idleUntil([&] { return !pane("Audio 2") && !pane("Audio 3"); })) << log();
     ASSERT_TRUE(settles());
-    ASSERT_TRUE(open(first));
+    ASSERT_TRUE(openRecalled(first));
     ASSERT_TRUE(settles());
     idle(2500);
     EXPECT_EQ(alertsNaming("\"Audio 2\" (ZQ640 ADAT A In 7, ZQ640 ADAT A In 8)"), 1) << log();
@@ -232,7 +232,7 @@ TEST_F(ProjectInputs, AMistypedInputCountTakesNothingAway)
         front(ChFxInsPostPatch, 0, 0);
         ASSERT_TRUE(settles());
         const int named = alertsNaming("\"PNNUMS0\"");
-        ASSERT_TRUE(open(file));
+        ASSERT_TRUE(openRecalled(file));
         EXPECT_TRUE(settles());
         idle(2500);
         EXPECT_EQ(alertsNaming("\"PNNUMS0\"") - named, 1) << log();
@@ -269,7 +269,7 @@ TEST_F(ProjectInputs, MalformedTextIsWrittenBackAsItIsShown)
     ASSERT_TRUE(replaceLine(text, "    s\tMORPHTBL00\t", "    s\tMORPHTBL00\tSpot\xFE"));
     const std::string file = dir.file("bytes.stv");
     std::ofstream(file) << text;
-    ASSERT_TRUE(open(file));
+    ASSERT_TRUE(openRecalled(file));
     ASSERT_TRUE(idleUntil([&] { return pane(good) != nullptr; })) << log();
     EXPECT_TRUE(settles());
     idle(2500);

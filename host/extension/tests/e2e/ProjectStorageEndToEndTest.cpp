@@ -198,7 +198,7 @@ TEST_F(ProjectStorage, AHostileProjectSendsNothingOutOfRangeAndSaysSoOnce)
     ASSERT_TRUE(settles());
     ASSERT_TRUE(sim->ctl("log clear").ok);
     const int alertsBefore = countLog("alert \"");
-    ASSERT_TRUE(open(file));
+    ASSERT_TRUE(openRecalled(file));
     EXPECT_TRUE(settles());
 
     const auto writes = writesIn(sim->text("log"));
@@ -287,7 +287,7 @@ TEST_F(ProjectStorage, AnIncompleteSetLeavesTheDeviceItsOwnSettings)
             front(settings[i].id, 0, own[i]);
         ASSERT_TRUE(settles());
         const int alertsBefore = countLog("alert \"");
-        ASSERT_TRUE(open(file));
+        ASSERT_TRUE(openRecalled(file));
         EXPECT_TRUE(settles());
         idle(2500);
         for (size_t i = 0; i < std::size(settings); ++i)
@@ -354,7 +354,7 @@ TEST_F(ProjectStorage, AnOddProjectOpenedAndLeftAloneIsNotEdited)
         text.replace(text.find(c.line), c.line.size(), c.becomes);
         const std::string file = dir.file("odd.stv");
         std::ofstream(file) << text;
-        ASSERT_TRUE(open(file));
+        ASSERT_TRUE(openRecalled(file));
         EXPECT_TRUE(settles());
         idle(2500);
         EXPECT_FALSE(host->getProjectService().currentProject()->isDirty()) << "nothing edited\n" << log();

@@ -35,7 +35,7 @@ TEST_F(ReverbTraffic, ARecalledProjectOfAnotherReverbTypeSettlesOnItsTime)
     front(FxRevType, 0, 0);
     ASSERT_TRUE(settles());
     for (const Stored& s : stored) {
-        ASSERT_TRUE(open(s.file));
+        ASSERT_TRUE(openRecalled(s.file));
         EXPECT_TRUE(settles()) << "recall of " << s.file;
         EXPECT_EQ(device(FxRevType, 0), s.type) << s.file;
         EXPECT_EQ(device(FxRevTime, 0), s.time) << s.file;

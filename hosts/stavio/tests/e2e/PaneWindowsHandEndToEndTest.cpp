@@ -1018,11 +1018,7 @@ TEST_F(PaneWindowsHand, AddTrackWithEveryInputUsedSaysNoneIsFreeAndAddsNothing)
     full.close();
     ASSERT_NO_FATAL_FAILURE(open("one.stavio", "full.stavio"));
     ASSERT_TRUE(shown("full.stavio - Stavio"));
-    // Each pass of the recall binds the tracks' channels again: a track's
-    // pairing can be written three times within a second, a fault still
-    // open. The quiet after it must come.
-    if (!devsim::trafficSettles(*sim))
-        EXPECT_TRUE(devsim::trafficSettles(*sim)) << "after opening";
+    EXPECT_TRUE(devsim::trafficSettles(*sim)) << "after opening";
 
     // Add Track as proposed, then File > Save: a track on the last input.
     ASSERT_NO_FATAL_FAILURE(addTrackDialog("full.stavio"));
