@@ -4,7 +4,7 @@
 # labelled "tsan" with ThreadSanitizer and runs them again there, the
 # reverb-time grid (label "reverbgrid") optimised, without sanitizers, and
 # the end-to-end tests (label "e2e") once more in a plain build, without a
-# retry.
+# retry. Those three build at the lowest priority while the first tests run.
 #   bash tools/test.sh              all tests
 #   bash tools/test.sh -L memapi    one component (any ctest arguments; only
 #                                   the sanitizer pass)
@@ -30,6 +30,47 @@ zq_install_packages
 BUILD="$ZQ_ROOT/build-test"
 zq_private_dir "$BUILD"
 zq_phase build zq_build "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZQ_SANITIZE=ON -DZQ_BUILD_BENCH=ON
+
+TSAN="$ZQ_ROOT/build-tsan"
+GRID="$ZQ_ROOT/build-grid"
+PLAIN="$ZQ_ROOT/build-plain"
+LATER=""
+stop_later() {
+  if [ -n "$LATER" ]; then
+    kill -TERM -- "-$LATER" 2>/dev/null || true
+    wait "$LATER" 2>/dev/null || true
+  fi
+}
+if [ $# -eq 0 ]; then
+  # The three other builds: only the concurrency tests (label tsan) with
+  # ThreadSanitizer, whose target builds each with what it loads; the
+  # reverb-time grid (label reverbgrid) optimised, without sanitizers; the
+  # end-to-end tests (label e2e) in a plain optimised build, with line
+  # tables only (a fifth less compile time than -g). They build at the
+  # lowest priority while the tests below run: those mostly wait on the
+  # simulator, sockets and displays and leave the cores half idle.
+  zq_private_dir "$TSAN"
+  zq_private_dir "$GRID"
+  zq_private_dir "$PLAIN"
+  cmake -S "$ZQ_ROOT" -B "$TSAN" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZQ_TSAN=ON -DZQ_BUILD_BENCH=OFF > /dev/null
+  cmake -S "$ZQ_ROOT" -B "$GRID" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZQ_BUILD_BENCH=OFF > /dev/null
+  cmake -S "$ZQ_ROOT" -B "$PLAIN" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZQ_SANITIZE=OFF -DZQ_TSAN=OFF \
+    -DZQ_BUILD_BENCH=OFF -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
+    -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" > /dev/null
+  LATER_LOG="$ZQ_ROOT/build-later.log"
+  # A process group of its own, so that it can be stopped whole.
+  setsid -w nice -n 19 bash -c '
+    set -e
+    start=$(date +%s)
+    cmake --build "$1" -j "$4" --target zq_tsan_tests
+    cmake --build "$2" -j "$4" --target aurel_grid_tests
+    cmake --build "$3" -j "$4" --target zq_label_e2e
+    echo "zq-later-done $(( $(date +%s) - start ))"
+  ' later "$TSAN" "$GRID" "$PLAIN" "$(nproc)" > "$LATER_LOG" 2>&1 &
+  LATER=$!
+  trap stop_later EXIT
+fi
+
 cd "$BUILD"
 # A test that fails runs once more; its failed run stays in the log, and the
 # tests that passed only on their retry are listed at the end, each a fault
@@ -47,34 +88,26 @@ if [ $tests_rc -ne 0 ]; then
 fi
 
 if [ $# -eq 0 ]; then
-  # Only the concurrency tests (label tsan), in a build of their own: the
-  # parameter memory, the editor libraries, the updater's unpack thread, the
-  # stereo strip's plug-in wrappers and the extension's idle loop; the
-  # target builds each with what it loads (its bundles and the simulator).
-  TSAN="$ZQ_ROOT/build-tsan"
-  zq_private_dir "$TSAN"
-  cmake -S "$ZQ_ROOT" -B "$TSAN" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZQ_TSAN=ON -DZQ_BUILD_BENCH=OFF > /dev/null
-  zq_phase tsan-build cmake --build "$TSAN" -j "$(nproc)" --target zq_tsan_tests
+  # What is left of the other builds, at full priority now.
+  later_rc=0
+  zq_phase later-builds wait "$LATER" || later_rc=$?
+  LATER=""
+  grep '^zq-later-done' "$LATER_LOG" | sed 's/^zq-later-done/zq-time later-builds-total/' || true
+  if [ $later_rc -ne 0 ]; then
+    echo "==== The tsan, grid or plain build failed; the end of its log ($LATER_LOG) ===="
+    tail -40 "$LATER_LOG"
+    exit $later_rc
+  fi
+
   cd "$TSAN"
   TSAN_OPTIONS="halt_on_error=1" zq_phase tsan-tests ctest --output-on-failure --no-tests=error -L tsan -j "$(nproc)"
 
-  GRID="$ZQ_ROOT/build-grid"
-  zq_private_dir "$GRID"
-  cmake -S "$ZQ_ROOT" -B "$GRID" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZQ_BUILD_BENCH=OFF > /dev/null
-  zq_phase grid-build cmake --build "$GRID" -j "$(nproc)" --target aurel_grid_tests
   cd "$GRID"
   zq_phase grid-tests ctest --output-on-failure --no-tests=error -L reverbgrid -j "$(nproc)"
 
-  # The end-to-end tests again in a plain optimised build (no sanitizers),
-  # whose speed shows what the sanitizers' slowness hides, and with no
-  # retry: a test that fails once fails the run. Only what they run is built,
-  # with line tables only (a fifth less compile time than -g).
-  PLAIN="$ZQ_ROOT/build-plain"
-  zq_private_dir "$PLAIN"
-  cmake -S "$ZQ_ROOT" -B "$PLAIN" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZQ_SANITIZE=OFF -DZQ_TSAN=OFF \
-    -DZQ_BUILD_BENCH=OFF -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
-    -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" > /dev/null
-  zq_phase plain-build cmake --build "$PLAIN" -j "$(nproc)" --target zq_label_e2e
+  # The end-to-end tests again in the plain build, whose speed shows what
+  # the sanitizers' slowness hides, and with no retry: a test that fails
+  # once fails the run.
   cd "$PLAIN"
   plain_rc=0
   zq_phase plain-e2e ctest --output-on-failure --no-tests=error -L '^e2e$' -j "$(nproc)" || plain_rc=$?
