@@ -83,10 +83,23 @@ bool CmdSendThread::isQueueEmpty()
 
 void CmdSendThread::setAsyncPort(IUsbBulkPort* port)
 {
+    bool hadPort;
     {
         MyLocker g(&lock_);
         if (port == port_)
             return;
+        hadPort = port_ != nullptr;
+    }
+    // A program that closes its port right after a change (as it ends, or
+    // when it hands the device over) keeps that change: the commands queued
+    // for the old port are written to it before it goes.
+    if (hadPort && !hold_ && !isStop()) {
+        wake();
+        if (waitIdle())
+            translator_->flushOutput();
+    }
+    {
+        MyLocker g(&lock_);
         clearQueue();
         port_ = port;
     }

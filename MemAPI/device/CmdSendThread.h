@@ -29,8 +29,9 @@ public:
     // or, for a command written at once, the write fails.
     bool sendCmdSync(IModelService::XJ_COMMAND cmd, const void* data, int size);
     bool isQueueEmpty();
-    // [client threads] Re-targets the output (null: no port). Commands and
-    // output meant for the old port are dropped.
+    // [client threads] Re-targets the output (null: no port). What was
+    // queued for the old port goes to it first, unless a batch holds the
+    // output; nothing meant for it reaches the new one.
     void setAsyncPort(IUsbBulkPort* port);
 
     static void sleep(int ms);

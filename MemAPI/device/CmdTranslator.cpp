@@ -27,6 +27,12 @@ void CmdTranslator::lockOutput(bool hold) const
         out->lockOutput(hold);
 }
 
+void CmdTranslator::flushOutput() const
+{
+    if (OutThread* out = change_->outThread())
+        out->flush();
+}
+
 void CmdTranslator::setAsyncPort(IUsbBulkPort* port) const
 {
     if (OutThread* out = change_->outThread())

@@ -21,6 +21,7 @@ public:
     bool write(IModelService::XJ_COMMAND cmd, const void* data, int size, bool async) const;
     void lockOutput(bool hold) const;
     void setAsyncPort(IUsbBulkPort* port) const;
+    void flushOutput() const;
 
     static bool translateUint16(unsigned short value, std::vector<unsigned char>* out);
     static bool translateUint32(unsigned int value, std::vector<unsigned char>* out);

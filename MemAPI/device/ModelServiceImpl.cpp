@@ -44,7 +44,10 @@ ModelService::ModelService(IUnknown* outer, const Y_GUID& factoryId, bool regist
 
 ModelService::~ModelService()
 {
-    delete sendThread_;  // stops, then writes what is still queued
+    // What is queued goes to the port while it is still there.
+    if (sendThread_)
+        sendThread_->setAsyncPort(nullptr);
+    delete sendThread_;
     sendThread_ = nullptr;
     delete manager_;     // port and device closed, receive thread ended
     manager_ = nullptr;

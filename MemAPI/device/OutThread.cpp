@@ -147,6 +147,19 @@ void OutThread::lockOutput(bool hold)
         wake();
 }
 
+void OutThread::flush()
+{
+    wake();
+    for (int i = 0; i < kSyncWaitTries * kSyncWaitMs; ++i) {
+        {
+            MyLocker g(&outLock_);
+            if (pending_ == 0 || held_ || !port_)
+                return;
+        }
+        sleepMs(1);
+    }
+}
+
 void OutThread::setAsyncPort(IUsbBulkPort* port)
 {
     MyLocker g(&outLock_);

@@ -37,6 +37,10 @@ public:
     void ready();
     // [client threads] Holds back output until released.
     void lockOutput(bool hold);
+    // [client threads] Hands what is buffered to the port now, unless the
+    // output is held; waits for it at most as long as a synchronous write
+    // waits for pending output.
+    void flush();
     // [client threads] Attaches another port (null: none). Output still
     // buffered for the old port is dropped.
     void setAsyncPort(IUsbBulkPort* port);

@@ -270,6 +270,45 @@ TEST_F(ModelServiceTest, OutputBufferedAtCloseNeverReachesTheReopenedPort)
     EXPECT_EQ(expected, asyncBytes(0));
 }
 
+// A program that changes parameters and closes its port at once (as it
+// ends, or as it hands the device over), or lets its memory go with the
+// port open, keeps every change: what was queued reaches the port before it
+// goes, in order, and nothing reaches the port opened next.
+TEST_F(ModelServiceTest, WhatWasQueuedForAPortReachesItBeforeItGoes)
+{
+    driver.addDevice(kVendor, kProduct);
+    for (bool release : {false, true}) {
+        SCOPED_TRACE(release ? "the memory released with the port open" : "the port closed");
+        IModelService* s = create();
+        auto* service = memory->service();
+        ASSERT_EQ(S_OK, s->OpenPort());
+        driver.clearWrites(0);
+        Bytes expected;
+        for (uint16_t channel = 0; channel < 8; ++channel)
+            for (uint16_t id = 10; id < 40; ++id) {
+                PRM_INFO p{id, channel, uint32_t(id + channel), 0};
+                ASSERT_EQ(S_OK, service->SendCommand2(IModelService::XJ_SET_PRM, &p, 0, false));
+                Bytes one;
+                SysEx::encodeSetPrm(p, one);
+                expected.insert(expected.end(), one.begin(), one.end());
+            }
+        if (release) {
+            memory->Release();
+            memory = nullptr;
+            EXPECT_EQ(expected, asyncBytes(0));
+            continue;
+        }
+        ASSERT_EQ(S_OK, s->ClosePort());
+        EXPECT_EQ(expected, asyncBytes(0));
+        driver.clearWrites(0);
+        ASSERT_EQ(S_OK, s->OpenPort());
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_TRUE(asyncBytes(0).empty()) << "the closed port's output reached the opened one";
+        memory->Release();
+        memory = nullptr;
+    }
+}
+
 TEST_F(ModelServiceTest, MetersFromTheDeviceReachEveryRegistration)
 {
     driver.addDevice(kVendor, kProduct);
