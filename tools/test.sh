@@ -57,7 +57,7 @@ if [ $# -eq 0 ]; then
   cmake -S "$ZQ_ROOT" -B "$PLAIN" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZQ_SANITIZE=OFF -DZQ_TSAN=OFF \
     -DZQ_BUILD_BENCH=OFF -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
     -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" > /dev/null
-  LATER_LOG="$ZQ_ROOT/build-later.log"
+  LATER_LOG="$PLAIN/later-builds.log"
   # A process group of its own, so that it can be stopped whole.
   setsid -w nice -n 19 bash -c '
     set -e
