@@ -470,8 +470,9 @@ TEST_P(NewProjectHand, IsFreshWhateverWasAnsweredForTheOneBefore)
 
     // Ctrl+N; the question, when there is one, answered "Discard".
     ASSERT_TRUE(focus(main("kept.stavio")));
-    if (!discarded)
+    if (!discarded) {
         EXPECT_FALSE(x->findWindow("kept.stavio - Stavio").isEmpty()) << "the project opened has a change";
+    }
     key("Control_L+n");
     ASSERT_NO_FATAL_FAILURE(becomes("Untitled"));
     // Settled: the new project's track has its pane from the extension.
