@@ -41,7 +41,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -327,9 +326,10 @@ protected:
     // How many writes the device has had from the host so far.
     uint64_t writesSoFar()
     {
-        unsigned long long next = 0;
-        EXPECT_EQ(std::sscanf(sim->text("writes").c_str(), "now=%*d next=%llu", &next), 1);
-        return next;
+        devsim::WriteLog log;
+        std::string why;
+        EXPECT_TRUE(devsim::readWrites(sim->socket(), std::nullopt, log, why)) << why;
+        return log.next;
     }
     // The text of a file in Documents, with the value of the line starting
     // `head` (type and key) replaced; empty when there is no such line.
