@@ -41,6 +41,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -326,10 +327,9 @@ protected:
     // How many writes the device has had from the host so far.
     uint64_t writesSoFar()
     {
-        devsim::WriteLog log;
-        std::string why;
-        EXPECT_TRUE(devsim::readWrites(sim->socket(), std::nullopt, log, why)) << why;
-        return log.next;
+        unsigned long long next = 0;
+        EXPECT_EQ(std::sscanf(sim->text("writes").c_str(), "now=%*d next=%llu", &next), 1);
+        return next;
     }
     // The text of a file in Documents, with the value of the line starting
     // `head` (type and key) replaced; empty when there is no such line.
@@ -470,9 +470,8 @@ TEST_P(NewProjectHand, IsFreshWhateverWasAnsweredForTheOneBefore)
 
     // Ctrl+N; the question, when there is one, answered "Discard".
     ASSERT_TRUE(focus(main("kept.stavio")));
-    if (!discarded) {
+    if (!discarded)
         EXPECT_FALSE(x->findWindow("kept.stavio - Stavio").isEmpty()) << "the project opened has a change";
-    }
     key("Control_L+n");
     ASSERT_NO_FATAL_FAILURE(becomes("Untitled"));
     // Settled: the new project's track has its pane from the extension.
