@@ -1024,7 +1024,8 @@ TEST_F(PaneWindowsHand, AddTrackWithEveryInputUsedSaysNoneIsFreeAndAddsNothing)
     // Add Track as proposed, then File > Save: a track on the last input.
     ASSERT_NO_FATAL_FAILURE(addTrackDialog("full.stavio"));
     key("Return");
-    ASSERT_TRUE(gone("Add Track")) << "no input proposed while one is free";
+    ASSERT_TRUE(gone("Add Track")) << "no input proposed while one is free; windows: "
+                                   << x->windowNames().join(", ").toStdString();
     ASSERT_TRUE(focus(main("full.stavio")));
     key("Control_L+s");
     ASSERT_TRUE(shown("full.stavio - Stavio"));
