@@ -152,9 +152,25 @@ TEST(TrafficBudgetAlone, FailsAndSaysSoWhenTheSimulatorLostWrites)
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(ms));
     });
+    // The whole burst reached the device before its log is read below.
+    int done = 0;
+    while (done < 40 && readRecord(fd, parser, rec, 5000))
+        done += rec.type == Rec::WriteDone;
     close(fd);
     EXPECT_FALSE(r);
     EXPECT_NE(std::string::npos, std::string(r.message()).find("faster than the simulator keeps them")) << r.message();
+
+    // The writes it still keeps are read; from before them is refused.
+    ASSERT_EQ(40, done);
+    const uint64_t next = nextWrite(dev);
+    std::vector<Write> writes;
+    std::string why;
+    ASSERT_TRUE(writesSince(dev, next - 3, writes, why)) << why;
+    ASSERT_EQ(3u, writes.size());
+    EXPECT_EQ(next - 3, writes[0].seq);
+    EXPECT_EQ("prm 18 7 0", writes[2].item);
+    EXPECT_FALSE(writesSince(dev, next - 10, writes, why));
+    EXPECT_NE(std::string::npos, why.find("no longer keeps 6 of the writes")) << why;
     EXPECT_EQ(0, dev.stop());
 }
 
@@ -191,6 +207,49 @@ TEST(TrafficBudgetAlone, FailsWhenTheHostSentAMalformedMessage)
     EXPECT_EQ("1", dev.status()["malformed-messages"]);
     close(fd);
     EXPECT_EQ(0, dev.stop());
+}
+
+TEST(WriteLogAnswer, ReadsTheHeadAndEveryWriteAndRefusesAnythingElse)
+{
+    struct Case {
+        const char* what;
+        const char* text;
+        bool ok;
+        const char* why;  // start of the reason when refused
+    };
+    const Case cases[] = {
+        {"a head alone", "now=5 next=1 lost=0 malformed=0", true, ""},
+        {"a head and writes", "now=1300 next=19 lost=2 malformed=1\n17 1234 prm 68 0 0\n18 1250 fx 5", true, ""},
+        {"no head", "17 1234 prm 68 0 0", false, "unexpected answer to `writes`: 17 1234"},
+        {"a head cut short", "now=1300 next=19 lost=2", false, "unexpected answer to `writes`: now=1300"},
+        {"an empty answer", "", false, "unexpected answer to `writes`: "},
+        {"a write without its item", "now=1 next=2 lost=0 malformed=0\n1 10", false, "unexpected write"},
+        {"a write without its time", "now=1 next=2 lost=0 malformed=0\n1 prm 68 0 0", false, "unexpected write"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteLog log;
+        log.next = 99;
+        std::string why;
+        EXPECT_EQ(c.ok, parseWrites(c.text, log, why));
+        if (!c.ok) {
+            EXPECT_EQ(0u, why.find(c.why)) << why;
+            EXPECT_EQ(99u, log.next) << "a refused answer leaves the log as it was";
+        }
+    }
+
+    WriteLog log;
+    std::string why;
+    ASSERT_TRUE(parseWrites("now=1300 next=19 lost=2 malformed=1\n17 1234 prm 68 0 0\n18 1250 fx 5", log, why));
+    EXPECT_EQ(1300, log.now);
+    EXPECT_EQ(19u, log.next);
+    EXPECT_EQ(2u, log.lost);
+    EXPECT_EQ(1u, log.malformed);
+    ASSERT_EQ(2u, log.writes.size());
+    EXPECT_EQ(17u, log.writes[0].seq);
+    EXPECT_EQ(1234, log.writes[0].ms);
+    EXPECT_EQ("prm 68 0 0", log.writes[0].item);
+    EXPECT_EQ("fx 5", log.writes[1].item);
 }
 
 TEST(TrafficBudgetAlone, FailsWhenTheSimulatorIsGone)

@@ -6,6 +6,7 @@
 // artifacts.
 #include "EffectStackFixture.h"
 #include "DevSimProcess.h"
+#include "TrafficBudget.h"
 #include "DoDevaz.h"
 #include "EffectManager.h"
 #include "EffectModule.h"
@@ -140,28 +141,6 @@ TEST_F(EditorLibrariesEndToEnd, TheChannelStripEditorEditsTheDeviceAndFollowsIts
     shot(editor).save(artifacts() + "/e2e-channel-strip-front-panel.png");
 }
 
-// The writes of `item` ("prm ID CH INDEX") the device took after its write
-// number `after`.
-int writesOf(devsim::DevSimProcess& dev, const std::string& item, long after)
-{
-    const std::string text = dev.text("writes " + std::to_string(after));
-    int count = 0;
-    for (size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 1)) {
-        const size_t end = text.find('\n', at + 1);
-        const std::string line = text.substr(at + 1, end == std::string::npos ? std::string::npos : end - at - 1);
-        count += line.size() >= item.size() && line.compare(line.size() - item.size(), item.size(), item) == 0;
-    }
-    return count;
-}
-
-// The number of the device's next write.
-long nextWrite(devsim::DevSimProcess& dev)
-{
-    const std::string text = dev.text("writes");
-    const size_t at = text.find("next=");
-    return at == std::string::npos ? 0 : std::stol(text.substr(at + 5));
-}
-
 TEST_F(EditorLibrariesEndToEnd, ADragAppliesItsValueOnceAndWritesItOnce)
 {
     Opened opened;
@@ -173,7 +152,7 @@ TEST_F(EditorLibrariesEndToEnd, ADragAppliesItsValueOnceAndWritesItOnce)
     // A short drag on the drive dial.
     QSignalSpy applied(editor, SIGNAL(parameterApplied(int,int)));
     ASSERT_TRUE(applied.isValid());
-    const long from = nextWrite(dev) - 1;
+    const uint64_t from = devsim::nextWrite(dev);
     const uint32_t before = dev.get(FxCompDrive, unit);
     const QPoint centre = kDrive.center();
     send(editor, QEvent::MouseButtonPress, centre, Qt::LeftButton, Qt::LeftButton);
@@ -205,10 +184,15 @@ TEST_F(EditorLibrariesEndToEnd, ADragAppliesItsValueOnceAndWritesItOnce)
     EXPECT_TRUE(std::adjacent_find(distinct.begin(), distinct.end()) == distinct.end()) << "applied again:" << shown;
     // The memory sends the latest of quick writes: at most one write per
     // value reaches the device.
+    std::vector<devsim::Write> since;
+    std::string why;
+    EXPECT_TRUE(devsim::writesSince(dev, from, since, why)) << why;
+    const std::string drive = "prm " + std::to_string(FxCompDrive) + " " + std::to_string(unit) + " 0";
     const int writes =
-        writesOf(dev, "prm " + std::to_string(FxCompDrive) + " " + std::to_string(unit) + " 0", from);
+        int(std::count_if(since.begin(), since.end(), [&](const devsim::Write& w) { return w.item == drive; }));
     EXPECT_GE(writes, 1);
-    EXPECT_LE(writes, int(values.size())) << "applied:" << shown << "\n" << dev.text("writes " + std::to_string(from));
+    EXPECT_LE(writes, int(values.size()))
+        << "applied:" << shown << "\n" << dev.text("writes " + std::to_string(from - 1));
 }
 
 // A vertical drag on the attack dial by `by` pixels (up is negative).

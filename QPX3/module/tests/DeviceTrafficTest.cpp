@@ -281,16 +281,19 @@ TEST_F(StripOnDevice, ARefusedPresetChangesNothing)
     for (Qpx::ParamID id = 0; id < 22; ++id)
         before.push_back(value(id));
     const std::string image = dev.text("image all");
-    const std::string next = dev.text("writes").substr(0, dev.text("writes").find(" lost"));
-    const uint64_t firstWrite = std::stoull(next.substr(next.find("next=") + 5));
+    const uint64_t firstWrite = devsim::nextWrite(dev);
+    ASSERT_NE(0u, firstWrite) << dev.text("writes");
 
     EXPECT_FALSE(plugin->loadPreset(path, error));
     EXPECT_TRUE(settles());
     for (Qpx::ParamID id = 0; id < 22; ++id)
         EXPECT_EQ(before[id], value(id)) << "parameter " << id;
     EXPECT_EQ(image, dev.text("image all")) << "the device's memory changed";
-    const std::string after = dev.text("writes " + std::to_string(firstWrite - 1));
-    EXPECT_EQ(std::string::npos, after.find('\n')) << "writes reached the device:\n" << after;
+    std::vector<devsim::Write> writes;
+    std::string why;
+    EXPECT_TRUE(devsim::writesSince(dev, firstWrite, writes, why)) << why;
+    EXPECT_TRUE(writes.empty()) << "writes reached the device:\n"
+                                << dev.text("writes " + std::to_string(firstWrite - 1));
 }
 
 // A host change made right after a state load, in the first blocks, ends on

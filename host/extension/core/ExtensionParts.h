@@ -51,6 +51,12 @@ public:
     // Every hosted channel strip gets its device's sample rate.
     virtual void setFsToCustomPlugin() {}
 
+    // Pane values a person set while a recall waited for its last pass or
+    // settled, which the pass would take back: set again once it has
+    // settled (true when there were any), or forgotten.
+    virtual bool setHeldPaneEdits() { return false; }
+    virtual void dropHeldPaneEdits() {}
+
     // Host mixer and buses.
     virtual void makeQPXMixerDependency() {}
     virtual void removeQPXMixerDependency() {}

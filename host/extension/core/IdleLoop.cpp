@@ -19,7 +19,7 @@ int32 XQF_ZVM::idle()
     if (onIdleFirst() || onIdleRecallOnReturn() || onIdleProjectActivated() || onIdleProjectRecall() ||
         parts->onIdleCheckChangeBus())
         return 1;
-    if (parts->hasComponent() && reopenSetupWindow) {
+    if (parts->hasComponent() && reopenSetupWindow && !recallSettling) {
         parts->openHWSetup();
         reopenSetupWindow = false;
     }
@@ -62,8 +62,17 @@ void XQF_ZVM::settleRecall()
         return;
     recallSettling = false;
     IProject* project = projectInformation ? projectInformation->getCurrentProject() : nullptr;
-    if (project && project == activeProject && getZQDevice(true))
-        parts->TakeHWSetupAsCash(project);
+    if (!project || project != activeProject || !getZQDevice(true)) {
+        parts->dropHeldPaneEdits();
+        return;
+    }
+    parts->TakeHWSetupAsCash(project);
+    // What the user set meanwhile is set again, and is an edit.
+    if (parts->setHeldPaneEdits()) {
+        FUnknownPtr<IProject2> p2(project);
+        if (p2)
+            p2->setDirty(true);
+    }
 }
 
 void XQF_ZVM::applyDeviceValues()
@@ -357,6 +366,7 @@ void XQF_ZVM::beforeProjectActivation(IProject* project)
     recallPending = false;
     recallOnReturn = false;
     recallSettling = false;
+    parts->dropHeldPaneEdits();
     cacheValid = false;
     auto seen = projectsSeen.find(project);
     if (seen == projectsSeen.end())
@@ -408,6 +418,7 @@ void XQF_ZVM::projectDeactivated(IProject* project)
         return;
     activeProject = nullptr;
     recallOnReturn = false;
+    parts->dropHeldPaneEdits();
     if (cacheValid && parts->hasProjectFile() && isClaimed())
         parts->SaveHWSetupCash(project);
     parts->closeCustomPanePlugin();
@@ -418,8 +429,26 @@ void XQF_ZVM::beforeProjectSaved(IProject* project)
 {
     if (!parts->hasProjectFile() || !project || project != activeProject)
         return;
-    parts->StoreHWSetupCash(project);
+    // What is under way goes in first: the activation, a recall's last
+    // pass (the project's settings, then what the user set meanwhile) and
+    // the tracks the host changed since the last idle call. The file holds
+    // the project's settings and their inputs, and nothing reads as edited
+    // after it.
+    CkNetDevInfo* dev = getZQDevice(true);
+    if (dev && dev->allDataProcessed) {
+        if (activationPending)
+            onIdleProjectActivated();
+        if (recallPending) {
+            recallNotBefore = 0;
+            onIdleProjectRecall();
+            parts->setHeldPaneEdits();
+        }
+        for (int pass = 0; pass < 4 && parts->onIdleCheckChangeBus(); ++pass) {
+        }
+    }
     recallPending = false;
+    parts->dropHeldPaneEdits();
+    parts->StoreHWSetupCash(project);
     storedSettingsLoaded = false;
     cacheValid = true;
 }
@@ -440,6 +469,7 @@ void XQF_ZVM::projectRemoved(IProject* project)
         recallPending = false;
         recallOnReturn = false;
         recallSettling = false;
+        parts->dropHeldPaneEdits();
         cacheValid = false;
         storedSettingsLoaded = false;
     }

@@ -621,6 +621,23 @@ bool HWSetupParts::onIdleCheckChangeBus()
 {
     return next && next->onIdleCheckChangeBus();
 }
+bool HWSetupParts::deferWindow()
+{
+    if (!service || !(service->recallPending || service->recallSettling))
+        return false;
+    service->reopenSetupWindow = true;
+    return true;
+}
+
+bool HWSetupParts::setHeldPaneEdits()
+{
+    return next && next->setHeldPaneEdits();
+}
+void HWSetupParts::dropHeldPaneEdits()
+{
+    if (next)
+        next->dropHeldPaneEdits();
+}
 void HWSetupParts::onPortChange(IPort* port, int32 change)
 {
     if (next)

@@ -66,6 +66,8 @@ public:
     void makeQPXMixerDependency() override;
     void removeQPXMixerDependency() override;
     bool onIdleCheckChangeBus() override;
+    bool setHeldPaneEdits() override;
+    void dropHeldPaneEdits() override;
     void onPortChange(IPort* port, int32 change) override;
     void SetMemAPIToCustomPane(int32 dev, uint16 id, uint16 channel, uint32 value) override;
     void setFsToCustomPlugin() override;
@@ -89,6 +91,7 @@ public:
     void alertUser(const std::string& text) override;
     bool hasInputTrack(const char8* name) override;
     // IXJComponentOwner
+    bool deferWindow() override;
     CHWSetup* getHWSetup() override { return hwSetup.get(); }
     int32 CreateTempMemAPI(IZQMemAPI** out) override;
     int32 DeleteTempMemAPI(IZQMemAPI* api) override;

@@ -212,6 +212,10 @@ void KorvaneXJComponent::openHWSetupDialogByTagOfTab(int32 tag)
     ZQ_EXPECT_MAIN_THREAD();
     if (!pageValues)
         return;
+    if (!window && owner && owner->deferWindow()) {
+        tabToOpen = tag;
+        return;
+    }
     RefreshHWSetupAllDevices();
     if (window) {
         window->toFront();

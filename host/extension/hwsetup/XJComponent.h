@@ -27,6 +27,9 @@ public:
     virtual void hpfChanged(int32 index) = 0;
     // The module whose resources hold the window description.
     virtual CFBundleRef getModule() = 0;
+    // Whether the window opens later, once a recall under way has settled
+    // (its last pass would take back what is set in it).
+    virtual bool deferWindow() { return false; }
 };
 
 // [main thread] all methods.

@@ -134,11 +134,13 @@ ResultCode KorvaneXJInputChannelController::parameterChanged(IParameter* paramet
         if (v != 0) {
             if (PaneValues::checkInsertEffect(rec)) {
                 pv->SetCustomPaneValueToMemAPI(rec, tag, uint32(v));
+                owner->holdPaneEdit(this, tag, v);
             } else {
                 value->setInt(0, false);  // no free channel-strip block
             }
         } else {
             pv->SetCustomPaneValueToMemAPI(rec, tag, 0);
+            owner->holdPaneEdit(this, tag, 0);
             closeCSEditor(true);
         }
         break;
@@ -147,8 +149,10 @@ ResultCode KorvaneXJInputChannelController::parameterChanged(IParameter* paramet
     case kTagDriveAmount:
     case kTagMorphFactor:
     case kTagReverbSend:
-        if (pv)
+        if (pv) {
             pv->SetCustomPaneValueToMemAPI(rec, tag, uint32(v));
+            owner->holdPaneEdit(this, tag, v);
+        }
         break;
     case kTagEditInsert:
         if (csPlugin) {

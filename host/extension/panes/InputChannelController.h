@@ -30,6 +30,13 @@ public:
     virtual void openAurelX(int32 on, IIOChannel* channel) = 0;
     virtual void openHWSetupDialogByTagOfTab(int32 tag) = 0;
     virtual void removeChannelController(KorvaneXJInputChannelController* c) = 0;
+    // Keeps a value the user set in the controller's pane while a recall is
+    // under way, to be set again once it has settled (its last pass would
+    // take it back); whether it was kept.
+    virtual bool holdPaneEdit(KorvaneXJInputChannelController* /*c*/, int32 /*tag*/, int32 /*value*/)
+    {
+        return false;
+    }
 };
 
 // [main thread] all methods.

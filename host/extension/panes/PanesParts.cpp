@@ -88,6 +88,50 @@ CCustomPanData* PanesParts::GetCCustomPanData(KorvaneXJInputChannelController* c
     return nullptr;
 }
 
+bool PanesParts::holdPaneEdit(KorvaneXJInputChannelController* c, int32 tag, int32 value)
+{
+    // The recall's last pass sets the stored values again: what the user
+    // set before it, or before the device's answers to it came in, is set
+    // once more when it has settled.
+    if (!service || !(service->recallPending || service->recallSettling))
+        return false;
+    CCustomPanData* rec = GetCCustomPanData(c);
+    if (!rec || !rec->channel)
+        return false;
+    for (auto it = heldEdits.begin(); it != heldEdits.end(); ++it)
+        if (it->channel == rec->channel && it->tag == tag) {
+            heldEdits.erase(it);
+            break;
+        }
+    heldEdits.push_back(HeldEdit{rec->channel, tag, value});
+    return true;
+}
+
+bool PanesParts::setHeldPaneEdits()
+{
+    std::vector<HeldEdit> edits;
+    edits.swap(heldEdits);
+    for (const HeldEdit& e : edits) {
+        IValue* v = nullptr;
+        {
+            FGuard guard(service ? service->getTrackParamLock() : nullptr);
+            for (const CCustomPanData* r : records) {
+                PValueContainer* values = r->channel == e.channel && r->device && GetChannelController(r)
+                                              ? GetChannelController(r)->getValues()
+                                              : nullptr;
+                if (values)
+                    v = values->getValueByTag(e.tag);
+            }
+        }
+        if (!v || v->getInt() == e.value)
+            continue;
+        v->beginEdit();
+        v->setInt(e.value, true);
+        v->endEdit();
+    }
+    return !edits.empty();
+}
+
 bool PanesParts::installChannelControllers()
 {
     HostMixer* m = getMixer();

@@ -103,6 +103,10 @@ public:
     void openAurelX(int32 open, IIOChannel* channel) override;
     void openHWSetupDialogByTagOfTab(int32) override {}
     void removeChannelController(KorvaneXJInputChannelController*) override {}
+    // Held while a recall waits for its last pass or settles.
+    bool holdPaneEdit(KorvaneXJInputChannelController* c, int32 tag, int32 value) override;
+    bool setHeldPaneEdits() override;
+    void dropHeldPaneEdits() override { heldEdits.clear(); }
     // One record per host input channel, in mixer order; those on the
     // interface's own ports carry the device.
     const std::vector<CCustomPanData*>& getRecords() const { return records; }
@@ -135,6 +139,14 @@ private:
     // ChPairOnf of an input pair (by its even channel) before a track's pane
     // took it.
     std::map<uint32, uint32> pairBefore;
+    // Pane values set during a recall, by the host's channel (compared,
+    // never used: it may be gone) and the value's tag, in the order set.
+    struct HeldEdit {
+        IDevice* channel;
+        int32 tag;
+        int32 value;
+    };
+    std::vector<HeldEdit> heldEdits;
     PaneValues values;
     IZQMemAPI* tempMemory = nullptr;  // one reference, from the service
 };

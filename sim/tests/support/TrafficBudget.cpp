@@ -21,57 +21,6 @@ constexpr size_t kMostWritesPerItem = 2;
 constexpr int kPollMs = 50;
 constexpr size_t kShownWrites = 12;
 
-struct Write {
-    uint64_t seq = 0;
-    int64_t ms = 0;
-    std::string item;
-};
-
-struct Answer {
-    int64_t now = 0;
-    uint64_t next = 0;
-    uint64_t lost = 0;
-    uint64_t malformed = 0;
-    std::vector<Write> writes;
-};
-
-// `writes [AFTER]`; false with the reason when the daemon does not answer.
-bool askWrites(const std::string& socket, const std::string& after, Answer& a, std::string& why)
-{
-    ControlReply reply;
-    std::string error;
-    if (!sendControl(socket, after.empty() ? "writes" : "writes " + after, reply, &error, 3000)) {
-        why = "the simulator does not answer: " + error;
-        return false;
-    }
-    if (!reply.ok) {
-        why = "the simulator refuses `writes`: " + reply.text;
-        return false;
-    }
-    std::istringstream in(reply.text);
-    std::string head;
-    std::getline(in, head);
-    unsigned long long next = 0, lost = 0, malformed = 0;
-    long long now = 0;
-    if (std::sscanf(head.c_str(), "now=%lld next=%llu lost=%llu malformed=%llu", &now, &next, &lost, &malformed) !=
-        4) {
-        why = "unexpected answer to `writes`: " + head;
-        return false;
-    }
-    a.now = now;
-    a.next = next;
-    a.lost = lost;
-    a.malformed = malformed;
-    a.writes.clear();
-    for (std::string line; std::getline(in, line);) {
-        std::istringstream l(line);
-        Write w;
-        if (l >> w.seq >> w.ms && std::getline(l >> std::ws, w.item))
-            a.writes.push_back(std::move(w));
-    }
-    return true;
-}
-
 std::string shown(const std::deque<Write>& recent, int64_t since)
 {
     std::ostringstream s;
@@ -84,6 +33,81 @@ std::string shown(const std::deque<Write>& recent, int64_t since)
 }
 
 }  // namespace
+
+bool parseWrites(const std::string& text, WriteLog& log, std::string& why)
+{
+    std::istringstream in(text);
+    std::string head;
+    std::getline(in, head);
+    unsigned long long next = 0, lost = 0, malformed = 0;
+    long long now = 0;
+    if (std::sscanf(head.c_str(), "now=%lld next=%llu lost=%llu malformed=%llu", &now, &next, &lost, &malformed) !=
+        4) {
+        why = "unexpected answer to `writes`: " + head;
+        return false;
+    }
+    WriteLog read;
+    read.now = now;
+    read.next = next;
+    read.lost = lost;
+    read.malformed = malformed;
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream l(line);
+        Write w;
+        if (!(l >> w.seq >> w.ms) || !std::getline(l >> std::ws, w.item) || w.item.empty()) {
+            why = "unexpected write in the answer to `writes`: " + line;
+            return false;
+        }
+        read.writes.push_back(std::move(w));
+    }
+    log = std::move(read);
+    return true;
+}
+
+bool readWrites(const std::string& socketPath, std::optional<uint64_t> after, WriteLog& log, std::string& why)
+{
+    ControlReply reply;
+    std::string error;
+    const std::string command = after ? "writes " + std::to_string(*after) : "writes";
+    if (!sendControl(socketPath, command, reply, &error, 3000)) {
+        why = "the simulator does not answer: " + error;
+        return false;
+    }
+    if (!reply.ok) {
+        why = "the simulator refuses `" + command + "`: " + reply.text;
+        return false;
+    }
+    return parseWrites(reply.text, log, why);
+}
+
+uint64_t nextWrite(const DevSimProcess& sim)
+{
+    WriteLog log;
+    std::string why;
+    return readWrites(sim.socket(), std::nullopt, log, why) ? log.next : 0;
+}
+
+bool writesSince(const DevSimProcess& sim, uint64_t from, std::vector<Write>& writes, std::string& why)
+{
+    writes.clear();
+    for (uint64_t after = from > 0 ? from - 1 : 0;;) {
+        WriteLog page;
+        if (!readWrites(sim.socket(), after, page, why))
+            return false;
+        if (page.lost > 0) {
+            why = "the simulator no longer keeps " + std::to_string(page.lost) + " of the writes from " +
+                  std::to_string(from) + " on";
+            return false;
+        }
+        // An answer ends at its limit; the rest follows the last write.
+        for (Write& w : page.writes) {
+            after = w.seq;
+            writes.push_back(std::move(w));
+        }
+        if (page.writes.empty() || after + 1 >= page.next)
+            return true;
+    }
+}
 
 ::testing::AssertionResult trafficSettles(const DevSimProcess& sim, int timeoutMs)
 {
@@ -103,9 +127,9 @@ std::string shown(const std::deque<Write>& recent, int64_t since)
 ::testing::AssertionResult trafficSettles(const std::string& socketPath, int timeoutMs, const BudgetWait& wait)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    Answer a;
+    WriteLog a;
     std::string why;
-    if (!askWrites(socketPath, std::string(), a, why))
+    if (!readWrites(socketPath, std::nullopt, a, why))
         return ::testing::AssertionFailure() << why;
     const int64_t start = a.now;
     uint64_t seen = a.next - 1;
@@ -118,7 +142,7 @@ std::string shown(const std::deque<Write>& recent, int64_t since)
             wait(kPollMs);
         else
             std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
-        if (!askWrites(socketPath, std::to_string(seen), a, why))
+        if (!readWrites(socketPath, seen, a, why))
             return ::testing::AssertionFailure() << why << shown(recent, start);
         if (a.lost > 0)
             return ::testing::AssertionFailure()

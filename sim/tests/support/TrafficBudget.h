@@ -18,8 +18,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace devsim {
 
@@ -36,5 +39,37 @@ namespace devsim {
 using BudgetWait = std::function<void(int ms)>;
 ::testing::AssertionResult trafficSettles(const DevSimProcess& sim, int timeoutMs, const BudgetWait& wait);
 ::testing::AssertionResult trafficSettles(const std::string& socketPath, int timeoutMs, const BudgetWait& wait);
+
+// The simulator's log of the host's writes, read alike by the budget and by
+// tests that check what reached the device.
+// One write: its number, the simulator's clock and the item ("prm 68 0 0").
+struct Write {
+    uint64_t seq = 0;
+    int64_t ms = 0;
+    std::string item;
+};
+
+// The simulator's answer to `writes [AFTER]`: its clock, the number of the
+// host's next write, the writes it no longer keeps, the malformed messages
+// it dropped, and at most one page of writes numbered above AFTER.
+struct WriteLog {
+    int64_t now = 0;
+    uint64_t next = 0;
+    uint64_t lost = 0;
+    uint64_t malformed = 0;
+    std::vector<Write> writes;
+};
+
+// Reads the answer's text; false with the reason when it is not one.
+bool parseWrites(const std::string& text, WriteLog& log, std::string& why);
+// Asks `writes [AFTER]` of the simulator at socketPath; false with the
+// reason when it does not answer or its answer is not one.
+bool readWrites(const std::string& socketPath, std::optional<uint64_t> after, WriteLog& log, std::string& why);
+// The number the simulator gives the host's next write; 0 when it does not
+// answer.
+uint64_t nextWrite(const DevSimProcess& sim);
+// Every write numbered `from` or later, page by page; false with the reason
+// when the simulator does not answer or no longer keeps them all.
+bool writesSince(const DevSimProcess& sim, uint64_t from, std::vector<Write>& writes, std::string& why);
 
 }  // namespace devsim

@@ -176,6 +176,34 @@ protected:
         return text;
     }
 
+    // The pictures of the analog strips' on buttons, into `pictures`, once
+    // the window has drawn them: until it has seen the device it wears an
+    // opaque cover, and the repaint that takes it off can come after the
+    // device's traffic has settled. A picture of one colour is the cover;
+    // two rounds alike are the drawn window.
+    bool buttonsDrawn(std::vector<QImage>& pictures) const
+    {
+        std::vector<QImage> now;
+        for (int strip = 0; strip < kAnalogStrips; ++strip) {
+            QImage picture = shot(onButton(strip));
+            if (picture.isNull())
+                return false;
+            const QRgb first = picture.pixel(0, 0);
+            bool oneColour = true;
+            for (int y = 0; y < picture.height() && oneColour; ++y)
+                for (int x = 0; x < picture.width() && oneColour; ++x)
+                    oneColour = picture.pixel(x, y) == first;
+            if (oneColour)
+                return false;
+            now.push_back(picture);
+        }
+        bool same = pictures.size() == now.size();
+        for (size_t i = 0; same && i < now.size(); ++i)
+            same = e2e::differingPixels(pictures[i], now[i]) == 0;
+        pictures = now;
+        return same;
+    }
+
     e2e::ChildProcess host;
     std::string mixerHolder;
 };
@@ -194,8 +222,7 @@ TEST_P(HandBackEndToEnd, AStripLeftByAKilledHostIsShownAndKeepsItsUnit)
     ASSERT_NO_FATAL_FAILURE(startMixer());
     ASSERT_TRUE(unitsInUse().empty());
     std::vector<QImage> off;
-    for (int strip = 0; strip < kAnalogStrips; ++strip)
-        off.push_back(shot(onButton(strip)));
+    ASSERT_TRUE(within(20000, [&] { return buttonsDrawn(off); })) << "the window still wears its cover";
     if (c.mixerStrip >= 0) {
         click(onButton(c.mixerStrip));
         ASSERT_TRUE(within(10000, [&] { return unitsInUse().size() == 1; })) << sim->text("log");

@@ -50,13 +50,6 @@ protected:
         QFile file(path);
         return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
     }
-    // The number the device gives its next write from the host.
-    long nextWrite() const
-    {
-        const std::string text = sim->text("writes");
-        const size_t at = text.find("next=");
-        return at == std::string::npos ? -1 : std::stol(text.substr(at + 5));
-    }
     // The DAW host's preset folder of the mono strip's panes.
     QString paneFolder() const
     {
@@ -82,12 +75,12 @@ TEST_F(EffectWindowByHand, APresetCutShortIsRefusedWithItsReasonAndChangesNothin
     ASSERT_TRUE(write(cut, whole.left(60)));
 
     const std::string image = sim->text("image all");
-    const long next = nextWrite();
+    const uint64_t next = devsim::nextWrite(*sim);
     ASSERT_TRUE(throughFileDialog("o", "Load Preset", "Cut.qpxpreset"));  // in the folder saved into
     EXPECT_EQ(messageBoxText().toStdString(),
               "Failed to load preset file.\nthe file is cut short (it ends before its list of contents)");
     EXPECT_TRUE(devsim::trafficSettles(*sim)) << "after the refused preset";
-    EXPECT_EQ(nextWrite(), next) << "the device was sent something";
+    EXPECT_EQ(devsim::nextWrite(*sim), next) << "the device was sent something";
     EXPECT_EQ(image, sim->text("image all")) << "the device changed";
 }
 

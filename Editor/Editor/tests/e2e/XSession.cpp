@@ -150,6 +150,31 @@ unsigned long XSession::topLevel(const QString& title, const QSize& size, QRect*
     return found;
 }
 
+QStringList XSession::windowNames() const
+{
+    QStringList names;
+    if (!display_)
+        return names;
+    Window root = DefaultRootWindow(display_);
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(display_, root, &root, &parent, &children, &count))
+        return names;
+    for (unsigned int i = 0; i < count; ++i) {
+        XWindowAttributes a;
+        char* name = nullptr;
+        if (!XGetWindowAttributes(display_, children[i], &a) || a.map_state != IsViewable)
+            continue;
+        names << (XFetchName(display_, children[i], &name) && name ? QString::fromUtf8(name) : QString("(unnamed)"));
+        if (name)
+            XFree(name);
+    }
+    if (children)
+        XFree(children);
+    return names;
+}
+
 QRect XSession::findWindow(const QString& title, const QSize& size) const
 {
     QRect where;

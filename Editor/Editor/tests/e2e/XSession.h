@@ -7,6 +7,7 @@
 #include <QRect>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 
 #include <sys/types.h>
 
@@ -38,6 +39,9 @@ public:
     // `where` (screen coordinates), as a window manager does for a window
     // the user drags and stretches; false when there is none.
     bool placeWindow(const QString& title, const QRect& where) const;
+    // The names of the viewable top-level windows, front last; for a
+    // failure's message.
+    QStringList windowNames() const;
     // Asks every viewable top-level window to close, as its close box does
     // (WM_DELETE_WINDOW); how many were asked.
     int closeWindows() const;

@@ -10,11 +10,10 @@
 
 #include <chrono>
 #include <cmath>
-#include <cstdio>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace hwtest {
 namespace {
@@ -219,28 +218,17 @@ TEST_F(PaneEndToEndTest, InstallationLinksDigitalFadersAndPairsTwoPortChannels)
 
     // Another installation pass and the interface's defaults: nothing bound
     // is written again, nor undone.
-    const auto before = dev->ctl("writes");
-    ASSERT_TRUE(before.ok) << before.text;
-    unsigned long long next = 0;
-    ASSERT_EQ(std::sscanf(before.text.c_str() + before.text.find("next="), "next=%llu", &next), 1) << before.text;
+    devsim::WriteLog before;
+    std::string why;
+    ASSERT_TRUE(devsim::readWrites(dev->socket(), std::nullopt, before, why)) << why;
     parts->getPanes()->removeInputChannelArray();
     parts->getPanes()->makeInputChannelArray(true, false);
     service->InitMR();
     EXPECT_TRUE(trafficSettles()) << "after the defaults";
-    const auto after = dev->ctl("writes " + std::to_string(next));
-    ASSERT_TRUE(after.ok) << after.text;
-    std::istringstream in(after.text);
-    std::string line;
-    std::getline(in, line);  // the head
-    while (std::getline(in, line)) {
-        std::istringstream l(line);
-        unsigned long long seq = 0;
-        long long ms = 0;
-        std::string item;
-        l >> seq >> ms;
-        std::getline(l >> std::ws, item);
-        EXPECT_TRUE(item.rfind("prm 0 ", 0) != 0 && item.rfind("prm 1 ", 0) != 0) << "written again: " << item;
-    }
+    std::vector<devsim::Write> writes;
+    ASSERT_TRUE(devsim::writesSince(*dev, before.next, writes, why)) << why;
+    for (const devsim::Write& w : writes)
+        EXPECT_TRUE(w.item.rfind("prm 0 ", 0) != 0 && w.item.rfind("prm 1 ", 0) != 0) << "written again: " << w.item;
     EXPECT_TRUE(deviceHas(ChFaderLinkOnf, adat, 1)) << "the defaults undid the link";
     EXPECT_TRUE(deviceHas(ChPairOnf, 0, 1)) << "the defaults undid the pair";
 }

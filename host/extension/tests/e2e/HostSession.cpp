@@ -3,10 +3,10 @@
 #include "ItemIds.h"
 #include "TrafficBudget.h"
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <future>
-#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -157,54 +157,18 @@ bool HostSession::open(const std::string& path)
     return ok;
 }
 
-namespace {
-
-// The number the simulator gives the host's next write.
-uint64_t nextWrite(devsim::DevSimProcess& sim)
-{
-    const auto r = sim.ctl("writes");
-    const size_t at = r.text.find("next=");
-    return r.ok && at != std::string::npos ? std::stoull(r.text.substr(at + 5)) : 0;
-}
-
-// Whether the host wrote the item (as the simulator names it) at or after
-// the write numbered `from`.
-bool writtenSince(devsim::DevSimProcess& sim, uint64_t from, const std::string& item)
-{
-    for (uint64_t after = from - 1;;) {
-        const auto r = sim.ctl("writes " + std::to_string(after));
-        if (!r.ok)
-            return false;
-        std::istringstream in(r.text);
-        std::string line;
-        std::getline(in, line);  // the head
-        bool more = false;
-        while (std::getline(in, line)) {
-            std::istringstream l(line);
-            unsigned long long seq = 0;
-            long long ms = 0;
-            std::string written;
-            if (!(l >> seq >> ms) || !std::getline(l >> std::ws, written))
-                continue;
-            if (written == item)
-                return true;
-            after = seq;
-            more = true;
-        }
-        if (!more)
-            return false;
-    }
-}
-
-} // namespace
-
 bool HostSession::openRecalled(const std::string& path)
 {
-    const uint64_t from = nextWrite(*sim);
+    const uint64_t from = devsim::nextWrite(*sim);
     if (from == 0 || !open(path))
         return false;
     const std::string headphones = "prm " + std::to_string(PatchHeadPhone1Output) + " 0 0";
-    const bool reached = idleUntil([&] { return writtenSince(*sim, from, headphones); });
+    const bool reached = idleUntil([&] {
+        std::vector<devsim::Write> writes;
+        std::string why;
+        return devsim::writesSince(*sim, from, writes, why) &&
+               std::any_of(writes.begin(), writes.end(), [&](const devsim::Write& w) { return w.item == headphones; });
+    });
     EXPECT_TRUE(reached) << "the recall of " << path << " never reached the device\n" << log();
     return reached;
 }

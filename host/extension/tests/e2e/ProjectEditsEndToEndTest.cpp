@@ -7,6 +7,8 @@
 
 #include "ItemIds.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 
@@ -165,6 +167,74 @@ TEST_F(ProjectEdits, EveryEntryChangedOnTheDeviceMarksTheProject)
             EXPECT_EQ(stored, std::to_string(to));
         idle(1500);
         EXPECT_FALSE(edited()) << "saved";
+    }
+}
+
+// What a person does in the second between opening a stored project and
+// the recall's last pass stays: a reverb send turned in a pane, a track
+// added on another input, the channel strip's editor and the
+// hardware-setup window opened (and a reverb time set in the window). The
+// pass takes none of it back, closes neither window, and the project reads
+// as edited. A save in that second holds the project's settings, the send
+// and the new track, and leaves the project unedited.
+TEST_F(ProjectEdits, WhatIsDoneBeforeTheRecallsLastPassStays)
+{
+    const char* stage = std::getenv("ZQ640_STAGE_DIR");
+    ASSERT_NE(stage, nullptr);
+    for (const char* strip : {"/QPX3/ZQ640-DoDevaz_m.bundle", "/QPX3/ZQ640-DoDevaz_s.bundle"})
+        plugInModules.push_back(stage + std::string(strip));
+    startHost();
+    ASSERT_TRUE(paneSet("Audio 1", "insertMode", 1));
+    ASSERT_TRUE(idleUntil([&] { return device(ChFxInsPostPatch, 0) != 0; }));
+    ASSERT_TRUE(paneSet("Audio 1", "reverbSend", 55));
+    front(FxRevTime, 0, 23);
+    ASSERT_TRUE(settles());
+    const std::string file = dir.file("stored.stv");
+    ASSERT_TRUE(save(file));
+
+    for (bool saved : {false, true}) {
+        SCOPED_TRACE(saved ? "saved at once" : "not saved");
+        // The device's own reverb time, which the recall replaces.
+        front(FxRevTime, 0, 40);
+        ASSERT_TRUE(settles());
+        ASSERT_TRUE(open(file));
+        ASSERT_TRUE(idleUntil([&] { return pane("Audio 1") != nullptr; })) << log();
+        ASSERT_TRUE(paneSet("Audio 1", "reverbSend", 77));
+        ASSERT_TRUE(host->getMixer().addTrack({"Audio 2", true, {"ZQ640 Analog In 5"}}));
+        ASSERT_TRUE(paneSet("Audio 1", "editInsert", 1));
+        ASSERT_TRUE(host->getDeviceService().openMenuEntry("Audio Hardware Setup "));
+        const std::string now = dir.file("now.stv");
+        if (saved) {
+            ASSERT_TRUE(save(now));
+            auto set = readStoredSet(now);
+            EXPECT_EQ(set["RTIME0"], "23");
+            EXPECT_EQ(set["RSEND0-0"], "77");
+            EXPECT_EQ(set["IBSNAME01"], "Audio 2");
+        }
+        // The window, once it is there, takes a reverb time.
+        stavio::Window* setup = nullptr;
+        ASSERT_TRUE(idleUntil([&] { return (setup = host->getWindows().findOpen("AudioHardwareSetupPanel")); }));
+        stavio::FormControl* time = setup->findControl("reverbTime");
+        ASSERT_TRUE(time && time->value);
+        time->value->beginEdit();
+        time->value->setInt(31, true);
+        time->value->endEdit();
+        idle(3000);
+        EXPECT_TRUE(settles());
+        EXPECT_NE(pane("Audio 2"), nullptr) << log();
+        EXPECT_EQ(paneGet("Audio 1", "reverbSend"), 77);
+        EXPECT_EQ(device(ChSendFxBusLevel, 0), 77u);
+        EXPECT_EQ(device(FxRevTime, 0), 31u);
+        EXPECT_NE(host->getWindows().findOpen("AudioHardwareSetupPanel"), nullptr);
+        const auto& open = host->getWindows().openWindows();
+        EXPECT_TRUE(std::any_of(open.begin(), open.end(), [](stavio::Window* w) {
+            return w->titleText().find("Channel Strip") != std::string::npos;
+        })) << "the strip's editor is not open";
+        EXPECT_TRUE(edited()) << log();
+        EXPECT_EQ(savedValue("RTIME0"), "31");
+        idle(1500);
+        EXPECT_FALSE(edited()) << "saved\n" << log();
+        ASSERT_TRUE(host->getProjectService().closeProject(host->getProjectService().currentProject(), true));
     }
 }
 

@@ -71,7 +71,9 @@ void HostProgram::end()
     }
     if (!waitForFinished(20000)) {
         ADD_FAILURE() << name << " did not quit when "
-                      << (ending == Ending::Terminating ? "terminated" : "its windows were closed") << ": killed";
+                      << (ending == Ending::Terminating ? "terminated" : "its windows were closed")
+                      << ": killed; its windows: "
+                      << (x_ && x_->running() ? x_->windowNames().join(", ").toStdString() : std::string("?"));
         kill();
         waitForFinished(5000);
         return;

@@ -41,7 +41,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -327,9 +326,10 @@ protected:
     // How many writes the device has had from the host so far.
     uint64_t writesSoFar()
     {
-        unsigned long long next = 0;
-        EXPECT_EQ(std::sscanf(sim->text("writes").c_str(), "now=%*d next=%llu", &next), 1);
-        return next;
+        devsim::WriteLog log;
+        std::string why;
+        EXPECT_TRUE(devsim::readWrites(sim->socket(), std::nullopt, log, why)) << why;
+        return log.next;
     }
     // The text of a file in Documents, with the value of the line starting
     // `head` (type and key) replaced; empty when there is no such line.
@@ -470,8 +470,9 @@ TEST_P(NewProjectHand, IsFreshWhateverWasAnsweredForTheOneBefore)
 
     // Ctrl+N; the question, when there is one, answered "Discard".
     ASSERT_TRUE(focus(main("kept.stavio")));
-    if (!discarded)
+    if (!discarded) {
         EXPECT_FALSE(x->findWindow("kept.stavio - Stavio").isEmpty()) << "the project opened has a change";
+    }
     key("Control_L+n");
     ASSERT_NO_FATAL_FAILURE(becomes("Untitled"));
     // Settled: the new project's track has its pane from the extension.
@@ -1023,7 +1024,8 @@ TEST_F(PaneWindowsHand, AddTrackWithEveryInputUsedSaysNoneIsFreeAndAddsNothing)
     // Add Track as proposed, then File > Save: a track on the last input.
     ASSERT_NO_FATAL_FAILURE(addTrackDialog("full.stavio"));
     key("Return");
-    ASSERT_TRUE(gone("Add Track")) << "no input proposed while one is free";
+    ASSERT_TRUE(gone("Add Track")) << "no input proposed while one is free; windows: "
+                                   << x->windowNames().join(", ").toStdString();
     ASSERT_TRUE(focus(main("full.stavio")));
     key("Control_L+s");
     ASSERT_TRUE(shown("full.stavio - Stavio"));
