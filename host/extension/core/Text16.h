@@ -33,6 +33,10 @@ inline std::string utf8Of(const char16* s)
     return utf8Of(t.data(), t.size());
 }
 
+// Whether the text reads as that UTF-8 text (null as ""), as utf8Of would
+// give it, without making a copy.
+bool sameAsUtf8(const char16* text, const char* utf8);
+
 // ASCII case-insensitive substring test.
 bool IsContained(const std::u16string& text, const char* part);
 

@@ -232,18 +232,25 @@ void CustomPaneCash::RecallCustomCStripPlugin()
     }
     HostMixer* m = panes ? panes->getMixer() : nullptr;
     CkNetDevInfo* first = service ? service->getZQDevice(true) : nullptr;
+    // Whether a record's channel has a pane is asked once, for the stored
+    // bus of its name: each answer walks the mixer's channels.
+    static const std::vector<CCustomPanData*> none;
+    const std::vector<CCustomPanData*>& records = m ? panes->getRecords() : none;
+    std::vector<int8> hasPane(records.size(), -1);
     for (const tagINBus* bus : inputBuses) {
         if (!m)
             break;
-        for (CCustomPanData* rec : panes->getRecords()) {
-            if (!rec || !rec->channel || m->checkBus(true, rec->channel) != 0)
+        const std::string busName = fieldText(bus->hostName, sizeof bus->hostName);
+        for (size_t r = 0; r < records.size() && r < hasPane.size(); ++r) {
+            CCustomPanData* rec = records[r];
+            const char8* name = rec && rec->channel ? rec->channel->getName() : nullptr;
+            if (!name || !*name || busName != name)
                 continue;
+            if (hasPane[r] < 0)
+                hasPane[r] = m->checkBus(true, rec->channel) == 0 ? 1 : 0;
             std::string ports[2];
             int32 count = 0;
-            const char8* name = rec->channel->getName();
-            if (!channelPorts(rec->channel, ports, count) || !name || !*name)
-                continue;
-            if (fieldText(bus->hostName, sizeof bus->hostName) != name)
+            if (hasPane[r] == 0 || !channelPorts(rec->channel, ports, count))
                 continue;
             // Ports re-assigned since caching: not this channel's settings.
             bool same = count == int32(rec->portCount) && count > 0;

@@ -135,7 +135,7 @@ int32 FindPort(IPortRegistry2* registry, bool input, const char8* name1, const c
             IPort* p = registry->getPort(i);
             if (!isSystemAudio(p, input) || !p->getName())
                 continue;
-            if (utf8Of(p->getName()) == names[k])
+            if (sameAsUtf8(p->getName(), names[k]))
                 found = p;
         }
         if (!found)

@@ -188,7 +188,7 @@ IPort* PortRegistry::findPort(const char16* name, bool input)
     if (!name)
         return nullptr;
     for (Port* p : ports)
-        if (p->isInput() == input && Text16(p->getName()) == name)
+        if (p->isInput() == input && same16(p->getName(), name))
             return p;
     return nullptr;
 }
@@ -210,7 +210,7 @@ void PortRegistry::setSystemPorts(const std::vector<PortSpec>& specs, bool forma
     for (const PortSpec& s : specs) {
         Port* found = nullptr;
         for (Port* p : ports)
-            if (p->isInput() == s.input && Text16(p->getName()) == s.name && !std::count(next.begin(), next.end(), p))
+            if (p->isInput() == s.input && same16(p->getName(), s.name.c_str()) && !std::count(next.begin(), next.end(), p))
                 found = p;
         if (found) {
             next.push_back(found);

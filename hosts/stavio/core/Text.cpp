@@ -93,4 +93,16 @@ Text16 copy16(const char16* text)
     return text ? Text16(text) : Text16();
 }
 
+bool same16(const char16* a, const char16* b)
+{
+    static const char16 empty = 0;
+    a = a ? a : &empty;
+    b = b ? b : &empty;
+    while (*a != 0 && *a == *b) {
+        ++a;
+        ++b;
+    }
+    return *a == *b;
+}
+
 } // namespace stavio

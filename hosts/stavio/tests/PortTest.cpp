@@ -183,8 +183,9 @@ TEST(AudioDeviceSetting, TheChosenDeviceIsTheNextStartsDevice)
     auto startedOn = [&](const HostOptions& o, const char* choose) {
         StavioHost* host = new StavioHost(o);
         const std::string first = host->getAudioDevices()->current()->name;
-        if (choose)
+        if (choose) {
             EXPECT_TRUE(host->getAudioDevices()->select(choose));
+        }
         host->shutdown();
         host->release();
         return first;

@@ -85,6 +85,25 @@ TEST(StrCmpTest, CaseAndNulls)
     EXPECT_EQ(StrCmp::GetLowerCaseString("S/PDIF A"), "s/pdif a");
 }
 
+// Port names are matched against UTF-8 names without a copy: the same
+// answer as comparing utf8Of's text, for every kind of unit.
+TEST(Text16Test, SameAsUtf8AgreesWithUtf8Of)
+{
+    const std::u16string texts[] = {u"", u"ZQ640 Analog In 1", u"Ein\u00e9", u"\u6e2c\u8a66", u"\U0001F3B5 In",
+                                    std::u16string(1, char16_t(0xD800)) + u"x", u"x" + std::u16string(1, char16_t(0xDC00))};
+    const char* others[] = {"", "ZQ640 Analog In", "ZQ640 Analog In 12", "Ein\xc3", "\xef\xbf\xbdx", "?x"};
+    for (const std::u16string& t : texts) {
+        const char16* text = reinterpret_cast<const char16*>(t.c_str());
+        const std::string utf8 = utf8Of(text);
+        EXPECT_TRUE(sameAsUtf8(text, utf8.c_str())) << utf8;
+        for (const char* o : others)
+            EXPECT_EQ(sameAsUtf8(text, o), utf8 == o) << utf8 << " against " << o;
+    }
+    EXPECT_TRUE(sameAsUtf8(nullptr, ""));
+    EXPECT_TRUE(sameAsUtf8(reinterpret_cast<const char16*>(u""), nullptr));
+    EXPECT_FALSE(sameAsUtf8(nullptr, "x"));
+}
+
 using PortLookup = StavioFixture;
 
 TEST_F(PortLookup, FindPortTakesSystemAudioPortsOfTheDirection)

@@ -314,6 +314,28 @@ protected:
         }
         return out;
     }
+    // What the Add Track dialog that has the keyboard shows, from its name
+    // down: the note above its ports when there is one, the port chosen and
+    // the ports offered; its picture goes to the artifacts as `picture`.
+    std::string trackDialogShows(const char* picture)
+    {
+        QDir().mkpath(E2E_ARTIFACT_DIR);
+        x->grab(x->findWindow("Add Track")).save(QString(E2E_ARTIFACT_DIR) + "/" + picture);
+        std::string out;
+        key("Tab");
+        key("Tab");
+        const std::string note = labelText();
+        if (!note.empty()) {
+            out += "note \"" + note + "\"; ";
+            key("Tab");
+        }
+        out += "port \"" + chosenEntry() + "\" of";
+        key("F4");
+        for (const std::string& e : entries())
+            out += " \"" + e + "\"";
+        key("Escape");
+        return out;
+    }
     // The "Value" cell of a row of the table that has the keyboard.
     std::string valueCell(int row)
     {
@@ -1024,11 +1046,15 @@ TEST_F(PaneWindowsHand, AddTrackWithEveryInputUsedSaysNoneIsFreeAndAddsNothing)
     // Add Track as proposed, then File > Save: a track on the last input.
     ASSERT_NO_FATAL_FAILURE(addTrackDialog("full.stavio"));
     key("Return");
-    ASSERT_TRUE(gone("Add Track")) << "no input proposed while one is free; windows: "
-                                   << x->windowNames().join(", ").toStdString();
+    if (!gone("Add Track")) {
+        const std::string windows = x->windowNames().join(", ").toStdString();
+        ASSERT_TRUE(focus({"Add Track"}));
+        FAIL() << "no input proposed while one is free; windows: " << windows
+               << "; the dialog: " << trackDialogShows("stavio-add-track-none-free.png");
+    }
     ASSERT_TRUE(focus(main("full.stavio")));
     key("Control_L+s");
-    ASSERT_TRUE(shown("full.stavio - Stavio"));
+    ASSERT_TRUE(shown("full.stavio - Stavio")) << "windows: " << x->windowNames().join(", ").toStdString();
     EXPECT_TRUE(devsim::trafficSettles(*sim)) << "after the track was added";
     QFile added(documentsFile("full.stavio"));
     ASSERT_TRUE(added.open(QIODevice::ReadOnly));
