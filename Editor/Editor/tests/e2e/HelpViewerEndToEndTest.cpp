@@ -82,9 +82,10 @@ TEST_F(HelpViewerEndToEnd, TheMixerGoesOnWhileTheViewerShowsTheManual)
 
     // The viewer is still showing the manual: the mixer takes a hand's click.
     click(kMix2Tab);
-    EXPECT_TRUE(within(5000, [&] { return sim->get(PatchMasterMeter, 0) == 1u; }))
-        << "MIX 2 did not reach the device while the viewer ran";
-    EXPECT_EQ(sim->get(PatchDawMeter, 0), 1u);
+    // Both meters' sources, written one after the other.
+    EXPECT_TRUE(within(5000, [&] { return sim->get(PatchMasterMeter, 0) == 1u && sim->get(PatchDawMeter, 0) == 1u; }))
+        << "MIX 2 did not reach the device while the viewer ran: master meter " << sim->get(PatchMasterMeter, 0)
+        << ", DAW meter " << sim->get(PatchDawMeter, 0);
     EXPECT_TRUE(devsim::trafficSettles(*sim)) << "after MIX 2";
 
     // And its meters follow the device.
