@@ -25,7 +25,7 @@ env ZQ640_MANUAL_PICTURES="$IMAGES" \
     ZQ640_EXTENSIONS_DIR="$STAGE/Extensions" ZQ640_TEST_STAGE_DIR="$BUILD/teststage" \
     ZQ640_SOURCE_DIR="$ZQ_ROOT" ZQ640_EDITOR_SOURCE_DIR="$ZQ_ROOT/Editor/Editor" \
     QT_QPA_PLATFORM=offscreen \
-    ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=0:intercept_tls_get_addr=0:fast_unwind_on_malloc=0 \
+    ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=0:intercept_tls_get_addr=0 \
     LSAN_OPTIONS="suppressions=$ZQ_ROOT/Editor/Editor/tests/lsan.supp" \
     "$BUILD/tests/manual_pictures" --gtest_filter="Pictures.$FILTER" || {
   echo "Some pictures were not taken (see above)." >&2

@@ -162,11 +162,7 @@ protected:
     void startPeer(int holdMs, const QString& envFolder = QString())
     {
         peer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        // Quick stacks for the sanitizer: the other program's exit is timed.
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        QString asan = env.value("ASAN_OPTIONS");
-        asan.remove(":fast_unwind_on_malloc=0");
-        env.insert("ASAN_OPTIONS", asan);
         if (!envFolder.isEmpty()) {
             env.insert("HOME", envFolder);
             env.insert("XDG_RUNTIME_DIR", envFolder);

@@ -270,10 +270,8 @@ TEST_F(ExtensionTest, AFifoInAPlugInFolderIsRefusedAndTheHostStillEndsOnSigterm)
                                          "XDG_CONFIG_HOME=" + dir.file("config"), "XDG_DATA_HOME=" + dir.file("data")};
         if (!c.env.empty())
             argv.push_back(c.env);
-        // Full stacks, so that the host's leak check names Qt's own frames
-        // its suppressions hold.
         if (const char* asan = std::getenv("ASAN_OPTIONS"))
-            argv.push_back(std::string("ASAN_OPTIONS=") + asan + ":fast_unwind_on_malloc=0");
+            argv.push_back(std::string("ASAN_OPTIONS=") + asan);
         for (const std::string& a : {bin("stavio-host"), std::string("--modules"), modules, std::string("--headless"),
                                      std::string("--stay"), std::string("--pool"), dir.file("host-pool.txt"),
                                      std::string("--script"), dir.file("script.txt")})

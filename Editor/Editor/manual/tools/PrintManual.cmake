@@ -18,7 +18,7 @@ if(NOT date MATCHES "^[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]$")
 endif()
 # The minimal platform with the system's fonts is all printing needs.
 set(ENV{QT_QPA_PLATFORM} minimal:enable_fonts)
-set(ENV{ASAN_OPTIONS} "${ASAN_OPTIONS}:fast_unwind_on_malloc=0")
+set(ENV{ASAN_OPTIONS} "${ASAN_OPTIONS}")
 if(SUPPRESSIONS)
   set(ENV{LSAN_OPTIONS} "suppressions=${SUPPRESSIONS}")
 endif()

@@ -51,8 +51,8 @@ void AppFixture::startApplication(const QStringList& arguments)
     env.insert("DISPLAY", x->name());
     env.insert("QT_QPA_PLATFORM", "xcb");
     env.insert("ZQ640_DEVSIM_SOCKET", QString::fromStdString(sim->socket()));
-    // Leaks are checked with the test's own settings: full stacks, and
-    // suppressions that name Qt's and fontconfig's functions. No session
+    // Leaks are checked with the test's own settings, with suppressions
+    // for Qt's and fontconfig's own allocations. No session
     // bus: none is needed, and libdbus would otherwise launch one on the
     // display (and Qt's bus thread holds its buffers at exit).
     env.insert("DBUS_SESSION_BUS_ADDRESS", "disabled:");

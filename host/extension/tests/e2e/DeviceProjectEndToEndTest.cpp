@@ -65,10 +65,7 @@ protected:
         env.insert("XDG_RUNTIME_DIR", home);
         env.insert("ZQ640_DEVSIM_SOCKET", QString::fromStdString(sim->socket()));
         // Leaks are checked at its exit (the test's ASAN_OPTIONS), but not
-        // those of the system's libraries: their stacks are taken whole, so
-        // that the suppressions find the frames they name.
-        if (env.contains("ASAN_OPTIONS"))
-            env.insert("ASAN_OPTIONS", env.value("ASAN_OPTIONS") + ":fast_unwind_on_malloc=0");
+        // those of the system's libraries.
         env.insert("LSAN_OPTIONS", "suppressions=" + qEnvironmentVariable("ZQ640_SOURCE_DIR") +
                                        "/hosts/qpx3host/tests/e2e/lsan-programs.supp");
         // Its log also as it goes, on its error output (see printed()).

@@ -235,9 +235,8 @@ protected:
                               {"HOME=" + home, "XDG_CONFIG_HOME=" + home + "/.config",
                                "XDG_DATA_HOME=" + home + "/.local/share", "XDG_RUNTIME_DIR=" + home,
                                "DISPLAY=" + x.name(), "QT_QPA_PLATFORM=xcb",
-                               // Leaks checked, with full stacks so that the suppressions
-                               // name Qt's and fontconfig's functions.
-                               "ASAN_OPTIONS=" + asanOptions() + ":fast_unwind_on_malloc=0",
+                               // Leaks checked, but not those of Qt and fontconfig.
+                               "ASAN_OPTIONS=" + asanOptions(),
                                "LSAN_OPTIONS=suppressions=" + sourceFile("Editor/Editor/tests/lsan.supp"),
                                // No session bus: none is needed, and libdbus would launch
                                // one on the display (Qt's bus thread holds its buffers at exit).
