@@ -190,6 +190,11 @@ endfunction()
 # every case becomes a CTest test of its own instead (`ctest -R Suite.Case`);
 # TIMEOUT is then per case, else for the whole program (at least 1800 s).
 option(ZQ_TEST_PER_CASE "Register every test case as a CTest test of its own" OFF)
+# Off: the end-to-end test programs (label e2e) stay out of the default
+# build target and are registered one test per program (tools/test.sh runs
+# them in its optimised build, not in its sanitizer build; the target
+# zq_label_e2e still builds them).
+option(ZQ_BUILD_E2E "Build the end-to-end test programs with everything else" ON)
 function(zq_add_test target)
   if(NOT ZQ_BUILD_TESTS)
     return()
@@ -208,6 +213,12 @@ function(zq_add_test target)
     set(T_TIMEOUT 300)
   endif()
   add_executable(${target} ${T_SOURCES})
+  set(per_case_off FALSE)
+  if(NOT ZQ_BUILD_E2E AND "e2e" IN_LIST labels)
+    set_target_properties(${target} PROPERTIES EXCLUDE_FROM_ALL TRUE)
+    set(T_PER_CASE FALSE)
+    set(per_case_off TRUE)
+  endif()
   target_link_libraries(${target} PRIVATE ${T_LIBRARIES} GTest::gmock GTest::gtest_main Threads::Threads)
   set_property(TARGET ${target} PROPERTY ZQ_TEST_CODE TRUE)
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${ZQ_TEST_BIN_DIR}")
@@ -226,7 +237,7 @@ function(zq_add_test target)
   if(T_RUN_SERIAL)
     set(serial RUN_SERIAL TRUE)
   endif()
-  if(ZQ_TEST_PER_CASE OR T_PER_CASE)
+  if((ZQ_TEST_PER_CASE AND NOT per_case_off) OR T_PER_CASE)
     gtest_discover_tests(${target}
       DISCOVERY_MODE PRE_TEST
       DISCOVERY_TIMEOUT 120

@@ -5,7 +5,7 @@
 # the tests labelled "tsan" with ThreadSanitizer and runs them again there,
 # and runs the end-to-end tests and the grid in an optimised build with the
 # leak check alone (LeakSanitizer), the end-to-end tests without a retry.
-# Those two builds compile at the lowest priority while the first tests run.
+# Those two builds compile at the lowest priority while tests run.
 # Every build compiles each target's sources in batches (a unity build).
 #   bash tools/test.sh              all tests
 #   bash tools/test.sh -L memapi    one component (any ctest arguments; only
@@ -32,7 +32,11 @@ zq_install_packages
 BUILD="$ZQ_ROOT/build-test"
 zq_private_dir "$BUILD"
 UNITY=(-DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=8)
-zq_phase build zq_build "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZQ_SANITIZE=ON -DZQ_BUILD_BENCH=ON "${UNITY[@]}"
+# The whole run leaves the end-to-end test programs to the optimised build.
+E2E=ON
+[ $# -eq 0 ] && E2E=OFF
+zq_phase build zq_build "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZQ_SANITIZE=ON -DZQ_BUILD_BENCH=ON \
+  -DZQ_BUILD_E2E=$E2E "${UNITY[@]}"
 
 TSAN="$ZQ_ROOT/build-tsan"
 PLAIN="$ZQ_ROOT/build-plain"
@@ -44,29 +48,36 @@ stop_later() {
   fi
 }
 if [ $# -eq 0 ]; then
-  # The two other builds: only the concurrency tests (label tsan) with
-  # ThreadSanitizer, whose target builds each with what it loads; the
-  # end-to-end tests (label e2e) and the reverb-time grid (label
-  # reverbgrid) optimised, with line tables only (a fifth less compile time
-  # than -g) and the leak check of LeakSanitizer, which costs the programs
-  # no speed. They build at the lowest priority while the tests below run.
+  # The two other builds: the end-to-end tests (label e2e) and the
+  # reverb-time grid (label reverbgrid) optimised (-O1, a fifth less compile
+  # time than -O2), with line tables only and the leak check of
+  # LeakSanitizer, which costs the programs no speed; and only the
+  # concurrency tests (label tsan) with ThreadSanitizer, whose target builds
+  # each with what it loads. The first builds at the lowest priority while
+  # the sanitizer tests below run, the second while the end-to-end tests
+  # run: both kinds of test wait on the simulator, sockets, displays and
+  # other programs a good part of the time.
   zq_private_dir "$TSAN"
   zq_private_dir "$PLAIN"
   cmake -S "$ZQ_ROOT" -B "$TSAN" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZQ_TSAN=ON -DZQ_BUILD_BENCH=OFF \
     "${UNITY[@]}" > /dev/null
   cmake -S "$ZQ_ROOT" -B "$PLAIN" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZQ_SANITIZE=OFF -DZQ_TSAN=OFF \
-    -DZQ_LSAN=ON -DZQ_BUILD_BENCH=OFF -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
-    -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" "${UNITY[@]}" > /dev/null
-  LATER_LOG="$PLAIN/later-builds.log"
-  # A process group of its own, so that it can be stopped whole.
-  setsid -w nice -n 19 bash -c '
-    set -e
-    start=$(date +%s)
-    cmake --build "$1" -j "$3" --target zq_tsan_tests
-    cmake --build "$2" -j "$3" --target zq_label_e2e aurel_grid_tests
-    echo "zq-later-done $(( $(date +%s) - start ))"
-  ' later "$TSAN" "$PLAIN" "$(nproc)" > "$LATER_LOG" 2>&1 &
-  LATER=$!
+    -DZQ_LSAN=ON -DZQ_BUILD_BENCH=OFF -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
+    -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" "${UNITY[@]}" > /dev/null
+  PLAIN_LOG="$PLAIN/build.log"
+  TSAN_LOG="$TSAN/build.log"
+  # zq_later <log> <build folder> <target...>: builds at the lowest priority
+  # in a process group of its own (so that it can be stopped whole).
+  zq_later() {
+    local log="$1"
+    shift
+    setsid -w nice -n 19 bash -c '
+      start=$(date +%s)
+      cmake --build "$@" -j "$(nproc)" && echo "zq-later-done $(( $(date +%s) - start ))"
+    ' later "$1" --target "${@:2}" > "$log" 2>&1 &
+    LATER=$!
+  }
+  zq_later "$PLAIN_LOG" "$PLAIN" zq_label_e2e aurel_grid_tests
   trap stop_later EXIT
 fi
 
@@ -87,28 +98,27 @@ if [ $tests_rc -ne 0 ]; then
 fi
 
 if [ $# -eq 0 ]; then
-  # What is left of the other builds, at full priority now.
-  later_rc=0
-  zq_phase later-builds wait "$LATER" || later_rc=$?
-  LATER=""
-  grep '^zq-later-done' "$LATER_LOG" | sed 's/^zq-later-done/zq-time later-builds-total/' || true
-  if [ $later_rc -ne 0 ]; then
-    echo "==== The tsan or plain build failed; the end of its log ($LATER_LOG) ===="
-    tail -40 "$LATER_LOG"
-    exit $later_rc
-  fi
-
-  cd "$TSAN"
-  TSAN_OPTIONS="halt_on_error=1" zq_phase tsan-tests ctest --output-on-failure --no-tests=error -L tsan -j "$(nproc)"
-
-  cd "$PLAIN"
-  zq_phase grid-tests ctest --output-on-failure --no-tests=error -L reverbgrid -j "$(nproc)"
+  # zq_wait_later <phase> <log>: what is left of a build, at full priority.
+  zq_wait_later() {
+    local rc=0
+    zq_phase "$1" wait "$LATER" || rc=$?
+    LATER=""
+    grep '^zq-later-done' "$2" | sed "s/^zq-later-done/zq-time $1-total/" || true
+    if [ $rc -ne 0 ]; then
+      echo "==== A build failed; the end of its log ($2) ===="
+      tail -40 "$2"
+      exit $rc
+    fi
+  }
+  zq_wait_later plain-build "$PLAIN_LOG"
+  zq_later "$TSAN_LOG" "$TSAN" zq_tsan_tests
 
   # The end-to-end tests in the optimised build, whose speed shows what the
   # sanitizers' slowness would hide, with the leak check and no retry: a
   # test that fails once fails the run. They mostly wait on displays, the
   # simulator and other programs: two at once per core (tools/load-e2e.sh
   # holds them to more, beside a CPU hog on every core).
+  cd "$PLAIN"
   plain_rc=0
   zq_phase plain-e2e ctest --output-on-failure --no-tests=error -L '^e2e$' -j "$((2 * $(nproc)))" || plain_rc=$?
   if [ $plain_rc -ne 0 ]; then
@@ -118,6 +128,11 @@ if [ $# -eq 0 ]; then
     zq_retried_report "$BUILD/retry-check.log"
     exit $plain_rc
   fi
+  zq_phase grid-tests ctest --output-on-failure --no-tests=error -L reverbgrid -j "$(nproc)"
+
+  zq_wait_later tsan-build "$TSAN_LOG"
+  cd "$TSAN"
+  TSAN_OPTIONS="halt_on_error=1" zq_phase tsan-tests ctest --output-on-failure --no-tests=error -L tsan -j "$(nproc)"
 fi
 zq_retried_report "$BUILD/retry-check.log"
 zq_phase_summary
