@@ -32,8 +32,14 @@ __attribute__((visibility("default"), used)) const char* __lsan_default_suppress
            "leak:libqminimal.so\n"
            "leak:libqxcb.so\n"
            "leak:libQt5XcbQpa.so\n"
-           // Qt's D-Bus thread and libdbus's buffers.
+           // Qt's D-Bus thread and libdbus's buffers. Walked by frame
+           // pointers, the thread's own part and its strings show only the
+           // Qt function that allocated them (QThread's constructor, Qt's
+           // array allocator): as for QObject above, a thread or a string
+           // of ours is found through the object of ours that holds it.
            "leak:QDaemonThread::QDaemonThread\n"
+           "leak:QThread::QThread\n"
+           "leak:QArrayData::allocate\n"
            "leak:libdbus-1.so\n"
            // fontconfig's configuration and font caches, and the patterns
            // Cairo's font-face cache keeps.

@@ -81,7 +81,18 @@ if [ $# -eq 0 ]; then
   trap stop_later EXIT
 fi
 
+# zq_seed_costs <build folder>: a fresh build folder's test scheduler starts
+# from the durations of a measured run (tools/ctest-costs/), so that the
+# longest tests start first instead of last; later runs use their own.
+zq_seed_costs() {
+  local t="$1/Testing/Temporary"
+  [ -f "$t/CTestCostData.txt" ] && return 0
+  mkdir -p "$t"
+  cp "$ZQ_ROOT/tools/ctest-costs/$(basename "$1").txt" "$t/CTestCostData.txt" 2>/dev/null || true
+}
+
 cd "$BUILD"
+zq_seed_costs "$BUILD"
 # A test that fails runs once more; its failed run stays in the log, and the
 # tests that passed only on their retry are listed at the end, each a fault
 # to find.
@@ -119,6 +130,7 @@ if [ $# -eq 0 ]; then
   # simulator and other programs: two at once per core (tools/load-e2e.sh
   # holds them to more, beside a CPU hog on every core).
   cd "$PLAIN"
+  zq_seed_costs "$PLAIN"
   plain_rc=0
   zq_phase plain-e2e ctest --output-on-failure --no-tests=error -L '^e2e$' -j "$((2 * $(nproc)))" || plain_rc=$?
   if [ $plain_rc -ne 0 ]; then
