@@ -22,6 +22,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -540,6 +541,275 @@ TEST_F(PdfLayout, APictureTakesItsFilesDensityAndAWideOneEndsThePageAtItsPlace)
     ASSERT_EQ(ppi.size(), 2u);
     EXPECT_NEAR(ppi[0], 200, 2);
     EXPECT_NEAR(ppi[1], 150, 2);
+}
+
+
+// --- what stands at a page's foot, and where figures stand ---------------------------
+
+// A printed page as poppler reads it: its size and words in points, and its
+// picture at 72 dots an inch (a dot a point).
+struct PrintedPage {
+    QSizeF size;
+    std::vector<QRectF> words;
+    QImage image;
+};
+
+std::vector<PrintedPage> printedPages(const QString& pdf, const QString& folder)
+{
+    std::vector<PrintedPage> pages;
+    const QString xml = run("pdftotext", {"-bbox", pdf, "-"});
+    const QRegularExpression item("<page width=\"([\\d.]+)\" height=\"([\\d.]+)\">|<word xMin=\"([\\d.]+)\" "
+                                  "yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">");
+    QRegularExpressionMatchIterator it = item.globalMatch(xml);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        if (!m.captured(1).isEmpty())
+            pages.push_back({QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble()), {}, QImage()});
+        else if (!pages.empty())
+            pages.back().words.push_back(QRectF(QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()),
+                                                QPointF(m.captured(5).toDouble(), m.captured(6).toDouble())));
+    }
+    run("pdftoppm", {"-r", "72", "-gray", "-png", pdf, folder + "/page"});
+    const int digits = QString::number(pages.size()).size();
+    for (size_t p = 0; p < pages.size(); ++p)
+        pages[p].image = QImage(folder + QString("/page-%1.png").arg(int(p + 1), digits, 10, QChar('0')));
+    return pages;
+}
+
+// Where a portrait page's text ends: 20 mm above its edge, its number
+// below that.
+constexpr double kTextFoot = 20 / 25.4 * 72;
+
+// What is drawn at a page's foot, from its last line of words down to its
+// number: a rule (a run of ink at least 40 points long) may close it, never
+// stand above more ink (a table begun: its top rule with the cells'
+// borders hanging from it). False with where, for a portrait page.
+bool footIsClean(const PrintedPage& page, QString* why)
+{
+    if (page.size.width() > page.size.height() || page.image.isNull())
+        return true;
+    const double numberTop = page.size.height() - kTextFoot;
+    double lastTop = -1, lastBottom = -1;
+    for (const QRectF& w : page.words)
+        if (w.top() < numberTop && w.bottom() > lastBottom) {
+            lastBottom = w.bottom();
+            lastTop = w.top();
+        }
+    if (lastTop < 0)
+        return true;
+    const QImage& image = page.image;
+    int lastRule = -1, lastInk = -1;
+    for (int y = int(lastTop); y < std::min(image.height(), int(numberTop) + 2); ++y) {
+        int run = 0, longest = 0;
+        bool ink = false;
+        for (int x = 0; x < image.width(); ++x) {
+            const bool dark = qGray(image.pixel(x, y)) < 180;
+            ink = ink || dark;
+            run = dark ? run + 1 : 0;
+            longest = std::max(longest, run);
+        }
+        if (ink)
+            lastInk = y;
+        if (longest >= 40)
+            lastRule = y;
+    }
+    if (lastRule >= 0 && lastInk > lastRule + 1) {
+        *why = QString("a rule at %1 pt below the last words (%2 pt) with ink under it down to %3 pt: a table begun")
+                   .arg(lastRule)
+                   .arg(lastBottom)
+                   .arg(lastInk);
+        return false;
+    }
+    return true;
+}
+
+// The page (0-based) that holds each figure's caption and its first
+// mention in the text ("Figure 3" not opening a caption).
+struct FigurePages {
+    std::vector<int> caption, mention;
+};
+
+FigurePages figurePages(const std::vector<QStringList>& pages, int figures)
+{
+    FigurePages f{std::vector<int>(size_t(figures), -1), std::vector<int>(size_t(figures), -1)};
+    for (size_t p = 0; p < pages.size(); ++p)
+        for (const QString& line : pages[p]) {
+            const QString text = norm(line);
+            QRegularExpressionMatchIterator it = QRegularExpression("\\bFigure (\\d+)\\b(\\. )?").globalMatch(text);
+            while (it.hasNext()) {
+                const QRegularExpressionMatch m = it.next();
+                const int n = m.captured(1).toInt() - 1;
+                if (n < 0 || n >= figures)
+                    continue;
+                const bool caption = m.capturedStart() == 0 && !m.captured(2).isEmpty();
+                int& page = caption ? f.caption[size_t(n)] : f.mention[size_t(n)];
+                if (page < 0)
+                    page = int(p);
+            }
+        }
+    return f;
+}
+
+// Only figures stand between a figure and the text that first names it:
+// the figure is on that page or after it, and every page between holds a
+// figure of its own.
+void expectFiguresNearTheirMention(const std::vector<QStringList>& pages, int figures)
+{
+    const FigurePages f = figurePages(pages, figures);
+    for (int n = 0; n < figures; ++n) {
+        const int at = f.caption[size_t(n)], named = f.mention[size_t(n)];
+        ASSERT_GE(at, 0) << "Figure " << n + 1 << " has no caption";
+        ASSERT_GE(named, 0) << "Figure " << n + 1 << " is named nowhere";
+        EXPECT_GE(at, named) << "Figure " << n + 1 << " stands before the text that names it";
+        for (int p = named + 1; p < at; ++p)
+            EXPECT_TRUE(std::count(f.caption.begin(), f.caption.end(), p) > 0)
+                << "Figure " << n + 1 << " (page " << at + 1 << ") is named on page " << named + 1 << ", and page "
+                << p + 1 << " between them holds no figure";
+    }
+}
+
+// The rows of each table of a Markdown text: the first cell of each row,
+// the header's second cell after its first.
+std::vector<QStringList> tableFirstCells(const QString& markdown)
+{
+    std::vector<QStringList> tables;
+    bool in = false, fenced = false;
+    for (const QString& line : markdown.split('\n')) {
+        const QString t = line.trimmed();
+        if (line.startsWith("```"))
+            fenced = !fenced;
+        if (fenced || !t.startsWith('|')) {
+            in = false;
+            continue;
+        }
+        if (!in)
+            tables.emplace_back();
+        in = true;
+        const int cells = tables.back().isEmpty() ? 2 : 1;
+        for (int c = 1; c <= cells && !t.startsWith("|---"); ++c) {
+            QString cell = t.section('|', c, c).trimmed();
+            cell.remove('`').remove("**");
+            tables.back() << norm(cell);
+        }
+    }
+    return tables;
+}
+
+// The page of the first line at or after page `from` (line `line` of it)
+// that begins with `cell` and holds `also`; where it is in `at`.
+int pageOfRow(const std::vector<QStringList>& pages, size_t from, const QString& cell, const QString& also = QString(),
+              int line = 0, int* at = nullptr)
+{
+    for (size_t p = from; p < pages.size(); ++p)
+        for (int l = p == from ? line : 0; l < pages[p].size(); ++l)
+            if (norm(pages[p][l]).startsWith(cell) && norm(pages[p][l]).contains(also)) {
+                if (at)
+                    *at = l;
+                return int(p);
+            }
+    return -1;
+}
+
+TEST(PrintedManual, PageFeetHoldNoTableBeginningShortTablesWholeAndFiguresNearTheirMention)
+{
+    const QString pdf = env("ZQ640_MANUAL_PDF");
+    const QString markdown = readText(env("ZQ640_MANUAL_SOURCE"));
+    TempDir dir;
+    const std::vector<PrintedPage> printed = printedPages(pdf, QString::fromStdString(dir.path()));
+    const std::vector<QStringList> pages = pagesOf(pdf);
+    ASSERT_EQ(printed.size(), pages.size());
+    for (size_t p = 0; p < printed.size(); ++p) {
+        QString why;
+        EXPECT_TRUE(footIsClean(printed[p], &why)) << "page " << p + 1 << ": " << why.toStdString();
+    }
+
+    // The short tables (a header and at most five rows): header and last
+    // row on one page. Each is looked for after the one before.
+    size_t from = 2;
+    int line = 0, shortTables = 0;
+    for (const QStringList& cells : tableFirstCells(markdown)) {
+        // The header's two cells, then each row's first.
+        const int rows = cells.size() - 1;
+        const int head = pageOfRow(pages, from, cells[0], cells.value(1), line, &line);
+        ASSERT_GE(head, 0) << "no table with the header \"" << cells[0].toStdString() << " " << cells.value(1).toStdString()
+                           << "\" from page " << from + 1;
+        // The next table is looked for after this one's last row (a cut
+        // table repeats its header).
+        // Its first words: a long first cell wraps in its column.
+        const int last = pageOfRow(pages, size_t(head), cells.last().left(16), QString(), line + 1, &line);
+        ASSERT_GE(last, 0) << "the table \"" << cells[0].toStdString() << "\" has no last row";
+        from = size_t(last);
+        ++line;
+        if (rows < 2 || rows > 6)
+            continue;
+        ++shortTables;
+        EXPECT_EQ(head, last) << "the table \"" << cells[0].toStdString() << "\" (" << rows << " rows) is cut at page "
+                              << head + 1;
+    }
+    EXPECT_GE(shortTables, 5);
+
+    expectFiguresNearTheirMention(pages, int(captionsOf(markdown).size()));
+
+    // A chapter's last page holds more than a line or two, its number
+    // aside (a page of figures aside).
+    QSet<QString> chapters;
+    for (const Heading& h : headingsOf(markdown))
+        if (h.level == 1)
+            chapters << h.text;
+    size_t body = 0;
+    while (body < pages.size() && !chapters.contains(norm(pages[body].value(0))))
+        ++body;
+    for (size_t p = body; p < pages.size(); ++p) {
+        const bool chapterEnds = p + 1 == pages.size() || chapters.contains(norm(pages[p + 1].value(0)));
+        const bool figure = std::any_of(pages[p].begin(), pages[p].end(),
+                                        [](const QString& l) { return norm(l).startsWith("Figure "); });
+        if (chapterEnds && !figure)
+            EXPECT_GE(pages[p].size(), 6) << "page " << p + 1 << " ends its chapter with " << pages[p].size() - 1
+                                          << " lines:\n" << pages[p].join('\n').toStdString();
+    }
+}
+
+TEST_F(PdfLayout, ATableAtAPagesFootIsNotBegunThereAndAShortOneMovesWhole)
+{
+    // Tables of three and of fifteen rows after paragraphs of every length,
+    // so that they meet the foot of a page at every place.
+    QString md = "# Tables\n\n";
+    for (int n = 1; n <= 36; ++n) {
+        for (int l = 0; l < n % 12 + 1; ++l)
+            md += "Words that fill a line of the page, and more of them until the line is full and wraps. ";
+        md += "\n\n";
+        const int rows = n % 3 == 0 ? 14 : 2;
+        md += QString("| head%1 | what |\n|---|---|\n").arg(n);
+        for (int r = 1; r <= rows; ++r)
+            md += QString("| t%1r%2 | a row of table %1 |\n").arg(n).arg(r);
+        md += "\n";
+    }
+    const std::vector<QStringList> pages = print(md);
+    const std::vector<PrintedPage> printed = printedPages(QString::fromStdString(dir / "out.pdf"),
+                                                          QString::fromStdString(dir.path()));
+    ASSERT_EQ(printed.size(), pages.size());
+    ASSERT_GE(pages.size(), 8u);
+    for (size_t p = 0; p < printed.size(); ++p) {
+        QString why;
+        EXPECT_TRUE(footIsClean(printed[p], &why)) << "page " << p + 1 << ": " << why.toStdString();
+    }
+    int cut = 0;
+    for (int n = 1; n <= 36; ++n) {
+        const bool isShort = n % 3 != 0;
+        const int head = pageOfRow(pages, 2, QString("head%1 ").arg(n));
+        const int last = pageOfRow(pages, 2, QString("t%1r%2 ").arg(n).arg(isShort ? 2 : 14));
+        ASSERT_GE(head, 0) << n;
+        if (isShort) {
+            EXPECT_EQ(head, last) << "the table of three rows " << n << " is cut";
+        } else if (head != last) {
+            ++cut;
+            // A cut table keeps two rows with its header and its last two
+            // rows together.
+            EXPECT_EQ(pageOfRow(pages, 2, QString("t%1r2 ").arg(n)), head) << "table " << n;
+            EXPECT_EQ(pageOfRow(pages, 2, QString("t%1r13 ").arg(n)), last) << "table " << n;
+        }
+    }
+    EXPECT_GE(cut, 1) << "no table of fifteen rows met a page's foot";
 }
 
 }  // namespace

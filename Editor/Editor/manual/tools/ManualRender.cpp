@@ -245,6 +245,12 @@ constexpr double kWideMargin = 10 * kMm;  // a landscape page of a wide figure
 constexpr double kTextWidth = 210 * kMm - 2 * kMargin;
 constexpr double kTextHeight = 297 * kMm - 2 * kMargin;
 
+// A table of at most this many rows (its header included) is not cut.
+constexpr int kShortTableRows = 6;
+// The height of the last lines of a chapter that go on a page together:
+// about six lines of text.
+constexpr double kChapterTail = 100;
+
 constexpr int kCodeObject = QTextFormat::UserObject + 1;
 constexpr int kCodeText = QTextFormat::UserProperty + 1;
 constexpr int kFloatFigure = QTextFormat::UserProperty + 2;
@@ -515,11 +521,15 @@ std::vector<Atom> atomsOf(QTextDocument& doc, const std::vector<Heading>& headin
                     bottoms[size_t(r)] = std::max(bottoms[size_t(r)], b.bottom() + pad);
                 }
             }
-            for (int r = 0; r < table->rows(); ++r) {
-                Atom a{r == 0 ? frame.top() : tops[size_t(r)], r + 1 == table->rows() ? frame.bottom() : bottoms[size_t(r)]};
+            // A short table moves whole; a longer one keeps its header with
+            // two rows, and leaves no row alone at a page's head.
+            const int rows = table->rows();
+            const bool whole = rows <= kShortTableRows || frame.height() <= kTextHeight / 4;
+            for (int r = 0; r < rows; ++r) {
+                Atom a{r == 0 ? frame.top() : tops[size_t(r)], r + 1 == rows ? frame.bottom() : bottoms[size_t(r)]};
                 a.table = index;
                 a.row = r;
-                a.keepWithNext = r == 0 && table->rows() > 1;
+                a.keepWithNext = r + 1 < rows && (whole || r <= 1 || r == rows - 2);
                 atoms.push_back(a);
             }
             tables.push_back({frame, table->rows() > 1 ? tops[1] : frame.bottom()});
@@ -556,6 +566,18 @@ std::vector<Atom> atomsOf(QTextDocument& doc, const std::vector<Heading>& headin
                              following.blockFormat().hasProperty(QTextFormat::BlockCodeFence);
         }
         first = false;
+    }
+    // A chapter's last lines stay together, so that its last page is not
+    // left with a line or two.
+    for (size_t end = 0; end < atoms.size(); ++end) {
+        if (end + 1 < atoms.size() && !atoms[end + 1].breakBefore)
+            continue;
+        for (size_t j = end; j-- > 0;) {
+            if (atoms[j + 1].breakBefore || atoms[j].breakBefore || atoms[j].floatFigure >= 0 ||
+                atoms[j + 1].floatFigure >= 0 || atoms[end].bottom - atoms[j + 1].top >= kChapterTail)
+                break;
+            atoms[j].keepWithNext = true;
+        }
     }
     return atoms;
 }
@@ -596,7 +618,9 @@ std::vector<Page> paginate(const std::vector<Atom>& atoms, const std::vector<Tab
         const bool groupFits = atoms[k].bottom - a.top <= height - 40;
         const double bottom = groupFits ? atoms[k].bottom : a.bottom;
         if (a.breakBefore || bottom > page.start + room(page)) {
-            page.end = a.top;
+            // What the layout draws of the next piece above its top (a
+            // table's border) stays off this page.
+            page.end = std::min(a.top, std::max(page.start, atoms[i - 1].bottom));
             Page next;
             next.start = a.top;
             next.empty = false;
