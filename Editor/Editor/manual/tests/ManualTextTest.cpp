@@ -384,7 +384,8 @@ QString sourceText(const QString& root)
 }
 
 // A quoted message as a pattern over the sources: "…" stands for any text,
-// a number for itself or a placeholder, a space for any white space.
+// a number for itself or a placeholder, a space for any white space, the
+// quotes between two pieces of a streamed line or a rich text's break.
 QRegularExpression messagePattern(const QString& message)
 {
     QString pattern;
@@ -397,7 +398,7 @@ QRegularExpression messagePattern(const QString& message)
         else if (!m.captured(2).isEmpty())
             pattern += "(?:" + m.captured(2) + "|%\\d|%[a-z]+|\\{\\d+\\})";
         else if (!m.captured(3).isEmpty())
-            pattern += "(?:\\s|\\\\n)+";
+            pattern += "(?:\\s|\\\\n|\"|<BR>|</?B>)+";
         else
             pattern += QRegularExpression::escape(m.captured(4));
     }
@@ -463,6 +464,9 @@ TEST_F(ManualTextTest, TheMessagesTablesListTheMessagesAPersonMeets)
         "Invalid file.",
         "Save changes to …?",
         "the preset \"…\" could not be loaded",
+        "Save the changes to \"…\"?",
+        "Download completed.",
+        "stavio-host: default pool: …; settings are kept for this run only",
     };
     for (const char* m : kMet)
         EXPECT_TRUE(listed.contains(QString::fromUtf8(m))) << "the messages do not list \"" << m << "\"";
@@ -472,12 +476,303 @@ TEST(ManualMessagePattern, TakesPlaceholdersEllipsesAndBrokenLines)
 {
     const QString sources = "tr(\"Copy Mix %1 settings to Mix %2 settings?\")\n"
                             "tr(\"Failed to load \"%1\" document.\")\n"
-                            "tr(\"No program to show documents is installed (x).\\nThe document\")\n";
+                            "tr(\"No program to show documents is installed (x).\\nThe document\")\n"
+                            "qWarning() << \"mixDeck ZQ640: not saved to\" << path << \":\" << error;\n"
+                            "tx(\"The system starts the %1 update.<BR><BR>Close others.<BR><B>While\")\n";
+    EXPECT_TRUE(messagePattern("mixDeck ZQ640: not saved to … : …").match(sources).hasMatch());
+    EXPECT_TRUE(messagePattern("The system starts the … update. Close others. While").match(sources).hasMatch());
     EXPECT_TRUE(messagePattern("Copy Mix 1 settings to Mix 2 settings?").match(sources).hasMatch());
     EXPECT_TRUE(messagePattern("Failed to load \"…\" document.").match(sources).hasMatch());
     EXPECT_TRUE(messagePattern("installed (x). The document").match(sources).hasMatch());
     EXPECT_FALSE(messagePattern("Copy Mix 1 settings to Mix 2 scenes?").match(sources).hasMatch());
     EXPECT_FALSE(messagePattern("Failed to load the document.").match(sources).hasMatch());
+}
+
+// --- messages in the sources -----------------------------------------------------
+
+// Where a program says something to a person: the texts of its windows
+// (translated texts, the DAW host's reports and questions, the
+// extensions' alerts, notices kept as constants) and the lines the mixer
+// and the DAW host write on their error output; and the refusals of the
+// tools' shared readers (WAVE files, plug-in modules, presets).
+const char* const kMessageFolders[] = {"Editor/Editor", "hosts/stavio", "host/extension", "host/driversetup"};
+const char* const kRefusalFiles[] = {"platform/audiofile/WavFile.cpp", "hosts/qpx3host/Module.cpp",
+                                     "hosts/qpx3host/PluginInstance.cpp"};
+
+struct SourceMessage {
+    QString file;
+    QString text;  // "…" where the program puts a name, a number or a reason
+};
+
+// From the character after `open` (an opening bracket, or the start of an
+// expression ended by ';') to its end: the arguments at the first level,
+// string and character literals read whole.
+QStringList argumentsAt(const QString& text, int open, bool toSemicolon)
+{
+    QStringList args;
+    QString current;
+    int depth = toSemicolon ? 1 : 0;
+    for (int i = open; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == '"' || c == '\'') {
+            int k = i + 1;
+            while (k < text.size() && text[k] != c && text[k] != '\n')
+                k += text[k] == '\\' ? 2 : 1;
+            current += text.mid(i, k - i + 1);
+            i = k;
+            continue;
+        }
+        if (c == '(' || c == '[' || c == '{') {
+            if (++depth == 1)
+                continue;
+        } else if (c == ')' || c == ']' || c == '}') {
+            if (--depth == 0) {
+                args << current;
+                return args;
+            }
+        } else if (c == ',' && depth == 1 && !toSemicolon) {
+            args << current;
+            current.clear();
+            continue;
+        } else if (c == ';' && (toSemicolon || depth == 0)) {
+            args << current;
+            return args;
+        }
+        current += c;
+    }
+    return args;
+}
+
+// An expression as the text it makes: its literals joined, every other
+// operand and every placeholder (%s, %1, ...) as "…"; "" without a literal.
+QString templateOf(QString expression)
+{
+    expression.remove(QRegularExpression("\\.arg\\((?:[^()]|\\([^()]*\\))*\\)"));
+    const QRegularExpression literal("\"((?:[^\"\\\\\\n]|\\\\.)*)\"");
+    QString out;
+    int pos = 0;
+    bool any = false;
+    QRegularExpressionMatchIterator it = literal.globalMatch(expression);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        if (expression.mid(pos, m.capturedStart() - pos).contains(QRegularExpression("[\\w)]")))
+            out += "…";
+        out += m.captured(1).replace("\\\"", "\"").replace("\\n", " ").replace("\\\\", "\\");
+        pos = m.capturedEnd();
+        any = true;
+    }
+    if (!any)
+        return QString();
+    if (expression.mid(pos).contains(QRegularExpression("\\w")))
+        out += "…";
+    out.replace(QRegularExpression("%[-0-9.]*(?:l|ll|z)?[sdufgx]|%\\d"), "…");
+    // Line breaks of rich text.
+    out.replace(QRegularExpression("</?[A-Za-z]+>"), " ");
+    out = out.simplified();
+    out.replace(QRegularExpression("…(\\s*…)+"), "…");
+    return out == "…" ? QString() : out;
+}
+
+// The messages of one source file. `refusals`: its "error = ..." texts too.
+std::vector<SourceMessage> messagesOfSource(const QString& file, QString text, bool refusals)
+{
+    text.remove(QRegularExpression("//[^\\n]*"));
+    std::vector<SourceMessage> found;
+    const QRegularExpression call(
+        "\\b(?:(translate|trDlg|tr|tx)|(report|question|warning|critical|information|alertUser)|(fprintf)\\s*\\(\\s*stderr\\b"
+        "|(qWarning)\\(\\)|(?:const\\s+)?char8?\\s*\\*\\s*const\\s+(k\\w*)(?:\\[\\])?\\s*=|(error|why)\\s*=(?!=))\\s*(\\()?");
+    QRegularExpressionMatchIterator it = call.globalMatch(text);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        QStringList args;
+        if (!m.captured(1).isEmpty() && !m.captured(7).isEmpty()) {
+            // A translated text: its last argument (the first names a context).
+            args = argumentsAt(text, m.capturedStart(7), false);
+            if (!args.isEmpty())
+                args = QStringList{args.last()};
+        } else if (!m.captured(2).isEmpty() && !m.captured(7).isEmpty()) {
+            // A report or a question: its longest text, a translated one
+            // being found as such.
+            for (const QString& a : argumentsAt(text, m.capturedStart(7), false))
+                if (!a.contains(QRegularExpression("\\b(translate|trDlg|tr|tx)\\s*\\(")))
+                    args << a;
+        } else if (!m.captured(3).isEmpty()) {
+            // fprintf(stderr, FORMAT, ...): the format.
+            args = argumentsAt(text, text.indexOf('(', m.capturedStart(3)), false).mid(1, 1);
+        } else if (!m.captured(4).isEmpty()) {
+            // qWarning() << ...: from the first <<.
+            const int from = text.indexOf("<<", m.capturedEnd());
+            if (from >= 0)
+                args = argumentsAt(text, from + 2, true);
+        } else if (!m.captured(5).isEmpty()) {
+            // A notice kept as a constant: a sentence.
+            args = argumentsAt(text, m.capturedEnd(), true);
+            if (args.isEmpty() || !templateOf(args[0]).contains(QRegularExpression(" .*[.?!]$")))
+                args.clear();
+        } else if (!m.captured(6).isEmpty() && refusals) {
+            args = argumentsAt(text, m.capturedEnd() - (m.captured(7).isEmpty() ? 0 : 1), true);
+        }
+        QString best;
+        for (const QString& a : args) {
+            const QString t = templateOf(a);
+            if (t.size() > best.size())
+                best = t;
+        }
+        // A message has words: one word is a button, a title or a name.
+        if (best.contains(' '))
+            found.push_back({file, best});
+    }
+    return found;
+}
+
+std::vector<SourceMessage> sourceMessages(const QString& root)
+{
+    std::vector<SourceMessage> all;
+    std::vector<QString> folders;
+    for (const char* f : kMessageFolders)
+        folders.push_back(root + "/" + f);
+    const QRegularExpression wanted("\\.(cpp|h)$");
+    while (!folders.empty()) {
+        const QString dir = folders.back();
+        folders.pop_back();
+        DIR* d = ::opendir(QFile::encodeName(dir).constData());
+        if (!d)
+            continue;
+        while (dirent* e = ::readdir(d)) {
+            const QString name = QFile::decodeName(e->d_name);
+            // The manual's own printer and the artwork maker are build tools.
+            if (name == "." || name == ".." || name == "tests" || name == "bench" || name == "fuzz" || name == "manual" ||
+                name == "artwork")
+                continue;
+            const QString path = dir + "/" + name;
+            struct stat st;
+            if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+                continue;
+            if (S_ISDIR(st.st_mode))
+                folders.push_back(path);
+            else if (S_ISREG(st.st_mode) && wanted.match(name).hasMatch())
+                for (SourceMessage& m : messagesOfSource(path.mid(root.size() + 1), readText(path), false))
+                    all.push_back(m);
+        }
+        ::closedir(d);
+    }
+    for (const char* f : kRefusalFiles)
+        for (SourceMessage& m : messagesOfSource(f, readText(root + "/" + f), true))
+            all.push_back(m);
+    return all;
+}
+
+// A listed message as a pattern over a text taken from the sources, which
+// it opens: "…" for anything, blanks optional, a number for itself or for
+// "…".
+QRegularExpression listedPattern(const QString& listed)
+{
+    QString pattern;
+    const QRegularExpression piece("(…)|(\\d+)|(\\s+)|(.)");
+    QRegularExpressionMatchIterator it = piece.globalMatch(listed);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        if (!m.captured(1).isEmpty())
+            pattern += ".*?";
+        else if (!m.captured(2).isEmpty())
+            pattern += "(?:" + m.captured(2) + "|…)";
+        else if (!m.captured(3).isEmpty())
+            pattern += "\\s*";
+        else
+            pattern += "\\s*" + QRegularExpression::escape(m.captured(4)) + "\\s*";
+    }
+    return QRegularExpression("^\\s*" + pattern);
+}
+
+struct Unlisted {
+    QString text;
+    QString reason;
+};
+
+// The texts of the sources that are not a person's messages, each with why
+// (UnlistedMessages.txt beside this test: "text | reason" a line).
+std::vector<Unlisted> unlistedMessages(const QString& root)
+{
+    std::vector<Unlisted> list;
+    for (const QString& line : readText(root + "/Editor/Editor/manual/tests/UnlistedMessages.txt").split('\n')) {
+        if (line.trimmed().isEmpty() || line.startsWith('#'))
+            continue;
+        const int bar = line.lastIndexOf(" | ");
+        list.push_back({bar < 0 ? line.trimmed() : line.left(bar).trimmed(), bar < 0 ? QString() : line.mid(bar + 3).trimmed()});
+    }
+    return list;
+}
+
+TEST(ManualSourceMessages, AreTheTextsOfWindowsErrorLinesAndRefusals)
+{
+    const QString source =
+        "void f() {\n"
+        "    warn(tr(\"Failed to load preset file.\") + \"\\n\" + reason);  // tr(\"not this\")\n"
+        "    tx(\"Launcher\", \"The program %1 could not\"\n       \" be verified.\").arg(p);\n"
+        "    report(\"The track \\\"\" + qt(t.name) + \"\\\" could not be moved.\");\n"
+        "    QMessageBox::question(this, \"Stavio\", \"Save the changes to \\\"\" + title + \"\\\"?\", QMessageBox::Save);\n"
+        "    std::fprintf(stderr, \"stavio-host: default pool: %s; kept\\n\", error.c_str());\n"
+        "    std::fprintf(stdout, \"not a message %s\\n\", x);\n"
+        "    qWarning().noquote() << \"mixDeck ZQ640: not saved to\" << path << \":\" << error;\n"
+        "    error = \"cannot load \" + executable + \": \" + (reason ? reason : \"unknown reason\");\n"
+        "    if (error == \"x y.\") {}\n"
+        "}\n"
+        "const char* const kNoFreeInput = \"No input is free: every input is used.\";\n"
+        "const char* const kName = \"Stavio\";\n";
+    std::vector<std::string> got;
+    for (const SourceMessage& m : messagesOfSource("x.cpp", source, true))
+        got.push_back(m.text.toStdString());
+    const std::vector<std::string> want = {"Failed to load preset file.",
+                              "The program … could not be verified.",
+                              "The track \"…\" could not be moved.",
+                              "Save the changes to \"…\"?",
+                              "stavio-host: default pool: …; kept",
+                              "mixDeck ZQ640: not saved to…:…",
+                              "cannot load …: …unknown reason",
+                              "No input is free: every input is used."};
+    EXPECT_EQ(got, want);
+    // Without refusals, an error = ... is no message.
+    EXPECT_EQ(messagesOfSource("x.cpp", source, false).size(), size_t(want.size() - 1));
+
+    EXPECT_TRUE(listedPattern("mixDeck ZQ640: not saved to … : …").match("mixDeck ZQ640: not saved to…:…").hasMatch());
+    EXPECT_TRUE(listedPattern("The file … is larger than 4096 MB.").match("The file … is larger than … MB.").hasMatch());
+    EXPECT_FALSE(listedPattern("Failed to load preset file.").match("Failed to save preset file.").hasMatch());
+    EXPECT_FALSE(listedPattern("file.").match("Invalid file.").hasMatch());
+}
+
+// Every text the sources give a person is in the Messages tables or in the
+// list of texts that are not a person's (as the sources give them), with a
+// reason; no entry of that list is stale or listed as well.
+TEST_F(ManualTextTest, EveryMessageOfTheSourcesIsListedOrMarkedAsNotAPersons)
+{
+    const std::vector<SourceMessage> found = sourceMessages(source);
+    ASSERT_GE(found.size(), 120u) << "the sources' messages were not found below " << source.toStdString();
+    std::vector<QRegularExpression> listed;
+    for (const QStringList& row : tableRows(units, {"message", "meaning and what to do"}))
+        listed.push_back(listedPattern(row.value(0)));
+    const std::vector<Unlisted> unlisted = unlistedMessages(source);
+    ASSERT_GE(unlisted.size(), 10u);
+    std::vector<int> used(unlisted.size(), 0);
+    for (const SourceMessage& m : found) {
+        bool isListed = false;
+        for (const QRegularExpression& p : listed)
+            isListed = isListed || p.match(m.text).hasMatch();
+        bool excepted = false;
+        for (size_t i = 0; i < unlisted.size(); ++i)
+            if (unlisted[i].text == m.text) {
+                excepted = true;
+                ++used[i];
+                EXPECT_FALSE(isListed) << "\"" << m.text.toStdString() << "\" (" << m.file.toStdString()
+                                       << ") is listed in the manual and marked as not a person's";
+            }
+        EXPECT_TRUE(isListed || excepted) << "\"" << m.text.toStdString() << "\" (" << m.file.toStdString()
+                                          << ") is neither in the manual's Messages nor in UnlistedMessages.txt";
+    }
+    for (size_t i = 0; i < unlisted.size(); ++i) {
+        EXPECT_GT(used[i], 0) << "UnlistedMessages.txt: \"" << unlisted[i].text.toStdString() << "\" is in no source";
+        EXPECT_GE(unlisted[i].reason.size(), 10) << "UnlistedMessages.txt: \"" << unlisted[i].text.toStdString()
+                                                 << "\" gives no reason";
+    }
 }
 
 // --- menus -------------------------------------------------------------------------
