@@ -1,9 +1,10 @@
 // The printed manual as a reader meets it, read back through poppler
 // (pdftotext, pdftohtml): a title page with the version and date, contents
 // whose page numbers are where the headings are, a bookmark per heading,
-// numbered captions, no heading left at the foot of a page; and, on texts
-// made to provoke them, table rows and code kept whole, a cut table's
-// header repeated.
+// numbered captions, no heading left at the foot of a page, no table begun
+// there, short tables whole, figures after the text that names them and no
+// chapter ending on a page of a line or two; and, on texts made to provoke
+// them, table rows and code kept whole, a cut table's header repeated.
 #include "ManualRender.h"
 #include "TestApp.h"
 #include "TestDirs.h"

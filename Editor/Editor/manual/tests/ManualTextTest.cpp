@@ -1,8 +1,9 @@
 // The operation manual's text against the programs: every command-line
 // option it names is in that tool's --help (the staged tools are run), every
 // simulator command it names is one the simulator knows, every message it
-// quotes is in the sources, and every menu path it names is made of entries
-// the programs' menus have.
+// quotes is in the sources, every message the sources give a person is in
+// its Messages tables (or marked, with a reason, as no message), and every
+// menu path it names is made of entries the programs' menus have.
 #include "DevSimProcess.h"
 
 #include <gtest/gtest.h>
