@@ -59,6 +59,21 @@ void HWSetupCash::clear()
     settled.clear();
 }
 
+void eraseInputBus(HWSetupCash& cash, size_t i)
+{
+    auto& buses = cash.dev.inputBuses;
+    if (i >= buses.size())
+        return;
+    delete buses[i];
+    buses.erase(buses.begin() + long(i));
+    if (i < cash.busIndex.size())
+        cash.busIndex.erase(cash.busIndex.begin() + long(i));
+    auto& untaken = cash.untakenBuses;
+    untaken.erase(std::remove(untaken.begin(), untaken.end(), int32(i)), untaken.end());
+    for (int32& n : untaken)
+        n -= n > int32(i) ? 1 : 0;
+}
+
 bool copyCashText(char8* field, size_t size, const char8* text)
 {
     if (!field || size == 0)

@@ -135,6 +135,10 @@ struct HWSetupCash {
     std::vector<std::string> keptKeys;
 };
 
+// Takes input bus i out of cash, with what the reader noted of it, so
+// that what it noted of the inputs after it stays theirs.
+void eraseInputBus(HWSetupCash& cash, size_t i);
+
 // Copies text into a field of size bytes; false (field emptied) when it does
 // not fit with its terminator.
 bool copyCashText(char8* field, size_t size, const char8* text);

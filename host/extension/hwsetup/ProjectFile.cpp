@@ -410,13 +410,11 @@ bool CProjectFile::CheckChangedIOmode(IProject* project)
         return true;
     if (owner && owner->getZQDevice()) {
         auto& buses = e->dev.inputBuses;
-        for (auto it = buses.begin(); it != buses.end();) {
-            if (!owner->FindPort((*it)->portNames[0])) {
-                delete *it;
-                it = buses.erase(it);
-            } else {
-                ++it;
-            }
+        for (size_t i = 0; i < buses.size();) {
+            if (!owner->FindPort(buses[i]->portNames[0]))
+                eraseInputBus(*e, i);
+            else
+                ++i;
         }
     }
     e->portCheckDone = 1;

@@ -1217,6 +1217,50 @@ TEST(ProjectFile, AnInputWithoutItsPaneWaitsAsLongAsItsTrack)
     EXPECT_TRUE(file.find(project)->waitingBuses.empty());
 }
 
+// An input dropped before what the reader could not take of a later one:
+// what it noted stays with that input, which is written as the file held it,
+// and the input after it is written as it is.
+TEST(ProjectFile, WhatWasNotTakenStaysWithItsInputWhenAnEarlierOneIsDropped)
+{
+    DeviceOwner owner;
+    CProjectFile file(&owner, nullptr);
+    auto* project = reinterpret_cast<IProject*>(0x40);
+    file.SaveHWSetupCash(project);
+    HWSetupCash* e = file.find(project);
+    ASSERT_NE(e, nullptr);
+    HWSetupCash written;
+    fill(written, 3);
+    copyCashText(written.dev.inputBuses[0]->portNames[0], kCashTextSize, "Gone");
+    written.dev.inputBuses[2]->reverbSend = 77;
+    Attributes at;
+    ASSERT_TRUE(writeCashAttributes(at.a, written));
+    at.a->set("IPOINT0-1", FVariant(int64(9)));
+    CashItemCheck check;
+    check.range = [](uint16, int64& lo, int64& hi) {
+        lo = 0;
+        hi = 65535;
+        return true;
+    };
+    check.fallback = [](uint16, bool) { return 0; };
+    ASSERT_TRUE(readCashAttributes(at.a, *e, nullptr, &check));
+    EXPECT_EQ(e->untakenBuses, std::vector<int32>{1});
+    EXPECT_TRUE(file.CheckChangedIOmode(project));
+    ASSERT_EQ(e->dev.inputBuses.size(), 2u);
+    settleCash(*e);
+    Attributes out;
+    ASSERT_TRUE(writeCashAttributes(out.a, *e));
+    std::string t;
+    FVariant v;
+    ASSERT_TRUE(PAttributes::getString8(out.a, "IBSNAME00", t));
+    EXPECT_EQ(t, "In 1");
+    ASSERT_EQ(out.a->get("IPOINT0-0", v), resultOk);
+    EXPECT_EQ(v.getInt(), 9) << "as the file held it";
+    ASSERT_TRUE(PAttributes::getString8(out.a, "IBSNAME01", t));
+    EXPECT_EQ(t, "In 2");
+    ASSERT_EQ(out.a->get("RSEND0-1", v), resultOk);
+    EXPECT_EQ(v.getInt(), 77);
+}
+
 TEST(ProjectFile, InputBusesWhoseFirstPortIsGoneAreDroppedOnce)
 {
     DeviceOwner owner;
