@@ -648,7 +648,8 @@ bool writeCashAttributes(IAttributes* attributes, const HWSetupCash& cash)
         asRead.push_back(&r);
         total += countEntry(r);
     }
-    // What is written is read back.
+    // Never more than a set the reader takes with what the writer adds to
+    // it, which the host keeps.
     if (total > kMaxCashReadEntries + mostOwnEntries())
         return false;
     auto readEntry = [&read](const std::string& k) -> const CashEntry* {
