@@ -459,10 +459,8 @@ void CustomPaneCash::SetCustomPaneParams(HWSetupCash* set)
         }
     }
     auto& buses = set->dev.inputBuses;
-    for (const tagCustomPaneCash* pane : dropped) {
-        buses.erase(std::find(buses.begin(), buses.end(), pane));
-        delete pane;
-    }
+    for (const tagCustomPaneCash* pane : dropped)
+        eraseInputBus(*set, size_t(std::find(buses.begin(), buses.end(), pane) - buses.begin()));
     if (temp) {
         uint8* image = nullptr;
         uint32 size = 0;

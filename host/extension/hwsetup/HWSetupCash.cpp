@@ -9,6 +9,9 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <set>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace Ostrel {
 
@@ -54,6 +57,21 @@ void HWSetupCash::clear()
     untakenKeys.clear();
     untakenBuses.clear();
     settled.clear();
+}
+
+void eraseInputBus(HWSetupCash& cash, size_t i)
+{
+    auto& buses = cash.dev.inputBuses;
+    if (i >= buses.size())
+        return;
+    delete buses[i];
+    buses.erase(buses.begin() + long(i));
+    if (i < cash.busIndex.size())
+        cash.busIndex.erase(cash.busIndex.begin() + long(i));
+    auto& untaken = cash.untakenBuses;
+    untaken.erase(std::remove(untaken.begin(), untaken.end(), int32(i)), untaken.end());
+    for (int32& n : untaken)
+        n -= n > int32(i) ? 1 : 0;
 }
 
 bool copyCashText(char8* field, size_t size, const char8* text)
@@ -153,11 +171,45 @@ bool writeEntry(IAttributes* a, const CashEntry& e)
     case CashEntry::kBinary:
         return a->setBinaryData(e.key.c_str(), const_cast<char*>(e.bytes.data()), uint32(e.bytes.size()), true) ==
                resultOk;
+    case CashEntry::kList:
+        return e.list && a->set(e.key.c_str(), FVariant(e.list.get())) == resultOk;
     }
     return false;
 }
 
-// Every entry of a list, as it holds it (objects and queues aside).
+// A list nested deeper than the host keeps counts as too many entries.
+constexpr int kMaxListDepth = 32;
+
+// The entries of a list and of the lists nested in it; past limit, limit + 1.
+size_t countListEntries(FUnknown* list, size_t limit, int depth = 0)
+{
+    IAttributes2* a2 = nullptr;
+    if (!list || list->queryInterface(IAttributes2::iid, reinterpret_cast<void**>(&a2)) != resultOk || !a2)
+        return 0;
+    if (depth > kMaxListDepth) {
+        a2->release();
+        return limit + 1;
+    }
+    size_t n = 0;
+    const int32 count = a2->countAttributes();
+    for (int32 i = 0; i < count && n <= limit; ++i) {
+        ++n;
+        const char8* k = a2->getAttributeKey(i);
+        FVariant v;
+        if (k && a2->get(k, v) == resultOk && (v.getType() & FVariant::kObject))
+            n += countListEntries(v.getObject(), limit - std::min(n, limit), depth + 1);
+    }
+    a2->release();
+    return std::min(n, limit + 1);
+}
+
+size_t countEntry(const CashEntry& e)
+{
+    return 1 + (e.kind == CashEntry::kList ? countListEntries(e.list.get(), kMaxCashReadEntries) : 0);
+}
+
+// Every entry of a list, as it holds it (a nested list by reference; queues
+// aside).
 CashEntries entriesOf(IAttributes* a)
 {
     CashEntries out;
@@ -199,6 +251,11 @@ CashEntries entriesOf(IAttributes* a)
             while (t && t[n])
                 ++n;
             e.bytes.assign(reinterpret_cast<const char*>(t), n * 2);
+        } else if ((v.getType() & FVariant::kObject) && v.getObject()) {
+            e.kind = CashEntry::kList;
+            FUnknown* o = v.getObject();
+            o->addRef();
+            e.list.reset(o, [](FUnknown* x) { x->release(); });
         } else {
             continue;
         }
@@ -383,7 +440,28 @@ bool samePorts(const tagCustomPaneCash& a, const tagCustomPaneCash& b)
     return true;
 }
 
-CashEntries cashEntries(const HWSetupCash& cash)
+namespace {
+
+// The entries of input bus b, at place i of the list, stored as input n.
+void busEntries(Entries& w, const tagCustomPaneCash& b, int32 i, int32 n)
+{
+    const int32 d = 0;
+    w.group = i;
+    w.text(keyIdx("IBSNAME", d, n), b.busName, sizeof b.busName);
+    for (int32 k = 0; k < b.portCount && k < 2; ++k)
+        w.text(keyPort("PNAME", d, n, k), b.portNames[k], sizeof b.portNames[k]);
+    const int32 busValues[9] = {b.editInsert, b.portCount, b.phaseInvert, b.highPassFilter, b.drive,
+                                b.morph,      b.insertMode, b.reverbSend, 0};
+    for (int32 j = 0; j < 9; ++j)
+        w.integer(keySub(kBusKeys[j], d, n), busValues[j]);
+    for (int32 j = 0; j < 19; ++j)
+        w.integer(keySub(kStripKeys[j], d, n), b.stripValues[j]);
+    w.text(keyIdx("MORPHTBL", d, n), b.morphTableName, sizeof b.morphTableName);
+    w.binary(keyIdx("MORPHPRST", d, n), b.morphPresets, kMorphPresetSize);
+}
+
+// The entries of cash, input i stored as at[i] where at names one.
+CashEntries entriesAt(const HWSetupCash& cash, const std::vector<int32>* at)
 {
     CashEntries out;
     Entries w(out);
@@ -411,23 +489,16 @@ CashEntries cashEntries(const HWSetupCash& cash)
     }
     w.text(key("SENDBUS", d), s.sendBusName, sizeof s.sendBusName);
     w.integer(key("PNNUMS", d), int64(s.inputBuses.size()));
-    for (size_t i = 0; i < s.inputBuses.size(); ++i) {
-        const tagCustomPaneCash& b = *s.inputBuses[i];
-        const int32 n = int32(i);
-        w.group = n;
-        w.text(keyIdx("IBSNAME", d, n), b.busName, sizeof b.busName);
-        for (int32 k = 0; k < b.portCount && k < 2; ++k)
-            w.text(keyPort("PNAME", d, n, k), b.portNames[k], sizeof b.portNames[k]);
-        const int32 busValues[9] = {b.editInsert, b.portCount, b.phaseInvert, b.highPassFilter, b.drive,
-                                    b.morph,      b.insertMode, b.reverbSend, 0};
-        for (int32 j = 0; j < 9; ++j)
-            w.integer(keySub(kBusKeys[j], d, n), busValues[j]);
-        for (int32 j = 0; j < 19; ++j)
-            w.integer(keySub(kStripKeys[j], d, n), b.stripValues[j]);
-        w.text(keyIdx("MORPHTBL", d, n), b.morphTableName, sizeof b.morphTableName);
-        w.binary(keyIdx("MORPHPRST", d, n), b.morphPresets, kMorphPresetSize);
-    }
+    for (size_t i = 0; i < s.inputBuses.size(); ++i)
+        busEntries(w, *s.inputBuses[i], int32(i), at && i < at->size() ? (*at)[i] : int32(i));
     return out;
+}
+
+} // namespace
+
+CashEntries cashEntries(const HWSetupCash& cash)
+{
+    return entriesAt(cash, nullptr);
 }
 
 namespace {
@@ -503,57 +574,238 @@ void settleCash(HWSetupCash& cash)
     cash.settled = cashEntries(cash);
 }
 
+namespace {
+
+bool untakenBus(const HWSetupCash& cash, int32 n)
+{
+    return std::find(cash.untakenBuses.begin(), cash.untakenBuses.end(), n) != cash.untakenBuses.end();
+}
+
+bool untakenKey(const HWSetupCash& cash, const std::string& k)
+{
+    return std::find(cash.untakenKeys.begin(), cash.untakenKeys.end(), k) != cash.untakenKeys.end();
+}
+
+// A bus is unchanged while every entry of it is what it was once settled.
+bool busUnchanged(const HWSetupCash& cash, const CashEntries& now, int32 n)
+{
+    size_t inNow = 0, inSettled = 0;
+    for (const CashEntry& e : cash.settled)
+        inSettled += e.group == n ? 1 : 0;
+    for (const CashEntry& e : now) {
+        if (e.group != n)
+            continue;
+        ++inNow;
+        const CashEntry* was = findEntry(cash.settled, e.key);
+        if (!was || !was->sameValue(e))
+            return false;
+    }
+    return inNow == inSettled;
+}
+
+bool keyUnchanged(const HWSetupCash& cash, const CashEntry& e)
+{
+    const CashEntry* was = findEntry(cash.settled, e.key);
+    return was && was->sameValue(e);
+}
+
+// The most entries the writer makes of its own: a device with every input
+// it reads, each on two ports.
+size_t mostOwnEntries()
+{
+    static const size_t most = [] {
+        HWSetupCash full;
+        copyCashText(full.dev.deviceName, sizeof full.dev.deviceName, "ZQ640");
+        for (int32 n = 0; n < kMaxCashInputBuses; ++n) {
+            full.dev.inputBuses.push_back(new tagCustomPaneCash{});
+            full.dev.inputBuses.back()->portCount = 2;
+        }
+        return cashEntries(full).size();
+    }();
+    return most;
+}
+
+} // namespace
+
 bool writeCashAttributes(IAttributes* attributes, const HWSetupCash& cash)
 {
     if (!attributes)
         return false;
     const CashEntries now = cashEntries(cash);
-    auto untakenBus = [&cash](int32 n) {
-        return std::find(cash.untakenBuses.begin(), cash.untakenBuses.end(), n) != cash.untakenBuses.end();
-    };
-    // A bus is unchanged while every entry of it is what it was once settled.
-    auto busUnchanged = [&](int32 n) {
-        size_t inNow = 0, inSettled = 0;
-        for (const CashEntry& e : cash.settled)
-            inSettled += e.group == n ? 1 : 0;
-        for (const CashEntry& e : now) {
-            if (e.group != n)
-                continue;
-            ++inNow;
-            const CashEntry* was = findEntry(cash.settled, e.key);
-            if (!was || !was->sameValue(e))
-                return false;
-        }
-        return inNow == inSettled;
+    std::unordered_set<std::string> own;
+    for (const CashEntry& e : now)
+        own.insert(e.key);
+    const std::unordered_set<std::string> kept(cash.keptKeys.begin(), cash.keptKeys.end());
+    std::unordered_map<std::string, const CashEntry*> read;
+    // What the reader did not take, and a later version's keys, as read;
+    // a key the set writes itself now is the set's.
+    std::vector<const CashEntry*> asRead;
+    size_t total = now.size();
+    for (const CashEntry& r : cash.read) {
+        read.emplace(r.key, &r);
+        if (own.count(r.key) || (knownCashKey(r.key) && !kept.count(r.key)))
+            continue;
+        asRead.push_back(&r);
+        total += countEntry(r);
+    }
+    // Never more than a set the reader takes with what the writer adds to
+    // it, which the host keeps.
+    if (total > kMaxCashReadEntries + mostOwnEntries())
+        return false;
+    auto readEntry = [&read](const std::string& k) -> const CashEntry* {
+        auto it = read.find(k);
+        return it == read.end() ? nullptr : it->second;
     };
     bool ok = true;
+    // An input not taken as it stood, while unchanged: the keys it was read
+    // from, in the order of its entries.
+    int32 bus = -1;
+    bool busAsRead = false;
+    CashEntries storedKeys;
+    size_t inBus = 0;
     for (const CashEntry& e : now) {
-        bool asRead = false;
-        if (e.group >= 0 && untakenBus(e.group)) {
-            asRead = busUnchanged(e.group);
-        } else if (std::find(cash.untakenKeys.begin(), cash.untakenKeys.end(), e.key) != cash.untakenKeys.end()) {
-            const CashEntry* was = findEntry(cash.settled, e.key);
-            asRead = was && was->sameValue(e);
+        if (e.group >= 0 && e.group != bus) {
+            bus = e.group;
+            busAsRead = untakenBus(cash, bus) && busUnchanged(cash, now, bus);
+            storedKeys.clear();
+            inBus = 0;
+            if (busAsRead) {
+                Entries w(storedKeys);
+                const size_t g = size_t(bus);
+                busEntries(w, *cash.dev.inputBuses[g], bus, g < cash.busIndex.size() ? cash.busIndex[g] : bus);
+            }
         }
-        if (!asRead) {
+        if (e.group >= 0 && busAsRead) {
+            const std::string& k = inBus < storedKeys.size() ? storedKeys[inBus].key : e.key;
+            ++inBus;
+            // Left out when the file held none.
+            if (const CashEntry* r = readEntry(k)) {
+                CashEntry back = *r;
+                back.key = e.key;
+                ok = writeEntry(attributes, back) && ok;
+            }
+        } else if (e.group < 0 && untakenKey(cash, e.key) && keyUnchanged(cash, e)) {
+            if (const CashEntry* r = readEntry(e.key))
+                ok = writeEntry(attributes, *r) && ok;
+        } else {
             ok = writeEntry(attributes, e) && ok;
-            continue;
         }
-        if (const CashEntry* r = findEntry(cash.read, e.key))
-            ok = writeEntry(attributes, *r) && ok;
     }
-    // The keys of a later version, as they were read.
-    for (const CashEntry& r : cash.read)
-        if (!knownCashKey(r.key))
-            ok = writeEntry(attributes, r) && ok;
+    for (const CashEntry* r : asRead)
+        ok = writeEntry(attributes, *r) && ok;
     return ok;
 }
+
+void cashStored(HWSetupCash& cash)
+{
+    const CashEntries now = cashEntries(cash);
+    auto& buses = cash.untakenBuses;
+    buses.erase(std::remove_if(buses.begin(), buses.end(),
+                               [&](int32 n) { return !busUnchanged(cash, now, n); }),
+                buses.end());
+    auto& keys = cash.untakenKeys;
+    keys.erase(std::remove_if(keys.begin(), keys.end(),
+                              [&](const std::string& k) {
+                                  const CashEntry* e = findEntry(now, k);
+                                  return !e || !keyUnchanged(cash, *e);
+                              }),
+               keys.end());
+}
+
+size_t countCashEntries(IAttributes* attributes)
+{
+    return countListEntries(attributes, kMaxCashReadEntries);
+}
+
+std::string tooManyCashEntries()
+{
+    return "the set holds more than " + std::to_string(kMaxCashReadEntries) +
+           " entries; it is not read, and the project keeps it as it is";
+}
+
+namespace {
+
+// The index of the input a key of the set's forms names, -1 for a key of
+// the rest of the set. The writer's device index is 0, so the digits after
+// it are the input's.
+int32 inputOfKey(const std::string& k)
+{
+    static const std::vector<std::string> bases = [] {
+        HWSetupCash one;
+        copyCashText(one.dev.deviceName, sizeof one.dev.deviceName, "ZQ640");
+        one.dev.inputBuses.push_back(new tagCustomPaneCash{});
+        one.dev.inputBuses.back()->portCount = 2;
+        std::vector<std::string> out;
+        for (const CashEntry& e : cashEntries(one))
+            if (e.group == 0)
+                out.push_back(e.key.substr(0, e.key.find_last_not_of(kIndexChars) + 1));
+        return out;
+    }();
+    for (const std::string& b : bases) {
+        if (k.compare(0, b.size(), b) != 0 || k.size() < b.size() + 2 || k[b.size()] != '0')
+            continue;
+        size_t at = b.size() + 1;
+        if (k[at] == '-')
+            ++at;
+        int64 n = 0;
+        size_t end = at;
+        while (end < k.size() && std::isdigit(static_cast<unsigned char>(k[end])) && n <= kI32Max)
+            n = n * 10 + (k[end++] - '0');
+        if (end > at && n <= kI32Max && (end == k.size() || k[end] == ' '))
+            return int32(n);
+    }
+    return -1;
+}
+
+// Keeps every entry of the set's forms that the reader did not take, to
+// write it back as read, and says what it kept.
+void keepUntaken(Reader& r, HWSetupCash& cash)
+{
+    std::unordered_set<std::string> taken;
+    for (const CashEntry& e : entriesAt(cash, &cash.busIndex))
+        taken.insert(e.key);
+    std::vector<std::string> others;
+    std::set<int32> beyond;
+    for (const CashEntry& e : cash.read) {
+        if (taken.count(e.key) || !knownCashKey(e.key))
+            continue;
+        cash.keptKeys.push_back(e.key);
+        const int32 n = inputOfKey(e.key);
+        if (n >= kMaxCashInputBuses)
+            beyond.insert(n);
+        else
+            others.push_back(e.key);
+    }
+    if (!beyond.empty()) {
+        const std::string which = beyond.size() == 1 ? "stored input " + std::to_string(*beyond.begin()) + " is"
+                                                     : "stored inputs " + std::to_string(*beyond.begin()) + " to " +
+                                                           std::to_string(*beyond.rbegin()) + " (" +
+                                                           std::to_string(beyond.size()) + " inputs) are";
+        r.say(which + " beyond the " + std::to_string(kMaxCashInputBuses) +
+              " this version reads; kept in the project as stored");
+    }
+    if (!others.empty()) {
+        std::string named;
+        for (size_t i = 0; i < others.size() && i < 3; ++i)
+            named += (i ? ", \"" : "\"") + others[i] + "\"";
+        if (others.size() > 3)
+            named += " and " + std::to_string(others.size() - 3) + " more";
+        r.say(named + (others.size() == 1 ? " belongs" : " belong") +
+              " to nothing this version reads; kept in the project as stored");
+    }
+}
+
+} // namespace
 
 bool readCashAttributes(IAttributes* attributes, HWSetupCash& cash, const CashLog& log, const CashItemCheck* check)
 {
     if (!attributes)
         return false;
     Reader r(attributes, log, check);
+    if (countCashEntries(attributes) > kMaxCashReadEntries) {
+        r.say(tooManyCashEntries());
+        return false;
+    }
     const int32 d = 0;
     int32 nums = 0;
     // A section count that is missing or mistyped takes nothing away: the
@@ -634,9 +886,13 @@ bool readCashAttributes(IAttributes* attributes, HWSetupCash& cash, const CashLo
                 return true;
         return false;
     };
-    int32 present = 0;
-    while (deviceHeld && present < kMaxCashInputBuses && busPresent(present))
-        ++present;
+    // Every input the set holds below the bound, whatever gaps its indices
+    // leave, in their order.
+    std::vector<int32> stored;
+    for (int32 n = 0; deviceHeld && n < kMaxCashInputBuses; ++n)
+        if (busPresent(n))
+            stored.push_back(n);
+    const int32 present = int32(stored.size());
     const bool countTaken = heldInteger(key("PNNUMS", d), 0, kMaxCashInputBuses);
     s.busesHeld = countTaken || present > 0 ? 1 : 0;
     s.complete = complete ? 1 : 0;
@@ -679,7 +935,8 @@ bool readCashAttributes(IAttributes* attributes, HWSetupCash& cash, const CashLo
         cash.untakenKeys.push_back(countKey);
     }
     buses = present;
-    for (int32 n = 0; n < buses; ++n) {
+    for (int32 i = 0; i < buses; ++i) {
+        const int32 n = stored[size_t(i)];
         // What the reader cannot take of a bus keeps the whole bus as its
         // file holds it.
         const size_t saidBefore = r.said;
@@ -730,9 +987,11 @@ bool readCashAttributes(IAttributes* attributes, HWSetupCash& cash, const CashLo
                 std::memset(b->morphPresets, 0, sizeof b->morphPresets);
         }
         if (r.said != saidBefore)
-            cash.untakenBuses.push_back(n);
+            cash.untakenBuses.push_back(i);
         s.inputBuses.push_back(b);
+        cash.busIndex.push_back(n);
     }
+    keepUntaken(r, cash);
     settleCash(cash);
     return true;
 }

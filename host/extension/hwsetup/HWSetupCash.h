@@ -7,6 +7,7 @@
 #include "sdk/base/objects/iattributes.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,10 @@ constexpr int32 kMorphTableNameSize = 256;
 constexpr int32 kMorphPresetSize = 512;
 // More input buses than any host has input channels.
 constexpr int32 kMaxCashInputBuses = 256;
+// The entries of a set, nested lists' included, that the reader takes: a
+// set it reads is stored again with what the writer adds to it (at most
+// the entries of kMaxCashInputBuses inputs) within the host's 100000.
+constexpr size_t kMaxCashReadEntries = 90000;
 
 struct tagCustomPaneCash {
     char8 busName[kCashTextSize];
@@ -66,16 +71,17 @@ struct tagHWSetupDev {
 
 // One entry of the set as stored: its key, its kind and its value.
 struct CashEntry {
-    enum Kind : uint8 { kInteger, kFloat, kText, kText16, kBinary };
+    enum Kind : uint8 { kInteger, kFloat, kText, kText16, kBinary, kList };
     std::string key;
     Kind kind = kInteger;
     int64 integer = 0;
     double real = 0;
     std::string bytes;  // a text (16-bit: its units' bytes) or a binary block
+    std::shared_ptr<FUnknown> list;  // a nested list, held as the host gave it
     int32 group = -1;   // the input bus it belongs to; -1: the rest of the set
     bool sameValue(const CashEntry& o) const
     {
-        return kind == o.kind && integer == o.integer && real == o.real && bytes == o.bytes;
+        return kind == o.kind && integer == o.integer && real == o.real && bytes == o.bytes && list == o.list;
     }
 };
 using CashEntries = std::vector<CashEntry>;
@@ -120,7 +126,18 @@ struct HWSetupCash {
     std::vector<std::string> untakenKeys;
     std::vector<int32> untakenBuses;
     CashEntries settled;
+    // The index each input was read from, in the order read (an input after
+    // a gap in the stored indices is read into the next place).
+    std::vector<int32> busIndex;
+    // Entries of the set's forms that the reader did not take (an input
+    // beyond kMaxCashInputBuses, an entry of no input it read, a second
+    // device section): written back as they were read.
+    std::vector<std::string> keptKeys;
 };
+
+// Takes input bus i out of cash, with what the reader noted of it, so
+// that what it noted of the inputs after it stays theirs.
+void eraseInputBus(HWSetupCash& cash, size_t i);
 
 // Copies text into a field of size bytes; false (field emptied) when it does
 // not fit with its terminator.
@@ -168,15 +185,28 @@ bool cashDiffers(const HWSetupCash& stored, const HWSetupCash& now);
 void settleCash(HWSetupCash& cash);
 
 // Writes the set in its order: the entries of cashEntries, what the reader
-// could not take as the file held it while unchanged, then the keys of a
-// later version as they were read. False when a host call failed.
+// could not take as the file held it while unchanged, then the entries it
+// kept and the keys of a later version as they were read. False when a
+// host call failed, or the set would hold more than the reader takes back
+// with what the writer adds.
 bool writeCashAttributes(IAttributes* attributes, const HWSetupCash& cash);
+
+// After cash was stored: an entry or input the reader could not take that
+// was written as it is now is the project's from then on, measured against
+// what was stored, no longer against the file opened.
+void cashStored(HWSetupCash& cash);
 // Reads a set into cash (cleared first; its project kept). False, cash
-// unchanged, when "NUMS" is missing or not above 0. Every entry that does
+// unchanged, when "NUMS" is missing or not above 0, or the set holds more
+// than kMaxCashReadEntries entries (said). Every entry that does
 // not fit its field or range is skipped and reported through log. With
 // check, every value bound for the device is held against its item's range:
 // a refused one, and a missing one the item cannot take, gets the fallback.
 bool readCashAttributes(IAttributes* attributes, HWSetupCash& cash, const CashLog& log,
                         const CashItemCheck* check = nullptr);
+// The entries of a set, its nested lists' included; past
+// kMaxCashReadEntries, one more.
+size_t countCashEntries(IAttributes* attributes);
+// What the reader says of a set it refuses for its size.
+std::string tooManyCashEntries();
 
 } // namespace Ostrel

@@ -198,7 +198,7 @@ void CProjectFile::SetHWSetupCash(HWSetupCash& entry)
 
 void CProjectFile::SaveHWSetupCash(IProject* project)
 {
-    if (!project || (owner && !owner->getZQDevice()))
+    if (!project || (owner && !owner->getZQDevice()) || keptAsRead(project))
         return;
     if (HWSetupCash* e = find(project)) {
         SetHWSetupCash(*e);
@@ -210,9 +210,14 @@ void CProjectFile::SaveHWSetupCash(IProject* project)
     entries.push_back(e);
 }
 
+bool CProjectFile::keptAsRead(IProject* project) const
+{
+    return std::find(keptSets.begin(), keptSets.end(), project) != keptSets.end();
+}
+
 void CProjectFile::StoreHWSetupCash(IProject* project)
 {
-    if (!project || !owner || !hostClasses)
+    if (!project || !owner || !hostClasses || keptAsRead(project))
         return;
     // While the device is away the project keeps the last state it had with
     // it: its entry as it stands. A project that never met it stores
@@ -229,7 +234,8 @@ void CProjectFile::StoreHWSetupCash(IProject* project)
     HWSetupCash* e = find(project);
     if (attributes && e && writeCashAttributes(attributes, *e)) {
         FVariant v(static_cast<FUnknown*>(attributes), false);
-        object->setProjectAttribute("Z640", v, 1);
+        if (object->setProjectAttribute("Z640", v, 1) == resultOk)
+            cashStored(*e);
     } else if (attributes && e) {
         owner->logLine("project settings: the host refused an entry; \"Z640\" not stored");
     }
@@ -257,6 +263,23 @@ bool CProjectFile::LoadHWSetupCash(IProject* project)
     }
     if (!attributes)
         return false;
+    // A set larger than the reader takes is left as the file holds it: read
+    // in part and stored again, it would lose what was not read; stored
+    // with what the writer adds, the host might not take it.
+    if (countCashEntries(attributes) > kMaxCashReadEntries) {
+        attributes->release();
+        RemoveHWSetupCash(project);
+        keptSets.push_back(project);
+        if (owner) {
+            owner->logLine("project settings: " + tooManyCashEntries());
+            owner->alertUser("This project's hardware settings hold more than " +
+                             std::to_string(kMaxCashReadEntries) +
+                             " entries, more than this version reads. They were not read: the interface keeps its "
+                             "own settings, and the project keeps its hardware settings as they are; changes to "
+                             "them are not saved in this project.");
+        }
+        return false;
+    }
     HWSetupCash* existing = find(project);
     HWSetupCash* e = existing ? existing : new HWSetupCash;
     // Read into a scratch entry, so that a refused set leaves the cache.
@@ -304,6 +327,8 @@ bool CProjectFile::LoadHWSetupCash(IProject* project)
     e->untakenKeys = std::move(scratch.untakenKeys);
     e->untakenBuses = std::move(scratch.untakenBuses);
     e->settled = std::move(scratch.settled);
+    e->busIndex = std::move(scratch.busIndex);
+    e->keptKeys = std::move(scratch.keptKeys);
     e->project = project;
     if (!existing)
         entries.push_back(e);
@@ -312,6 +337,7 @@ bool CProjectFile::LoadHWSetupCash(IProject* project)
 
 void CProjectFile::RemoveHWSetupCash(IProject* project)
 {
+    keptSets.erase(std::remove(keptSets.begin(), keptSets.end(), project), keptSets.end());
     for (auto it = entries.begin(); it != entries.end(); ++it)
         if (*it && (*it)->project == project) {
             delete *it;
@@ -384,13 +410,11 @@ bool CProjectFile::CheckChangedIOmode(IProject* project)
         return true;
     if (owner && owner->getZQDevice()) {
         auto& buses = e->dev.inputBuses;
-        for (auto it = buses.begin(); it != buses.end();) {
-            if (!owner->FindPort((*it)->portNames[0])) {
-                delete *it;
-                it = buses.erase(it);
-            } else {
-                ++it;
-            }
+        for (size_t i = 0; i < buses.size();) {
+            if (!owner->FindPort(buses[i]->portNames[0]))
+                eraseInputBus(*e, i);
+            else
+                ++i;
         }
     }
     e->portCheckDone = 1;

@@ -76,9 +76,13 @@ public:
     size_t countEntries() const;
 
 private:
+    // Whether the project's set was left as its file holds it (too large).
+    bool keptAsRead(IProject* project) const;
+
     IProjectFileOwner* owner;
     IHostClasses* hostClasses;
     std::vector<HWSetupCash*> entries;
+    std::vector<IProject*> keptSets;
 };
 
 } // namespace Ostrel

@@ -153,7 +153,9 @@ bool parseInteger(const std::string& text, long long& value)
 
 bool parseReal(const std::string& text, double& value)
 {
-    if (text.empty() || std::isspace(static_cast<unsigned char>(text[0])))
+    // As the writer writes them: no blank or "+" before, no hexadecimal form.
+    if (text.empty() || std::isspace(static_cast<unsigned char>(text[0])) || text[0] == '+' ||
+        text.find_first_of("xX") != std::string::npos)
         return false;
     char* end = nullptr;
     errno = 0;

@@ -169,41 +169,70 @@ TEST(ProjectFile, MalformedFilesAreRefused)
 }
 
 // A value that does not read whole as its type refuses the whole file, with
-// the line named: no part of it is read as 0 or as a prefix.
+// the line named: no part of it is read as 0 or as a prefix. Integers and
+// real numbers refuse the same texts, but for the range of a 64-bit integer.
 TEST(ProjectFile, AValueNotWholeOfItsTypeRefusesTheFile)
 {
     TempDir dir;
-    struct Case {
-        const char* line;
-    } refused[] = {
-        {"i\tPNNUMS0\tx"},
-        {"i\tX\t12abc"},
-        {"i\tPNNUMS0\t99999999999999999999"},
-        {"i\tX\t-9223372036854775809"},
-        {"i\tX\t"},
-        {"i\tX\t 5"},
-        {"i\tX\t5 "},
-        {"i\tX\t0x10"},
-        {"f\tX\t1.5x"},
-        {"f\tX\t1e999"},
-        {"f\tX\t"},
-        {"s\tX\tab\\q"},
-        {"s\tX\tab\\"},
-        {"s\tX\t\\x4"},
-        {"b\tX\tabc"},
-        {"b\tX\t-1"},
-        {"b\tX\t 1"},
-        {"b\tX\t0g"},
-        {"q\tX\t1"},
-        {"object\tX\t1"},
+    const struct {
+        const char* text;
+        bool integer;  // refused as an integer
+        bool real;     // refused as a real number
+    } numbers[] = {
+        {"x", true, true},
+        {"12abc", true, true},
+        {"1.5x", true, true},
+        {"", true, true},
+        {" 5", true, true},
+        {"5 ", true, true},
+        {" 1.5", true, true},
+        {"1.5 ", true, true},
+        {"+5", true, true},
+        {"0x10", true, true},
+        {"-0x1p3", true, true},
+        {"1e999", true, true},
+        {"99999999999999999999", true, false},
+        {"-9223372036854775809", true, false},
+        {"1.5", true, false},
+        {"-5", false, false},
     };
-    for (const Case& c : refused) {
+    std::vector<std::string> refused;
+    for (const auto& n : numbers) {
+        if (n.integer)
+            refused.push_back(std::string("i\tX\t") + n.text);
+        if (n.real)
+            refused.push_back(std::string("f\tX\t") + n.text);
+    }
+    for (const char* line : {"i\tPNNUMS0\tx", "s\tX\tab\\q", "s\tX\tab\\", "s\tX\t\\x4", "b\tX\tabc",
+                             "b\tX\t-1", "b\tX\t 1", "b\tX\t0g", "q\tX\t1", "object\tX\t1"})
+        refused.push_back(line);
+    for (const std::string& line : refused) {
         const std::string path = dir.file("bad.stavio");
         std::ofstream(path, std::ios::trunc)
-            << "stavio-project 1\nattributes\n  i\tGOOD\t1\n  " << c.line << "\nend\n";
+            << "stavio-project 1\nattributes\n  i\tGOOD\t1\n  " << line << "\nend\n";
         std::string error;
-        EXPECT_FALSE(Project::load(path, error)) << c.line;
-        EXPECT_NE(error.find("line 4"), std::string::npos) << c.line << ": " << error;
+        EXPECT_FALSE(Project::load(path, error)) << line;
+        EXPECT_NE(error.find("line 4"), std::string::npos) << line << ": " << error;
+    }
+    // What is not refused reads as its number.
+    for (const auto& n : numbers) {
+        for (const char* kind : {"i", "f"}) {
+            const bool integer = *kind == 'i';
+            if (integer ? n.integer : n.real)
+                continue;
+            const std::string path = dir.file("good.stavio");
+            std::ofstream(path, std::ios::trunc)
+                << "stavio-project 1\nattributes\n  " << kind << "\tX\t" << n.text << "\nend\n";
+            std::string error;
+            IPtr<Project> p = Project::load(path, error);
+            ASSERT_TRUE(p) << kind << " " << n.text << ": " << error;
+            FVariant v;
+            ASSERT_EQ(p->getProjectAttribute("X", v), resultOk);
+            if (integer)
+                EXPECT_EQ(v.getInt(), std::stoll(n.text)) << n.text;
+            else
+                EXPECT_EQ(v.getFloat(), std::stod(n.text)) << n.text;
+        }
     }
     {
         const std::string path = dir.file("rate.stavio");

@@ -5,9 +5,13 @@
 #include "DeviceInfo.h"
 #include "HostValue.h"
 #include "ItemTable.h"
+#include "Observers.h"
 #include "PageValues.h"
 #include "RoutingTables.h"
 #include "Text16.h"
+
+#include <algorithm>
+#include <iterator>
 
 namespace hwtest {
 namespace {
@@ -429,7 +433,8 @@ std::string setCommand(uint16 id, uint32 value)
 
 // Every item the window shows, changed on the device (as on its front
 // panel), one at a time: its page value, its table and the device record the
-// project keeps follow, and nothing of it is written back to the device.
+// project keeps follow, and nothing of it is written back to the device. The
+// cases are the window's items, one each, and the extension observes each.
 TEST_F(HWSetupTest, EveryItemTheWindowShowsFollowsTheDevice)
 {
     startReady();
@@ -437,40 +442,77 @@ TEST_F(HWSetupTest, EveryItemTheWindowShowsFollowsTheDevice)
     TableWatch levels(value("masterLevel"));
     TableWatch returns(value("reverbMatrix"));
     ASSERT_TRUE(levels.ready() && returns.ready());
+    // The reverb time list as the window shows it (its texts follow the
+    // room size).
+    auto timeTexts = [this] {
+        std::string t;
+        for (int32 i = 0; i < countListItems(value("reverbTime")); ++i)
+            t += listItem(value("reverbTime"), i) + "|";
+        return t;
+    };
     struct Case {
         uint16 id;
         uint32 set;
-        const char* shown;  // the page value that shows it
+        const char* shown;  // the page value that shows it; null: the time texts
         int32 index;        // its entry
     } cases[] = {
         {PatchHeadPhone1Output, 2, "phonesSource0", 2},
         {PatchHeadPhone2Output, 3, "phonesSource1", 3},
+        {FxRevType, 1, "reverbType", 1},
+        {FxRevRoomSize, 0, nullptr, 0},
         {FxRevBus1Level, 80, "reverbLevel0", 80},
+        {FxRevBus2Level, 61, "reverbLevel1", 61},
+        {FxRevBus3Level, 47, "reverbLevel2", 47},
         {FxRevBus4Level, 33, "reverbLevel3", 33},
         {PatchFxSend, 2, "reverbDestination", 2},
         {FxRevTime, 40, "reverbTime", 40},
         {PatchLineOut1Output, 5, "lineOut1_2", 5},
+        {PatchLineOut2Output, 7, "lineOut3_4", 7},
+        {PatchLineOut3Output, 9, "lineOut5_6", 9},
+        {PatchLineOut4Output, 11, "lineOut7_8", 11},
+        {PatchDigital1Output, 12, "adat_A_Out1_2", 12},
+        {PatchDigital2Output, 6, "adat_A_Out3_4", 6},
+        {PatchDigital3Output, 8, "adat_A_Out5_6", 8},
+        {PatchDigital4Output, 10, "adat_A_Out7_8", 10},
         {PatchDigital5Output, 13, "adat_B_Out1_2", 13},
+        {PatchDigital6Output, 4, "adat_B_Out3_4", 4},
+        {PatchDigital7Output, 14, "adat_B_Out5_6", 14},
+        {PatchDigital8Output, 15, "adat_B_Out7_8", 15},
         // Pairs 1/2 and 5/6 on the knob, then their levels.
         {SysOutputLevelKnob, 5, "knobControl3", 1},
         {SysLineOut1Level, 100, "masterLevel0", 100},
+        {SysLineOut2Level, 70, "masterLevel1", 70},
         {SysLineOut3Level, 20, "masterLevel2", 20},
+        {SysLineOut4Level, 30, "masterLevel3", 30},
         {ChHpfFreq, 3, "hpf", 3},
         {SysDigitalMode, 1, "optical_B", 1},
     };
+    for (size_t i = 0; i < kHardwareSetupItemCount; ++i) {
+        const HardwareSetupItem& item = kHardwareSetupItems[i];
+        EXPECT_EQ(std::count_if(std::begin(cases), std::end(cases), [&](const Case& c) { return c.id == item.id; }),
+                  1)
+            << "a case for item " << item.id;
+    }
     dev->ctl("log clear");
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.shown);
+        SCOPED_TRACE(c.shown ? c.shown : "reverb time texts");
+        EXPECT_TRUE(isHardwareSetupItem(c.id, 0)) << "observed for the window";
         ASSERT_NE(dev->get(c.id, 0), c.set) << "no change";
+        const std::string times = timeTexts();
         ASSERT_TRUE(dev->ctl(setCommand(c.id, c.set)).ok);
-        EXPECT_TRUE(idleUntil([&] { return value(c.shown) && value(c.shown)->getInt() == c.index; }, 0, 5000))
-            << "shows " << (value(c.shown) ? value(c.shown)->getInt() : -1);
+        if (c.shown) {
+            EXPECT_TRUE(idleUntil([&] { return value(c.shown) && value(c.shown)->getInt() == c.index; }, 0, 5000))
+                << "shows " << (value(c.shown) ? value(c.shown)->getInt() : -1);
+        } else {
+            EXPECT_TRUE(idleUntil([&] { return timeTexts() != times; }, 0, 5000)) << times;
+        }
     }
     CkNetDevInfo* d = device();
     EXPECT_EQ(d->GetHPhonePopupIndex(kHeadPhone1), 2);
     EXPECT_EQ(d->GetHPhonePopupIndex(kHeadPhone2), 3);
     EXPECT_EQ(d->mixSetup[0].level, 80u);
     EXPECT_EQ(d->mixSetup[3].level, 33u);
+    EXPECT_EQ(d->mixSetup[1].level, 61u);
     for (int32 m = 0; m < 4; ++m)
         EXPECT_EQ(d->mixSetup[m].isDest, m == 2 ? 1 : 0) << m;
     EXPECT_EQ(d->masterLevel[0], 100u);

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <vector>
@@ -510,6 +511,263 @@ TEST(CashAttributes, WhatTheReaderCannotTakeIsWrittenBackAsTheFileHeldIt)
     }
 }
 
+// The text of a list as the host writes it.
+std::string textOf(stavio::HostAttributes* a)
+{
+    std::string t;
+    a->write(t, 0);
+    return t;
+}
+
+// The entries of input n removed from a set.
+void removeInput(stavio::HostAttributes* from, stavio::HostAttributes* to, int32 n)
+{
+    const std::string index = std::to_string(n);
+    std::vector<std::string> gone;
+    for (int32 i = 0; i < from->countAttributes(); ++i) {
+        const std::string k = from->getAttributeKey(i);
+        const size_t end = k.find_last_not_of("0123456789- ") + 1;
+        const std::string digits = k.substr(end);
+        if (digits == "0" + index || digits == "0-" + index || digits.rfind("0" + index + " ", 0) == 0)
+            if (k.rfind("RTNLVL", 0) != 0 && k.rfind("REVSND", 0) != 0 && k.rfind("MSTLVL", 0) != 0 &&
+                k.rfind("OBSNAME", 0) != 0 && k.rfind("HWPHONE", 0) != 0 && k.rfind("HPASSIGN", 0) != 0)
+                gone.push_back(k);
+    }
+    copyWithout(from, to, gone);
+}
+
+// Every stored input below the bound is read, whatever gaps its indices
+// leave; what lies beyond the bound, or belongs to nothing the reader
+// takes, is written back as it was read, and said.
+TEST(CashAttributes, EveryStoredInputIsReadOrKeptWhateverItsIndex)
+{
+    CashItemCheck check;
+    check.range = [](uint16, int64& lo, int64& hi) {
+        lo = 0;
+        hi = 65535;
+        return true;
+    };
+    check.fallback = [](uint16, bool) { return 0; };
+    // Inputs 0, 1 and 3: counted 3 they are read without a word, counted 2
+    // the count is said; the fourth input is read into the third place with
+    // all it holds.
+    for (int64 count : {int64(3), int64(2)}) {
+        SCOPED_TRACE(count);
+        HWSetupCash written;
+        fill(written, 4);
+        written.dev.inputBuses[3]->reverbSend = 8;
+        mono(*written.dev.inputBuses[3]);
+        Attributes whole;
+        ASSERT_TRUE(writeCashAttributes(whole.a, written));
+        Attributes file;
+        removeInput(whole.a, file.a, 2);
+        file.a->set("PNNUMS0", FVariant(count));
+        ASSERT_EQ(file.a->countAttributes() + 33, whole.a->countAttributes());
+        HWSetupCash read;
+        std::vector<std::string> log;
+        ASSERT_TRUE(readCashAttributes(file.a, read, [&](const std::string& l) { log.push_back(l); }, &check));
+        EXPECT_EQ(log.size(), count == 3 ? 0u : 1u) << (log.empty() ? "" : log[0]);
+        ASSERT_EQ(read.dev.inputBuses.size(), 3u);
+        EXPECT_EQ(std::memcmp(read.dev.inputBuses[2], written.dev.inputBuses[3], sizeof(tagCustomPaneCash)), 0);
+        EXPECT_TRUE(read.keptKeys.empty());
+        Attributes again;
+        ASSERT_TRUE(writeCashAttributes(again.a, read));
+        FVariant v;
+        ASSERT_EQ(again.a->get("RSEND0-2", v), resultOk);
+        EXPECT_EQ(v.getInt(), 8);
+        ASSERT_EQ(again.a->get("PNNUMS0", v), resultOk);
+        EXPECT_EQ(v.getInt(), count) << "a count not taken is written as read while the inputs stay";
+        EXPECT_NE(again.a->get("IBSNAME03", v), resultOk);
+    }
+
+    // 300 inputs: the first 256 are read, the others kept as they were
+    // read, and said once.
+    HWSetupCash many;
+    fill(many, 300);
+    many.dev.inputBuses[280]->reverbSend = 80;
+    Attributes file;
+    ASSERT_TRUE(writeCashAttributes(file.a, many));
+    HWSetupCash read;
+    std::vector<std::string> log;
+    ASSERT_TRUE(readCashAttributes(file.a, read, [&](const std::string& l) { log.push_back(l); }, &check));
+    EXPECT_EQ(read.dev.inputBuses.size(), size_t(kMaxCashInputBuses));
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_NE(log[0].find("\"PNNUMS0\""), std::string::npos) << log[0];
+    EXPECT_EQ(log[1], "project settings: stored inputs 256 to 299 (44 inputs) are beyond the 256 this version "
+                      "reads; kept in the project as stored");
+    Attributes again;
+    ASSERT_TRUE(writeCashAttributes(again.a, read));
+    EXPECT_EQ(textOf(again.a), textOf(file.a));
+    // Kept while the inputs read change.
+    delete read.dev.inputBuses.back();
+    read.dev.inputBuses.pop_back();
+    Attributes changed;
+    ASSERT_TRUE(writeCashAttributes(changed.a, read));
+    FVariant v;
+    ASSERT_EQ(changed.a->get("RSEND0-280", v), resultOk);
+    EXPECT_EQ(v.getInt(), 80);
+    EXPECT_NE(changed.a->get("RSEND0-255", v), resultOk);
+
+    // Entries of the set's forms that belong to nothing read: a second
+    // device section, a strip value of no input, a device value of no
+    // device.
+    struct Case {
+        const char* what;
+        std::vector<std::pair<const char*, int64>> added;
+        std::vector<std::string> removed;
+        const char* said;
+    } cases[] = {
+        {"a second device section", {{"RTIME1", 5}, {"RVDIFF1", 6}}, {}, "\"RTIME1\", \"RVDIFF1\" belong"},
+        {"a strip value of no input", {{"FXATTACK0-7", 60}}, {}, "\"FXATTACK0-7\" belongs"},
+        {"a device part without its name", {}, {"Name0"}, "\"HWPHONE0-0\", \"HPASSIGN00\", \"HWPHONE0-1\" and "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HWSetupCash one;
+        fill(one, 1);
+        Attributes base;
+        ASSERT_TRUE(writeCashAttributes(base.a, one));
+        Attributes f;
+        copyWithout(base.a, f.a, c.removed);
+        for (const auto& a : c.added)
+            f.a->set(a.first, FVariant(a.second));
+        HWSetupCash back;
+        std::vector<std::string> said;
+        ASSERT_TRUE(readCashAttributes(f.a, back, [&](const std::string& l) { said.push_back(l); }, &check));
+        ASSERT_EQ(said.size(), 1u);
+        EXPECT_NE(said[0].find(c.said), std::string::npos) << said[0];
+        EXPECT_NE(said[0].find("kept in the project as stored"), std::string::npos) << said[0];
+        Attributes out;
+        ASSERT_TRUE(writeCashAttributes(out.a, back));
+        EXPECT_EQ(textOf(out.a), textOf(f.a));
+    }
+}
+
+// A nested list in the set (a later version's) is written back as it was
+// read, with everything it holds.
+TEST(CashAttributes, ANestedListComesBack)
+{
+    HWSetupCash one;
+    fill(one, 1);
+    Attributes file;
+    ASSERT_TRUE(writeCashAttributes(file.a, one));
+    auto* inner = new stavio::HostAttributes;
+    inner->set("inner", FVariant(int64(1)));
+    auto* deeper = new stavio::HostAttributes;
+    deeper->set("deep", FVariant("text"));
+    inner->set("DEEPER", FVariant(static_cast<FUnknown*>(static_cast<IAttributes2*>(deeper))));
+    deeper->release();
+    file.a->set("NESTED", FVariant(static_cast<FUnknown*>(static_cast<IAttributes2*>(inner))));
+    inner->release();
+    file.a->set("AFTER", FVariant(int64(2)));
+    HWSetupCash read;
+    std::vector<std::string> log;
+    ASSERT_TRUE(readCashAttributes(file.a, read, [&](const std::string& l) { log.push_back(l); }));
+    EXPECT_TRUE(log.empty()) << (log.empty() ? "" : log[0]);
+    read.dev.inputBuses[0]->reverbSend = 3;
+    Attributes again;
+    ASSERT_TRUE(writeCashAttributes(again.a, read));
+    const std::string text = textOf(again.a);
+    EXPECT_NE(text.find("object\tNESTED\n  i\tinner\t1\n  object\tDEEPER\n    s\tdeep\ttext\n  end\nend\n"
+                        "i\tAFTER\t2\n"),
+              std::string::npos)
+        << text;
+}
+
+// What the reader could not take is written as read only while it is what
+// the project last stored: once written as it is now (the person changed
+// it), it stays the project's, also when changed back; a count mistyped in
+// the file is the writer's once the inputs change.
+TEST(CashAttributes, WhatWasNotTakenIsMeasuredAgainstWhatWasLastStored)
+{
+    CashItemCheck check;
+    check.range = [](uint16 id, int64& lo, int64& hi) {
+        lo = 0;
+        hi = id == ChSendFxBusLevel ? 127 : 65535;
+        return true;
+    };
+    check.fallback = [](uint16, bool) { return 0; };
+    HWSetupCash one;
+    fill(one, 1);
+    Attributes file;
+    ASSERT_TRUE(writeCashAttributes(file.a, one));
+    file.a->set("RSEND0-0", FVariant(int64(999999)));
+    file.a->set("PNNUMS0", FVariant("x"));
+    HWSetupCash e;
+    std::vector<std::string> log;
+    ASSERT_TRUE(readCashAttributes(file.a, e, [&](const std::string& l) { log.push_back(l); }, &check));
+    EXPECT_EQ(log.size(), 2u);
+    auto store = [&e](const char* key) {
+        Attributes out;
+        EXPECT_TRUE(writeCashAttributes(out.a, e));
+        cashStored(e);
+        FVariant v;
+        EXPECT_EQ(out.a->get(key, v), resultOk) << key;
+        return (v.getType() & FVariant::kInteger) ? std::to_string(v.getInt())
+                                                  : std::string(v.getString8() ? v.getString8() : "?");
+    };
+    EXPECT_EQ(store("RSEND0-0"), "999999") << "unchanged: as the file held it";
+    EXPECT_EQ(store("RSEND0-0"), "999999");
+    e.dev.inputBuses[0]->phaseInvert = 1;
+    EXPECT_EQ(store("RSEND0-0"), "0");
+    e.dev.inputBuses[0]->phaseInvert = 0;
+    EXPECT_EQ(store("RSEND0-0"), "0") << "changed back: still the project's";
+    EXPECT_EQ(store("PNNUMS0"), "x");
+    e.dev.inputBuses.push_back(bus("Added", {"ZQ640 In 7"}));
+    EXPECT_EQ(store("PNNUMS0"), "2");
+    delete e.dev.inputBuses.back();
+    e.dev.inputBuses.pop_back();
+    EXPECT_EQ(store("PNNUMS0"), "1");
+}
+
+// A set the reader takes is written back, with all the writer adds to it,
+// within what the reader and the host take; a larger one is refused whole
+// and said.
+TEST(CashAttributes, WhatIsReadCanBeWrittenAndReadBack)
+{
+    // The largest set read: a device without inputs, but for the entries
+    // the writer adds, and a later version's keys up to the bound; the
+    // writer adds the most inputs it may have.
+    HWSetupCash none;
+    fill(none, 0);
+    Attributes base;
+    ASSERT_TRUE(writeCashAttributes(base.a, none));
+    Attributes file;
+    copyWithout(base.a, file.a, {"MSTLVL0-0", "MSTLVL0-1", "MSTLVL0-2", "MSTLVL0-3"});
+    for (int32 i = 0; size_t(file.a->countAttributes()) < kMaxCashReadEntries; ++i)
+        file.a->set(("LATER" + std::to_string(i)).c_str(), FVariant(int64(i)));
+    HWSetupCash read;
+    ASSERT_TRUE(readCashAttributes(file.a, read, nullptr));
+    for (int32 n = 0; n < kMaxCashInputBuses; ++n)
+        read.dev.inputBuses.push_back(bus("In", {"ZQ640 In 1", "ZQ640 In 2"}));
+    Attributes out;
+    ASSERT_TRUE(writeCashAttributes(out.a, read));
+    EXPECT_GT(out.a->countEntries(), kMaxCashReadEntries + 8000);
+    EXPECT_LT(out.a->countEntries(), stavio::HostAttributes::kMaxEntries) << "the host keeps it and its list";
+
+    // One more entry, or nested lists that hold more: refused, said, the
+    // entry unchanged.
+    auto* nested = new stavio::HostAttributes;
+    nested->set("inner", FVariant(int64(1)));
+    for (bool list : {false, true}) {
+        SCOPED_TRACE(list);
+        Attributes over;
+        copyWithout(file.a, over.a, {});
+        if (list)
+            over.a->set("LATER0", FVariant(static_cast<FUnknown*>(static_cast<IAttributes2*>(nested))));
+        else
+            over.a->set("MORE", FVariant(int64(1)));
+        ASSERT_EQ(countCashEntries(over.a), kMaxCashReadEntries + 1);
+        HWSetupCash kept;
+        fill(kept, 1);
+        std::vector<std::string> log;
+        EXPECT_FALSE(readCashAttributes(over.a, kept, [&](const std::string& l) { log.push_back(l); }));
+        EXPECT_EQ(log, std::vector<std::string>{"project settings: " + tooManyCashEntries()});
+        EXPECT_EQ(kept.dev.inputBuses.size(), 1u);
+    }
+    nested->release();
+}
+
 TEST(CashAttributes, ValuesTheDeviceCannotTakeGetTheFallback)
 {
     HWSetupCash good;
@@ -783,7 +1041,8 @@ TEST(CashAttributes, AHostileSetLoadsWithoutHarm)
     EXPECT_STREQ(b0.morphTableName, "");
     for (uint8 x : b0.morphPresets)
         ASSERT_EQ(x, 0);
-    EXPECT_EQ(log.size(), 6u);
+    // The device part without its name is kept as it was read.
+    EXPECT_EQ(log.size(), 7u);
     for (const std::string& l : log)
         EXPECT_EQ(l.rfind("project settings: ", 0), 0u) << l;
 
@@ -956,6 +1215,50 @@ TEST(ProjectFile, AnInputWithoutItsPaneWaitsAsLongAsItsTrack)
     file.SaveHWSetupCash(project);
     EXPECT_EQ(names(), (Names{"A@In 1/1", "C@In 6/1"}));
     EXPECT_TRUE(file.find(project)->waitingBuses.empty());
+}
+
+// An input dropped before what the reader could not take of a later one:
+// what it noted stays with that input, which is written as the file held it,
+// and the input after it is written as it is.
+TEST(ProjectFile, WhatWasNotTakenStaysWithItsInputWhenAnEarlierOneIsDropped)
+{
+    DeviceOwner owner;
+    CProjectFile file(&owner, nullptr);
+    auto* project = reinterpret_cast<IProject*>(0x40);
+    file.SaveHWSetupCash(project);
+    HWSetupCash* e = file.find(project);
+    ASSERT_NE(e, nullptr);
+    HWSetupCash written;
+    fill(written, 3);
+    copyCashText(written.dev.inputBuses[0]->portNames[0], kCashTextSize, "Gone");
+    written.dev.inputBuses[2]->reverbSend = 77;
+    Attributes at;
+    ASSERT_TRUE(writeCashAttributes(at.a, written));
+    at.a->set("IPOINT0-1", FVariant(int64(9)));
+    CashItemCheck check;
+    check.range = [](uint16, int64& lo, int64& hi) {
+        lo = 0;
+        hi = 65535;
+        return true;
+    };
+    check.fallback = [](uint16, bool) { return 0; };
+    ASSERT_TRUE(readCashAttributes(at.a, *e, nullptr, &check));
+    EXPECT_EQ(e->untakenBuses, std::vector<int32>{1});
+    EXPECT_TRUE(file.CheckChangedIOmode(project));
+    ASSERT_EQ(e->dev.inputBuses.size(), 2u);
+    settleCash(*e);
+    Attributes out;
+    ASSERT_TRUE(writeCashAttributes(out.a, *e));
+    std::string t;
+    FVariant v;
+    ASSERT_TRUE(PAttributes::getString8(out.a, "IBSNAME00", t));
+    EXPECT_EQ(t, "In 1");
+    ASSERT_EQ(out.a->get("IPOINT0-0", v), resultOk);
+    EXPECT_EQ(v.getInt(), 9) << "as the file held it";
+    ASSERT_TRUE(PAttributes::getString8(out.a, "IBSNAME01", t));
+    EXPECT_EQ(t, "In 2");
+    ASSERT_EQ(out.a->get("RSEND0-1", v), resultOk);
+    EXPECT_EQ(v.getInt(), 77);
 }
 
 TEST(ProjectFile, InputBusesWhoseFirstPortIsGoneAreDroppedOnce)

@@ -19,8 +19,10 @@
 #include <QProcessEnvironment>
 #include <QThread>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <regex>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -753,6 +755,8 @@ TEST_F(DeviceProject, WhatTheReaderCannotTakeIsSavedAsTheFileHeldIt)
     } cases[] = {
         {"nothing", whole, false, true},
         {"a key of a later version", edited("MORPHPRST00\t", "+i\tFUTUREKEY0\t5"), false, true},
+        {"a nested list of a later version",
+         edited("MORPHPRST00\t", "+object\tNESTED\n      i\tinner\t1\n    end"), false, true},
         {"the input count as text", edited("PNNUMS0\t", "s\tPNNUMS0\tx"), true, true},
         {"the input count out of range", edited("PNNUMS0\t", "i\tPNNUMS0\t99999999999"), true, true},
         {"the input count deleted", edited("PNNUMS0\t", ""), true, true},
@@ -835,4 +839,253 @@ TEST_F(DeviceProject, MalformedTextIsWrittenBackAsU_FFFD)
     EXPECT_EQ(set["MORPHTBL00"], "Spot\xEF\xBF\xBD");
     EXPECT_EQ(written.find('\xFF'), std::string::npos);
     EXPECT_EQ(written.find('\xFE'), std::string::npos);
+}
+
+namespace {
+
+// The lines of a project's set in text.
+std::vector<std::string> setLines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    bool inside = false;
+    for (std::string line; std::getline(in, line);) {
+        if (!inside) {
+            inside = line == "  object\tZ640";
+            continue;
+        }
+        if (line == "  end")
+            break;
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// The line with what follows the first group of pattern (up to its second
+// group, if any) replaced by text.
+std::string replaced(const std::string& line, const std::regex& pattern, const std::string& text)
+{
+    std::smatch m;
+    if (!std::regex_search(line, m, pattern))
+        return line;
+    const size_t from = size_t(m.position(1) + m.length(1));
+    const size_t to = m.size() > 2 && m[2].matched ? size_t(m.position(2)) : line.size();
+    return line.substr(0, from) + text + line.substr(to);
+}
+
+// The text with the set's entries of input from stored as input to.
+std::string movedInput(const std::string& text, int from, int to)
+{
+    const std::string f = std::to_string(from), t = std::to_string(to);
+    const std::regex indexed("^(    [a-z]+\t(?:IBSNAME|MORPHTBL|MORPHPRST|PNAME)0)" + f + "([\t ])");
+    const std::regex sub("^(    [a-z]+\t(?!RTNLVL|REVSND|MSTLVL|HWPHONE)[A-Z]+0-)" + f + "(\t)");
+    std::string out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        line = replaced(line, indexed, t);
+        line = replaced(line, sub, t);
+        out += line + "\n";
+    }
+    return out;
+}
+
+// The text with the line of the set that starts with head (after its
+// indent) replaced.
+std::string withLine(std::string text, const std::string& head, const std::string& line)
+{
+    const size_t at = text.find("\n    " + head);
+    if (at == std::string::npos)
+        return std::string();
+    text.replace(at + 5, text.find('\n', at + 1) - at - 5, line);
+    return text;
+}
+
+} // namespace
+
+// Inputs 0, 1 and 3 (no 2): every stored input is read, the one after the
+// gap ("Audio 4" on Analog In 5 with its send) reaches its channel, and the
+// save keeps it with all it holds, in the writer's order. Counted 3 nothing
+// is said; counted 2 the count is, and written back as read.
+TEST_F(DeviceProject, InputsAfterAGapInTheirIndicesAreReadAndSaved)
+{
+    const std::string saved = dir.file("song.stv");
+    ASSERT_FALSE(runSettled(std::string(kStart) +
+                                "add-track in \"Audio 2\" \"ZQ640 Analog In 3\"\n"
+                                "add-track in \"Audio 4\" \"ZQ640 Analog In 5\"\n"
+                                "wait-track-pane \"Audio 4\" 120\nset-track-pane \"Audio 4\" reverbSend 8\n",
+                            "save \"" + saved + "\"\nquit\n", [&] { return sim->get(ChSendFxBusLevel, 4) == 8; })
+                     .empty());
+    const std::string whole = fileText(saved);
+    auto set = exttest::readStoredSet(saved);
+    ASSERT_EQ(set["PNNUMS0"], "3") << whole;
+    ASSERT_EQ(set["IBSNAME02"], "Audio 4");
+    ASSERT_EQ(set["RSEND0-2"], "8");
+    const std::string gap = movedInput(whole, 2, 3);
+    ASSERT_EQ(exttest::readStoredSet(saved).size(), setLines(gap).size());
+    ASSERT_NE(gap.find("    i\tRSEND0-3\t8\n"), std::string::npos) << gap;
+    ASSERT_EQ(gap.find("RSEND0-2\t"), std::string::npos) << gap;
+    for (const char* count : {"3", "2"}) {
+        SCOPED_TRACE(count);
+        const std::string text = withLine(gap, "i\tPNNUMS0\t", std::string("i\tPNNUMS0\t") + count);
+        ASSERT_FALSE(text.empty());
+        std::string folder;
+        ASSERT_NO_FATAL_FAILURE(startCase(size_t(count[0]), text, folder));
+        ASSERT_TRUE(sim->ctl("set " + std::to_string(ChSendFxBusLevel) + " 4 0").ok);
+        EXPECT_TRUE(devsim::trafficSettles(*sim));
+        const std::string file = folder + "/song.stv";
+        const std::string again = folder + "/again.stv";
+        zqtest::ChildProcess host;
+        const std::string recalled = gate();
+        ASSERT_TRUE(startHeadless(host, "answer-alert 2 checked\nselect-audio-device \"Ostrel ZQ640\"\n"
+                                        "open-project \"" + file + "\"\nwait-track-pane \"Audio 4\" 120\n" +
+                                            waitFor(recalled) + "save \"" + again + "\"\nquit\n"));
+        EXPECT_TRUE(devsim::waitUntil([&] { return sim->get(ChSendFxBusLevel, 4) == 8; }, 120000))
+            << "the input after the gap reaches its channel";
+        EXPECT_TRUE(devsim::trafficSettles(*sim));
+        open(recalled);
+        const std::string out = finish(host);
+        const bool counted = std::string(count) == "3";
+        EXPECT_EQ(linesWith(out, "alert \""), counted ? 0 : 1) << out;
+        EXPECT_EQ(linesWith(out, "\"PNNUMS0\" does not count its 3 stored inputs"), counted ? 0 : 2) << out;
+        EXPECT_EQ(fileText(again), withLine(whole, "i\tPNNUMS0\t", std::string("i\tPNNUMS0\t") + count));
+    }
+}
+
+// 300 stored inputs: the first 256 are read, the others are said once and
+// saved as the file held them (input 280's send among them).
+TEST_F(DeviceProject, InputsBeyondTheBoundAreKeptAsStored)
+{
+    const std::string saved = dir.file("song.stv");
+    ASSERT_FALSE(saveWithStrip(saved).empty());
+    const std::string whole = fileText(saved);
+    // Input 0's lines, copied as inputs 1 to 299 on ports the device does
+    // not have.
+    std::string input;
+    for (const std::string& l : setLines(whole))
+        if (std::regex_search(l, std::regex("^    [a-z]+\t[A-Z]+0-?0( [01])?\t")) &&
+            l.find("RTNLVL") == std::string::npos && l.find("REVSND") == std::string::npos &&
+            l.find("MSTLVL") == std::string::npos && l.find("HWPHONE") == std::string::npos &&
+            l.find("OBSNAME") == std::string::npos && l.find("HPASSIGN") == std::string::npos)
+            input += l + "\n";
+    ASSERT_NE(input.find("\tIBSNAME00\t"), std::string::npos) << input;
+    ASSERT_NE(input.find("\tMORPHPRST00\t"), std::string::npos) << input;
+    std::string more;
+    for (int n = 1; n < 300; ++n) {
+        std::string copy = movedInput("  object\tZ640\n" + input, 0, n);
+        copy = copy.substr(copy.find('\n') + 1);
+        std::istringstream lines(copy);
+        for (std::string l; std::getline(lines, l);) {
+            l = replaced(l, std::regex("(\tIBSNAME0[0-9]+\t)"), "Gone " + std::to_string(n));
+            l = replaced(l, std::regex("(\tPNAME0[0-9]+ [01]\t)"), "ZQ640 Nowhere " + std::to_string(n));
+            if (n == 280)
+                l = replaced(l, std::regex("(\tRSEND0-280\t)"), "80");
+            more += l + "\n";
+        }
+    }
+    const size_t end = whole.find("\n", whole.find("\tMORPHPRST00\t")) + 1;
+    std::string text = whole;
+    text.insert(end, more);
+    text = withLine(text, "i\tPNNUMS0\t", "i\tPNNUMS0\t300");
+    ASSERT_FALSE(text.empty());
+    ASSERT_NE(text.find("    i\tRSEND0-280\t80\n"), std::string::npos);
+    const std::string file = dir.file("many.stv");
+    const std::string again = dir.file("again.stv");
+    std::ofstream(file) << text;
+    zqtest::ChildProcess host;
+    const std::string recalled = gate();
+    ASSERT_TRUE(startHeadless(host, "answer-alert 2 checked\nselect-audio-device \"Ostrel ZQ640\"\n"
+                                    "open-project \"" + file + "\"\nwait-track-pane \"Audio 1\" 120\n" +
+                                        waitFor(recalled) + "save \"" + again + "\"\nquit\n"));
+    EXPECT_TRUE(devsim::waitUntil([&] { return sim->get(ChFxInsPostPatch, 0) != 0; }, 120000));
+    EXPECT_TRUE(devsim::trafficSettles(*sim));
+    open(recalled);
+    const std::string out = finish(host);
+    EXPECT_EQ(linesWith(out, "alert \""), 1) << out;
+    EXPECT_EQ(linesWith(out, "stored inputs 256 to 299 (44 inputs) are beyond the 256 this version reads; kept in "
+                             "the project as stored"),
+              2)
+        << out;
+    auto opened = exttest::readStoredSet(file);
+    auto written = exttest::readStoredSet(again);
+    EXPECT_EQ(written["RSEND0-280"], "80");
+    int beyond = 0;
+    for (const auto& e : opened) {
+        const std::smatch m = [&] {
+            std::smatch x;
+            std::regex_search(e.first, x, std::regex("0-?([0-9]+)( [01])?$"));
+            return x;
+        }();
+        if (m.empty() || std::stoi(m[1]) < 256 || e.first.rfind("RTNLVL", 0) == 0)
+            continue;
+        ++beyond;
+        EXPECT_EQ(written[e.first], e.second) << e.first;
+    }
+    EXPECT_EQ(beyond, 44 * int(std::count(input.begin(), input.end(), '\n')));
+    EXPECT_EQ(written["IBSNAME00"], "Audio 1");
+}
+
+// A send the device cannot take (refused, said): saved as the file held it
+// while the input is as it was opened; once the person has changed the
+// input and saved, it is saved as it is, also when changed back.
+TEST_F(DeviceProject, ARefusedValueDoesNotComeBackOnceReplaced)
+{
+    const std::string saved = dir.file("song.stv");
+    ASSERT_FALSE(saveWithStrip(saved).empty());
+    const std::string text = withLine(fileText(saved), "i\tRSEND0-0\t", "i\tRSEND0-0\t999999");
+    ASSERT_FALSE(text.empty());
+    const std::string file = dir.file("refused.stv");
+    std::ofstream(file) << text;
+    const std::string a = dir.file("a.stv"), b = dir.file("b.stv"), c = dir.file("c.stv");
+    zqtest::ChildProcess host;
+    const std::string recalled = gate();
+    ASSERT_TRUE(startHeadless(host, "answer-alert 2 checked\nselect-audio-device \"Ostrel ZQ640\"\n"
+                                    "open-project \"" + file + "\"\nwait-track-pane \"Audio 1\" 120\n" +
+                                        waitFor(recalled) + "save \"" + a + "\"\n"
+                                        "set-track-pane \"Audio 1\" phaseInvert 1\nsave \"" + b + "\"\n"
+                                        "set-track-pane \"Audio 1\" phaseInvert 0\nsave \"" + c + "\"\nquit\n"));
+    EXPECT_TRUE(devsim::waitUntil([&] { return sim->get(ChFxInsPostPatch, 0) != 0; }, 120000));
+    EXPECT_TRUE(devsim::trafficSettles(*sim));
+    open(recalled);
+    const std::string out = finish(host);
+    EXPECT_EQ(linesWith(out, "alert \"This project's hardware settings"), 1) << out;
+    EXPECT_EQ(fileText(a), text) << "unchanged: as the file held it";
+    auto setB = exttest::readStoredSet(b);
+    auto setC = exttest::readStoredSet(c);
+    EXPECT_EQ(setB["IPHASE0-0"], "1");
+    EXPECT_NE(setB["RSEND0-0"], "999999");
+    EXPECT_EQ(setC["IPHASE0-0"], "0");
+    EXPECT_EQ(setC["RSEND0-0"], setB["RSEND0-0"]) << "the refused value stays replaced";
+}
+
+// A set larger than the reader takes (99,999 entries, four the writer adds
+// missing): said when opened and left as the file holds it; the project is
+// saved, and saved again under another name, as it was opened.
+TEST_F(DeviceProject, AProjectWhoseSetIsTooLargeIsSavedAsOpened)
+{
+    const std::string saved = dir.file("song.stv");
+    ASSERT_FALSE(saveWithStrip(saved).empty());
+    std::string text = fileText(saved);
+    for (int m = 0; m < 4; ++m) {
+        const std::string line = "    i\tMSTLVL0-" + std::to_string(m) + "\t0\n";
+        const size_t at = text.find(line);
+        ASSERT_NE(at, std::string::npos) << line;
+        text.erase(at, line.size());
+    }
+    const size_t entries = setLines(text).size();
+    std::string pad;
+    for (size_t i = entries; i < 99999; ++i)
+        pad += "    i\tPAD" + std::to_string(i) + "\t" + std::to_string(i) + "\n";
+    const size_t end = text.find("\n  end\n", text.find("  object\tZ640\n")) + 1;
+    text.insert(end, pad);
+    ASSERT_EQ(setLines(text).size(), 99999u);
+    const std::string file = dir.file("large.stv");
+    const std::string again = dir.file("again.stv");
+    std::ofstream(file) << text;
+    const std::string out = runHeadless("answer-alert 2 checked\nselect-audio-device \"Ostrel ZQ640\"\n"
+                                        "open-project \"" + file + "\"\nwait-track-pane \"Audio 1\" 120\n"
+                                        "save\nsave \"" + again + "\"\nquit\n");
+    EXPECT_EQ(linesWith(out, "alert \"This project's hardware settings hold more than 90000 entries"), 1) << out;
+    EXPECT_EQ(linesWith(out, "project attributes"), 0) << out;
+    EXPECT_EQ(fileText(file), text);
+    EXPECT_EQ(fileText(again), text);
 }
