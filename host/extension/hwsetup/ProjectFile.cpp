@@ -272,11 +272,11 @@ bool CProjectFile::LoadHWSetupCash(IProject* project)
         keptSets.push_back(project);
         if (owner) {
             owner->logLine("project settings: " + tooManyCashEntries());
-            owner->alertUser("This project's hardware settings hold more than " +
-                             std::to_string(kMaxCashReadEntries) +
-                             " entries, more than this version reads. They were not read: the interface keeps its "
-                             "own settings, and the project keeps its hardware settings as they are; changes to "
-                             "them are not saved in this project.");
+            const std::string bound = std::to_string(kMaxCashReadEntries);
+            owner->alertUser("This project's hardware settings hold more than " + bound + " entries, more than "
+                             "this version reads. They were not read: the interface keeps its own settings, and "
+                             "the project keeps its hardware settings as they are; changes to them are not saved "
+                             "in this project.");
         }
         return false;
     }

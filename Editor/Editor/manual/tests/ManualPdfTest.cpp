@@ -764,9 +764,10 @@ TEST(PrintedManual, PageFeetHoldNoTableBeginningShortTablesWholeAndFiguresNearTh
         const bool chapterEnds = p + 1 == pages.size() || chapters.contains(norm(pages[p + 1].value(0)));
         const bool figure = std::any_of(pages[p].begin(), pages[p].end(),
                                         [](const QString& l) { return norm(l).startsWith("Figure "); });
-        if (chapterEnds && !figure)
+        if (chapterEnds && !figure) {
             EXPECT_GE(pages[p].size(), 6) << "page " << p + 1 << " ends its chapter with " << pages[p].size() - 1
                                           << " lines:\n" << pages[p].join('\n').toStdString();
+        }
     }
 }
 
