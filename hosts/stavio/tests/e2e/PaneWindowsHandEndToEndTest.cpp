@@ -1078,6 +1078,50 @@ TEST_F(PaneWindowsHand, AddTrackWithEveryInputUsedSaysNoneIsFreeAndAddsNothing)
     EXPECT_FALSE(x->findWindow("full.stavio - Stavio").isEmpty()) << "the project changed";
 }
 
+// Tracks > Move Track to Other Ports on "Audio 1" (inputs 1 and 2): a second
+// port equal to the first (input 3 twice) is refused as no port is, the
+// dialog saying why below the ports, and Return (OK) moves nothing; the
+// second port changed to input 4, the track moves to 3 and 4.
+TEST_F(PaneWindowsHand, MoveTrackRefusesTheFirstPortAsTheSecond)
+{
+    ASSERT_NO_FATAL_FAILURE(startOnInterface());
+    ASSERT_NO_FATAL_FAILURE(saveAs("Untitled", "ports"));
+    const uint64_t writes = writesSoFar();
+    ASSERT_TRUE(focus(main("ports.stavio")));
+    key("Home");
+    key("Alt_L+t");
+    key("m");
+    ASSERT_TRUE(focus({"Move Track"}));
+    // The port (the keyboard's first stop) from input 1 to 3, the second
+    // from input 2 to 3.
+    key("Down");
+    key("Down");
+    EXPECT_EQ(chosenEntry(), "ZQ640 Analog In 3");
+    key("Tab");
+    key("Down");
+    EXPECT_EQ(chosenEntry(), "ZQ640 Analog In 3");
+    key("Tab");
+    EXPECT_EQ(labelText(), "The second port is the first one: choose another, or (none).");
+    // Return (OK) waits for another port.
+    key("Return");
+    ASSERT_FALSE(x->findWindow("Move Track").isEmpty()) << "OK took the same port twice";
+    EXPECT_FALSE(x->findWindow("ports.stavio - Stavio").isEmpty()) << "the project changed";
+    EXPECT_EQ(writesSoFar(), writes) << "the device got writes";
+
+    key("Shift_L+Tab");
+    key("Down");
+    EXPECT_EQ(chosenEntry(), "ZQ640 Analog In 4");
+    key("Return");
+    ASSERT_TRUE(gone("Move Track"));
+    EXPECT_TRUE(devsim::trafficSettles(*sim)) << "after the move";
+    ASSERT_TRUE(focus(main("ports.stavio")));
+    key("Control_L+s");
+    ASSERT_TRUE(shown("ports.stavio - Stavio"));
+    QFile saved(QString::fromStdString(dir.file("Documents/ports.stavio")));
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(saved.readAll().contains("track\tin\tAudio 1\tZQ640 Analog In 3\tZQ640 Analog In 4\n"));
+}
+
 // The hardware-setup window at 88.2 kHz with both optical ports in ADAT
 // mode: its Output Routing tab offers the outputs the device has, in order,
 // and no other: not ADAT A and B OUT 5/6 and 7/8, which do not exist at that
