@@ -561,6 +561,8 @@ void QtPresenter::showOpened(WindowWidget* widget)
             continue;
         fitToScreen(widget);
         placeAsBefore(*w.first, widget);
+        // A place kept from before never cuts the form it shows now.
+        growToForm(widget);
         widget->show();
         widget->raise();
         widget->activateWindow();
