@@ -3,6 +3,7 @@
 // line open as files handed over by the desktop do.
 #include "MainWindow.h"
 #include "MyApp.h"
+#include "NoDisplay.h"
 #include "QuitRequest.h"
 #include "Resources.h"
 
@@ -100,7 +101,9 @@ int run(int argc, char** argv)
         return 2;
     }
     ZQInitResources();
+    NoDisplayGuard noDisplay("mixDeck ZQ640");
     MyApp app(argc, argv);
+    noDisplay.release();
     // A quit asked for while the window is being made is taken once the
     // event loop runs.
     QuitRequest quit;

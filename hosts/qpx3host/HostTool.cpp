@@ -210,7 +210,8 @@ void printParameters(PluginInstance& plugin, std::ostream& out)
     }
 }
 
-int runPlugin(const RunOptions& o, std::ostream& out, std::ostream& err, EditorWindowRunner windowRunner)
+int runPlugin(const RunOptions& o, std::ostream& out, std::ostream& err, EditorWindowRunner windowRunner,
+              const std::function<void()>& openDisplay)
 {
     std::string error;
     // Input and output go through block by block: an hour at a high rate
@@ -221,6 +222,8 @@ int runPlugin(const RunOptions& o, std::ostream& out, std::ostream& err, EditorW
         err << "qpx3host: " << error << "\n";
         return 1;
     }
+    if (o.window && openDisplay)
+        openDisplay();
     // Loaded first and released last: the plug-in may use their classes.
     std::vector<std::unique_ptr<Module>> services;
     for (const std::string& path : o.withModules) {
@@ -382,7 +385,7 @@ int runPlugin(const RunOptions& o, std::ostream& out, std::ostream& err, EditorW
 } // namespace
 
 int runHostTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-                EditorWindowRunner windowRunner)
+                EditorWindowRunner windowRunner, const std::function<void()>& openDisplay)
 {
     for (const std::string& a : args) {
         if (a == "--help" || a == "-h") {
@@ -403,7 +406,7 @@ int runHostTool(const std::vector<std::string>& args, std::ostream& out, std::os
             return usage(complaint);
         if ((options.window || !options.screenshot.empty()) && options.editorSeconds < 0)
             return usage("--window and --screenshot need --editor");
-        return runPlugin(options, out, err, windowRunner);
+        return runPlugin(options, out, err, windowRunner, openDisplay);
     }
     if (args.empty())
         return usage("list or run is needed");

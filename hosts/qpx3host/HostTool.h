@@ -2,6 +2,7 @@
 // audio with parameter changes, presets and its editor.
 #pragma once
 
+#include <functional>
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -18,8 +19,10 @@ typedef bool (*EditorWindowRunner)(PluginInstance& plugin, double seconds, const
 
 // args without the program name. Answers the exit status: 0 done, 1 the
 // plug-in or a file failed, 2 a usage error.
-// With a window runner "--window" shows the editor in a real window.
+// With a window runner "--window" shows the editor in a real window;
+// openDisplay, when given, is called for "--window" before any module is
+// loaded (it ends the program when there is no display).
 int runHostTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-                EditorWindowRunner windowRunner = nullptr);
+                EditorWindowRunner windowRunner = nullptr, const std::function<void()>& openDisplay = {});
 
 } // namespace qpx3host

@@ -71,7 +71,9 @@ std::unique_ptr<Module> Module::load(const std::string& modulePath, std::string&
         error = "cannot load " + executable + ": not a regular file";
         return nullptr;
     }
-    module->handle = dlopen(executable.c_str(), RTLD_NOW | RTLD_LOCAL);
+    // A name without a slash would send dlopen to the library search path.
+    const std::string file = executable.find('/') == std::string::npos ? "./" + executable : executable;
+    module->handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!module->handle) {
         const char* reason = dlerror();
         error = "cannot load " + executable + ": " + (reason ? reason : "unknown reason");

@@ -1,10 +1,24 @@
 #include "EditorWindow.h"
 #include "HostTool.h"
+#include "NoDisplay.h"
+
+#include <QApplication>
 
 #include <iostream>
+#include <memory>
 
 int main(int argc, char** argv)
 {
     std::vector<std::string> args(argv + 1, argv + argc);
-    return qpx3host::runHostTool(args, std::cout, std::cerr, qpx3host::runEditorWindow);
+    // Made before the plug-in is loaded, so that a missing display ends the
+    // program before it holds anything.
+    static int qtArgc = 1;
+    static char* qtArgv[] = {argv[0], nullptr};
+    std::unique_ptr<QApplication> app;
+    const auto openDisplay = [&app] {
+        NoDisplayGuard guard("qpx3host");
+        app.reset(new QApplication(qtArgc, qtArgv));
+        guard.release();
+    };
+    return qpx3host::runHostTool(args, std::cout, std::cerr, qpx3host::runEditorWindow, openDisplay);
 }

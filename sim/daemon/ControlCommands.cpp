@@ -73,11 +73,7 @@ ControlReply wrong(const std::string& why, const std::string& usage = std::strin
     return {false, usage.empty() ? why : why + "\nusage: " + usage, true};
 }
 
-// A value as the user wrote it: signed parameters read as negative numbers.
-std::string valueText(ControlTarget& t, uint16_t id, uint32_t v)
-{
-    return t.device().isSigned(id) ? std::to_string(static_cast<int32_t>(v)) : std::to_string(v);
-}
+std::string valueText(ControlTarget& t, uint16_t id, uint32_t v) { return t.device().valueText(id, v); }
 ControlReply done(const std::string& text = std::string()) { return {true, text}; }
 
 std::string escaped(const std::string& s)
@@ -124,6 +120,9 @@ ControlReply setPrm(ControlTarget& t, const std::vector<std::string>& w)
         else
             return wrong("usage: set ID CH VALUE [INDEX] [forced]");
     }
+    std::string range;
+    if (!t.device().inRange(static_cast<uint16_t>(id), static_cast<uint32_t>(value), &range))
+        return wrong("parameter " + w[1] + " takes " + range + ", not " + w[3], "set ID CH VALUE [INDEX] [forced]");
     uint32_t stored = 0;
     std::string error;
     if (!t.device().panelSet(static_cast<uint16_t>(id), static_cast<uint16_t>(ch), static_cast<uint16_t>(index),

@@ -305,6 +305,13 @@ bool Device::panelSet(uint16_t id, uint16_t channel, uint16_t index, uint32_t va
         *error = "no memory";
         return false;
     }
+    // A value outside the item's range is refused, never clipped: the panel
+    // cannot turn past its ends.
+    std::string range;
+    if (!inRange(id, value, &range)) {
+        *error = "parameter " + std::to_string(id) + " takes " + range + ", not " + valueText(id, value);
+        return false;
+    }
     const uint16_t flags = SMD_FLAG_CLIP | (form == PanelForm::kForced ? SMD_FLAG_FORCE : 0);
     if (smd_Failed(memory_->write(flags, kNoMarks, index, value, id, channel))) {
         *error = "the memory refuses parameter " + std::to_string(id) + " on channel " + std::to_string(channel) +
@@ -330,6 +337,36 @@ bool Device::panelSet(uint16_t id, uint16_t channel, uint16_t index, uint32_t va
 bool Device::read(uint16_t id, uint16_t channel, uint16_t index, uint32_t* value) const
 {
     return memory_ && !smd_Failed(memory_->read(id, channel, index, value));
+}
+
+bool Device::inRange(uint16_t id, uint32_t value, std::string* range) const
+{
+    if (!memory_)
+        return true;
+    uint32_t width = 0, min = 0, max = 0;
+    CsmdApi& store = memory_->store();
+    if (smd_Failed(store.GetItemData(SMD_GET_WIDTH, 0, &width, id, 0)) ||
+        smd_Failed(store.GetItemData(SMD_GET_MIN, 0, &min, id, 0)) ||
+        smd_Failed(store.GetItemData(SMD_GET_MAX, 0, &max, id, 0)))
+        return true;  // no such item: the memory's write says so
+    const bool inside = [&] {
+        if (!isSigned(id))
+            return value >= min && value <= max;
+        int64_t v = static_cast<int32_t>(value);
+        // A signed byte item whose range is 0..255 takes -56 as 200, as the
+        // memory does.
+        const int64_t span = width < 4 ? int64_t{1} << (8 * width) : 0;
+        if (span && static_cast<int32_t>(max) >= span / 2 && v < 0 && v >= -span / 2)
+            v += span;
+        return v >= static_cast<int32_t>(min) && v <= static_cast<int32_t>(max);
+    }();
+    *range = valueText(id, min) + ".." + valueText(id, max);
+    return inside;
+}
+
+std::string Device::valueText(uint16_t id, uint32_t value) const
+{
+    return isSigned(id) ? std::to_string(static_cast<int32_t>(value)) : std::to_string(value);
 }
 
 bool Device::isSigned(uint16_t id) const

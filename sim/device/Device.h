@@ -80,6 +80,11 @@ public:
     // Whether the parameter's values are signed (its 32-bit values are then
     // sign-extended).
     bool isSigned(uint16_t id) const;
+    // Whether value lies in the item's range; *range is "MIN..MAX" for a
+    // known item.
+    bool inRange(uint16_t id, uint32_t value, std::string* range) const;
+    // A value as the user writes it: signed parameters as negative numbers.
+    std::string valueText(uint16_t id, uint32_t value) const;
 
     // 44100, 48000, 88200 or 96000 Hz. The sample-rate code of the memory
     // follows and, when it changed, is reported to the host.

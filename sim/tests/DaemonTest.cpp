@@ -82,8 +82,12 @@ TEST(DevSimDaemon, ControlCommandsAnswerOrSayWhatIsWrong)
     const Case cases[] = {
         {"set 16 3 90", true, "90"},
         {"get 16 3", true, "90"},
-        {"set 16 3 500", true, "127"},
+        {"set 16 3 127", true, "127"},
+        {"set 16 3 500", false, "parameter 16 takes 0..127, not 500"},
+        {"set 16 3 -1", false, "parameter 16 takes 0..127, not -1"},
+        {"get 16 3", true, "127"},
         {"set 21 3 -7", true, "-7"},
+        {"set 21 3 -100", false, "parameter 21 takes -16..16, not -100"},
         {"get 125 2 3", true, "49"},
         {"set 126 1 65 9", true, "65"},
         {"get 126 1 9", true, "65"},

@@ -315,7 +315,7 @@ TEST_F(DeviceTest, FrontPanelEditsAreStoredAndReportedInEachForm)
         uint8_t subId;
     };
     const Case cases[] = {
-        {"plain, clipped", ChSendMixBus1Level, 2, 0, 200, Device::PanelForm::kPlain, 127, 0x01},
+        {"plain, at its end", ChSendMixBus1Level, 2, 0, 127, Device::PanelForm::kPlain, 127, 0x01},
         {"forced", MasterMixBus1Level, 0, 0, 103, Device::PanelForm::kForced, 103, 0x03},
         {"indexed", MorphSystemName, 1, 5, 'Q', Device::PanelForm::kIndexed, 'Q', 0x02},
     };
@@ -338,6 +338,11 @@ TEST_F(DeviceTest, FrontPanelEditsAreStoredAndReportedInEachForm)
     std::string error;
     EXPECT_FALSE(device.panelSet(ChSendMixBus1Level, 28, 0, 1, Device::PanelForm::kPlain, now, &stored, &error));
     EXPECT_FALSE(error.empty());
+    // Past its end the panel turns no further: refused, not clipped.
+    error.clear();
+    EXPECT_FALSE(device.panelSet(ChSendMixBus1Level, 2, 0, 200, Device::PanelForm::kPlain, now, &stored, &error));
+    EXPECT_EQ("parameter " + std::to_string(ChSendMixBus1Level) + " takes 0..127, not 200", error);
+    EXPECT_EQ(127u, get(ChSendMixBus1Level, 2));
     EXPECT_TRUE(out.sent.empty());
 }
 

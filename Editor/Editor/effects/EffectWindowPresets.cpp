@@ -38,10 +38,10 @@ int entryOf(const CustomComboBoxController* box, const QString& path)
     return -1;
 }
 
-// What the system says about errno, or `otherwise` when errno is 0.
-QString failureText(int error, const QString& otherwise)
+// A refusal: what failed, then why when the system says (errno set).
+QString failureText(int error, const QString& what)
 {
-    return error != 0 ? QString::fromLocal8Bit(std::strerror(error)) : otherwise;
+    return error != 0 ? what + "\n" + QString::fromLocal8Bit(std::strerror(error)) : what;
 }
 
 }  // namespace
@@ -169,7 +169,7 @@ bool EffectWindow::loadPreset(const QString& path)
     // a preset's size: a FIFO or a device never holds the window.
     std::string bytes, why;
     if (!MyQpxPresetFile::read(getPath(path).constData(), bytes, why)) {
-        warn(QString("%1 : %2").arg(QString::fromLocal8Bit(why.c_str()), path));
+        warn(tr("Failed to load preset file.") + "\n" + QString("%1 : %2").arg(QString::fromLocal8Bit(why.c_str()), path));
         return false;
     }
     if (!current_)

@@ -15,8 +15,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -40,7 +43,8 @@ QString withoutSanitizerReport(const QString& text)
     return at < 0 ? text : text.left(at);
 }
 
-Outcome run(const QString& program, const QStringList& args, const QString& socket = QString())
+Outcome run(const QString& program, const QStringList& args, const QString& socket = QString(),
+            const QString& folder = QString())
 {
     static TempDir runtime;
     QProcess p;
@@ -53,6 +57,8 @@ Outcome run(const QString& program, const QStringList& args, const QString& sock
         env.insert("ZQ640_DEVSIM_SOCKET", socket);
     p.setProcessEnvironment(env);
     p.setStandardInputFile(QProcess::nullDevice());
+    if (!folder.isEmpty())
+        p.setWorkingDirectory(folder);
     p.start(programPath(program), args);
     Outcome r;
     if (!p.waitForStarted(10000) || !p.waitForFinished(60000)) {
@@ -99,7 +105,7 @@ const std::vector<Tool>& tools()
          {{"ctl"}, {"ctl", "--socket"}}},
         {"dodevaz-wav", {}, {"IN.wav", "OUT.wav", "NAME=VALUE", "list", "ratio", "knee"},
          {{}, {"in.wav"}, {"--bogus"}, {"--bogus", "a.wav", "b.wav"}, {"a.wav", "b.wav", "ratio"},
-          {"a.wav", "b.wav", "drive=11"}}},
+          {"a.wav", "b.wav", "drive=11"}, {"list", "extra"}}},
         {"aurel_ir_wav", {}, {"--type", "--program", "--rate", "--seconds", "FOLDER", "time", "mix"},
          {{}, {"--bogus", "dir"}, {"--rate", "5", "dir"}, {"--type"}, {"dir", "mix=x"}, {"a", "b"}}},
         {"aurel_calibrate", {}, {"OUTPUT.cpp"}, {{}, {"--bogus"}, {"a.cpp", "b.cpp"}}},
@@ -153,14 +159,37 @@ TEST(CommandLine, AWrongArgumentGetsAShortUsageOnStandardErrorAndStatus2)
     }
 }
 
-// A refusal names what is wrong: the option, the folder that cannot be
-// read, the file that is no WAVE file.
+// A WAVE file of 64 frames of silence, 16-bit stereo at 48 kHz.
+std::string silentWav()
+{
+    const auto le = [](uint32_t v, int bytes) {
+        std::string b;
+        for (int i = 0; i < bytes; ++i)
+            b += char((v >> (8 * i)) & 0xFF);
+        return b;
+    };
+    const uint32_t data = 64 * 4;
+    return "RIFF" + le(36 + data, 4) + "WAVEfmt " + le(16, 4) + le(1, 2) + le(2, 2) + le(48000, 4) +
+           le(48000 * 4, 4) + le(4, 2) + le(16, 2) + "data" + le(data, 4) + std::string(data, '\0');
+}
+
+// A refusal names what is wrong, once: the option, the folder or file that
+// cannot be read and why, the file that is no WAVE file, the output that
+// cannot be written.
 TEST(CommandLine, ARefusalSaysWhatIsWrong)
 {
     TempDir dir;
     dir.write("modules/readme", "no bundles");
     dir.write("words.wav", "these are words, not sound\n");
+    dir.write("in.wav", silentWav());
     const QString words = QString::fromStdString(dir / "words.wav");
+    const QString in = QString::fromStdString(dir / "in.wav");
+    const QString modules = QString::fromStdString(dir / "modules");
+    const QString missing = QString::fromStdString(dir / "missing.script");
+    const QString fifo = QString::fromStdString(dir / "fifo.script");
+    ASSERT_EQ(0, ::mkfifo(fifo.toLocal8Bit().constData(), 0600));
+    const QString noFolder = QString::fromStdString(dir / "nodir/out.wav");
+    const QString pool = QString::fromStdString(dir / "pool.txt");
     const QString module = stage() + "/QPX3/ZQ640-DoDevaz_s.bundle";
     const struct {
         const char* program;
@@ -179,6 +208,16 @@ TEST(CommandLine, ARefusalSaysWhatIsWrong)
          "dodevaz-wav: cannot read " + words + ": not a WAVE file"},
         {"qpx3host", {"run", module, "--in", words, "--out", QString::fromStdString(dir / "out.wav")}, 1,
          "qpx3host: cannot read " + words + ": not a WAVE file"},
+        {"aurel_calibrate", {"--bogus"}, 2, "aurel_calibrate: unknown option --bogus"},
+        {"dodevaz-wav", {"list", "extra"}, 2, "dodevaz-wav: list takes no arguments, not extra"},
+        {"stavio-host", {"--modules", modules, "--pool", pool, "--headless", "--script", missing}, 2,
+         "stavio-host: cannot read " + missing + ": No such file or directory"},
+        {"stavio-host", {"--modules", modules, "--pool", pool, "--headless", "--script", fifo}, 2,
+         "stavio-host: cannot read " + fifo + ": not a regular file"},
+        {"dodevaz-wav", {in, noFolder}, 1, "dodevaz-wav: cannot write " + noFolder + ": No such file or directory"},
+        {"aurel_ir_wav", {"--seconds", "0.1", QString::fromStdString(dir / "nodir")}, 1,
+         "aurel_ir_wav: cannot write " + QString::fromStdString(dir / "nodir/aurel_hall.wav") +
+             ": No such file or directory"},
     };
     for (const auto& c : cases) {
         const Outcome r = run(c.program, c.args);
@@ -187,8 +226,50 @@ TEST(CommandLine, ARefusalSaysWhatIsWrong)
         for (const QString& line : r.err.split('\n'))
             said = said || line.startsWith(c.says);
         EXPECT_TRUE(said) << show(c.program, c.args) << " said:\n" << r.err.toStdString();
+        for (const QString& line : r.err.split('\n'))
+            EXPECT_LE(line.count("nodir/"), 1) << show(c.program, c.args) << " names the file twice:\n"
+                                               << line.toStdString();
         EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(dir / "out.wav"))) << show(c.program, c.args);
     }
+}
+
+// Without a display a program with windows says so in one line and ends
+// with status 1, before it loads or holds anything.
+TEST(CommandLine, WithoutADisplayAWindowedProgramSaysSoInOneLine)
+{
+    TempDir dir;
+    dir.write("modules/readme", "no bundles");
+    const QString module = stage() + "/QPX3/ZQ640-DoDevaz_s.bundle";
+    const struct {
+        const char* program;
+        QStringList args;
+    } cases[] = {
+        {"mixDeck ZQ640", {}},
+        {"stavio-host", {"--modules", QString::fromStdString(dir / "modules"), "--pool", QString::fromStdString(dir / "pool.txt")}},
+        {"qpx3host", {"run", module, "--editor", "1", "--window"}},
+    };
+    for (const auto& c : cases) {
+        const Outcome r = run(c.program, c.args);
+        EXPECT_EQ(1, r.status) << show(c.program, c.args) << "\n" << r.err.toStdString();
+        EXPECT_TRUE(r.err.startsWith(QString(c.program) + ": no display could be opened (DISPLAY=\"\", "
+                                                         "QT_QPA_PLATFORM=\"\")"))
+            << show(c.program, c.args) << " said:\n" << r.err.toStdString();
+        EXPECT_EQ(1, r.err.count('\n')) << show(c.program, c.args) << " said:\n" << r.err.toStdString();
+        EXPECT_FALSE(r.out.contains("editor:")) << show(c.program, c.args) << ": " << r.out.toStdString();
+    }
+}
+
+// A module named without a slash is the file of that name in the current
+// folder, not a library on the search path.
+TEST(CommandLine, AModuleNamedWithoutASlashIsTheFileInTheCurrentFolder)
+{
+    const QString folder = stage() + "/QPX3/ZQ640-DoDevaz_s.bundle/Contents/Linux";
+    const Outcome bare = run("qpx3host", {"list", "ZQ640-DoDevaz_s.so"}, QString(), folder);
+    EXPECT_EQ(0, bare.status) << bare.err.toStdString();
+    const Outcome dotted = run("qpx3host", {"list", "./ZQ640-DoDevaz_s.so"}, QString(), folder);
+    EXPECT_EQ(0, dotted.status) << dotted.err.toStdString();
+    EXPECT_EQ(dotted.out, bare.out);
+    EXPECT_FALSE(bare.out.isEmpty());
 }
 
 TEST(CommandLine, TheStageToolRefusesAFolderThatIsNotThere)
@@ -214,7 +295,7 @@ TEST(CommandLine, EveryControlCommandRefusesAWrongArgumentWithStatus2)
     const QString socket = QString::fromStdString(sim.socket());
     const std::vector<QString> kWrong = {
         "status now", "plug in", "unplug now", "rate", "rate 12345", "rate fast", "set 16 3", "set 9999 0 1",
-        "set 16 0 1 x", "get 16", "get 9999 0", "meter 99 100", "meter all 100 moving", "image", "image x",
+        "set 16 0 1 x", "set 16 0 999999", "set 16 0 -1", "set 21 0 17", "get 16", "get 9999 0", "meter 99 100", "meter all 100 moving", "image", "image x",
         "log x", "writes -1", "writes 1 2", "fault bogus", "fault split", "fault split x", "stop now", "help me",
         "frobnicate",
     };
@@ -229,6 +310,11 @@ TEST(CommandLine, EveryControlCommandRefusesAWrongArgumentWithStatus2)
     // A known fault given no value is told the value it needs.
     const Outcome split = run("zq640-devsim", {"ctl", "fault", "split"}, socket);
     EXPECT_TRUE(split.err.startsWith("zq640-devsim: fault split needs N")) << split.err.toStdString();
+    // A value outside the item's range names the range, and nothing is stored.
+    const Outcome over = run("zq640-devsim", {"ctl", "set", "16", "3", "999999"}, socket);
+    EXPECT_TRUE(over.err.startsWith("zq640-devsim: parameter 16 takes 0..127, not 999999\n")) << over.err.toStdString();
+    const Outcome under = run("zq640-devsim", {"ctl", "set", "21", "3", "-17"}, socket);
+    EXPECT_TRUE(under.err.startsWith("zq640-devsim: parameter 21 takes -16..16, not -17\n")) << under.err.toStdString();
     // What is right still works, and the device kept what was right.
     const Outcome set = run("zq640-devsim", {"ctl", "set", "16", "3", "90"}, socket);
     EXPECT_EQ(0, set.status) << set.err.toStdString();

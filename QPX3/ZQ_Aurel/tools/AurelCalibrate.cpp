@@ -80,8 +80,11 @@ int main(int argc, char** argv)
         }
     }
     if (argc != 2 || argv[1][0] == '-' || argv[1][0] == 0) {
-        std::fprintf(stderr, "aurel_calibrate: %s\n%sTry 'aurel_calibrate --help' for more.\n",
-                     argc != 2 ? "one output file is needed" : "unknown option", kSynopsis);
+        const std::string complaint = argc != 2         ? "one output file is needed"
+                                      : argv[1][0] == 0 ? "the output file's name is empty"
+                                                        : std::string("unknown option ") + argv[1];
+        std::fprintf(stderr, "aurel_calibrate: %s\n%sTry 'aurel_calibrate --help' for more.\n", complaint.c_str(),
+                     kSynopsis);
         return 2;
     }
     // Refused before minutes of measuring, not after: the file is made (and

@@ -282,7 +282,7 @@ int main(int argc, char** argv)
         const std::string path = folder + "/" + kFiles[job.type];
         std::string error;
         if (!audiofile::writeWav(path, out, error)) {
-            std::fprintf(stderr, "aurel_ir_wav: %s: %s\n", path.c_str(), error.c_str());
+            std::fprintf(stderr, "aurel_ir_wav: %s\n", error.c_str());
             return 1;
         }
         std::string shownValues;

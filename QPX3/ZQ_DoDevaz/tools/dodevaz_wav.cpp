@@ -201,7 +201,10 @@ int main(int argc, char** argv)
             return finish(0);
         }
     }
-    if (argc == 2 && std::strcmp(argv[1], "list") == 0) {
+    if (argc >= 2 && std::strcmp(argv[1], "list") == 0) {
+        // An input file named list is ./list.
+        if (argc > 2)
+            return finish(usage((std::string("list takes no arguments, not ") + argv[2]).c_str()));
         printNames(storage);
         return finish(0);
     }
@@ -251,7 +254,7 @@ int main(int argc, char** argv)
     safefile::removeTemporariesOnSignals();
     audiofile::WavWriter out;
     if (!out.open(argv[2], rate, int(channels), error)) {
-        std::fprintf(stderr, "dodevaz-wav: %s: %s\n", argv[2], error.c_str());
+        std::fprintf(stderr, "dodevaz-wav: %s\n", error.c_str());
         return finish(1);
     }
     // Known from the input's frames: refused before any processing.
@@ -298,12 +301,12 @@ int main(int argc, char** argv)
                 interleaved[size_t(k * channels + c)] = p[k];
         }
         if (!out.write(interleaved.data(), got, error)) {
-            std::fprintf(stderr, "dodevaz-wav: %s: %s\n", argv[2], error.c_str());
+            std::fprintf(stderr, "dodevaz-wav: %s\n", error.c_str());
             return finish(1);
         }
     }
     if (!out.finish(error)) {
-        std::fprintf(stderr, "dodevaz-wav: %s: %s\n", argv[2], error.c_str());
+        std::fprintf(stderr, "dodevaz-wav: %s\n", error.c_str());
         return finish(1);
     }
     std::printf("%ld frames, %ld channel(s), %.0f Hz: peak in %s, out %s\n", frames, channels, rate,

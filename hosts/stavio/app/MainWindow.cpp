@@ -36,6 +36,7 @@ QString qt(const std::string& s)
 const char* const kProjectFilter = "Stavio projects (*.stavio);;All files (*)";
 const char* const kNoPort = "(none)";
 const char* const kNoFreeInput = "No input is free: every input is used by a track.";
+const char* const kSamePortTwice = "The second port is the first one: choose another, or (none).";
 
 // The track dialog: name and direction (unless fixed) and one or two ports;
 // the other direction starts on its proposed ports.
@@ -59,6 +60,11 @@ bool runTrackDialog(QWidget* parent, TrackConfig& track, bool fixed, const std::
     noneFree->setFocusPolicy(Qt::StrongFocus);
     auto* first = new QComboBox(&d);
     auto* second = new QComboBox(&d);
+    // Below the second port while it repeats the first; copied like any text.
+    auto* samePort = new QLabel(kSamePortTwice, &d);
+    samePort->setObjectName("samePortTwice");
+    samePort->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    samePort->setFocusPolicy(Qt::StrongFocus);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &d);
     auto fill = [&]() {
         const bool input = direction->currentIndex() == 0;
@@ -80,11 +86,15 @@ bool runTrackDialog(QWidget* parent, TrackConfig& track, bool fixed, const std::
             second->setCurrentText(qt(chosen[1]));
         noneFree->setVisible(input && chosen.empty());
     };
+    // A second port equal to the first makes no pair: refused as no port is.
+    auto sameTwice = [&]() { return second->currentIndex() > 0 && second->currentText() == first->currentText(); };
     auto portChosen = [&]() {
+        samePort->setVisible(sameTwice());
         buttons->button(QDialogButtonBox::Ok)->setEnabled(!first->currentText().isEmpty() &&
-                                                          first->currentText() != kNoPort);
+                                                          first->currentText() != kNoPort && !sameTwice());
     };
     QObject::connect(first, &QComboBox::currentTextChanged, &d, [&](const QString&) { portChosen(); });
+    QObject::connect(second, &QComboBox::currentTextChanged, &d, [&](const QString&) { portChosen(); });
     fill();
     portChosen();
     QObject::connect(direction, QOverload<int>::of(&QComboBox::currentIndexChanged), &d, [&](int) { fill(); });
@@ -93,10 +103,12 @@ bool runTrackDialog(QWidget* parent, TrackConfig& track, bool fixed, const std::
     form->addRow(noneFree);
     form->addRow("Port", first);
     form->addRow("Second port", second);
+    form->addRow(samePort);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &d, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &d, &QDialog::reject);
     form->addRow(buttons);
-    if (d.exec() != QDialog::Accepted || first->currentText().isEmpty() || first->currentText() == kNoPort)
+    if (d.exec() != QDialog::Accepted || first->currentText().isEmpty() || first->currentText() == kNoPort ||
+        sameTwice())
         return false;
     track.name = name->text().trimmed().toStdString();
     track.input = direction->currentIndex() == 0;

@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -201,6 +202,31 @@ Ostrel::IPtr<Ostrel::IPlugView> plugViewOf(Ostrel::FUnknown* view)
         return Ostrel::IPtr<Ostrel::IPlugView>();
     return Ostrel::IPtr<Ostrel::IPlugView>(plug, false);
 }
+
+// Grows a shown window whose form grew past it: a line of text added or
+// lengthened (a refusal above an editor, a value's longer text) takes its
+// room from the window, never from the controls below it. A window the
+// user made smaller than its form stays so until the form grows.
+class GrowWithForm : public QObject {
+public:
+    explicit GrowWithForm(QWidget* body) : QObject(body), body(body) { body->installEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != body || event->type() != QEvent::LayoutRequest || !body->window()->isVisible())
+            return false;
+        QSize least = body->minimumSizeHint();
+        if (body->hasHeightForWidth())
+            least.setHeight(std::max(least.height(), body->heightForWidth(body->width())));
+        if (!last.isValid() || least.width() > last.width() || least.height() > last.height())
+            QtPresenter::growToForm(body->window());
+        last = least;
+        return false;
+    }
+
+private:
+    QWidget* body;
+    QSize last;
+};
 
 } // namespace
 
@@ -431,13 +457,26 @@ void QtPresenter::fill(Window& window, QWidget* widget)
     auto* layout = new QVBoxLayout(body);
     buildForm(const_cast<std::vector<FormControl>&>(window.getForm()), layout, body);
     scroll->setWidget(body);
+    new GrowWithForm(body);
     outer->addWidget(scroll);
     widget->setWindowTitle(qt(window.titleText()));
 }
 
-void QtPresenter::fitToScreen(QWidget* widget)
+namespace {
+
+// Nine tenths of the screen the window is on.
+QSize screenCap(QWidget* widget)
 {
-    // As large as the form wants, but never beyond the screen: the rest scrolls.
+    QScreen* screen = widget->screen() ? widget->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    const QRect free = screen->availableGeometry();
+    return QSize(free.width() * 9 / 10, free.height() * 9 / 10);
+}
+
+// As large as the form wants, but never beyond the screen: the rest scrolls.
+QSize formSize(QWidget* widget)
+{
     auto* scroll = widget->findChild<QScrollArea*>("formScroll");
     QSize want = scroll && scroll->widget() ? scroll->widget()->sizeHint() : widget->sizeHint();
     want += QSize(scroll ? scroll->verticalScrollBar()->sizeHint().width() + 4 : 0, 4);
@@ -446,7 +485,39 @@ void QtPresenter::fitToScreen(QWidget* widget)
         const QRect free = screen->availableGeometry();
         want = want.boundedTo(QSize(free.width() * 9 / 10, free.height() * 9 / 10));
     }
-    widget->resize(want);
+    return want;
+}
+
+} // namespace
+
+
+void QtPresenter::fitToScreen(QWidget* widget)
+{
+    widget->resize(formSize(widget));
+}
+
+void QtPresenter::growToForm(QWidget* widget)
+{
+    auto* scroll = widget->findChild<QScrollArea*>("formScroll");
+    if (!scroll || !scroll->widget())
+        return;
+    QWidget* body = scroll->widget();
+    const QSize have = widget->size();
+    const QSize cap = screenCap(widget).expandedTo(have);
+    const QSize least = body->minimumSizeHint();
+    // The form scrolls when the window is below its least width, or below
+    // its least height at that width (a wrapped line's included).
+    int width = have.width();
+    if (least.width() > width)
+        width = std::min(std::max(width, formSize(widget).width()), cap.width());
+    const int tall = body->hasHeightForWidth() ? std::max(least.height(), body->heightForWidth(width)) : least.height();
+    const int height = std::max(have.height(), std::min(tall, cap.height()));
+    // Still too tall for the screen: the bar that scrolls it takes from the width.
+    const int bar = scroll->verticalScrollBar()->sizeHint().width();
+    if (tall > height && least.width() > width - bar)
+        width = std::min(least.width() + bar, cap.width());
+    if (width != have.width() || height != have.height())
+        widget->resize(width, height);
 }
 
 void QtPresenter::showWindow(Window& window)
@@ -490,6 +561,8 @@ void QtPresenter::showOpened(WindowWidget* widget)
             continue;
         fitToScreen(widget);
         placeAsBefore(*w.first, widget);
+        // A place kept from before never cuts the form it shows now.
+        growToForm(widget);
         widget->show();
         widget->raise();
         widget->activateWindow();
@@ -606,8 +679,9 @@ void QtPresenter::updateWindow(Window& window)
     auto it = widgets.find(&window);
     if (it == widgets.end() || !it->second)
         return;
-    // Renamed or rebuilt: a window shown stays where it is; one still
-    // opening is placed by its final title when it shows.
+    // Renamed or rebuilt: a window shown stays where it is (grown when its
+    // form no longer fits); one still opening is placed by its final title
+    // when it shows.
     fill(window, it->second);
     if (window.isFront() && it->second->isVisible())
         it->second->raise();

@@ -47,6 +47,9 @@ public:
     static void buildForm(std::vector<FormControl>& controls, QVBoxLayout* layout, QWidget* parent);
     // Sizes a window to its form, within the screen (the form scrolls).
     static void fitToScreen(QWidget* window);
+    // A window shown whose form, rebuilt, no longer fits it grows to the
+    // form, within the screen; it never shrinks.
+    static void growToForm(QWidget* window);
 
 private:
     static QWidget* tabsWidget(FormControl& tabs, QWidget* parent);

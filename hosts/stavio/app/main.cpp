@@ -10,6 +10,7 @@
 // project is kept in a copy beside its file (never written over it), and
 // where is printed.
 #include "MainWindow.h"
+#include "NoDisplay.h"
 #include "QtPresenter.h"
 #include "QuitOnSignal.h"
 #include "SafeFile.h"
@@ -52,8 +53,8 @@ static void help()
                 "                   stage's QPX3/)\n"
                 "  --project FILE   open this project (default: a new \"Untitled\" one)\n"
                 "  --script FILE    run the actions of FILE, one per idle tick, then quit\n"
-                "  --pool FILE      the default pool: the audio device to start on (default: in the\n"
-                "                   configuration folder)\n"
+                "  --pool FILE      the default pool: the audio device to start on (default:\n"
+                "                   Stavio/DefaultPool.txt in the data folder, $XDG_DATA_HOME)\n"
                 "  --name TEXT      the host's name as the extensions see it\n"
                 "  --version TEXT   the host's version as the extensions see it\n"
                 "  --headless       no windows (a script's run)\n"
@@ -128,7 +129,9 @@ int main(int argc, char** argv)
     if (headless)
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
 
+    NoDisplayGuard noDisplay("stavio-host");
     QApplication app(argc, argv);
+    noDisplay.release();
     app.setQuitOnLastWindowClosed(false);
     // From here on a signal to quit waits for the event loop.
     QuitOnSignal quitSignal;

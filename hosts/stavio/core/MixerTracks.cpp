@@ -70,10 +70,20 @@ void MixerTracks::setTracks(const std::vector<TrackConfig>& t)
     updates->triggerUpdates(mixer, kChannelsChanged);
 }
 
+namespace {
+
+// One port, or two different ones.
+bool portsTakeable(const std::vector<std::string>& ports)
+{
+    return !ports.empty() && ports.size() <= 2 && (ports.size() == 1 || ports[0] != ports[1]);
+}
+
+} // namespace
+
 bool MixerTracks::addTrack(const TrackConfig& track)
 {
     ZQ_EXPECT_MAIN_THREAD();
-    if (track.name.empty() || track.ports.empty() || track.ports.size() > 2 || findChannel(track.name, track.input))
+    if (track.name.empty() || !portsTakeable(track.ports) || findChannel(track.name, track.input))
         return false;
     tracks.push_back(track);
     syncChannels();
@@ -106,7 +116,7 @@ bool MixerTracks::removeTrack(const std::string& n, bool input)
 bool MixerTracks::assignTrackPorts(const std::string& n, bool input, const std::vector<std::string>& newPorts)
 {
     ZQ_EXPECT_MAIN_THREAD();
-    if (newPorts.empty() || newPorts.size() > 2)
+    if (!portsTakeable(newPorts))
         return false;
     auto it = std::find_if(tracks.begin(), tracks.end(), [&](const TrackConfig& t) { return t.name == n && t.input == input; });
     if (it == tracks.end())

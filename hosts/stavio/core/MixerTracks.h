@@ -27,7 +27,8 @@ public:
     Channel* findChannel(const std::string& name, bool input) const;
 
     // A user's edits; false (nothing changed) for a track that is not there,
-    // or a name, side and port list the mixer cannot take.
+    // or a name, side and port list the mixer cannot take (one port, or two
+    // different ones).
     bool addTrack(const TrackConfig& track);
     bool removeTrack(const std::string& name, bool input);
     bool assignTrackPorts(const std::string& name, bool input, const std::vector<std::string>& ports);

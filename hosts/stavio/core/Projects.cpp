@@ -209,6 +209,11 @@ IPtr<Project> Project::load(const std::string& p, std::string& error)
             t.name = validUtf8(f[2]);
             for (auto it = f.begin() + 3; it != f.end(); ++it)
                 t.ports.push_back(validUtf8(*it));
+            // One port twice makes no pair: the host never writes it.
+            if (t.ports.size() == 2 && t.ports[0] == t.ports[1]) {
+                error = p + ": malformed line " + std::to_string(pos);
+                return {};
+            }
             project->tracks.push_back(t);
         } else if (f[0] == "attributes" && !sawAttributes) {
             if (!project->attributes->read(lines, pos, error)) {

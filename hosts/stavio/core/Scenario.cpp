@@ -43,10 +43,8 @@ bool splitArguments(const std::string& line, std::vector<std::string>& args)
 bool Scenario::loadFile(const std::string& path, std::string& err)
 {
     std::string data;
-    if (!readFile(path, data)) {
-        err = "cannot read " + path;
+    if (!readRegularFile(path, kMaxReadBytes, data, err))
         return false;
-    }
     lines.clear();
     std::istringstream in(data);
     std::string l;

@@ -228,6 +228,8 @@ TEST_F(HostTest, TracksAreAddedRemovedAndReassigned)
     EXPECT_NE(events().find("mixer 100\n"), std::string::npos);
     EXPECT_FALSE(host->getMixer().addTrack({"Guitar", true, {"ZQ640 Analog In 5"}}));      // same name
     EXPECT_FALSE(host->getMixer().addTrack({"Wide", true, {"a", "b", "c"}}));              // three ports
+    EXPECT_FALSE(host->getMixer().addTrack({"Twice", true, {"ZQ640 Analog In 5", "ZQ640 Analog In 5"}}));
+    EXPECT_FALSE(host->getMixer().assignTrackPorts("Guitar", true, {"ZQ640 Analog In 3", "ZQ640 Analog In 3"}));
     clearEvents();
     ASSERT_TRUE(host->getMixer().assignTrackPorts("Guitar", true, {"ZQ640 ADAT A In 1"}));
     std::string e = events();

@@ -166,7 +166,7 @@ TEST_F(EffectPresetsTest, AFileOfAnotherEffectIsRefusedAndADamagedOneFails)
     ASSERT_EQ(boxes.seen().size(), 4u);
     EXPECT_EQ(boxes.seen()[0].text, "This preset file doesn't match effect type.");
     EXPECT_EQ(boxes.seen()[1].text, "Failed to load preset file.\nthe file is no preset file");
-    EXPECT_EQ(boxes.seen()[2].text, "No such file or directory : " + file("Gone.qpxpreset"));
+    EXPECT_EQ(boxes.seen()[2].text, "Failed to load preset file.\nNo such file or directory : " + file("Gone.qpxpreset"));
     EXPECT_EQ(boxes.seen()[3].text,
               "Failed to load preset file.\nthe file is cut short (it ends before its list of contents)");
     EXPECT_EQ(boxes.seen()[0].title, "mixDeck ZQ640");
@@ -297,10 +297,11 @@ TEST_F(EffectPresetsTest, OnlyRegularFilesOfAPresetsSizeAreReadAndNoneIsWaitedOn
     EXPECT_EQ(entries(w->presetCombo()), std::set<QString>{"Good"});
     EXPECT_FALSE(loaded[0] || loaded[1] || loaded[2]);
     ASSERT_EQ(boxes.seen().size(), 3u);
-    EXPECT_EQ(boxes.seen()[0].text, "not a regular file : " + file("Pipe.qpxpreset"));
-    EXPECT_EQ(boxes.seen()[1].text, "not a regular file : " + file("Zero.qpxpreset"));
-    EXPECT_EQ(boxes.seen()[2].text,
-              QString("larger than %1 MiB : ").arg(MyQpxPresetFile::kMaxFileBytes >> 20) + file("Big.qpxpreset"));
+    EXPECT_EQ(boxes.seen()[0].text, "Failed to load preset file.\nnot a regular file : " + file("Pipe.qpxpreset"));
+    EXPECT_EQ(boxes.seen()[1].text, "Failed to load preset file.\nnot a regular file : " + file("Zero.qpxpreset"));
+    EXPECT_EQ(boxes.seen()[2].text, QString("Failed to load preset file.\nlarger than %1 MiB : ")
+                                        .arg(MyQpxPresetFile::kMaxFileBytes >> 20) +
+                                        file("Big.qpxpreset"));
     EXPECT_TRUE(w->loadPreset(file("Good.qpxpreset")));
     EXPECT_EQ(mem.value(kDrive, 0), 9u);
 }

@@ -1,6 +1,6 @@
 // The mixer's channel-strip window opened by hand from the mixer, on a
-// display and a simulated ZQ640 of the test's own: a preset file cut short
-// is refused with its reason in the message box and changes neither the
+// display and a simulated ZQ640 of the test's own: a preset file cut short,
+// or a FIFO named as one, is refused with its reason in the message box and changes neither the
 // effect nor the device; the preset box tells a preset of the mixer's
 // folder from one of the same name in the DAW host's pane folder, and reads
 // its folders again each time a hand opens it, keeping the entry chosen.
@@ -20,6 +20,8 @@
 #include <QFileInfo>
 
 #include <string>
+
+#include <sys/stat.h>
 
 #ifndef E2E_ARTIFACT_DIR
 #error "E2E_ARTIFACT_DIR names the folder for screenshots"
@@ -64,7 +66,9 @@ protected:
     }
 };
 
-TEST_F(EffectWindowByHand, APresetCutShortIsRefusedWithItsReasonAndChangesNothing)
+// A cut file, and a FIFO named as a preset, are refused in one form: the
+// load's failure, then why.
+TEST_F(EffectWindowByHand, APresetCutShortOrNoFileIsRefusedWithItsReasonAndChangesNothing)
 {
     openStripWindow();
     ASSERT_FALSE(HasFatalFailure());
@@ -80,6 +84,13 @@ TEST_F(EffectWindowByHand, APresetCutShortIsRefusedWithItsReasonAndChangesNothin
     EXPECT_EQ(messageBoxText().toStdString(),
               "Failed to load preset file.\nthe file is cut short (it ends before its list of contents)");
     EXPECT_TRUE(devsim::trafficSettles(*sim)) << "after the refused preset";
+
+    const QString pipe = home() + "/presets/Pipe.qpxpreset";
+    ASSERT_EQ(0, ::mkfifo(pipe.toLocal8Bit().constData(), 0600));
+    ASSERT_TRUE(throughFileDialog("o", "Load Preset", "Pipe.qpxpreset"));
+    EXPECT_EQ(messageBoxText().toStdString(),
+              "Failed to load preset file.\nnot a regular file : " + pipe.toStdString());
+    EXPECT_TRUE(devsim::trafficSettles(*sim)) << "after the refused FIFO";
     EXPECT_EQ(devsim::nextWrite(*sim), next) << "the device was sent something";
     EXPECT_EQ(image, sim->text("image all")) << "the device changed";
 }

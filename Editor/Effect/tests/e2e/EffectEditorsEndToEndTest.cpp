@@ -521,7 +521,7 @@ TEST_F(PresetsThroughTheFileMenu, ACutPresetIsRefusedAndTheDeviceAndTheEditorKee
     // The device's attack away from the preset's, from its front panel.
     const uint32_t attack = sim->get(FxCompAttack, unit);
     ASSERT_TRUE(sim->ctl("set " + std::to_string(FxCompAttack) + " " + std::to_string(unit) + " " +
-                         std::to_string(attack > 40 ? attack - 40 : attack + 40))
+                         std::to_string(attack + 40 <= 283 ? attack + 40 : attack - 40))
                     .ok);
     settleAttack(unit);
     const std::string image = sim->text("image all");

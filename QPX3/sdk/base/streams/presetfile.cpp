@@ -217,11 +217,17 @@ bool PresetFile::readChunkList()
     int64 listOffset = 0;
     if (!readSize(listOffset))
         return false;
-    damage = kCutBeforeList;
-    if (listOffset > length - 8)
+    // A list offset beyond the end is a file cut short, unless a whole list
+    // still ends the file: then the header's offset is what is damaged.
+    if (listOffset > length - 8) {
+        damage = endsWithList(length) ? kListOffsetOutOfRange : kCutBeforeList;
+        return false;
+    }
+    damage = kListOffsetOutOfRange;
+    if (listOffset < kHeaderSize)
         return false;
     damage = kListUnreadable;
-    if (listOffset < kHeaderSize || !seekTo(listOffset))
+    if (!seekTo(listOffset))
         return false;
     classID.fromString(digits);
 
@@ -248,6 +254,20 @@ bool PresetFile::readChunkList()
     return true;
 }
 
+bool PresetFile::endsWithList(int64 length)
+{
+    // A list of n entries takes 8 + 20 n bytes.
+    for (int32 n = 1; n <= kMaxEntries; ++n) {
+        const int64 at = length - 8 - 20 * int64(n);
+        if (at < kHeaderSize)
+            return false;
+        int32 count = 0;
+        if (seekTo(at) && readEqualID(getChunkID(chunkList)) && readInt32(count) && count == n)
+            return true;
+    }
+    return false;
+}
+
 PresetFile::Damage PresetFile::examine()
 {
     if (!readChunkList())
@@ -266,6 +286,8 @@ const char8* PresetFile::damageText(Damage d)
         return "the file is cut short (it ends inside its header)";
     case kCutBeforeList:
         return "the file is cut short (it ends before its list of contents)";
+    case kListOffsetOutOfRange:
+        return "the file is damaged (its header's offset of its list of contents is out of range)";
     case kListUnreadable:
         return "the file is damaged (its list of contents cannot be read)";
     case kListOutside:

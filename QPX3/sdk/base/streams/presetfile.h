@@ -77,6 +77,7 @@ public:
         kListUnreadable,    // no chunk list where the header says
         kListOutside,       // the list names bytes outside the file
         kNoComponentState,  // a list without the component's state
+        kListOffsetOutOfRange,  // the header's list offset lies in the header, or past a file a list ends
     };
 
     // Reads the header and the chunk list. Every listed chunk must lie inside
@@ -133,6 +134,8 @@ public:
     bool readInt32(int32& value);
     bool writeInt32(int32 value);
     bool seekTo(int64 pos);
+    // Whether a whole chunk list ends a stream of that length.
+    bool endsWithList(int64 length);
     bool beginChunk(Entry& entry, ChunkType which);
     bool endChunk(Entry& entry);
 

@@ -11,6 +11,7 @@
 #include "MainWindow.h"
 #include "QtPresenter.h"
 #include "StavioHost.h"
+#include "TrafficBudget.h"
 
 #include "ItemIds.h"
 #include "MemAPI.h"
@@ -21,6 +22,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QEvent>
 #include <QDir>
 #include <QGroupBox>
 #include <QImage>
@@ -134,6 +136,28 @@ protected:
             if (a->text() == text)
                 return a;
         return nullptr;
+    }
+    // The device's traffic settled, the host pumped meanwhile.
+    ::testing::AssertionResult settles()
+    {
+        return devsim::trafficSettles(*sim, 20000, [this](int ms) { until([] { return false; }, ms); });
+    }
+    // Devices > Audio Device > Ostrel ZQ640, then Devices > Audio Hardware
+    // Setup: the window, once shown.
+    QWidget* openSetup()
+    {
+        auto* devices = window->findChild<QMenu*>("deviceMenu");
+        QAction* drivers = devices ? menuEntry(devices, "Audio Device") : nullptr;
+        QAction* zq = drivers ? menuEntry(drivers->menu(), "Ostrel ZQ640") : nullptr;
+        if (!zq)
+            return nullptr;
+        zq->trigger();
+        if (!until([&] { return menuEntry(devices, "Audio Hardware Setup") != nullptr; }))
+            return nullptr;
+        menuEntry(devices, "Audio Hardware Setup")->trigger();
+        QWidget* shown = nullptr;
+        until([&] { return (shown = shownWindow("AudioHardwareSetupPanel")) != nullptr; });
+        return shown;
     }
     QWidget* shownWindow(const QString& name)
     {
@@ -260,6 +284,68 @@ TEST_F(HardwareSetupWindow, ItsTabsAndItsTablesShowWhole)
         }
     }
     EXPECT_EQ(tables, 2) << "the return levels and the master levels";
+}
+
+// Through front-panel changes, File > New and File > Open the window's form
+// keeps to the window, as at its opening: no horizontal scroll bar, the form
+// no wider than the window's view, every list in sight whole.
+TEST_F(HardwareSetupWindow, ItsFormKeepsToTheWindowThroughPanelChangesAndProjects)
+{
+    ASSERT_NE(openSetup(), nullptr);
+    ASSERT_TRUE(settles()) << "after the window opened";
+    auto fits = [&](const std::string& after) {
+        QWidget* shown = nullptr;
+        ASSERT_TRUE(until([&] { return (shown = shownWindow("AudioHardwareSetupPanel")) != nullptr; })) << after;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QApplication::processEvents();
+        auto* scroll = shown->findChild<QScrollArea*>("formScroll");
+        ASSERT_NE(scroll, nullptr) << after;
+        const int view = scroll->viewport()->width();
+        EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible())
+            << after << ": the window " << shown->width() << " x " << shown->height() << " scrolls sideways";
+        EXPECT_LE(scroll->widget()->width(), view) << after;
+        for (QComboBox* b : scroll->widget()->findChildren<QComboBox*>())
+            if (b->isVisible())
+                EXPECT_LE(b->mapTo(scroll->viewport(), QPoint(b->width(), 0)).x(), view)
+                    << after << ": the list showing \"" << b->currentText().toStdString() << "\" is cut";
+    };
+    ASSERT_NO_FATAL_FAILURE(fits("the opening"));
+
+    // The front panel turns the reverb time and a return level to each end.
+    const struct {
+        uint16_t id;
+        uint32_t value;
+        const char* control;
+    } panel[] = {
+        {FxRevTime, 69, "reverbTime"}, {FxRevTime, 0, "reverbTime"},
+        {FxRevBus1Level, 0, "reverbLevel0"}, {FxRevBus1Level, 127, "reverbLevel0"},
+        {SysDigitalMode, 3, "optical_A"}, {SysDigitalMode, 0, "optical_A"},
+    };
+    for (const auto& p : panel) {
+        const std::string what = "the front panel's " + std::string(p.control) + " " + std::to_string(p.value);
+        Window* form = host->getWindows().findOpen("AudioHardwareSetupPanel");
+        ASSERT_NE(form, nullptr) << what;
+        const std::string before = form->findControl(p.control)->text();
+        ASSERT_TRUE(sim->ctl("set " + std::to_string(p.id) + " 0 " + std::to_string(p.value)).ok) << what;
+        until([&] { return form->findControl(p.control)->text() != before; });
+        ASSERT_TRUE(settles()) << what;
+        ASSERT_NO_FATAL_FAILURE(fits("after " + what));
+    }
+
+    // File > New, File > Save As, File > New, File > Open of the saved one.
+    window->askToSave = [](const QString&) { return 1; };
+    const QString saved = QString::fromStdString(dir.file("setup.stavio"));
+    window->choosePath = [saved](bool, const QString&) { return saved; };
+    ASSERT_TRUE(window->newProject());
+    ASSERT_TRUE(settles()) << "after File > New";
+    ASSERT_NO_FATAL_FAILURE(fits("File > New"));
+    ASSERT_TRUE(window->saveAs());
+    ASSERT_TRUE(window->newProject());
+    ASSERT_TRUE(settles()) << "after the second File > New";
+    ASSERT_TRUE(window->openProject(saved));
+    ASSERT_TRUE(settles()) << "after File > Open";
+    ASSERT_NO_FATAL_FAILURE(fits("File > Open"));
+    EXPECT_TRUE(reports.isEmpty()) << reports.join("\n").toStdString();
 }
 
 // The driver-setup module's dialog as a person answers it: the current

@@ -717,9 +717,11 @@ TEST_F(PaneWindowsHand, TheEditorLoadsTheMixersPresetsThroughItsFileDialog)
 
 // The strip's editor of a track, its pane's presets above it: of a whole
 // preset and files of its folder damaged as a copy or a disk damages them
-// (cut short, garbage, empty), its list offers the whole one alone (from its
-// folder, and from the mixer's, the same here). Load... of each damaged file
-// refuses it with the reason below the buttons, and the pane, the saved
+// (cut short, its header's list offset overwritten by noise, garbage,
+// empty), its list offers the whole one alone (from its folder, and from the
+// mixer's, the same here). Load... of each damaged file refuses it with the
+// reason below the buttons, the window grown by that line so that the
+// editor stays whole below it (no scroll bar), and the pane, the saved
 // project and the device stay as they were; the whole one then loads.
 TEST_F(PaneWindowsHand, APanesPresetsOfferOnlyWholeFilesAndLoadSaysWhyOneIsRefused)
 {
@@ -729,12 +731,15 @@ TEST_F(PaneWindowsHand, APanesPresetsOfferOnlyWholeFilesAndLoadSaysWhyOneIsRefus
     // Also the mixer's folder: Load... starts there, and a name is typed.
     ASSERT_NO_FATAL_FAILURE(useMixerPresetFolder(folder));
     const std::string whole = mixerPreset(40);
+    std::string noise = whole;
+    noise.replace(PresetFile::kListOffsetPos, 8, "\x9d\x31\xe4\x07\xc2\x5a\x6b\x13", 8);
     const struct {
         const char* name;
         std::string bytes;
         PresetFile::Damage damage;
     } damaged[] = {
         {"Cut", whole.substr(0, whole.size() / 2), PresetFile::kCutBeforeList},
+        {"Noise", noise, PresetFile::kListOffsetOutOfRange},
         {"Garbage", "Notes for the session: mics on 1 and 2.\n", PresetFile::kNoPreset},
         {"Empty", "", PresetFile::kNoPreset},
     };
@@ -769,6 +774,15 @@ TEST_F(PaneWindowsHand, APanesPresetsOfferOnlyWholeFilesAndLoadSaysWhyOneIsRefus
         ASSERT_TRUE(gone("Load Preset"));
         ASSERT_TRUE(focus({kEditor}));
     };
+    // The window's foot (margin below the editor, where a scroll bar would
+    // show) before any refusal.
+    const QRect before = x->findWindow(kEditor);
+    ASSERT_FALSE(before.isEmpty());
+    const int footRows = 6;
+    auto foot = [&](const QRect& window) {
+        return x->grab(QRect(window.left(), window.bottom() - footRows + 1, window.width(), footRows));
+    };
+    const QImage footBefore = foot(before);
     for (auto& d : damaged) {
         SCOPED_TRACE(d.name);
         ASSERT_NO_FATAL_FAILURE(load(d.name));
@@ -777,6 +791,17 @@ TEST_F(PaneWindowsHand, APanesPresetsOfferOnlyWholeFilesAndLoadSaysWhyOneIsRefus
         EXPECT_EQ(labelText(), "the preset \"" + std::string(d.name) + ".qpxpreset\" could not be loaded: " +
                                    PresetFile::damageText(d.damage));
         key("Shift_L+Tab");
+        // The line took its room from no editor: the window grew by it, and
+        // its foot is as before (no scroll bar, the editor's end in sight).
+        const QRect now = x->findWindow(kEditor);
+        EXPECT_EQ(now.width(), before.width());
+        EXPECT_GT(now.height(), before.height()) << "the window did not grow by the refusal's line";
+        const QImage footNow = foot(now);
+        if (footNow != footBefore) {
+            QDir().mkpath(E2E_ARTIFACT_DIR);
+            x->grab(now).save(QString(E2E_ARTIFACT_DIR) + "/pane-editor-refusal-" + d.name + ".png");
+            ADD_FAILURE() << "the editor window's foot changed: a scroll bar or a cut editor";
+        }
     }
     EXPECT_TRUE(devsim::trafficSettles(*sim)) << "after the refusals";
     EXPECT_EQ(writesSoFar(), writes) << "a refused preset reached the device";
@@ -1076,6 +1101,50 @@ TEST_F(PaneWindowsHand, AddTrackWithEveryInputUsedSaysNoneIsFreeAndAddsNothing)
     EXPECT_TRUE(devsim::trafficSettles(*sim)) << "after the dialog";
     EXPECT_EQ(writesSoFar(), writes) << "the device got writes";
     EXPECT_FALSE(x->findWindow("full.stavio - Stavio").isEmpty()) << "the project changed";
+}
+
+// Tracks > Move Track to Other Ports on "Audio 1" (inputs 1 and 2): a second
+// port equal to the first (input 3 twice) is refused as no port is, the
+// dialog saying why below the ports, and Return (OK) moves nothing; the
+// second port changed to input 4, the track moves to 3 and 4.
+TEST_F(PaneWindowsHand, MoveTrackRefusesTheFirstPortAsTheSecond)
+{
+    ASSERT_NO_FATAL_FAILURE(startOnInterface());
+    ASSERT_NO_FATAL_FAILURE(saveAs("Untitled", "ports"));
+    const uint64_t writes = writesSoFar();
+    ASSERT_TRUE(focus(main("ports.stavio")));
+    key("Home");
+    key("Alt_L+t");
+    key("m");
+    ASSERT_TRUE(focus({"Move Track"}));
+    // The port (the keyboard's first stop) from input 1 to 3, the second
+    // from input 2 to 3.
+    key("Down");
+    key("Down");
+    EXPECT_EQ(chosenEntry(), "ZQ640 Analog In 3");
+    key("Tab");
+    key("Down");
+    EXPECT_EQ(chosenEntry(), "ZQ640 Analog In 3");
+    key("Tab");
+    EXPECT_EQ(labelText(), "The second port is the first one: choose another, or (none).");
+    // Return (OK) waits for another port.
+    key("Return");
+    ASSERT_FALSE(x->findWindow("Move Track").isEmpty()) << "OK took the same port twice";
+    EXPECT_FALSE(x->findWindow("ports.stavio - Stavio").isEmpty()) << "the project changed";
+    EXPECT_EQ(writesSoFar(), writes) << "the device got writes";
+
+    key("Shift_L+Tab");
+    key("Down");
+    EXPECT_EQ(chosenEntry(), "ZQ640 Analog In 4");
+    key("Return");
+    ASSERT_TRUE(gone("Move Track"));
+    EXPECT_TRUE(devsim::trafficSettles(*sim)) << "after the move";
+    ASSERT_TRUE(focus(main("ports.stavio")));
+    key("Control_L+s");
+    ASSERT_TRUE(shown("ports.stavio - Stavio"));
+    QFile saved(QString::fromStdString(dir.file("Documents/ports.stavio")));
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(saved.readAll().contains("track\tin\tAudio 1\tZQ640 Analog In 3\tZQ640 Analog In 4\n"));
 }
 
 // The hardware-setup window at 88.2 kHz with both optical ports in ADAT
