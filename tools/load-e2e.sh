@@ -8,6 +8,7 @@
 #   bash tools/load-e2e.sh --runs 2 --label ipc build-test
 #   bash tools/load-e2e.sh build-test -R stavio     more ctest arguments last
 #   bash tools/load-e2e.sh --suite --runs 3         the whole suite, 3 runs
+#   bash tools/load-e2e.sh --suite -- -R Pane       ctest arguments after --
 # Options (before the build folder):
 #   --runs N       runs (default 5)
 #   --label L      the label (default e2e)
@@ -40,6 +41,7 @@ while [ $# -gt 0 ]; do
     --minutes) minutes="${2:-}"; shift 2 || usage ;;
     --suite) suite=1; shift ;;
     --no-build) build=0; shift ;;
+    --) shift; break ;;
     -h|--help) usage ;;
     -*) echo "load-e2e.sh: unknown option $1" >&2; usage ;;
     *) break ;;
