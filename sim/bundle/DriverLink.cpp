@@ -220,6 +220,7 @@ void DriverLink::onRecord(Record& rec)
         return;
     }
     case Rec::OpenReply:
+    case Rec::CloseReply:
     case Rec::WriteAccepted:
     case Rec::WriteDone: {
         int32_t result = 0;
@@ -404,7 +405,7 @@ void DriverLink::closePort(void* port)
 {
     bool tell = false;
     {
-        std::lock_guard<std::mutex> g(mutex_);
+        std::unique_lock<std::mutex> g(mutex_);
         for (auto it = pending_.begin(); it != pending_.end();) {
             if (it->second.port == port && it->second.async && it->second.returned)
                 it = pending_.erase(it);
@@ -416,9 +417,19 @@ void DriverLink::closePort(void* port)
             activePort_ = nullptr;
             activeToken_ = 0;
         }
+        if (tell) {
+            // Closed when this returns, as a driver's close is: the daemon
+            // has let the port go, and the next client may open it at once.
+            const uint32_t seq = nextSeq_++;
+            pending_[seq];
+            g.unlock();
+            const bool sent = sendRecord(RecordWriter().u32(seq).frame(Rec::ClosePort));
+            g.lock();
+            if (sent)
+                waitFor(g, seq, false);
+            pending_.erase(seq);
+        }
     }
-    if (tell)
-        sendRecord(RecordWriter().frame(Rec::ClosePort));
 }
 
 HRESULT DriverLink::write(void* port, uint64_t token, int mode, const uint8_t* bytes, uint32_t length, void* context)

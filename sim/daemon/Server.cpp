@@ -468,10 +468,14 @@ void Server::handle(Client& c, Record& rec)
         queue(c, RecordWriter().u32(seq).i32(result).u32(generation_).frame(Rec::OpenReply));
         return;
     }
-    case Rec::ClosePort:
+    case Rec::ClosePort: {
         if (holderId_ == c.id)
             releasePort("closed by its holder");
+        uint32_t seq = 0;
+        if (r.u32(&seq))
+            queue(c, RecordWriter().u32(seq).i32(S_OK).frame(Rec::CloseReply));
         return;
+    }
     case Rec::Write:
         handleWrite(c, r);
         return;

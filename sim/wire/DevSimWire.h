@@ -25,7 +25,7 @@ enum class Rec : uint8_t {
     // client -> daemon
     Hello = 1,         // u32 protocol version: a driver client, wants State records
     OpenPort = 2,      // u32 seq
-    ClosePort = 3,     //
+    ClosePort = 3,     // u32 seq (none: no reply)
     Write = 4,         // u32 seq, u8 mode, bytes
     Reset = 5,         // u32 mode
     Control = 6,       // command text
@@ -36,6 +36,7 @@ enum class Rec : uint8_t {
     WriteDone = 67,      // u32 seq, i32 result, u32 length
     Receive = 68,        // bytes from the device
     ControlReply = 69,   // u8 ok, reply text
+    CloseReply = 70,     // u32 seq, i32 result: the port is free for the next client
 };
 
 struct Record {

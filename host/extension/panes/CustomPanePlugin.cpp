@@ -417,7 +417,22 @@ void CustomPaneQpxPlugin::Handler::onIdle()
     FGuard guard(&lock);
     if (!owner || !owner->processor)
         return;
+    const DeliveryListener listener =
+        inputChanges->getParameterCount() > 0 ? owner->deliveryListener : DeliveryListener();
+    Edits edits;
+    for (int32 i = 0; listener && i < inputChanges->getParameterCount(); ++i) {
+        IParamValueQueue* queue = inputChanges->getParameterData(i);
+        const int32 points = queue ? queue->getPointCount() : 0;
+        int32 offset = 0;
+        ParamValue value = 0;
+        if (points > 0 && queue->getPoint(points - 1, offset, value) == resultOk)
+            edits.emplace_back(queue->getParameterId(), value);
+    }
+    if (listener)
+        listener(false, edits);
     owner->processor->process(processData);
+    if (listener)
+        listener(true, edits);
     if (IEditController* ctrl = owner->controller.get()) {
         for (int32 i = 0; i < outputChanges->getParameterCount(); ++i) {
             IParamValueQueue* queue = outputChanges->getParameterData(i);
@@ -430,6 +445,16 @@ void CustomPaneQpxPlugin::Handler::onIdle()
     }
     inputChanges->clearQueue();
     outputChanges->clearQueue();
+}
+
+void CustomPaneQpxPlugin::editParameter(ParamID id, ParamValue value)
+{
+    if (IEditController* ctrl = controller.get())
+        ctrl->setParamNormalized(id, value);
+    if (handler) {
+        handler->performEdit(id, value);
+        handler->onIdle();
+    }
 }
 
 // ---- CustomPanePluginEditController ---------------------------------------------------

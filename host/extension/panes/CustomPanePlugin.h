@@ -19,6 +19,10 @@
 #include "sdk/component/interfaces/iprocesscontext.h"
 #include "stavio/StavioInterfaces.h"
 
+#include <functional>
+#include <utility>
+#include <vector>
+
 namespace Ostrel {
 
 // A host class created through the host's component factory by attribute.
@@ -86,6 +90,17 @@ public:
     const char* getVendorText() const { return vendorText; }
     const char* getPluginName() const { return pluginName; }
 
+    // The controller's edits of one delivery to the processor: each
+    // parameter's last value.
+    using Edits = std::vector<std::pair<Qpx::ParamID, Qpx::ParamValue>>;
+    using DeliveryListener = std::function<void(bool after, const Edits& edits)>;
+    // Called before (false) and after (true) each delivery of the
+    // controller's edits to the processor, which writes them to the device.
+    void setDeliveryListener(DeliveryListener listener) { deliveryListener = std::move(listener); }
+    // A value set as the user sets it in the editor: shown by the
+    // controller and delivered to the processor at once.
+    void editParameter(Qpx::ParamID id, Qpx::ParamValue value);
+
     Qpx::IComponent* getComponent() const { return component.get(); }
     Qpx::IEditController* getController() const { return controller.get(); }
     Qpx::IAudioProcessor* getProcessor() const { return processor; }
@@ -122,6 +137,7 @@ private:
     Handler* handler = nullptr;
     const char* vendorText = nullptr;
     const char* pluginName = nullptr;
+    DeliveryListener deliveryListener;
 };
 
 // The component handler the hosted controller talks to.

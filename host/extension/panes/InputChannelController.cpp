@@ -226,6 +226,10 @@ void KorvaneXJInputChannelController::addCSPlugin(CustomPaneQpxPlugin* plugin)
     if (plugin) {
         plugin->addRef();
         csPlugin = plugin;
+        csPlugin->setDeliveryListener([this](bool after, const CustomPaneQpxPlugin::Edits& edits) {
+            if (owner)
+                owner->noteStripDelivery(this, after, edits);
+        });
     }
 }
 
@@ -234,6 +238,7 @@ void KorvaneXJInputChannelController::removeCSPlugin()
     if (!csPlugin)
         return;
     closeCSEditor(false);
+    csPlugin->setDeliveryListener(nullptr);
     csPlugin->release();
     csPlugin = nullptr;
 }

@@ -37,6 +37,14 @@ public:
     {
         return false;
     }
+    // Before (false) and after (true) the edits made in the controller's
+    // channel-strip editor reach its processor, which writes them to the
+    // device: what it writes while a recall is under way is the user's, to
+    // be set again once the recall has settled.
+    virtual void noteStripDelivery(KorvaneXJInputChannelController* /*c*/, bool /*after*/,
+                                   const CustomPaneQpxPlugin::Edits& /*edits*/)
+    {
+    }
 };
 
 // [main thread] all methods.

@@ -107,8 +107,88 @@ bool PanesParts::holdPaneEdit(KorvaneXJInputChannelController* c, int32 tag, int
     return true;
 }
 
+namespace {
+// The items of one channel-strip block, each on the block's channel.
+constexpr uint16 kFirstStripItem = FxCompBypass;
+constexpr uint16 kLastStripItem = FxEqPeqGain;
+} // namespace
+
+void PanesParts::noteStripDelivery(KorvaneXJInputChannelController* c, bool after,
+                                   const CustomPaneQpxPlugin::Edits& edits)
+{
+    if (!after)
+        stripBefore.clear();
+    if (!service || !(service->recallPending || service->recallSettling))
+        return;
+    CCustomPanData* rec = GetCCustomPanData(c);
+    if (!rec || !rec->channel)
+        return;
+    uint16 block = 0;
+    IZQMemAPI* mem = PaneValues::GetFxBlockID(rec, &block);
+    if (!mem || block == 65535) {
+        // A strip not yet on the device keeps its edits: the recall's pass
+        // puts the project's strip there and builds its editor anew.
+        if (after)
+            return;
+        for (const auto& e : edits) {
+            for (auto it = heldStripParams.begin(); it != heldStripParams.end(); ++it)
+                if (it->channel == rec->channel && it->id == e.first) {
+                    heldStripParams.erase(it);
+                    break;
+                }
+            heldStripParams.push_back(HeldParam{rec->channel, e.first, e.second});
+        }
+        return;
+    }
+    // What the delivery changed in the memory is what the editor's edits
+    // wrote; values the strip only took from the device are written as
+    // they are, changing nothing.
+    for (uint16 id = kFirstStripItem; id <= kLastStripItem; ++id) {
+        uint32 v = 0;
+        const bool read = mem->GetPrm(id, block, &v, 0) == 0;
+        if (!after) {
+            stripBefore.push_back(read ? v : ~0u);
+            continue;
+        }
+        const size_t at = size_t(id - kFirstStripItem);
+        if (!read || at >= stripBefore.size() || stripBefore[at] == v)
+            continue;
+        for (auto it = heldStripEdits.begin(); it != heldStripEdits.end(); ++it)
+            if (it->channel == rec->channel && it->tag == id) {
+                heldStripEdits.erase(it);
+                break;
+            }
+        heldStripEdits.push_back(HeldEdit{rec->channel, int32(id), int32(v)});
+    }
+    if (after)
+        stripBefore.clear();
+}
+
 bool PanesParts::setHeldPaneEdits()
 {
+    // The strip's items go to its block now, wherever the recall put it.
+    std::vector<HeldEdit> stripEdits;
+    stripEdits.swap(heldStripEdits);
+    for (const HeldEdit& e : stripEdits) {
+        for (const CCustomPanData* r : records) {
+            uint16 block = 0;
+            IZQMemAPI* mem = r->channel == e.channel ? PaneValues::GetFxBlockID(r, &block) : nullptr;
+            uint32 now = 0;
+            if (!mem || block == 65535 || (mem->GetPrm(uint16(e.tag), block, &now, 0) == 0 && now == uint32(e.value)))
+                continue;
+            mem->SetPrm(uint16(e.tag), block, uint32(e.value), 0, 0, true);
+        }
+    }
+    // Edits kept in a strip that was on no block: to the strip of the same
+    // channel now, as the user made them.
+    std::vector<HeldParam> params;
+    params.swap(heldStripParams);
+    for (const HeldParam& e : params)
+        for (const CCustomPanData* r : records) {
+            KorvaneXJInputChannelController* controller = r->channel == e.channel ? GetChannelController(r) : nullptr;
+            if (controller && controller->getCSPlugin())
+                controller->getCSPlugin()->editParameter(e.id, e.value);
+        }
     std::vector<HeldEdit> edits;
     edits.swap(heldEdits);
     for (const HeldEdit& e : edits) {
@@ -129,7 +209,7 @@ bool PanesParts::setHeldPaneEdits()
         v->setInt(e.value, true);
         v->endEdit();
     }
-    return !edits.empty();
+    return !edits.empty() || !stripEdits.empty() || !params.empty();
 }
 
 bool PanesParts::installChannelControllers()

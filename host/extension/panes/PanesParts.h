@@ -105,8 +105,15 @@ public:
     void removeChannelController(KorvaneXJInputChannelController*) override {}
     // Held while a recall waits for its last pass or settles.
     bool holdPaneEdit(KorvaneXJInputChannelController* c, int32 tag, int32 value) override;
+    void noteStripDelivery(KorvaneXJInputChannelController* c, bool after,
+                           const CustomPaneQpxPlugin::Edits& edits) override;
     bool setHeldPaneEdits() override;
-    void dropHeldPaneEdits() override { heldEdits.clear(); }
+    void dropHeldPaneEdits() override
+    {
+        heldEdits.clear();
+        heldStripEdits.clear();
+        heldStripParams.clear();
+    }
     // One record per host input channel, in mixer order; those on the
     // interface's own ports carry the device.
     const std::vector<CCustomPanData*>& getRecords() const { return records; }
@@ -147,6 +154,17 @@ private:
         int32 value;
     };
     std::vector<HeldEdit> heldEdits;
+    // The same for the channel strip's items (by id) that its editor's
+    // edits changed, and its block's items as they were before a delivery.
+    std::vector<HeldEdit> heldStripEdits;
+    std::vector<uint32> stripBefore;
+    // The editor's edits of a strip that was on no block, by parameter.
+    struct HeldParam {
+        IDevice* channel;
+        Qpx::ParamID id;
+        Qpx::ParamValue value;
+    };
+    std::vector<HeldParam> heldStripParams;
     PaneValues values;
     IZQMemAPI* tempMemory = nullptr;  // one reference, from the service
 };

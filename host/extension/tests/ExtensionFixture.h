@@ -5,6 +5,7 @@
 
 #include "ServiceFixture.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,8 @@ public:
     bool differs = false;
     // The projects whose settings were dropped, in order.
     std::vector<IProject*> removed;
+    // Called after a device value reached a pane.
+    std::function<void()> paneValueSet;
 
     void makeInputChannelArray(bool, bool) override { log.push_back("makeInputChannelArray"); }
     void removeInputChannelArray() override { log.push_back("removeInputChannelArray"); }
@@ -58,6 +61,8 @@ public:
     void SetMemAPIToCustomPane(int32, uint16 id, uint16 ch, uint32 v) override
     {
         log.push_back("pane " + std::to_string(id) + "/" + std::to_string(ch) + "=" + std::to_string(v));
+        if (paneValueSet)
+            paneValueSet();
     }
     void SetDefaultHDPhoneAssign(int32 phone, CkNetDevInfo*) override
     {
@@ -72,6 +77,7 @@ public:
         log.push_back(toDevice ? "RecallHWSetupCash device" : "RecallHWSetupCash");
     }
     void RecallHardwareSetup() override { log.push_back("RecallHardwareSetup"); }
+    void TakeHWSetupAsCash(IProject*) override { log.push_back("TakeHWSetupAsCash"); }
     bool LoadHWSetupCash(IProject*) override
     {
         log.push_back("LoadHWSetupCash");

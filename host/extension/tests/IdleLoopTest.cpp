@@ -4,6 +4,10 @@
 // the device checks.
 #include "ExtensionFixture.h"
 
+#include "ItemIds.h"
+
+#include <algorithm>
+
 namespace exttest {
 
 namespace {
@@ -91,6 +95,52 @@ TEST_F(IdleLoopTest, ARecallWaitsASecondOfHostTimeAfterTheActivation)
                                                "RecallHWSetupCash", "RecallHardwareSetup"}));
     EXPECT_FALSE(service->recallPending);
     EXPECT_TRUE(service->cacheValid);
+}
+
+// After a recall's last pass the device's answers come in one by one, each
+// while the one before reaches its pane, for seconds of host time; until
+// the last is in, the panes differ from the project's settings. None of
+// that is an edit: no dirty check runs while the recall settles, and the
+// project is then taken as the recall made it and stays unedited.
+TEST_F(IdleLoopTest, AnswersStillComingAfterARecallDoNotMarkTheProject)
+{
+    startWaitingForDump();
+    parts->projectFile = true;
+    passGate();
+    EXPECT_EQ(service->idle(), 1);  // first idle
+    auto project = host->getProjectService().newProject("A");  // stored settings: a recall
+    EXPECT_EQ(service->idle(), 1);  // activation
+    now += 1000;
+    EXPECT_EQ(service->idle(), 1);  // the last pass
+    ASSERT_FALSE(service->recallPending);
+    ASSERT_TRUE(service->recallSettling);
+
+    int held = 10;
+    parts->differs = true;
+    parts->paneValueSet = [&] {
+        if (held > 0 && --held > 0)
+            service->queueDeviceValue(false, ChSendFxBusLevel, 0, uint32(held));
+        else
+            parts->differs = false;
+    };
+    service->queueDeviceValue(false, ChSendFxBusLevel, 0, uint32(held));
+    calls.clear();
+    for (int i = 0; i < 14; ++i) {
+        now += 500;
+        service->idle();
+    }
+    EXPECT_EQ(held, 0);
+    EXPECT_FALSE(service->recallSettling);
+    const size_t taken = find(calls, "TakeHWSetupAsCash");
+    ASSERT_NE(taken, std::string::npos);
+    const std::string answer = "pane " + std::to_string(ChSendFxBusLevel) + "/0=";
+    EXPECT_EQ(std::count_if(calls.begin(), calls.begin() + long(taken),
+                            [&](const std::string& c) { return c.rfind(answer, 0) == 0; }),
+              10)
+        << "taken before the last answer";
+    FUnknownPtr<IProject2> p2(static_cast<IProject*>(project.get()));
+    ASSERT_TRUE(p2);
+    EXPECT_FALSE(p2->isDirty()) << "marked by what the device had not yet answered";
 }
 
 TEST_F(IdleLoopTest, RedrawsAreHandledOnePerIdleCall)

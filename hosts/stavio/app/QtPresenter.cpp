@@ -52,6 +52,7 @@ public:
     // (its size too when of its kind).
     bool inherits = false;
     QRect inherited;
+    bool inheritedActive = false;
 
 protected:
     void closeEvent(QCloseEvent* e) override
@@ -565,7 +566,10 @@ void QtPresenter::showOpened(WindowWidget* widget)
         growToForm(widget);
         widget->show();
         widget->raise();
-        widget->activateWindow();
+        // One rebuilt in the stead of another takes the keyboard only from
+        // it: keys a person types elsewhere meanwhile stay there.
+        if (!widget->inherits || widget->inheritedActive)
+            widget->activateWindow();
         return;
     }
 }
@@ -609,7 +613,7 @@ void QtPresenter::hideWindow(Window& window)
             places[window.titleText()] = place;
             // Closed to be rebuilt: a window opened in its stead takes its place.
             if (closingToRebuild_)
-                handedOn.push_back({window.getName(), window.titleText(), place});
+                handedOn.push_back({window.getName(), window.titleText(), place, w->isActiveWindow()});
         }
         w->hostClosing = true;
         w->hide();
@@ -670,6 +674,7 @@ void QtPresenter::inherit(WindowWidget& widget)
         return;
     widget.inherits = true;
     widget.inherited = tier == otherWidth ? QRect(heir->place.topLeft(), QSize()) : heir->place;
+    widget.inheritedActive = heir->active;
     handedOn.erase(heir);
 }
 

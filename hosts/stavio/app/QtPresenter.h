@@ -74,6 +74,7 @@ private:
         std::string name;
         std::string title;
         QRect place;
+        bool active;  // it had the keyboard
     };
     std::vector<HandedOn> handedOn;
     std::vector<std::pair<Window*, QPointer<WindowWidget>>> openingOrder;

@@ -62,7 +62,25 @@ void Platform::clearIdleHandlers()
 
 int64 Platform::getTimeMs()
 {
-    return clock ? clock() : steadyMs() - start;
+    if (held)
+        return heldAt;
+    return (clock ? clock() : steadyMs() - start) - lostToHolds;
+}
+
+void Platform::holdClock()
+{
+    if (held)
+        return;
+    heldAt = getTimeMs();
+    held = true;
+}
+
+void Platform::releaseClock()
+{
+    if (!held)
+        return;
+    held = false;
+    lostToHolds += getTimeMs() - heldAt;
 }
 
 void Platform::setClock(std::function<int64()> c)

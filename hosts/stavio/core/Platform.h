@@ -42,6 +42,10 @@ public:
 
     // Tests drive the clock; null goes back to the steady clock.
     void setClock(std::function<int64()> clock);
+    // The clock stands still from holdClock() until releaseClock(), then goes on
+    // from where it stood.
+    void holdClock();
+    void releaseClock();
     // The next n answers of isTerminationAllowed are no.
     void refuseTermination(int n) { refusals = n; }
 
@@ -53,6 +57,9 @@ private:
     std::vector<IIdleHandler*> handlers;
     std::function<int64()> clock;
     int64 start = 0;
+    bool held = false;
+    int64 heldAt = 0;      // the time shown while held
+    int64 lostToHolds = 0; // time that passed while held
 };
 
 } // namespace stavio

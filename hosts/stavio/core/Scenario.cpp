@@ -378,6 +378,8 @@ const Command kCommands[] = {
      }},
     {"save-preset", 2, 2, presetAction},
     {"load-preset", 2, 2, presetAction},
+    {"hold-clock", 0, 0, [](Action& x) { return x.host.getPlatform()->holdClock(), true; }},
+    {"release-clock", 0, 0, [](Action& x) { return x.host.getPlatform()->releaseClock(), true; }},
     {"quit", 0, 0, [](Action& x) { return x.quit = true; }},
     {"expect-window", 1, 1, expectWindow},
     {"expect-no-window", 1, 1, expectWindow},

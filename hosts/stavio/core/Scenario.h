@@ -7,6 +7,8 @@
 //   answer-alert BUTTON [checked] | answer-dialog ok|cancel [VALUE=TEXT ...]
 //   open-pane PLUGIN (panes are numbered from 1) | process-pane N SAMPLES | close-pane N
 //   idle [N] | quit | wait SECONDS (the host idling meanwhile)
+//   hold-clock | release-clock (the host's clock, which the extensions wait
+//     on, stands still between them, then goes on from where it stood)
 //   wait-track-pane TRACK [SECONDS] (the script stays here, the host idling,
 //     until the input track TRACK has its pane; default 30 s)
 //   wait-file PATH [SECONDS] (the script stays here, the host idling, until

@@ -207,7 +207,12 @@ TEST_F(PaneEndToEndTest, InstallationLinksDigitalFadersAndPairsTwoPortChannels)
     front(ChPairOnf, 0, 0);
     front(ChPairOnf, 2, 1);
     front(ChFaderLinkOnf, adat, 0);
-    ASSERT_TRUE(deviceReaches(ChFaderLinkOnf, adat, 0));
+    // The installation decides from what the memory has heard of the
+    // device: the last of the edits, and so all of them, has reached it.
+    ASSERT_TRUE(devsim::waitUntil([&] { return cached(ChFaderLinkOnf, adat) == 0; }, 10000));
+    ASSERT_EQ(cached(ChFaderLinkOnf, 0), 1u);
+    ASSERT_EQ(cached(ChPairOnf, 0), 0u);
+    ASSERT_EQ(cached(ChPairOnf, 2), 1u);
     parts->getPanes()->removeInputChannelArray();
     parts->getPanes()->makeInputChannelArray(true, false);
     EXPECT_TRUE(trafficSettles()) << "after the installation";

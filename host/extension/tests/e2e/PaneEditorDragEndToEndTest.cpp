@@ -97,6 +97,75 @@ TEST_F(PaneEditorDrag, ADragOnTheInsertedStripsReadOutTracksThePointer)
     e2e::checkRatioReadOutDrags(*hand, *sim, block, window.topLeft() + origin + kRatioText);
 }
 
+// A project stored with the strip on its track, opened; the host's clock
+// stands still from just before the opening until the test says, so the
+// recall's last pass (a second of host time after the activation) comes
+// only then. Meanwhile the strip's editor is opened from the pane and a
+// hand turns the ratio in it; the project before had no strip, so the turn
+// stays in the editor's strip. The last pass puts the project's strip on
+// the device and rebuilds the editor after the turn: the device then has
+// the person's ratio, the editor is open and the project reads as changed.
+TEST_F(PaneEditorDrag, ARatioTurnedBeforeTheRecallsLastPassStays)
+{
+    const std::string stored = dir.file("Stored.stavio");
+    const std::string saved = dir.file("saved"), opening = dir.file("opening"), pass = dir.file("pass");
+    const auto go = [](const std::string& gate) { std::ofstream(gate) << "go\n"; };
+    ASSERT_TRUE(launchWithScript(std::string(R"(answer-alert 2 checked
+select-audio-device "Ostrel ZQ640"
+new-project Session
+wait-track-pane "Audio 1" 120
+set-track-pane "Audio 1" insertMode 1
+wait-file ")") + saved + R"(" 600
+save ")" + stored + R"("
+new-project Other
+wait-file ")" + opening + R"(" 600
+hold-clock
+open-project ")" + stored + R"("
+wait-track-pane "Audio 1" 120
+set-track-pane "Audio 1" editInsert 1
+wait-file ")" + pass + R"(" 600
+release-clock
+)"));
+    ASSERT_TRUE(devsim::waitUntil([&] { return sim->get(ChFxInsPostPatch, 0) != 0; }, 120000))
+        << "no strip on the track's insert";
+    const uint16_t block = uint16_t(sim->get(ChFxInsPostPatch, 0) - 1);
+    EXPECT_TRUE(devsim::trafficSettles(*sim));
+    const uint32_t project = sim->get(FxCompRatio, block);
+    go(saved);
+    ASSERT_FALSE(host.waitForWindow(*x, "Other - Stavio", 60000).isEmpty()) << "not saved";
+    EXPECT_TRUE(devsim::trafficSettles(*sim));
+    ASSERT_EQ(sim->get(ChFxInsPostPatch, 0), 0u) << "the project before has a strip";
+    // The device's own ratio, which the recall replaces.
+    ASSERT_TRUE(sim->ctl("set " + std::to_string(FxCompRatio) + " " + std::to_string(block) + " " +
+                         std::to_string(project == 5 ? 6 : 5))
+                    .ok);
+    EXPECT_TRUE(devsim::trafficSettles(*sim));
+    go(opening);
+
+    ASSERT_FALSE(host.waitForWindow(*x, "Stored.stavio - Stavio", 60000).isEmpty()) << "not opened";
+    waitForEditor(kEditorTitle, 60000);
+    if (HasFatalFailure())
+        return;
+    QPoint origin(-1, -1);
+    ASSERT_TRUE(devsim::waitUntil(
+        [&] {
+            origin = editorOrigin(x->grab(window));
+            return origin.x() >= 0;
+        },
+        10000))
+        << "no editor in the window";
+    const auto ratio = [&] { return sim->get(FxCompRatio, block); };
+    hand->drag(window.topLeft() + origin + kRatioText, 4, ratio, project + 4);
+    EXPECT_FALSE(x->findWindow("Stored.stavio - Stavio").isEmpty()) << "the last pass came before the test said";
+
+    go(pass);
+    EXPECT_FALSE(host.waitForWindow(*x, "Stored.stavio* - Stavio", 30000).isEmpty())
+        << "the project does not read as changed";
+    EXPECT_TRUE(devsim::trafficSettles(*sim));
+    EXPECT_EQ(project + 4, ratio()) << "the turn was taken back\n" << e2e::deviceWrites(*sim, FxCompRatio, block);
+    EXPECT_FALSE(x->findWindow(kEditorTitle).isEmpty()) << "the editor did not stay";
+}
+
 // The pane's preset browser, driven by the host's script: the strip's state
 // saved while the editor is open, then loaded again after a front-panel
 // change; the device takes the saved value back and its traffic settles.
