@@ -12,7 +12,8 @@
 
 namespace {
 
-// The guard of the crash mark, opened while the module loads and closed (not
+// The guard of the crash mark, opened by the first step that needs it (a
+// program that only prints its usage touches no file) and closed (not
 // removed) at exit.
 class ShmMutex {
 public:
@@ -31,7 +32,11 @@ public:
     CXJMutex* mMutex;
 };
 
-ShmMutex sShmMutex;
+ShmMutex& Guard()
+{
+    static ShmMutex guard;
+    return guard;
+}
 
 // Holds the guard for one step. A guard held past its time was left by a
 // process killed inside a step: it is freed once and waited for again, so a
@@ -41,7 +46,7 @@ class GuardLock {
 public:
     GuardLock()
     {
-        CXJMutex* guard = sShmMutex.mMutex;
+        CXJMutex* guard = Guard().mMutex;
         CMutexImp* imp = guard ? guard->GetMutexImp() : nullptr;
         void* handle = imp ? imp->GetHandle() : nullptr;
         if (!handle)

@@ -2,12 +2,15 @@
 
 #include "gui/cdrawcontext.h"
 
+#include "PngFile.h"
+
 #include <cairo.h>
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace QPXGUI {
 
@@ -50,14 +53,33 @@ cairo_surface_t* surfaceFromPixels(const uint8_t* pixels, CCoord width, CCoord h
     return s;
 }
 
-// Any image kind the system's image library reads (BMP, JPEG, ...) as a
-// Cairo surface: RGB24 without alpha, premultiplied ARGB32 with it.
-cairo_surface_t* decodeImage(const char* path)
+// The image an image loader of the system's library made of bytes; nullptr
+// when they are no image it knows.
+GdkPixbuf* pixbufOf(const std::string& bytes)
 {
+    GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
     GError* error = nullptr;
-    GdkPixbuf* pixbuf = gdk_pixbuf_new_from_file(path, &error);
+    const bool written =
+        gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(bytes.data()), bytes.size(), &error);
+    if (error) {
+        g_error_free(error);
+        error = nullptr;
+    }
+    const bool closed = gdk_pixbuf_loader_close(loader, &error);
     if (error)
         g_error_free(error);
+    GdkPixbuf* pixbuf = written && closed ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr;
+    if (pixbuf)
+        g_object_ref(pixbuf);
+    g_object_unref(loader);
+    return pixbuf;
+}
+
+// Any image kind the system's image library reads (BMP, JPEG, ...) as a
+// Cairo surface: RGB24 without alpha, premultiplied ARGB32 with it.
+cairo_surface_t* decodeImage(const std::string& bytes)
+{
+    GdkPixbuf* pixbuf = pixbufOf(bytes);
     if (!pixbuf)
         return nullptr;
     const int w = gdk_pixbuf_get_width(pixbuf);
@@ -171,13 +193,16 @@ bool CBitmap::loadFromPath(const char* path)
     dispose();
     if (!path)
         return false;
-    cairo_surface_t* s = cairo_image_surface_create_from_png(path);
-    if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(s);
-        s = decodeImage(path);
-        if (!s)
-            return false;
-    }
+    // Read once, as a regular file only (a FIFO would block the editor's
+    // opening), and decoded from memory.
+    std::string bytes, why;
+    if (!imagefile::readImageFile(path, bytes, why))
+        return false;
+    cairo_surface_t* s = imagefile::decodePng(bytes);
+    if (!s)
+        s = decodeImage(bytes);
+    if (!s)
+        return false;
     image = s;
     if (cairo_image_surface_get_format(s) == CAIRO_FORMAT_ARGB32)
         noAlpha = false;

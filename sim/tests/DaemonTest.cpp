@@ -131,6 +131,46 @@ TEST(DevSimDaemon, ControlCommandsAnswerOrSayWhatIsWrong)
     EXPECT_EQ(0, dev.stop());
 }
 
+// Each counted fault takes 0 (off) up to 1048576 and refuses one past
+// either end, keeping what was armed.
+TEST(DevSimDaemon, CountedFaultsTakeZeroToTheirLimitAndRefuseBeyond)
+{
+    DevSimProcess dev;
+    ASSERT_TRUE(dev.running()) << dev.output();
+    // The fault's count as `fault` says it.
+    auto armed = [&](const std::string& what) {
+        const std::string all = " " + dev.text("fault") + " ";
+        const std::string key = " " + what + "=";
+        const size_t at = all.find(key);
+        if (at == std::string::npos)
+            return std::string("(not listed)");
+        const size_t from = at + key.size();
+        return all.substr(from, all.find(' ', from) - from);
+    };
+    struct Step {
+        const char* value;
+        bool taken;
+        const char* armedAfter;
+    };
+    const Step steps[] = {
+        {"7", true, "7"},
+        {"0", true, "0"},
+        {"-1", false, "0"},
+        {"1048576", true, "1048576"},
+        {"1048577", false, "1048576"},
+        {"0", true, "0"},
+    };
+    for (const char* what : {"split", "write-fail", "write-hang"}) {
+        for (const Step& s : steps) {
+            const std::string command = std::string("fault ") + what + " " + s.value;
+            const ControlReply r = dev.ctl(command);
+            EXPECT_EQ(s.taken, r.ok) << command << ": " << r.text;
+            EXPECT_EQ(s.armedAfter, armed(what)) << "after " << command;
+        }
+    }
+    EXPECT_EQ(0, dev.stop());
+}
+
 // A strip's name as tests read it: the default of a unit never named, a
 // name up to its end, and nothing for a unit the device does not have (a
 // pane without strip), never the reader's failure value taken as bytes.

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -392,6 +393,42 @@ TEST(DevSimHostileClients, ControlFloodsThatDoNotReadKeepNeitherCtlNorADriverOut
     EXPECT_TRUE(answered) << "a command followed by the end of its sender's side is answered";
     EXPECT_EQ(answers, 1);
     EXPECT_TRUE(ended) << "the connection is closed after its answer";
+    crowd.leave(crowd.fds.size());
+    EXPECT_EQ(0, dev.stop());
+}
+
+// More control commands than the room holds, all waiting when the daemon
+// next looks: it takes a roomful a round and reads each one it took before
+// it closes any of them for a newcomer, so every command is answered.
+TEST(DevSimHostileClients, ABurstOfControlCommandsBeyondTheRoomIsAnsweredWhole)
+{
+    DevSimProcess dev;
+    ASSERT_TRUE(dev.running()) << dev.output();
+    const std::vector<uint8_t> status = RecordWriter().text("status").frame(Rec::Control);
+    // Twice the room (8 places); the daemon's listen queue holds them all.
+    constexpr size_t kBurst = 16;
+    // Stopped, the daemon finds the whole burst waiting in one round.
+    ASSERT_EQ(0, ::kill(dev.pid(), SIGSTOP));
+    Crowd crowd;
+    for (size_t i = 0; i < kBurst; ++i) {
+        const int fd = connectTo(dev.socket(), nullptr, 5000);
+        if (fd < 0)
+            break;
+        crowd.fds.push_back(fd);
+        if (!sendAll(fd, status))
+            break;
+    }
+    ASSERT_EQ(0, ::kill(dev.pid(), SIGCONT));
+    ASSERT_EQ(crowd.fds.size(), kBurst);
+    size_t answered = 0;
+    for (size_t i = 0; i < crowd.fds.size(); ++i) {
+        RecordParser parser;
+        Record rec;
+        const bool got = readRecord(crowd.fds[i], parser, rec, 10000) && rec.type == Rec::ControlReply;
+        EXPECT_TRUE(got) << "command " << i << " of the burst is answered";
+        answered += got ? 1 : 0;
+    }
+    EXPECT_EQ(answered, kBurst) << dev.text("log");
     crowd.leave(crowd.fds.size());
     EXPECT_EQ(0, dev.stop());
 }

@@ -86,18 +86,21 @@ sem_t* makeNew(int dir, const std::string& file, unsigned initial)
     if (fd < 0)
         return SEM_FAILED;
     sem_t* h = SEM_FAILED;
-    int e = 0;
-    if (ftruncate(fd, sizeof(sem_t)) == 0) {
+    // The blocks are taken before the page is mapped: a page of a sparse
+    // file on a full disk would end the process with SIGBUS at sem_init.
+    int e = posix_fallocate(fd, 0, sizeof(sem_t));
+    if (e == 0) {
         void* p = mmap(nullptr, sizeof(sem_t), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-        if (p != MAP_FAILED) {
-            if (sem_init(static_cast<sem_t*>(p), 1, initial) == 0 &&
-                linkat(dir, temporary.c_str(), dir, file.c_str(), 0) == 0)
-                h = static_cast<sem_t*>(p);
-            else
-                munmap(p, sizeof(sem_t));
+        if (p == MAP_FAILED) {
+            e = errno;
+        } else if (sem_init(static_cast<sem_t*>(p), 1, initial) == 0 &&
+                   linkat(dir, temporary.c_str(), dir, file.c_str(), 0) == 0) {
+            h = static_cast<sem_t*>(p);
+        } else {
+            e = errno;
+            munmap(p, sizeof(sem_t));
         }
     }
-    e = errno;
     unlinkat(dir, temporary.c_str(), 0);
     close(fd);
     errno = e;

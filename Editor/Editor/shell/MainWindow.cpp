@@ -4,8 +4,10 @@
 #include "AppFonts.h"
 #include "AreaManager.h"
 #include "MySettings.h"
+#include "MyMessageBox.h"
 #include "MySwitchHandler.h"
 #include "PluginManager.h"
+#include "SetupData.h"
 #include "SettingFile.h"
 #include "XJSwitcherLow.h"
 #include "ZQUtilities.h"
@@ -59,9 +61,11 @@ MainWindow::MainWindow()
 
 MainWindow::~MainWindow()
 {
-    MySettings settings;
-    settings.setValue(NS_MySettings::KEY_X, x());
-    settings.setValue(NS_MySettings::KEY_Y, y());
+    if (startProblem_.isEmpty()) {
+        MySettings settings;
+        settings.setValue(NS_MySettings::KEY_X, x());
+        settings.setValue(NS_MySettings::KEY_Y, y());
+    }
     // No hand-over wait may stay blocked on a window that is gone.
     if (switchHandler_)
         switchHandler_->acknowledge();
@@ -103,7 +107,15 @@ void MainWindow::restorePosition()
 bool MainWindow::init(const QString& startFile)
 {
     startFile_ = startFile;
+    // Without the library nothing of the settings was taken in: writing
+    // them back would store an empty state over the user's scenes.
+    if (areaManager_ && !areaManager_->doc()->isBound())
+        startProblem_ = areaManager_->doc()->bindErrorText();
     loadSetting();
+    if (!startProblem_.isEmpty()) {
+        // Said once the window is up; the box does not hold the event loop.
+        QTimer::singleShot(0, this, &MainWindow::showStartProblem);
+    }
     QCoreApplication::postEvent(this, new QEvent(kDeviceNotGranted));
     switchHandler_ = new CMySwitchHandler(switcherCallback, this);
     switcher_->Start(switchHandler_);
@@ -132,19 +144,40 @@ void MainWindow::loadSetting()
                 areaManager_->loadSettingData(reader);
         },
         &leftAlone);
-    settingFileLeftAlone_ = !leftAlone.isEmpty();
-    if (settingFileLeftAlone_)
+    if (!leftAlone.isEmpty()) {
         qWarning().noquote() << QString("%1: %2; the settings' defaults are used for this run and the file is left as "
                                         "it is")
                                     .arg(path, leftAlone);
+        const QString said = tr("The settings file could not be read: %1\n%2.\n"
+                                "The settings' defaults are used for this run, and the file is left as it is.")
+                                 .arg(path, leftAlone);
+        startProblem_ = startProblem_.isEmpty() ? said : startProblem_ + "\n\n" + said;
+    }
+}
+
+void MainWindow::showStartProblem()
+{
+    if (startProblem_.isEmpty() || startProblemBox_)
+        return;
+    const QString text = areaManager_ && !areaManager_->doc()->isBound()
+                             ? startProblem_ + "\n\n" + tr("Nothing is saved in this run: your settings and scenes "
+                                                            "are left as they are.")
+                             : startProblem_;
+    startProblemBox_ = new MyMessageBox(this, QMessageBox::Warning, text, QMessageBox::Ok, QMessageBox::NoButton);
+    startProblemBox_->setAttribute(Qt::WA_DeleteOnClose);
+    // Not modal: the person may quit at once (a modal box would keep the
+    // window's close from being taken).
+    startProblemBox_->setWindowModality(Qt::NonModal);
+    startProblemBox_->show();
 }
 
 bool MainWindow::saveSetting()
 {
     QString error;
     const QString path = NS_MainWindow::settingFilePath();
-    // What was not read is not written over.
-    if (settingFileLeftAlone_)
+    // What was not read is not written over; nor is anything after a start
+    // without the library.
+    if (!startProblem_.isEmpty())
         return false;
     const bool written = NS_MainWindow::writeSettingFile(
         path,

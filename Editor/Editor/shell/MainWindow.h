@@ -10,6 +10,7 @@
 #include <QFont>
 #include <QFrame>
 #include <QMutex>
+#include <QPointer>
 #include <QRgb>
 #include <QString>
 
@@ -61,10 +62,12 @@ public:
     // (phase 3) to `window`; anything else does nothing.
     static void switcherCallback(long phase, void* window);
 
-    // Reads the settings file into the page manager; a missing or foreign
-    // file leaves its defaults.
+    // Reads the settings file into the page manager; a missing file leaves
+    // its defaults, and so does one not read whole (which is then a start
+    // problem: said, and never written over).
     void loadSetting();
-    // Writes the settings file; false (the old file kept) when that fails.
+    // Writes the settings file; false (the old file kept) when that fails,
+    // or when the start failed (nothing is written then).
     bool saveSetting();
 
     // Closes without writing the settings file (the page manager's close).
@@ -89,6 +92,9 @@ public slots:
     // Tells the user, once per period without the device, that another
     // program holds it.
     void showCannotUseMsg();
+    // Tells the user what failed at the start (the library, the settings
+    // file) and that nothing of it is written; does not wait for an answer.
+    void showStartProblem();
 
 protected:
     // The hand-over events: the port opens on kDeviceGranted and closes on
@@ -115,8 +121,11 @@ private:
     bool cannotUseSaid_ = false;
     QMutex mutex_;
     bool saveOnClose_ = true;
-    // The settings file was there but not read: it is not written either.
-    bool settingFileLeftAlone_ = false;
+    // What failed at the start: the library (bound to nothing) or the
+    // settings file (not read whole). When set, no stored file is written:
+    // neither the settings file nor the window's place.
+    QString startProblem_;
+    QPointer<QMessageBox> startProblemBox_;
     AreaManager* areaManager_ = nullptr;
     QString startFile_;
 };

@@ -61,12 +61,21 @@ bool NS_MainWindow::readSettingFile(const QString& path, const std::function<voi
         return false;
     const QByteArray bytes(data.data(), int(data.size()));
     QXmlStreamReader reader(bytes);
+    // A file that is there but not read whole is left as it is: writing the
+    // state read from part of it would lose the rest.
+    const auto refuse = [&reader, leftAlone](const QString& why) {
+        if (leftAlone)
+            *leftAlone = reader.hasError()
+                             ? QString("it is damaged (line %1: %2)").arg(reader.lineNumber()).arg(reader.errorString())
+                             : why;
+        return false;
+    };
     while (!reader.atEnd()) {
         if (reader.readNext() == QXmlStreamReader::StartElement && reader.name() == QLatin1String(TAG_ALL))
             break;
     }
     if (!reader.isStartElement())
-        return false;
+        return refuse("it holds no settings");
     while (!reader.atEnd()) {
         const QXmlStreamReader::TokenType token = reader.readNext();
         if (token == QXmlStreamReader::EndElement && reader.name() == QLatin1String(TAG_ALL))
@@ -74,8 +83,13 @@ bool NS_MainWindow::readSettingFile(const QString& path, const std::function<voi
         if (token == QXmlStreamReader::StartElement && reader.name() == QLatin1String(TAG_DEV)) {
             if (readDev)
                 readDev(reader);
+            // The rest must be well-formed too.
+            while (!reader.atEnd())
+                reader.readNext();
+            if (reader.hasError())
+                return refuse(QString());
             return true;
         }
     }
-    return false;
+    return refuse("it holds no settings");
 }

@@ -42,7 +42,10 @@ bool writeSettingFile(const QString& path, const std::function<void(QXmlStreamWr
 // "ZQ640SettingFile", to `readDev`. false when the file cannot be read or
 // has no such element; "Version" and "ID" are not looked at. A file that is
 // there but may not be read (not a regular file, a link to none, too large)
-// is not opened: false with the reason in `leftAlone`.
+// is not opened: false with the reason in `leftAlone`. So is one that holds
+// no such element, or whose XML is broken anywhere (read up to the error,
+// also when `readDev` has taken part of it): it was not read whole. A
+// missing or empty file gives false with `leftAlone` empty.
 bool readSettingFile(const QString& path, const std::function<void(QXmlStreamReader&)>& readDev,
                      QString* leftAlone = nullptr);
 

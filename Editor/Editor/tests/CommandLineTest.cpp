@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include <sys/stat.h>
@@ -326,6 +327,97 @@ TEST(CommandLine, EveryControlCommandRefusesAWrongArgumentWithStatus2)
     EXPECT_EQ(0, sim.stop());
     const Outcome gone = run("zq640-devsim", {"ctl", "status"}, socket);
     EXPECT_EQ(1, gone.status) << gone.err.toStdString();
+}
+
+// The programs with the hand-over, run with the home folder (where the
+// hand-over's folder lies) on a full disk: a tiny tmpfs mounted over it in
+// a mount namespace of the run's own, filled up to its last block (inodes
+// left) or to its last inode. One that needs the hand-over says it cannot
+// use it and ends with status 1; none crashes (the sanitizer's report of a
+// crash ends with status 1 too, so the message and the folder tell them
+// apart) or leaves a file behind; --help needs no hand-over at all.
+// The script: the way to fill the disk, then the program and its arguments.
+const char kFullDiskScript[] = R"sh(
+home=$(getent passwd "$(id -u)" | cut -d: -f6)
+mount -t tmpfs -o size=256k,nr_inodes=64,mode=0755 tmpfs "$home" || exit 97
+mkdir -m 0700 "$home/.zq640-handover" || exit 97
+fill=$1
+shift
+if [ "$fill" = blocks ]; then
+  dd if=/dev/zero of="$home/fill" bs=4k 2>/dev/null
+  [ "$(df -P "$home" | awk 'NR==2 {print $4}')" = 0 ] || exit 97
+else
+  i=0
+  while touch "$home/f$i" 2>/dev/null; do i=$((i+1)); done
+fi
+"$@"
+status=$?
+echo "left in the folder: [$(ls -A "$home/.zq640-handover" | tr '\n' ' ')]"
+exit $status
+)sh";
+
+TEST(CommandLine, OnAFullDiskTheHandOverSaysSoAndLeavesNoFile)
+{
+    // A mount namespace of the run's own: as root directly, otherwise as
+    // root of a user namespace of its own.
+    const QStringList unshare = ::geteuid() == 0 ? QStringList{"--mount", "--propagation", "private"}
+                                                 : QStringList{"--user", "--map-root-user", "--mount"};
+    if (QProcess::execute("/usr/bin/unshare", unshare + QStringList{"/bin/true"}) != 0)
+        GTEST_SKIP() << "no mount namespace of the test's own (unshare " << unshare.join(' ').toStdString()
+                     << " failed)";
+    TempDir dir;
+    dir.write("script", "select-audio-device \"Ostrel ZQ640\"\nidle 1\nquit\n");
+    const QString script = QString::fromStdString(dir / "script");
+    const QString extensions = stage() + "/HostExtensions";
+    enum Says { kHandOverRefused, kUsage, kAnything };
+    const struct {
+        const char* program;
+        QStringList args;
+        int status;
+        Says says;
+    } cases[] = {
+        {"zq640-handover", {"high"}, 1, kHandOverRefused},
+        {"zq640-handover", {"low"}, 1, kHandOverRefused},
+        // The extension needs the hand-over only once it has a device.
+        {"stavio-host", {"--modules", extensions, "--headless", "--script", script}, 0, kAnything},
+        {"zq640-handover", {"--help"}, 0, kUsage},
+        {"stavio-host", {"--help"}, 0, kUsage},
+        {"mixDeck ZQ640", {"--help"}, 0, kUsage},
+    };
+    for (const char* fill : {"blocks", "inodes"}) {
+        for (const auto& c : cases) {
+            const std::string what = show(c.program, c.args) + " (no free " + fill + ")";
+            SCOPED_TRACE(what);
+            QProcess p;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+                env.remove(name);
+            p.setProcessEnvironment(env);
+            p.setStandardInputFile(QProcess::nullDevice());
+            p.start("/usr/bin/unshare", unshare + QStringList{"/bin/sh", "-c", kFullDiskScript, "sh", fill,
+                                                               programPath(c.program)} + c.args);
+            ASSERT_TRUE(p.waitForStarted(10000));
+            if (!p.waitForFinished(60000)) {
+                p.kill();
+                p.waitForFinished(5000);
+                ADD_FAILURE() << "did not end";
+                continue;
+            }
+            const QString out = QString::fromUtf8(p.readAllStandardOutput());
+            const QString err = withoutSanitizerReport(QString::fromUtf8(p.readAllStandardError()));
+            ASSERT_NE(97, p.exitCode()) << "the full disk could not be made: " << err.toStdString();
+            // A signal would show as 128 and its number.
+            EXPECT_EQ(c.status, p.exitCode()) << err.toStdString();
+            EXPECT_TRUE(out.contains("left in the folder: []")) << out.toStdString();
+            if (c.says == kUsage) {
+                EXPECT_TRUE(out.startsWith("usage: ")) << out.toStdString();
+                EXPECT_FALSE(err.contains("hand-over")) << err.toStdString();
+            } else if (c.says == kHandOverRefused) {
+                EXPECT_TRUE(err.contains("zq640 hand-over: cannot use the semaphore")) << err.toStdString();
+                EXPECT_TRUE(err.contains(": No space left on device\n")) << err.toStdString();
+            }
+        }
+    }
 }
 
 }  // namespace

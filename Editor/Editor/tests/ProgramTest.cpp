@@ -58,6 +58,7 @@ protected:
         env.insert("QT_QPA_PLATFORM", "offscreen");
         env.insert("ZQ640_IPC_SUFFIX", QString("programtest%1").arg(::getpid()));
         env.insert("ZQ640_FAKE_MEMAPI_LOG", QString::fromStdString(dir / "memapi.log"));
+        env.insert(extraEnv);
         p.setProcessEnvironment(env);
         p.start(QString::fromStdString(dir / "Test.app/" + kProgram), QStringList());
         EXPECT_TRUE(p.waitForStarted(10000));
@@ -97,6 +98,7 @@ protected:
     }
 
     TempDir dir;
+    QProcessEnvironment extraEnv;
 };
 
 TEST_F(ProgramTest, BindsTheParameterMemoryFoundInItsPluginsFolderAndQuitsCleanly)
@@ -158,6 +160,61 @@ TEST_F(ProgramTest, WithoutTheLibraryItSaysSoAndStillRuns)
     EXPECT_EQ(code, 0) << err;
     EXPECT_NE(err.find("The parameter memory library (MemAPI_ZQ640) could not be loaded."), std::string::npos)
         << err;
+}
+
+// A start that failed (no library, a library of another version, a
+// settings file not read whole) writes no stored file: the settings file the
+// program made and its preferences stay byte for byte when it is asked to
+// quit, and it says why.
+TEST_F(ProgramTest, AFailedStartLeavesEveryStoredFileAsItWas)
+{
+    addFakeLibrary();
+    std::string err;
+    ASSERT_EQ(runUntil(boundAndShown(), err), 0) << err;
+    const std::string made = settingsFile();
+    ASSERT_NE(made.find("<Dev ID=\"0\""), std::string::npos) << made;
+    const std::string data = dir / "home/.local/share/Korvane/ZQ Editor";
+    const std::string settingsPath = data + "/zq640_setting.xml";
+    const std::string prefsPath = dir / "home/.config/Korvane/mixDeck ZQ640.conf";
+    const std::string prefs = readTextFile(prefsPath);
+    ASSERT_NE(prefs.find("x="), std::string::npos) << prefs;
+    const std::string bundle = dir / "Test.app/contents/plugins/FakeMemAPI.bundle";
+    struct Case {
+        const char* what;
+        std::function<void()> arrange;
+        std::string settings;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"no library", [&] { EXPECT_EQ(0, std::system(("rm -rf '" + bundle + "'").c_str())); }, made,
+         "The parameter memory library (MemAPI_ZQ640) could not be loaded."},
+        {"a library of another version", [&] { extraEnv.insert("ZQ640_FAKE_MEMAPI_OLD", "1"); }, made,
+         "The parameter memory library (MemAPI_ZQ640) does not match this version of mixDeck ZQ640."},
+        {"a settings file cut short", [] {}, made.substr(0, made.size() / 2), ": it is damaged (line "},
+        {"a settings file with trailing garbage", [] {}, made + "<Dev ID=\"1\">", ": it is damaged (line "},
+        {"a settings file of something else", [] {}, "<Other><Dev ID=\"0\"/></Other>\n", ": it holds no settings"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        extraEnv = QProcessEnvironment();
+        addFakeLibrary();
+        c.arrange();
+        {
+            std::FILE* f = std::fopen(settingsPath.c_str(), "wb");
+            ASSERT_TRUE(f);
+            std::fwrite(c.settings.data(), 1, c.settings.size(), f);
+            std::fclose(f);
+        }
+        err.clear();
+        const std::string said = c.said;
+        const int code = runUntil([&](const std::string& e) { return e.find(said) != std::string::npos; }, err);
+        EXPECT_EQ(code, 0) << err;
+        EXPECT_NE(err.find(said), std::string::npos) << err;
+        EXPECT_EQ(readTextFile(settingsPath), c.settings) << "the settings file was written over";
+        EXPECT_EQ(readTextFile(prefsPath), prefs) << "the preferences were written over";
+        EXPECT_EQ(std::system(("test \"$(ls -A '" + data + "')\" = zq640_setting.xml").c_str()), 0)
+            << "a file was left beside the settings file";
+    }
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "YM7QCanvasImp.h"
 
+#include "PngFile.h"
+
 #include <QFontMetrics>
 #include <QPainterPath>
 #include <QPolygon>
@@ -7,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -52,8 +55,13 @@ QString TextOf(const char* text)
 
 YM7QBitmapImp::YM7QBitmapImp(const char* name, const char* path) : mName(name ? name : "")
 {
-    if (path)
+    // A file is read as a regular file only: a FIFO in its place would block
+    // the editor's opening. Resources (":/...") are in memory already.
+    std::string bytes, why;
+    if (path && path[0] == ':')
         mImage.load(QString::fromUtf8(path));
+    else if (path && imagefile::readImageFile(path, bytes, why))
+        mImage.loadFromData(reinterpret_cast<const uchar*>(bytes.data()), int(bytes.size()));
     if (!mImage.isNull())
         mImage = mImage.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }

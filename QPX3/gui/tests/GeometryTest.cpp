@@ -5,6 +5,7 @@
 #include "gui/cfont.h"
 
 #include "CFPlugIn.h"
+#include "FifoRescue.h"
 #include "TestDirs.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,8 @@
 
 #include <fstream>
 #include <sstream>
+
+#include <sys/stat.h>
 
 using namespace QPXGUI;
 using namespace guitest;
@@ -184,6 +187,10 @@ protected:
         writeBmp(bundle + "/Contents/Resources/bmp00009.bmp", 6, 3, 0xFF0000, 0x0000FF);
         ASSERT_TRUE(writeJpeg(bundle + "/Contents/Resources/bmp00010.jpg", 8, 8, 0x20C040));
         std::ofstream(bundle + "/Contents/Resources/bmp00011.pict") << "no decoder reads this";
+        // Not files: nobody ever writes to the FIFO.
+        fifo = bundle + "/Contents/Resources/bmp00012.png";
+        ASSERT_EQ(0, ::mkfifo(fifo.c_str(), 0600));
+        ASSERT_EQ(0, ::mkdir((bundle + "/Contents/Resources/folder.png").c_str(), 0700));
         CFURLRef url = CFURLCreateFromFileSystemRepresentation(
             nullptr, reinterpret_cast<const uint8_t*>(bundle.c_str()), CFIndex(bundle.size()), true);
         gBundleRef = CFBundleCreate(nullptr, url);
@@ -192,6 +199,7 @@ protected:
     }
     void TearDown() override { gBundleRef = nullptr; }
     TempDir dir;
+    std::string fifo;
 };
 
 } // namespace
@@ -217,6 +225,29 @@ TEST_F(BundleBitmaps, NumberedAndNamedResourcesLoad)
         EXPECT_EQ(0, missing->getWidth());
         missing->forget();
     }
+}
+
+// A FIFO or a folder in an image's place gives no image, at once: the
+// FIFO is not opened to wait for a writer. A reader that waits on it all the
+// same is let go after a while by a writer that comes and leaves.
+TEST_F(BundleBitmaps, AnImageThatIsNotAFileIsRefusedWithoutWaiting)
+{
+    bool waitedOn = false;
+    {
+        FifoRescue rescue(fifo);
+        for (CBitmap* bitmap : {new CBitmap(CResourceDescription(12)), new CBitmap(CResourceDescription("bmp00012.png")),
+                                new CBitmap(CResourceDescription("folder.png"))}) {
+            EXPECT_FALSE(bitmap->isLoaded());
+            EXPECT_EQ(0, bitmap->getWidth());
+            bitmap->forget();
+        }
+        waitedOn = rescue.waitedOn();
+    }
+    EXPECT_FALSE(waitedOn) << "the FIFO was opened and waited on";
+    // The files beside them still load.
+    auto* named = new CBitmap(CResourceDescription("knob.png"));
+    EXPECT_TRUE(named->isLoaded());
+    named->forget();
 }
 
 // Every kind the numbered lookup takes is decoded and drawn: BMP rows come

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <sstream>
 
 #include <sys/stat.h>
@@ -229,5 +230,39 @@ TEST(HostToolProgram, AFileThatIsNotARegularFileIsRefusedAtOnce)
         ASSERT_TRUE(WIFEXITED(status)) << out;
         EXPECT_EQ(1, WEXITSTATUS(status)) << out;
         EXPECT_TRUE(contains(out, c.says)) << out;
+    }
+}
+
+// A copy of the stereo strip's bundle with a FIFO in place of its
+// background image, which nobody ever writes to: the editor opens without
+// that image, in a window and into an image, and the program ends by itself.
+TEST(HostToolProgram, AFifoInPlaceOfABundleImageHoldsNothingUp)
+{
+    const std::string stage = envOr("ZQ640_STAGE_DIR", "stage");
+    const std::string program = stage + "/bin/qpx3host";
+    TempDir dir;
+    const std::string bundle = dir / "ZQ640-DoDevaz_s.bundle";
+    ASSERT_EQ(0, std::system(("cp -r '" + stage + "/QPX3/ZQ640-DoDevaz_s.bundle' '" + bundle + "'").c_str()));
+    const std::string image = bundle + "/Contents/Resources/fbcs_bak.png";
+    ASSERT_EQ(0, ::unlink(image.c_str()));
+    ASSERT_EQ(0, ::mkfifo(image.c_str(), 0600));
+    for (const char* how : {"--editor 2 --window", "--editor 2"}) {
+        SCOPED_TRACE(how);
+        // timeout ends a program that waits (status 124).
+        const std::string command = "QT_QPA_PLATFORM=offscreen timeout 60 '" + program + "' run '" + bundle +
+                                    "' --with '" + stage + "/bin/ZQ640-DeviceService.bundle' --seconds 0 " + how +
+                                    " 2>&1";
+        FILE* pipe = ::popen(command.c_str(), "r");
+        ASSERT_TRUE(pipe);
+        std::string out;
+        char buffer[256];
+        while (size_t n = std::fread(buffer, 1, sizeof(buffer), pipe))
+            out.append(buffer, n);
+        const int status = ::pclose(pipe);
+        ASSERT_TRUE(WIFEXITED(status)) << out;
+        EXPECT_EQ(0, WEXITSTATUS(status)) << out;
+        EXPECT_TRUE(contains(out, "editor: 560 x 315\n")) << out;
+        struct stat st {};
+        EXPECT_TRUE(::lstat(image.c_str(), &st) == 0 && S_ISFIFO(st.st_mode));
     }
 }

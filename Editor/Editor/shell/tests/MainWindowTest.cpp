@@ -31,7 +31,9 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdlib>
 #include <functional>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -112,11 +114,22 @@ TEST_F(SettingFileTest, FilesWithoutTheEnvelopeAreIgnored)
     for (const char* text : foreign) {
         writeText(path(), text);
         bool called = false;
-        EXPECT_FALSE(NS_MainWindow::readSettingFile(path(), [&called](QXmlStreamReader&) { called = true; }))
+        QString leftAlone;
+        EXPECT_FALSE(
+            NS_MainWindow::readSettingFile(path(), [&called](QXmlStreamReader&) { called = true; }, &leftAlone))
             << text;
         EXPECT_FALSE(called) << text;
+        // Only an empty file holds nothing that writing over it could lose.
+        EXPECT_EQ(leftAlone.isEmpty(), *text == 0) << text << ": " << leftAlone.toStdString();
     }
+    // Read in part: what follows the settings is broken.
+    writeText(path(), "<ZQ640SettingFile><Dev ID=\"0\"><Setting/></Dev></ZQ640SettingFile><Dev>");
+    QString leftAlone;
     bool called = false;
+    EXPECT_FALSE(NS_MainWindow::readSettingFile(path(), [&called](QXmlStreamReader&) { called = true; }, &leftAlone));
+    EXPECT_TRUE(called);
+    EXPECT_TRUE(leftAlone.startsWith("it is damaged (line 1: ")) << leftAlone.toStdString();
+    called = false;
     EXPECT_FALSE(NS_MainWindow::readSettingFile(path() + ".missing", [&called](QXmlStreamReader&) { called = true; }));
     EXPECT_FALSE(called);
 }
@@ -238,13 +251,27 @@ protected:
         QFile::remove(NS_MainWindow::settingFilePath());
         zqtest::setDebugMode(false);
     }
+    // The application's plug-ins folder with a parameter memory in it,
+    // registered while the result lives: windows made then are bound.
+    std::unique_ptr<PluginManager> withLibrary()
+    {
+        const std::string bundle = envOr("ZQ640_TEST_STAGE_DIR", "") + "/app-plugins/FakeMemAPI.bundle";
+        EXPECT_EQ(std::system(("mkdir -p '" + libraryDir / "Test.app/contents/plugins" + "' && cp -r '" + bundle +
+                               "' '" + libraryDir / "Test.app/contents/plugins/" + "'")
+                                  .c_str()),
+                  0);
+        return std::make_unique<PluginManager>(QString::fromStdString(libraryDir / "Test.app"));
+    }
+    TempDir libraryDir;
 };
 
 TEST_F(MainWindowTest, SavesTheSettingsFileOnceWhenItCloses)
 {
     const QString path = NS_MainWindow::settingFilePath();
+    const auto library = withLibrary();
     {
         MainWindow window;
+        ASSERT_TRUE(window.areaManager()->doc()->isBound());
         window.init(QString());
         window.show();
         window.closeMain();
@@ -268,6 +295,7 @@ TEST_F(MainWindowTest, ASettingsFileTooLargeToReadIsNotWrittenOver)
     const off_t size = off_t(NS_MainWindow::MAX_SETTING_FILE_BYTES) + 1;
     writeText(path, "<ZQ640SettingFile>\n");
     ASSERT_EQ(0, ::truncate(QFile::encodeName(path).constData(), size));
+    const auto library = withLibrary();
     {
         MainWindow window;
         window.init(QString());

@@ -1,6 +1,8 @@
 // A parameter-memory bundle for the program's start-up test: it answers the
 // library's type and factory ids with the recording fake and notes on the
-// file named by $ZQ640_FAKE_MEMAPI_LOG what the program did with it.
+// file named by $ZQ640_FAKE_MEMAPI_LOG what the program did with it. With
+// $ZQ640_FAKE_MEMAPI_OLD set it is a library of another version: it has no
+// model service.
 #include "FakeMemAPI.h"
 
 #include <cstdio>
@@ -25,6 +27,14 @@ public:
     {
         note("Create");
         return FakeMemAPI::Create();
+    }
+    HRESULT QueryInterface(REFIID iid, LPVOID* out) override
+    {
+        if (out && std::getenv("ZQ640_FAKE_MEMAPI_OLD") && Y_GUID(iid) == IID_IModelService) {
+            *out = nullptr;
+            return E_NOINTERFACE;
+        }
+        return FakeMemAPI::QueryInterface(iid, out);
     }
     ULONG Release() override
     {

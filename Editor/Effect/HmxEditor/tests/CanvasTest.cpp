@@ -2,9 +2,14 @@
 #include "QtTestApp.h"
 #include "YM7QCanvasImp.h"
 
+#include "FifoRescue.h"
+
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QTemporaryDir>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -218,6 +223,26 @@ TEST_F(BitmapTest, AnImageThatFailsToLoadIsZeroByZeroAndDrawsNothing)
         canvas.DrawBitmapTransparent(&bitmap, YRect{0, 0, 8, 4}, YPoint{0, 0}, kQRP_MagentaColor);
     });
     EXPECT_TRUE(inked(image).isEmpty());
+}
+
+// A FIFO (nobody writes to it) or a folder in an image's place gives no
+// image, at once: the FIFO is not opened to wait for a writer.
+TEST_F(BitmapTest, AnImageThatIsNotAFileIsZeroByZeroWithoutWaiting)
+{
+    const std::string fifo = dir.filePath("fifo.png").toStdString();
+    ASSERT_EQ(0, ::mkfifo(fifo.c_str(), 0600));
+    ASSERT_TRUE(QDir(dir.path()).mkdir("folder.png"));
+    bool waitedOn = false;
+    {
+        FifoRescue rescue(fifo);
+        for (const char* name : {"fifo.png", "folder.png"}) {
+            YM7QBitmapImp bitmap(name, dir.filePath(name).toUtf8().constData());
+            EXPECT_EQ(bitmap.GetWidth(), 0) << name;
+            EXPECT_EQ(bitmap.GetHeight(), 0) << name;
+        }
+        waitedOn = rescue.waitedOn();
+    }
+    EXPECT_FALSE(waitedOn) << "the FIFO was opened and waited on";
 }
 
 TEST_F(CanvasTest, StrayEndDrawingDoesNotUnbalanceThePainter)

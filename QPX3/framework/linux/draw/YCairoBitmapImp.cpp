@@ -1,5 +1,7 @@
 #include "framework/linux/draw/YCairoBitmapImp.h"
 
+#include "PngFile.h"
+
 #include <cstring>
 
 namespace {
@@ -11,14 +13,13 @@ bool IsPlainName(const char* name)
 }
 
 // The decoded PNG drawn once into a zero-filled ARGB32 image, so that every
-// later copy works on premultiplied ARGB whatever the file's format.
+// later copy works on premultiplied ARGB whatever the file's format. Only a
+// regular file is read (a FIFO in a bundle would block the editor's opening).
 cairo_surface_t* LoadPng(const std::string& path)
 {
-    cairo_surface_t* png = cairo_image_surface_create_from_png(path.c_str());
-    if (cairo_surface_status(png) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(png);
+    cairo_surface_t* png = imagefile::readPng(path);
+    if (!png)
         return nullptr;
-    }
     const int w = cairo_image_surface_get_width(png);
     const int h = cairo_image_surface_get_height(png);
     cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
