@@ -304,10 +304,12 @@ TEST_F(HardwareSetupWindow, ItsFormKeepsToTheWindowThroughPanelChangesAndProject
         EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible())
             << after << ": the window " << shown->width() << " x " << shown->height() << " scrolls sideways";
         EXPECT_LE(scroll->widget()->width(), view) << after;
-        for (QComboBox* b : scroll->widget()->findChildren<QComboBox*>())
-            if (b->isVisible())
+        for (QComboBox* b : scroll->widget()->findChildren<QComboBox*>()) {
+            if (b->isVisible()) {
                 EXPECT_LE(b->mapTo(scroll->viewport(), QPoint(b->width(), 0)).x(), view)
                     << after << ": the list showing \"" << b->currentText().toStdString() << "\" is cut";
+            }
+        }
     };
     ASSERT_NO_FATAL_FAILURE(fits("the opening"));
 
