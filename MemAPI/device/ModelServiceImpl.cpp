@@ -185,8 +185,9 @@ HRESULT ModelService::OpenPort()
     // Nothing may be written to the old port while it is being released.
     if (sendThread_)
         sendThread_->setAsyncPort(nullptr);
-    if (!manager_->openDevPort())
-        return E_FAIL;
+    bool busy = false;
+    if (!manager_->openDevPort(&busy))
+        return busy ? kUsbPortBusy : E_FAIL;
     lossTold_ = false;
     if (!sendThread_) {
         sendThread_ = new CmdSendThread(manager_->port());
