@@ -94,8 +94,11 @@ HRESULT MemAPI::recallImage(const uint8_t* data, uint32_t size, const char* data
     CsmdFile file(current_->core());
     const int32_t r = file.RecallFileData(data, size, dataName, SMD_MODE_ALL, SMD_ALL_CH, 0);
     // Also after a refused image, which may have stored part of itself.
-    if (answer)
+    if (answer) {
         reapplySentWrites();
+        if (ModelLink* l = link())
+            l->deviceDumpLanded();
+    }
     const bool changed = collectChanges();
     if (smd_Failed(r)) {
         // A malformed image may have stored some values before it was

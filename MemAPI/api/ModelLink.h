@@ -25,6 +25,8 @@ public:
     virtual void resetDev() = 0;
     // The service's own (non-delegating) query: IModelService.
     virtual HRESULT QueryInterface(REFIID iid, LPVOID* out) = 0;
+    // [interface lock held] A dump the device sent was recalled.
+    virtual void deviceDumpLanded() {}
 };
 
 // A device command record, zero-filled before its fields are set.

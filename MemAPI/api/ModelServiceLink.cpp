@@ -30,6 +30,7 @@ public:
     HRESULT OpenPort() override { return service_->OpenPort(); }
     HRESULT ClosePort() override { return service_->ClosePort(); }
     void resetDev() override { service_->resetDev(); }
+    void deviceDumpLanded() override { service_->deviceDumpLanded(); }
     HRESULT QueryInterface(REFIID iid, LPVOID* out) override
     {
         return service_->NonDelegatingQueryInterface(iid, out);

@@ -97,8 +97,10 @@ int CAsyncManager::GetPlugInRef(CFPlugInRef* plugin)
     return noErr;
 }
 
-bool CAsyncManager::openDevPort()
+bool CAsyncManager::openDevPort(bool* busy)
 {
+    if (busy)
+        *busy = false;
     releaseDevPort();
     if (!bulk_)
         return false;
@@ -115,8 +117,11 @@ bool CAsyncManager::openDevPort()
         unsigned int count = 0;
         if (device->GetPortCount(&count) >= 0) {
             for (unsigned int k = 0; k < count; ++k) {
-                if (device->OpenPort(k, &port) >= 0 && port)
+                const HRESULT r = device->OpenPort(k, &port);
+                if (r >= 0 && port)
                     break;
+                if (r == kUsbPortBusy && busy)
+                    *busy = true;
                 port = nullptr;
             }
         }
@@ -135,6 +140,8 @@ bool CAsyncManager::openDevPort()
         device->SetObserver(kUsbObserverAdd, devObserver_);
         // The first device whose port opens is kept: the scan ends here.
     }
+    if (port_ && busy)
+        *busy = false;
     return port_ != nullptr;
 }
 

@@ -25,7 +25,9 @@ public:
 
     // [client thread; never concurrently with releaseDevPort] Opens the
     // first listed interface whose bulk port opens; true when a port is open.
-    bool openDevPort();
+    // *busy (when given): none opened, and a port was refused because
+    // another client holds it.
+    bool openDevPort(bool* busy = nullptr);
     void releaseDevPort();
     // [any thread, driver callbacks included]
     bool isExistDevice() const;

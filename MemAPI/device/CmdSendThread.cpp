@@ -67,6 +67,24 @@ bool CmdSendThread::enqueue(IModelService::XJ_COMMAND cmd, const void* data, int
     return true;
 }
 
+void CmdSendThread::setLossListener(std::function<void()> listener)
+{
+    translator_->setLossListener(std::move(listener));
+}
+
+bool CmdSendThread::post(IModelService::XJ_COMMAND cmd, const void* data, int size)
+{
+    if (isStop())
+        return false;
+    {
+        MyLocker g(&lock_);
+        if (isNeededEnqueueData(queue_, cmd, data))
+            queue_.push_back(new CommandData(cmd, data, size));
+    }
+    wake();
+    return true;
+}
+
 bool CmdSendThread::sendCmdSync(IModelService::XJ_COMMAND cmd, const void* data, int size)
 {
     if (isStop() || !waitIdle())

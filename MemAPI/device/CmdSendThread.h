@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <deque>
+#include <functional>
 
 class CmdTranslator;
 class CommandData;
@@ -24,6 +25,9 @@ public:
     // a later call without it, which returns once the send thread has
     // written the batch. False once stopping has begun.
     bool enqueue(IModelService::XJ_COMMAND cmd, const void* data, int size, bool more);
+    // [any thread] Queues a command and returns, leaving a batch that holds
+    // the output as it is. False once stopping has begun.
+    bool post(IModelService::XJ_COMMAND cmd, const void* data, int size);
     // [client threads] Writes one command on the caller's thread after the
     // queue has drained. False when the thread has stopped, encoding fails
     // or, for a command written at once, the write fails.
@@ -33,6 +37,8 @@ public:
     // queued for the old port goes to it first, unless a batch holds the
     // output; nothing meant for it reaches the new one.
     void setAsyncPort(IUsbBulkPort* port);
+    // [client threads] Who hears of lost output (OutThread::setLossListener).
+    void setLossListener(std::function<void()> listener);
 
     static void sleep(int ms);
 

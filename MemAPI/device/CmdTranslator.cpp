@@ -33,6 +33,12 @@ void CmdTranslator::flushOutput() const
         out->flush();
 }
 
+void CmdTranslator::setLossListener(std::function<void()> listener) const
+{
+    if (OutThread* out = change_->outThread())
+        out->setLossListener(std::move(listener));
+}
+
 void CmdTranslator::setAsyncPort(IUsbBulkPort* port) const
 {
     if (OutThread* out = change_->outThread())

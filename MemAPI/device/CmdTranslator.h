@@ -4,6 +4,7 @@
 #include "ModelService.h"
 #include "UsbBulk.h"
 
+#include <functional>
 #include <vector>
 
 class ParameterChange;
@@ -22,6 +23,8 @@ public:
     void lockOutput(bool hold) const;
     void setAsyncPort(IUsbBulkPort* port) const;
     void flushOutput() const;
+    // See OutThread::setLossListener.
+    void setLossListener(std::function<void()> listener) const;
 
     static bool translateUint16(unsigned short value, std::vector<unsigned char>* out);
     static bool translateUint32(unsigned int value, std::vector<unsigned char>* out);

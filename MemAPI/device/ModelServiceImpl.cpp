@@ -44,9 +44,12 @@ ModelService::ModelService(IUnknown* outer, const Y_GUID& factoryId, bool regist
 
 ModelService::~ModelService()
 {
-    // What is queued goes to the port while it is still there.
-    if (sendThread_)
+    // What is queued goes to the port while it is still there; a loss
+    // found meanwhile is nobody's concern any more.
+    if (sendThread_) {
+        sendThread_->setLossListener(nullptr);
         sendThread_->setAsyncPort(nullptr);
+    }
     delete sendThread_;
     sendThread_ = nullptr;
     delete manager_;     // port and device closed, receive thread ended
@@ -182,12 +185,16 @@ HRESULT ModelService::OpenPort()
     // Nothing may be written to the old port while it is being released.
     if (sendThread_)
         sendThread_->setAsyncPort(nullptr);
-    if (!manager_->openDevPort())
-        return E_FAIL;
-    if (!sendThread_)
+    bool busy = false;
+    if (!manager_->openDevPort(&busy))
+        return busy ? kUsbPortBusy : E_FAIL;
+    lossTold_ = false;
+    if (!sendThread_) {
         sendThread_ = new CmdSendThread(manager_->port());
-    else
+        sendThread_->setLossListener([this] { writesLost(); });
+    } else {
         sendThread_->setAsyncPort(manager_->port());
+    }
     return S_OK;
 }
 
@@ -200,7 +207,27 @@ HRESULT ModelService::ClosePort()
     manager_->releaseDevPort();
     if (dumpWatch_)
         dumpWatch_->dumpRequestsDropped();
+    lossTold_ = false;
     return S_OK;
+}
+
+void ModelService::writesLost()
+{
+    // A device that went away is told by its own status, and its port
+    // closes with it.
+    if (!manager_ || !sendThread_ || !manager_->isExistDevice())
+        return;
+    // The lost bytes may have held a request: its answer will not come.
+    if (dumpWatch_)
+        dumpWatch_->dumpRequestsDropped();
+    if (!lossTold_.exchange(true))
+        broadcastStatus(IStatusObserver::STATUS_WRITE_FAILED, nullptr, 0);
+    // What the device holds, for the memory and all who show it. Written
+    // after what the failure dropped; if it is lost too, this comes again.
+    if (dumpWatch_)
+        dumpWatch_->dumpRequested();
+    if (!sendThread_->post(XJ_REQUEST_ALL, nullptr, 0) && dumpWatch_)
+        dumpWatch_->dumpRequestFailed();
 }
 
 HRESULT ModelService::GetSampleRate(unsigned int* rate)

@@ -9,6 +9,7 @@
 #include "MyLock.h"
 #include "TCOMPtr.h"
 
+#include <atomic>
 #include <vector>
 
 class CAsyncManager;
@@ -81,6 +82,13 @@ public:
     void broadcastMeter(const unsigned int* values, unsigned int count);
     void broadcastStatus(IStatusObserver::STATUS_TYPE type, const void* data, unsigned int length);
 
+    // [output thread, no lock held] Output to the device was lost: the
+    // device's values are asked for, and the observers told once until a
+    // dump from the device has landed.
+    void writesLost();
+    // [receive thread] A dump from the device was recalled into the memory.
+    void deviceDumpLanded() { lossTold_ = false; }
+
 private:
     template <class O, class F>
     void broadcast(const std::vector<O*>& live, F call);
@@ -98,4 +106,5 @@ private:
     std::vector<IMeterObserver*> meterObservers_;
     std::vector<IStatusObserver*> statusObservers_;
     MyLock lock_;
+    std::atomic<bool> lossTold_{false};
 };

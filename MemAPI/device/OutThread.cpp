@@ -79,13 +79,44 @@ bool OutThread::sendSysEx(const std::vector<unsigned char>& msg, bool async)
         return false;
     // The driver gets its own copy: the caller's vector is const.
     std::vector<unsigned char> copy(msg);
-    return port_->Write(kUsbWriteSync, static_cast<unsigned int>(copy.size()), copy.data(), nullptr) >= 0;
+    if (port_->Write(kUsbWriteSync, static_cast<unsigned int>(copy.size()), copy.data(), nullptr) >= 0)
+        return true;
+    // Told from the output thread, which is woken for it.
+    lost_ = true;
+    ++lostCount_;
+    wake();
+    return false;
+}
+
+void OutThread::run()
+{
+    output();
+    bool tell;
+    {
+        MyLocker g(&outLock_);
+        tell = lost_;
+        lost_ = false;
+    }
+    if (!tell)
+        return;
+    std::lock_guard<std::mutex> l(listenerMutex_);
+    if (listener_)
+        listener_();
+}
+
+void OutThread::setLossListener(std::function<void()> listener)
+{
+    std::lock_guard<std::mutex> l(listenerMutex_);
+    listener_ = std::move(listener);
 }
 
 void OutThread::output()
 {
     MyLocker g(&outLock_);
+    giveUpHungWrites();
     if (held_ || pending_ == 0 || !port_)
+        return;
+    if (retryMs_ != 0 && Clock::now() < retryAt_)
         return;
     while (pending_ != 0) {
         uint32_t size = std::min(pending_, kMaxWrite);
@@ -109,23 +140,88 @@ void OutThread::output()
         // Known before the write: a driver may complete it before Write returns.
         {
             std::lock_guard<std::mutex> c(chunkMutex_);
-            inFlight_.insert(chunk);
+            inFlight_[chunk] = Flight{Clock::now(), false};
         }
         HRESULT r = port_->Write(kUsbWriteAsync, size, chunk, chunk);
-        if (r < 0 && r != kUsbWritePending) {
-            completed(chunk);
-            clearBuf();
+        if (r == kUsbWriteBusy) {
+            // Nothing was taken: the same bytes go again, later.
+            {
+                std::lock_guard<std::mutex> c(chunkMutex_);
+                inFlight_.erase(chunk);
+            }
+            putBack(chunk, size);
+            delete[] chunk;
+            backOff();
             return;
         }
+        if (r < 0 && r != kUsbWritePending) {
+            // Everything buffered goes with the failed write; whoever
+            // listens learns that the device may lack it.
+            completed(chunk);
+            clearBuf();
+            lost_ = true;
+            ++lostCount_;
+            backOff();
+            return;
+        }
+        retryMs_ = 0;
         writeInFlight_ = true;
         pending_ -= size;
     }
 }
 
+void OutThread::backOff()
+{
+    retryMs_ = retryMs_ == 0 ? kRetryFirstMs : std::min(retryMs_ * 2, kRetryMaxMs);
+    retryAt_ = Clock::now() + std::chrono::milliseconds(retryMs_);
+}
+
+void OutThread::giveUpHungWrites()
+{
+    const Clock::time_point now = Clock::now();
+    uint32_t hung = 0;
+    {
+        std::lock_guard<std::mutex> c(chunkMutex_);
+        for (auto& f : inFlight_) {
+            if (!f.second.givenUp && now - f.second.since >= std::chrono::milliseconds(kCompletionWaitMs)) {
+                // Kept until its completion or the port's end: the driver
+                // may still read it.
+                f.second.givenUp = true;
+                ++hung;
+            }
+        }
+    }
+    if (hung == 0)
+        return;
+    lost_ = true;
+    lostCount_ += hung;
+    writeInFlight_ = false;
+}
+
+void OutThread::putBack(const unsigned char* chunk, uint32_t size)
+{
+    // The front buffer's sent head is the chunk's tail.
+    if (offset_ != 0) {
+        std::vector<unsigned char>& b = buffers_.front();
+        b.erase(b.begin(), b.begin() + static_cast<std::ptrdiff_t>(offset_));
+        offset_ = 0;
+    }
+    buffers_.emplace_front(chunk, chunk + size);
+}
+
 bool OutThread::hasWork()
 {
-    MyLocker g(&outLock_);
-    return pending_ != 0 && port_;
+    {
+        MyLocker g(&outLock_);
+        if (pending_ != 0 && port_)
+            return true;
+    }
+    std::lock_guard<std::mutex> c(chunkMutex_);
+    for (const auto& f : inFlight_) {
+        if (!f.second.givenUp)
+            return true;
+    }
+    return false;
 }
 
 void OutThread::ready()
@@ -190,6 +286,12 @@ void OutThread::completed(void* chunk)
         delete[] c;
 }
 
+uint32_t OutThread::lostWrites()
+{
+    MyLocker g(&outLock_);
+    return lostCount_;
+}
+
 uint32_t OutThread::pendingBytes()
 {
     MyLocker g(&outLock_);
@@ -215,13 +317,16 @@ void OutThread::detachPort()
     port_ = nullptr;
     // Completions of the old port will not come any more.
     writeInFlight_ = false;
+    // Its losses concern nobody now: the next port starts afresh.
+    lost_ = false;
+    retryMs_ = 0;
     freeChunks();
 }
 
 void OutThread::freeChunks()
 {
     std::lock_guard<std::mutex> g(chunkMutex_);
-    for (unsigned char* c : inFlight_)
-        delete[] c;
+    for (auto& f : inFlight_)
+        delete[] f.first;
     inFlight_.clear();
 }

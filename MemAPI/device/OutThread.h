@@ -7,10 +7,12 @@
 #include "MyLock.h"
 #include "UsbBulk.h"
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
+#include <functional>
+#include <map>
 #include <mutex>
-#include <set>
 #include <vector>
 
 class SendObserverThread;
@@ -21,6 +23,14 @@ public:
     // A synchronous write waits at most this long for pending output.
     static constexpr int kSyncWaitTries = 250;
     static constexpr int kSyncWaitMs = 20;
+    // A write whose completion has not come after this long is taken as
+    // lost: its bytes may never have reached the device.
+    static constexpr int kCompletionWaitMs = 5000;
+    // After writes were dropped or refused as busy, the next attempt waits
+    // this long, doubled for each further failure up to the limit, so that
+    // a port that keeps failing is not written to in a loop.
+    static constexpr int kRetryFirstMs = 50;
+    static constexpr int kRetryMaxMs = 2000;
 
     // With a port: makes the send-observer thread and registers it for the
     // port's write completions. The owner starts the thread.
@@ -48,19 +58,37 @@ public:
     // [driver callback thread] The write whose context is `chunk` completed;
     // frees it when it is one of ours.
     void completed(void* chunk);
+    // [client thread, before start or while nothing is written] Called on
+    // the output thread, with no lock of this object held, after output was
+    // lost: a write the port refused (with everything still buffered), a
+    // write whose completion never came, a failed synchronous write. Null:
+    // nobody is told. Once this returns with null, no call is running.
+    void setLossListener(std::function<void()> listener);
 
     uint32_t pendingBytes();
     size_t bufferCount();
     bool isWriteInFlight();
+    // Writes lost so far (each refused or hung write, each failed
+    // synchronous write counts once).
+    uint32_t lostWrites();
 
 protected:
-    void run() override { output(); }
-    // Output waiting (held, or for the port): tried again each interval.
+    void run() override;
+    // Output waiting (held, or for the port), or a write waiting for its
+    // completion: looked at again each interval.
     bool hasWork() override;
 
 private:
+    using Clock = std::chrono::steady_clock;
     void detachPort();  // outLock_ held
     void freeChunks();
+    // [outLock_ held] A failed attempt: the next waits longer.
+    void backOff();
+    // [outLock_ held] Writes in flight past their bound are given up on.
+    void giveUpHungWrites();
+    // [outLock_ held] The chunk's bytes go back in front of what is
+    // buffered, to be written again.
+    void putBack(const unsigned char* chunk, uint32_t size);
 
     IUsbBulkPort* port_ = nullptr;
     SendObserverThread* sendObserver_ = nullptr;
@@ -71,9 +99,22 @@ private:
     // Oldest first; the oldest may be partly written (offset_ bytes sent).
     std::deque<std::vector<unsigned char>> buffers_;
     size_t offset_ = 0;
-    // Chunks handed to the port whose completion has not come back yet.
+    // After a failure, nothing is written before retryAt_.
+    Clock::time_point retryAt_{};
+    int retryMs_ = 0;
+    // Output lost since the listener was last told (under outLock_).
+    bool lost_ = false;
+    uint32_t lostCount_ = 0;
+    std::mutex listenerMutex_;  // held while the listener runs
+    std::function<void()> listener_;
+    // Chunks handed to the port whose completion has not come back yet,
+    // with the time each was handed over and whether it was given up on.
     // Its own lock: completions arrive on driver threads, which must never
     // wait for outLock_ (held across port writes).
+    struct Flight {
+        Clock::time_point since;
+        bool givenUp;
+    };
     std::mutex chunkMutex_;
-    std::set<unsigned char*> inFlight_;
+    std::map<unsigned char*, Flight> inFlight_;
 };

@@ -88,6 +88,8 @@ public:
     /* 16 */ virtual HRESULT IsDirty() = 0;
     /* 17 */ virtual HRESULT SetMorphData(const T_SMD_PRMINFO* list) = 0;
     /* 18 */ virtual HRESULT IsMorphParamChanged(uint16_t strip) = 0;
+    // OpenPort: negative when no port opened; kUsbPortBusy (UsbBulk.h) when
+    // another program holds the device's port.
     /* 19 */ virtual HRESULT OpenPort() = 0;
     /* 20 */ virtual HRESULT ClosePort() = 0;
     /* 21 */ virtual HRESULT IsOpenPort() = 0;

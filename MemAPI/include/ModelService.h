@@ -40,6 +40,11 @@ public:
         // The device changed and its sample rate (Hz) could be read: data
         // null, the rate in `length`. [driver callback thread]
         STATUS_SAMPLE_RATE = 3,
+        // Writes to the device were lost (refused by the port, or never
+        // completed): the device may lack values the memory holds, and its
+        // values are being asked for again. Reported once until they are
+        // in. data null, `length` 0. [output thread]
+        STATUS_WRITE_FAILED = 4,
     };
 
     // [model service lock held] Return quickly.

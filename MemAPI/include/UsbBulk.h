@@ -96,6 +96,11 @@ enum : int {
 
 // A Write result that is negative but means "accepted, pending".
 constexpr HRESULT kUsbWritePending = static_cast<HRESULT>(0x8000000A);
+// A Write result that refuses the bytes only for now (the driver is busy):
+// nothing was taken, and the same bytes may be written again.
+constexpr HRESULT kUsbWriteBusy = static_cast<HRESULT>(0xE00002D5);
+// An OpenPort result: another client holds the device's port.
+constexpr HRESULT kUsbPortBusy = static_cast<HRESULT>(0xE00002C5);
 
 class IUsbBulkPort;
 

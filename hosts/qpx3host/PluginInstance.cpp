@@ -12,6 +12,10 @@
 
 #include "CFRunLoop.h"
 #include "NSView.h"
+#include "korvane/IKorvanePlugin.h"
+
+#include <algorithm>
+#include <chrono>
 
 #include <cerrno>
 #include <cstdio>
@@ -445,7 +449,31 @@ bool PluginInstance::openEditor(std::string& error)
 
 void PluginInstance::runEditor(double seconds)
 {
-    CFRunLoopRunInMode(kCFRunLoopDefaultMode, seconds, false);
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point end = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                                     std::chrono::duration<double>(std::max(0.0, seconds)));
+    int link = deviceLinkState();
+    for (;;) {
+        const double left = std::chrono::duration<double>(end - Clock::now()).count();
+        if (left <= 0)
+            break;
+        CFRunLoopRunInMode(kCFRunLoopDefaultMode, link == 1 ? std::min(left, kDeviceRetryMs / 1000.0) : left, false);
+        if (link == 1)
+            link = deviceLinkState();
+    }
+}
+
+int PluginInstance::deviceLinkState()
+{
+    Ostrel::IExternalEffectUsingXQF* external = nullptr;
+    if (!controller ||
+        controller->queryInterface(Ostrel::IExternalEffectUsingXQF::iid, reinterpret_cast<void**>(&external)) !=
+            Ostrel::resultOk ||
+        !external)
+        return -1;
+    const int ready = external->hostReadyForSetPortConnections() == 0 ? 0 : 1;
+    external->release();
+    return ready;
 }
 
 void PluginInstance::closeEditor()

@@ -113,7 +113,15 @@ public:
     // "NSView".
     bool openEditor(std::string& error);
     // Runs the user-interface thread's run loop (the editor's timer ticks).
+    // While a plug-in of the interface cannot reach the device, its device
+    // service is asked again every kDeviceRetryMs, as the window does.
     void runEditor(double seconds);
+    // How the plug-in reaches the device: 0 its edits do, 1 they do not
+    // (yet); -1 for a plug-in without a device link. Asking lets the device
+    // service try the interface again.
+    int deviceLinkState();
+    // While the device is out of reach, how often the service is asked again.
+    static constexpr int kDeviceRetryMs = 1000;
     void closeEditor();
     IPlugView* getEditorView() const { return view; }
     NSView* getWindow() const { return window; }

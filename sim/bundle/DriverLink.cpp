@@ -28,8 +28,6 @@ constexpr int kStateTimeoutMs = 2000;
 constexpr Ms kConnectWait{2 * kStateTimeoutMs + 1000};
 constexpr Ms kRetryInterval{200};
 
-// The daemon's answer when another client holds the port.
-constexpr HRESULT kPortBusy = static_cast<HRESULT>(0xE00002C5);
 
 }  // namespace
 
@@ -371,7 +369,7 @@ HRESULT DriverLink::openPort(void* port, uint64_t* token)
     if (!presentLocked())
         return E_FAIL;
     if (activePort_ && activePort_ != port && activeToken_ == tokenLocked())
-        return kPortBusy;  // one port per plug-in instance, as per device
+        return kUsbPortBusy;  // one port per plug-in instance, as per device
     const uint32_t seq = nextSeq_++;
     pending_[seq];
     lk.unlock();

@@ -21,9 +21,6 @@ namespace {
 // A client that stops reading is dropped rather than buffered for ever.
 constexpr size_t kMaxPendingOut = 32u << 20;
 
-// The driver's answer when another client holds the port.
-constexpr HRESULT kPortBusy = static_cast<HRESULT>(0xE00002C5);
-
 }  // namespace
 
 Server::Server(const ServerOptions& options)
@@ -456,7 +453,7 @@ void Server::handle(Client& c, Record& rec)
         if (!plugged_) {
             result = E_FAIL;
         } else if (holderId_ != 0 && holderId_ != c.id) {
-            result = kPortBusy;
+            result = kUsbPortBusy;
             log_.add(now(), TrafficLog::kEvent,
                      "client " + std::to_string(c.id) + " refused the port: client " + std::to_string(holderId_) +
                          " holds it");

@@ -2,6 +2,7 @@
 // own: opening as the application does, changes both ways, scene dumps,
 // meters, two clients, unplugging and the sample rate.
 #include "EndToEndFixture.h"
+#include "UsbBulk.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -188,14 +189,15 @@ TEST_F(EndToEnd, TheSecondClientCannotOpenThePortWhileTheFirstHoldsIt)
     StagedMemory second;
     ASSERT_TRUE(second.ok());
     EXPECT_EQ(0, second.service->IsExistDevice()) << "both see the device";
-    EXPECT_EQ(E_FAIL, second.memory->OpenPort());
+    // Refused as held by another client, which a caller may wait out.
+    EXPECT_EQ(kUsbPortBusy, second.memory->OpenPort());
     EXPECT_EQ(1, second.memory->IsOpenPort());
 
     ASSERT_EQ(S_OK, lib->memory->ClosePort());
     ASSERT_EQ(S_OK, second.memory->OpenPort());
     ASSERT_EQ(S_OK, second.memory->SetPrm(MasterMixBus3Level, 0, 44, 0, 0, true));
     EXPECT_TRUE(deviceHas(MasterMixBus3Level, 0, 44));
-    EXPECT_EQ(E_FAIL, lib->memory->OpenPort()) << "and now the first cannot";
+    EXPECT_EQ(kUsbPortBusy, lib->memory->OpenPort()) << "and now the first cannot";
 }
 
 TEST_F(EndToEnd, UnplugReplugAndSampleRateReachTheStatusObservers)

@@ -20,5 +20,6 @@ constexpr QEvent::Type kStatusVersion = type(1010);     // status: versions arri
 constexpr QEvent::Type kDevicePresent = type(1012);     // status: 1 present, 0 gone
 constexpr QEvent::Type kSampleRate = type(1013);        // status: rate index 0..3
 constexpr QEvent::Type kAboutVersions = type(1014);     // about view: version texts stored
+constexpr QEvent::Type kWriteFailed = type(1015);       // status: writes to the device were lost
 
 }  // namespace NS_AppEvents

@@ -28,6 +28,9 @@ HRESULT StatusObserver::Notify(STATUS_TYPE status, const void*, unsigned int len
     case STATUS_DEVICE_PRESENT:
         type = StatusObserverEvent::kDevicePresent;
         break;
+    case STATUS_WRITE_FAILED:
+        type = StatusObserverEvent::kWriteFailed;
+        break;
     case STATUS_SAMPLE_RATE:
         value = rateIndex(length);
         if (value < 0)

@@ -20,6 +20,7 @@ public:
     static constexpr QEvent::Type kVersion = NS_AppEvents::kStatusVersion;        // versions arrived
     static constexpr QEvent::Type kDevicePresent = NS_AppEvents::kDevicePresent;  // 1 present, 0 gone
     static constexpr QEvent::Type kSampleRate = NS_AppEvents::kSampleRate;     // rate index 0..3
+    static constexpr QEvent::Type kWriteFailed = NS_AppEvents::kWriteFailed;   // writes lost, value 0
 
     StatusObserverEvent(QEvent::Type type, int value) : QEvent(type), value_(value) {}
 

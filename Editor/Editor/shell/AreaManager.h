@@ -177,6 +177,12 @@ private:
     QWidget* maskParent();
     QRect maskRect() const;
     void onVersionsArrived();
+    // After a failed open: tried again, or reported once the tries are
+    // spent. Any later open, close or retry cancels what was scheduled.
+    void scheduleOpenRetry(bool busy);
+    // The "Failed to communicate" box; one at a time (its own event loop
+    // runs the timers and status events that may ask for it again).
+    void sayFailedToCommunicate();
     void onDevicePresence(bool present);
     // Whether a device answer can come: a model service, not debug mode.
     bool expectsDevice() const;
@@ -206,4 +212,8 @@ private:
     bool mixAfterDump_ = false;
     // Failed opens tried again since the last open or close.
     int openRetries_ = 0;
+    // Counts opens, closes and scheduled retries: a timer of an older one
+    // does nothing.
+    unsigned openChain_ = 0;
+    bool failureShown_ = false;
 };

@@ -14,11 +14,13 @@
 #include "SetupData.h"
 #include "StatusObserver.h"
 #include "ToolArea.h"
+#include "UsbBulk.h"
 #include "ZQUtilities.h"
 
 #include <QCoreApplication>
 #include <QDialog>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTimer>
 
 namespace {
@@ -79,10 +81,21 @@ void AreaManager::showDisable(bool showMsg)
         return;
     setModal(true, false);
     if (showMsg)
-        QMessageBox::warning(this, tr("mixDeck ZQ640"),
-                             tr("Failed to communicate to %1.\nPlease restart %1 and mixDeck.")
-                                 .arg(QLatin1String(NS_AreaManager::STR_DEVICE_NAME)),
-                             QMessageBox::Ok);
+        sayFailedToCommunicate();
+}
+
+void AreaManager::sayFailedToCommunicate()
+{
+    if (failureShown_)
+        return;
+    failureShown_ = true;
+    const QPointer<AreaManager> self(this);
+    QMessageBox::warning(this, tr("mixDeck ZQ640"),
+                         tr("Failed to communicate to %1.\nPlease restart %1 and mixDeck.")
+                             .arg(QLatin1String(NS_AreaManager::STR_DEVICE_NAME)),
+                         QMessageBox::Ok);
+    if (self)
+        failureShown_ = false;
 }
 
 int AreaManager::sampleRate() const
@@ -111,21 +124,13 @@ bool AreaManager::openAsyncPort()
     IZQMemAPI* mem = doc_->memApi();
     if (!mem || mem->IsOpenPort() == 0)
         return false;
-    if (mem->OpenPort() < 0) {
-        if (openRetries_ < NS_AreaManager::kOpenRetries) {
-            ++openRetries_;
-            QTimer::singleShot(NS_AreaManager::kOpenRetryDelayMs, this, [this] {
-                // Not while another program holds the device.
-                if (openRetries_ > 0 && !doc_->isPortLost())
-                    openAsyncPort();
-            });
-            return false;
-        }
-        openRetries_ = 0;
-        QTimer::singleShot(NS_AreaManager::kShowDisableDelayMs, this, [this] { showDisable(true); });
+    const HRESULT opened = mem->OpenPort();
+    if (opened < 0) {
+        scheduleOpenRetry(opened == kUsbPortBusy);
         return false;
     }
     openRetries_ = 0;
+    ++openChain_;
     if (IModelService* service = doc_->modelService()) {
         const int fs = sampleRate();
         if (fs != doc_->samplingFrequency()) {
@@ -150,12 +155,36 @@ bool AreaManager::openAsyncPort()
     return true;
 }
 
+void AreaManager::scheduleOpenRetry(bool busy)
+{
+    const unsigned chain = ++openChain_;
+    if (!busy && openRetries_ >= NS_AreaManager::kOpenRetries) {
+        openRetries_ = 0;
+        QTimer::singleShot(NS_AreaManager::kShowDisableDelayMs, this, [this, chain] {
+            // Not once the device was taken, or the port opened or closed.
+            if (chain == openChain_ && !doc_->isPortLost())
+                showDisable(true);
+        });
+        return;
+    }
+    // A port another program holds (one that is still ending keeps it after
+    // the hand-over) is asked for again as long as it takes, without a word.
+    if (!busy)
+        ++openRetries_;
+    QTimer::singleShot(NS_AreaManager::kOpenRetryDelayMs, this, [this, chain] {
+        // Not while another program holds the device.
+        if (chain == openChain_ && !doc_->isPortLost())
+            openAsyncPort();
+    });
+}
+
 bool AreaManager::closeAsyncPort()
 {
     showDisable(false);
     IZQMemAPI* mem = doc_->memApi();
     mixAfterDump_ = false;
     openRetries_ = 0;
+    ++openChain_;
     if (expectsDevice())
         setRecallsReady(false);
     if (!mem || mem->IsOpenPort() != 0)
@@ -175,6 +204,15 @@ void AreaManager::customEvent(QEvent* event)
     case StatusObserverEvent::kDevicePresent:
         onDevicePresence(static_cast<StatusObserverEvent*>(event)->value() != 0);
         break;
+    case StatusObserverEvent::kWriteFailed: {
+        // Writes this program made did not reach the device; its values are
+        // being read back into every window. Said only about a port held
+        // here and a device that is there.
+        IZQMemAPI* mem = doc_->memApi();
+        if (devicePresent_ && !doc_->isPortLost() && mem && mem->IsOpenPort() == 0)
+            sayFailedToCommunicate();
+        break;
+    }
     case StatusObserverEvent::kSampleRate:
         doc_->setSamplingFrequency(static_cast<StatusObserverEvent*>(event)->value());
         doc_->calcLayout();

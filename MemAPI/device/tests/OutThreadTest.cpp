@@ -3,6 +3,7 @@
 #include "OutThread.h"
 #include "PortFixture.h"
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -108,6 +109,77 @@ TEST_F(OutThreadTest, FailedWriteDropsEverythingBuffered)
     out.sendSysEx(c, true);
     ASSERT_TRUE(driver.waitForWrites(0, 1));
     EXPECT_EQ(c, asyncBytes());
+}
+
+// Every way output is lost reaches the listener, on the output thread,
+// once per loss: a refused write (with what was buffered behind it), a
+// failed synchronous write, a write whose completion never comes.
+TEST_F(OutThreadTest, LostOutputIsToldToTheListener)
+{
+    std::atomic<int> told{0};
+    OutThread out(port);
+    out.setLossListener([&] { ++told; });
+    out.start();
+
+    driver.setWriteResult(0, static_cast<int32_t>(E_FAIL));
+    out.sendSysEx(message(12, 1), true);
+    ASSERT_TRUE(eventually([&] { return told == 1; }));
+    EXPECT_EQ(1u, out.lostWrites());
+    EXPECT_FALSE(out.sendSysEx(message(10, 2), false));
+    ASSERT_TRUE(eventually([&] { return told == 2; }));
+    EXPECT_EQ(2u, out.lostWrites());
+
+    // A write taken but never completed is given up on within its bound,
+    // and told once; the output goes on meanwhile.
+    driver.setWriteResult(0, 0);
+    driver.holdCompletions(true);
+    out.sendSysEx(message(12, 3), true);
+    ASSERT_TRUE(driver.waitForWrites(0, 1));
+    ASSERT_TRUE(eventually([&] { return told == 3; }, OutThread::kCompletionWaitMs * 3));
+    EXPECT_EQ(3u, out.lostWrites());
+    EXPECT_FALSE(out.isWriteInFlight());
+    Bytes d = message(12, 4);
+    out.sendSysEx(d, true);
+    ASSERT_TRUE(driver.waitForWrites(0, 2));
+    EXPECT_EQ(d, driver.writes(0).back().bytes);
+    // Its late completion frees it and counts nothing more.
+    driver.releaseCompletions();
+    driver.flush();
+    EXPECT_EQ(3u, out.lostWrites());
+    EXPECT_EQ(3, told.load());
+
+    // Once null is set no call is running or comes.
+    out.setLossListener(nullptr);
+    driver.setWriteResult(0, static_cast<int32_t>(E_FAIL));
+    out.sendSysEx(message(12, 5), true);
+    ASSERT_TRUE(eventually([&] { return out.lostWrites() == 4; }));
+    EXPECT_EQ(3, told.load());
+}
+
+// A driver that is only busy took nothing: the same bytes go again, in
+// their order, and nothing is lost or told.
+TEST_F(OutThreadTest, BusyWriteIsWrittenAgain)
+{
+    std::atomic<int> told{0};
+    OutThread out(port);
+    out.setLossListener([&] { ++told; });
+    out.lockOutput(true);
+    out.start();
+    driver.setWriteResult(0, static_cast<int32_t>(kUsbWriteBusy));
+    // The second crosses the 64 KiB limit: its head is in the first write.
+    Bytes a = message(40000, 1), b = message(40000, 2), c = message(12, 3);
+    out.sendSysEx(a, true);
+    out.sendSysEx(b, true);
+    out.sendSysEx(c, true);
+    out.lockOutput(false);
+    ASSERT_TRUE(eventually([&] { return driver.calls().size() > 2; }));
+    EXPECT_TRUE(driver.writes(0).empty());
+    EXPECT_EQ(80012u, out.pendingBytes());
+    driver.setWriteResult(0, 0);
+    ASSERT_TRUE(eventually([&] { return out.pendingBytes() == 0; }));
+    EXPECT_EQ(joined({&a, &b, &c}), asyncBytes());
+    EXPECT_EQ(0u, out.lostWrites());
+    EXPECT_EQ(0, told.load());
 }
 
 TEST_F(OutThreadTest, PendingResultCountsAsAccepted)

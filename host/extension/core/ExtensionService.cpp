@@ -112,10 +112,13 @@ ResultCode XQF_ZVM::initialize(FUnknown* context)
             app->release();
         }
     }
-    if (!hostClasses || gate != 0 || !createZQDevice()) {
+    if (!hostClasses || gate != 0) {
         inert = true;
         return resultOk;
     }
+    // Without an interface now the device list stays watched: one that
+    // appears later (plugged in, its driver reached at last) is taken then.
+    createZQDevice();
     parts->create(context, hostClasses);
 
     defaultPool = hostObject<IDefaultPool>();
@@ -291,6 +294,10 @@ bool XQF_ZVM::isActiveDevice(CkNetDevInfo* dev)
 
 void XQF_ZVM::startSwitcher()
 {
+    // Nothing to take from the mixer application yet: the device list's
+    // change starts it once the interface is there.
+    if (!getZQDevice(true))
+        return;
     createSwitcher();
     if (firstIdleDone) {
         if (CkNetDevInfo* dev = getZQDevice(true)) {

@@ -136,6 +136,10 @@ public:
     // [driver thread]
     void setDeviceListChanged() { deviceListChanged = 1; }
     void setDeviceInfoChanged() { deviceInfoChanged = 1; }
+    // [the memory's output thread] Settings written to the device were lost;
+    // the memory asks for the device's values, which reach the pages and
+    // panes as device values. The user is told once by the next idle call.
+    void setWritesLost() { writesLost = 1; }
 
     // Driver-selection prompt.
     void InstallXJDriver();
@@ -218,6 +222,9 @@ private:
 
     std::atomic<uint8> deviceListChanged{0};
     std::atomic<uint8> deviceInfoChanged{0};
+    std::atomic<uint8> writesLost{0};
+    // Tells the user that settings did not reach the device.
+    void tellWritesLost();
     bool terminated = false;
     bool driverIsOurs = false;
     bool inert = false;

@@ -2,15 +2,28 @@
 // notifications and the dependency messages. [host UI thread]
 #include "ExtensionService.h"
 
+#include "Text16.h"
+
 #include <chrono>
+#include <cstdio>
 
 namespace Ostrel {
+
+namespace {
+
+const char* const kWritesLostText =
+    "Some settings did not reach the ZQ640. The panes and the hardware setup now show the values the "
+    "interface holds.";
+
+} // namespace
 
 int32 XQF_ZVM::idle()
 {
     if (inert || terminated)
         return 0;
     applyDeviceValues();
+    if (writesLost.exchange(0))
+        tellWritesLost();
     settleRecall();
     if (onIdleCheckDeviceInfo())
         return 1;
@@ -36,6 +49,18 @@ int32 XQF_ZVM::idle()
     if (request.controller)
         request.controller->RedrawMatrix(request.tag, request.row);
     return 0;
+}
+
+void XQF_ZVM::tellWritesLost()
+{
+    // Only about the device this run holds.
+    if (!getZQDevice(true))
+        return;
+    std::fprintf(stderr, "zq640_extension: settings written to the device were lost; its values are read back\n");
+    if (IAlert* alert = hostObject<IAlert>()) {
+        alert->showMessage(c16(u16(kWritesLostText)), nullptr, 0, 0);
+        alert->release();
+    }
 }
 
 void XQF_ZVM::queueMatrixRedraw(const CRedrawInfo4HWSetupMatrix& r)

@@ -46,6 +46,8 @@ HRESULT CmyStatusObserver::Notify(STATUS_TYPE type, const void*, unsigned int)
     XQF_ZVM* service = pXQF_ZVM.load();
     if (service && type == STATUS_VERSION)
         service->SetCompleteGetAllData();
+    if (service && type == STATUS_WRITE_FAILED)
+        service->setWritesLost();
     return S_OK;
 }
 

@@ -41,7 +41,8 @@ public:
         : ComponentObject(outer, factoryId, registerFactory, IID_IStatusObserver)
     {
     }
-    // [receive thread] The version answer ends the full dump.
+    // [receive thread] The version answer ends the full dump. [output
+    // thread] Writes to the device were lost.
     HRESULT Notify(STATUS_TYPE type, const void* data, unsigned int size) override;
 };
 

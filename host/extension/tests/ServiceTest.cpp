@@ -52,19 +52,16 @@ TEST(HostGateTest, NameAndVersionTable)
     EXPECT_EQ(CheckDAWVersionText(c16(u16("Stavio")), nullptr), 1);
 }
 
-TEST_F(ExtensionTest, ARefusedHostOrAMissingInterfaceLeavesTheServiceInert)
+TEST_F(ExtensionTest, ARefusedHostLeavesTheServiceInert)
 {
     struct Case {
         const char* name;
         const char* version;
-        bool device;
-    } cases[] = {{"Stavio Lumo", "Stavio 6.0", true}, {"Stavio", "4.9", true}, {"Stavio", "Stavio 6.0", false}};
+    } cases[] = {{"Stavio Lumo", "Stavio 6.0"}, {"Stavio", "4.9"}};
     startDevice();
     for (const Case& c : cases) {
         options.name = c.name;
         options.version = c.version;
-        if (!c.device)
-            dev->ctl("unplug");
         start(false);
         EXPECT_TRUE(service->isInert()) << c.name;
         EXPECT_EQ(host->getPlatform()->countIdleHandlers(), 0u) << c.name;
@@ -75,6 +72,31 @@ TEST_F(ExtensionTest, ARefusedHostOrAMissingInterfaceLeavesTheServiceInert)
         EXPECT_EQ(service->idle(), 0);
         stop();
     }
+}
+
+// An interface that is not there when the host starts is taken once it
+// appears, as one plugged in later is: the service waits for it, it does
+// not give up.
+TEST_F(ExtensionTest, AnInterfaceMissingAtTheStartIsTakenWhenItAppears)
+{
+    startDevice();
+    dev->ctl("unplug");
+    start();
+    EXPECT_FALSE(service->isInert());
+    EXPECT_FALSE(service->isClaimed());
+    EXPECT_EQ(host->getPlatform()->countIdleHandlers(), 1u);
+    for (int i = 0; i < 10; ++i)
+        service->idle();
+    EXPECT_FALSE(service->isClaimed());
+    EXPECT_EQ(dev->text("status").find("holder=none") != std::string::npos, true) << dev->text("status");
+
+    dev->ctl("plug");
+    ASSERT_TRUE(devsim::waitUntil([&] {
+        service->idle();
+        return service->isClaimed() && device() && device()->IsOpenPort();
+    }));
+    ASSERT_TRUE(waitForDump());
+    EXPECT_EQ(dev->text("status").find("holder=none"), std::string::npos) << dev->text("status");
 }
 
 TEST_F(ExtensionTest, ClaimingOpensThePortAndGivingUpClosesIt)

@@ -642,17 +642,7 @@ void applyKnobMode(PluginInstance& plugin)
 
 int deviceLinkState(PluginInstance& plugin)
 {
-    Ostrel::Qpx::IEditController* controller = plugin.getController();
-    Ostrel::IExternalEffectUsingXQF* external = nullptr;
-    if (!controller ||
-        controller->queryInterface(Ostrel::IExternalEffectUsingXQF::iid, reinterpret_cast<void**>(&external)) !=
-            Ostrel::resultOk ||
-        !external)
-        return -1;
-    // The device service tries the interface again when asked.
-    const int ready = external->hostReadyForSetPortConnections() == 0 ? 0 : 1;
-    external->release();
-    return ready;
+    return plugin.deviceLinkState();
 }
 
 QString editorWindowTitle(int deviceLink)

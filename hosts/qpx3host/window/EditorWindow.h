@@ -5,6 +5,7 @@
 #pragma once
 
 #include "HostTool.h"
+#include "PluginInstance.h"
 #include "NSWindow.h"
 #include "ZQPresenter.h"
 
@@ -117,14 +118,12 @@ private:
     std::map<QLineEdit*, NSTextField*> fields;
 };
 
-// How a plug-in of the interface reaches the device: 0 its edits do, 1 they
-// do not (yet); -1 for a plug-in without a device link. Asking lets the
-// device service try the interface again.
+// How a plug-in of the interface reaches the device (PluginInstance's).
 int deviceLinkState(PluginInstance& plugin);
 // The editor window's title for that state.
 QString editorWindowTitle(int deviceLink);
 // While the device is out of reach, how often the window asks again.
-constexpr int kDeviceRetryMs = 1000;
+constexpr int kDeviceRetryMs = PluginInstance::kDeviceRetryMs;
 
 // The runner for runHostTool: shows plugin's open editor.
 bool runEditorWindow(PluginInstance& plugin, double seconds, const std::string& screenshot, std::string& error);

@@ -7,6 +7,7 @@
 // the user then turns on in its window gets a DSP unit of its own.
 #include "AppFixture.h"
 #include "ItemIds.h"
+#include "TopLevels.h"
 #include "TrafficBudget.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,8 @@
 #include <QProcessEnvironment>
 #include <QTest>
 
+#include <algorithm>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -118,6 +121,8 @@ protected:
         env.insert("XDG_CONFIG_HOME", home() + "/host-config");
         env.insert("XDG_DATA_HOME", home() + "/host-data");
         env.insert("ZQ640_DEVSIM_SOCKET", QString::fromStdString(sim->socket()));
+        // Its log as it goes, so that its script's steps can be followed.
+        env.insert("STAVIO_VERBOSE", "1");
         host.setProcessEnvironment(env);
         host.setProcessChannelMode(QProcess::MergedChannels);
         host.setStandardOutputFile(home() + "/host.log");
@@ -268,5 +273,100 @@ TEST_P(HandBackEndToEnd, AStripLeftByAKilledHostIsShownAndKeepsItsUnit)
 
 INSTANTIATE_TEST_SUITE_P(Hosts, HandBackEndToEnd, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+// The same programs, with the device refusing or never completing writes,
+// and the device handed back and forth. The "Failed to communicate" box is
+// a top level of the mixer's title beside its window.
+class MixerDeviceFaults : public HandBackEndToEnd {
+protected:
+    int titled() const { return manualtest::countTitled(x->name(), "mixDeck ZQ640"); }
+};
+
+// An edit whose write the device refused or never completed is said once,
+// and the window shows what the device holds, not the edit.
+TEST_F(MixerDeviceFaults, AnEditTheDeviceDidNotTakeIsSaidOnceAndTheWindowShowsTheDevice)
+{
+    ASSERT_NO_FATAL_FAILURE(startMixer());
+    std::vector<QImage> off;
+    ASSERT_TRUE(within(20000, [&] { return buttonsDrawn(off); })) << "the window still wears its cover";
+    const char* const faults[] = {"write-fail 1", "write-hang 1"};
+    for (const char* fault : faults) {
+        SCOPED_TRACE(fault);
+        ASSERT_EQ(stripsOnDevice(), "00000000");
+        ASSERT_TRUE(sim->ctl(std::string("fault ") + fault).ok);
+        click(onButton(2));
+        ASSERT_TRUE(within(20000, [&] { return titled() == 2; })) << "no message\n" << sim->text("log");
+        EXPECT_TRUE(settles()) << "after the read-back";
+        EXPECT_EQ(titled(), 2) << "one message";
+        x->keys("Return");
+        ASSERT_TRUE(within(10000, [&] { return titled() == 1; })) << "the message did not go";
+        EXPECT_EQ(stripsOnDevice(), "00000000") << sim->text("log");
+        EXPECT_TRUE(within(10000, [&] { return stripsShown(off) == stripsOnDevice(); }))
+            << "shown " << stripsShown(off) << ", on the device " << stripsOnDevice();
+        EXPECT_TRUE(settles());
+    }
+    // The port works again: the same click reaches the device.
+    click(onButton(2));
+    EXPECT_TRUE(within(10000, [&] { return stripsOnDevice() == "00100000"; })) << sim->text("log");
+    EXPECT_TRUE(within(10000, [&] { return stripsShown(off) == stripsOnDevice(); }))
+        << "shown " << stripsShown(off) << ", on the device " << stripsOnDevice();
+    EXPECT_EQ(titled(), 1);
+    EXPECT_TRUE(settles());
+}
+
+// A long session of the host taking and giving back the device: its
+// driver chosen away and back, the cable pulled and put back while it
+// holds the device, a rate change, a new project, and its end by SIGTERM.
+// Nothing failed, so the mixer says nothing; it has the device at the end.
+TEST_F(MixerDeviceFaults, TheHostTakingAndGivingBackTheDeviceShowsNoFailure)
+{
+    ASSERT_NO_FATAL_FAILURE(startMixer());
+    int most = titled();
+    auto watch = [&](int ms, const std::function<bool()>& cond) {
+        return within(ms, [&] {
+            most = std::max(most, titled());
+            return cond();
+        });
+    };
+    const QString go = home() + "/go";
+    ASSERT_NO_FATAL_FAILURE(startHost(std::string(kHostStart) + "wait-track-pane \"Audio 1\" 120\nwait-file \"" +
+                                      go.toStdString() +
+                                      "\" 600\nselect-audio-device \"Built-in Audio\"\nwait 3\n"
+                                      "select-audio-device \"Ostrel ZQ640\"\nwait-track-pane \"Audio 1\" 120\n"
+                                      "sample-rate 44100\nnew-project Second\nwait-track-pane \"Audio 1\" 120\n"
+                                      "select-audio-device \"Built-in Audio\"\nwait 3\n"
+                                      "select-audio-device \"Ostrel ZQ640\"\nwait-track-pane \"Audio 1\" 120\n"
+                                      "wait-file \"" + go.toStdString() + "-end\" 600\n"));
+    auto hostHolds = [&] {
+        const std::string h = holder();
+        return h != mixerHolder && h != "none" && !h.empty();
+    };
+    ASSERT_TRUE(watch(120000, hostHolds)) << hostLog().toStdString();
+    EXPECT_TRUE(settles());
+    for (int cycle = 0; cycle < 2; ++cycle) {
+        SCOPED_TRACE(cycle);
+        ASSERT_TRUE(sim->ctl("unplug").ok);
+        watch(3000, [] { return false; });
+        ASSERT_TRUE(sim->ctl("plug").ok);
+        ASSERT_TRUE(watch(60000, hostHolds)) << hostLog().toStdString() << sim->text("log");
+        EXPECT_TRUE(settles());
+    }
+    QFile(go).open(QIODevice::WriteOnly);
+    ASSERT_TRUE(watch(240000, [&] { return hostLog().contains("script: wait-file \"" + go + "-end\" 600"); }))
+        << hostLog().toStdString();
+    ASSERT_TRUE(watch(60000, hostHolds)) << sim->text("log");
+    EXPECT_TRUE(settles());
+
+    host.terminate();
+    ASSERT_TRUE(host.waitForFinished(60000));
+    ASSERT_TRUE(watch(30000, [&] { return holder() != "none" && !hostHolds(); }))
+        << "the mixer did not take the device back\n" << sim->text("log");
+    EXPECT_TRUE(settles());
+    // A failed open is said some 2 s after the first try.
+    watch(5000, [] { return false; });
+    EXPECT_EQ(most, 1) << "a message came while nothing failed";
+    EXPECT_EQ(titled(), 1);
+    EXPECT_EQ(app.state(), QProcess::Running);
+}
 
 }  // namespace

@@ -16,9 +16,11 @@
 #include "TestApp.h"
 #include "TestDirs.h"
 #include "ToolArea.h"
+#include "UsbBulk.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDialog>
 #include <QDragEnterEvent>
 #include <QElapsedTimer>
@@ -34,6 +36,7 @@
 #include <QUrl>
 #include <QXmlStreamWriter>
 
+#include <algorithm>
 #include <limits>
 #include <memory>
 #include <string>
@@ -56,8 +59,9 @@ public:
         if (opens++ == 0)
             sinceFirst.start();
         const bool refused = refuseForMs >= 0 ? sinceFirst.elapsed() < refuseForMs : refusals < 0 || opens <= refusals;
-        return refused ? E_FAIL : FakeMemAPI::OpenPort();
+        return refused ? refusal : FakeMemAPI::OpenPort();
     }
+    HRESULT refusal = E_FAIL;
     int opens = 0;
     int refusals = -1;
     qint64 refuseForMs = -1;
@@ -239,6 +243,75 @@ TEST_F(FailedOpenTest, APortTheLastHolderStillHadOpensOnceItIsLetGo)
                                                        "SetPrm 70/0=0 send", "StartMeter"}));
     EXPECT_TRUE(watcher.seen().empty());
     EXPECT_EQ(pages->mask(), nullptr);
+}
+
+// A port another program still holds (the hand-over came before that
+// program let its port go) is no failed exchange: it is asked for until it
+// opens, beyond the tries after which a failure is reported, without a word.
+TEST_F(FailedOpenTest, APortAnotherProgramStillHoldsIsWaitedForWithoutAWarning)
+{
+    make();
+    mem.refusal = kUsbPortBusy;
+    mem.refusals = NS_AreaManager::kOpenRetries + 5;
+    MessageBoxWatcher watcher(QMessageBox::Ok);
+    EXPECT_FALSE(pages->openAsyncPort());
+    ASSERT_TRUE(zqtest::waitOnGui([&] { return mem.IsOpenPort() == 0 || !watcher.seen().empty(); }, 20000))
+        << "opens " << mem.opens;
+    EXPECT_EQ(mem.IsOpenPort(), 0);
+    EXPECT_EQ(mem.opens, NS_AreaManager::kOpenRetries + 6);
+    EXPECT_TRUE(watcher.seen().empty()) << watcher.seen()[0].text.toStdString();
+    EXPECT_EQ(pages->mask(), nullptr);
+}
+
+// Writes the library could not get to the device are said with the same
+// warning, and never more than one is up: a request that comes while the
+// box is up (from the box's own event loop) shows no second one.
+TEST_F(PageManagerTest, LostWritesAreSaidWithOneWarningAtATime)
+{
+    make();
+    ASSERT_TRUE(pages->openAsyncPort());
+    auto upNow = [] {
+        std::vector<QMessageBox*> up;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(w))
+                if (box->isVisible())
+                    up.push_back(box);
+        return up;
+    };
+    size_t most = 0;
+    int ticksSinceAsked = -1;
+    QString text;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        const std::vector<QMessageBox*> up = upNow();
+        most = std::max(most, up.size());
+        if (up.empty())
+            return;
+        text = up.front()->text();
+        if (ticksSinceAsked < 0) {
+            // Asked twice more while it is up: a lost write, a failed open.
+            ticksSinceAsked = 0;
+            mem.pushStatus(IStatusObserver::STATUS_WRITE_FAILED, nullptr, 0);
+            QMetaObject::invokeMethod(pages, [&] { pages->showDisable(true); }, Qt::QueuedConnection);
+            return;
+        }
+        if (++ticksSinceAsked >= 5)
+            for (QMessageBox* box : up)
+                box->done(QMessageBox::Ok);
+    });
+    poll.start();
+    mem.pushStatus(IStatusObserver::STATUS_WRITE_FAILED, nullptr, 0);
+    ASSERT_TRUE(zqtest::waitOnGui([&] { return ticksSinceAsked >= 5 && upNow().empty(); }, 10000));
+    EXPECT_EQ(most, 1u);
+    EXPECT_EQ(text, "Failed to communicate to ZQ640.\nPlease restart ZQ640 and mixDeck.");
+
+    // About a port this program does not hold, nothing is said.
+    pages->closeAsyncPort();
+    MessageBoxWatcher watcher(QMessageBox::Ok);
+    mem.pushStatus(IStatusObserver::STATUS_WRITE_FAILED, nullptr, 0);
+    zqtest::processPosted();
+    EXPECT_TRUE(watcher.seen().empty());
 }
 
 // How long the retries wait is what lets a port go that its last holder

@@ -1089,3 +1089,66 @@ TEST_F(DeviceProject, AProjectWhoseSetIsTooLargeIsSavedAsOpened)
     EXPECT_EQ(fileText(file), text);
     EXPECT_EQ(fileText(again), text);
 }
+
+// A write the device refuses or never completes is not kept as done: the
+// user is told once, the device's values are read back, and the pane and
+// the saved project hold what the device holds; the traffic settles. A
+// refusal that also takes the read-back's request (three writes in a row)
+// is still one message.
+TEST_F(DeviceProject, AnEditTheDeviceDidNotTakeIsToldOnceAndReadBack)
+{
+    const char* const kText = "alert \"Some settings did not reach the ZQ640.";
+    const char* const faults[] = {"write-fail 1", "write-hang 1", "write-fail 3"};
+    for (size_t n = 0; n < std::size(faults); ++n) {
+        SCOPED_TRACE(faults[n]);
+        const std::string saved = dir.file("lost-" + std::to_string(n) + ".stv");
+        const std::string armed = gate(), told = gate();
+        zqtest::ChildProcess p;
+        ASSERT_TRUE(startHeadless(p, std::string(kStart) + waitFor(armed) +
+                                         "set-track-pane \"Audio 1\" reverbSend 55\n" + waitFor(told) +
+                                         "save \"" + saved + "\"\nquit\n"));
+        std::string live;
+        ASSERT_TRUE(reached(p, live, armed)) << live;
+        ASSERT_TRUE(devsim::trafficSettles(*sim));
+        ASSERT_EQ(sim->get(ChSendFxBusLevel, 0), 0u);
+        ASSERT_TRUE(sim->ctl(std::string("fault ") + faults[n]).ok);
+        open(armed);
+        // Told, and the device's values read back, before the save.
+        EXPECT_TRUE(printed(p, live, kText)) << live;
+        EXPECT_TRUE(devsim::trafficSettles(*sim));
+        EXPECT_TRUE(reached(p, live, told)) << live;
+        open(told);
+        const std::string out = finish(p, live);
+        EXPECT_EQ(sim->get(ChSendFxBusLevel, 0), 0u) << out;
+        const auto set = exttest::readStoredSet(saved);
+        ASSERT_EQ(set.count("RSEND0-0"), 1u) << out;
+        EXPECT_EQ(set.at("RSEND0-0"), "0") << out;
+        EXPECT_EQ(linesWith(out, kText), 1) << out;
+        EXPECT_TRUE(devsim::trafficSettles(*sim));
+        ASSERT_TRUE(sim->ctl("fault write-fail 0").ok);
+        ASSERT_TRUE(sim->ctl("fault write-hang 0").ok);
+    }
+}
+
+// An interface that is not there while the host starts (its simulator not
+// yet running, its places all taken, its cable out) is taken once it
+// appears, as one plugged in later: the track gets its pane and the device
+// its port holder.
+TEST_F(DeviceProject, AnInterfaceThatAppearsAfterTheStartIsTaken)
+{
+    ASSERT_TRUE(sim->ctl("unplug").ok);
+    const std::string started = gate();
+    zqtest::ChildProcess p;
+    ASSERT_TRUE(startHeadless(p, "answer-alert 2 checked\nselect-audio-device \"Ostrel ZQ640\"\nnew-project Session\n" +
+                                     waitFor(started) + "wait-track-pane \"Audio 1\" 120\nquit\n"));
+    std::string live;
+    ASSERT_TRUE(reached(p, live, started)) << live;
+    EXPECT_EQ(sim->status()["holder"], "none");
+    ASSERT_TRUE(sim->ctl("plug").ok);
+    open(started);
+    EXPECT_TRUE(devsim::waitUntil([&] { return sim->status()["holder"] != "none"; }, 60000)) << sim->text("status");
+    const std::string out = finish(p, live);
+    EXPECT_EQ(out.find("no pane on track"), std::string::npos) << out;
+    EXPECT_NE(sim->text("log").find("holds the port"), std::string::npos);
+    EXPECT_TRUE(devsim::trafficSettles(*sim));
+}

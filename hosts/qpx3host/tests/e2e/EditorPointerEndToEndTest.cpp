@@ -130,6 +130,35 @@ TEST_F(EditorPointer, Qpx3HostWindowSaysWhileTheDeviceIsOutOfReach)
     e2e::checkRatioReadOutDrags(*hand, *sim, kChannel, at(kRatioText));
 }
 
+// Without a window the tool waits for the interface as the window does: a
+// port another program held at the start is taken once it is let go.
+TEST_F(EditorPointer, Qpx3HostWithoutAWindowTakesTheDeviceOnceItIsFree)
+{
+    const int holder = holdThePort(*sim);
+    ASSERT_GE(holder, 0) << "the other program could not take the interface";
+    const std::string held = sim->status()["holder"];
+    ASSERT_TRUE(host.launch(*x, *sim, QString::fromStdString(dir.path()), stage() + "/bin/qpx3host",
+                            {"run", stage() + "/QPX3/ZQ640-DoDevaz_s.bundle", "--with",
+                             stage() + "/bin/ZQ640-DeviceService.bundle", "--editor", "20"}));
+    // The tool's device service has tried and found the port held.
+    ASSERT_TRUE(devsim::waitUntil([&] { return sim->text("log").find("refused the port") != std::string::npos; },
+                                  30000))
+        << sim->text("log");
+    EXPECT_EQ(sim->status()["holder"], held);
+    close(holder);
+    EXPECT_TRUE(devsim::waitUntil(
+        [&] {
+            const std::string h = sim->status()["holder"];
+            return h != "none" && h != held;
+        },
+        30000))
+        << sim->text("status");
+    // It has no window to close: its editor's time ends it.
+    ASSERT_TRUE(host.waitForFinished(120000));
+    EXPECT_TRUE(host.exitStatus() == QProcess::NormalExit && host.exitCode() == 0) << host.exitCode();
+    EXPECT_TRUE(devsim::trafficSettles(*sim));
+}
+
 // Edits made while the title says they stay in the plug-in are the user's:
 // once the other program lets go, they go to the device, and the device's
 // own strip (set on its front panel meanwhile) does not come back over them.
