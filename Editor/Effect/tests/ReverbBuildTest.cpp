@@ -83,8 +83,9 @@ TEST_P(ReverbBuildTest, TheMixersEditorShowsTheUnitsThePlugInShows)
         mixer.YLibToDisplay(c.index, c.value, shown, sizeof shown - 1);
         plugIn->YLibToDisplay(c.index, c.value, hosted, sizeof hosted - 1);
         EXPECT_STREQ(shown, hosted);
-        if (GetParam() == 0)
+        if (GetParam() == 0) {
             EXPECT_STREQ(shown, c.hall);
+        }
     }
     static_cast<HmxStorageAccess&>(mixer).SetMemAPI(nullptr);
     plugIn->SetMemAPI(nullptr, 0, false);

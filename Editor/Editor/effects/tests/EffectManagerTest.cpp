@@ -166,9 +166,10 @@ TEST_F(EffectManagerTest, StripsTheDeviceHoldsShowOnAndTheirUnitsStayTaken)
         for (const Held& h : c.held) {
             EXPECT_EQ(mem.value(h.post ? ChFxInsPostPatch : ChFxInsPrePatch, h.channel), h.patch)
                 << "channel " << h.channel << " lost its unit";
-            if (!c.refused)
+            if (!c.refused) {
                 EXPECT_NE(manager()->chEffectID(c.userStrip), int(h.patch) - 1)
                     << "strip " << c.userStrip << " shares channel " << h.channel << "'s unit";
+            }
         }
         assign(c.userStrip, false);
     }

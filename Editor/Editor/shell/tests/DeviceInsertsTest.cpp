@@ -35,11 +35,13 @@ class DeviceInserts : public EffectStackTest, public ::testing::WithParamInterfa
 protected:
     void SetUp() override
     {
-        if (GetParam().beforeOpen)
+        if (GetParam().beforeOpen) {
             ASSERT_NO_FATAL_FAILURE(leaveHostsStrip());
+        }
         ASSERT_NO_FATAL_FAILURE(EffectStackTest::SetUp());
-        if (!GetParam().beforeOpen)
+        if (!GetParam().beforeOpen) {
             ASSERT_NO_FATAL_FAILURE(leaveHostsStrip());
+        }
     }
 
     // What a killed host leaves: the strip on input 1 post-fader, on unit 0
