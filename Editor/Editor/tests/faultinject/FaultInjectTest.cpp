@@ -175,7 +175,24 @@ struct Scenario {
     // The device's values the action sets (the port's writes), as text;
     // null for none.
     std::function<std::string(const Ctx&)> deviceState = nullptr;
+    // Changes what the preparing run left (a scene in the settings).
+    std::function<void(const Ctx&)> afterPrepare = nullptr;
 };
+
+// The mixer's settings with a stored scene "Keep" in slot 1.
+void keepScene(const Ctx& c)
+{
+    for (const auto& [name, data] : filesBelow(c.home()))
+        if (name.size() >= 17 && name.compare(name.size() - 17, 17, "zq640_setting.xml") == 0) {
+            std::string d = data;
+            const size_t at = d.find("<SceneData/>");
+            if (at != std::string::npos)
+                d.replace(at, 12,
+                          "<SceneData><Scene No=\"1\" name=\"Keep\" sz=\"3\">QUJD<MuteStatus/><FxInsPosStatus/>"
+                          "<ChFxTypeStatus/></Scene></SceneData>");
+            writeFile(c.home() + "/" + name, d);
+        }
+}
 
 std::string reverbSend(const Ctx& c) { return "reverb send of Audio 1: " + std::to_string(c.sim->get(20, 0)); }
 
@@ -253,7 +270,7 @@ const std::vector<Scenario>& scenarios()
              return commandOf({stage() + "/mixDeck ZQ640.app/mixDeck ZQ640"}, c.env());
          },
          [](const Ctx& c) { return deviceSettled(c, 60); }, false,
-         {"mixDeck ZQ640.app/contents/plugins/MemAPI_ZQ640.bundle"}},
+         {"mixDeck ZQ640.app/contents/plugins/MemAPI_ZQ640.bundle"}, false, nullptr, keepScene},
     };
     return table;
 }
@@ -437,6 +454,8 @@ public:
                              o.err,
                        false;
         }
+        if (s_.afterPrepare)
+            s_.afterPrepare(c);
         for (const char* log : {"/prepare.out", "/prepare.err", "/prepare.trace"})
             ::unlink((template_ + log).c_str());
         return true;
