@@ -1,6 +1,6 @@
 // Every program that stores something, run through a short scenario with
 // its Nth openat, read, write, fsync, rename, ftruncate, fallocate, mmap or
-// mkdir made to fail (EIO, ENOSPC, EACCES; a write that takes none of its
+// mkdir, or its device port's write (sendto), made to fail (EIO, ENOSPC, EACCES; a write that takes none of its
 // bytes) by strace. A clean run counts the calls first: the numbers walked
 // are those of the calls that touch the scenario's own folders (every call,
 // for the small tools). After each run: no crash, no hang (SIGTERM ends it),
@@ -17,6 +17,7 @@
 //   ZQ640_FAULT_ONLY=SCENARIO/CALL:KIND:N   one fault
 //   ZQ640_FAULT_WALK=all         every fault (tools/fault-walk.sh)
 //   ZQ640_FAULT_SCENARIOS=a,b    only these scenarios
+//   ZQ640_FAULT_CALLS=write,...  only these calls
 //   ZQ640_FAULT_SAMPLE=K         faults per scenario in the sample (default 2)
 //   ZQ640_FAULT_JOBS=J           runs at once (default 2)
 //   ZQ640_FAULT_REPORT=FILE      every run's line appended to FILE
@@ -558,12 +559,14 @@ TEST_P(FaultWalk, EveryFailedCallLeavesTheFilesWholeAndIsSaid)
     const std::map<std::string, std::set<int>> numbers = callNumbers(clean.outcome.trace, watched, s.everyCall);
     std::vector<Fault> faults;
     std::ostringstream table;
+    const std::string calls = env("ZQ640_FAULT_CALLS");
     for (const auto& [call, ns] : numbers) {
-        table << "  " << call << ": " << ns.size() << " calls";
+        table << "  " << call << ": " << ns.size() << " calls\n";
+        if (!calls.empty() && ("," + calls + ",").find("," + call + ",") == std::string::npos)
+            continue;
         for (int n : ns)
             for (const std::string& kind : kindsOf(call))
                 faults.push_back(Fault{call, kind, n});
-        table << "\n";
     }
     std::printf("[faultinject] %s: a clean run makes, on its files:\n%s", s.name, table.str().c_str());
 

@@ -24,7 +24,7 @@ namespace faultinject {
 
 const char* const kCalls[] = {"openat", "read",     "pread64", "write", "pwrite64", "fsync",  "fdatasync",
                               "rename", "renameat", "renameat2", "ftruncate", "fallocate", "mmap", "mkdir",
-                              "mkdirat"};
+                              "mkdirat", "sendto"};
 const size_t kCallCount = sizeof kCalls / sizeof kCalls[0];
 
 namespace {

@@ -12,7 +12,8 @@
 namespace faultinject {
 
 // The calls a scenario's run may see fail, each a system call of its own
-// (strace counts every system call apart).
+// (strace counts every system call apart); sendto is the device port's
+// write (the driver's socket).
 extern const char* const kCalls[];
 extern const size_t kCallCount;
 
