@@ -547,7 +547,9 @@ TEST_P(FaultWalk, EveryFailedCallLeavesTheFilesWholeAndIsSaid)
     // A clean run: the files it leaves, and the calls it makes.
     const RunResult clean = runner.run(Fault{}, Tracing::Count);
     ASSERT_FALSE(clean.outcome.hung) << clean.outcome.err;
-    ASSERT_EQ(clean.outcome.signal, s.term ? 0 : 0) << clean.outcome.err;
+    ASSERT_NE(clean.outcome.trace.find(" = "), std::string::npos)
+        << "strace traced nothing (is it installed, may it attach to a child's child?):\n" << clean.outcome.err;
+    ASSERT_EQ(clean.outcome.signal, 0) << clean.outcome.err;
     // The calls on the run's own folders, the hand-over's and the
     // scenario's own libraries.
     std::vector<std::string> watched = {clean.root + "/home", clean.root + "/work", handoverFolder()};

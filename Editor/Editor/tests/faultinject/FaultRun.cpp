@@ -124,8 +124,12 @@ Outcome runTraced(const Command& command, const std::string& cwd, const std::str
         dup2(in, 0);
         dup2(out, 1);
         dup2(err, 2);
-        if (tracing != Tracing::None)
+        // strace is a sibling, not a parent: let it attach where only
+        // parents may (Yama's ptrace scope 1).
+        if (tracing != Tracing::None) {
+            prctl(PR_SET_PTRACER, PR_SET_PTRACER_ANY, 0, 0, 0);
             raise(SIGSTOP);
+        }
         execve(argv[0], argv.data(), envp.data());
         _exit(127);
     }
