@@ -21,6 +21,8 @@
 //   ZQ640_FAULT_SAMPLE=K         faults per scenario in the sample (default 2)
 //   ZQ640_FAULT_JOBS=J           runs at once (default 2)
 //   ZQ640_FAULT_REPORT=FILE      every run's line appended to FILE
+//   ZQ640_FAULT_KEEP=1           the runs' folders (files, output, trace) kept
+//   ZQ640_FAULT_LONG=1           also the scenarios whose run takes minutes
 #include "FaultRun.h"
 
 #include "DevSimProcess.h"
