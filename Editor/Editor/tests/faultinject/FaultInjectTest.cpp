@@ -249,8 +249,8 @@ const std::vector<Scenario>& scenarios()
          nullptr},
         // Ended by SIGTERM with an edit not saved: the project stays, its
         // changes go to a copy beside it.
-        {"host_sigterm", 180, true, false, {"^work/Song.*unsaved"},
-         "^stavio-host: .*(lost|cannot|failed)", "unsaved changes are in", "",
+        {"host_sigterm", 180, true, false, {"/Song \\(unsaved changes\\)\\.stv$"},
+         "^stavio-host: .*(lost|cannot|failed)", "unsaved changes are in", "/Song \\(unsaved changes\\)\\.stv$",
          hostSetup,
          [](const Ctx& c) {
              return hostCommand(c, "answer-alert 2 checked\nselect-audio-device \"Ostrel ZQ640\"\nnew-project Song\n"
@@ -318,22 +318,22 @@ std::vector<std::string> findings(const Scenario& s, const Outcome& o, const Fil
     for (const auto& [name, data] : f.before)
         if (!f.after.count(name) && f.clean.count(name))
             bad.push_back(name + " was removed");
-    // The stored files, named by regular expressions: lost when they differ
-    // from what a clean run leaves. The claim is the first one's.
+    // The stored files, named by regular expressions: lost when what a
+    // clean run stores is in no file of that name (a copy that went to
+    // another folder, and said where, is kept). The claim is the first one's.
     bool lost = false, firstLost = false;
-    std::set<std::string> names;
-    for (const auto& m : {f.after, f.clean})
-        for (const auto& entry : m)
-            names.insert(entry.first);
-    for (size_t i = 0; i < s.stored.size(); ++i)
-        for (const std::string& name : names) {
-            if (!std::regex_search(name, std::regex(s.stored[i])))
+    for (size_t i = 0; i < s.stored.size(); ++i) {
+        const std::regex pattern(s.stored[i]);
+        for (const auto& [name, data] : f.clean) {
+            if (!std::regex_search(name, pattern))
                 continue;
-            const auto a = f.after.find(name), c = f.clean.find(name);
-            const bool gone = a == f.after.end() || c == f.clean.end() || a->second != c->second;
-            lost = lost || gone;
-            firstLost = firstLost || (gone && i == 0);
+            bool kept = false;
+            for (const auto& [n, d] : f.after)
+                kept = kept || (d == data && std::regex_search(n, pattern));
+            lost = lost || !kept;
+            firstLost = firstLost || (!kept && i == 0);
         }
+    }
     if (lost) {
         // Before the program runs, the loader speaks for it.
         std::regex said(std::string(s.said) + "|error while loading shared libraries", std::regex::multiline);
