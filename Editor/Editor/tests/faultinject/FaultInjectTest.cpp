@@ -615,6 +615,24 @@ TEST_P(FaultWalk, EveryFailedCallLeavesTheFilesWholeAndIsSaid)
         workers.emplace_back([&] {
             for (size_t i; (i = next++) < chosen.size();) {
                 RunResult r = runner.run(chosen[i], Tracing::Inject);
+                // strace counts per thread: the Nth call of another thread
+                // may be the one failed, a pipe of the sanitizer's own, say.
+                // Such a run is no finding about the scenario's files.
+                std::vector<std::string> onRoot = watched;
+                for (std::string& w : onRoot)
+                    if (w.compare(0, clean.root.size(), clean.root) == 0)
+                        w = r.root + w.substr(clean.root.size());
+                const bool offTarget = !r.outcome.injected.empty() &&
+                                       !touchesFiles(r.outcome.injected, onRoot, s.everyCall);
+                if (offTarget) {
+                    std::lock_guard<std::mutex> g(lock);
+                    const std::string line = std::string(s.name) + "/" + r.fault.text() + " off target: " +
+                                             r.outcome.injected.substr(0, 160);
+                    std::printf("[faultinject] %s\n", line.c_str());
+                    if (!report.empty())
+                        std::ofstream(report, std::ios::app) << line << "\n";
+                    continue;
+                }
                 Files f = files;
                 f.after = r.after;
                 f.before = r.before;

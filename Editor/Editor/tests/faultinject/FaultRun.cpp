@@ -269,6 +269,22 @@ Outcome runTraced(const Command& command, const std::string& cwd, const std::str
     return o;
 }
 
+bool touchesFiles(const std::string& line, const std::vector<std::string>& watched, bool everything)
+{
+    // Every call is one on a file: no anonymous memory (the allocator's),
+    // nothing of the kernel's (/proc, /sys, /dev, pipes and sockets).
+    bool touches = everything && line.find("MAP_ANONYMOUS") == std::string::npos &&
+                   line.find("</proc/") == std::string::npos && line.find("</sys/") == std::string::npos &&
+                   line.find("</dev/") == std::string::npos && line.find("\"/proc/") == std::string::npos &&
+                   line.find("\"/sys/") == std::string::npos && line.find("\"/dev/") == std::string::npos &&
+                   line.find("<pipe:") == std::string::npos && line.find("<socket:") == std::string::npos &&
+                   line.find("<anon_inode:") == std::string::npos && line.find("<TCP") == std::string::npos &&
+                   line.find("<UNIX") == std::string::npos;
+    for (const std::string& w : watched)
+        touches = touches || line.find(w) != std::string::npos;
+    return touches;
+}
+
 std::map<std::string, std::set<int>> callNumbers(const std::string& trace, const std::vector<std::string>& watched,
                                                  bool everything)
 {
@@ -281,17 +297,7 @@ std::map<std::string, std::set<int>> callNumbers(const std::string& trace, const
         if (!std::regex_search(line, m, start))
             continue;
         const int n = ++counts[{m[1].str(), m[2].str()}];
-        // Every call is one on a file: no anonymous memory (the allocator's),
-        // nothing of the kernel's (/proc, /sys, /dev, pipes and sockets).
-        bool touches = everything && line.find("MAP_ANONYMOUS") == std::string::npos &&
-                       line.find("</proc/") == std::string::npos && line.find("</sys/") == std::string::npos &&
-                       line.find("</dev/") == std::string::npos && line.find("\"/proc/") == std::string::npos &&
-                       line.find("\"/sys/") == std::string::npos && line.find("\"/dev/") == std::string::npos &&
-                       line.find("<pipe:") == std::string::npos && line.find("<socket:") == std::string::npos &&
-                       line.find("<anon_inode:") == std::string::npos && line.find("<TCP") == std::string::npos &&
-                       line.find("<UNIX") == std::string::npos;
-        for (const std::string& w : watched)
-            touches = touches || line.find(w) != std::string::npos;
+        const bool touches = touchesFiles(line, watched, everything);
         if (touches)
             numbers[m[2].str()].insert(n);
     }

@@ -69,6 +69,10 @@ Outcome runTraced(const Command& command, const std::string& cwd, const std::str
 // as paths. For each call, the numbers N (per thread, as strace counts) at
 // which a call touching one of `watched` (path prefixes) happened; with
 // everything, all numbers reached.
+// Whether a trace line is a call on one of watched (path prefixes), or with
+// everything on any file.
+bool touchesFiles(const std::string& line, const std::vector<std::string>& watched, bool everything);
+
 std::map<std::string, std::set<int>> callNumbers(const std::string& trace, const std::vector<std::string>& watched,
                                                  bool everything);
 
