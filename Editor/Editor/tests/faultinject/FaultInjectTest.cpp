@@ -20,6 +20,8 @@
 //   ZQ640_FAULT_CALLS=write,...  only these calls
 //   ZQ640_FAULT_SAMPLE=K         faults per scenario in the sample (default 2)
 //   ZQ640_FAULT_JOBS=J           runs at once (default 2)
+//   ZQ640_FAULT_SHARD=I/N        every Nth fault from the Ith (a walk shared by
+//                                several processes)
 //   ZQ640_FAULT_REPORT=FILE      every run's line appended to FILE
 //   ZQ640_FAULT_KEEP=1           the runs' folders (files, output, trace) kept
 //   ZQ640_FAULT_LONG=1           also the scenarios whose run takes minutes
@@ -601,6 +603,16 @@ TEST_P(FaultWalk, EveryFailedCallLeavesTheFilesWholeAndIsSaid)
         std::shuffle(faults.begin(), faults.end(), pick);
         const size_t k = size_t(std::atoi(env("ZQ640_FAULT_SAMPLE", "2").c_str()));
         chosen.assign(faults.begin(), faults.begin() + std::min(k, faults.size()));
+    }
+    // One share of them: ZQ640_FAULT_SHARD=I/N keeps every Nth from the Ith.
+    const std::string shard = env("ZQ640_FAULT_SHARD");
+    if (!shard.empty()) {
+        const size_t i = size_t(std::atoi(shard.c_str())), n = size_t(std::atoi(shard.c_str() + shard.find('/') + 1));
+        std::vector<Fault> share;
+        for (size_t k = 0; n > 0 && k < chosen.size(); ++k)
+            if (k % n == i)
+                share.push_back(chosen[k]);
+        chosen = share;
     }
     std::printf("[faultinject] %s: %zu of %zu faults\n", s.name, chosen.size(), faults.size());
     std::fflush(stdout);
