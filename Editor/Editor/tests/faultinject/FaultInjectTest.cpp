@@ -128,7 +128,7 @@ std::string smallWave()
 std::string hostScript(const Ctx& c, const std::string& rest)
 {
     return "answer-alert 2 checked\nselect-audio-device \"Ostrel ZQ640\"\nopen-project \"" + c.work() +
-           "/Song.stv\"\nwait-track-pane \"Audio 1\" 120\n" + rest;
+           "/Song.stv\"\nwait-track-pane \"Audio 1\" 60\n" + rest;
 }
 
 Command hostCommand(const Ctx& c, const std::string& script)
@@ -262,7 +262,7 @@ const std::vector<Scenario>& scenarios()
              return hostCommand(c, hostScript(c, "set-track-pane \"Audio 1\" reverbSend 55\nwait-file \"" + c.root +
                                                      "/never\" 600\n"));
          },
-         [](const Ctx& c) { return deviceSettled(c, 90, 20, 0, 55); }, true, {}, false, reverbSend},
+         [](const Ctx& c) { return deviceSettled(c, 60, 20, 0, 55); }, true, {}, false, reverbSend},
         // The mixer's settings file (its scenes, the live state), written
         // back when it is ended.
         {"mixer_settings", 150, true, false, {"/zq640_setting\\.xml$"},
@@ -596,7 +596,9 @@ TEST_P(FaultWalk, EveryFailedCallLeavesTheFilesWholeAndIsSaid)
     } else if (env("ZQ640_FAULT_WALK") == "all") {
         chosen = faults;
     } else {
-        const unsigned seed = unsigned(std::stoul(env("ZQ640_FAULT_SEED", std::to_string(std::random_device{}()))));
+        // One seed for the whole run, each scenario's sample drawn from it.
+        static const unsigned seed =
+            unsigned(std::stoul(env("ZQ640_FAULT_SEED", std::to_string(std::random_device{}()))));
         std::printf("[faultinject] %s: sample of seed %u (again: ZQ640_FAULT_SEED=%u ctest -L faultinject)\n",
                     s.name, seed, seed);
         std::mt19937 pick(seed ^ unsigned(std::hash<std::string>{}(s.name)));
