@@ -236,7 +236,7 @@ const std::vector<Scenario>& scenarios()
         // The host saves its project, a pane preset and its default pool.
         {"host_save", 180, true, false,
          {"^work/Song\\.stv$", "/Mine\\.qpxpreset$"},
-         "^stavio-host: ", "project saved", "",
+         "^stavio-host: |^zq640 hand-over: ", "project saved", "",
          hostSetup,
          [](const Ctx& c) {
              return hostCommand(c, "answer-alert 2 checked\nselect-audio-device \"Ostrel ZQ640\"\nnew-project Song\n"
@@ -252,7 +252,7 @@ const std::vector<Scenario>& scenarios()
         // Ended by SIGTERM with an edit not saved: the project stays, its
         // changes go to a copy beside it.
         {"host_sigterm", 180, true, false, {"/Song \\(unsaved changes\\)\\.stv$"},
-         "^stavio-host: .*(lost|cannot|failed)", "unsaved changes are in", "/Song \\(unsaved changes\\)\\.stv$",
+         "^stavio-host: .*(lost|cannot|failed)|^zq640 hand-over: ", "unsaved changes are in", "/Song \\(unsaved changes\\)\\.stv$",
          hostSetup,
          [](const Ctx& c) {
              return hostCommand(c, "answer-alert 2 checked\nselect-audio-device \"Ostrel ZQ640\"\nnew-project Song\n"
@@ -262,7 +262,7 @@ const std::vector<Scenario>& scenarios()
              return hostCommand(c, hostScript(c, "set-track-pane \"Audio 1\" reverbSend 55\nwait-file \"" + c.root +
                                                      "/never\" 600\n"));
          },
-         [](const Ctx& c) { return deviceSettled(c, 60, 20, 0, 55); }, true, {}, false, reverbSend},
+         [](const Ctx& c) { return deviceSettled(c, 75, 20, 0, 55); }, true, {}, false, reverbSend},
         // The mixer's settings file (its scenes, the live state), written
         // back when it is ended.
         {"mixer_settings", 150, true, false, {"/zq640_setting\\.xml$"},
