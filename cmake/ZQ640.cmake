@@ -190,10 +190,10 @@ endfunction()
 # every case becomes a CTest test of its own instead (`ctest -R Suite.Case`);
 # TIMEOUT is then per case, else for the whole program (at least 1800 s).
 option(ZQ_TEST_PER_CASE "Register every test case as a CTest test of its own" OFF)
-# Off: the end-to-end test programs (label e2e) stay out of the default
-# build target and are registered one test per program (tools/test.sh runs
-# them in its optimised build, not in its sanitizer build; the target
-# zq_label_e2e still builds them).
+# Off: the end-to-end test programs (labels e2e and faultinject) stay out of
+# the default build target and are registered one test per program
+# (tools/test.sh runs them in its optimised build, not in its sanitizer
+# build; the targets zq_label_e2e and zq_label_faultinject still build them).
 option(ZQ_BUILD_E2E "Build the end-to-end test programs with everything else" ON)
 function(zq_add_test target)
   if(NOT ZQ_BUILD_TESTS)
@@ -214,7 +214,7 @@ function(zq_add_test target)
   endif()
   add_executable(${target} ${T_SOURCES})
   set(per_case_off FALSE)
-  if(NOT ZQ_BUILD_E2E AND "e2e" IN_LIST labels)
+  if(NOT ZQ_BUILD_E2E AND ("e2e" IN_LIST labels OR "faultinject" IN_LIST labels))
     set_target_properties(${target} PROPERTIES EXCLUDE_FROM_ALL TRUE)
     set(T_PER_CASE FALSE)
     set(per_case_off TRUE)

@@ -13,7 +13,7 @@ ZQ_PACKAGES=(
   fonts-dejavu-core fonts-dejavu-extra
   clang libclang-rt-dev ccache libicu-dev sox
   xvfb xauth libx11-dev libxtst-dev python3-pyftpdlib libsndfile1-dev
-  libgdk-pixbuf-2.0-dev poppler-utils
+  libgdk-pixbuf-2.0-dev poppler-utils strace
 )
 
 zq_install_packages() {

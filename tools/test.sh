@@ -77,7 +77,7 @@ if [ $# -eq 0 ]; then
     ' later "$1" --target "${@:2}" > "$log" 2>&1 &
     LATER=$!
   }
-  zq_later "$PLAIN_LOG" "$PLAIN" zq_label_e2e aurel_grid_tests
+  zq_later "$PLAIN_LOG" "$PLAIN" zq_label_e2e zq_label_faultinject aurel_grid_tests
   trap stop_later EXIT
 fi
 
@@ -99,7 +99,7 @@ zq_seed_costs "$BUILD"
 # The reverb-time grid is minutes of audio, and the end-to-end tests drive
 # whole programs: with no arguments both run in the optimised build below.
 args=("$@")
-[ $# -eq 0 ] && args=(-LE 'reverbgrid|^e2e$')
+[ $# -eq 0 ] && args=(-LE 'reverbgrid|^e2e$|^faultinject$')
 tests_rc=0
 zq_phase tests ctest --output-on-failure --no-tests=error --repeat until-pass:2 -j "$(nproc)" "${args[@]}" || tests_rc=$?
 cp Testing/Temporary/LastTest.log "$BUILD/retry-check.log" 2>/dev/null || rm -f "$BUILD/retry-check.log"
@@ -132,7 +132,7 @@ if [ $# -eq 0 ]; then
   cd "$PLAIN"
   zq_seed_costs "$PLAIN"
   plain_rc=0
-  zq_phase plain-e2e ctest --output-on-failure --no-tests=error -L '^e2e$' -j "$((2 * $(nproc)))" || plain_rc=$?
+  zq_phase plain-e2e ctest --output-on-failure --no-tests=error -L '^e2e$|^faultinject$' -j "$((2 * $(nproc)))" || plain_rc=$?
   if [ $plain_rc -ne 0 ]; then
     echo
     echo "==== End-to-end tests that failed in the optimised build ===="

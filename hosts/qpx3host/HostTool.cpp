@@ -303,6 +303,10 @@ int runPlugin(const RunOptions& o, std::ostream& out, std::ostream& err, EditorW
         int32 n = int32(std::min<size_t>(size_t(o.block), frames - start));
         if (!o.input.empty() && n > 0)
             n = int32(input.read(fileBlock.data(), n));  // a cut file gives what it has
+        if (!input.failure().empty()) {
+            err << "qpx3host: " << input.failure() << "\n";
+            return 1;
+        }
         if (n == 0 && frames > 0)
             break;
         AudioBlock block = plugin->makeBlock(n);

@@ -84,6 +84,15 @@ bool WavReader::open(const std::string& path, std::string& error)
     }
     SF_INFO info{};
     file = sf_open_fd(fd, SFM_READ, &info, SF_FALSE);
+    // A header read the system refused leaves libsndfile's guess: no file.
+    if (file && sf_error(file) != SF_ERR_NO_ERROR) {
+        error = "cannot read " + path + ": " + sf_strerror(file);
+        sf_close(file);
+        file = nullptr;
+        ::close(fd);
+        fd = -1;
+        return false;
+    }
     if (!file) {
         // The file is there and readable: what libsndfile refused is its content.
         error = "cannot read " + path + ": not a WAVE file (" + sf_strerror(nullptr) + ")";
@@ -104,6 +113,7 @@ bool WavReader::open(const std::string& path, std::string& error)
     }
     rate = info.samplerate;
     channelCount = info.channels;
+    this->path = path;
     frameCount = long(std::max<sf_count_t>(0, info.frames));
     return true;
 }
@@ -113,6 +123,10 @@ long WavReader::read(float* interleaved, long n)
     if (!file || n <= 0)
         return 0;
     const sf_count_t got = sf_readf_float(file, interleaved, sf_count_t(n));
+    if (got < n && sf_error(file) != SF_ERR_NO_ERROR) {
+        failed = "cannot read " + path + ": " + sf_strerror(file);
+        return 0;
+    }
     return got > 0 ? long(got) : 0;
 }
 
@@ -153,9 +167,12 @@ bool WavWriter::open(const std::string& path, double sampleRate, int channels, s
         return fail(errno ? std::strerror(errno) : sf_strerror(nullptr), error);
     // The samples as they are: no peak chunk, no clipping of floats.
     sf_command(file, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
-    // The header is written on opening and keeps its size.
+    // The header is written on opening and keeps its size; a header the
+    // system did not take would leave the samples in its place.
     const off_t header = ::lseek(partial.fd(), 0, SEEK_CUR);
-    bytes = header > 0 ? uint64_t(header) : 0;
+    if (sf_error(file) != SF_ERR_NO_ERROR || header <= 0)
+        return fail(sf_error(file) != SF_ERR_NO_ERROR ? sf_strerror(file) : "the header was not written", error);
+    bytes = uint64_t(header);
     if (bytes > limit)
         return fail("more than a WAVE file holds (4 GiB)", error);
     return true;
@@ -170,8 +187,9 @@ bool WavWriter::write(const float* interleaved, long n, std::string& error)
     bytes += uint64_t(n) * uint64_t(channelCount) * 4u;
     if (bytes > limit)
         return fail("more than a WAVE file holds (4 GiB)", error);
-    if (sf_writef_float(file, interleaved, sf_count_t(n)) != sf_count_t(n))
-        return fail(sf_strerror(file), error);
+    if (sf_writef_float(file, interleaved, sf_count_t(n)) != sf_count_t(n) || sf_error(file) != SF_ERR_NO_ERROR)
+        return fail(sf_error(file) != SF_ERR_NO_ERROR ? sf_strerror(file) : "a write took only part of the samples",
+                    error);
     return true;
 }
 
@@ -179,6 +197,11 @@ bool WavWriter::finish(std::string& error)
 {
     if (!file)
         return fail("not open", error);
+    // The final sizes go into the header now, where a failure is seen (the
+    // close writes them again and says nothing).
+    sf_command(file, SFC_UPDATE_HEADER_NOW, nullptr, 0);
+    if (sf_error(file) != SF_ERR_NO_ERROR)
+        return fail(sf_strerror(file), error);
     SNDFILE* closing = file;
     file = nullptr;
     if (sf_close(closing) != 0)
@@ -209,6 +232,10 @@ bool readWav(const std::string& path, WavAudio& audio, std::string& error)
     size_t done = 0;
     while (done < frames) {
         const long got = in.read(interleaved.data(), long(std::min(slice, frames - done)));
+        if (!in.failure().empty()) {
+            error = in.failure();
+            return false;
+        }
         if (got <= 0)
             break; // a cut file keeps what it has
         for (size_t f = 0; f < size_t(got); ++f)

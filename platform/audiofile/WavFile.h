@@ -40,7 +40,8 @@ private:
 };
 
 // A WAVE file read slice by slice: interleaved frames, as many as the file
-// holds (a cut file gives what it has).
+// holds (a cut file gives what it has). A read the system refused is no end:
+// read gives 0 and failure() says why.
 class WavReader {
 public:
     WavReader() = default;
@@ -51,8 +52,11 @@ public:
     int channels() const { return channelCount; }
     // Frames the header announces.
     long frames() const { return frameCount; }
-    // Up to n frames into interleaved (n * channels() floats); 0 at the end.
+    // Up to n frames into interleaved (n * channels() floats); 0 at the end
+    // or on a failed read.
     long read(float* interleaved, long n);
+    // Why the last read failed ("cannot read PATH: ..."); empty at a true end.
+    const std::string& failure() const { return failed; }
 
 private:
     WavReader(const WavReader&) = delete;
@@ -62,6 +66,7 @@ private:
     double rate = 0;
     int channelCount = 0;
     long frameCount = 0;
+    std::string path, failed;
 };
 
 // A 32-bit float WAVE file written slice by slice beside its place and

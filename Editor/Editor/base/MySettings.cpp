@@ -25,12 +25,6 @@ bool writeOwnFile(const QString& path, const QByteArray& bytes)
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
 }
 
-QByteArray readOwnFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // Once per file and run, on the error output.
 void sayLeftAlone(const std::string& path, const std::string& why)
 {
@@ -87,8 +81,29 @@ bool MySettings::access(const std::function<void(QSettings&)>& use, bool changes
     // (Qt keeps what it read of a file by its name).
     QTemporaryDir dir(QDir::tempPath() + QLatin1String("/zq640-settings-XXXXXX"));
     const QString copy = dir.filePath(QStringLiteral("settings.conf"));
-    if (!dir.isValid() || !writeOwnFile(copy, original))
+    // The copy goes by its names, which needs no listing of the folder (a
+    // folder that could not be listed would stay behind).
+    struct Cleanup {
+        QTemporaryDir& dir;
+        QString copy;
+        ~Cleanup()
+        {
+            if (!dir.isValid())
+                return;
+            QFile::remove(copy);
+            QFile::remove(copy + QLatin1String(".lock"));
+            if (QDir().rmdir(dir.path()))
+                dir.setAutoRemove(false);
+        }
+    } cleanup{dir, copy};
+    const auto notSaved = [&](const std::string& why) {
+        if (changes)
+            std::fprintf(stderr, "%s: %s; the settings are not saved\n", path.c_str(), why.c_str());
+    };
+    if (!dir.isValid() || !writeOwnFile(copy, original)) {
+        notSaved("no working copy could be made");
         return false;  // no copy: the defaults, and nothing kept
+    }
     {
         QSettings settings(copy, QSettings::IniFormat);
         for (const QString& g : groups_)
@@ -97,8 +112,18 @@ bool MySettings::access(const std::function<void(QSettings&)>& use, bool changes
         if (!changes || !usable)
             return true;
         settings.sync();
+        if (settings.status() != QSettings::NoError) {
+            notSaved("the working copy could not be written");
+            return true;
+        }
     }
-    const QByteArray bytes = readOwnFile(copy);
+    // What is written back is the copy read whole, never a part of it.
+    std::string data, why;
+    if (!safefile::readRegularFile(QFile::encodeName(copy).toStdString(), size_t(kMaxFileBytes), data, why)) {
+        notSaved("the working copy could not be read: " + why);
+        return true;
+    }
+    const QByteArray bytes(data.data(), int(data.size()));
     if (bytes == original)
         return true;
     QDir().mkpath(QFileInfo(path_).absolutePath());

@@ -20,13 +20,24 @@ std::atomic<int> gHandlerEnd{-1};
 static_assert(std::atomic<int>::is_always_lock_free, "read in a signal handler");
 
 // Only async-signal-safe calls, and errno as the interrupted code left it.
-extern "C" void onQuitSignal(int)
+extern "C" void onQuitSignal(int signal)
 {
     const int saved = errno;
     const char byte = 1;
     const int fd = gHandlerEnd.load(std::memory_order_relaxed);
-    if (fd >= 0)
-        (void)!::write(fd, &byte, 1);
+    ssize_t n = -1;
+    do
+        n = fd >= 0 ? ::write(fd, &byte, 1) : -1;
+    while (n < 0 && errno == EINTR);
+    // A full socket already holds a request, and one torn down means the
+    // quit is under way; a request that nobody will hear of ends the
+    // process as the signal would have, rather than never.
+    if (n != 1 && fd >= 0 && errno != EAGAIN && errno != EBADF) {
+        static const char kSaid[] = "mixDeck ZQ640: quitting at once; the settings are not saved\n";
+        (void)!::write(STDERR_FILENO, kSaid, sizeof kSaid - 1);
+        ::signal(signal, SIG_DFL);
+        ::raise(signal);
+    }
     errno = saved;
 }
 

@@ -305,6 +305,11 @@ int main(int argc, char** argv)
             return finish(1);
         }
     }
+    // A read the system refused is not the end of the input.
+    if (!in.failure().empty()) {
+        std::fprintf(stderr, "dodevaz-wav: %s; %s not written\n", in.failure().c_str(), argv[2]);
+        return finish(1);
+    }
     if (!out.finish(error)) {
         std::fprintf(stderr, "dodevaz-wav: %s\n", error.c_str());
         return finish(1);

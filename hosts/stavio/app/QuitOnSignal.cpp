@@ -23,8 +23,19 @@ extern "C" void onQuitSignal(int signal)
 {
     const int saved = errno;
     const unsigned char byte = static_cast<unsigned char>(signal);
-    if (gSocket[0] >= 0)
-        (void)!::write(gSocket[0], &byte, 1);
+    ssize_t n = -1;
+    do
+        n = gSocket[0] >= 0 ? ::write(gSocket[0], &byte, 1) : -1;
+    while (n < 0 && errno == EINTR);
+    // A full socket already holds a request, and one torn down means the
+    // quit is under way; a request that nobody will hear of ends the
+    // process as the signal would have, rather than never.
+    if (n != 1 && gSocket[0] >= 0 && errno != EAGAIN && errno != EBADF) {
+        static const char kSaid[] = "stavio-host: quitting at once; the unsaved changes are lost\n";
+        (void)!::write(STDERR_FILENO, kSaid, sizeof kSaid - 1);
+        ::signal(signal, SIG_DFL);
+        ::raise(signal);
+    }
     errno = saved;
 }
 

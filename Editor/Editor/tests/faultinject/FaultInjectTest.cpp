@@ -1,0 +1,695 @@
+// Every program that stores something, run through a short scenario with
+// its Nth openat, read, write, fsync, rename, ftruncate, fallocate, mmap or
+// mkdir, or its device port's write (sendto), made to fail (EIO, ENOSPC, EACCES; a write that takes none of its
+// bytes) by strace. A clean run counts the calls first: the numbers walked
+// are those of the calls that touch the scenario's own folders (every call,
+// for the small tools). After each run: no crash, no hang (SIGTERM ends it),
+// every file of its folders whole as it was or whole as a clean run leaves
+// it (byte-compared), no file left behind, an action lost said in the
+// program's own words, nothing reported as saved that was not.
+//
+// strace cannot make a write that takes only part of its bytes (it can skip
+// the call and return a count, but the bytes it claims were written would
+// then be missing): the short write here is one that took none.
+//
+// CI runs a sample of the faults chosen by a seed printed in the log;
+//   ZQ640_FAULT_SEED=S           the same sample again
+//   ZQ640_FAULT_ONLY=SCENARIO/CALL:KIND:N   one fault
+//   ZQ640_FAULT_WALK=all         every fault (tools/fault-walk.sh)
+//   ZQ640_FAULT_SCENARIOS=a,b    only these scenarios
+//   ZQ640_FAULT_CALLS=write,...  only these calls
+//   ZQ640_FAULT_SAMPLE=K         faults per scenario in the sample (default 2)
+//   ZQ640_FAULT_JOBS=J           runs at once (default 2)
+//   ZQ640_FAULT_SHARD=I/N        every Nth fault from the Ith (a walk shared by
+//                                several processes)
+//   ZQ640_FAULT_REPORT=FILE      every run's line appended to FILE
+//   ZQ640_FAULT_KEEP=1           the runs' folders (files, output, trace) kept
+//   ZQ640_FAULT_LONG=1           also the scenarios whose run takes minutes
+#include "FaultRun.h"
+
+#include "DevSimProcess.h"
+#include "TrafficBudget.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <random>
+#include <regex>
+#include <sstream>
+#include <thread>
+
+#include <dirent.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace faultinject {
+namespace {
+
+std::string env(const char* name, const std::string& fallback = std::string())
+{
+    const char* v = std::getenv(name);
+    return v && *v ? v : fallback;
+}
+
+std::string stage() { return env("ZQ640_STAGE_DIR"); }
+
+// The folder of a run: home/ (HOME and the XDG folders) and work/ (the
+// files named on the command line) are compared; logs lie beside them.
+struct Ctx {
+    std::string root;
+    std::string suffix;                  // the hand-over's names of this run
+    devsim::DevSimProcess* sim = nullptr;
+    std::chrono::steady_clock::time_point started;
+    std::string home() const { return root + "/home"; }
+    std::string work() const { return root + "/work"; }
+    std::vector<std::string> env() const
+    {
+        std::vector<std::string> e = {"HOME=" + home(), "XDG_CONFIG_HOME=" + home() + "/.config",
+                                      "XDG_DATA_HOME=" + home() + "/.local/share", "XDG_RUNTIME_DIR=" + home(),
+                                      "XDG_DOCUMENTS_DIR=" + home(), "ZQ640_IPC_SUFFIX=" + suffix,
+                                      "TMPDIR=" + home() + "/tmp",
+                                      "QT_QPA_PLATFORM=offscreen", "DBUS_SESSION_BUS_ADDRESS=disabled:"};
+        if (sim)
+            e.push_back("ZQ640_DEVSIM_SOCKET=" + sim->socket());
+        return e;
+    }
+    double seconds() const
+    {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    }
+};
+
+// The hand-over's folder: in the home of the user's account.
+std::string handoverFolder()
+{
+    const passwd* pw = getpwuid(geteuid());
+    return std::string(pw && pw->pw_dir ? pw->pw_dir : "/nonexistent") + "/.zq640-handover";
+}
+
+Command commandOf(std::vector<std::string> argv, std::vector<std::string> env)
+{
+    Command c;
+    c.argv = std::move(argv);
+    c.env = std::move(env);
+    return c;
+}
+
+// A short stereo 16-bit WAVE file.
+std::string smallWave()
+{
+    const uint32_t frames = 2205, bytes = frames * 4;
+    std::string w = "RIFF";
+    const auto u32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) w += char((v >> (8 * i)) & 0xff); };
+    const auto u16 = [&](uint16_t v) { w += char(v & 0xff); w += char(v >> 8); };
+    u32(36 + bytes);
+    w += "WAVEfmt ";
+    u32(16); u16(1); u16(2); u32(44100); u32(44100 * 4); u16(4); u16(16);
+    w += "data";
+    u32(bytes);
+    for (uint32_t i = 0; i < frames; ++i) {
+        const int16_t s = int16_t(8000 * ((i / 50) % 2 ? 1 : -1));
+        u16(uint16_t(s));
+        u16(uint16_t(-s));
+    }
+    return w;
+}
+
+// A host script: the interface's driver and the project Song, its first
+// track with its pane.
+std::string hostScript(const Ctx& c, const std::string& rest)
+{
+    return "answer-alert 2 checked\nselect-audio-device \"Ostrel ZQ640\"\nopen-project \"" + c.work() +
+           "/Song.stv\"\nwait-track-pane \"Audio 1\" 60\n" + rest;
+}
+
+Command hostCommand(const Ctx& c, const std::string& script)
+{
+    writeFile(c.root + "/script.txt", script);
+    return commandOf({stage() + "/bin/stavio-host", "--modules", c.root + "/modules", "--plugins", stage() + "/QPX3",
+             "--script", c.root + "/script.txt", "--headless"},
+                     c.env());
+}
+
+void hostSetup(const Ctx& c)
+{
+    ::mkdir((c.root + "/modules").c_str(), 0700);
+    ::symlink((stage() + "/HostExtensions/zq640_extension.bundle").c_str(),
+              (c.root + "/modules/zq640_extension.bundle").c_str());
+}
+
+// SIGTERM once the device holds what the run sent and its traffic settled,
+// or after `after` seconds whatever happened.
+Trigger deviceSettled(const Ctx& c, double after, uint16_t item = 0, uint16_t channel = 0, uint32_t value = 0)
+{
+    return [&c, after, item, channel, value] {
+        if (c.seconds() > after)
+            return true;
+        if (c.sim->status()["holder"] == "none")
+            return false;
+        if (item && c.sim->get(item, channel) != value)
+            return false;
+        return bool(devsim::trafficSettles(*c.sim, 4000));
+    };
+}
+
+struct Scenario {
+    const char* name;
+    int boundSeconds;
+    bool device;       // a simulator of its own
+    bool everyCall;    // walk every call reached, not only those on its folders
+    std::vector<std::string> stored;  // the files its action stores (regular expressions of their paths)
+    const char* said;                 // its words when the action was lost (a regular expression)
+    const char* claim;                // what says the first stored file was stored ("" for none)
+    const char* mayAdd;               // files a failed run may add (a regular expression)
+    std::function<void(const Ctx&)> setup;      // inputs
+    std::function<Command(const Ctx&)> prepare; // a clean run that makes the starting state, or null
+    std::function<Command(const Ctx&)> command;
+    std::function<Trigger(const Ctx&)> term;    // null: it ends by itself
+    bool failsWhenLost = true;                  // a lost action ends it with a status other than 0
+    std::vector<std::string> alsoWatched = {};  // stage paths whose calls are walked too
+    bool long_ = false;  // minutes of work before it writes: only with ZQ640_FAULT_LONG=1
+    // The device's values the action sets (the port's writes), as text;
+    // null for none.
+    std::function<std::string(const Ctx&)> deviceState = nullptr;
+    // Changes what the preparing run left (a scene in the settings).
+    std::function<void(const Ctx&)> afterPrepare = nullptr;
+};
+
+// The mixer's settings with a stored scene "Keep" in slot 1.
+void keepScene(const Ctx& c)
+{
+    for (const auto& [name, data] : filesBelow(c.home()))
+        if (name.size() >= 17 && name.compare(name.size() - 17, 17, "zq640_setting.xml") == 0) {
+            std::string d = data;
+            const size_t at = d.find("<SceneData/>");
+            if (at != std::string::npos)
+                d.replace(at, 12,
+                          "<SceneData><Scene No=\"1\" name=\"Keep\" sz=\"3\">QUJD<MuteStatus/><FxInsPosStatus/>"
+                          "<ChFxTypeStatus/></Scene></SceneData>");
+            writeFile(c.home() + "/" + name, d);
+        }
+}
+
+std::string reverbSend(const Ctx& c) { return "reverb send of Audio 1: " + std::to_string(c.sim->get(20, 0)); }
+
+// The table of scenarios. Every path is below the run's folder.
+const std::vector<Scenario>& scenarios()
+{
+    static const std::vector<Scenario> table = {
+        {"dodevaz_wav", 60, false, true, {"^work/out\\.wav$"}, "^dodevaz-wav: ", "", "",
+         [](const Ctx& c) {
+             writeFile(c.work() + "/in.wav", smallWave());
+             writeFile(c.work() + "/out.wav", "an older output\n");
+         },
+         nullptr,
+         [](const Ctx& c) {
+             return commandOf({stage() + "/bin/dodevaz-wav", c.work() + "/in.wav", c.work() + "/out.wav", "drive=5",
+                             "ratio=4"},
+                             c.env());
+         },
+         nullptr},
+        // Minutes of measuring before its one write (through the writer the
+        // other scenarios walk): only on demand.
+        {"aurel_calibrate", 1800, false, false, {"^work/UpRevCalib\\.cpp$"}, "^aurel_calibrate: ", "", "",
+         [](const Ctx& c) { writeFile(c.work() + "/UpRevCalib.cpp", "// an older table\n"); }, nullptr,
+         [](const Ctx& c) {
+             return commandOf({stage() + "/bin/aurel_calibrate", c.work() + "/UpRevCalib.cpp"}, c.env());
+         },
+         nullptr, true, {}, true},
+        // The hand-over's objects are checked by a clean run after each (they
+        // must still serve); their content changes with every use.
+        {"handover_high", 60, false, false, {}, "^zq640 hand-over: |^zq640-handover: ", "", "",
+         [](const Ctx&) {}, nullptr,
+         [](const Ctx& c) {
+             return commandOf({stage() + "/bin/zq640-handover", "high", "--hold", "0"}, c.env());
+         },
+         nullptr, false},
+        // The host saves its project, a pane preset and its default pool.
+        {"host_save", 180, true, false,
+         {"^work/Song\\.stv$", "/Mine\\.qpxpreset$"},
+         "^stavio-host: |^zq640 hand-over: ", "project saved", "",
+         hostSetup,
+         [](const Ctx& c) {
+             return hostCommand(c, "answer-alert 2 checked\nselect-audio-device \"Ostrel ZQ640\"\nnew-project Song\n"
+                                   "wait-track-pane \"Audio 1\" 120\nsave \"" + c.work() + "/Song.stv\"\nquit\n");
+         },
+         [](const Ctx& c) {
+             return hostCommand(c, hostScript(c, "set-track-pane \"Audio 1\" reverbSend 55\nsave\n"
+                                                 "set-track-pane \"Audio 1\" insertMode 1\n"
+                                                 "set-track-pane \"Audio 1\" editInsert 1\n"
+                                                 "save-preset \"Ostrel ZQ640 Channel Strip 1-2\" Mine\nquit\n"));
+         },
+         nullptr},
+        // Ended by SIGTERM with an edit not saved: the project stays, its
+        // changes go to a copy beside it.
+        {"host_sigterm", 180, true, false, {"/Song \\(unsaved changes\\)\\.stv$"},
+         "^stavio-host: .*(lost|cannot|failed)|^zq640 hand-over: ", "unsaved changes are in", "/Song \\(unsaved changes\\)\\.stv$",
+         hostSetup,
+         [](const Ctx& c) {
+             return hostCommand(c, "answer-alert 2 checked\nselect-audio-device \"Ostrel ZQ640\"\nnew-project Song\n"
+                                   "wait-track-pane \"Audio 1\" 120\nsave \"" + c.work() + "/Song.stv\"\nquit\n");
+         },
+         [](const Ctx& c) {
+             return hostCommand(c, hostScript(c, "set-track-pane \"Audio 1\" reverbSend 55\nwait-file \"" + c.root +
+                                                     "/never\" 600\n"));
+         },
+         [](const Ctx& c) { return deviceSettled(c, 75, 20, 0, 55); }, true, {}, false, reverbSend},
+        // The mixer's settings file (its scenes, the live state), written
+        // back when it is ended.
+        {"mixer_settings", 150, true, false, {"/zq640_setting\\.xml$"},
+         "mixDeck ZQ640|settings|cannot", "", "",
+         [](const Ctx&) {},
+         [](const Ctx& c) {
+             return commandOf({stage() + "/mixDeck ZQ640.app/mixDeck ZQ640"}, c.env());
+         },
+         [](const Ctx& c) {
+             return commandOf({stage() + "/mixDeck ZQ640.app/mixDeck ZQ640"}, c.env());
+         },
+         [](const Ctx& c) { return deviceSettled(c, 60); }, false,
+         {"mixDeck ZQ640.app/contents/plugins/MemAPI_ZQ640.bundle"}, false, nullptr, keepScene},
+    };
+    return table;
+}
+
+// What must hold after a run, against the folder before it and after a
+// clean run; each finding a line.
+struct Files {
+    std::map<std::string, std::string> before, clean, after;
+};
+
+std::vector<std::string> findings(const Scenario& s, const Outcome& o, const Files& f)
+{
+    std::vector<std::string> bad;
+    const std::string words = o.out + o.err;
+    if (o.hung)
+        bad.push_back("did not end in time (hung)");
+    if (o.signal && !(o.termSent && o.signal == SIGTERM))
+        bad.push_back(std::string("ended by signal ") + strsignal(o.signal));
+    for (const char* report : {"ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:",
+                               "ERROR: UndefinedBehaviorSanitizer"}) {
+        const size_t at = o.err.find(report);
+        if (at != std::string::npos)
+            bad.push_back("sanitizer: " + o.err.substr(at, o.err.find('\n', at) - at));
+    }
+    for (const auto& [name, data] : f.after) {
+        const auto old = f.before.find(name), fresh = f.clean.find(name);
+        if (old != f.before.end() && data == old->second)
+            continue;
+        if (fresh != f.clean.end() && data == fresh->second)
+            continue;
+        if (old == f.before.end() && fresh == f.clean.end()) {
+            if (!*s.mayAdd || !std::regex_search(name, std::regex(s.mayAdd)))
+                bad.push_back("left behind: " + name + " (" + std::to_string(data.size()) + " bytes)");
+            continue;
+        }
+        bad.push_back(name + " is neither as it was (" +
+                      (old == f.before.end() ? "absent" : std::to_string(old->second.size()) + " bytes") +
+                      ") nor as a clean run leaves it (" +
+                      (fresh == f.clean.end() ? "absent" : std::to_string(fresh->second.size()) + " bytes") +
+                      "): " + std::to_string(data.size()) + " bytes");
+    }
+    for (const auto& [name, data] : f.before)
+        if (!f.after.count(name) && f.clean.count(name))
+            bad.push_back(name + " was removed");
+    // The stored files, named by regular expressions: lost when what a
+    // clean run stores is in no file of that name (a copy that went to
+    // another folder, and said where, is kept). The claim is the first one's.
+    bool lost = false, firstLost = false;
+    for (size_t i = 0; i < s.stored.size(); ++i) {
+        const std::regex pattern(s.stored[i]);
+        for (const auto& [name, data] : f.clean) {
+            if (!std::regex_search(name, pattern))
+                continue;
+            bool kept = false;
+            for (const auto& [n, d] : f.after)
+                kept = kept || (d == data && std::regex_search(n, pattern));
+            lost = lost || !kept;
+            firstLost = firstLost || (!kept && i == 0);
+        }
+    }
+    if (lost) {
+        // Before the program runs, the loader speaks for it.
+        std::regex said(std::string(s.said) + "|error while loading shared libraries", std::regex::multiline);
+        if (!std::regex_search(words, said) && !o.hung)
+            bad.push_back("the action was lost without a word");
+        if (firstLost && *s.claim && words.find(s.claim) != std::string::npos)
+            bad.push_back(std::string("the action was lost but reported done (\"") + s.claim + "\")");
+        if (s.failsWhenLost && o.exitCode == 0)
+            bad.push_back("the action was lost but the program ended with status 0");
+    }
+    return bad;
+}
+
+// Every file below home/ and work/, with the run's folder written <root>.
+std::map<std::string, std::string> snapshot(const std::string& root)
+{
+    std::map<std::string, std::string> all;
+    for (const char* top : {"home", "work"})
+        for (auto& [name, data] : filesBelow(root + "/" + top)) {
+            std::string d = data;
+            for (size_t at = d.find(root); at != std::string::npos; at = d.find(root, at))
+                d.replace(at, root.size(), "<root>");
+            all[std::string(top) + "/" + name] = d;
+        }
+    return all;
+}
+
+// The temporary objects of this run's names left in the hand-over's folder
+// (other programs of the user's share the folder: only this run's names
+// count).
+std::vector<std::string> handoverLeftovers(const std::string& suffix, const std::set<std::string>& before)
+{
+    std::vector<std::string> left;
+    DIR* d = ::opendir(handoverFolder().c_str());
+    if (!d)
+        return left;
+    while (dirent* e = ::readdir(d)) {
+        const std::string name = e->d_name;
+        if (!before.count(name) && name.compare(0, 5, ".new-") == 0 && name.find(suffix + "-") != std::string::npos)
+            left.push_back(name);
+    }
+    ::closedir(d);
+    return left;
+}
+
+std::set<std::string> handoverNames()
+{
+    std::set<std::string> names;
+    if (DIR* d = ::opendir(handoverFolder().c_str())) {
+        while (dirent* e = ::readdir(d))
+            names.insert(e->d_name);
+        ::closedir(d);
+    }
+    return names;
+}
+
+void removeHandoverObjects(const std::string& suffix)
+{
+    if (DIR* d = ::opendir(handoverFolder().c_str())) {
+        while (dirent* e = ::readdir(d)) {
+            const std::string name = e->d_name;
+            if (name.find(suffix) != std::string::npos)
+                ::unlink((handoverFolder() + "/" + name).c_str());
+        }
+        ::closedir(d);
+    }
+}
+
+std::string freshFolder()
+{
+    std::string t = env("TMPDIR", "/tmp") + "/zq640-fault-XXXXXX";
+    return mkdtemp(&t[0]) ? t : std::string();
+}
+
+void removeFolder(const std::string& path)
+{
+    if (!path.empty() && env("ZQ640_FAULT_KEEP").empty())
+        std::system(("rm -rf '" + path + "'").c_str());
+}
+
+std::atomic<int> gRunCount{0};
+
+// One run of a scenario in a fresh folder made from the template: its
+// outcome, the files, and what the run found wrong.
+struct RunResult {
+    Fault fault;
+    std::string root;
+    std::string device;
+    Outcome outcome;
+    std::map<std::string, std::string> before, after;
+    std::vector<std::string> bad;
+};
+
+class Runner {
+public:
+    Runner(const Scenario& s) : s_(s) {}
+    ~Runner() { removeFolder(template_); }
+
+    // The starting state: the inputs, and what the prepare run leaves.
+    bool makeTemplate(std::string& why)
+    {
+        template_ = freshFolder();
+        Ctx c;
+        if (!layout(c, template_))
+            return why = "no folder", false;
+        std::unique_ptr<devsim::DevSimProcess> sim;
+        if (s_.device) {
+            sim.reset(new devsim::DevSimProcess);
+            if (!sim->running())
+                return why = "no simulator: " + sim->output(), false;
+            c.sim = sim.get();
+        }
+        s_.setup(c);
+        if (s_.prepare) {
+            c.started = std::chrono::steady_clock::now();
+            const Outcome o = runTraced(s_.prepare(c), c.root, c.root + "/prepare", Tracing::None, Fault{},
+                                        s_.boundSeconds, s_.term ? s_.term(c) : Trigger(), 60);
+            removeHandoverObjects(c.suffix);
+            if (o.hung || o.signal || o.exitCode != 0)
+                return why = "the preparing run failed (status " + std::to_string(o.exitCode) + "):\n" + o.out +
+                             o.err,
+                       false;
+        }
+        if (s_.afterPrepare)
+            s_.afterPrepare(c);
+        for (const char* log : {"/prepare.out", "/prepare.err", "/prepare.trace"})
+            ::unlink((template_ + log).c_str());
+        return true;
+    }
+
+    RunResult run(const Fault& fault, Tracing tracing)
+    {
+        RunResult r;
+        r.fault = fault;
+        const std::string root = freshFolder();
+        r.root = root;
+        std::system(("cp -a '" + template_ + "/.' '" + root + "/'").c_str());
+        Ctx c;
+        layout(c, root);
+        // Paths that name the template name this folder.
+        for (auto& [name, data] : filesBelow(root))
+            if (data.find(template_) != std::string::npos) {
+                std::string d = data;
+                for (size_t at = d.find(template_); at != std::string::npos; at = d.find(template_, at + root.size()))
+                    d.replace(at, template_.size(), root);
+                writeFile(root + "/" + name, d);
+            }
+        std::unique_ptr<devsim::DevSimProcess> sim;
+        if (s_.device) {
+            sim.reset(new devsim::DevSimProcess);
+            c.sim = sim.get();
+        }
+        r.before = snapshot(root);
+        const std::set<std::string> handover = handoverNames();
+        c.started = std::chrono::steady_clock::now();
+        r.outcome = runTraced(s_.command(c), root, root + "/run", tracing, fault, s_.boundSeconds,
+                              s_.term ? s_.term(c) : Trigger(), 60);
+        r.after = snapshot(root);
+        if (s_.device && sim && sim->running() && c.sim)
+            r.device = s_.deviceState ? s_.deviceState(c) : std::string();
+        for (const std::string& name : handoverLeftovers(c.suffix, handover))
+            r.bad.push_back("left behind in the hand-over's folder: " + name);
+        if (std::string(s_.name) == "handover_high" && fault.call.size()) {
+            // The objects it left must still serve.
+            const Outcome again =
+                runTraced(s_.command(c), root, root + "/again", Tracing::None, Fault{}, 60, Trigger(), 20);
+            if (again.exitCode != 0 || again.err.find("cannot") != std::string::npos)
+                r.bad.push_back("the hand-over's objects no longer serve: " + again.err.substr(0, 300));
+        }
+        removeHandoverObjects(c.suffix);
+        sim.reset();
+        removeFolder(root);
+        return r;
+    }
+
+private:
+    bool layout(Ctx& c, const std::string& root)
+    {
+        c.root = root;
+        c.suffix = "fi" + std::to_string(getpid()) + "." + std::to_string(++gRunCount);
+        for (const std::string& d : {c.home(), c.work(), c.home() + "/.config", c.home() + "/.local",
+                                     c.home() + "/.local/share", c.home() + "/tmp"})
+            ::mkdir(d.c_str(), 0700);
+        return !root.empty();
+    }
+
+    const Scenario& s_;
+    std::string template_;
+};
+
+std::vector<std::string> kindsOf(const std::string& call)
+{
+    std::vector<std::string> k = {"EIO", "ENOSPC", "EACCES"};
+    if (call == "write" || call == "pwrite64")
+        k.push_back("short");
+    return k;
+}
+
+class FaultWalk : public ::testing::TestWithParam<size_t> {};
+
+TEST_P(FaultWalk, EveryFailedCallLeavesTheFilesWholeAndIsSaid)
+{
+    const Scenario& s = scenarios()[GetParam()];
+    const std::string only = env("ZQ640_FAULT_SCENARIOS");
+    if (!only.empty() && ("," + only + ",").find(std::string(",") + s.name + ",") == std::string::npos)
+        GTEST_SKIP() << "not among ZQ640_FAULT_SCENARIOS";
+    if (s.long_ && env("ZQ640_FAULT_LONG") != "1")
+        GTEST_SKIP() << "its run takes minutes: ZQ640_FAULT_LONG=1 to walk it";
+    std::string why;
+    Runner runner(s);
+    ASSERT_TRUE(runner.makeTemplate(why)) << why;
+
+    // A clean run: the files it leaves, and the calls it makes.
+    const RunResult clean = runner.run(Fault{}, Tracing::Count);
+    ASSERT_FALSE(clean.outcome.hung) << clean.outcome.err;
+    ASSERT_NE(clean.outcome.trace.find(" = "), std::string::npos)
+        << "strace traced nothing (is it installed, may it attach to a child's child?):\n" << clean.outcome.err;
+    ASSERT_EQ(clean.outcome.signal, 0) << clean.outcome.err;
+    // The calls on the run's own folders, the hand-over's and the
+    // scenario's own libraries.
+    std::vector<std::string> watched = {clean.root + "/home", clean.root + "/work", handoverFolder()};
+    for (const std::string& w : s.alsoWatched)
+        watched.push_back(stage() + "/" + w);
+    // The device's port: the socket to the simulator.
+    if (s.deviceState)
+        watched.push_back("UNIX-STREAM");
+    const std::map<std::string, std::set<int>> numbers = callNumbers(clean.outcome.trace, watched, s.everyCall);
+    std::vector<Fault> faults;
+    std::ostringstream table;
+    const std::string calls = env("ZQ640_FAULT_CALLS");
+    for (const auto& [call, ns] : numbers) {
+        table << "  " << call << ": " << ns.size() << " calls\n";
+        if (!calls.empty() && ("," + calls + ",").find("," + call + ",") == std::string::npos)
+            continue;
+        for (int n : ns)
+            for (const std::string& kind : kindsOf(call))
+                faults.push_back(Fault{call, kind, n});
+    }
+    std::printf("[faultinject] %s: a clean run makes, on its files:\n%s", s.name, table.str().c_str());
+
+    Files files;
+    files.before = clean.before;
+    files.clean = clean.after;
+    const std::string one = env("ZQ640_FAULT_ONLY");
+    std::vector<Fault> chosen;
+    if (!one.empty()) {
+        const size_t slash = one.find('/');
+        if (one.substr(0, slash) != s.name)
+            GTEST_SKIP() << "ZQ640_FAULT_ONLY names another scenario";
+        std::istringstream in(one.substr(slash + 1));
+        Fault f;
+        std::string n;
+        std::getline(in, f.call, ':');
+        std::getline(in, f.kind, ':');
+        std::getline(in, n);
+        f.n = std::atoi(n.c_str());
+        chosen.push_back(f);
+    } else if (env("ZQ640_FAULT_WALK") == "all") {
+        chosen = faults;
+    } else {
+        // One seed for the whole run, each scenario's sample drawn from it.
+        static const unsigned seed =
+            unsigned(std::stoul(env("ZQ640_FAULT_SEED", std::to_string(std::random_device{}()))));
+        std::printf("[faultinject] %s: sample of seed %u (again: ZQ640_FAULT_SEED=%u ctest -L faultinject)\n",
+                    s.name, seed, seed);
+        std::mt19937 pick(seed ^ unsigned(std::hash<std::string>{}(s.name)));
+        std::shuffle(faults.begin(), faults.end(), pick);
+        const size_t k = size_t(std::atoi(env("ZQ640_FAULT_SAMPLE", "2").c_str()));
+        chosen.assign(faults.begin(), faults.begin() + std::min(k, faults.size()));
+    }
+    // One share of them: ZQ640_FAULT_SHARD=I/N keeps every Nth from the Ith.
+    const std::string shard = env("ZQ640_FAULT_SHARD");
+    if (!shard.empty()) {
+        const size_t i = size_t(std::atoi(shard.c_str())), n = size_t(std::atoi(shard.c_str() + shard.find('/') + 1));
+        std::vector<Fault> share;
+        for (size_t k = 0; n > 0 && k < chosen.size(); ++k)
+            if (k % n == i)
+                share.push_back(chosen[k]);
+        chosen = share;
+    }
+    std::printf("[faultinject] %s: %zu of %zu faults\n", s.name, chosen.size(), faults.size());
+    std::fflush(stdout);
+
+    std::mutex lock;
+    std::vector<RunResult> results;
+    std::atomic<size_t> next{0};
+    const int jobs = std::max(1, std::atoi(env("ZQ640_FAULT_JOBS", "2").c_str()));
+    const std::string report = env("ZQ640_FAULT_REPORT");
+    std::vector<std::thread> workers;
+    for (int j = 0; j < jobs; ++j)
+        workers.emplace_back([&] {
+            for (size_t i; (i = next++) < chosen.size();) {
+                RunResult r = runner.run(chosen[i], Tracing::Inject);
+                // strace counts per thread: the Nth call of another thread
+                // may be the one failed, a pipe of the sanitizer's own, say.
+                // Such a run is no finding about the scenario's files.
+                std::vector<std::string> onRoot = watched;
+                for (std::string& w : onRoot)
+                    if (w.compare(0, clean.root.size(), clean.root) == 0)
+                        w = r.root + w.substr(clean.root.size());
+                const bool offTarget = !r.outcome.injected.empty() &&
+                                       !touchesFiles(r.outcome.injected, onRoot, s.everyCall);
+                if (offTarget) {
+                    std::lock_guard<std::mutex> g(lock);
+                    const std::string line = std::string(s.name) + "/" + r.fault.text() + " off target: " +
+                                             r.outcome.injected.substr(0, 160);
+                    std::printf("[faultinject] %s\n", line.c_str());
+                    if (!report.empty())
+                        std::ofstream(report, std::ios::app) << line << "\n";
+                    continue;
+                }
+                Files f = files;
+                f.after = r.after;
+                f.before = r.before;
+                for (const std::string& b : findings(s, r.outcome, f))
+                    r.bad.push_back(b);
+                // A write the device never took is said.
+                if (r.device != clean.device &&
+                    !std::regex_search(r.outcome.out + r.outcome.err, std::regex(s.said, std::regex::multiline)))
+                    r.bad.push_back("the device holds " + r.device + " (a clean run: " + clean.device +
+                                    ") and nothing was said");
+                std::lock_guard<std::mutex> g(lock);
+                const std::string status = r.outcome.signal ? std::string("signal ") + strsignal(r.outcome.signal)
+                                                            : "status " + std::to_string(r.outcome.exitCode);
+                std::string line = std::string(s.name) + "/" + r.fault.text() + " " +
+                                   (r.outcome.injected.empty() ? "(not reached)" : "") + status + ": " +
+                                   (r.bad.empty() ? "ok" : "FAILED");
+                for (const std::string& b : r.bad)
+                    line += "\n    " + b;
+                if (!r.bad.empty())
+                    line += "\n    failed call: " + r.outcome.injected + "    said: " +
+                            (r.outcome.out + r.outcome.err).substr(0, 600);
+                std::printf("[faultinject] %s\n", line.c_str());
+                std::fflush(stdout);
+                if (!report.empty())
+                    std::ofstream(report, std::ios::app) << line << "\n";
+                results.push_back(std::move(r));
+            }
+        });
+    for (auto& w : workers)
+        w.join();
+    for (const RunResult& r : results)
+        if (!r.bad.empty()) {
+            std::string all;
+            for (const std::string& b : r.bad)
+                all += "\n  " + b;
+            ADD_FAILURE() << s.name << "/" << r.fault.text() << all
+                          << "\n  again: ZQ640_FAULT_ONLY=" << s.name << "/" << r.fault.text()
+                          << " ctest -L faultinject";
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, FaultWalk, ::testing::Range(size_t(0), scenarios().size()),
+                         [](const ::testing::TestParamInfo<size_t>& i) { return scenarios()[i.param].name; });
+
+}  // namespace
+}  // namespace faultinject

@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# The fault-injection harness's whole walk: every storing program's scenario
+# with each of its counted system calls failed in turn, each way (label
+# faultinject; CI runs a seeded sample of it). Builds what the label runs in
+# the sanitizer build of tools/dev.sh, or in the build folder given.
+#   bash tools/fault-walk.sh                       every scenario
+#   bash tools/fault-walk.sh build-plain           in another build folder
+#   ZQ640_FAULT_SCENARIOS=host_save bash tools/fault-walk.sh
+# ZQ640_FAULT_JOBS runs that many at once (default 2), ZQ_JOBS build jobs.
+# Every run's line goes to <build>/fault-walk.txt; the failures are printed
+# at the end.
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+
+BUILD="$ZQ_ROOT/${1:-build-test}"
+[ $# -gt 0 ] && shift
+zq_install_packages
+zq_private_dir "$BUILD"
+if [ ! -f "$BUILD/build.ninja" ]; then
+  zq_phase configure cmake -S "$ZQ_ROOT" -B "$BUILD" -G Ninja \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZQ_SANITIZE=ON -DZQ_BUILD_BENCH=ON
+fi
+zq_phase build cmake --build "$BUILD" -j "${ZQ_JOBS:-$(nproc)}" --target zq_label_faultinject
+REPORT="$BUILD/fault-walk.txt"
+: > "$REPORT"
+cd "$BUILD"
+rc=0
+ZQ640_FAULT_WALK=all ZQ640_FAULT_REPORT="$REPORT" ZQ640_FAULT_JOBS="${ZQ640_FAULT_JOBS:-2}" \
+  zq_phase walk ctest --output-on-failure --no-tests=error -L '^faultinject$' --timeout 5400 "$@" > "$BUILD/fault-walk.log" 2>&1 || rc=$?
+echo "==== Runs: $(grep -c '^[a-z_]*/' "$REPORT"), failed: $(grep -c 'FAILED$' "$REPORT") (all in $REPORT) ===="
+awk '/FAILED$/ {p = 1; print; next} /^[a-z_]+\// {p = 0} p' "$REPORT"
+zq_phase_summary
+exit $rc
