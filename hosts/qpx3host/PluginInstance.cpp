@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <thread>
 
 #include <cerrno>
 #include <cstdio>
@@ -449,15 +450,23 @@ bool PluginInstance::openEditor(std::string& error)
 
 void PluginInstance::runEditor(double seconds)
 {
-    using Clock = std::chrono::steady_clock;
-    const Clock::time_point end = Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                                                     std::chrono::duration<double>(std::max(0.0, seconds)));
+    // The run loop's own clock, which a test may drive by hand.
+    const CFAbsoluteTime end = CFAbsoluteTimeGetCurrent() + std::max(0.0, seconds);
     int link = deviceLinkState();
     for (;;) {
-        const double left = std::chrono::duration<double>(end - Clock::now()).count();
+        const double left = end - CFAbsoluteTimeGetCurrent();
         if (left <= 0)
             break;
-        CFRunLoopRunInMode(kCFRunLoopDefaultMode, link == 1 ? std::min(left, kDeviceRetryMs / 1000.0) : left, false);
+        const int32_t ran =
+            CFRunLoopRunInMode(kCFRunLoopDefaultMode, link == 1 ? std::min(left, kDeviceRetryMs / 1000.0) : left, false);
+        if (ran == kCFRunLoopRunStopped)
+            break;
+        if (ran == kCFRunLoopRunFinished) {
+            // Nothing to run: only the device is still waited for.
+            if (link != 1 || ZQClockIsManual())
+                break;
+            std::this_thread::sleep_for(std::chrono::duration<double>(std::min(left, kDeviceRetryMs / 1000.0)));
+        }
         if (link == 1)
             link = deviceLinkState();
     }

@@ -50,7 +50,8 @@ TEST(StatusObserver, EachStatusBecomesItsEventOnTheGuiThread)
         {"88.2 kHz", IStatusObserver::STATUS_SAMPLE_RATE, 88200, S_OK, {{1013, 2}}},
         {"96 kHz", IStatusObserver::STATUS_SAMPLE_RATE, 96000, S_OK, {{1013, 3}}},
         {"176.4 kHz", IStatusObserver::STATUS_SAMPLE_RATE, 176400, E_FAIL, {}},
-        {"unknown status", static_cast<IStatusObserver::STATUS_TYPE>(4), 1, S_OK, {}},
+        {"writes lost", IStatusObserver::STATUS_WRITE_FAILED, 1, S_OK, {{StatusObserverEvent::kWriteFailed, 1}}},
+        {"unknown status", static_cast<IStatusObserver::STATUS_TYPE>(5), 1, S_OK, {}},
         {"negative status", static_cast<IStatusObserver::STATUS_TYPE>(-1), 1, S_OK, {}},
     };
     for (const Case& c : cases) {

@@ -85,7 +85,7 @@ TEST_F(HWSetupTest, ASavedProjectRecallsTheSettingsToTheDevice)
     ASSERT_TRUE(host->getProjectService().saveProject(path, error)) << error;
 
     // The device is changed behind the project's back.
-    const uint32 other[] = {2, 50, 1, 0, 5, 6, 7, 8, 0, 0, 0};
+    const uint32 other[] = {2, 50, 1, 1, 5, 6, 7, 8, 0, 0, 0};
     for (size_t i = 0; i < kept.size(); ++i)
         ASSERT_TRUE(dev->ctl(set(kept[i].first, kept[i].second, other[i])).ok);
     ASSERT_TRUE(idleUntil([&] { return device()->GetCashParam(PatchHeadPhone2Output, 0) == 0; }));
