@@ -128,7 +128,7 @@ TEST(WrapperThreads, AudioEditorAndDeviceThreadsMeetInTheStrip)
         std::atomic<bool> panelDone{false};
         std::thread panel([&] {
             for (int n = 0; n < 60; ++n) {
-                dev.ctl("set " + std::to_string(b.editDevice) + " 0 " + std::to_string(10 + n % 20));
+                dev.ctl("set " + std::to_string(b.editDevice) + " 0 " + std::to_string(60 + n % 20));
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
             }
             panelDone = true;
