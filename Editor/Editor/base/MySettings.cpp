@@ -20,8 +20,8 @@ namespace NS_MySettings {
 
 namespace {
 
-// True only when the file, read back, holds bytes (a failed write may go
-// unreported by Qt).
+// True only when the file, read back, holds bytes (Qt may not report a
+// failed write).
 bool writeOwnFile(const QString& path, const QByteArray& bytes)
 {
     {
@@ -111,13 +111,13 @@ bool MySettings::access(const std::function<void(QSettings&)>& use, bool changes
     // (Qt keeps what it read of a file by its name).
     QTemporaryDir dir(QDir::tempPath() + QLatin1String("/zq640-settings-XXXXXX"));
     const QString copy = dir.filePath(QStringLiteral("settings.conf"));
-    // The copy goes by its names, which needs no listing of the folder (a
-    // folder that could not be listed would stay behind).
     // Qt reports no failed read or write of it: each copy is read a second
     // time from another file (check) and what goes back is read again
     // (verify); what Qt makes of them must agree.
     const QString check = dir.filePath(QStringLiteral("check.conf"));
     const QString verify = dir.filePath(QStringLiteral("verify.conf"));
+    // The copy goes by its names, which needs no listing of the folder (a
+    // folder that could not be listed would stay behind).
     struct Cleanup {
         QTemporaryDir& dir;
         QStringList files;
