@@ -149,8 +149,7 @@ bool MySettings::access(const std::function<void(QSettings&)>& use, bool changes
             if (changes)
                 notSaved("the working copy could not be read whole");
             else
-                std::fprintf(stderr, "%s: the working copy could not be read whole; the settings' defaults are used\n",
-                             path.c_str());
+                sayLeftAlone(path, "the working copy could not be read whole");
             return false;  // a part of the settings: the defaults, and nothing kept
         }
         for (const QString& g : groups_)
