@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QTemporaryDir>
 #include <QStandardPaths>
 
@@ -19,10 +20,39 @@ namespace NS_MySettings {
 
 namespace {
 
+// True only when the file, read back, holds bytes (Qt may not report a
+// failed write).
 bool writeOwnFile(const QString& path, const QByteArray& bytes)
 {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size() ||
+            !file.flush())
+            return false;
+    }
+    std::string data, why;
+    return safefile::readRegularFile(QFile::encodeName(path).toStdString(), size_t(kMaxFileBytes), data, why) &&
+           data == bytes.toStdString();
+}
+
+// Every key below the root with its value.
+QMap<QString, QVariant> contentsOf(QSettings& settings)
+{
+    QMap<QString, QVariant> all;
+    for (const QString& key : settings.allKeys())
+        all.insert(key, settings.value(key));
+    return all;
+}
+
+// The settings bytes hold, as Qt reads them from a file of its own; false
+// when that file could not be made.
+bool parsed(const QString& file, const QByteArray& bytes, QMap<QString, QVariant>& contents)
+{
+    if (!writeOwnFile(file, bytes))
+        return false;
+    QSettings settings(file, QSettings::IniFormat);
+    contents = contentsOf(settings);
+    return settings.status() == QSettings::NoError;
 }
 
 // Once per file and run, on the error output.
@@ -81,31 +111,47 @@ bool MySettings::access(const std::function<void(QSettings&)>& use, bool changes
     // (Qt keeps what it read of a file by its name).
     QTemporaryDir dir(QDir::tempPath() + QLatin1String("/zq640-settings-XXXXXX"));
     const QString copy = dir.filePath(QStringLiteral("settings.conf"));
+    // Qt reports no failed read or write of it: each copy is read a second
+    // time from another file (check) and what goes back is read again
+    // (verify); what Qt makes of them must agree.
+    const QString check = dir.filePath(QStringLiteral("check.conf"));
+    const QString verify = dir.filePath(QStringLiteral("verify.conf"));
     // The copy goes by its names, which needs no listing of the folder (a
     // folder that could not be listed would stay behind).
     struct Cleanup {
         QTemporaryDir& dir;
-        QString copy;
+        QStringList files;
         ~Cleanup()
         {
             if (!dir.isValid())
                 return;
-            QFile::remove(copy);
-            QFile::remove(copy + QLatin1String(".lock"));
+            for (const QString& f : files) {
+                QFile::remove(f);
+                QFile::remove(f + QLatin1String(".lock"));
+            }
             if (QDir().rmdir(dir.path()))
                 dir.setAutoRemove(false);
         }
-    } cleanup{dir, copy};
+    } cleanup{dir, {copy, check, verify}};
     const auto notSaved = [&](const std::string& why) {
         if (changes)
             std::fprintf(stderr, "%s: %s; the settings are not saved\n", path.c_str(), why.c_str());
     };
-    if (!dir.isValid() || !writeOwnFile(copy, original)) {
+    QMap<QString, QVariant> read;
+    if (!dir.isValid() || !writeOwnFile(copy, original) || !parsed(check, original, read)) {
         notSaved("no working copy could be made");
         return false;  // no copy: the defaults, and nothing kept
     }
+    QMap<QString, QVariant> meant;
     {
         QSettings settings(copy, QSettings::IniFormat);
+        if (contentsOf(settings) != read) {
+            if (changes)
+                notSaved("the working copy could not be read whole");
+            else
+                sayLeftAlone(path, "the working copy could not be read whole");
+            return false;  // a part of the settings: the defaults, and nothing kept
+        }
         for (const QString& g : groups_)
             settings.beginGroup(g);
         use(settings);
@@ -116,6 +162,9 @@ bool MySettings::access(const std::function<void(QSettings&)>& use, bool changes
             notSaved("the working copy could not be written");
             return true;
         }
+        for (int i = 0; i < groups_.size(); ++i)
+            settings.endGroup();
+        meant = contentsOf(settings);
     }
     // What is written back is the copy read whole, never a part of it.
     std::string data, why;
@@ -126,6 +175,11 @@ bool MySettings::access(const std::function<void(QSettings&)>& use, bool changes
     const QByteArray bytes(data.data(), int(data.size()));
     if (bytes == original)
         return true;
+    QMap<QString, QVariant> written;
+    if (!parsed(verify, bytes, written) || !(meant == written)) {
+        notSaved("the working copy was not written whole");
+        return true;
+    }
     QDir().mkpath(QFileInfo(path_).absolutePath());
     std::string error;
     if (!safefile::writeFileAtomically(path, bytes.toStdString(), error))
