@@ -30,6 +30,21 @@ ToolRun tool(const std::vector<std::string>& args)
     return {status, out.str(), err.str()};
 }
 
+// A shell command's wait status and what it wrote (2>&1 in the command
+// for its errors too).
+ToolRun shell(const std::string& command)
+{
+    ToolRun r{-1, "", ""};
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe)
+        return r;
+    char buffer[256];
+    while (size_t n = std::fread(buffer, 1, sizeof(buffer), pipe))
+        r.out.append(buffer, n);
+    r.status = ::pclose(pipe);
+    return r;
+}
+
 bool contains(const std::string& text, const std::string& part)
 {
     return text.find(part) != std::string::npos;
@@ -165,15 +180,9 @@ TEST_F(GainFixture, ToolRefusesAnUnknownClassAndMissingFiles)
 TEST(HostToolProgram, TheStagedProgramListsTheModule)
 {
     const std::string program = envOr("ZQ640_STAGE_DIR", "stage") + "/bin/qpx3host";
-    FILE* pipe = ::popen(("'" + program + "' list '" + gainBundlePath() + "' 2>&1").c_str(), "r");
-    ASSERT_TRUE(pipe);
-    std::string out;
-    char buffer[256];
-    while (size_t n = std::fread(buffer, 1, sizeof(buffer), pipe))
-        out.append(buffer, n);
-    const int status = ::pclose(pipe);
-    EXPECT_EQ(0, status) << out;
-    EXPECT_TRUE(contains(out, "\"QPX Test Gain Controller\"")) << out;
+    const ToolRun r = shell("'" + program + "' list '" + gainBundlePath() + "' 2>&1");
+    EXPECT_EQ(0, r.status) << r.out;
+    EXPECT_TRUE(contains(r.out, "\"QPX Test Gain Controller\"")) << r.out;
 }
 
 
@@ -220,13 +229,9 @@ TEST(HostToolProgram, AFileThatIsNotARegularFileIsRefusedAtOnce)
         SCOPED_TRACE(c.args);
         // timeout ends a program that waits (status 124).
         const std::string command = "timeout 30 '" + program + "' " + c.args + " 2>&1";
-        FILE* pipe = ::popen(command.c_str(), "r");
-        ASSERT_TRUE(pipe);
-        std::string out;
-        char buffer[256];
-        while (size_t n = std::fread(buffer, 1, sizeof(buffer), pipe))
-            out.append(buffer, n);
-        const int status = ::pclose(pipe);
+        const ToolRun r = shell(command);
+        const int status = r.status;
+        const std::string& out = r.out;
         ASSERT_TRUE(WIFEXITED(status)) << out;
         EXPECT_EQ(1, WEXITSTATUS(status)) << out;
         EXPECT_TRUE(contains(out, c.says)) << out;
@@ -252,13 +257,9 @@ TEST(HostToolProgram, AFifoInPlaceOfABundleImageHoldsNothingUp)
         const std::string command = "QT_QPA_PLATFORM=offscreen timeout 60 '" + program + "' run '" + bundle +
                                     "' --with '" + stage + "/bin/ZQ640-DeviceService.bundle' --seconds 0 " + how +
                                     " 2>&1";
-        FILE* pipe = ::popen(command.c_str(), "r");
-        ASSERT_TRUE(pipe);
-        std::string out;
-        char buffer[256];
-        while (size_t n = std::fread(buffer, 1, sizeof(buffer), pipe))
-            out.append(buffer, n);
-        const int status = ::pclose(pipe);
+        const ToolRun r = shell(command);
+        const int status = r.status;
+        const std::string& out = r.out;
         ASSERT_TRUE(WIFEXITED(status)) << out;
         EXPECT_EQ(0, WEXITSTATUS(status)) << out;
         EXPECT_TRUE(contains(out, "editor: 560 x 315\n")) << out;

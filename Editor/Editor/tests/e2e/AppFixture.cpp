@@ -1,10 +1,13 @@
 #include "AppFixture.h"
 
+#include "SceneFile.h"
 #include "TestApp.h"
 
 #include <QDirIterator>
+#include <QFile>
 #include <QProcessEnvironment>
 #include <QTest>
+#include <QXmlStreamReader>
 
 namespace e2e {
 
@@ -87,6 +90,19 @@ QString AppFixture::settingFile() const
 {
     QDirIterator it(home(), QStringList{"zq640_setting.xml"}, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     return it.hasNext() ? it.next() : QString();
+}
+
+QStringList AppFixture::savedSceneNames() const
+{
+    QFile file(settingFile());
+    QStringList names;
+    if (!file.open(QIODevice::ReadOnly))
+        return names;
+    QXmlStreamReader r(&file);
+    while (!r.atEnd() && r.readNext() != QXmlStreamReader::Invalid)
+        if (r.isStartElement() && r.name() == QLatin1String(NS_SceneMemory::ELEMENT_SCENE))
+            names << r.attributes().value(NS_SceneMemory::ATTRIBUTE_NAME).toString();
+    return names;
 }
 
 bool AppFixture::within(int ms, const std::function<bool()>& cond) { return QTest::qWaitFor(cond, ms); }

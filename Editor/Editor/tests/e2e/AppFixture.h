@@ -45,6 +45,8 @@ protected:
     // The application's settings file under the private home; empty when
     // it has none.
     QString settingFile() const;
+    // The names of the user scenes in the settings file, in its order.
+    QStringList savedSceneNames() const;
     QString home() const { return QString::fromStdString(dir.path()); }
 
     // Waits until cond() holds, up to ms; whether it held.

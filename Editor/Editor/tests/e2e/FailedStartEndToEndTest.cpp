@@ -61,20 +61,6 @@ protected:
         return path;
     }
 
-    // The names of the user scenes in the settings file.
-    QStringList savedSceneNames() const
-    {
-        QFile file(settingFile());
-        QStringList names;
-        if (!file.open(QIODevice::ReadOnly))
-            return names;
-        QXmlStreamReader r(&file);
-        while (!r.atEnd() && r.readNext() != QXmlStreamReader::Invalid)
-            if (r.isStartElement() && r.name() == QLatin1String(ELEMENT_SCENE))
-                names << r.attributes().value(ATTRIBUTE_NAME).toString();
-        return names;
-    }
-
     // A copy of the staged application whose plug-in folder lacks the
     // library: the executable copied, everything else linked.
     QString applicationWithoutLibrary()

@@ -115,20 +115,6 @@ protected:
         })) << "the page showed something else than the file's mix";
     }
 
-    // The names of the user scenes the application saved at its end.
-    QStringList savedSceneNames() const
-    {
-        QFile file(settingFile());
-        QStringList names;
-        if (!file.open(QIODevice::ReadOnly))
-            return names;
-        QXmlStreamReader r(&file);
-        while (!r.atEnd() && r.readNext() != QXmlStreamReader::Invalid)
-            if (r.isStartElement() && r.name() == QLatin1String(ELEMENT_SCENE))
-                names << r.attributes().value(ATTRIBUTE_NAME).toString();
-        return names;
-    }
-
     void expectTheFileWasOpened()
     {
         ASSERT_TRUE(within(60000, [&] { return deviceHolds(kFileMix); }))

@@ -53,6 +53,20 @@ tagCustomPaneCash* bus(const char* name, std::vector<const char*> ports)
     return b;
 }
 
+// An item check whose ranges run from 0 to top(id), a refused value
+// becoming 0.
+CashItemCheck rangesFromZero(std::function<int64(uint16)> top)
+{
+    CashItemCheck check;
+    check.range = [top](uint16 id, int64& lo, int64& hi) {
+        lo = 0;
+        hi = top(id);
+        return true;
+    };
+    check.fallback = [](uint16, bool) { return 0; };
+    return check;
+}
+
 void fill(HWSetupCash& c, int32 buses)
 {
     copyCashText(c.setupName, sizeof c.setupName, "ZQ640");
@@ -224,12 +238,7 @@ TEST(CashAttributes, IncompleteSectionsLeaveTheDeviceItsOwnValues)
     const auto deviceValue = [](uint16 id) -> int32 {
         return id == FxRevType ? 1 : id == PatchHeadPhone1Output ? 3 : id == PatchHeadPhone2Output ? 2 : 500 + id;
     };
-    CashItemCheck check;
-    check.range = [](uint16, int64& lo, int64& hi) {
-        lo = 0;
-        hi = 65535;
-        return true;
-    };
+    CashItemCheck check = rangesFromZero([](uint16) { return 65535; });
     check.fallback = [&deviceValue](uint16 id, bool bus) { return bus ? 0 : deviceValue(id); };
 
     struct Case {
@@ -437,13 +446,7 @@ TEST(CashAttributes, EveryEntryOfTheSetMarksAChange)
 // held it, as is a key of a later version, until what it belongs to changes.
 TEST(CashAttributes, WhatTheReaderCannotTakeIsWrittenBackAsTheFileHeldIt)
 {
-    CashItemCheck check;
-    check.range = [](uint16 id, int64& lo, int64& hi) {
-        lo = 0;
-        hi = id == FxCompDrive ? 200 : 65535;
-        return true;
-    };
-    check.fallback = [](uint16, bool) { return 0; };
+    const CashItemCheck check = rangesFromZero([](uint16 id) { return id == FxCompDrive ? 200 : 65535; });
     struct Case {
         const char* what;
         const char* key;
@@ -541,13 +544,7 @@ void removeInput(stavio::HostAttributes* from, stavio::HostAttributes* to, int32
 // takes, is written back as it was read, and said.
 TEST(CashAttributes, EveryStoredInputIsReadOrKeptWhateverItsIndex)
 {
-    CashItemCheck check;
-    check.range = [](uint16, int64& lo, int64& hi) {
-        lo = 0;
-        hi = 65535;
-        return true;
-    };
-    check.fallback = [](uint16, bool) { return 0; };
+    const CashItemCheck check = rangesFromZero([](uint16) { return 65535; });
     // Inputs 0, 1 and 3: counted 3 they are read without a word, counted 2
     // the count is said; the fourth input is read into the third place with
     // all it holds.
@@ -680,13 +677,7 @@ TEST(CashAttributes, ANestedListComesBack)
 // the file is the writer's once the inputs change.
 TEST(CashAttributes, WhatWasNotTakenIsMeasuredAgainstWhatWasLastStored)
 {
-    CashItemCheck check;
-    check.range = [](uint16 id, int64& lo, int64& hi) {
-        lo = 0;
-        hi = id == ChSendFxBusLevel ? 127 : 65535;
-        return true;
-    };
-    check.fallback = [](uint16, bool) { return 0; };
+    const CashItemCheck check = rangesFromZero([](uint16 id) { return id == ChSendFxBusLevel ? 127 : 65535; });
     HWSetupCash one;
     fill(one, 1);
     Attributes file;
@@ -1235,13 +1226,7 @@ TEST(ProjectFile, WhatWasNotTakenStaysWithItsInputWhenAnEarlierOneIsDropped)
     Attributes at;
     ASSERT_TRUE(writeCashAttributes(at.a, written));
     at.a->set("IPOINT0-1", FVariant(int64(9)));
-    CashItemCheck check;
-    check.range = [](uint16, int64& lo, int64& hi) {
-        lo = 0;
-        hi = 65535;
-        return true;
-    };
-    check.fallback = [](uint16, bool) { return 0; };
+    const CashItemCheck check = rangesFromZero([](uint16) { return 65535; });
     ASSERT_TRUE(readCashAttributes(at.a, *e, nullptr, &check));
     EXPECT_EQ(e->untakenBuses, std::vector<int32>{1});
     EXPECT_TRUE(file.CheckChangedIOmode(project));

@@ -70,6 +70,20 @@ protected:
         ASSERT_TRUE(launchWithScript(script));
         waitForEditor(kEditorTitle, 120000);
     }
+
+    // The editor's top-left corner in its window once its pixels are drawn,
+    // or (-1, -1).
+    QPoint waitForEditorOrigin()
+    {
+        QPoint origin(-1, -1);
+        devsim::waitUntil(
+            [&] {
+                origin = editorOrigin(x->grab(window));
+                return origin.x() >= 0;
+            },
+            10000);
+        return origin;
+    }
 };
 
 } // namespace
@@ -86,14 +100,8 @@ TEST_F(PaneEditorDrag, ADragOnTheInsertedStripsReadOutTracksThePointer)
 
     // The window has laid its form out by now; the editor is drawn once its
     // pixels are.
-    QPoint origin(-1, -1);
-    ASSERT_TRUE(devsim::waitUntil(
-        [&] {
-            origin = editorOrigin(x->grab(window));
-            return origin.x() >= 0;
-        },
-        10000))
-        << "no editor in the window";
+    const QPoint origin = waitForEditorOrigin();
+    ASSERT_GE(origin.x(), 0) << "no editor in the window";
     e2e::checkRatioReadOutDrags(*hand, *sim, block, window.topLeft() + origin + kRatioText);
 }
 
@@ -146,14 +154,8 @@ release-clock
     waitForEditor(kEditorTitle, 60000);
     if (HasFatalFailure())
         return;
-    QPoint origin(-1, -1);
-    ASSERT_TRUE(devsim::waitUntil(
-        [&] {
-            origin = editorOrigin(x->grab(window));
-            return origin.x() >= 0;
-        },
-        10000))
-        << "no editor in the window";
+    const QPoint origin = waitForEditorOrigin();
+    ASSERT_GE(origin.x(), 0) << "no editor in the window";
     const auto ratio = [&] { return sim->get(FxCompRatio, block); };
     hand->drag(window.topLeft() + origin + kRatioText, 4, ratio, project + 4);
     EXPECT_FALSE(x->findWindow("Stored.stavio - Stavio").isEmpty()) << "the last pass came before the test said";
