@@ -166,7 +166,7 @@ TEST(ChunkIntake, AnUnreadableChunkIsRefusedAndChangesNothingAndNoChunkIsNoRefus
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
         EffectPtr effect = makeEffect();
-        QRP_ChunkCheck check{k.bytes.data(), long(k.bytes.size()), k.refused};
+        QRP_ChunkCheck check{k.bytes.data(), long(k.bytes.size()), k.refused, {}, 0, {}};
         ASSERT_TRUE(effect->GetEffectProperty(kQRP_EffectProperty_ChunkReadable, &check));
         EXPECT_EQ(!k.refused, check.readable) << "the check and the load disagree";
         Bytes narrowed;
@@ -226,7 +226,7 @@ TEST(ChunkIntake, TheCheckTakesOnlyAWholeChunkAndSaysWhatIsMissing)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         EffectPtr effect = makeEffect();
-        QRP_ChunkCheck check{c.bytes.data(), long(c.bytes.size()), false, {}};
+        QRP_ChunkCheck check{c.bytes.data(), long(c.bytes.size()), false, {}, 0, {}};
         ASSERT_TRUE(effect->GetEffectProperty(kQRP_EffectProperty_ChunkReadable, &check));
         EXPECT_EQ(c.why.empty(), check.readable);
         EXPECT_EQ(c.why, std::string(check.why));

@@ -274,8 +274,9 @@ struct stat statOf(const std::string& path)
 // make one; others link to the real /dev/null, which they cannot replace).
 void makeNullNode(const std::string& path)
 {
-    if (::mknod(path.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0)
+    if (::mknod(path.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0) {
         ASSERT_EQ(0, ::symlink("/dev/null", path.c_str()));
+    }
 }
 
 }  // namespace
@@ -360,8 +361,9 @@ TEST(SafeFile, ReplacesOnlyRegularFilesAndKeepsWhatTheyAre)
         {"a file of another user",
          [](const TempDir& d) {
              d.write("theirs", "old");
-             if (::geteuid() == 0)
+             if (::geteuid() == 0) {
                  ASSERT_EQ(0, ::chown((d / "theirs").c_str(), 65534, 65534));
+             }
          },
          "theirs", true, "",
          [](const TempDir& d) {
@@ -400,8 +402,9 @@ TEST(SafeFile, ReplacesOnlyRegularFilesAndKeepsWhatTheyAre)
         const std::set<std::string> before = folderEntries(d.path());
         std::string error;
         EXPECT_EQ(c.written, writeFileAtomically(d / c.path, "new", error)) << error;
-        if (!c.written)
+        if (!c.written) {
             EXPECT_NE(std::string::npos, error.find(c.error)) << error;
+        }
         c.check(d);
         EXPECT_EQ(before, folderEntries(d.path())) << "nothing left beside";
     }
