@@ -1,5 +1,7 @@
 #include "NSWindow.h"
 
+#include "PngFile.h"
+
 #include <cairo.h>
 
 #include <cmath>
@@ -102,9 +104,9 @@ uint32_t NSWindow::pixel(int x, int y) const
     return reinterpret_cast<const uint32_t*>(data + size_t(y) * size_t(stride))[x];
 }
 
-bool NSWindow::writePNG(const std::string& path) const
+bool NSWindow::writePNG(const std::string& path, std::string& why) const
 {
-    return image && cairo_surface_write_to_png(image, path.c_str()) == CAIRO_STATUS_SUCCESS;
+    return imagefile::writePng(image, path, why);
 }
 
 void NSWindow::setHover(NSView* view, const NSEvent& event)

@@ -32,7 +32,9 @@ public:
     int height() const;
     // The pixel at (x, y) as 0xAARRGGBB; 0 outside.
     uint32_t pixel(int x, int y) const;
-    bool writePNG(const std::string& path) const;
+    // The window's pixels written to path as a PNG; false with the message
+    // in why (the file at path then as it was).
+    bool writePNG(const std::string& path, std::string& why) const;
 
     // Routes an event as the platform's window would.
     void sendEvent(const NSEvent& event);

@@ -23,6 +23,12 @@ cairo_status_t readFrom(void* closure, unsigned char* data, unsigned int length)
     return CAIRO_STATUS_SUCCESS;
 }
 
+cairo_status_t appendTo(void* closure, const unsigned char* data, unsigned int length)
+{
+    static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+    return CAIRO_STATUS_SUCCESS;
+}
+
 }  // namespace
 
 bool readImageFile(const std::string& path, std::string& bytes, std::string& why)
@@ -53,6 +59,18 @@ cairo_surface_t* readPng(const std::string& path, std::string* why)
     if (!png && why)
         *why = "not a PNG image";
     return png;
+}
+
+bool writePng(cairo_surface_t* surface, const std::string& path, std::string& why)
+{
+    std::string bytes;
+    const cairo_status_t status =
+        surface ? cairo_surface_write_to_png_stream(surface, appendTo, &bytes) : CAIRO_STATUS_NULL_POINTER;
+    if (status != CAIRO_STATUS_SUCCESS) {
+        why = "cannot write " + path + ": " + cairo_status_to_string(status);
+        return false;
+    }
+    return safefile::writeFileAtomically(path, bytes, why);
 }
 
 }  // namespace imagefile

@@ -1,7 +1,8 @@
 // PNG images from files and from bytes in memory, as Cairo image surfaces.
 // A file is read whole first, by the regular-file reader: a FIFO, a device
 // or a folder in its place is refused without waiting on it, and so is a
-// file larger than kMaxImageFileBytes.
+// file larger than kMaxImageFileBytes. A file is written whole through the
+// safe writer, or not at all.
 #pragma once
 
 #include <cairo.h>
@@ -24,5 +25,10 @@ cairo_surface_t* decodePng(const std::string& bytes);
 // [any thread] readImageFile, then decodePng; nullptr with the reason in
 // why (when given).
 cairo_surface_t* readPng(const std::string& path, std::string* why = nullptr);
+
+// [any thread] The surface encoded as PNG and written to path; false with
+// the message ("cannot write PATH: why") in why, the file at path then as
+// it was.
+bool writePng(cairo_surface_t* surface, const std::string& path, std::string& why);
 
 }  // namespace imagefile

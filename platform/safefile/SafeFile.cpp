@@ -296,7 +296,7 @@ bool AtomicFile::commit(std::string& error)
         abandon();
         return false;
     }
-    const mode_t mode = exists ? (old.st_mode & 07777) : (0666 & ~currentUmask());
+    const mode_t mode = exists ? (old.st_mode & 07777) : newMode_ != mode_t(-1) ? newMode_ : (0666 & ~currentUmask());
     struct stat mine {};
     bool inPlace = exists && old.st_nlink > 1;
     if (exists && ::fstat(fd_, &mine) == 0 && (mine.st_uid != old.st_uid || mine.st_gid != old.st_gid) &&

@@ -19,6 +19,7 @@
 #include <string>
 
 #include <sys/stat.h>
+#include <sys/types.h>
 
 namespace safefile {
 
@@ -39,6 +40,9 @@ public:
     const std::string& temporaryPath() const { return temp_; }
     // The file actually replaced: path with its links followed.
     const std::string& targetPath() const { return target_; }
+    // The mode a target that did not exist gets (default: 0666 less the
+    // umask); an existing target keeps its own.
+    void setNewFileMode(mode_t mode) { newMode_ = mode; }
     // Flushes the content to disk and moves it over the target; false with
     // the reason (the target is then untouched and the temporary removed).
     bool commit(std::string& error);
@@ -49,7 +53,8 @@ private:
     bool copyInPlace(const struct stat& old, std::string& error);
 
     int fd_ = -1;
-    int slot_ = -1;  // in the table the signal handler reads
+    int slot_ = -1;
+    mode_t newMode_ = mode_t(-1);  // in the table the signal handler reads
     std::string path_, target_, temp_;
 };
 

@@ -16,7 +16,6 @@
 #include <QTimer>
 
 #include <cerrno>
-#include <fcntl.h>
 #include <unistd.h>
 
 QPointer<QProgressDialog> Downloader::m_progressDlg;
@@ -182,22 +181,23 @@ bool Downloader::openTarget()
             reply_->abort();
         return false;
     }
-    // Readable by the user alone, and never written through a link.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC,
-                          0600);
-    if (fd < 0) {
-        fail(qt_error_string(errno));
+    // Written beside the target and moved over it once whole: a failed
+    // download leaves the file that was there. Readable by the user alone,
+    // never written through a link; a target that is not a regular file is
+    // refused without waiting on it.
+    auto file = std::make_unique<safefile::AtomicFile>();
+    file->setNewFileMode(0600);
+    const std::string target = QFile::encodeName(path).toStdString();
+    std::string why;
+    if (!file->open(target, why)) {
+        fail(QString::fromStdString(why));
         return false;
     }
-    auto* file = new QFile(path);
-    if (!file->open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        const QString text = file->errorString();
-        delete file;
-        fail(text);
+    if (file->targetPath() != target) {
+        fail(qt_error_string(ELOOP));
         return false;
     }
-    file_ = file;
+    file_ = std::move(file);
     path_ = path;
     written_ = 0;
     return true;
@@ -233,7 +233,7 @@ bool Downloader::writeAvailable()
         // Written through the descriptor so that the reason of a failure is known.
         qint64 done = 0;
         while (done < n) {
-            const ssize_t w = ::write(file_->handle(), buffer + done, size_t(n - done));
+            const ssize_t w = ::write(file_->fd(), buffer + done, size_t(n - done));
             if (w < 0 && errno == EINTR)
                 continue;
             if (w <= 0) {
@@ -300,12 +300,12 @@ void Downloader::replyFinished()
             QString message;
             if (expected_ >= 0 && written_ != expected_)
                 message = sizeMismatchText();
-            file_->close();
-            if (message.isEmpty() && file_->error() != QFileDevice::NoError)
-                message = tx("Failed to write file (%1).").arg(path_);
+            std::string why;
+            if (message.isEmpty() && !file_->commit(why))
+                message = errno == ENOSPC || errno == EDQUOT ? tx("Disk is full.")
+                                                             : tx("Failed to write file (%1).").arg(path_);
             if (message.isEmpty()) {
-                delete file_;
-                file_ = nullptr;
+                file_.reset();
                 reply->disconnect(this);
                 reply->deleteLater();
                 reply_ = nullptr;
@@ -372,11 +372,8 @@ void Downloader::discardFile()
 {
     if (!file_)
         return;
-    file_->close();
-    delete file_;
-    file_ = nullptr;
-    // By its path: the file was opened through its descriptor.
-    QFile::remove(path_);
+    // The target stays as it was.
+    file_.reset();
 }
 
 void Downloader::report(const QStringList& files)
@@ -455,10 +452,8 @@ QString Downloader::confirmFileName()
             parentWidget_->repaint();
         if (m_progressDlg)
             m_progressDlg->repaint();
-        if (answer == QMessageBox::Yes) {
-            QFile::remove(proposed);
-            return proposed;
-        }
+        if (answer == QMessageBox::Yes)
+            return proposed;  // replaced once the download is whole
         if (answer != QMessageBox::No)
             return QString();
     }

@@ -7,6 +7,8 @@
 // thread only.
 #pragma once
 
+#include "SafeFile.h"
+
 #include <QNetworkReply>
 #include <QObject>
 #include <QPointer>
@@ -14,7 +16,8 @@
 #include <QStringList>
 #include <QUrl>
 
-class QFile;
+#include <memory>
+
 class QNetworkAccessManager;
 #include <QProgressDialog>
 class QTimer;
@@ -117,8 +120,8 @@ private:
     int timeoutMs_ = NS_Downloader::kTransferTimeoutMs;
     qint64 maxSize_ = NS_Downloader::kMaxDownloadBytes;
 
-    // The file being written.
-    QFile* file_ = nullptr;
+    // The file being written: beside its target until it is whole.
+    std::unique_ptr<safefile::AtomicFile> file_;
     QString path_;
     qint64 written_ = 0;
     qint64 expected_ = -1;    // the announced size, -1 when none

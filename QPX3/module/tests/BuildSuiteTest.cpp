@@ -454,7 +454,8 @@ TEST_P(BuildSuite, DeviceReverbTypeReachesTheEditor)
         return shown != hall;
     })) << "the type from the panel is drawn";
     EXPECT_TRUE(trafficSettles()) << "after the front-panel type change";
-    EXPECT_TRUE(window.writePNG(artifact("Aurel_HALL-device-type-" + std::to_string(other) + ".png")));
+    std::string why;
+    EXPECT_TRUE(window.writePNG(artifact("Aurel_HALL-device-type-" + std::to_string(other) + ".png"), why)) << why;
     ASSERT_TRUE(dev.ctl("set " + std::to_string(FxRevType) + " " + std::to_string(kChannel) + " 0").ok);
     EXPECT_TRUE(runUntil([&] { return picture() == hall; })) << "and the hall again";
     EXPECT_TRUE(trafficSettles()) << "after the front-panel type change back";

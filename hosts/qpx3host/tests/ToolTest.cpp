@@ -203,12 +203,13 @@ TEST_F(GainFixture, ToolReadsOutANaNOutputAsNaN)
 }
 
 
-// A preset, an input or a module that is not a regular file (a FIFO with no
-// writer, a device, a folder) is refused at once by the staged program,
-// with the reason; none is waited on.
+// A preset, an input, a module or an output that is not a regular file (a
+// FIFO with no end at the other side, a device, a folder) is refused at once
+// by the staged program, with the reason; none is waited on.
 TEST(HostToolProgram, AFileThatIsNotARegularFileIsRefusedAtOnce)
 {
-    const std::string program = envOr("ZQ640_STAGE_DIR", "stage") + "/bin/qpx3host";
+    const std::string stage = envOr("ZQ640_STAGE_DIR", "stage");
+    const std::string program = stage + "/bin/qpx3host";
     TempDir dir;
     ASSERT_EQ(0, ::mkfifo((dir / "fifo").c_str(), 0600));
     ::mkdir((dir / "folder.qpxpreset").c_str(), 0700);
@@ -224,11 +225,17 @@ TEST(HostToolProgram, AFileThatIsNotARegularFileIsRefusedAtOnce)
         {"run '" + gainBundlePath() + "' --in '" + dir / "fifo" + "' --out '" + dir / "out.wav" + "'",
          "cannot read " + dir / "fifo" + ": not a regular file"},
         {"run '" + dir / "fifo" + "'", "cannot load " + dir / "fifo" + ": not a regular file"},
+        // What the program writes goes only to a regular file.
+        {run + "--out '" + dir / "fifo" + "'", "cannot write " + dir / "fifo" + ": not a regular file"},
+        {run + "--save-preset '" + dir / "fifo" + "'", "cannot write " + dir / "fifo" + ": not a regular file"},
+        {"run '" + stage + "/QPX3/ZQ640-DoDevaz_s.bundle' --with '" + stage +
+             "/bin/ZQ640-DeviceService.bundle' --seconds 0 --editor 0 --window --screenshot '" + dir / "fifo" + "'",
+         "cannot write " + dir / "fifo" + ": not a regular file"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args);
         // timeout ends a program that waits (status 124).
-        const std::string command = "timeout 30 '" + program + "' " + c.args + " 2>&1";
+        const std::string command = "QT_QPA_PLATFORM=offscreen timeout 30 '" + program + "' " + c.args + " 2>&1";
         const ToolRun r = shell(command);
         const int status = r.status;
         const std::string& out = r.out;

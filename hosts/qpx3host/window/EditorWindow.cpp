@@ -689,10 +689,8 @@ bool runEditorWindow(PluginInstance& plugin, double seconds, const std::string& 
     loop.exec();
     window.pump();
     ZQSetPresenter(nullptr);
-    if (!screenshot.empty() && !window.surfaceWindow().writePNG(screenshot)) {
-        error = "cannot write " + screenshot;
+    if (!screenshot.empty() && !window.surfaceWindow().writePNG(screenshot, error))
         return false;
-    }
     return true;
 }
 

@@ -301,6 +301,40 @@ TEST_F(DownloaderTest, AnExistingFileIsNumberedOrAskedAbout)
     }
 }
 
+// The file a download replaces stays as it was until the download is whole;
+// a target that is not a regular file (a FIFO nobody reads) is refused at
+// once, with the reason, and stays as it was.
+TEST_F(DownloaderTest, AFailedDownloadLeavesWhatItWouldReplace)
+{
+    ASSERT_TRUE(updtest::writeFile(target.filePath("big.zip"), "old"));
+    {
+        updtest::CannedServer server("HTTP/1.1 200 OK\r\nContent-Length: 300000\r\n\r\n" + QByteArray(100000, 'x'));
+        DialogDriver driver;
+        driver.answer = [](const QString&) { return QMessageBox::Yes; };
+        Downloader d(&parent, true);
+        EXPECT_TRUE(run(d, QUrl(server.url("big.zip")), target.path()).isEmpty());
+        EXPECT_EQ(driver.texts, (QStringList{"big.zip already exists.\nDo you want to overwrite it?", kNetworkError}));
+        EXPECT_EQ(updtest::readFile(target.filePath("big.zip")), "old");
+        EXPECT_EQ(QDir(target.path()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList{"big.zip"});
+    }
+    ASSERT_TRUE(QFile::remove(target.filePath("big.zip")));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(target.filePath("big.zip")).constData(), 0600), 0);
+    ASSERT_TRUE(updtest::writeFile(served.filePath("big.zip"), QByteArray(5000, 'b')));
+    LocalServer http;
+    ASSERT_TRUE(http.startHttp(served.path()));
+    DialogDriver driver;
+    driver.saveAs = [this] { return target.filePath("big.zip"); };
+    Downloader d(&parent, true);
+    EXPECT_TRUE(run(d, QUrl(http.url("big.zip")), target.path()).isEmpty());
+    EXPECT_EQ(driver.texts, QStringList{"cannot write " + target.filePath("big.zip") + ": not a regular file"});
+    struct stat st {};
+    ASSERT_EQ(::lstat(QFile::encodeName(target.filePath("big.zip")).constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_EQ(QDir(target.path()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{"big.zip"});
+}
+
 // Answers that cannot be written as they are: each fails with its message,
 // reports no file and leaves none.
 TEST_F(DownloaderTest, AnAnswerOfTheWrongSizeLeavesNoFile)

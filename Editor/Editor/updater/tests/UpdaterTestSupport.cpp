@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QHostAddress>
 #include <QPushButton>
 #include <QTcpServer>
@@ -425,6 +426,15 @@ void DialogDriver::poll()
                 button->click();
             else
                 box->done(-1);
+        } else if (auto* files = qobject_cast<QFileDialog*>(w)) {
+            files->setProperty("updtestSeen", true);
+            const QString path = saveAs ? saveAs() : QString();
+            if (path.isEmpty()) {
+                files->reject();
+            } else {
+                files->selectFile(path);
+                static_cast<QDialog*>(files)->done(QDialog::Accepted);
+            }
         } else if (auto* dlg = qobject_cast<ConfirmUpdateDlg*>(w)) {
             dlg->setProperty("updtestSeen", true);
             ++dialogs;

@@ -126,6 +126,8 @@ public:
 
     std::function<QMessageBox::StandardButton(const QString& text)> answer;
     std::function<void(ConfirmUpdateDlg*)> onDialog;
+    // A file dialog's choice: the path it accepts; empty (or unset) cancels.
+    std::function<QString()> saveAs;
 
     QStringList texts;  // every message box's text, in order
     std::vector<QMessageBox::Icon> icons;
