@@ -208,13 +208,28 @@ TEST_F(Handover, TwoProgramsTakeTurns)
 {
     Peer low(HANDOVER_TOOL, {"low"});
     ASSERT_EQ(low.expect("low: device granted"), "low: device granted");
-    {
+    // Begin waits 3 s for the low side at the most; on a loaded machine the
+    // low side may let go later. High then says the device is not available
+    // and the low side, asked all the same, gives it up and takes it back:
+    // the turn is asked for again.
+    bool taken = false;
+    for (int attempt = 0; attempt < 5 && !taken; ++attempt) {
         Peer high(HANDOVER_TOOL, {"high", "--hold", "500"});
+        const std::string begin = high.expect("high: Begin answered", 30);
+        ASSERT_FALSE(begin.empty()) << "high never asked";
+        EXPECT_EQ(low.expect("low: giving the device up", 30), "low: giving the device up");
+        if (begin.rfind("high: Begin answered 0 ", 0) != 0) {
+            EXPECT_EQ(high.expect("high: the device is not available"), "high: the device is not available");
+            EXPECT_EQ(high.wait(), 1);
+            ASSERT_EQ(low.expect("low: device granted", 30), "low: device granted") << "not taken back after " << begin;
+            continue;
+        }
+        taken = true;
         EXPECT_EQ(high.expect("high: device taken over"), "high: device taken over");
-        EXPECT_EQ(low.expect("low: giving the device up"), "low: giving the device up");
         EXPECT_EQ(high.expect("high: device given back"), "high: device given back");
         EXPECT_EQ(high.wait(), 0);
     }
+    EXPECT_TRUE(taken) << "five turns asked for, none given";
     EXPECT_EQ(low.expect("low: device granted"), "low: device granted");
     low.closeInput();
     EXPECT_EQ(low.expect("low: stopped"), "low: stopped");
