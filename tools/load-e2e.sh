@@ -13,9 +13,10 @@
 #   --runs N       runs (default 5)
 #   --label L      the label (default e2e)
 #   --suite        every test, each where tools/test.sh runs it: all but the
-#                  end-to-end tests and the grid in build-test (sanitizers),
-#                  those two in build-plain, label tsan in build-tsan (the
-#                  folders tools/test.sh made; no build folder is given)
+#                  end-to-end, fault-injection and grid tests in build-test
+#                  (sanitizers), those three in build-plain, label tsan in
+#                  build-tsan (the folders tools/test.sh made; no build
+#                  folder is given)
 #   --jobs J       tests at once (ctest -j; default $ZQ_JOBS, else every core)
 #   --hogs H       CPU hogs (default: one per core)
 #   --minutes M    bound on the whole time (default 120; with --suite 600):
@@ -58,8 +59,9 @@ done
 # arguments), fields split by ';'.
 PARTS=()
 if [ $suite -eq 1 ]; then
-  PARTS+=("$ZQ_ROOT/build-test;all;-LE;"'reverbgrid|^e2e$')
-  PARTS+=("$ZQ_ROOT/build-plain;zq_label_e2e aurel_grid_tests;-L;"'^e2e$|reverbgrid')
+  # As tools/test.sh places them.
+  PARTS+=("$ZQ_ROOT/build-test;all;-LE;"'reverbgrid|^e2e$|^faultinject$')
+  PARTS+=("$ZQ_ROOT/build-plain;zq_label_e2e zq_label_faultinject aurel_grid_tests;-L;"'^e2e$|^faultinject$|reverbgrid')
   PARTS+=("$ZQ_ROOT/build-tsan;zq_tsan_tests;-L;tsan")
 else
   [ $# -ge 1 ] || usage
