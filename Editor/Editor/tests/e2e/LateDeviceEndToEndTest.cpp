@@ -1,7 +1,8 @@
 // The mixer started while its interface cannot be reached (its simulator
-// not yet running): it covers its pages as for a device unplugged, and
-// takes the device once it appears, as one plugged in later: it holds the
-// port, shows what the device holds and follows the front panel.
+// not yet running, or every place the simulator has for clients taken by
+// other programs): it covers its pages as for a device unplugged, and takes
+// the device once it appears, as one plugged in later: it holds the port,
+// shows what the device holds and follows the front panel.
 #include "AppFixture.h"
 #include "ItemIds.h"
 #include "TrafficBudget.h"
@@ -11,6 +12,7 @@
 #include <QFile>
 #include <QTest>
 
+#include <memory>
 #include <string>
 
 namespace {
@@ -34,18 +36,22 @@ protected:
 
 TEST_F(LateDeviceEndToEnd, AnInterfaceThatAppearsAfterTheStartIsTaken)
 {
-    enum class Late { Simulator };
+    enum class Late { Simulator, Places };
     const struct {
         const char* what;
         Late late;
-    } cases[] = {{"its simulator not yet running", Late::Simulator}};
+    } cases[] = {{"its simulator not yet running", Late::Simulator}, {"its places all taken", Late::Places}};
     const std::string socket = dir.path() + "/late.sock";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        std::unique_ptr<devsim::TakenPlaces> taken;
         if (c.late == Late::Simulator) {
             EXPECT_EQ(sim->stop(), 0);
             sim.reset();
             deviceSocket = socket;
+        } else {
+            taken.reset(new devsim::TakenPlaces(sim->socket()));
+            ASSERT_TRUE(taken->all()) << taken->held();
         }
         startApplication();
         ASSERT_TRUE(waitForWindow()) << "no window";
@@ -56,9 +62,12 @@ TEST_F(LateDeviceEndToEnd, AnInterfaceThatAppearsAfterTheStartIsTaken)
         if (c.late == Late::Simulator) {
             sim.reset(new devsim::DevSimProcess({}, socket));
             ASSERT_TRUE(sim->running());
+        } else {
+            EXPECT_EQ(sim->status()["holder"], "none");
         }
         // Input 1's fader at the top on the device, before the mixer has it.
         ASSERT_TRUE(sim->ctl("set " + std::to_string(ChSendMixBus1Level) + " 0 127").ok);
+        taken.reset();
 
         ASSERT_TRUE(within(60000, [&] { return sim->status()["holder"] != "none" && !covered(); }))
             << sim->text("status");

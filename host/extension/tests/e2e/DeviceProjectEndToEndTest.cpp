@@ -55,9 +55,9 @@ protected:
         StagedHostTest::SetUp();
     }
 
-    // The host without windows running its script; false when it did not
-    // start.
-    bool startHeadless(zqtest::ChildProcess& p, const std::string& script)
+    // The host without windows running its script, on the simulator's
+    // socket unless another is named; false when it did not start.
+    bool startHeadless(zqtest::ChildProcess& p, const std::string& script, const std::string& socket = std::string())
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         const QString home = QString::fromStdString(dir.path);
@@ -65,7 +65,7 @@ protected:
         env.insert("XDG_CONFIG_HOME", home + "/config");
         env.insert("XDG_DATA_HOME", home + "/data");
         env.insert("XDG_RUNTIME_DIR", home);
-        env.insert("ZQ640_DEVSIM_SOCKET", QString::fromStdString(sim->socket()));
+        env.insert("ZQ640_DEVSIM_SOCKET", QString::fromStdString(socket.empty() ? sim->socket() : socket));
         // Leaks are checked at its exit (the test's ASAN_OPTIONS), but not
         // those of the system's libraries.
         env.insert("LSAN_OPTIONS", "suppressions=" + qEnvironmentVariable("ZQ640_SOURCE_DIR") +
@@ -1170,25 +1170,66 @@ TEST_F(DeviceProject, AWriteTheDeviceDidNotTakeIsToldOnceAndReadBack)
     }
 }
 
-// An interface that is not there while the host starts (its simulator not
-// yet running, its places all taken, its cable out) is taken once it
-// appears, as one plugged in later: the track gets its pane and the device
-// its port holder.
+// An interface that is not there while the host starts (its cable out, its
+// places all taken by other programs, its simulator not yet running) is
+// taken once it appears, as one plugged in later: the track gets its pane
+// and the device its port holder.
 TEST_F(DeviceProject, AnInterfaceThatAppearsAfterTheStartIsTaken)
 {
-    ASSERT_TRUE(sim->ctl("unplug").ok);
-    const std::string started = gate();
-    zqtest::ChildProcess p;
-    ASSERT_TRUE(startHeadless(p, "answer-alert 2 checked\nselect-audio-device \"Ostrel ZQ640\"\nnew-project Session\n" +
-                                     waitFor(started) + "wait-track-pane \"Audio 1\" 120\nquit\n"));
-    std::string live;
-    ASSERT_TRUE(reached(p, live, started)) << live;
-    EXPECT_EQ(sim->status()["holder"], "none");
-    ASSERT_TRUE(sim->ctl("plug").ok);
-    open(started);
-    EXPECT_TRUE(devsim::waitUntil([&] { return sim->status()["holder"] != "none"; }, 60000)) << sim->text("status");
-    const std::string out = finish(p, live);
-    EXPECT_EQ(out.find("no pane on track"), std::string::npos) << out;
-    EXPECT_NE(sim->text("log").find("holds the port"), std::string::npos);
-    EXPECT_TRUE(devsim::trafficSettles(*sim));
+    enum class Late { Cable, Places, Simulator };
+    const struct {
+        const char* what;
+        Late late;
+    } cases[] = {{"its cable out", Late::Cable},
+                 {"its places all taken", Late::Places},
+                 {"its simulator not yet running", Late::Simulator}};
+    const std::string lateSocket = dir.file("late.sock");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::unique_ptr<devsim::TakenPlaces> taken;
+        switch (c.late) {
+        case Late::Cable:
+            ASSERT_TRUE(sim->ctl("unplug").ok);
+            break;
+        case Late::Places:
+            taken.reset(new devsim::TakenPlaces(sim->socket()));
+            ASSERT_TRUE(taken->all()) << taken->held();
+            break;
+        case Late::Simulator:
+            EXPECT_EQ(sim->stop(), 0);
+            sim.reset();
+            break;
+        }
+        const std::string started = gate();
+        zqtest::ChildProcess p;
+        ASSERT_TRUE(startHeadless(p,
+                                  "answer-alert 2 checked\nselect-audio-device \"Ostrel ZQ640\"\nnew-project Session\n" +
+                                      waitFor(started) + "wait-track-pane \"Audio 1\" 120\nquit\n",
+                                  c.late == Late::Simulator ? lateSocket : std::string()));
+        std::string live;
+        ASSERT_TRUE(reached(p, live, started)) << live;
+        switch (c.late) {
+        case Late::Cable:
+            EXPECT_EQ(sim->status()["holder"], "none");
+            ASSERT_TRUE(sim->ctl("plug").ok);
+            break;
+        case Late::Places:
+            EXPECT_EQ(sim->status()["holder"], "none");
+            taken->free();
+            break;
+        case Late::Simulator:
+            sim.reset(new devsim::DevSimProcess({}, lateSocket));
+            ASSERT_TRUE(sim->running());
+            break;
+        }
+        open(started);
+        EXPECT_TRUE(devsim::waitUntil([&] { return sim->status()["holder"] != "none"; }, 60000))
+            << sim->text("status");
+        const std::string out = finish(p, live);
+        EXPECT_EQ(out.find("no pane on track"), std::string::npos) << out;
+        EXPECT_NE(sim->text("log").find("holds the port"), std::string::npos);
+        EXPECT_TRUE(devsim::trafficSettles(*sim));
+    }
+    // Ended while its socket's folder is there.
+    EXPECT_EQ(sim->stop(), 0);
 }
