@@ -1,5 +1,6 @@
 #include "DevSimProcess.h"
 
+#include "DevSimWire.h"
 #include "Folders.h"
 
 #ifdef ZQ_DEVSIM_CHECKS_EXIT
@@ -15,6 +16,7 @@
 
 #include <fcntl.h>
 #include <sys/prctl.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -181,6 +183,34 @@ std::string DevSimProcess::getText(uint16_t id, uint16_t channel) const
         text.push_back(c);
     }
     return text;
+}
+
+TakenPlaces::TakenPlaces(const std::string& socket)
+{
+    const std::vector<uint8_t> hello = RecordWriter().u32(kProtocolVersion).frame(Rec::Hello);
+    // Far more than the daemon serves; each is served (its state comes) or
+    // closed by the daemon before the next one comes.
+    for (int i = 0; i < 1000; ++i) {
+        const int fd = connectTo(socket, nullptr, 5000);
+        if (fd < 0)
+            return;
+        RecordParser parser;
+        Record rec;
+        if (!sendAll(fd, hello) || !readRecord(fd, parser, rec, 5000) || rec.type != Rec::State) {
+            char b;
+            all_ = recv(fd, &b, 1, MSG_DONTWAIT) == 0;
+            close(fd);
+            return;
+        }
+        fds_.push_back(fd);
+    }
+}
+
+void TakenPlaces::free()
+{
+    for (int fd : fds_)
+        close(fd);
+    fds_.clear();
 }
 
 int DevSimProcess::stop()

@@ -58,6 +58,29 @@ private:
     pid_t pid_ = -1;
 };
 
+// Device clients, each greeted as a driver greets the daemon, that take
+// every place the daemon has left for them until freed (or destroyed): a
+// driver that comes meanwhile is refused, as on a machine where many
+// programs hold the interface.
+class TakenPlaces {
+public:
+    // Takes the places of the daemon on socket.
+    explicit TakenPlaces(const std::string& socket);
+    ~TakenPlaces() { free(); }
+    TakenPlaces(const TakenPlaces&) = delete;
+    TakenPlaces& operator=(const TakenPlaces&) = delete;
+
+    // The places it holds.
+    size_t held() const { return fds_.size(); }
+    // Whether the daemon refused the next client, so that none was left.
+    bool all() const { return all_; }
+    void free();
+
+private:
+    std::vector<int> fds_;
+    bool all_ = false;
+};
+
 // The staged daemon (<stage>/bin/zq640-devsim).
 std::string stagedDevSimPath();
 

@@ -53,7 +53,7 @@ void AppFixture::startApplication(const QStringList& arguments)
     env.insert("XDG_DOCUMENTS_DIR", home());
     env.insert("DISPLAY", x->name());
     env.insert("QT_QPA_PLATFORM", "xcb");
-    env.insert("ZQ640_DEVSIM_SOCKET", QString::fromStdString(sim->socket()));
+    env.insert("ZQ640_DEVSIM_SOCKET", QString::fromStdString(deviceSocket.empty() ? sim->socket() : deviceSocket));
     // Leaks are checked with the test's own settings, with suppressions
     // for Qt's and fontconfig's own allocations. No session
     // bus: none is needed, and libdbus would otherwise launch one on the

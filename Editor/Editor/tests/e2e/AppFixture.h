@@ -19,6 +19,7 @@
 #include <functional>
 #include <csignal>
 #include <memory>
+#include <string>
 
 #include <sys/prctl.h>
 
@@ -57,6 +58,9 @@ protected:
     // The application's output goes to `app` (read it there) instead of the
     // test's own; set before startApplication.
     bool captureOutput = false;
+    // The simulator's socket the application is given when sim has none
+    // running (one that starts later); empty: sim's own.
+    std::string deviceSocket;
     TempDir dir;
     std::unique_ptr<XSession> x;
     std::unique_ptr<devsim::DevSimProcess> sim;

@@ -55,9 +55,9 @@ protected:
         StagedHostTest::SetUp();
     }
 
-    // The host without windows running its script; false when it did not
-    // start.
-    bool startHeadless(zqtest::ChildProcess& p, const std::string& script)
+    // The host without windows running its script, on the simulator's
+    // socket unless another is named; false when it did not start.
+    bool startHeadless(zqtest::ChildProcess& p, const std::string& script, const std::string& socket = std::string())
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         const QString home = QString::fromStdString(dir.path);
@@ -65,7 +65,7 @@ protected:
         env.insert("XDG_CONFIG_HOME", home + "/config");
         env.insert("XDG_DATA_HOME", home + "/data");
         env.insert("XDG_RUNTIME_DIR", home);
-        env.insert("ZQ640_DEVSIM_SOCKET", QString::fromStdString(sim->socket()));
+        env.insert("ZQ640_DEVSIM_SOCKET", QString::fromStdString(socket.empty() ? sim->socket() : socket));
         // Leaks are checked at its exit (the test's ASAN_OPTIONS), but not
         // those of the system's libraries.
         env.insert("LSAN_OPTIONS", "suppressions=" + qEnvironmentVariable("ZQ640_SOURCE_DIR") +
@@ -1091,27 +1091,62 @@ TEST_F(DeviceProject, AProjectWhoseSetIsTooLargeIsSavedAsOpened)
 }
 
 // A write the device refuses or never completes is not kept as done: the
-// user is told once, the device's values are read back, and the pane and
-// the saved project hold what the device holds; the traffic settles. A
-// refusal that also takes the read-back's request (three writes in a row)
-// is still one message.
-TEST_F(DeviceProject, AnEditTheDeviceDidNotTakeIsToldOnceAndReadBack)
+// user is told once, the device's values are read back, and the saved
+// project holds what the device holds; the traffic settles. The write is a
+// pane's edit, or the recall of a project opened with the fault armed, its
+// reverb other than the device's: the device ends with the project's reverb
+// or its own, and the save says which. The recall's writes leave in as many
+// chunks as the output thread makes of them, so the first one refused need
+// not hold the reverb; three refused in a row do. A refusal that also takes
+// the read-back's request is still one message.
+TEST_F(DeviceProject, AWriteTheDeviceDidNotTakeIsToldOnceAndReadBack)
 {
     const char* const kText = "alert \"Some settings did not reach the ZQ640.";
-    const char* const faults[] = {"write-fail 1", "write-hang 1", "write-fail 3"};
-    for (size_t n = 0; n < std::size(faults); ++n) {
-        SCOPED_TRACE(faults[n]);
+    // A project whose reverb (time 30, diffusion 7) is not the device's.
+    const std::string project = dir.file("reverb.stv");
+    ASSERT_FALSE(runSettled(kStart, "save \"" + project + "\"\nquit\n").empty());
+    std::string text = fileText(project);
+    ASSERT_TRUE(setStoredInteger(text, "RTIME0", "30"));
+    ASSERT_TRUE(setStoredInteger(text, "RVDIFF0", "7"));
+    std::ofstream(project) << text;
+    struct Item {
+        uint16_t id;
+        uint16_t channel;
+        const char* key;
+    };
+    const std::vector<Item> edited = {{ChSendFxBusLevel, 0, "RSEND0-0"}};
+    const std::vector<Item> reverb = {{FxRevTime, 0, "RTIME0"}, {FxRevDiff, 0, "RVDIFF0"}};
+    const struct {
+        const char* fault;
+        bool recall;  // armed before the project is opened, else before the edit
+    } cases[] = {{"write-fail 1", false}, {"write-hang 1", false}, {"write-fail 3", false},
+                 {"write-fail 1", true},  {"write-hang 1", true},  {"write-fail 3", true}};
+    for (size_t n = 0; n < std::size(cases); ++n) {
+        const auto& c = cases[n];
+        SCOPED_TRACE(std::string(c.fault) + (c.recall ? " at the recall" : " at an edit"));
         const std::string saved = dir.file("lost-" + std::to_string(n) + ".stv");
         const std::string armed = gate(), told = gate();
+        if (c.recall) {
+            ASSERT_TRUE(sim->ctl("set " + std::to_string(FxRevTime) + " 0 23").ok);
+            ASSERT_TRUE(sim->ctl("set " + std::to_string(FxRevDiff) + " 0 10").ok);
+        }
         zqtest::ChildProcess p;
-        ASSERT_TRUE(startHeadless(p, std::string(kStart) + waitFor(armed) +
-                                         "set-track-pane \"Audio 1\" reverbSend 55\n" + waitFor(told) +
-                                         "save \"" + saved + "\"\nquit\n"));
+        ASSERT_TRUE(startHeadless(
+            p, c.recall ? "answer-alert 2 checked\nselect-audio-device \"Ostrel ZQ640\"\n" + waitFor(armed) +
+                              "open-project \"" + project + "\"\nwait-track-pane \"Audio 1\" 120\n" + waitFor(told) +
+                              "save \"" + saved + "\"\nquit\n"
+                        : std::string(kStart) + waitFor(armed) + "set-track-pane \"Audio 1\" reverbSend 55\n" +
+                              waitFor(told) + "save \"" + saved + "\"\nquit\n"));
         std::string live;
         ASSERT_TRUE(reached(p, live, armed)) << live;
         ASSERT_TRUE(devsim::trafficSettles(*sim));
-        ASSERT_EQ(sim->get(ChSendFxBusLevel, 0), 0u);
-        ASSERT_TRUE(sim->ctl(std::string("fault ") + faults[n]).ok);
+        if (c.recall) {
+            ASSERT_EQ(sim->get(FxRevTime, 0), 23u);
+            ASSERT_EQ(sim->get(FxRevDiff, 0), 10u);
+        } else {
+            ASSERT_EQ(sim->get(ChSendFxBusLevel, 0), 0u);
+        }
+        ASSERT_TRUE(sim->ctl(std::string("fault ") + c.fault).ok);
         open(armed);
         // Told, and the device's values read back, before the save.
         EXPECT_TRUE(printed(p, live, kText)) << live;
@@ -1119,36 +1154,82 @@ TEST_F(DeviceProject, AnEditTheDeviceDidNotTakeIsToldOnceAndReadBack)
         EXPECT_TRUE(reached(p, live, told)) << live;
         open(told);
         const std::string out = finish(p, live);
-        EXPECT_EQ(sim->get(ChSendFxBusLevel, 0), 0u) << out;
-        const auto set = exttest::readStoredSet(saved);
-        ASSERT_EQ(set.count("RSEND0-0"), 1u) << out;
-        EXPECT_EQ(set.at("RSEND0-0"), "0") << out;
         EXPECT_EQ(linesWith(out, kText), 1) << out;
         EXPECT_TRUE(devsim::trafficSettles(*sim));
+        if (!c.recall) {
+            EXPECT_EQ(sim->get(ChSendFxBusLevel, 0), 0u) << out;
+        }
+        // Nothing saved as set that the device does not hold.
+        const auto set = exttest::readStoredSet(saved);
+        for (const Item& i : c.recall ? reverb : edited) {
+            ASSERT_EQ(set.count(i.key), 1u) << i.key << "\n" << out;
+            EXPECT_EQ(set.at(i.key), std::to_string(sim->get(i.id, i.channel))) << i.key << "\n" << out;
+        }
         ASSERT_TRUE(sim->ctl("fault write-fail 0").ok);
         ASSERT_TRUE(sim->ctl("fault write-hang 0").ok);
     }
 }
 
-// An interface that is not there while the host starts (its simulator not
-// yet running, its places all taken, its cable out) is taken once it
-// appears, as one plugged in later: the track gets its pane and the device
-// its port holder.
+// An interface that is not there while the host starts (its cable out, its
+// places all taken by other programs, its simulator not yet running) is
+// taken once it appears, as one plugged in later: the track gets its pane
+// and the device its port holder.
 TEST_F(DeviceProject, AnInterfaceThatAppearsAfterTheStartIsTaken)
 {
-    ASSERT_TRUE(sim->ctl("unplug").ok);
-    const std::string started = gate();
-    zqtest::ChildProcess p;
-    ASSERT_TRUE(startHeadless(p, "answer-alert 2 checked\nselect-audio-device \"Ostrel ZQ640\"\nnew-project Session\n" +
-                                     waitFor(started) + "wait-track-pane \"Audio 1\" 120\nquit\n"));
-    std::string live;
-    ASSERT_TRUE(reached(p, live, started)) << live;
-    EXPECT_EQ(sim->status()["holder"], "none");
-    ASSERT_TRUE(sim->ctl("plug").ok);
-    open(started);
-    EXPECT_TRUE(devsim::waitUntil([&] { return sim->status()["holder"] != "none"; }, 60000)) << sim->text("status");
-    const std::string out = finish(p, live);
-    EXPECT_EQ(out.find("no pane on track"), std::string::npos) << out;
-    EXPECT_NE(sim->text("log").find("holds the port"), std::string::npos);
-    EXPECT_TRUE(devsim::trafficSettles(*sim));
+    enum class Late { Cable, Places, Simulator };
+    const struct {
+        const char* what;
+        Late late;
+    } cases[] = {{"its cable out", Late::Cable},
+                 {"its places all taken", Late::Places},
+                 {"its simulator not yet running", Late::Simulator}};
+    const std::string lateSocket = dir.file("late.sock");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::unique_ptr<devsim::TakenPlaces> taken;
+        switch (c.late) {
+        case Late::Cable:
+            ASSERT_TRUE(sim->ctl("unplug").ok);
+            break;
+        case Late::Places:
+            taken.reset(new devsim::TakenPlaces(sim->socket()));
+            ASSERT_TRUE(taken->all()) << taken->held();
+            break;
+        case Late::Simulator:
+            EXPECT_EQ(sim->stop(), 0);
+            sim.reset();
+            break;
+        }
+        const std::string started = gate();
+        zqtest::ChildProcess p;
+        ASSERT_TRUE(startHeadless(p,
+                                  "answer-alert 2 checked\nselect-audio-device \"Ostrel ZQ640\"\nnew-project Session\n" +
+                                      waitFor(started) + "wait-track-pane \"Audio 1\" 120\nquit\n",
+                                  c.late == Late::Simulator ? lateSocket : std::string()));
+        std::string live;
+        ASSERT_TRUE(reached(p, live, started)) << live;
+        switch (c.late) {
+        case Late::Cable:
+            EXPECT_EQ(sim->status()["holder"], "none");
+            ASSERT_TRUE(sim->ctl("plug").ok);
+            break;
+        case Late::Places:
+            EXPECT_EQ(sim->status()["holder"], "none");
+            taken->free();
+            break;
+        case Late::Simulator:
+            sim.reset(new devsim::DevSimProcess({}, lateSocket));
+            ASSERT_TRUE(sim->running());
+            break;
+        }
+        open(started);
+        EXPECT_TRUE(devsim::waitUntil([&] { return sim->status()["holder"] != "none"; }, 60000))
+            << sim->text("status");
+        const std::string out = finish(p, live);
+        EXPECT_EQ(out.find("no pane on track"), std::string::npos) << out;
+        EXPECT_NE(sim->text("log").find("holds the port"), std::string::npos);
+        EXPECT_TRUE(devsim::trafficSettles(*sim));
+    }
+    // Ended while its socket's folder is there.
+    EXPECT_EQ(sim->stop(), 0);
 }
