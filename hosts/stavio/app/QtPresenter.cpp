@@ -167,8 +167,11 @@ QWidget* matrixWidget(HostValue* v, QWidget* parent)
                 width += table->columnWidth(c);
             } else {
                 // Stretched from its own width up, never from the default.
-                table->setColumnWidth(c, table->horizontalHeader()->sectionSizeHint(c));
-                width += table->columnWidth(c);
+                // The table needs its own width, not the stretched one it
+                // has once shown: that would widen the form at each refill.
+                const int own = table->horizontalHeader()->sectionSizeHint(c);
+                table->setColumnWidth(c, own);
+                width += own;
             }
         }
         if (m.getRowCount() > rows)

@@ -369,4 +369,153 @@ TEST_F(MixerDeviceFaults, TheHostTakingAndGivingBackTheDeviceShowsNoFailure)
     EXPECT_EQ(app.state(), QProcess::Running);
 }
 
+// The long session compressed: the host saves two projects, then, while it
+// holds the device, the cable is pulled and put back three times; it opens
+// and makes projects a dozen times, changes its rate, switches its driver
+// away and back three times, the device's rate changes on its panel, the
+// cable goes once more, and the host ends by SIGTERM. Every exchange went
+// through, so the mixer says no failure: no box stays beside its window once
+// it has the device back, and never two are up at once (that the host holds
+// the device is said at most once a hold, and goes at the hand-back). It
+// works as before: a strip's on button reaches the device and a panel
+// change reaches the window.
+TEST_F(MixerDeviceFaults, ManyHandOversPlugsAndRatesShowNoFailureAndTheMixerWorksAfter)
+{
+    ASSERT_NO_FATAL_FAILURE(startMixer());
+    std::vector<QImage> off;
+    ASSERT_TRUE(within(20000, [&] { return buttonsDrawn(off); })) << "the window still wears its cover";
+    // The boxes beside the window: how many are up at once, and the step
+    // in which each came; their pictures go to the artifacts. That the
+    // host holds the device may be said (once for each of its holds); that
+    // box goes by itself when the mixer has the device again. The failure's
+    // box stays until it is answered, and nothing answers it here.
+    std::string step = "the start";
+    std::map<std::pair<int, int>, QImage> up;  // by place, as last drawn
+    std::vector<std::string> came;
+    size_t mostAtOnce = 0;
+    auto look = [&] {
+        std::map<std::pair<int, int>, QImage> now;
+        for (const manualtest::TopLevel& t : manualtest::topLevels(x->name())) {
+            if (t.title != "mixDeck ZQ640" || t.rect == window)
+                continue;
+            const std::pair<int, int> at(t.rect.x(), t.rect.y());
+            if (!up.count(at))
+                came.push_back(step);
+            // Kept once drawn (more than one colour).
+            const QImage picture = x->grab(t.rect);
+            bool drawn = false;
+            for (int y = 0; y < picture.height() && !drawn; ++y)
+                for (int col = 0; col < picture.width() && !drawn; ++col)
+                    drawn = picture.pixel(col, y) != picture.pixel(0, 0);
+            now[at] = drawn ? picture : up[at];
+        }
+        for (auto& box : up)
+            if (!now.count(box.first) && !box.second.isNull()) {
+                QDir().mkpath(E2E_ARTIFACT_DIR);
+                box.second.save(QString(E2E_ARTIFACT_DIR) + QString("/hand-over-session-box-%1.png").arg(came.size()));
+            }
+        up = now;
+        mostAtOnce = std::max(mostAtOnce, up.size());
+    };
+    auto watch = [&](int ms, const std::function<bool()>& cond) {
+        return within(ms, [&] {
+            look();
+            return cond();
+        });
+    };
+    auto describeCame = [&] {
+        std::string text = std::to_string(came.size()) + " boxes came:";
+        for (const std::string& s : came)
+            text += " (" + s + ")";
+        return text;
+    };
+    auto hostHolds = [&] {
+        const std::string h = holder();
+        return h != mixerHolder && h != "none" && !h.empty();
+    };
+    const std::string home = this->home().toStdString();
+    const std::string pane = "wait-track-pane \"Audio 1\" 120\n";
+    std::string script = std::string(kHostStart) + pane + "save \"" + home + "/one.stavio\"\nnew-project Two\n" + pane +
+                         "save \"" + home + "/two.stavio\"\nwait-file \"" + home + "/go1\" 600\n";
+    for (int round = 0; round < 4; ++round)
+        script += "open-project \"" + home + "/one.stavio\"\n" + pane + "open-project \"" + home + "/two.stavio\"\n" +
+                  pane + "new-project Round" + std::to_string(round) + "\n" + pane;
+    script += "sample-rate 44100\n" + pane;
+    for (int i = 0; i < 3; ++i)
+        script += "select-audio-device \"Built-in Audio\"\nwait 3\nselect-audio-device \"Ostrel ZQ640\"\n" + pane;
+    script += "wait-file \"" + home + "/go2\" 600\n";
+    ASSERT_NO_FATAL_FAILURE(startHost(script));
+    auto hostFailed = [&] { return host.state() == QProcess::NotRunning || hostLog().contains("script failed"); };
+    auto reached = [&](const std::string& line) {
+        return hostLog().contains(QString::fromStdString("script: " + line));
+    };
+    auto unplugAndPlug = [&](const std::string& when) {
+        SCOPED_TRACE(when);
+        step = "unplugged " + when;
+        ASSERT_TRUE(sim->ctl("unplug").ok);
+        // The host lets the device go while it is gone.
+        ASSERT_TRUE(watch(60000, [&] { return !hostHolds(); })) << hostLog().toStdString();
+        ASSERT_TRUE(sim->ctl("plug").ok);
+        step = "plugged " + when;
+        ASSERT_TRUE(watch(60000, hostHolds)) << hostLog().toStdString() << sim->text("log");
+        EXPECT_TRUE(settles());
+    };
+    ASSERT_TRUE(watch(120000, [&] { return reached("wait-file \"" + home + "/go1\" 600") || hostFailed(); }))
+        << hostLog().toStdString();
+    ASSERT_FALSE(hostFailed()) << hostLog().toStdString();
+    ASSERT_TRUE(watch(60000, hostHolds)) << sim->text("log");
+    EXPECT_TRUE(settles());
+    for (int cycle = 0; cycle < 3; ++cycle)
+        ASSERT_NO_FATAL_FAILURE(unplugAndPlug("while the host holds it, " + std::to_string(cycle)));
+
+    QFile(QString::fromStdString(home + "/go1")).open(QIODevice::WriteOnly);
+    step = "the host's projects, rates and drivers";
+    ASSERT_TRUE(watch(600000, [&] { return reached("wait-file \"" + home + "/go2\" 600") || hostFailed(); }))
+        << hostLog().toStdString();
+    ASSERT_FALSE(hostFailed()) << hostLog().toStdString();
+    ASSERT_TRUE(watch(60000, hostHolds)) << sim->text("log");
+    EXPECT_TRUE(settles());
+    for (const char* rate : {"96000", "48000"}) {
+        step = std::string("the rate ") + rate;
+        ASSERT_TRUE(sim->ctl(std::string("rate ") + rate).ok);
+        ASSERT_TRUE(watch(60000, [&] { return sim->status()["rate"] == rate && hostHolds(); }))
+            << sim->text("status");
+        EXPECT_TRUE(settles()) << rate;
+    }
+    ASSERT_NO_FATAL_FAILURE(unplugAndPlug("after the rates"));
+
+    step = "the host's SIGTERM";
+    host.terminate();
+    ASSERT_TRUE(host.waitForFinished(60000));
+    ASSERT_TRUE(watch(30000, [&] { return holder() != "none" && !hostHolds(); }))
+        << "the mixer did not take the device back\n" << sim->text("log");
+    EXPECT_TRUE(settles());
+    // A failed open is said some 2 s after the first try.
+    watch(5000, [] { return false; });
+    // Every exchange went through: no failure is said (no box stays once
+    // the mixer has the device back), and never two boxes at once.
+    EXPECT_LE(mostAtOnce, 1u) << describeCame();
+    EXPECT_TRUE(up.empty()) << describeCame() << "\n" << hostLog().toStdString();
+    for (auto& box : up) {
+        QDir().mkpath(E2E_ARTIFACT_DIR);
+        box.second.save(QString(E2E_ARTIFACT_DIR) + "/hand-over-session-box-left.png");
+    }
+
+    // The mixer works: its click reaches the device, the panel's change its window.
+    ASSERT_EQ(stripsOnDevice().substr(2, 1), "0");
+    click(onButton(2));
+    EXPECT_TRUE(watch(10000, [&] { return stripsOnDevice().substr(2, 1) == "1"; })) << sim->text("log");
+    EXPECT_TRUE(watch(10000, [&] { return stripsShown(off) == stripsOnDevice(); }))
+        << "shown " << stripsShown(off) << ", on the device " << stripsOnDevice();
+    EXPECT_TRUE(settles());
+    for (SMD_ITEM_ID patch : {ChFxInsPostPatch, ChFxInsPrePatch})
+        ASSERT_TRUE(sim->ctl("set " + std::to_string(patch) + " 2 0").ok);
+    EXPECT_TRUE(watch(10000, [&] { return stripsShown(off).substr(2, 1) == "0"; }))
+        << "shown " << stripsShown(off) << ", on the device " << stripsOnDevice();
+    EXPECT_TRUE(settles());
+    EXPECT_LE(mostAtOnce, 1u) << describeCame();
+    EXPECT_EQ(titled(), 1) << describeCame();
+    EXPECT_EQ(app.state(), QProcess::Running);
+}
+
 }  // namespace

@@ -4,7 +4,8 @@
 // fits the screen with its form scrolling, and its pixels show the value
 // texts the extension supplies (the reverb time, the return levels), not
 // raw numbers or sub-controller names. The window is kept among the test
-// artifacts. And the driver-setup module's dialog as a person answers it.
+// artifacts. On an Xvfb display of the test's own, as a person sees them.
+// And the driver-setup module's dialog as a person answers it.
 #include "DevSimProcess.h"
 #include "DeviceSession.h"
 #include "ExtensionTestSupport.h"
@@ -12,6 +13,7 @@
 #include "QtPresenter.h"
 #include "StavioHost.h"
 #include "TrafficBudget.h"
+#include "EditorHand.h"
 
 #include "ItemIds.h"
 #include "MemAPI.h"
@@ -28,6 +30,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QLabel>
 #include <QMenu>
@@ -56,12 +59,26 @@ using namespace stavio;
 
 const int kOwnNames = exttest::useOwnHandoverNames("stavioui");
 
+// The test's own X display (an Xvfb), where the windows show as a person
+// sees them, with the screen's pixels to grab.
+e2e::XSession& display()
+{
+    static e2e::XSession* x = new e2e::XSession(1280, 900);
+    return *x;
+}
+
 QApplication& app()
 {
     static int argc = 1;
     static char name[] = "stavio_ui_tests";
     static char* argv[] = {name, nullptr};
-    static QApplication* a = new QApplication(argc, argv);
+    static QApplication* a = [] {
+        if (display().running()) {
+            setenv("DISPLAY", display().name().toUtf8().constData(), 1);
+            setenv("QT_QPA_PLATFORM", "xcb", 1);
+        }
+        return new QApplication(argc, argv);
+    }();
     return *a;
 }
 
@@ -87,6 +104,7 @@ protected:
     {
         (void)kOwnNames;
         app();
+        ASSERT_TRUE(display().running()) << "no X display";
         sim.reset(new devsim::DevSimProcess);
         ASSERT_TRUE(sim->running()) << sim->output();
         setenv("XDG_CONFIG_HOME", dir.path.c_str(), 1);
@@ -286,13 +304,29 @@ TEST_F(HardwareSetupWindow, ItsTabsAndItsTablesShowWhole)
     EXPECT_EQ(tables, 2) << "the return levels and the master levels";
 }
 
-// Through front-panel changes, File > New and File > Open the window's form
-// keeps to the window, as at its opening: no horizontal scroll bar, the form
-// no wider than the window's view, every list in sight whole.
+// Through front-panel changes, rates, File > New and File > Open of projects
+// whose hardware sections differ, the window's form keeps to the window, as
+// at its opening: no horizontal scroll bar, the form no wider than the
+// window's view, every list in sight whole. It opens at 96 kHz with both
+// optical ports on S/PDIF, where its form is smallest. After each step every
+// tab is looked at, as a person does; a table once shown must not take its
+// stretched width for the room it needs (the form grew at each change of its
+// values, and the window with it, or a sideways scroll bar came). Each tab
+// of each state, as the screen shows it, goes to the artifacts.
 TEST_F(HardwareSetupWindow, ItsFormKeepsToTheWindowThroughPanelChangesAndProjects)
 {
+    auto set = [&](uint16_t id, uint32_t value) {
+        return sim->ctl("set " + std::to_string(id) + " 0 " + std::to_string(value)).ok;
+    };
+    ASSERT_TRUE(sim->ctl("rate 96000").ok);
+    ASSERT_TRUE(set(SysDigitalMode, 0));
+    ASSERT_TRUE(settles()) << "before the window opened";
     ASSERT_NE(openSetup(), nullptr);
     ASSERT_TRUE(settles()) << "after the window opened";
+    int shots = 0;
+    QSize opening;
+    int least = 0;
+    QDir().mkpath(E2E_ARTIFACT_DIR);
     auto fits = [&](const std::string& after) {
         QWidget* shown = nullptr;
         ASSERT_TRUE(until([&] { return (shown = shownWindow("AudioHardwareSetupPanel")) != nullptr; })) << after;
@@ -304,49 +338,123 @@ TEST_F(HardwareSetupWindow, ItsFormKeepsToTheWindowThroughPanelChangesAndProject
         EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible())
             << after << ": the window " << shown->width() << " x " << shown->height() << " scrolls sideways";
         EXPECT_LE(scroll->widget()->width(), view) << after;
-        for (QComboBox* b : scroll->widget()->findChildren<QComboBox*>()) {
-            if (b->isVisible()) {
-                EXPECT_LE(b->mapTo(scroll->viewport(), QPoint(b->width(), 0)).x(), view)
-                    << after << ": the list showing \"" << b->currentText().toStdString() << "\" is cut";
-            }
+        EXPECT_LE(scroll->widget()->minimumSizeHint().width(), view) << after;
+        // The texts it shows are of the same lists throughout: the form needs
+        // no more room than at the opening, and the window keeps its size.
+        if (!opening.isValid()) {
+            opening = shown->size();
+            least = scroll->widget()->minimumSizeHint().width();
         }
+        EXPECT_EQ(scroll->widget()->minimumSizeHint().width(), least) << after << ": the form grew";
+        EXPECT_TRUE(shown->size() == opening) << after << ": the window grew from " << opening.width() << " x "
+                                              << opening.height() << " to " << shown->width() << " x "
+                                              << shown->height();
+        // Each tab in turn (the tab the person picked is left as it was),
+        // as the screen shows it.
+        auto* tabs = scroll->widget()->findChild<QTabWidget*>();
+        ASSERT_NE(tabs, nullptr) << after;
+        const int picked = tabs->currentIndex();
+        QString file = QString::fromStdString(after);
+        file.replace(QRegularExpression("[^A-Za-z0-9]+"), "-");
+        ++shots;
+        for (int page = 0; page < tabs->count(); ++page) {
+            {
+                const QSignalBlocker quiet(tabs);
+                tabs->setCurrentIndex(page);
+            }
+            QApplication::processEvents();
+            QGuiApplication::sync();  // drawn on the display before it is grabbed
+            const std::string where = after + ", " + tabs->tabText(page).toStdString();
+            EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible()) << where << ": scrolls sideways";
+            for (QComboBox* b : tabs->widget(page)->findChildren<QComboBox*>()) {
+                if (!b->isVisible())
+                    continue;
+                const QPoint left = b->mapTo(scroll->viewport(), QPoint(0, 0));
+                EXPECT_TRUE(left.x() >= 0 && left.x() + b->width() <= view)
+                    << where << ": the list showing \"" << b->currentText().toStdString() << "\" is cut ("
+                    << left.x() << " + " << b->width() << " in " << view << ")";
+            }
+            const QRect onScreen(shown->mapToGlobal(QPoint(0, 0)), shown->size());
+            EXPECT_TRUE(QRect(0, 0, 1280, 900).contains(onScreen)) << where;
+            display().grab(onScreen).save(QString(E2E_ARTIFACT_DIR) + QString("/stavio-setup-fits-%1-%2-%3.png")
+                                                                          .arg(shots, 2, 10, QChar('0'))
+                                                                          .arg(file)
+                                                                          .arg(page));
+        }
+        const QSignalBlocker quiet(tabs);
+        tabs->setCurrentIndex(picked);
     };
     ASSERT_NO_FATAL_FAILURE(fits("the opening"));
 
-    // The front panel turns the reverb time and a return level to each end.
+    // The front panel turns items of every tab to their ends and back, the
+    // optical ports through their modes (more outputs to route), and the
+    // rate through every value.
     const struct {
         uint16_t id;
         uint32_t value;
-        const char* control;
+        const char* control;  // what shows it; null: a rate, in value
     } panel[] = {
-        {FxRevTime, 69, "reverbTime"}, {FxRevTime, 0, "reverbTime"},
-        {FxRevBus1Level, 0, "reverbLevel0"}, {FxRevBus1Level, 127, "reverbLevel0"},
-        {SysDigitalMode, 3, "optical_A"}, {SysDigitalMode, 0, "optical_A"},
+        {PatchHeadPhone1Output, 3, "phonesSource0"}, {PatchHeadPhone2Output, 2, "phonesSource1"},
+        {FxRevType, 1, "reverbType"}, {FxRevRoomSize, 31, "reverbTime"}, {FxRevTime, 69, "reverbTime"},
+        {FxRevTime, 0, "reverbTime"}, {FxRevBus1Level, 0, "reverbLevel0"}, {FxRevBus2Level, 127, "reverbLevel1"},
+        {PatchFxSend, 3, "reverbDestination"}, {SysDigitalMode, 3, "optical_A"}, {0, 44100, nullptr},
+        {PatchLineOut1Output, 5, "lineOut1_2"}, {PatchDigital1Output, 12, "adat_A_Out1_2"},
+        {PatchDigital8Output, 15, "adat_B_Out7_8"}, {SysOutputLevelKnob, 5, "knobControl3"},
+        {SysLineOut1Level, 0, "masterLevel0"}, {SysLineOut3Level, 127, "masterLevel2"}, {ChHpfFreq, 3, "hpf"},
+        {SysDigitalMode, 1, "optical_B"}, {0, 88200, nullptr}, {SysDigitalMode, 2, "optical_A"},
+        {0, 48000, nullptr},
     };
     for (const auto& p : panel) {
-        const std::string what = "the front panel's " + std::string(p.control) + " " + std::to_string(p.value);
-        Window* form = host->getWindows().findOpen("AudioHardwareSetupPanel");
-        ASSERT_NE(form, nullptr) << what;
-        const std::string before = form->findControl(p.control)->text();
-        ASSERT_TRUE(sim->ctl("set " + std::to_string(p.id) + " 0 " + std::to_string(p.value)).ok) << what;
-        until([&] { return form->findControl(p.control)->text() != before; });
+        const std::string what = p.control ? "the front panel's " + std::string(p.control) + " " + std::to_string(p.value)
+                                           : "the rate " + std::to_string(p.value);
+        if (!p.control) {
+            ASSERT_TRUE(sim->ctl("rate " + std::to_string(p.value)).ok) << what;
+        } else {
+            Window* form = host->getWindows().findOpen("AudioHardwareSetupPanel");
+            ASSERT_NE(form, nullptr) << what;
+            ASSERT_NE(form->findControl(p.control), nullptr) << what;
+            const std::string before = form->findControl(p.control)->text();
+            ASSERT_TRUE(set(p.id, p.value)) << what;
+            until([&] { return form->findControl(p.control)->text() != before; });
+        }
         ASSERT_TRUE(settles()) << what;
         ASSERT_NO_FATAL_FAILURE(fits("after " + what));
     }
 
-    // File > New, File > Save As, File > New, File > Open of the saved one.
+    // Three projects whose hardware sections differ (the device's state as
+    // each was saved), then File > New and File > Open of each in turn.
     window->askToSave = [](const QString&) { return 1; };
-    const QString saved = QString::fromStdString(dir.file("setup.stavio"));
-    window->choosePath = [saved](bool, const QString&) { return saved; };
+    QString path;
+    window->choosePath = [&path](bool, const QString&) { return path; };
+    const struct {
+        const char* name;
+        std::vector<std::pair<uint16_t, uint32_t>> values;
+        const char* rate;
+    } projects[] = {
+        {"one", {{PatchHeadPhone1Output, 1}, {FxRevBus3Level, 5}, {SysDigitalMode, 0}}, "96000"},
+        {"two", {{FxRevType, 2}, {SysLineOut2Level, 127}, {SysDigitalMode, 3}}, "44100"},
+        {"three", {{PatchFxSend, 0}, {FxRevBus4Level, 127}, {SysDigitalMode, 1}}, "48000"},
+    };
+    for (const auto& p : projects) {
+        ASSERT_TRUE(window->newProject()) << p.name;
+        ASSERT_TRUE(settles()) << "after File > New for " << p.name;
+        ASSERT_NO_FATAL_FAILURE(fits(std::string("File > New for ") + p.name));
+        ASSERT_TRUE(sim->ctl(std::string("rate ") + p.rate).ok);
+        for (const auto& v : p.values)
+            ASSERT_TRUE(set(v.first, v.second)) << p.name;
+        ASSERT_TRUE(settles()) << p.name;
+        path = QString::fromStdString(dir.file(std::string(p.name) + ".stavio"));
+        ASSERT_TRUE(window->saveAs()) << p.name;
+    }
     ASSERT_TRUE(window->newProject());
     ASSERT_TRUE(settles()) << "after File > New";
     ASSERT_NO_FATAL_FAILURE(fits("File > New"));
-    ASSERT_TRUE(window->saveAs());
-    ASSERT_TRUE(window->newProject());
-    ASSERT_TRUE(settles()) << "after the second File > New";
-    ASSERT_TRUE(window->openProject(saved));
-    ASSERT_TRUE(settles()) << "after File > Open";
-    ASSERT_NO_FATAL_FAILURE(fits("File > Open"));
+    for (const char* name : {"one", "two", "three", "one"}) {
+        const std::string what = std::string("File > Open of ") + name;
+        ASSERT_TRUE(window->openProject(QString::fromStdString(dir.file(std::string(name) + ".stavio")))) << what;
+        ASSERT_TRUE(settles()) << what;
+        ASSERT_NO_FATAL_FAILURE(fits(what));
+    }
     EXPECT_TRUE(reports.isEmpty()) << reports.join("\n").toStdString();
 }
 
