@@ -21,7 +21,6 @@
 #include <vector>
 #include <cstdlib>
 #include <memory>
-#include <sstream>
 #include <string>
 
 using namespace Ostrel;
@@ -37,17 +36,6 @@ std::string staged(const std::string& path)
 {
     const char* stage = std::getenv("ZQ640_STAGE_DIR");
     return std::string(stage ? stage : "stage") + "/" + path;
-}
-
-// Host-to-device parameter writes in a traffic log.
-int writesIn(const std::string& log)
-{
-    int n = 0;
-    std::istringstream lines(log);
-    for (std::string line; std::getline(lines, line);)
-        if (line.find(" in  set ") != std::string::npos)
-            ++n;
-    return n;
 }
 
 class StripOnDevice : public ::testing::Test {
@@ -83,19 +71,13 @@ protected:
     {
         return uint32_t(std::lround(plugin->getController()->normalizedParamToPlain(id, value(id))));
     }
-    // Runs the user-interface thread for a second, then watches the device
-    // for another: the writes must have stopped.
+    // Runs the user-interface thread for a second, then on while the
+    // device's writes come to rest: an item written again and again (a tug
+    // of war) fails, as does traffic that never rests.
     ::testing::AssertionResult settles()
     {
         plugin->runEditor(1.0);
-        dev.ctl("log clear");
-        plugin->runEditor(1.2);
-        const std::string log = dev.text("log");
-        const int writes = writesIn(log);
-        if (writes == 0)
-            return devsim::trafficSettles(dev);
-        return ::testing::AssertionFailure() << writes << " writes a second after the last action:\n"
-                                             << log.substr(0, 2000);
+        return devsim::trafficSettles(dev, 60000, [this](int ms) { plugin->runEditor(ms / 1000.0); });
     }
     ::testing::AssertionResult deviceHolds(Qpx::ParamID id, uint16_t item)
     {

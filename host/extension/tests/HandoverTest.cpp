@@ -281,7 +281,9 @@ TEST_F(ExtensionTest, AFifoInAPlugInFolderIsRefusedAndTheHostStillEndsOnSigterm)
         const std::string name = bundle.substr(bundle.rfind('/') + 1);
         EXPECT_TRUE(host.waitFor(name + ": Contents/Info: not a regular file")) << host.output();
         ASSERT_TRUE(host.waitFor("stavio-host: script: idle 5")) << host.output();
-        EXPECT_EQ(host.terminate(5000), 0) << host.output();
+        // A bound for a sanitized program's exit on a loaded machine (its
+        // leak check included); a host held up by the FIFO never ends.
+        EXPECT_EQ(host.terminate(60000), 0) << host.output();
         ::unlink((bundle + "/Contents/Info").c_str());
     }
 }
