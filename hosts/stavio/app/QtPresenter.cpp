@@ -32,10 +32,15 @@
 #include <QSlider>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+
+#ifdef STAVIO_HAVE_XCB
+#include <xcb/xcb.h>
+#endif
 
 namespace stavio {
 
@@ -205,6 +210,64 @@ Ostrel::IPtr<Ostrel::IPlugView> plugViewOf(Ostrel::FUnknown* view)
     if (!view || view->queryInterface(Ostrel::IPlugView::iid, reinterpret_cast<void**>(&plug)) != Ostrel::resultOk)
         return Ostrel::IPtr<Ostrel::IPlugView>();
     return Ostrel::IPtr<Ostrel::IPlugView>(plug, false);
+}
+
+#ifdef STAVIO_HAVE_XCB
+// A connection of its own to the X server, to ask where a window is now.
+xcb_connection_t* xServer()
+{
+    struct Connection {
+        xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+        ~Connection() { xcb_disconnect(c); }
+    };
+    static Connection server;
+    return xcb_connection_has_error(server.c) ? nullptr : server.c;
+}
+
+// The window's client area on the root window as the X server has it now.
+bool xPlace(QWindow& window, QRect& out)
+{
+    xcb_connection_t* c = xServer();
+    if (!c)
+        return false;
+    const xcb_window_t id = xcb_window_t(window.winId());
+    xcb_generic_error_t* error = nullptr;
+    xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(c, xcb_get_geometry(c, id), &error);
+    free(error);
+    if (!g)
+        return false;
+    error = nullptr;
+    xcb_translate_coordinates_reply_t* t =
+        xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, id, g->root, 0, 0), &error);
+    free(error);
+    if (t) {
+        const qreal ratio = window.devicePixelRatio() > 0 ? window.devicePixelRatio() : 1;
+        out = QRect(QPoint(int(t->dst_x / ratio), int(t->dst_y / ratio)),
+                    QSize(int(g->width / ratio), int(g->height / ratio)));
+    }
+    free(t);
+    free(g);
+    return t != nullptr;
+}
+#endif
+
+// Where a shown window is (its frame's corner, its size) as the window
+// system has it now: a move or resize made there reaches the widget only
+// with events handled after the present one (a window closed as the person
+// moves it would else be remembered where it was before).
+QRect placeOf(QWidget* widget)
+{
+    QWindow* native = widget->windowHandle();
+    if (!native || !widget->isVisible())
+        return QRect(widget->pos(), widget->size());
+#ifdef STAVIO_HAVE_XCB
+    QRect client;
+    if (QGuiApplication::platformName() == "xcb" && xPlace(*native, client)) {
+        const QMargins frame = native->frameMargins();
+        return QRect(client.topLeft() - QPoint(frame.left(), frame.top()), client.size());
+    }
+#endif
+    return QRect(native->framePosition(), native->size());
 }
 
 // Grows a shown window whose form grew past it: a line of text added or
@@ -506,7 +569,7 @@ void QtPresenter::growToForm(QWidget* widget)
     if (!scroll || !scroll->widget())
         return;
     QWidget* body = scroll->widget();
-    const QSize have = widget->size();
+    const QSize have = placeOf(widget).size();
     const QSize cap = screenCap(widget).expandedTo(have);
     const QSize least = body->minimumSizeHint();
     // The form scrolls when the window is below its least width, or below
@@ -585,7 +648,7 @@ void QtPresenter::placeAsBefore(Window& window, WindowWidget* widget)
     QRect place;
     for (auto& w : widgets)
         if (w.first != &window && w.second && w.second->isVisible() && w.first->titleText() == title)
-            place = QRect(w.second->pos(), w.second->size());
+            place = placeOf(w.second);
     // Else the place of the window it was built in the stead of, whatever
     // the title of either; else where the last one of its title was when it
     // closed.
@@ -612,7 +675,7 @@ void QtPresenter::hideWindow(Window& window)
         return;
     if (auto* w = static_cast<WindowWidget*>(it->second.data())) {
         if (w->isVisible()) {
-            const QRect place(w->pos(), w->size());
+            const QRect place = placeOf(w);
             places[window.titleText()] = place;
             // Closed to be rebuilt: a window opened in its stead takes its place.
             if (closingToRebuild_)

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QSlider>
 #include <QTableWidget>
+#include <QWindow>
 
 #include <cstring>
 #include <functional>
@@ -327,6 +328,50 @@ TEST_F(QtPlaces, TheReplacedWindowsPlaceWinsWhateverTheTitleBecomes)
     rebuild([&] { now->close(true); });
     rebuild([] {}, [&] { open("ZQ640 Channel Strip 7-8"); });
     EXPECT_NE(at(shown("ZQ640 Channel Strip 7-8")), was);
+}
+
+// A window the person moved and resized just before it was replaced (the
+// window system's report of it not yet delivered to the widget) comes back
+// where he put it: rebuilt by the host in its stead, closed and opened
+// again, or opened anew while it still shows.
+TEST_F(QtPlaces, AWindowReplacedAsItWasMovedComesBackWhereItWasPut)
+{
+    enum How { rebuilt, openedAgain, replacedWhileShown };
+    const struct {
+        How how;
+        const char* title;
+    } cases[] = {{rebuilt, "Audio 1"}, {openedAgain, "Audio 2"}, {replacedWhileShown, "Audio 3"}};
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        Window& before = open(c.title);
+        QApplication::processEvents();
+        QWidget* w = shown(c.title);
+        ASSERT_NE(w, nullptr);
+        ASSERT_NE(w->windowHandle(), nullptr);
+        const QRect place(QPoint(600, 420 - 100 * n++), w->size() + QSize(40, 30));
+        // Moved by the window system; its report still queued.
+        w->windowHandle()->setFramePosition(place.topLeft());
+        w->windowHandle()->resize(place.size());
+        ASSERT_NE(QRect(w->pos(), w->size()), place) << "the widget heard of the move at once";
+
+        if (c.how == rebuilt) {
+            rebuild([&] { before.close(true); }, [&] { open(c.title); });
+        } else if (c.how == openedAgain) {
+            before.close(true);
+            open(c.title);
+            QApplication::processEvents();
+        } else {
+            open(c.title);
+            QApplication::processEvents();
+            before.close(true);
+            QApplication::processEvents();
+        }
+        QWidget* again = shown(c.title);
+        ASSERT_NE(again, nullptr);
+        EXPECT_EQ(QRect(again->pos(), again->size()), place)
+            << "shown at (" << again->x() << ", " << again->y() << ") " << again->width() << "x" << again->height();
+    }
 }
 
 // Two windows replaced in one rebuild: each new one takes the place of the

@@ -88,19 +88,24 @@ public:
             else if (e.type == MapNotify)
                 mapped.push_back({e.xmap.window, at[e.xmap.window]});
         }
+        // Named as soon as seen: a window gone since is named no more.
+        for (auto& m : mapped) {
+            char* name = nullptr;
+            if (!named.count(m.first) && XFetchName(display, m.first, &name) && name) {
+                named[m.first] = QString::fromUtf8(name);
+                XFree(name);
+            }
+        }
     }
-    // Where the windows now named `title` were when they were mapped.
+    // Where the windows named `title` were when they were mapped.
     std::vector<QRect> mappedAt(const QString& title)
     {
         take();
         std::vector<QRect> out;
         for (auto& m : mapped) {
-            char* name = nullptr;
-            if (XFetchName(display, m.first, &name) && name) {
-                if (QString::fromUtf8(name) == title)
-                    out.push_back(m.second);
-                XFree(name);
-            }
+            auto name = named.find(m.first);
+            if (name != named.end() && name->second == title)
+                out.push_back(m.second);
         }
         return out;
     }
@@ -109,6 +114,7 @@ private:
     Display* display;
     std::map<unsigned long, QRect> at;
     std::vector<std::pair<unsigned long, QRect>> mapped;
+    std::map<unsigned long, QString> named;
 };
 
 const QString kPane = "Audio 1";
@@ -531,18 +537,34 @@ TEST_F(PaneWindowsHand, APlugBackOpensTheTracksPaneAgainWhereItWas)
     ASSERT_TRUE(x->placeWindow(kPane, place));
     ASSERT_TRUE(devsim::waitUntil([&] { return x->findWindow(kPane) == place; }, 5000));
 
+    // The device goes as soon as the X server has the pane there: the host
+    // may hear of the move only after the device's going.
+    MapWatch maps(*x);
+    ASSERT_TRUE(maps.ready());
+    maps.take();
     ASSERT_TRUE(sim->ctl("unplug").ok);
     EXPECT_TRUE(gone(kPane, 30000)) << "the pane of a device that is gone stays open";
     EXPECT_TRUE(gone(kEditor, 30000)) << "the editor of a device that is gone stays open";
     ASSERT_TRUE(sim->ctl("plug").ok);
 
-    EXPECT_TRUE(devsim::waitUntil([&] { return !x->findWindow(kPane).isEmpty() && !x->findWindow(kEditor).isEmpty(); },
-                                  60000))
+    EXPECT_TRUE(devsim::waitUntil(
+        [&] {
+            maps.take();
+            return !x->findWindow(kPane).isEmpty() && !x->findWindow(kEditor).isEmpty();
+        },
+        60000))
         << "pane " << !x->findWindow(kPane).isEmpty() << ", editor " << !x->findWindow(kEditor).isEmpty();
+    // The recall may build the pane once more: every pane shown since the
+    // plug, each built where the one before was, is where the user put it.
     EXPECT_TRUE(devsim::trafficSettles(*sim)) << "after the plug-back";
-    // The recall may build the pane once more: it stays where it was.
-    e2e::pause(3000);
-    EXPECT_EQ(x->findWindow(kPane), place);
+    EXPECT_TRUE(devsim::waitUntil([&] { return x->findWindow(kPane) == place; }, 10000))
+        << "the pane is at (" << x->findWindow(kPane).x() << ", " << x->findWindow(kPane).y() << ") "
+        << x->findWindow(kPane).width() << "x" << x->findWindow(kPane).height();
+    const std::vector<QRect> shownAt = maps.mappedAt(kPane);
+    EXPECT_FALSE(shownAt.empty());
+    for (const QRect& r : shownAt)
+        EXPECT_EQ(r, place) << "the pane showed at (" << r.x() << ", " << r.y() << ") " << r.width() << "x"
+                            << r.height();
     EXPECT_NE(sim->get(ChFxInsPostPatch, 0), 0u) << "the device came back without the project's strip";
 
     // The pane that came back works.
