@@ -199,6 +199,13 @@ void keepScene(const Ctx& c)
         }
 }
 
+// The mixer saving a file of the kind named (tests/faultinject/MixerFileDriver.cpp).
+Command mixerFileDriver(const Ctx& c, const char* kind, const std::string& file)
+{
+    return commandOf({env("ZQ640_TEST_STAGE_DIR") + "/faultinject-app/mixer-file-driver", kind, c.work() + file},
+                     c.env());
+}
+
 std::string reverbSend(const Ctx& c) { return "reverb send of Audio 1: " + std::to_string(c.sim->get(20, 0)); }
 
 // The table of scenarios. Every path is below the run's folder.
@@ -276,6 +283,21 @@ const std::vector<Scenario>& scenarios()
          },
          [](const Ctx& c) { return deviceSettled(c, 60); }, false,
          {"mixDeck ZQ640.app/contents/plugins/MemAPI_ZQ640.bundle"}, false, nullptr, keepScene},
+        // The mixer's scene file (two scenes and the live state) saved over
+        // an older one, and a channel-strip preset saved from the effect
+        // window: the mixer's own code with its dialogs answered. A save
+        // before (the preparing run) leaves the preferences as a save sets
+        // them, so that the run only reads them; the older file is put back.
+        {"mixer_scene_file", 60, false, false, {"^work/Mix\\.ZQ640$"}, "^mixDeck ZQ640 \\(warning\\): ",
+         "shown as saved", "", [](const Ctx&) {},
+         [](const Ctx& c) { return mixerFileDriver(c, "scene-file", "/Mix.ZQ640"); },
+         [](const Ctx& c) { return mixerFileDriver(c, "scene-file", "/Mix.ZQ640"); }, nullptr, true, {}, false,
+         nullptr, [](const Ctx& c) { writeFile(c.work() + "/Mix.ZQ640", "an older scene file\n"); }},
+        {"mixer_preset", 60, false, false, {"^work/Mine\\.qpxpreset$"}, "^mixDeck ZQ640 \\(warning\\): ",
+         "shown as saved", "", [](const Ctx&) {},
+         [](const Ctx& c) { return mixerFileDriver(c, "preset", "/Mine.qpxpreset"); },
+         [](const Ctx& c) { return mixerFileDriver(c, "preset", "/Mine.qpxpreset"); }, nullptr, true, {}, false,
+         nullptr, [](const Ctx& c) { writeFile(c.work() + "/Mine.qpxpreset", "an older preset\n"); }},
     };
     return table;
 }
@@ -554,6 +576,9 @@ TEST_P(FaultWalk, EveryFailedCallLeavesTheFilesWholeAndIsSaid)
     ASSERT_NE(clean.outcome.trace.find(" = "), std::string::npos)
         << "strace traced nothing (is it installed, may it attach to a child's child?):\n" << clean.outcome.err;
     ASSERT_EQ(clean.outcome.signal, 0) << clean.outcome.err;
+    // A clean run that stored nothing would make every fault pass.
+    ASSERT_TRUE(!*s.claim || (clean.outcome.out + clean.outcome.err).find(s.claim) != std::string::npos)
+        << "a clean run did not say \"" << s.claim << "\":\n" << clean.outcome.out << clean.outcome.err;
     // The calls on the run's own folders, the hand-over's and the
     // scenario's own libraries.
     std::vector<std::string> watched = {clean.root + "/home", clean.root + "/work", handoverFolder()};
