@@ -182,6 +182,9 @@ struct Scenario {
     std::function<std::string(const Ctx&)> deviceState = nullptr;
     // Changes what the preparing run left (a scene in the settings).
     std::function<void(const Ctx&)> afterPrepare = nullptr;
+    // Files not compared (a regular expression; "" for none): those a
+    // library writes by itself, its faults named apart.
+    const char* notCompared = "";
 };
 
 // The mixer's settings with a stored scene "Keep" in slot 1.
@@ -288,16 +291,21 @@ const std::vector<Scenario>& scenarios()
         // window: the mixer's own code with its dialogs answered. A save
         // before (the preparing run) leaves the preferences as a save sets
         // them, so that the run only reads them; the older file is put back.
+        // Qt's file dialog keeps its own state in QtProject.conf, written by
+        // Qt's settings (whose failed write at commit leaves it empty): not
+        // compared.
         {"mixer_scene_file", 60, false, false, {"^work/Mix\\.ZQ640$"}, "^mixDeck ZQ640 \\(warning\\): ",
          "shown as saved", "", [](const Ctx&) {},
          [](const Ctx& c) { return mixerFileDriver(c, "scene-file", "/Mix.ZQ640"); },
          [](const Ctx& c) { return mixerFileDriver(c, "scene-file", "/Mix.ZQ640"); }, nullptr, true, {}, false,
-         nullptr, [](const Ctx& c) { writeFile(c.work() + "/Mix.ZQ640", "an older scene file\n"); }},
+         nullptr, [](const Ctx& c) { writeFile(c.work() + "/Mix.ZQ640", "an older scene file\n"); },
+         "^home/\\.config/QtProject\\.conf$"},
         {"mixer_preset", 60, false, false, {"^work/Mine\\.qpxpreset$"}, "^mixDeck ZQ640 \\(warning\\): ",
          "shown as saved", "", [](const Ctx&) {},
          [](const Ctx& c) { return mixerFileDriver(c, "preset", "/Mine.qpxpreset"); },
          [](const Ctx& c) { return mixerFileDriver(c, "preset", "/Mine.qpxpreset"); }, nullptr, true, {}, false,
-         nullptr, [](const Ctx& c) { writeFile(c.work() + "/Mine.qpxpreset", "an older preset\n"); }},
+         nullptr, [](const Ctx& c) { writeFile(c.work() + "/Mine.qpxpreset", "an older preset\n"); },
+         "^home/\\.config/QtProject\\.conf$"},
     };
     return table;
 }
@@ -322,7 +330,12 @@ std::vector<std::string> findings(const Scenario& s, const Outcome& o, const Fil
         if (at != std::string::npos)
             bad.push_back("sanitizer: " + o.err.substr(at, o.err.find('\n', at) - at));
     }
+    const auto compared = [&](const std::string& name) {
+        return !*s.notCompared || !std::regex_search(name, std::regex(s.notCompared));
+    };
     for (const auto& [name, data] : f.after) {
+        if (!compared(name))
+            continue;
         const auto old = f.before.find(name), fresh = f.clean.find(name);
         if (old != f.before.end() && data == old->second)
             continue;
@@ -340,7 +353,7 @@ std::vector<std::string> findings(const Scenario& s, const Outcome& o, const Fil
                       "): " + std::to_string(data.size()) + " bytes");
     }
     for (const auto& [name, data] : f.before)
-        if (!f.after.count(name) && f.clean.count(name))
+        if (compared(name) && !f.after.count(name) && f.clean.count(name))
             bad.push_back(name + " was removed");
     // The stored files, named by regular expressions: lost when what a
     // clean run stores is in no file of that name (a copy that went to
