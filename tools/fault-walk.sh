@@ -6,6 +6,7 @@
 #   bash tools/fault-walk.sh                       every scenario
 #   bash tools/fault-walk.sh build-plain           in another build folder
 #   ZQ640_FAULT_SCENARIOS=host_save bash tools/fault-walk.sh
+# Arguments after the build folder go to the test program (--gtest_...).
 # ZQ640_FAULT_JOBS runs that many at once (default 2), ZQ_JOBS build jobs.
 # Every run's line goes to <build>/fault-walk.txt; the failures are printed
 # at the end.
@@ -24,8 +25,14 @@ REPORT="$BUILD/fault-walk.txt"
 : > "$REPORT"
 cd "$BUILD"
 rc=0
+# The program runs by the command ctest has for it (with its environment),
+# not under ctest: ctest would end it at the test's own time limit, which
+# wins over --timeout.
+COMMAND=$(ctest -N -V -L '^faultinject$' | sed -n 's/^[0-9]*: Test command: //p' | head -n 1)
+[ -n "$COMMAND" ] || { echo "no test of the label faultinject in $BUILD" >&2; exit 1; }
+eval "WALK=($COMMAND)"
 ZQ640_FAULT_WALK=all ZQ640_FAULT_REPORT="$REPORT" ZQ640_FAULT_JOBS="${ZQ640_FAULT_JOBS:-2}" \
-  zq_phase walk ctest --output-on-failure --no-tests=error -L '^faultinject$' --timeout 5400 "$@" > "$BUILD/fault-walk.log" 2>&1 || rc=$?
+  zq_phase walk timeout 10800 "${WALK[@]}" "$@" > "$BUILD/fault-walk.log" 2>&1 || rc=$?
 echo "==== Runs: $(grep -c '^[a-z_]*/' "$REPORT"), failed: $(grep -c 'FAILED$' "$REPORT") (all in $REPORT) ===="
 awk '/FAILED$/ {p = 1; print; next} /^[a-z_]+\// {p = 0} p' "$REPORT"
 zq_phase_summary

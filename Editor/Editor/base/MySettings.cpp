@@ -12,9 +12,12 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <map>
 #include <mutex>
 #include <set>
 #include <string>
+
+#include <sys/stat.h>
 
 namespace NS_MySettings {
 
@@ -55,15 +58,62 @@ bool parsed(const QString& file, const QByteArray& bytes, QMap<QString, QVariant
     return settings.status() == QSettings::NoError;
 }
 
-// Once per file and run, on the error output.
+// A file as it stands: which file (its identity) and when it last changed.
+struct FileMark {
+    bool present = false;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = 0;
+    timespec mtime{};
+    bool operator==(const FileMark& o) const
+    {
+        return present == o.present && dev == o.dev && ino == o.ino && size == o.size &&
+               mtime.tv_sec == o.mtime.tv_sec && mtime.tv_nsec == o.mtime.tv_nsec;
+    }
+};
+
+FileMark markOf(const std::string& path)
+{
+    struct stat st {};
+    FileMark m;
+    if (::stat(path.c_str(), &st) != 0 && ::lstat(path.c_str(), &st) != 0)
+        return m;
+    m.present = true;
+    m.dev = st.st_dev;
+    m.ino = st.st_ino;
+    m.size = st.st_size;
+    m.mtime = st.st_mtim;
+    return m;
+}
+
+std::mutex gLock;
+// The files a read of which failed in this run, as they stood then: what the
+// program holds may be defaults in their values' place, so nothing is
+// written over them until another file stands under the name.
+std::map<std::string, FileMark> gLeftAlone;
+
+// Leaves the file alone for the rest of the run; said once per file and
+// run, on the error output.
 void sayLeftAlone(const std::string& path, const std::string& why)
 {
-    static std::mutex lock;
     static std::set<std::string> said;
-    std::lock_guard<std::mutex> hold(lock);
+    std::lock_guard<std::mutex> hold(gLock);
+    gLeftAlone[path] = markOf(path);
     if (said.insert(path).second)
         std::fprintf(stderr, "%s: %s; the settings' defaults are used for this run and the file is left as it is\n",
                      path.c_str(), why.c_str());
+}
+
+bool leftAlone(const std::string& path)
+{
+    std::lock_guard<std::mutex> hold(gLock);
+    const auto at = gLeftAlone.find(path);
+    if (at == gLeftAlone.end())
+        return false;
+    if (at->second == markOf(path))
+        return true;
+    gLeftAlone.erase(at);
+    return false;
 }
 
 // The user's file now: read safely; false when it may not be used.
@@ -106,7 +156,7 @@ bool MySettings::access(const std::function<void(QSettings&)>& use, bool changes
     using namespace NS_MySettings;
     const std::string path = QFile::encodeName(path_).toStdString();
     QByteArray original;
-    const bool usable = readUsersFile(path, original);
+    const bool usable = readUsersFile(path, original) && !leftAlone(path);
     // A copy of our own that nobody else can reach, new for each access
     // (Qt keeps what it read of a file by its name).
     QTemporaryDir dir(QDir::tempPath() + QLatin1String("/zq640-settings-XXXXXX"));
@@ -139,7 +189,10 @@ bool MySettings::access(const std::function<void(QSettings&)>& use, bool changes
     };
     QMap<QString, QVariant> read;
     if (!dir.isValid() || !writeOwnFile(copy, original) || !parsed(check, original, read)) {
-        notSaved("no working copy could be made");
+        if (changes)
+            notSaved("no working copy could be made");
+        else
+            sayLeftAlone(path, "no working copy could be made");
         return false;  // no copy: the defaults, and nothing kept
     }
     QMap<QString, QVariant> meant;

@@ -9,7 +9,11 @@
 // file as it is now). A file that is not a regular file (a FIFO, a device, a
 // link to one or to nothing), or larger than kMaxFileBytes, is left alone:
 // the defaults hold for this run, changes are not kept, and the program says
-// so once on its error output.
+// so once on its error output. So is a file a read could not read (its
+// working copy included): a default stood in for its value, and a change
+// made from it would write the default over the user's value; nothing is
+// written over the file again in this run, unless another file takes its
+// name.
 #pragma once
 
 #include "MixerSettingsPlace.h"

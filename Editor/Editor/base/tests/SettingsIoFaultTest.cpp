@@ -23,9 +23,10 @@ namespace {
 
 enum class Call { None, Read, Write };
 
-// While armed, the Nth call of its kind on a file of a settings working
-// folder fails with EIO.
+// While armed, the Nth call of its kind on a file whose path holds gWhere (a
+// settings working folder's unless said) fails with EIO.
 std::atomic<Call> gArmed{Call::None};
+std::atomic<const char*> gWhere{"/zq640-settings-"};
 std::atomic<int> gCount{0};
 std::atomic<int> gFailAt{0};
 std::atomic<bool> gFailed{false};
@@ -41,7 +42,7 @@ bool failsNow(Call call, int fd)
     if (n <= 0)
         return false;
     target[n] = '\0';
-    if (!std::strstr(target, "/zq640-settings-") || ++gCount != gFailAt.load())
+    if (!std::strstr(target, gWhere.load()) || ++gCount != gFailAt.load())
         return false;
     gFailed = true;
     errno = EIO;
@@ -112,6 +113,55 @@ TEST(SettingsIoFaultTest, AFailedReadOrWriteOfTheWorkingCopyLeavesTheUsersFileAs
         EXPECT_GT(refused, 0) << name;
     }
     QFile::remove(path);
+}
+
+// A read that failed gave the default (an effect window placed from it), and
+// the window writes its place back when it closes: that must not go over the
+// user's value. The file is left alone for the rest of the run, said once,
+// until another file takes its name. The read fails on the working copy or
+// on the user's file itself.
+TEST(SettingsIoFaultTest, AfterAFailedReadNothingIsWrittenOverTheFileUntilAnotherTakesItsName)
+{
+    zqtest::ensureApp();
+    const struct {
+        const char* application;
+        const char* where;
+    } cases[] = {{"FailedCopyRead", "/zq640-settings-"}, {"FailedUsersRead", "FailedUsersRead.conf"}};
+    const QByteArray before = "[General]\nx=100\ny=7\n";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.application);
+        const QString path = MySettings(c.application).fileName();
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+        ASSERT_TRUE(put(path, before));
+        testing::internal::CaptureStderr();
+        gWhere = c.where;
+        gCount = 0;
+        gFailAt = 1;
+        gFailed = false;
+        gArmed = Call::Read;
+        const int y = MySettings(c.application).value(NS_MySettings::KEY_Y, 0).toInt();
+        gArmed = Call::None;
+        gWhere = "/zq640-settings-";
+        ASSERT_TRUE(gFailed.load());
+        EXPECT_EQ(y, 0) << "the default stood in";
+        MySettings(c.application).setValue(NS_MySettings::KEY_Y, y);
+        MySettings(c.application).setValue(NS_MySettings::KEY_X, 5);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(contents(path), before);
+        EXPECT_NE(said.find(path.toStdString() + ": "), std::string::npos) << said;
+        EXPECT_NE(said.find("; the settings' defaults are used for this run and the file is left as it is"),
+                  std::string::npos)
+            << said;
+
+        // Another file under its name (its size tells it from the first
+        // even if it had the same inode and time) is the user's again.
+        ASSERT_TRUE(QFile::remove(path));
+        ASSERT_TRUE(put(path, before + "z=1\n"));
+        MySettings(c.application).setValue(NS_MySettings::KEY_X, 5);
+        EXPECT_EQ(MySettings(c.application).value(NS_MySettings::KEY_X).toInt(), 5);
+        EXPECT_EQ(MySettings(c.application).value(NS_MySettings::KEY_Y).toInt(), 7);
+        QFile::remove(path);
+    }
 }
 
 }  // namespace

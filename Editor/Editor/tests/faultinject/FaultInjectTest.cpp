@@ -182,6 +182,9 @@ struct Scenario {
     std::function<std::string(const Ctx&)> deviceState = nullptr;
     // Changes what the preparing run left (a scene in the settings).
     std::function<void(const Ctx&)> afterPrepare = nullptr;
+    // Files not compared (a regular expression; "" for none): those a
+    // library writes by itself, its faults named apart.
+    const char* notCompared = "";
 };
 
 // The mixer's settings with a stored scene "Keep" in slot 1.
@@ -197,6 +200,13 @@ void keepScene(const Ctx& c)
                           "<ChFxTypeStatus/></Scene></SceneData>");
             writeFile(c.home() + "/" + name, d);
         }
+}
+
+// The mixer saving a file of the kind named (tests/faultinject/MixerFileDriver.cpp).
+Command mixerFileDriver(const Ctx& c, const char* kind, const std::string& file)
+{
+    return commandOf({env("ZQ640_TEST_STAGE_DIR") + "/faultinject-app/mixer-file-driver", kind, c.work() + file},
+                     c.env());
 }
 
 std::string reverbSend(const Ctx& c) { return "reverb send of Audio 1: " + std::to_string(c.sim->get(20, 0)); }
@@ -276,6 +286,26 @@ const std::vector<Scenario>& scenarios()
          },
          [](const Ctx& c) { return deviceSettled(c, 60); }, false,
          {"mixDeck ZQ640.app/contents/plugins/MemAPI_ZQ640.bundle"}, false, nullptr, keepScene},
+        // The mixer's scene file (two scenes and the live state) saved over
+        // an older one, and a channel-strip preset saved from the effect
+        // window: the mixer's own code with its dialogs answered. A save
+        // before (the preparing run) leaves the preferences as a save sets
+        // them, so that the run only reads them; the older file is put back.
+        // Qt's file dialog keeps its own state in QtProject.conf, written by
+        // Qt's settings (whose failed write at commit leaves it empty): not
+        // compared.
+        {"mixer_scene_file", 60, false, false, {"^work/Mix\\.ZQ640$"}, "^mixDeck ZQ640 \\(warning\\): ",
+         "shown as saved", "", [](const Ctx&) {},
+         [](const Ctx& c) { return mixerFileDriver(c, "scene-file", "/Mix.ZQ640"); },
+         [](const Ctx& c) { return mixerFileDriver(c, "scene-file", "/Mix.ZQ640"); }, nullptr, true, {}, false,
+         nullptr, [](const Ctx& c) { writeFile(c.work() + "/Mix.ZQ640", "an older scene file\n"); },
+         "^home/\\.config/QtProject\\.conf$"},
+        {"mixer_preset", 60, false, false, {"^work/Mine\\.qpxpreset$"}, "^mixDeck ZQ640 \\(warning\\): ",
+         "shown as saved", "", [](const Ctx&) {},
+         [](const Ctx& c) { return mixerFileDriver(c, "preset", "/Mine.qpxpreset"); },
+         [](const Ctx& c) { return mixerFileDriver(c, "preset", "/Mine.qpxpreset"); }, nullptr, true, {}, false,
+         nullptr, [](const Ctx& c) { writeFile(c.work() + "/Mine.qpxpreset", "an older preset\n"); },
+         "^home/\\.config/QtProject\\.conf$"},
     };
     return table;
 }
@@ -300,7 +330,12 @@ std::vector<std::string> findings(const Scenario& s, const Outcome& o, const Fil
         if (at != std::string::npos)
             bad.push_back("sanitizer: " + o.err.substr(at, o.err.find('\n', at) - at));
     }
+    const auto compared = [&](const std::string& name) {
+        return !*s.notCompared || !std::regex_search(name, std::regex(s.notCompared));
+    };
     for (const auto& [name, data] : f.after) {
+        if (!compared(name))
+            continue;
         const auto old = f.before.find(name), fresh = f.clean.find(name);
         if (old != f.before.end() && data == old->second)
             continue;
@@ -318,7 +353,7 @@ std::vector<std::string> findings(const Scenario& s, const Outcome& o, const Fil
                       "): " + std::to_string(data.size()) + " bytes");
     }
     for (const auto& [name, data] : f.before)
-        if (!f.after.count(name) && f.clean.count(name))
+        if (compared(name) && !f.after.count(name) && f.clean.count(name))
             bad.push_back(name + " was removed");
     // The stored files, named by regular expressions: lost when what a
     // clean run stores is in no file of that name (a copy that went to
@@ -554,6 +589,9 @@ TEST_P(FaultWalk, EveryFailedCallLeavesTheFilesWholeAndIsSaid)
     ASSERT_NE(clean.outcome.trace.find(" = "), std::string::npos)
         << "strace traced nothing (is it installed, may it attach to a child's child?):\n" << clean.outcome.err;
     ASSERT_EQ(clean.outcome.signal, 0) << clean.outcome.err;
+    // A clean run that stored nothing would make every fault pass.
+    ASSERT_TRUE(!*s.claim || (clean.outcome.out + clean.outcome.err).find(s.claim) != std::string::npos)
+        << "a clean run did not say \"" << s.claim << "\":\n" << clean.outcome.out << clean.outcome.err;
     // The calls on the run's own folders, the hand-over's and the
     // scenario's own libraries.
     std::vector<std::string> watched = {clean.root + "/home", clean.root + "/work", handoverFolder()};
