@@ -228,7 +228,8 @@ TEST_P(BuildSuite, EditorDrawsAndFindsOnlyDeviceParameters)
     NSWindow window(plugin->getWindow());
     plugin->runEditor(0.1);
     window.display();
-    EXPECT_TRUE(window.writePNG(artifact(buildLabel(b) + "-editor.png")));
+    std::string why;
+    EXPECT_TRUE(window.writePNG(artifact(buildLabel(b) + "-editor.png"), why)) << why;
     EXPECT_EQ(size.getWidth(), window.width());
     long opaque = 0;
     std::set<uint32_t> colours;
