@@ -2,6 +2,7 @@
 #include "MemAPIImpl.h"
 
 #include "ComGuard.h"
+#include "CsmdFile.h"
 #include "FileItemList.h"
 #include "PrmTable.h"
 
@@ -320,6 +321,15 @@ void MemAPI::noteSentFxPatch(SentWrite::Kind kind, SMD_FX_TYPE_CATEGORY type, ui
     sentWrites_.push_back(SentWrite{kind, 0, channel, 0, 0, uint32_t(type), dumpsAsked_, post});
 }
 
+void MemAPI::noteSentImage(const uint8_t* data, uint32_t size, const char* dataName)
+{
+    takeDroppedRequests();
+    if (dumpsAsked_ == dumpsLanded_)
+        return;
+    sentWrites_.push_back(
+        SentWrite{SentWrite::kImage, 0, 0, 0, 0, 0, dumpsAsked_, false, {data, data + size}, dataName});
+}
+
 void MemAPI::reapplySentWrites()
 {
     takeDroppedRequests();
@@ -342,6 +352,11 @@ void MemAPI::reapplySentWrites()
         case SentWrite::kFxReset:
             current_->store().ResetFxPatch(type, w.channel, SMD_MODE_ALL, 0);
             break;
+        case SentWrite::kImage: {
+            CsmdFile file(current_->core());
+            file.RecallFileData(w.image.data(), uint32_t(w.image.size()), w.dataName, SMD_MODE_ALL, SMD_ALL_CH, 0);
+            break;
+        }
         }
     }
     sentWrites_.erase(std::remove_if(sentWrites_.begin(), sentWrites_.end(),

@@ -125,9 +125,9 @@ private:
     // any write queued after it; each such write is kept (the newest per
     // item) and written again, unsent, when the dumps asked for before it
     // land. A strip assigned or removed is done again on the dump, as the
-    // device did it on what the dump holds.
+    // device did it on what the dump holds; an image sent is recalled again.
     struct SentWrite {
-        enum Kind : uint8_t { kPrm, kFxAssign, kFxReset };
+        enum Kind : uint8_t { kPrm, kFxAssign, kFxReset, kImage };
         Kind kind;
         uint16_t prmId;
         uint16_t channel;
@@ -135,7 +135,9 @@ private:
         uint16_t flags;   // only the force flag
         uint32_t value;   // as the memory held it after the write; a strip: its type
         uint32_t asked;   // dumps asked for when it was sent
-        bool post;        // a strip assigned after the fader
+        bool post = false;                // a strip assigned after the fader
+        std::vector<uint8_t> image = {};  // an image, under its data name
+        const char* dataName = nullptr;
     };
     void dumpRequested() override;
     void dumpRequestFailed() override;
@@ -145,6 +147,8 @@ private:
     void noteSentWrite(uint16_t prmId, uint16_t channel, uint16_t element, uint16_t flags);
     // [interface lock held] The same for a strip assigned or removed.
     void noteSentFxPatch(SentWrite::Kind kind, SMD_FX_TYPE_CATEGORY type, uint16_t channel, bool post);
+    // [interface lock held] The same for an image sent to the device.
+    void noteSentImage(const uint8_t* data, uint32_t size, const char* dataName);
     // [interface lock held] A dump from the device was recalled.
     void reapplySentWrites();
     // [interface lock held] Forgets open requests once they were dropped.

@@ -138,8 +138,11 @@ protected:
     void request() { ASSERT_EQ(S_OK, service->SendCommand(GetParam().request, nullptr, 0)); }
 
     // The device's answer holding `value` (and what `prepare` gives it),
-    // delivered; returns once the receive thread has recalled it.
-    void land(uint32_t value, unsigned int type = 0, const std::function<void(ParamMemory&)>& prepare = {})
+    // delivered; returns once the receive thread has recalled it: its
+    // marker has come, or with `followed`, a change the device sends after
+    // it (for a memory that may rightly end as it was).
+    void land(uint32_t value, unsigned int type = 0, const std::function<void(ParamMemory&)>& prepare = {},
+              bool followed = false)
     {
         const DumpKind& kind = GetParam();
         std::unique_ptr<ParamMemory> device = ParamMemory::make();
@@ -158,10 +161,36 @@ protected:
         Bytes msg;
         ASSERT_TRUE(SysEx::encodeBulkDump(image.data(), int(size), type ? type : kind.type, msg));
         driver.deliver(0, msg);
+        if (followed) {
+            driver.deliver(0, setPrmMessage(SysLineOut1Level, 0, 10 + mark));
+            ASSERT_TRUE(eventually([&] {
+                uint32_t v = 0;
+                return memory->GetPrm(SysLineOut1Level, 0, &v, 0) == S_OK && v == 10 + mark;
+            }));
+            return;
+        }
         ASSERT_TRUE(eventually([&] {
             uint32_t v = 0;
             return memory->GetPrm(kMarkerId, kMarkerCh, &v, 0) == S_OK && v == mark;
         }));
+    }
+
+    // A scene holding `value`, sent to the device.
+    static HRESULT sendScene(IZQMemAPI* m, uint32_t value, IZQMemAPI::SEND mode)
+    {
+        std::unique_ptr<ParamMemory> scene = ParamMemory::make();
+        if (!scene)
+            return E_FAIL;
+        scene->write(SMD_FLAG_CLIP, SMD_MODE_ALL, 0, value, kId, kCh);
+        CsmdFile file(scene->core());
+        uint32_t size = 0;
+        if (file.GetCnvFileDataSize(&size, SMD_DATA_VERSION, fileItemMemoryTbl_CurrentScene, SMD_ALL_CH) != 0)
+            return E_FAIL;
+        Bytes image(size, 0);
+        if (file.GetCnvFileData(image.data(), size, kDataNameCurrentScene, 0, SMD_DATA_VERSION,
+                                fileItemMemoryTbl_CurrentScene, SMD_ALL_CH) != 0)
+            return E_FAIL;
+        return m->SetSceneData(image.data(), size, mode);
     }
 
     uint32_t value()
@@ -230,6 +259,22 @@ TEST_P(DumpAnswerTest, EveryWayOfWritingIsKept)
         land(kOld);
         EXPECT_EQ(written, value());
         EXPECT_EQ(written, lastTold());
+    }
+}
+
+// A scene sent while the dump is on its way: the device holds it over what
+// the dump holds.
+TEST_P(DumpAnswerTest, ASceneSentWhileTheDumpIsOnItsWayIsKept)
+{
+    for (const IZQMemAPI::SEND mode : {IZQMemAPI::SEND_ONLY, IZQMemAPI::SEND_STORE}) {
+        SCOPED_TRACE(mode);
+        const uint32_t sent = mode == IZQMemAPI::SEND_ONLY ? 94 : 95;
+        request();
+        ASSERT_EQ(S_OK, sendScene(memory, sent, mode));
+        ASSERT_EQ(sent, value());
+        land(kOld, 0, {}, true);
+        EXPECT_EQ(sent, value());
+        EXPECT_EQ(sent, lastTold());
     }
 }
 
