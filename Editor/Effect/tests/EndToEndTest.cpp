@@ -81,7 +81,10 @@ protected:
         ASSERT_TRUE(switchEffectOn(strip, kStrip));
         EXPECT_TRUE(trafficSettles()) << "after the on button";
         opened.unit = uint16_t(dev.get(ChFxInsPrePatch, kStrip) - 1);
-        ASSERT_TRUE(zqtest::waitOnGui([&] { return module->editButton()->isEnabled(); }));
+        ASSERT_TRUE(zqtest::waitOnGui([&] { return module->editButton()->isEnabled(); }))
+            << "the memory holds " << (doc->effectManager()->isEffectAssigned(kStrip) ? "a" : "no")
+            << " strip for the channel; the device's log:\n"
+            << dev.text("log");
         module->editButton()->setOn(true);
         opened.window = doc->effectManager()->chEffectWindow(kStrip);
         ASSERT_NE(opened.window, nullptr);
