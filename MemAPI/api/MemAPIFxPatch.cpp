@@ -26,6 +26,7 @@ HRESULT MemAPI::SetFxPatch(SMD_FX_TYPE_CATEGORY type, uint16_t channel, SMD_FX_I
             // Any point but 0 is post-fader; the device reads one byte of it.
             IModelService::PRM_INFO record = fxRecord(type, channel, point != SMD_FX_INSERT_PRE ? 1 : 0);
             l->SendCommand(IModelService::XJ_FX_ASSIGN, &record, sizeof record);
+            noteSentFxPatch(SentWrite::kFxAssign, type, channel, point != SMD_FX_INSERT_PRE);
         }
         markDirtyIf(collectChanges());
         return S_OK;
@@ -43,6 +44,7 @@ HRESULT MemAPI::ResetFxPatch(SMD_FX_TYPE_CATEGORY type, uint16_t channel)
         if (ModelLink* l = link()) {
             IModelService::PRM_INFO record = fxRecord(type, channel, 0);
             l->SendCommand(IModelService::XJ_FX_RESET, &record, sizeof record);
+            noteSentFxPatch(SentWrite::kFxReset, type, channel, false);
         }
         markDirtyIf(collectChanges());
         return S_OK;

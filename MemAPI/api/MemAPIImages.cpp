@@ -123,6 +123,7 @@ HRESULT MemAPI::setImage(const uint8_t* data, uint32_t size, const char* dataNam
                 l->SendCommand(IModelService::XJ_SCENE_DUMP, data, size);
                 if (mode == SEND_STORE)
                     l->SendCommand(IModelService::XJ_STORE, nullptr, 0);
+                noteSentImage(data, size, dataName);
             }
         }
         // Recalled without sending only as the device's own dump.
@@ -163,8 +164,10 @@ HRESULT MemAPI::SetMorphData(const T_SMD_PRMINFO* list)
             markDirtyIf(collectChanges());
             return E_FAIL;
         }
-        if (ModelLink* l = link())
+        if (ModelLink* l = link()) {
             l->SendCommand(IModelService::XJ_MORPH_DUMP, image, size);
+            noteSentImage(image, size, kDataNameMorphingTable);
+        }
         std::free(image);
 
         const T_SMD_PRMINFO* end = list;

@@ -2,6 +2,7 @@
 #include "MemAPIImpl.h"
 
 #include "ComGuard.h"
+#include "CsmdFile.h"
 #include "FileItemList.h"
 #include "PrmTable.h"
 
@@ -298,13 +299,35 @@ void MemAPI::noteSentWrite(uint16_t prmId, uint16_t channel, uint16_t element, u
     uint32_t value = 0;
     if (smd_Failed(current_->read(prmId, channel == kMemAllChannels ? 0 : channel, element, &value)))
         return;
-    sentWrites_.erase(std::remove_if(sentWrites_.begin(), sentWrites_.end(),
+    // An older write of the item goes, unless a strip's assignment or
+    // removal since then may have moved or reset it.
+    auto since = std::find_if(sentWrites_.rbegin(), sentWrites_.rend(),
+                              [](const SentWrite& w) { return w.kind != SentWrite::kPrm; })
+                     .base();
+    sentWrites_.erase(std::remove_if(since, sentWrites_.end(),
                                      [&](const SentWrite& w) {
                                          return w.prmId == prmId && w.channel == channel && w.element == element;
                                      }),
                       sentWrites_.end());
+    sentWrites_.push_back(SentWrite{SentWrite::kPrm, prmId, channel, element, uint16_t(flags & SMD_FLAG_FORCE),
+                                    value, dumpsAsked_, false});
+}
+
+void MemAPI::noteSentFxPatch(SentWrite::Kind kind, SMD_FX_TYPE_CATEGORY type, uint16_t channel, bool post)
+{
+    takeDroppedRequests();
+    if (dumpsAsked_ == dumpsLanded_)
+        return;
+    sentWrites_.push_back(SentWrite{kind, 0, channel, 0, 0, uint32_t(type), dumpsAsked_, post});
+}
+
+void MemAPI::noteSentImage(const uint8_t* data, uint32_t size, const char* dataName)
+{
+    takeDroppedRequests();
+    if (dumpsAsked_ == dumpsLanded_)
+        return;
     sentWrites_.push_back(
-        SentWrite{prmId, channel, element, uint16_t(flags & SMD_FLAG_FORCE), value, dumpsAsked_});
+        SentWrite{SentWrite::kImage, 0, 0, 0, 0, 0, dumpsAsked_, false, {data, data + size}, dataName});
 }
 
 void MemAPI::reapplySentWrites()
@@ -315,8 +338,27 @@ void MemAPI::reapplySentWrites()
     const uint32_t landed = ++dumpsLanded_;
     // In the order they were made, so an all-channel write and a later
     // one-channel write end as they did.
-    for (const SentWrite& w : sentWrites_)
-        current_->write(uint16_t(w.flags | SMD_FLAG_CLIP), SMD_MODE_ALL, w.element, w.value, w.prmId, w.channel);
+    for (const SentWrite& w : sentWrites_) {
+        const auto type = static_cast<SMD_FX_TYPE_CATEGORY>(w.value);
+        switch (w.kind) {
+        case SentWrite::kPrm:
+            current_->write(uint16_t(w.flags | SMD_FLAG_CLIP), SMD_MODE_ALL, w.element, w.value, w.prmId,
+                            w.channel);
+            break;
+        case SentWrite::kFxAssign:
+            current_->store().SetFxPatch(type, w.channel, w.post ? SMD_FX_INSERT_POST : SMD_FX_INSERT_PRE,
+                                         SMD_MODE_ALL, 0);
+            break;
+        case SentWrite::kFxReset:
+            current_->store().ResetFxPatch(type, w.channel, SMD_MODE_ALL, 0);
+            break;
+        case SentWrite::kImage: {
+            CsmdFile file(current_->core());
+            file.RecallFileData(w.image.data(), uint32_t(w.image.size()), w.dataName, SMD_MODE_ALL, SMD_ALL_CH, 0);
+            break;
+        }
+        }
+    }
     sentWrites_.erase(std::remove_if(sentWrites_.begin(), sentWrites_.end(),
                                      [landed](const SentWrite& w) { return w.asked <= landed; }),
                       sentWrites_.end());

@@ -124,14 +124,20 @@ private:
     // when it takes the request, so the dump holds the values from before
     // any write queued after it; each such write is kept (the newest per
     // item) and written again, unsent, when the dumps asked for before it
-    // land.
+    // land. A strip assigned or removed is done again on the dump, as the
+    // device did it on what the dump holds; an image sent is recalled again.
     struct SentWrite {
+        enum Kind : uint8_t { kPrm, kFxAssign, kFxReset, kImage };
+        Kind kind;
         uint16_t prmId;
         uint16_t channel;
         uint16_t element;
         uint16_t flags;   // only the force flag
-        uint32_t value;   // as the memory held it after the write
+        uint32_t value;   // as the memory held it after the write; a strip: its type
         uint32_t asked;   // dumps asked for when it was sent
+        bool post = false;                // a strip assigned after the fader
+        std::vector<uint8_t> image = {};  // an image, under its data name
+        const char* dataName = nullptr;
     };
     void dumpRequested() override;
     void dumpRequestFailed() override;
@@ -139,6 +145,10 @@ private:
     // [interface lock held] Keeps a write that has just been sent and
     // stored, when a dump is on its way.
     void noteSentWrite(uint16_t prmId, uint16_t channel, uint16_t element, uint16_t flags);
+    // [interface lock held] The same for a strip assigned or removed.
+    void noteSentFxPatch(SentWrite::Kind kind, SMD_FX_TYPE_CATEGORY type, uint16_t channel, bool post);
+    // [interface lock held] The same for an image sent to the device.
+    void noteSentImage(const uint8_t* data, uint32_t size, const char* dataName);
     // [interface lock held] A dump from the device was recalled.
     void reapplySentWrites();
     // [interface lock held] Forgets open requests once they were dropped.

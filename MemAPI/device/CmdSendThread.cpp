@@ -25,11 +25,13 @@ bool isStore(IModelService::XJ_COMMAND cmd)
 CmdSendThread::CmdSendThread(IUsbBulkPort* port)
     : IntervalThread(200, "Send"), translator_(new CmdTranslator(port)), port_(port)
 {
+    translator_->setIdleListener([this] { wake(); });
     start();
 }
 
 CmdSendThread::~CmdSendThread()
 {
+    translator_->setIdleListener(nullptr);
     stop();
     for (CommandData* c : queue_) {
         translator_->write(c->command(), c->payload(), c->size(), true);
@@ -129,23 +131,44 @@ void CmdSendThread::setAsyncPort(IUsbBulkPort* port)
 
 void CmdSendThread::run()
 {
-    while (!isStop()) {
+    // While the output holds what it was given, the queue waits: a setting
+    // that comes meanwhile replaces the queued one instead of following it
+    // to the device. The output's idle listener wakes this thread.
+    if (draining_ == 0 && !translator_->outputTakesMore())
+        return;
+    // What is queued now goes; what comes meanwhile waits for the next
+    // turn. Commands stay queued until taken, so that later settings still
+    // merge into them.
+    size_t count;
+    {
+        MyLocker g(&lock_);
+        count = queue_.size();
+    }
+    for (; count > 0 && !isStop(); --count) {
         CommandData* c;
         {
             MyLocker g(&lock_);
             if (queue_.empty())
-                return;
+                break;
             c = queue_.front();
             queue_.pop_front();
             busy_ = true;
         }
         translator_->write(c->command(), c->payload(), c->size(), true);
-        // The device needs a moment after a dump before the next command.
-        if (isDump(c->command()))
-            sleep(100);
+        const bool dump = isDump(c->command());
         delete c;
-        MyLocker g(&lock_);
-        busy_ = false;
+        // The device needs a moment after a dump before the next command;
+        // what follows merges meanwhile and goes in the next turn.
+        if (dump)
+            sleep(100);
+        {
+            MyLocker g(&lock_);
+            busy_ = false;
+        }
+        if (dump) {
+            wake();
+            return;
+        }
     }
 }
 
@@ -191,16 +214,22 @@ bool CmdSendThread::hasWork()
 
 bool CmdSendThread::waitIdle()
 {
+    ++draining_;
+    wake();
     for (;;) {
         {
             MyLocker g(&lock_);
             if (queue_.empty() && !busy_)
-                return true;
+                break;
         }
-        if (isStop())
+        if (isStop()) {
+            --draining_;
             return false;
+        }
         sleep(1);
     }
+    --draining_;
+    return true;
 }
 
 void CmdSendThread::clearQueue()

@@ -1,6 +1,9 @@
 // The send thread: every device command goes through its queue and is
 // turned into messages here; a queued setting is updated in place by a
-// newer one of the same parameter and channel.
+// newer one of the same parameter and channel. What is queued is handed
+// to the output when it has written what it had: while output waits (for
+// a write in flight, or a busy port), new settings stay in the queue,
+// where they merge.
 #pragma once
 
 #include "IntervalThread.h"
@@ -57,13 +60,16 @@ protected:
     bool hasWork() override;
 
 private:
-    // Queue empty and no command being written; false when stopped first.
+    // Hands the queue to the output now and waits until it is empty and no
+    // command is being written; false when stopped first.
     bool waitIdle();
     void clearQueue();
 
     std::deque<CommandData*> queue_;
     CmdTranslator* translator_;
     std::atomic<bool> hold_{false};
+    // Waiters for the queue to drain: it goes to the output at once.
+    std::atomic<int> draining_{0};
     bool busy_ = false;  // a command is being written (under lock_)
     IUsbBulkPort* port_;
 };

@@ -39,6 +39,18 @@ void CmdTranslator::setLossListener(std::function<void()> listener) const
         out->setLossListener(std::move(listener));
 }
 
+bool CmdTranslator::outputTakesMore() const
+{
+    OutThread* out = change_->outThread();
+    return !out || out->takesMore();
+}
+
+void CmdTranslator::setIdleListener(std::function<void()> listener) const
+{
+    if (OutThread* out = change_->outThread())
+        out->setIdleListener(std::move(listener));
+}
+
 void CmdTranslator::setAsyncPort(IUsbBulkPort* port) const
 {
     if (OutThread* out = change_->outThread())

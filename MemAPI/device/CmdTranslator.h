@@ -25,6 +25,10 @@ public:
     void flushOutput() const;
     // See OutThread::setLossListener.
     void setLossListener(std::function<void()> listener) const;
+    // See OutThread::takesMore (true without an output thread) and
+    // OutThread::setIdleListener.
+    bool outputTakesMore() const;
+    void setIdleListener(std::function<void()> listener) const;
 
     static bool translateUint16(unsigned short value, std::vector<unsigned char>* out);
     static bool translateUint32(unsigned int value, std::vector<unsigned char>* out);

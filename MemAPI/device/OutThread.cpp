@@ -92,16 +92,18 @@ void OutThread::run()
 {
     output();
     bool tell;
+    bool idle;
     {
         MyLocker g(&outLock_);
         tell = lost_;
         lost_ = false;
+        idle = takesMoreLocked();
     }
-    if (!tell)
-        return;
     std::lock_guard<std::mutex> l(listenerMutex_);
-    if (listener_)
+    if (tell && listener_)
         listener_();
+    if (idle && idleListener_)
+        idleListener_();
 }
 
 void OutThread::setLossListener(std::function<void()> listener)
@@ -109,6 +111,20 @@ void OutThread::setLossListener(std::function<void()> listener)
     std::lock_guard<std::mutex> l(listenerMutex_);
     listener_ = std::move(listener);
 }
+
+void OutThread::setIdleListener(std::function<void()> listener)
+{
+    std::lock_guard<std::mutex> l(listenerMutex_);
+    idleListener_ = std::move(listener);
+}
+
+bool OutThread::takesMore()
+{
+    MyLocker g(&outLock_);
+    return takesMoreLocked();
+}
+
+bool OutThread::takesMoreLocked() const { return held_ || !port_ || pending_ == 0; }
 
 void OutThread::output()
 {

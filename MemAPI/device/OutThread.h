@@ -64,6 +64,15 @@ public:
     // write whose completion never came, a failed synchronous write. Null:
     // nobody is told. Once this returns with null, no call is running.
     void setLossListener(std::function<void()> listener);
+    // [client threads] True when output handed over now goes with the next
+    // write: nothing is buffered (what was is in the port's hands), or the
+    // output is held (a batch gathers), or there is no port.
+    bool takesMore();
+    // [any thread but the output thread] Called on the output thread, with
+    // no lock of this object held, after each run that leaves the output
+    // taking more. Null: nobody. Once this returns with null, no call is
+    // running.
+    void setIdleListener(std::function<void()> listener);
 
     uint32_t pendingBytes();
     size_t bufferCount();
@@ -89,6 +98,7 @@ private:
     // [outLock_ held] The chunk's bytes go back in front of what is
     // buffered, to be written again.
     void putBack(const unsigned char* chunk, uint32_t size);
+    bool takesMoreLocked() const;  // outLock_ held
 
     IUsbBulkPort* port_ = nullptr;
     SendObserverThread* sendObserver_ = nullptr;
@@ -105,8 +115,9 @@ private:
     // Output lost since the listener was last told (under outLock_).
     bool lost_ = false;
     uint32_t lostCount_ = 0;
-    std::mutex listenerMutex_;  // held while the listener runs
+    std::mutex listenerMutex_;  // held while a listener runs
     std::function<void()> listener_;
+    std::function<void()> idleListener_;
     // Chunks handed to the port whose completion has not come back yet,
     // with the time each was handed over and whether it was given up on.
     // Its own lock: completions arrive on driver threads, which must never

@@ -53,6 +53,20 @@ const QRect kReadouts[] = {
 
 QString artifacts() { return QString::fromLocal8Bit(qgetenv("HMX_ARTIFACTS")); }
 
+// What a drag may write of the item it turns: once per value it applied
+// (the memory sends the latest of quick writes, but how many are quick
+// depends on the device's pace).
+devsim::WriteAllowance dragWrites(const QSignalSpy& applied, int id, uint16_t unit)
+{
+    std::vector<int> values;
+    for (const QList<QVariant>& call : applied)
+        if (call.at(0).toInt() == id)
+            values.push_back(call.at(1).toInt());
+    std::sort(values.begin(), values.end());
+    const size_t distinct = size_t(std::unique(values.begin(), values.end()) - values.begin());
+    return {{"prm " + std::to_string(id) + " " + std::to_string(unit) + " 0", distinct}};
+}
+
 void send(QWidget* w, QEvent::Type type, const QPoint& at, Qt::MouseButton button, Qt::MouseButtons held)
 {
     QMouseEvent event(type, at, w->mapToGlobal(at), button, held, Qt::NoModifier);
@@ -81,7 +95,10 @@ protected:
         ASSERT_TRUE(switchEffectOn(strip, kStrip));
         EXPECT_TRUE(trafficSettles()) << "after the on button";
         opened.unit = uint16_t(dev.get(ChFxInsPrePatch, kStrip) - 1);
-        ASSERT_TRUE(zqtest::waitOnGui([&] { return module->editButton()->isEnabled(); }));
+        ASSERT_TRUE(zqtest::waitOnGui([&] { return module->editButton()->isEnabled(); }))
+            << "the memory holds " << (doc->effectManager()->isEffectAssigned(kStrip) ? "a" : "no")
+            << " strip for the channel; the device's log:\n"
+            << dev.text("log");
         module->editButton()->setOn(true);
         opened.window = doc->effectManager()->chEffectWindow(kStrip);
         ASSERT_NE(opened.window, nullptr);
@@ -118,6 +135,7 @@ TEST_F(EditorLibrariesEndToEnd, TheChannelStripEditorEditsTheDeviceAndFollowsIts
     ASSERT_EQ(doc->memApi()->GetPrmMinMax(FxCompDrive, &minimum, &maximum, &isSigned), S_OK);
     const QPoint centre = kDrive.center();
     const QPoint towards = before > (minimum + maximum) / 2 ? QPoint(-3, 3) : QPoint(3, 3);
+    QSignalSpy applied(editor, SIGNAL(parameterApplied(int,int)));
     send(editor, QEvent::MouseButtonPress, centre, Qt::LeftButton, Qt::LeftButton);
     for (int step = 1; step <= 12; ++step)
         send(editor, QEvent::MouseMove, centre + towards * step, Qt::NoButton, Qt::LeftButton);
@@ -126,7 +144,7 @@ TEST_F(EditorLibrariesEndToEnd, TheChannelStripEditorEditsTheDeviceAndFollowsIts
         zqtest::processPosted();
         return dev.get(FxCompDrive, unit) != before;
     })) << "drive stayed at " << before << "\n" << dev.text("log");
-    EXPECT_TRUE(trafficSettles()) << "after the drag";
+    EXPECT_TRUE(trafficSettles(dragWrites(applied, FxCompDrive, unit))) << "after the drag";
     shot(editor).save(artifacts() + "/e2e-channel-strip-dragged.png");
 
     // The front panel turns it to the other end: the dial follows.
@@ -221,12 +239,13 @@ void EditorLibrariesEndToEnd::presetRoundTrip(int dragBeforeSave, bool turnBetwe
 
     if (dragBeforeSave != 0) {
         const uint32_t attack = dev.get(FxCompAttack, unit);
+        QSignalSpy applied(editor, SIGNAL(parameterApplied(int,int)));
         dragAttack(editor, dragBeforeSave);
         ASSERT_TRUE(devsim::waitUntil([&] {
             zqtest::processPosted();
             return dev.get(FxCompAttack, unit) != attack;
         })) << "attack stayed at " << attack;
-        EXPECT_TRUE(trafficSettles()) << "after the drag before the save";
+        EXPECT_TRUE(trafficSettles(dragWrites(applied, FxCompAttack, unit))) << "after the drag before the save";
     }
 
     QTemporaryDir dir;
@@ -240,12 +259,13 @@ void EditorLibrariesEndToEnd::presetRoundTrip(int dragBeforeSave, bool turnBetwe
     // The hand turns the attack.
     if (turnBetween) {
         const uint32_t attack = dev.get(FxCompAttack, unit);
+        QSignalSpy applied(editor, SIGNAL(parameterApplied(int,int)));
         dragAttack(editor, -40);
         ASSERT_TRUE(devsim::waitUntil([&] {
             zqtest::processPosted();
             return dev.get(FxCompAttack, unit) != attack;
         })) << "attack stayed at " << attack;
-        EXPECT_TRUE(trafficSettles()) << "after the drag";
+        EXPECT_TRUE(trafficSettles(dragWrites(applied, FxCompAttack, unit))) << "after the drag";
     }
 
     // The preset opened: the device holds what it held at the save, and so

@@ -128,6 +128,8 @@ protected:
         if (service) {
             memory->UnregisterObserver(kId, kCh, &level);
             memory->UnregisterObserver(kMarkerId, kMarkerCh, &marker);
+            if (patchWatched >= 0)
+                memory->UnregisterObserver(ChFxInsPrePatch, uint16_t(patchWatched), &patch);
             service->Release();
         }
         MemAPIDeviceTest::TearDown();
@@ -135,13 +137,18 @@ protected:
 
     void request() { ASSERT_EQ(S_OK, service->SendCommand(GetParam().request, nullptr, 0)); }
 
-    // The device's answer holding `value`, delivered; returns once the
-    // receive thread has recalled it.
-    void land(uint32_t value, unsigned int type = 0)
+    // The device's answer holding `value` (and what `prepare` gives it),
+    // delivered; returns once the receive thread has recalled it: its
+    // marker has come, or with `followed`, a change the device sends after
+    // it (for a memory that may rightly end as it was).
+    void land(uint32_t value, unsigned int type = 0, const std::function<void(ParamMemory&)>& prepare = {},
+              bool followed = false)
     {
         const DumpKind& kind = GetParam();
         std::unique_ptr<ParamMemory> device = ParamMemory::make();
         ASSERT_TRUE(device);
+        if (prepare)
+            prepare(*device);
         const uint32_t mark = ++dumps_;
         device->write(SMD_FLAG_CLIP, SMD_MODE_ALL, 0, value, kId, kCh);
         device->write(SMD_FLAG_CLIP, SMD_MODE_ALL, 0, mark, kMarkerId, kMarkerCh);
@@ -154,10 +161,36 @@ protected:
         Bytes msg;
         ASSERT_TRUE(SysEx::encodeBulkDump(image.data(), int(size), type ? type : kind.type, msg));
         driver.deliver(0, msg);
+        if (followed) {
+            driver.deliver(0, setPrmMessage(SysLineOut1Level, 0, 10 + mark));
+            ASSERT_TRUE(eventually([&] {
+                uint32_t v = 0;
+                return memory->GetPrm(SysLineOut1Level, 0, &v, 0) == S_OK && v == 10 + mark;
+            }));
+            return;
+        }
         ASSERT_TRUE(eventually([&] {
             uint32_t v = 0;
             return memory->GetPrm(kMarkerId, kMarkerCh, &v, 0) == S_OK && v == mark;
         }));
+    }
+
+    // A scene holding `value`, sent to the device.
+    static HRESULT sendScene(IZQMemAPI* m, uint32_t value, IZQMemAPI::SEND mode)
+    {
+        std::unique_ptr<ParamMemory> scene = ParamMemory::make();
+        if (!scene)
+            return E_FAIL;
+        scene->write(SMD_FLAG_CLIP, SMD_MODE_ALL, 0, value, kId, kCh);
+        CsmdFile file(scene->core());
+        uint32_t size = 0;
+        if (file.GetCnvFileDataSize(&size, SMD_DATA_VERSION, fileItemMemoryTbl_CurrentScene, SMD_ALL_CH) != 0)
+            return E_FAIL;
+        Bytes image(size, 0);
+        if (file.GetCnvFileData(image.data(), size, kDataNameCurrentScene, 0, SMD_DATA_VERSION,
+                                fileItemMemoryTbl_CurrentScene, SMD_ALL_CH) != 0)
+            return E_FAIL;
+        return m->SetSceneData(image.data(), size, mode);
     }
 
     uint32_t value()
@@ -182,6 +215,8 @@ protected:
     IModelService* service = nullptr;
     MemObserverRecorder level;
     MemObserverRecorder marker;
+    MemObserverRecorder patch;  // a strip's assignment, on channel patchWatched
+    int patchWatched = -1;
     uint32_t dumps_ = 0;
 };
 
@@ -225,6 +260,57 @@ TEST_P(DumpAnswerTest, EveryWayOfWritingIsKept)
         EXPECT_EQ(written, value());
         EXPECT_EQ(written, lastTold());
     }
+}
+
+// A scene sent while the dump is on its way: the device holds it over what
+// the dump holds.
+TEST_P(DumpAnswerTest, ASceneSentWhileTheDumpIsOnItsWayIsKept)
+{
+    for (const IZQMemAPI::SEND mode : {IZQMemAPI::SEND_ONLY, IZQMemAPI::SEND_STORE}) {
+        SCOPED_TRACE(mode);
+        const uint32_t sent = mode == IZQMemAPI::SEND_ONLY ? 94 : 95;
+        request();
+        ASSERT_EQ(S_OK, sendScene(memory, sent, mode));
+        ASSERT_EQ(sent, value());
+        land(kOld, 0, {}, true);
+        EXPECT_EQ(sent, value());
+        EXPECT_EQ(sent, lastTold());
+    }
+}
+
+// A strip assigned or removed while the dump is on its way: the device
+// did it on what the dump holds, and so does the memory.
+TEST_P(DumpAnswerTest, AStripAssignedOrRemovedWhileTheDumpIsOnItsWayIsKept)
+{
+    constexpr SMD_FX_TYPE_CATEGORY kStrip = SMD_FX_TYPE_CHANNEL_STRIP;
+    constexpr uint16_t kStripCh = 3;
+    ASSERT_EQ(S_OK, memory->RegisterObserver(ChFxInsPrePatch, kStripCh, &patch));
+    patchWatched = kStripCh;
+    const auto held = [&](uint16_t id, uint16_t ch) {
+        uint32_t v = 0;
+        EXPECT_EQ(S_OK, memory->GetPrm(id, ch, &v, 0));
+        return v;
+    };
+
+    request();
+    ASSERT_EQ(S_OK, memory->SetFxPatch(kStrip, kStripCh, SMD_FX_INSERT_PRE));
+    const uint32_t unit = held(ChFxInsPrePatch, kStripCh);
+    ASSERT_NE(0u, unit);
+    // A setting of the new strip, made after it was assigned.
+    ASSERT_EQ(S_OK, memory->SetPrm(FxCompDrive, uint16_t(unit - 1), 150, 0, 0, true));
+    land(kOld);
+    EXPECT_EQ(unit, held(ChFxInsPrePatch, kStripCh));
+    EXPECT_EQ(150u, held(FxCompDrive, uint16_t(unit - 1)));
+    ASSERT_FALSE(patch.calls().empty());
+    EXPECT_EQ(unit, patch.calls().back().value);
+
+    request();
+    ASSERT_EQ(S_OK, memory->ResetFxPatch(kStrip, kStripCh));
+    land(kOld, 0, [&](ParamMemory& device) {
+        ASSERT_EQ(SMD_OK, device.store().SetFxPatch(kStrip, kStripCh, SMD_FX_INSERT_PRE, SMD_MODE_ALL, 0));
+    });
+    EXPECT_EQ(0u, held(ChFxInsPrePatch, kStripCh));
+    EXPECT_EQ(0u, patch.calls().back().value);
 }
 
 TEST_P(DumpAnswerTest, EveryDumpAskedForBeforeTheWriteKeepsIt)

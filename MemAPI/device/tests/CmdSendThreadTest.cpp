@@ -7,7 +7,9 @@
 #include "SetPrmMessage.h"
 #include "SysExCodec.h"
 
+#include <algorithm>
 #include <chrono>
+#include <functional>
 #include <sstream>
 #include <thread>
 
@@ -47,6 +49,16 @@ std::string apply(const std::vector<Step>& steps)
 }
 
 constexpr Cmd SET = IModelService::XJ_SET_PRM;
+
+bool eventually(const std::function<bool()>& done, int ms = 5000)
+{
+    for (int i = 0; i < ms; ++i) {
+        if (done())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return done();
+}
 constexpr uint16_t ALL = 0xFFFF;
 
 TEST(CommandQueue, MergeRule)
@@ -198,6 +210,56 @@ TEST_F(SendThreadTest, PortChangeDropsQueuedCommands)
     ASSERT_TRUE(driver.waitForWrites(0, 1));
     driver.flush();
     EXPECT_EQ(setPrmMessage(4, 1, 1), asyncBytes());
+}
+
+// A drag while the port is busy: the first setting waits in the output,
+// the later ones in the queue, where the last replaces the others. Once
+// the port takes the first, only the last follows.
+TEST_F(SendThreadTest, SettingsMadeWhileThePortIsBusyFollowAsTheLastOne)
+{
+    CmdSendThread t(port);
+    const auto tries = [&] {
+        const auto calls = driver.calls();
+        return std::count_if(calls.begin(), calls.end(), [](const std::string& c) { return c.rfind("Write", 0) == 0; });
+    };
+    driver.setWriteResult(0, static_cast<int32_t>(kUsbWriteBusy));
+    PRM_INFO first{3, 5, 1, 0};
+    ASSERT_TRUE(t.enqueue(SET, &first, 0, false));
+    ASSERT_TRUE(eventually([&] { return tries() > 0; }));
+    PRM_INFO second{3, 5, 2, 0};
+    ASSERT_TRUE(t.enqueue(SET, &second, 0, false));
+    // Time for a send thread that does not wait for the output to take it;
+    // the outcome is read from the port below.
+    eventually([&] { return t.isQueueEmpty(); }, 300);
+    PRM_INFO third{3, 5, 3, 0};
+    ASSERT_TRUE(t.enqueue(SET, &third, 0, false));
+    driver.setWriteResult(0, 0);
+    const Bytes last = setPrmMessage(3, 5, 3);
+    ASSERT_TRUE(eventually([&] {
+        const Bytes all = asyncBytes();
+        return std::search(all.begin(), all.end(), last.begin(), last.end()) != all.end();
+    }));
+    Bytes expected = setPrmMessage(3, 5, 1);
+    expected.insert(expected.end(), last.begin(), last.end());
+    EXPECT_EQ(expected, asyncBytes());
+}
+
+// A synchronous command and a port change do not wait for a write in
+// flight to hand the queue over.
+TEST_F(SendThreadTest, WaitingForTheQueueHandsItOverWhileAWriteIsInFlight)
+{
+    CmdSendThread t(port);
+    driver.holdCompletions(true);
+    PRM_INFO first{3, 5, 1, 0}, second{4, 5, 2, 0};
+    ASSERT_TRUE(t.enqueue(SET, &first, 0, false));
+    ASSERT_TRUE(driver.waitForWrites(0, 1));
+    ASSERT_TRUE(t.enqueue(SET, &second, 0, false));
+    t.setAsyncPort(nullptr);
+    Bytes expected = setPrmMessage(3, 5, 1);
+    const Bytes next = setPrmMessage(4, 5, 2);
+    expected.insert(expected.end(), next.begin(), next.end());
+    EXPECT_EQ(expected, asyncBytes());
+    driver.releaseCompletions();
 }
 
 }  // namespace

@@ -126,6 +126,12 @@ bool writesSince(const DevSimProcess& sim, uint64_t from, std::vector<Write>& wr
 
 ::testing::AssertionResult trafficSettles(const std::string& socketPath, int timeoutMs, const BudgetWait& wait)
 {
+    return trafficSettles(socketPath, timeoutMs, wait, WriteAllowance());
+}
+
+::testing::AssertionResult trafficSettles(const std::string& socketPath, int timeoutMs, const BudgetWait& wait,
+                                          const WriteAllowance& allowed)
+{
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     WriteLog a;
     std::string why;
@@ -164,7 +170,10 @@ bool writesSince(const DevSimProcess& sim, uint64_t from, std::vector<Write>& wr
             recent.push_back(w);
             if (recent.size() > kShownWrites)
                 recent.pop_front();
-            if (t.size() > kMostWritesPerItem)
+            const auto allowance = allowed.find(w.item);
+            const size_t most =
+                allowance == allowed.end() ? kMostWritesPerItem : std::max(kMostWritesPerItem, allowance->second);
+            if (t.size() > most)
                 return ::testing::AssertionFailure()
                        << "item \"" << w.item << "\" written " << t.size() << " times within "
                        << (t.back() - t.front()) << " ms, " << (w.ms - start) << " ms after the call"

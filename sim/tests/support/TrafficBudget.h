@@ -20,6 +20,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -39,6 +40,11 @@ namespace devsim {
 using BudgetWait = std::function<void(int ms)>;
 ::testing::AssertionResult trafficSettles(const DevSimProcess& sim, int timeoutMs, const BudgetWait& wait);
 ::testing::AssertionResult trafficSettles(const std::string& socketPath, int timeoutMs, const BudgetWait& wait);
+// The same after an action that itself makes several values of an item
+// (a drag): the item may be written that many times, once per value.
+using WriteAllowance = std::map<std::string, size_t>;
+::testing::AssertionResult trafficSettles(const std::string& socketPath, int timeoutMs, const BudgetWait& wait,
+                                          const WriteAllowance& allowed);
 
 // The simulator's log of the host's writes, read alike by the budget and by
 // tests that check what reached the device.
