@@ -50,15 +50,6 @@ std::string apply(const std::vector<Step>& steps)
 
 constexpr Cmd SET = IModelService::XJ_SET_PRM;
 
-bool eventually(const std::function<bool()>& done, int ms = 5000)
-{
-    for (int i = 0; i < ms; ++i) {
-        if (done())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return done();
-}
 constexpr uint16_t ALL = 0xFFFF;
 
 TEST(CommandQueue, MergeRule)

@@ -27,16 +27,6 @@ Bytes joined(std::initializer_list<const Bytes*> parts)
     return out;
 }
 
-bool eventually(const std::function<bool()>& done, int ms = 5000)
-{
-    for (int i = 0; i < ms; ++i) {
-        if (done())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return done();
-}
-
 class OutThreadTest : public PortFixture {};
 
 TEST_F(OutThreadTest, ChunksAtMost64KiBAndKeepsTheUnsentTail)

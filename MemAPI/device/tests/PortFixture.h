@@ -7,6 +7,21 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
+#include <thread>
+
+// Whether done() holds within ms, asked every millisecond.
+inline bool eventually(const std::function<bool()>& done, int ms = 5000)
+{
+    for (int i = 0; i < ms; ++i) {
+        if (done())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return done();
+}
+
 class PortFixture : public testing::Test {
 protected:
     void SetUp() override
