@@ -13,6 +13,9 @@
 # Prints at the end the tests that passed only on their retry, then the wall
 # time of each phase ("zq-time <phase> <seconds>"). Every build folder is
 # made its owner's alone (zq_private_dir).
+# ZQ_DROP_OBJECTS=1 (as .ci/run sets) deletes each build's object files,
+# archives and precompiled headers once it is built, which its tests never
+# read: the run then holds a third of the disk; a later run builds anew.
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 # zq_retried_report <ctest's LastTest.log>: every test whose first run in
@@ -28,8 +31,16 @@ zq_retried_report() {
   zq_test_log_report retried "$1"
 }
 
+# zq_drop_objects <build folder>: see ZQ_DROP_OBJECTS above.
+zq_drop_objects() {
+  [ "${ZQ_DROP_OBJECTS:-0}" = 1 ] || return 0
+  find "$1" -type f \( -name '*.o' -o -name '*.a' -o -name '*.gch' \) -delete
+  echo "zq-disk $(basename "$1") $(du -sm "$1" | cut -f1) MB kept, $(df -Pm "$1" | awk 'NR == 2 { print $4 }') MB free"
+}
+
 zq_install_packages
 BUILD="$ZQ_ROOT/build-test"
+echo "zq-disk at the start: $(df -Pm "$ZQ_ROOT" | awk 'NR == 2 { print $4 }') MB free"
 zq_private_dir "$BUILD"
 UNITY=(-DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=8)
 # The whole run leaves the end-to-end test programs to the optimised build.
@@ -37,6 +48,7 @@ E2E=ON
 [ $# -eq 0 ] && E2E=OFF
 zq_phase build zq_build "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZQ_SANITIZE=ON -DZQ_BUILD_BENCH=ON \
   -DZQ_BUILD_E2E=$E2E "${UNITY[@]}"
+zq_drop_objects "$BUILD"
 
 TSAN="$ZQ_ROOT/build-tsan"
 PLAIN="$ZQ_ROOT/build-plain"
@@ -122,6 +134,7 @@ if [ $# -eq 0 ]; then
     fi
   }
   zq_wait_later plain-build "$PLAIN_LOG"
+  zq_drop_objects "$PLAIN"
   zq_later "$TSAN_LOG" "$TSAN" zq_tsan_tests
 
   # The end-to-end tests in the optimised build, whose speed shows what the
