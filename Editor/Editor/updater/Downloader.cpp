@@ -137,10 +137,13 @@ void Downloader::downloadedProgress(qint64 received, qint64 total)
             m_progressDlg->setMaximum(int(qMin<qint64>(m_progressDlg->maximum() + total, INT_MAX)));
             firstProgress_ = false;
         }
+        // A shown modal progress dialog runs events here: the transfer may
+        // end, fail or be cancelled inside.
         m_progressDlg->setValue(int(qMin<qint64>(m_progressDlg->value() + (received - lastReceived_), INT_MAX)));
     }
     lastReceived_ = received;
-    timer_->start(timeoutMs_);
+    if (reply_ && !reported_ && !cancelled_ && !failed_ && !declined_)
+        timer_->start(timeoutMs_);
 }
 
 void Downloader::error(QNetworkReply::NetworkError) {}
@@ -404,6 +407,8 @@ void Downloader::canceled()
 
 void Downloader::transferTimeout()
 {
+    if (!reply_ || reported_)
+        return;  // the transfer has ended
     canceled();
     tell(Warning, networkErrorText());
 }

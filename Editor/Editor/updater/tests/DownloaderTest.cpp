@@ -14,6 +14,9 @@
 #include <QHostAddress>
 #include <QNetworkProxy>
 #include <QPointer>
+#include <QProgressBar>
+#include <QProgressDialog>
+#include <QThread>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -210,6 +213,60 @@ TEST_F(DownloaderTest, OnlyATransferWithoutProgressTimesOut)
     ASSERT_TRUE(zqtest::waitOnGui([&] { return !driver.texts.isEmpty(); }, 5000));
     EXPECT_EQ(driver.texts, QStringList{kNetworkError});
     EXPECT_FALSE(QFile::exists(target.filePath("stalled.bin")));
+}
+
+// Sends a body in three parts, 300 ms apart (the client reports progress
+// at most every 150 ms), and closes after the last.
+class ThreePartServer : public QTcpServer {
+public:
+    explicit ThreePartServer(const QByteArray& body) : body_(body)
+    {
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            QTcpSocket* socket = nextPendingConnection();
+            connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                socket->readAll();
+                const int third = body_.size() / 3;
+                socket->write("HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(body_.size()) + "\r\n\r\n" +
+                              body_.left(third));
+                QTimer::singleShot(300, socket, [this, socket, third] { socket->write(body_.mid(third, third)); });
+                QTimer::singleShot(600, socket, [this, socket, third] {
+                    socket->write(body_.mid(2 * third));
+                    socket->disconnectFromHost();
+                });
+            });
+        });
+        listen(QHostAddress::LocalHost, 0);
+    }
+
+private:
+    QByteArray body_;
+};
+
+// A shown progress dialog runs events inside each update, where the
+// transfer's end may arrive: that end must leave no inactivity timer
+// running, which once warned "Network error." after a finished download.
+TEST_F(DownloaderTest, AFinishedDownloadLeavesNoTimeOutBehind)
+{
+    DialogDriver driver;
+    for (int i = 0; i < 3; ++i) {
+        ThreePartServer server(QByteArray(40000, 'y'));
+        Downloader d(&parent, true);
+        QSignalSpy spy(&d, &Downloader::finished);
+        d.download(QUrl(QString("http://127.0.0.1:%1/done%2.bin").arg(server.serverPort()).arg(i)), target.path());
+        QPointer<QProgressDialog> dlg = Downloader::progressDialog();
+        ASSERT_TRUE(dlg);
+        dlg->setMinimumDuration(0);  // shown at the first update, as a long download's is
+        // Each update holds the window thread a moment, as a busy one does,
+        // so that the transfer's end is waiting when the dialog runs events.
+        QProgressBar* bar = dlg->findChild<QProgressBar*>();
+        ASSERT_TRUE(bar);
+        QObject::connect(bar, &QProgressBar::valueChanged, bar, [](int) { QThread::msleep(100); });
+        ASSERT_TRUE(zqtest::waitOnGui([&] { return !spy.isEmpty(); }, 20000));
+        ASSERT_EQ(spy.first().first().toStringList().size(), 1) << "run " << i;
+        for (QTimer* timer : d.findChildren<QTimer*>(QString(), Qt::FindDirectChildrenOnly))
+            EXPECT_FALSE(timer->isActive()) << "run " << i;
+    }
+    EXPECT_TRUE(driver.texts.isEmpty()) << driver.texts.join("|").toStdString();
 }
 
 TEST_F(DownloaderTest, AFailedRequestWritesNothingAndWarns)
