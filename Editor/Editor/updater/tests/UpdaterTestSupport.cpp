@@ -9,12 +9,15 @@
 #include <QFileDialog>
 #include <QHostAddress>
 #include <QPushButton>
+#include <QSet>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
 #include <QTimer>
 
 #include <memory>
+
+#include <unistd.h>
 
 #include <zip.h>
 
@@ -32,6 +35,33 @@ QString python()
 {
     const QString configured = qEnvironmentVariable("ZQ640_PYTHON3");
     return configured.isEmpty() ? QStringLiteral("/usr/bin/python3") : configured;
+}
+
+// Whether process `pid` holds a socket listening on TCP `port`. A server
+// that could not bind its port (another test's took it since freePort)
+// leaves a connection to that port answered by the other: only the
+// socket's owner tells them apart.
+bool listensOn(qint64 pid, quint16 port)
+{
+    QFile table(QStringLiteral("/proc/net/tcp"));
+    if (!table.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray portSuffix = ':' + QByteArray::number(port, 16).toUpper().rightJustified(4, '0');
+    QSet<QByteArray> inodes;
+    for (const QByteArray& line : table.readAll().split('\n')) {
+        // sl local_address rem_address st tx:rx tr:when retrnsmt uid timeout inode
+        const QList<QByteArray> f = line.simplified().split(' ');
+        if (f.size() > 9 && f[1].endsWith(portSuffix) && f[3] == "0A")  // 0A: listening
+            inodes.insert("socket:[" + f[9] + "]");
+    }
+    const QString fds = QStringLiteral("/proc/%1/fd").arg(pid);
+    for (const QString& fd : QDir(fds).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        char target[64];
+        const ssize_t n = ::readlink(QFile::encodeName(fds + '/' + fd).constData(), target, sizeof target - 1);
+        if (n > 0 && inodes.contains(QByteArray(target, int(n))))
+            return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -93,12 +123,26 @@ void LocalServer::stop()
 
 bool LocalServer::startHttp(const QString& folder)
 {
-    port_ = freePort();
+    return startOnFreePort([&] {
+        return QStringList{"-m", "http.server", QString::number(port_), "--bind", "127.0.0.1", "--directory", folder};
+    });
+}
+
+bool LocalServer::startOnFreePort(const std::function<QStringList()>& arguments)
+{
     process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process_.setStandardOutputFile(QProcess::nullDevice());
-    process_.start(python(), {"-m", "http.server", QString::number(port_), "--bind", "127.0.0.1", "--directory",
-                              folder});
-    return waitListening();
+    // A port taken between freePort and the server's bind ends the server:
+    // it starts again on another.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        port_ = freePort();
+        process_.start(python(), arguments());
+        if (waitListening())
+            return true;
+        if (process_.state() != QProcess::NotRunning)
+            return false;
+    }
+    return false;
 }
 
 bool LocalServer::startFtp(const QString& folder, quint16 port)
@@ -112,24 +156,20 @@ bool LocalServer::startFtp(const QString& folder, quint16 port)
 
 bool LocalServer::startScript(const QString& code)
 {
-    port_ = freePort();
-    process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process_.setStandardOutputFile(QProcess::nullDevice());
-    process_.start(python(), {"-c", code, QString::number(port_)});
-    return waitListening();
+    return startOnFreePort([&] { return QStringList{"-c", code, QString::number(port_)}; });
 }
 
 bool LocalServer::waitListening()
 {
     if (!process_.waitForStarted(10000))
         return false;
-    for (int i = 0; i < 200; ++i) {
-        QTcpSocket probe;
-        probe.connectToHost(QHostAddress::LocalHost, port_);
-        if (probe.waitForConnected(100))
-            return true;
-        if (process_.state() == QProcess::NotRunning)
+    for (int i = 0; i < 400; ++i) {
+        if (process_.state() == QProcess::NotRunning) {
+            process_.waitForFinished(1000);
             return false;
+        }
+        if (listensOn(process_.processId(), port_))
+            return true;
         QTest::qWait(50);
     }
     return false;

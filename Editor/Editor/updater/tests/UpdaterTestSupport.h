@@ -45,6 +45,7 @@ public:
     QString url(const QString& path) const;
 
 private:
+    bool startOnFreePort(const std::function<QStringList()>& arguments);
     bool waitListening();
     zqtest::ChildProcess process_;
     quint16 port_ = 0;
