@@ -53,11 +53,12 @@ TEST_F(SettingsFileEndToEnd, FifoSettingsFilesAreLeftAloneAndTheMixerStartsWithD
     const QString said = output();
     for (const QString& file : settingsFiles()) {
         EXPECT_TRUE(S_ISFIFO(lstatOf(file).st_mode)) << file.toStdString();
-        if (!file.endsWith("ZQ Editor.conf"))  // read only when the tool bar asks
+        if (!file.endsWith("ZQ Editor.conf")) {  // read only when the tool bar asks
             EXPECT_TRUE(said.contains(file + ": not a regular file; the settings' defaults are used for this run and "
                                              "the file is left as it is"))
                 << file.toStdString() << "\n"
                 << said.toStdString();
+        }
     }
     EXPECT_EQ(QDir(home() + "/.config/Korvane").entryList(QDir::Files | QDir::Hidden | QDir::System).size(), 2)
         << "nothing written beside them";
@@ -153,8 +154,9 @@ TEST_F(SettingsFileEndToEnd, AFifoInThePlugInFolderIsRefusedAndTheMixerStillEnds
     ASSERT_TRUE(QDir().mkpath(copy + "/contents/plugins/Fifo.bundle/Contents"));
     ASSERT_TRUE(QFile::copy(real + "/mixDeck ZQ640", copy + "/mixDeck ZQ640"));
     for (const QString& name : QDir(real + "/contents").entryList(QDir::AllEntries | QDir::NoDotAndDotDot))
-        if (name != "plugins")
+        if (name != "plugins") {
             ASSERT_TRUE(QFile::link(real + "/contents/" + name, copy + "/contents/" + name)) << name.toStdString();
+        }
     for (const QString& name : QDir(real + "/contents/plugins").entryList(QDir::AllEntries | QDir::NoDotAndDotDot))
         ASSERT_TRUE(QFile::link(real + "/contents/plugins/" + name, copy + "/contents/plugins/" + name))
             << name.toStdString();
