@@ -15,7 +15,7 @@
 # made its owner's alone (zq_private_dir).
 # ZQ_DROP_OBJECTS=1 (as .ci/run sets) deletes each build's object files,
 # archives and precompiled headers once it is built, which its tests never
-# read: the run then holds a third of the disk; a later run builds anew.
+# read: the run then keeps under half of it; a later run builds anew.
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 # zq_retried_report <ctest's LastTest.log>: every test whose first run in
