@@ -48,6 +48,10 @@ set(ZQ_TEST_ENVIRONMENT
   # Never reach a simulator the user happens to run; tests start their own.
   "ZQ640_DEVSIM_SOCKET=${CMAKE_BINARY_DIR}/no-devsim.sock"
   "QT_QPA_PLATFORM=offscreen"
+  # No program here draws with OpenGL. On an X display Qt's GLX integration
+  # would load Mesa's driver, which allocates at its start and is unloaded
+  # before the leak check runs: its leak has no library to suppress it by.
+  "QT_XCB_GL_INTEGRATION=none"
   "ZQ640_IPC_SUFFIX=t.${ZQ_TREE_TAG}"
   "ASAN_OPTIONS=${ZQ_ASAN_OPTIONS}"
   "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")

@@ -24,7 +24,7 @@ env ZQ640_MANUAL_PICTURES="$IMAGES" \
     ZQ640_STAGE_DIR="$STAGE" ZQ640_APP_DIR="$STAGE/mixDeck ZQ640.app" \
     ZQ640_EXTENSIONS_DIR="$STAGE/Extensions" ZQ640_TEST_STAGE_DIR="$BUILD/teststage" \
     ZQ640_SOURCE_DIR="$ZQ_ROOT" ZQ640_EDITOR_SOURCE_DIR="$ZQ_ROOT/Editor/Editor" \
-    QT_QPA_PLATFORM=offscreen \
+    QT_QPA_PLATFORM=offscreen QT_XCB_GL_INTEGRATION=none \
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=0:intercept_tls_get_addr=0 \
     LSAN_OPTIONS="suppressions=$ZQ_ROOT/Editor/Editor/tests/lsan.supp" \
     "$BUILD/tests/manual_pictures" --gtest_filter="Pictures.$FILTER" || {
