@@ -2,6 +2,7 @@
 
 #include "CrossModuleFactory.h"
 #include "HostApplication.h"
+#include "LibraryFile.h"
 
 #include "sdk/base/strings/fstring.h"
 
@@ -65,10 +66,12 @@ std::unique_ptr<Module> Module::load(const std::string& modulePath, std::string&
             return nullptr;
         }
     }
-    // dlopen would wait on a FIFO for a writer.
+    // dlopen would wait on a FIFO for a writer, and map the segments of a
+    // file cut short past its end.
     struct stat st;
-    if (::stat(executable.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-        error = "cannot load " + executable + ": not a regular file";
+    std::string why;
+    if (::stat(executable.c_str(), &st) == 0 && !ZQLibraryFileIsWhole(executable, why)) {
+        error = "cannot load " + executable + ": " + why;
         return nullptr;
     }
     // A name without a slash would send dlopen to the library search path.
