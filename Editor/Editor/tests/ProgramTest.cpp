@@ -72,9 +72,11 @@ protected:
                 break;
         }
         EXPECT_EQ(p.state(), QProcess::Running) << "it keeps running until asked to quit:\n" << err;
+        // A program that ended already has no pid: kill(0) would end the
+        // test's whole process group.
         if (quit)
             quit(p);
-        else
+        else if (p.processId() > 0)
             ::kill(static_cast<pid_t>(p.processId()), SIGTERM);
         EXPECT_TRUE(p.state() == QProcess::NotRunning || p.waitForFinished(60000));
         err += p.readAllStandardError().toStdString();
