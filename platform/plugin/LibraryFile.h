@@ -11,11 +11,11 @@
 // [any thread] Whether the file at path holds every part its ELF headers
 // place in it: the header, the program headers, each loaded segment's bytes
 // and the section headers. Only a regular file is opened, without waiting
-// (O_NONBLOCK), and only its headers are read (at most kZQLibraryHeaderBytes
-// of them). A file that does not begin as an ELF file is left to the loader,
+// (O_NONBLOCK), and only its ELF header and program headers are read (a
+// program header table larger than kZQLibraryHeaderBytes is refused). A file that does not begin as an ELF file is left to the loader,
 // which refuses it with its own reason. False with the reason in why
 // ("not a regular file", "cut short: ...", or the system's text).
 bool ZQLibraryFileIsWhole(const std::string& path, std::string& why);
 
-// The most header bytes read (program and section header tables each).
+// The largest program header table read.
 constexpr uint64_t kZQLibraryHeaderBytes = uint64_t(64) << 10;
