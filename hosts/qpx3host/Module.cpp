@@ -2,6 +2,7 @@
 
 #include "CrossModuleFactory.h"
 #include "HostApplication.h"
+#include "LibraryFile.h"
 
 #include "sdk/base/strings/fstring.h"
 
@@ -65,11 +66,19 @@ std::unique_ptr<Module> Module::load(const std::string& modulePath, std::string&
             return nullptr;
         }
     }
-    // dlopen would wait on a FIFO for a writer.
+    // dlopen would wait on a FIFO for a writer, and map the segments of a
+    // file cut short past its end.
     struct stat st;
-    if (::stat(executable.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-        error = "cannot load " + executable + ": not a regular file";
-        return nullptr;
+    if (::stat(executable.c_str(), &st) == 0) {
+        std::string why;
+        if (!S_ISREG(st.st_mode)) {
+            error = "cannot load " + executable + ": not a regular file";
+            return nullptr;
+        }
+        if (!ZQLibraryFileIsWhole(executable, why)) {
+            error = "cannot load " + executable + ": " + why;
+            return nullptr;
+        }
     }
     // A name without a slash would send dlopen to the library search path.
     const std::string file = executable.find('/') == std::string::npos ? "./" + executable : executable;

@@ -1,4 +1,5 @@
 #include "CFPlugIn.h"
+#include "LibraryFile.h"
 #include "Manifest.h"
 #include "SafeFile.h"
 
@@ -180,6 +181,11 @@ __CFBundle* loadBundle(const std::string& folder)
     // dlopen would wait on a FIFO for a writer.
     if (!S_ISREG(st.st_mode)) {
         refuse(path, "executable " + so + ": not a regular file", true);
+        return nullptr;
+    }
+    // dlopen would map the segments of a file cut short past its end.
+    if (!ZQLibraryFileIsWhole(so, why)) {
+        refuse(path, "cannot load executable: " + so + ": " + why, true);
         return nullptr;
     }
     void* handle = dlopen(so.c_str(), RTLD_NOW | RTLD_LOCAL);

@@ -163,6 +163,9 @@ TEST(PlugInServiceRefusal, BrokenBundlesAreRefusedWithAReason)
     dir.write("NoExecutable.bundle/Contents/Info", info);
     dir.write("GarbageExecutable.bundle/Contents/Info", info);
     dir.write("GarbageExecutable.bundle/Contents/Linux/Broken.so", "this is not an ELF file");
+    // The loader would map its segments past the file's end.
+    dir.write("CutShortExecutable.bundle/Contents/Info", info);
+    dir.write("CutShortExecutable.bundle/Contents/Linux/Broken.so", readTextFile(goodSo).substr(0, 64 << 10));
     dir.write("MissingSymbol.bundle/Contents/Info", info + factory);
     dir.write("MissingSymbol.bundle/Contents/Linux/Broken.so", readTextFile(goodSo));
     // Names nobody writes to: a reader that opens them waits for ever.
@@ -174,13 +177,15 @@ TEST(PlugInServiceRefusal, BrokenBundlesAreRefusedWithAReason)
 
     const struct {
         const char* folder;
-        const char* reason;
+        std::string reason;
     } cases[] = {
         {"NotABundle", "not a bundle"},
         {"DoesNotExist.bundle", "no such folder"},
         {"BadManifest.bundle", "broken manifest"},
         {"NoExecutable.bundle", "missing executable"},
         {"GarbageExecutable.bundle", "cannot load executable"},
+        {"CutShortExecutable.bundle", "cannot load executable: "},
+        {"CutShortExecutable.bundle", "Contents/Linux/Broken.so: cut short: "},
         {"MissingSymbol.bundle", "NoSuchFunction not exported"},
         {"FifoManifest.bundle", "Contents/Info: not a regular file"},
         {"FifoExecutable.bundle", "Broken.so: not a regular file"},

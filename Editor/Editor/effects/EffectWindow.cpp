@@ -14,11 +14,14 @@
 #include "ZQ640Device.h"
 #include "ZQUtilities.h"
 #include "ItemIds.h"
+#include "LibraryFile.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QCursor>
+#include <QDebug>
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMouseEvent>
@@ -242,7 +245,15 @@ void EffectWindow::loadPlugin(EffectGroup group)
 {
     const QDir dir(fxFolder(QCoreApplication::applicationDirPath()));
     for (const QString& name : dir.entryList(QDir::Files, QDir::Unsorted)) {
-        QPluginLoader loader(dir.absoluteFilePath(name));
+        const QString file = dir.absoluteFilePath(name);
+        // Qt's loader would map the segments of a file cut short past its end.
+        std::string why;
+        if (!ZQLibraryFileIsWhole(QFile::encodeName(file).toStdString(), why)) {
+            const QString reason = QString::fromStdString(why);
+            qWarning().noquote() << "mixDeck ZQ640: the effect editor library" << file << "is not loaded:" << reason;
+            continue;
+        }
+        QPluginLoader loader(file);
         QObject* root = loader.instance();
         auto* effect = qobject_cast<IZQEffect*>(root);
         if (!effect)

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -16,6 +17,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -231,6 +233,56 @@ TEST(CommandLine, ARefusalSaysWhatIsWrong)
             EXPECT_LE(line.count("nodir/"), 1) << show(c.program, c.args) << " names the file twice:\n"
                                                << line.toStdString();
         EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(dir / "out.wav"))) << show(c.program, c.args);
+    }
+}
+
+// A copy of a staged library cut to 64 KiB (a copy broken off, a full
+// disk): every host that is given it refuses it before the loader maps its
+// segments past the file's end (the process ended with SIGBUS), names the
+// file and why, and goes on as without that library.
+TEST(CommandLine, ALibraryCutShortIsRefusedByEveryHostWithItsName)
+{
+    TempDir dir;
+    dir.write("nomodules/readme", "no bundles");
+    const auto cutCopy = [&](const QString& bundle, const std::string& folder) {
+        const std::string to = dir / folder;
+        EXPECT_EQ(0, std::system(("mkdir -p '" + to + "' && cp -r '" + bundle.toStdString() + "' '" + to + "'").c_str()));
+        const QString linux = QString::fromStdString(to) + "/" + QFileInfo(bundle).fileName() + "/Contents/Linux";
+        const QStringList so = QDir(linux).entryList({"*.so"}, QDir::Files);
+        EXPECT_EQ(so.size(), 1) << linux.toStdString();
+        const QString path = linux + "/" + so.value(0);
+        EXPECT_EQ(0, ::truncate(path.toLocal8Bit().constData(), 64 << 10)) << path.toStdString();
+        return QFileInfo(path).canonicalFilePath();
+    };
+    const QString hall = cutCopy(stage() + "/QPX3/ZQ640-Aurel_HALL.bundle", "plugins");
+    const QString hallBundle = QString::fromStdString(dir / "plugins/ZQ640-Aurel_HALL.bundle");
+    const QString extension = cutCopy(stage() + "/HostExtensions/zq640_extension.bundle", "modules");
+    const QString pool = QString::fromStdString(dir / "pool.txt");
+    dir.write("quit.script", "quit\n");
+    const QString script = QString::fromStdString(dir / "quit.script");
+    const QString nomodules = QString::fromStdString(dir / "nomodules");
+    const struct {
+        const char* what;
+        QStringList args;
+        int status;
+        QString file;
+    } cases[] = {
+        {"qpx3host", {"list", hallBundle}, 1, hall},
+        {"qpx3host", {"list", hall}, 1, hall},
+        {"stavio-host",
+         {"--modules", nomodules, "--plugins", QString::fromStdString(dir / "plugins"), "--pool", pool, "--script",
+          script, "--headless"},
+         0, hall},
+        {"stavio-host",
+         {"--modules", QString::fromStdString(dir / "modules"), "--plugins", QString::fromStdString(dir / "nomodules"),
+          "--pool", pool, "--script", script, "--headless"},
+         0, extension},
+    };
+    for (const auto& c : cases) {
+        const Outcome r = run(c.what, c.args);
+        EXPECT_EQ(c.status, r.status) << show(c.what, c.args) << "\n" << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(c.file + ": cut short: ")) << show(c.what, c.args) << " said:\n"
+                                                               << r.err.toStdString();
     }
 }
 

@@ -13,6 +13,7 @@
 #include <QProcessEnvironment>
 #include <QThread>
 
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -71,9 +72,11 @@ protected:
                 break;
         }
         EXPECT_EQ(p.state(), QProcess::Running) << "it keeps running until asked to quit:\n" << err;
+        // A program that ended already has no pid: kill(0) would end the
+        // test's whole process group.
         if (quit)
             quit(p);
-        else
+        else if (p.processId() > 0)
             ::kill(static_cast<pid_t>(p.processId()), SIGTERM);
         EXPECT_TRUE(p.state() == QProcess::NotRunning || p.waitForFinished(60000));
         err += p.readAllStandardError().toStdString();
@@ -160,6 +163,29 @@ TEST_F(ProgramTest, WithoutTheLibraryItSaysSoAndStillRuns)
     EXPECT_EQ(code, 0) << err;
     EXPECT_NE(err.find("The parameter memory library (MemAPI_ZQ640) could not be loaded."), std::string::npos)
         << err;
+}
+
+// The staged parameter-memory library cut to 64 KiB: refused before the
+// loader maps its segments past the file's end (the mixer ended with
+// SIGBUS), named with why on the error output, and said in the window as a
+// missing library is.
+TEST_F(ProgramTest, ALibraryCutShortIsRefusedWithItsNameAndSaidAsMissing)
+{
+    const std::string staged = envOr("ZQ640_APP_DIR", "") + "/contents/plugins/MemAPI_ZQ640.bundle";
+    const std::string so = dir / "Test.app/contents/plugins/MemAPI_ZQ640.bundle/Contents/Linux/MemAPI_ZQ640.so";
+    ASSERT_EQ(std::system(("cp -r '" + staged + "' '" + dir / "Test.app/contents/plugins/" + "' && truncate -s 64K '" +
+                           so + "'")
+                              .c_str()),
+              0);
+    char real[PATH_MAX];
+    ASSERT_NE(::realpath(so.c_str(), real), nullptr);
+    std::string err;
+    const int code = runUntil(
+        [](const std::string& e) { return e.find("could not be loaded") != std::string::npos; }, err);
+    EXPECT_EQ(code, 0) << err;
+    EXPECT_NE(err.find("The parameter memory library (MemAPI_ZQ640) could not be loaded."), std::string::npos)
+        << err;
+    EXPECT_NE(err.find(std::string(real) + ": cut short: "), std::string::npos) << err;
 }
 
 // A start that failed (no library, a library of another version, a

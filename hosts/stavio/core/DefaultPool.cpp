@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <set>
 #include <sstream>
 #include <sys/stat.h>
 
@@ -147,56 +148,99 @@ void DefaultPool::load()
     }
     std::istringstream in(data);
     std::string line;
+    std::map<std::pair<std::string, std::string>, size_t> taken;
+    size_t unread = 0, firstUnread = 0;
     while (std::getline(in, line)) {
+        lines.push_back(Line{line, {}, {}, false});
         if (line.empty() || line[0] == '#')
             continue;
+        // A line not taken (a later version's, a damaged one) is kept as it stands.
+        const auto notTaken = [&] {
+            if (++unread == 1)
+                firstUnread = lines.size();
+        };
         std::vector<std::string> f;
-        if (!splitFields(line, f) || f.size() != 4 || f[2].size() != 1)
-            continue;  // a damaged line costs that entry only
+        if (!splitFields(line, f) || f.size() != 4 || f[2].size() != 1) {
+            notTaken();
+            continue;
+        }
         Entry e;
         e.type = f[2][0];
         long long i = 0;
+        bool read = true;
         switch (e.type) {
         case 'i':
-            if (!parseInteger(f[3], i) || i < std::numeric_limits<int32>::min() || i > std::numeric_limits<int32>::max())
-                continue;
+            read = parseInteger(f[3], i) && i >= std::numeric_limits<int32>::min() &&
+                   i <= std::numeric_limits<int32>::max();
             e.i = int32(i);
             break;
-        case 'f':
-            if (!parseReal(f[3], e.f))
-                continue;
-            break;
+        case 'f': read = parseReal(f[3], e.f); break;
         case 's': e.s = f[3]; break;
         case 'u': e.u = toText16(f[3]); break;
-        default: continue;
+        default: read = false; break;
         }
+        if (!read) {
+            notTaken();
+            continue;
+        }
+        e.line = line;
+        // The last line of a key holds its value; an earlier one stays as it stood.
+        auto known = taken.find({f[0], f[1]});
+        if (known != taken.end())
+            lines[known->second].entry = false;
+        taken[{f[0], f[1]}] = lines.size() - 1;
+        lines.back() = Line{line, f[0], f[1], true};
         groups[f[0]][f[1]] = e;
     }
+    if (unread)
+        std::fprintf(stderr,
+                     "stavio-host: default pool: %s holds entries this version does not read (%zu, the first on line "
+                     "%zu); they are kept as they stand\n",
+                     path.c_str(), unread, firstUnread);
 }
 
 bool DefaultPool::save()
 {
     if (path.empty())
         return true;
+    const auto entryLine = [](const std::string& group, const std::string& key, const Entry& e) {
+        if (!e.line.empty())
+            return e.line;
+        std::ostringstream out;
+        out << escapeField(group) << '\t' << escapeField(key) << '\t' << e.type << '\t';
+        switch (e.type) {
+        case 'i': out << e.i; break;
+        case 'f': {
+            char buf[40];
+            std::snprintf(buf, sizeof buf, "%.17g", e.f);
+            out << buf;
+            break;
+        }
+        case 's': out << escapeField(e.s); break;
+        case 'u': out << escapeField(toUtf8(e.u)); break;
+        }
+        return out.str();
+    };
+    // The file's lines in their place (an entry removed leaves its line out),
+    // then the entries it did not have.
     std::ostringstream out;
-    out << "# Stavio default pool\n";
-    for (auto& g : groups) {
-        for (auto& e : g.second) {
-            out << escapeField(g.first) << '\t' << escapeField(e.first) << '\t' << e.second.type << '\t';
-            switch (e.second.type) {
-            case 'i': out << e.second.i; break;
-            case 'f': {
-                char buf[40];
-                std::snprintf(buf, sizeof buf, "%.17g", e.second.f);
-                out << buf;
-                break;
-            }
-            case 's': out << escapeField(e.second.s); break;
-            case 'u': out << escapeField(toUtf8(e.second.u)); break;
-            }
-            out << '\n';
+    if (lines.empty())
+        out << "# Stavio default pool\n";
+    std::set<std::pair<std::string, std::string>> written;
+    for (const Line& l : lines) {
+        if (!l.entry) {
+            out << l.text << '\n';
+            continue;
+        }
+        if (Entry* e = find(l.group.c_str(), l.key.c_str())) {
+            out << entryLine(l.group, l.key, *e) << '\n';
+            written.insert({l.group, l.key});
         }
     }
+    for (auto& g : groups)
+        for (auto& e : g.second)
+            if (!written.count({g.first, e.first}))
+                out << entryLine(g.first, e.first, e.second) << '\n';
     // A fresh home has no folder for the pool yet.
     if (!makeParentFolders(path, error) || !writeFileAtomically(path, out.str(), error)) {
         std::fprintf(stderr, "stavio-host: default pool: %s\n", error.c_str());

@@ -4,7 +4,9 @@
 // its open never waits (a FIFO, a device are refused): a pool file that is
 // there but cannot be read is told on stderr and left as it is, the pool
 // then lives in memory for this run. A failed write keeps the old file and
-// is logged.
+// is logged. Lines of the file this version does not take (a later
+// version's entries, damaged ones, comments) are written back as they stood,
+// in their place, and said once at the start; so is every entry not changed.
 #pragma once
 
 #include "Text.h"
@@ -13,6 +15,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace stavio {
 
@@ -58,6 +61,14 @@ private:
         double f = 0;
         std::string s;
         Text16 u;
+        std::string line;  // as read from the file; empty once set in this run
+    };
+    // The file as read, a line each: an entry taken (group and key), or a
+    // line kept as it stood.
+    struct Line {
+        std::string text;
+        std::string group, key;
+        bool entry = false;
     };
     Entry* find(const char8* group, const char8* key);
     ResultCode put(const char8* group, const char8* key, const Entry& e);
@@ -68,6 +79,7 @@ private:
     std::string path;
     std::string error;
     std::map<std::string, std::map<std::string, Entry>> groups;
+    std::vector<Line> lines;
 };
 
 } // namespace stavio

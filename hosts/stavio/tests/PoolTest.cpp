@@ -67,6 +67,35 @@ TEST(DefaultPool, DamagedLinesCostOnlyThemselves)
         EXPECT_FALSE(pool->hasEntry("g", damaged)) << damaged;
 }
 
+// A write keeps the lines it did not take where they stood: a changed entry
+// is written in its place, a removed one leaves its line out, a new one goes
+// last; an empty file gets the pool's heading.
+TEST(DefaultPool, AWriteKeepsTheFilesOtherLinesInTheirPlace)
+{
+    TempDir dir;
+    const std::string path = dir.file("pool.txt");
+    std::ofstream(path) << "# kept\ng\ta\ti\t7\nfuture line\ng\tb\ts\tx\ng\tc\tf\t0.50\n";
+    ::testing::internal::CaptureStderr();
+    IPtr<DefaultPool> pool(new DefaultPool(path), false);
+    const std::string told = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(told.find(path + " holds entries this version does not read (1, the first on line 3)"),
+              std::string::npos)
+        << told;
+    ASSERT_EQ(pool->setInt("g", "a", 8), resultOk);
+    ASSERT_EQ(pool->removeEntry("g", "b"), resultOk);
+    ASSERT_EQ(pool->setInt("h", "n", 1), resultOk);
+    std::string text;
+    ASSERT_TRUE(readFile(path, text));
+    EXPECT_EQ(text, "# kept\ng\ta\ti\t8\nfuture line\ng\tc\tf\t0.50\nh\tn\ti\t1\n");
+
+    const std::string fresh = dir.file("fresh.txt");
+    std::ofstream(fresh) << "";
+    IPtr<DefaultPool> empty(new DefaultPool(fresh), false);
+    ASSERT_EQ(empty->setInt("g", "a", 1), resultOk);
+    ASSERT_TRUE(readFile(fresh, text));
+    EXPECT_EQ(text, "# Stavio default pool\ng\ta\ti\t1\n");
+}
+
 TEST(DefaultPool, AFailedWriteIsReportedAndKeepsTheFile)
 {
     TempDir dir;

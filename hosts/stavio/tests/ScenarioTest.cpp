@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <fstream>
 #include <initializer_list>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 namespace stavio_test {
@@ -220,6 +221,58 @@ TEST(StavioHostTool, RunsAScriptHeadlessAndReportsFailure)
 
     out.clear();
     EXPECT_EQ(runTool({"--script", bad}, out), 2);
+}
+
+// A pool written by a later version (entries this one does not read, beside
+// a comment and an empty line), then a device chosen in a script: the file
+// keeps every line byte for byte but the device's, which changes in its
+// place, and the start says once what it did not read.
+TEST(StavioHostTool, ThePoolKeepsTheLinesItDoesNotRead)
+{
+    TempDir dir;
+    const std::string pool = dir.file("DefaultPool.txt");
+    const std::string head = "# Stavio default pool\n"
+                             "# written by a later version\n"
+                             "KorvaneService\tSETUP-USB-TAVR\ti\t1\n"
+                             "Later\tcount\ti\t99999999999\n"
+                             "Later\tshape\tx\tround\n"
+                             "Later\tnote\ts\ttext\tfifth field\n"
+                             "Later\tRecent\tl\tA;B;C\n"
+                             "[Later list]\n"
+                             "\n";
+    const std::string tail = "g\treal\tf\t1e3\n"
+                             "g\ttwice\ti\t1\n"
+                             "g\ttwice\ti\t2\n";
+    std::ofstream(pool, std::ios::binary) << head << "Stavio\tAudioDevice\ts\tOstrel ZQ640\n" << tail;
+    const std::string script = dir.file("script.txt");
+    std::ofstream(script) << "select-audio-device \"Built-in Audio\"\nquit\n";
+    // No module: nothing but the device is written to the pool.
+    const std::string modules = dir.file("modules");
+    ::mkdir(modules.c_str(), 0700);
+    std::string out;
+    EXPECT_EQ(runTool({"--modules", modules, "--script", script, "--pool", pool, "--headless"},
+                      out),
+              0)
+        << out;
+    std::string after;
+    ASSERT_TRUE(readFile(pool, after));
+    EXPECT_EQ(after, head + "Stavio\tAudioDevice\ts\tBuilt-in Audio\n" + tail);
+    const std::string said = "stavio-host: default pool: " + pool +
+                             " holds entries this version does not read (5, the first on line 4); they are kept as "
+                             "they stand\n";
+    const size_t at = out.find(said);
+    EXPECT_NE(at, std::string::npos) << out;
+    EXPECT_EQ(out.find(said, at + 1), std::string::npos) << "said more than once:\n" << out;
+
+    // The next start takes the device chosen, and finds the same lines.
+    std::ofstream(script) << "select-audio-device \"Ostrel ZQ640\"\nquit\n";
+    out.clear();
+    EXPECT_EQ(runTool({"--modules", modules, "--script", script, "--pool", pool, "--headless"},
+                      out),
+              0)
+        << out;
+    ASSERT_TRUE(readFile(pool, after));
+    EXPECT_EQ(after, head + "Stavio\tAudioDevice\ts\tOstrel ZQ640\n" + tail);
 }
 
 } // namespace stavio_test

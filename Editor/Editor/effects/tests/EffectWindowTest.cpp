@@ -10,6 +10,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QPluginLoader>
 #include <QScreen>
@@ -86,6 +88,26 @@ TEST_F(EffectWindowTest, OneLibraryOfTheTypeMakesTheOneEditor)
     EXPECT_TRUE(editor->property("memApi").toBool());
     EXPECT_TRUE(editor->isVisible());
     EXPECT_EQ(w->windowTitle(), "Focus Blend Ch.Strip");
+}
+
+// A copy of an editor library cut short: refused before Qt's loader maps
+// its segments past the file's end, and named on the error output. The plate
+// has no library of its own, so its window passes over every file.
+TEST_F(EffectWindowTest, ALibraryCutShortIsNamedAndPassedOver)
+{
+    const QDir dir(EffectWindow::fxFolder(QCoreApplication::applicationDirPath()));
+    const QString whole = dir.absoluteFilePath("libzqtest_fx_room.so");
+    const QString cut = dir.absoluteFilePath("libzqtest_fx_room_cut.so");
+    QFile::remove(cut);
+    ASSERT_TRUE(QFile::copy(whole, cut)) << whole.toStdString();
+    ASSERT_TRUE(QFile(cut).resize(QFileInfo(whole).size() / 2));
+    testing::internal::CaptureStderr();
+    openReverb(2);
+    const std::string said = testing::internal::GetCapturedStderr();
+    QFile::remove(cut);
+    EXPECT_NE(said.find("mixDeck ZQ640: the effect editor library " + cut.toStdString() + " is not loaded: cut short: "),
+              std::string::npos)
+        << said;
 }
 
 TEST_F(EffectWindowTest, TheFrameFitsTheEditorAndCentresIt)
