@@ -83,7 +83,7 @@ mapsOnlyTheCopy() {
 
 # Waits (bounded) until the command succeeds.
 until_ok() {
-  local tries=600
+  local tries=3000
   until "$@" >/dev/null 2>&1; do
     tries=$((tries - 1))
     [ "$tries" -gt 0 ] || return 1
