@@ -698,7 +698,7 @@ std::vector<SourceMessage> messagesOfSource(const QString& file, QString text, b
         "\\b(?:(translate|trDlg|tr|tx)|(report|question|warning|critical|information|alertUser|showAlert)|"
         "(fprintf)\\s*\\(\\s*stderr\\b|(qWarning\\(\\)|qCritical\\(\\)|std::cerr)|"
         "(?:const\\s+)?char8?\\s*\\*\\s*const\\s+(k\\w*)(?:\\[\\])?\\s*=|"
-        "(error|why|reason|failure)\\s*(\\+)?=(?!=)|(AlertRequest|fail|wrong|refuse|Refuse|notSaved)\\b)"
+        "(error|why|reason|failure)\\s*(\\+)?=(?!=)|(AlertRequest|fail|wrong|refuse|Refuse|notSaved|say)\\b)"
         "\\s*([({])?");
     QRegularExpressionMatchIterator it = call.globalMatch(text);
     while (it.hasNext()) {
