@@ -22,6 +22,8 @@ if [ "${ZQ_STAGE_HIDDEN:-}" != 1 ]; then
     [ "$(head -c 4 "$f" | od -An -c | tr -d ' ')" = '177ELF' ] || continue
     elves=$((elves + 1))
     dir=$(dirname "$f")
+    # Nor does any find a bundle by the build's path.
+    ! grep -qF "$stage/" "$f" || fail "${f#"$stage"/}: holds the path of the build's stage"
     while IFS= read -r entry; do
       [ -n "$entry" ] || continue
       case "$entry" in
