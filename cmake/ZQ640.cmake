@@ -21,6 +21,11 @@ set(ZQ_BENCH_BIN_DIR    "${CMAKE_BINARY_DIR}/bench")
 
 file(MAKE_DIRECTORY "${ZQ_BIN_DIR}" "${ZQ_LIB_DIR}" "${ZQ_EXTENSIONS_DIR}" "${ZQ_TEST_STAGE_DIR}")
 
+# Every program and library finds the libraries of the build relative to
+# where it lies ($ORIGIN/../lib for bin/, and so on), never by the build's
+# absolute path: a stage copied or moved elsewhere loads its own lib/.
+set(CMAKE_BUILD_RPATH_USE_ORIGIN ON)
+
 # What every sanitized program under test runs with. intercept_tls_get_addr=0:
 # this runtime guesses where a thread's dynamic TLS block starts from the 16
 # bytes before it whenever the block begins 16 bytes into a page; glibc's
@@ -149,15 +154,33 @@ function(zq_add_bundle target)
 endfunction()
 
 # zq_copy_bundle(<bundle target> <copy target> DESTINATION <folder>)
-# Places a copy of a built bundle in another folder (a bundle inside a bundle).
+# Places a copy of a built bundle in another folder (a bundle inside a
+# bundle). Its shared object is linked again for its own place, from the
+# same sources, libraries and options, so that its $ORIGIN-relative RUNPATH
+# leads to the stage's lib/ from there.
 function(zq_copy_bundle target copy_target)
   cmake_parse_arguments(C "" "DESTINATION" "" ${ARGN})
   get_property(src TARGET ${target} PROPERTY ZQ_BUNDLE_DIR)
   get_filename_component(bname "${src}" NAME)
+  set(linked ${copy_target}_executable)
+  get_target_property(sources ${target} SOURCES)
+  get_target_property(source_dir ${target} SOURCE_DIR)
+  list(TRANSFORM sources PREPEND "${source_dir}/" REGEX "^[^/]")
+  add_library(${linked} MODULE ${sources})
+  foreach(property LINK_LIBRARIES LINK_OPTIONS INCLUDE_DIRECTORIES COMPILE_DEFINITIONS COMPILE_OPTIONS
+          CXX_VISIBILITY_PRESET VISIBILITY_INLINES_HIDDEN PREFIX SUFFIX OUTPUT_NAME)
+    get_target_property(value ${target} ${property})
+    if(NOT value STREQUAL "value-NOTFOUND")
+      set_property(TARGET ${linked} PROPERTY ${property} "${value}")
+    endif()
+  endforeach()
+  set_target_properties(${linked} PROPERTIES LIBRARY_OUTPUT_DIRECTORY "${C_DESTINATION}/${bname}/Contents/Linux")
+  # Everything of the bundle but its shared object, then the one linked here.
   add_custom_target(${copy_target} ALL
-    COMMAND ${CMAKE_COMMAND} -E remove_directory "${C_DESTINATION}/${bname}"
-    COMMAND ${CMAKE_COMMAND} -E copy_directory "${src}" "${C_DESTINATION}/${bname}"
-    DEPENDS ${target}
+    COMMAND ${CMAKE_COMMAND} -E copy_directory "${src}/Contents/Resources" "${C_DESTINATION}/${bname}/Contents/Resources"
+    COMMAND ${CMAKE_COMMAND} -E copy_directory "${src}/Contents/PlugIns" "${C_DESTINATION}/${bname}/Contents/PlugIns"
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different "${src}/Contents/Info" "${C_DESTINATION}/${bname}/Contents/Info"
+    DEPENDS ${target} ${linked}
     VERBATIM)
 endfunction()
 

@@ -1,6 +1,8 @@
 #include "CrashProblemSolver.h"
 
 #include "CrashMark.h"
+#include "HandoverFolder.h"
+#include "NamedSemaphore.h"
 #include "XJMutex.h"
 #include "XJNames.h"
 
@@ -129,9 +131,10 @@ void CCrashProblemSolver::WriteMark()
         XJCrashMark::IsProcessRunning(id, started))
         return;
     const int error = XJCrashMark::Write(segment, getpid());
-    if (error)
-        std::fprintf(stderr, "zq640 hand-over: cannot record the device's holder in \"%s\": %s\n", segment.c_str(),
-                     std::strerror(error));
+    // Without a folder for the hand-over that was said once already.
+    if (error && XJFolder::Fd() >= 0)
+        std::fprintf(stderr, "zq640 hand-over: cannot record the device's holder in \"%s\": %s\n",
+                     XJFolder::PathOf(XJSegmentFile(segment.c_str())).c_str(), std::strerror(error));
 }
 
 void CCrashProblemSolver::DeleteMark()

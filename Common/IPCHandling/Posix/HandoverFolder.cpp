@@ -155,6 +155,11 @@ const std::string& Path()
     return chosen().path;
 }
 
+std::string PathOf(const std::string& file)
+{
+    return Path() + "/" + file;
+}
+
 int MakeTemporary(int dir, const std::string& file, std::string* temporary)
 {
     timespec t{};

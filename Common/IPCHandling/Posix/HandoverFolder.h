@@ -25,6 +25,8 @@ namespace XJFolder {
 int Fd();
 // The folder's path, "" when there is none.
 const std::string& Path();
+// The full path of the file `file` in the folder, as messages name it.
+std::string PathOf(const std::string& file);
 
 // Opens the folder `leaf` in the folder `parentFd` when it is a folder of the
 // effective user that no one else may enter, not a link; with make, a

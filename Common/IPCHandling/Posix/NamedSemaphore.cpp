@@ -24,8 +24,8 @@ constexpr size_t kMaxName = 200;
 // A name this process cannot use would otherwise just never answer.
 void reportUnusable(const char* name, int error)
 {
-    std::fprintf(stderr, "zq640 hand-over: cannot use the semaphore \"%s\" in \"%s\": %s\n", name,
-                 XJFolder::Path().c_str(), std::strerror(error));
+    std::fprintf(stderr, "zq640 hand-over: cannot use the semaphore \"%s\": %s\n",
+                 XJFolder::PathOf(XJSemaphoreFile(name)).c_str(), std::strerror(error));
 }
 
 std::string fileName(const char* name, const char* lead)
@@ -135,9 +135,9 @@ void XJReportForeign(const std::string& file, const struct stat& st)
             return;
     }
     std::fprintf(stderr,
-                 "zq640 hand-over: \"%s/%s\" is not a file of this user's own (owner %lu, mode %04o); it is not "
+                 "zq640 hand-over: \"%s\" is not a file of this user's own (owner %lu, mode %04o); it is not "
                  "used\n",
-                 XJFolder::Path().c_str(), file.c_str(), static_cast<unsigned long>(st.st_uid),
+                 XJFolder::PathOf(file).c_str(), static_cast<unsigned long>(st.st_uid),
                  static_cast<unsigned>(st.st_mode & 07777));
 }
 

@@ -6,6 +6,7 @@
 // live holder's mutex is freed for it.
 #include "CrashProblemSolver.h"
 #include "IpcTestSupport.h"
+#include "Peer.h"
 #include "Posix/CrashMark.h"
 #include "XJEvent.h"
 #include "XJMutex.h"
@@ -14,14 +15,18 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <regex>
 
 #include <fcntl.h>
 #include <semaphore.h>
 #include <sys/mman.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 using ipctest::kOtherUser;
+using ipctest::Peer;
 using ipctest::SemValue;
 using ipctest::semPath;
 using ipctest::segmentPath;
@@ -204,6 +209,70 @@ TEST_F(ForeignObject, ACrashMarkThatCannotBeTrustedFreesNoLiveHoldersMutex)
         EXPECT_NE(said.find("cannot record the device's holder"), std::string::npos) << said;
         EXPECT_EQ(look(path), before) << "neither written nor removed";
         clear(path);
+    }
+}
+
+// A socket bound at `path`, left in place when the descriptor closes.
+bool plantSocket(const std::string& path)
+{
+    sockaddr_un address{};
+    if (path.size() >= sizeof address.sun_path)
+        return false;
+    address.sun_family = AF_UNIX;
+    path.copy(address.sun_path, path.size());
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const bool ok = fd >= 0 && bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    if (fd >= 0)
+        close(fd);
+    return ok;
+}
+
+// What the tool says about an object it cannot use names that object's file
+// as it lies in the hand-over's folder, and every path a message of the
+// hand-over quotes is there to be looked at.
+TEST_F(ForeignObject, TheToolsMessagesNameTheFilesTheyMean)
+{
+    struct Case {
+        const char* what;
+        std::string path;
+        std::function<bool(const std::string&)> plant;
+        std::string said;  // the line, up to the path
+    };
+    const Case cases[] = {
+        {"a socket in the mutex's place", semPath(XJNames::HandoverMutex()), plantSocket,
+         "zq640 hand-over: cannot use the semaphore \"" + semPath(XJNames::HandoverMutex()) + "\": "},
+        {"a folder in the crash mark's place", segmentPath(XJNames::CrashMarkSegment()),
+         [](const std::string& p) { return mkdir(p.c_str(), 0700) == 0; },
+         "zq640 hand-over: cannot record the device's holder in \"" + segmentPath(XJNames::CrashMarkSegment()) +
+             "\": "},
+    };
+    const std::regex quotedPath("\"(/[^\"]*)\"");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        clear(c.path);
+        ASSERT_TRUE(c.plant(c.path)) << c.path;
+        // The tool's error output as its lines.
+        Peer tool("/bin/sh", {"-c", "exec \"$0\" low 2>&1", HANDOVER_TOOL});
+        ASSERT_TRUE(tool.started());
+        tool.expect(c.said, 30);
+        tool.closeInput();
+        tool.wait(30);
+        bool named = false;
+        for (const std::string& line : tool.lines()) {
+            named = named || line.compare(0, c.said.size(), c.said) == 0;
+            if (line.compare(0, 17, "zq640 hand-over: ") != 0)
+                continue;
+            for (std::sregex_iterator m(line.begin(), line.end(), quotedPath), end; m != end; ++m) {
+                struct stat st {};
+                EXPECT_EQ(lstat((*m)[1].str().c_str(), &st), 0) << "no such file: " << line;
+            }
+        }
+        std::string all;
+        for (const std::string& line : tool.lines())
+            all += line + "\n";
+        EXPECT_TRUE(named) << all;
+        clear(c.path);
+        ipctest::ResetHandoverNames();
     }
 }
 

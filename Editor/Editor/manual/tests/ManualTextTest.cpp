@@ -348,6 +348,9 @@ TEST_F(ManualTextTest, EverySimulatorCommandItNamesIsOneTheSimulatorKnows)
 
 // --- messages ----------------------------------------------------------------------
 
+// What the stage holds although its sources lie below a tests folder.
+const char* const kProductionBelowTests[] = {"QPX3/module/tests/servicemodule"};
+
 // The production sources as one text: every file of the tree's code
 // folders but tests, benchmarks and fuzz targets; string literals split over
 // lines joined, escaped quotes as quotes.
@@ -357,6 +360,8 @@ QString sourceText(const QString& root)
     std::vector<std::string> folders;
     for (const char* top : {"Editor", "host", "hosts", "sim", "QPX3", "Common", "MemAPI", "platform"})
         folders.push_back((root + "/" + top).toStdString());
+    for (const char* staged : kProductionBelowTests)
+        folders.push_back((root + "/" + staged).toStdString());
     const QRegularExpression wanted("\\.(cpp|h|srf|xml)$");
     while (!folders.empty()) {
         const std::string dir = folders.back();
@@ -395,7 +400,7 @@ QRegularExpression messagePattern(const QString& message)
     while (it.hasNext()) {
         const QRegularExpressionMatch m = it.next();
         if (!m.captured(1).isEmpty())
-            pattern += ".{0,80}?";
+            pattern += "[\\s\\S]{0,80}?";  // a source's expression may go on to the next line
         else if (!m.captured(2).isEmpty())
             pattern += "(?:" + m.captured(2) + "|%\\d|%[a-z]+|\\{\\d+\\})";
         else if (!m.captured(3).isEmpty())
@@ -491,14 +496,19 @@ TEST(ManualMessagePattern, TakesPlaceholdersEllipsesAndBrokenLines)
 
 // --- messages in the sources -----------------------------------------------------
 
-// Where a program says something to a person: the texts of its windows
-// (translated texts, the DAW host's reports and questions, the
-// extensions' alerts, notices kept as constants) and the lines the mixer
-// and the DAW host write on their error output; and the refusals of the
-// tools' shared readers (WAVE files, plug-in modules, presets).
-const char* const kMessageFolders[] = {"Editor/Editor", "hosts/stavio", "host/extension", "host/driversetup"};
-const char* const kRefusalFiles[] = {"platform/audiofile/WavFile.cpp", "hosts/qpx3host/Module.cpp",
-                                     "hosts/qpx3host/PluginInstance.cpp"};
+// Where a program says something to a person, in every production folder:
+// the texts of its windows (translated texts, reports and questions,
+// alerts, notices kept as constants), the lines it writes on its error
+// output, the refusals it hands to a helper that tells them (a reply of
+// the simulator, a parse failure), and every reason it keeps for a message
+// (error, why, reason: "cannot read …: not a regular file"). A text built
+// in a variable first is followed to where the variable is set.
+const char* const kSourceFolders[] = {"Editor", "host", "hosts", "sim", "QPX3", "Common", "MemAPI", "platform"};
+// Folders that are not run by a person: tests and their support, benchmarks,
+// fuzz targets, and the build's own tools (the manual's printer, the
+// artwork and bitmap makers).
+const QRegularExpression kNotProduction("(^|/)(tests|bench|fuzz)(/|$)|^Editor/Editor/(manual|artwork)(/|$)|"
+                                        "^QPX3/[^/]+/editor/tools(/|$)");
 
 struct SourceMessage {
     QString file;
@@ -566,7 +576,7 @@ QString templateOf(QString expression)
         return QString();
     if (expression.mid(pos).contains(QRegularExpression("\\w")))
         out += "…";
-    out.replace(QRegularExpression("%[-0-9.]*(?:l|ll|z)?[sdufgx]|%\\d"), "…");
+    out.replace(QRegularExpression("%[-0-9.]*(?:l|ll|z)?[sdufgxo]|%\\d"), "…");
     // Line breaks of rich text.
     out.replace(QRegularExpression("</?[A-Za-z]+>"), " ");
     out = out.simplified();
@@ -574,54 +584,201 @@ QString templateOf(QString expression)
     return out == "…" ? QString() : out;
 }
 
-// The messages of one source file. `refusals`: its "error = ..." texts too.
+// Names that hold a reason: their texts are found where they are set, as
+// messages of their own.
+const QRegularExpression kReasonName("^(?:error|why|reason|failure)$");
+
+// `expression` at `at` of the text with each variable it names (not a
+// reason, not a member) replaced by what the function last set it to
+// before, where that holds a literal: "text" after
+// `const std::string text = "The editor of " + name + " …";`.
+QString followVariables(const QString& text, int at, const QString& expression)
+{
+    // The function around: back to the last closing brace at a line's start.
+    const int from = std::max(0, int(text.lastIndexOf(QRegularExpression("\\n\\}"), at)));
+    const QString before = text.mid(from, at - from);
+    QString out;
+    int pos = 0;
+    // A name, with the calls that only hand its text on.
+    QRegularExpressionMatchIterator it =
+        QRegularExpression("(?<![\\w.>:\"])([A-Za-z_]\\w*)"
+                           "((?:\\s*\\.\\s*(?:c_str|constData|data|toLocal8Bit|toUtf8|toStdString)\\(\\))*)"
+                           "(?![\\w(\"]|\\s*[\\w(\".])")
+            .globalMatch(expression);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        // Inside a literal: no name.
+        if (expression.left(m.capturedStart()).count('"') % 2)
+            continue;
+        const QString name = m.captured(1);
+        if (kReasonName.match(name).hasMatch())
+            continue;
+        const QRegularExpression set("\\b" + name + "\\s*=(?!=)");
+        QRegularExpressionMatch last;
+        QRegularExpressionMatchIterator s = set.globalMatch(before);
+        while (s.hasNext())
+            last = s.next();
+        if (!last.hasMatch())
+            continue;
+        const QStringList value = argumentsAt(before, last.capturedEnd(), true);
+        // Only a text of words: not a name looked up ("DISPLAY").
+        if (value.isEmpty() || !templateOf(value[0]).contains(' '))
+            continue;
+        out += expression.mid(pos, m.capturedStart() - pos) + "(" + value[0] + ")";
+        pos = m.capturedEnd();
+    }
+    return out + expression.mid(pos);
+}
+
+// fprintf's format with each placeholder taken by its argument's text.
+QString formatOf(const QStringList& args)
+{
+    const QString format = templateOf(args.value(0)).isEmpty() ? QString() : args.value(0);
+    if (format.isEmpty())
+        return QString();
+    QString out;
+    int pos = 0, next = 1;
+    QRegularExpressionMatchIterator it = QRegularExpression("%%|%[-0-9.*]*(?:l|ll|z)?[sdufgxoc]").globalMatch(format);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        out += format.mid(pos, m.capturedStart() - pos);
+        pos = m.capturedEnd();
+        if (m.captured() == "%%") {
+            out += "%%";
+            continue;
+        }
+        const QString t = templateOf(args.value(next++));
+        // The argument's text, in the format's literal.
+        out += t.isEmpty() ? QString("%s") : QString(t).replace('"', "\\\"").replace('%', "%%");
+    }
+    return templateOf(out + format.mid(pos)).replace("%%", "%");
+}
+
+// The texts an expression chooses between: the branches of its `c ? a : b`
+// (outside brackets and literals), each on its own.
+QStringList branchesOf(const QString& expression)
+{
+    int depth = 0, question = -1, nested = 0;
+    for (int i = 0; i < expression.size(); ++i) {
+        const QChar c = expression[i];
+        if (c == '"' || c == '\'') {
+            int k = i + 1;
+            while (k < expression.size() && expression[k] != c)
+                k += expression[k] == '\\' ? 2 : 1;
+            i = k;
+        } else if (c == '(' || c == '[' || c == '{') {
+            ++depth;
+        } else if (c == ')' || c == ']' || c == '}') {
+            --depth;
+        } else if (depth == 0 && c == '?') {
+            if (question < 0)
+                question = i;
+            else
+                ++nested;
+        } else if (depth == 0 && c == ':' && question >= 0) {
+            if (expression.mid(i, 2) == "::" || (i > 0 && expression[i - 1] == ':')) {
+                continue;
+            }
+            if (nested > 0) {
+                --nested;
+                continue;
+            }
+            return QStringList{expression.mid(question + 1, i - question - 1)} + branchesOf(expression.mid(i + 1));
+        }
+    }
+    return QStringList{expression};
+}
+
+// The messages of one source file. `refusals`: its reasons (error = ...) too.
 std::vector<SourceMessage> messagesOfSource(const QString& file, QString text, bool refusals)
 {
     text.remove(QRegularExpression("//[^\\n]*"));
     std::vector<SourceMessage> found;
     const QRegularExpression call(
-        "\\b(?:(translate|trDlg|tr|tx)|(report|question|warning|critical|information|alertUser)|(fprintf)\\s*\\(\\s*stderr\\b"
-        "|(qWarning)\\(\\)|(?:const\\s+)?char8?\\s*\\*\\s*const\\s+(k\\w*)(?:\\[\\])?\\s*=|(error|why)\\s*=(?!=))\\s*(\\()?");
+        "\\b(?:(translate|trDlg|tr|tx)|(report|question|warning|critical|information|alertUser|showAlert)|"
+        "(fprintf)\\s*\\(\\s*stderr\\b|(qWarning\\(\\)|qCritical\\(\\)|std::cerr)|"
+        "(?:const\\s+)?char8?\\s*\\*\\s*const\\s+(k\\w*)(?:\\[\\])?\\s*=|"
+        "(error|why|reason|failure)\\s*(\\+)?=(?!=)|(AlertRequest|fail|wrong|refuse|Refuse|notSaved|say)\\b)"
+        "\\s*([({])?");
     QRegularExpressionMatchIterator it = call.globalMatch(text);
     while (it.hasNext()) {
         const QRegularExpressionMatch m = it.next();
+        const bool open = !m.captured(9).isEmpty();
+        const int at = m.capturedStart();
         QStringList args;
-        if (!m.captured(1).isEmpty() && !m.captured(7).isEmpty()) {
+        if (!m.captured(1).isEmpty() && open) {
             // A translated text: its last argument (the first names a context).
-            args = argumentsAt(text, m.capturedStart(7), false);
+            args = argumentsAt(text, m.capturedStart(9), false);
             if (!args.isEmpty())
                 args = QStringList{args.last()};
-        } else if (!m.captured(2).isEmpty() && !m.captured(7).isEmpty()) {
+        } else if (!m.captured(2).isEmpty() && open) {
             // A report or a question: its longest text, a translated one
             // being found as such.
-            for (const QString& a : argumentsAt(text, m.capturedStart(7), false))
-                if (!a.contains(QRegularExpression("\\b(translate|trDlg|tr|tx)\\s*\\(")))
-                    args << a;
+            for (const QString& a : argumentsAt(text, m.capturedStart(9), false)) {
+                const QString followed = followVariables(text, at, a);
+                if (!followed.contains(QRegularExpression("\\b(translate|trDlg|tr|tx|AlertRequest)\\s*[({]")))
+                    args << followed;
+            }
         } else if (!m.captured(3).isEmpty()) {
-            // fprintf(stderr, FORMAT, ...): the format.
-            args = argumentsAt(text, text.indexOf('(', m.capturedStart(3)), false).mid(1, 1);
+            // fprintf(stderr, FORMAT, ...): the format, with the texts of
+            // the variables it prints filled in.
+            QStringList all = argumentsAt(text, text.indexOf('(', m.capturedStart(3)), false).mid(1);
+            for (int i = 1; i < all.size(); ++i) {
+                const QString followed = followVariables(text, at, all[i]);
+                all[i] = followed == all[i] || branchesOf(followed).size() > 1 ? QString() : followed;
+            }
+            args << QString("\"%1\"").arg(QString(formatOf(all)).replace('"', "\\\""));
         } else if (!m.captured(4).isEmpty()) {
             // qWarning() << ...: from the first <<.
-            const int from = text.indexOf("<<", m.capturedEnd());
-            if (from >= 0)
-                args = argumentsAt(text, from + 2, true);
+            const int from = text.indexOf("<<", m.capturedEnd(4));
+            if (from >= 0 && text.mid(m.capturedEnd(4), from - m.capturedEnd(4)).contains(QRegularExpression("^[\\s\\w.()]*$")))
+                for (const QString& a : argumentsAt(text, from + 2, true))
+                    args << followVariables(text, at, a);
         } else if (!m.captured(5).isEmpty()) {
-            // A notice kept as a constant: a sentence.
-            args = argumentsAt(text, m.capturedEnd(), true);
-            if (args.isEmpty() || !templateOf(args[0]).contains(QRegularExpression(" .*[.?!]$")))
-                args.clear();
+            // A notice kept as a constant, or a table of them: sentences.
+            args = m.captured(9) == "{" ? argumentsAt(text, m.capturedStart(9), false)
+                                        : argumentsAt(text, m.capturedEnd(5), true);
+            for (QString& a : args)
+                if (!templateOf(a).contains(QRegularExpression(" .*[.?!]$")))
+                    a.clear();
         } else if (!m.captured(6).isEmpty() && refusals) {
-            args = argumentsAt(text, m.capturedEnd() - (m.captured(7).isEmpty() ? 0 : 1), true);
+            // A reason; one added to another is said on its own.
+            args = argumentsAt(text, m.capturedEnd() - (open ? 1 : 0), true);
+            // A translated text is found as such.
+            if (!args.isEmpty() && args[0].contains(QRegularExpression("\\b(translate|trDlg|tr|tx)\\s*\\(")))
+                args.clear();
+        } else if (!m.captured(8).isEmpty() && open) {
+            // A refusal handed to the helper that tells it, an alert's text;
+            // a translated one is found as such.
+            args = argumentsAt(text, m.capturedStart(9), false).mid(0, 1);
+            for (QString& a : args)
+                a = followVariables(text, at, a);
+            if (!args.isEmpty() && args[0].contains(QRegularExpression("\\b(translate|trDlg|tr|tx)\\s*\\(")))
+                args.clear();
         }
-        QString best;
-        for (const QString& a : args) {
-            const QString t = templateOf(a);
-            if (t.size() > best.size())
-                best = t;
+        // A notice of a table, a reason or a refusal may be one of several;
+        // elsewhere the longest text is the message.
+        QStringList texts;
+        if (!m.captured(5).isEmpty() || !m.captured(6).isEmpty() || !m.captured(8).isEmpty()) {
+            for (const QString& a : args)
+                for (const QString& b : branchesOf(a))
+                    texts << templateOf(b);
+        } else {
+            QString best;
+            for (const QString& a : args) {
+                const QString t = templateOf(a);
+                if (t.size() > best.size())
+                    best = t;
+            }
+            texts << best;
         }
-        // A message has words: one word is a button, a title or a name.
-        if (best.contains(' '))
-            found.push_back({file, best});
+        for (QString& t : texts) {
+            if (!m.captured(7).isEmpty())
+                t.remove(QRegularExpression("^[:;,\\s]+"));
+            // A message has words: one word is a button, a title or a name.
+            if (t.contains(' '))
+                found.push_back({file, t});
+        }
     }
     return found;
 }
@@ -630,36 +787,36 @@ std::vector<SourceMessage> sourceMessages(const QString& root)
 {
     std::vector<SourceMessage> all;
     std::vector<QString> folders;
-    for (const char* f : kMessageFolders)
-        folders.push_back(root + "/" + f);
+    for (const char* f : kSourceFolders)
+        folders.push_back(f);
+    for (const char* f : kProductionBelowTests)
+        folders.push_back(f);
     const QRegularExpression wanted("\\.(cpp|h)$");
     while (!folders.empty()) {
         const QString dir = folders.back();
         folders.pop_back();
-        DIR* d = ::opendir(QFile::encodeName(dir).constData());
+        DIR* d = ::opendir(QFile::encodeName(root + "/" + dir).constData());
         if (!d)
             continue;
         while (dirent* e = ::readdir(d)) {
             const QString name = QFile::decodeName(e->d_name);
-            // The manual's own printer and the artwork maker are build tools.
-            if (name == "." || name == ".." || name == "tests" || name == "bench" || name == "fuzz" || name == "manual" ||
-                name == "artwork")
-                continue;
             const QString path = dir + "/" + name;
+            bool staged = false;
+            for (const char* f : kProductionBelowTests)
+                staged = staged || path.startsWith(QString(f) + "/");
+            if (name == "." || name == ".." || (!staged && kNotProduction.match(path).hasMatch()))
+                continue;
             struct stat st;
-            if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+            if (::lstat(QFile::encodeName(root + "/" + path).constData(), &st) != 0)
                 continue;
             if (S_ISDIR(st.st_mode))
                 folders.push_back(path);
             else if (S_ISREG(st.st_mode) && wanted.match(name).hasMatch())
-                for (SourceMessage& m : messagesOfSource(path.mid(root.size() + 1), readText(path), false))
+                for (SourceMessage& m : messagesOfSource(path, readText(root + "/" + path), true))
                     all.push_back(m);
         }
         ::closedir(d);
     }
-    for (const char* f : kRefusalFiles)
-        for (SourceMessage& m : messagesOfSource(f, readText(root + "/" + f), true))
-            all.push_back(m);
     return all;
 }
 
@@ -719,7 +876,8 @@ TEST(ManualSourceMessages, AreTheTextsOfWindowsErrorLinesAndRefusals)
         "    if (error == \"x y.\") {}\n"
         "}\n"
         "const char* const kNoFreeInput = \"No input is free: every input is used.\";\n"
-        "const char* const kName = \"Stavio\";\n";
+        "const char* const kName = \"Stavio\";\n"
+        "static const char* const kCodes[] = {\"No Error.\\n\", \"It is not a file.\\n\", \"Unknown\"};\n";
     std::vector<std::string> got;
     for (const SourceMessage& m : messagesOfSource("x.cpp", source, true))
         got.push_back(m.text.toStdString());
@@ -730,7 +888,9 @@ TEST(ManualSourceMessages, AreTheTextsOfWindowsErrorLinesAndRefusals)
                               "stavio-host: default pool: …; kept",
                               "mixDeck ZQ640: not saved to…:…",
                               "cannot load …: …unknown reason",
-                              "No input is free: every input is used."};
+                              "No input is free: every input is used.",
+                              "No Error.",
+                              "It is not a file."};
     EXPECT_EQ(got, want);
     // Without refusals, an error = ... is no message.
     EXPECT_EQ(messagesOfSource("x.cpp", source, false).size(), size_t(want.size() - 1));
@@ -741,6 +901,45 @@ TEST(ManualSourceMessages, AreTheTextsOfWindowsErrorLinesAndRefusals)
     EXPECT_FALSE(listedPattern("file.").match("Invalid file.").hasMatch());
 }
 
+// A text built in a variable is followed to where the function set it; a
+// reason is found where it is set, also through a pointer or added to
+// another; a refusal handed to its helper is one.
+TEST(ManualSourceMessages, FollowTextsBuiltInVariablesReasonsAndRefusals)
+{
+    const QString source =
+        "}\n"
+        "void other() {\n    std::string line = \"not this one\";\n}\n"
+        "void f(Pane& pane) {\n"
+        "    const std::string why = whyNot();\n"
+        "    const std::string text = \"The editor of \\\"\" + pane.track + \"\\\" cannot be opened: \" +\n"
+        "                             (why.empty() ? \"no window.\" : why);\n"
+        "    presenter->showAlert(AlertRequest{text, {\"OK\"}, std::string()});\n"
+        "    std::string line = \"the device \" + name + \" is gone\";\n"
+        "    std::fprintf(stderr, \"zq640-devsim: %s (%d)\\n\", line.c_str(), n);\n"
+        "    qWarning() << \"a \" << line;\n"
+        "}\n"
+        "bool g(std::string* why) {\n"
+        "    *why = \"a simulator is already running on \" + path;\n"
+        "    k.error = \"no free name for a copy\";\n"
+        "    error += \": it holds the settings of another effect\";\n"
+        "    return wrong(\"parameter \" + w[1] + \" takes \" + range, kUsage);\n"
+        "    why = linked ? \"cannot write \" + p + \": its link leads to \" + t : \"cannot write \" + p + \": not a file\";\n"
+        "}\n";
+    std::vector<std::string> got;
+    for (const SourceMessage& m : messagesOfSource("x.cpp", source, true))
+        got.push_back(m.text.toStdString());
+    const std::vector<std::string> want = {"The editor of \"…\" cannot be opened: …no window.…",
+                                           "zq640-devsim: the device … is gone (…)",
+                                           "a the device … is gone",
+                                           "a simulator is already running on …",
+                                           "no free name for a copy",
+                                           "it holds the settings of another effect",
+                                           "parameter … takes …",
+                                           "cannot write …: its link leads to …",
+                                           "cannot write …: not a file"};
+    EXPECT_EQ(got, want);
+}
+
 // Every text the sources give a person is in the Messages tables or in the
 // list of texts that are not a person's (as the sources give them), with a
 // reason; no entry of that list is stale or listed as well.
@@ -748,6 +947,14 @@ TEST_F(ManualTextTest, EveryMessageOfTheSourcesIsListedOrMarkedAsNotAPersons)
 {
     const std::vector<SourceMessage> found = sourceMessages(source);
     ASSERT_GE(found.size(), 120u) << "the sources' messages were not found below " << source.toStdString();
+    // Every production folder is read, the tools' and the stand-ins' too.
+    for (const char* place : {"Editor/", "host/", "hosts/", "sim/", "QPX3/", "Common/", "platform/",
+                              "QPX3/ZQ_DoDevaz/tools/", "QPX3/ZQ_Aurel/tools/", "QPX3/module/tests/servicemodule/"}) {
+        bool any = false;
+        for (const SourceMessage& m : found)
+            any = any || m.file.startsWith(place);
+        EXPECT_TRUE(any) << "no message found below " << place;
+    }
     std::vector<QRegularExpression> listed;
     for (const QStringList& row : tableRows(units, {"message", "meaning and what to do"}))
         listed.push_back(listedPattern(row.value(0)));
