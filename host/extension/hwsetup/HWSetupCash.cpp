@@ -57,6 +57,9 @@ void HWSetupCash::clear()
     untakenKeys.clear();
     untakenBuses.clear();
     settled.clear();
+    busIndex.clear();
+    keptKeys.clear();
+    keptAt.clear();
 }
 
 void eraseInputBus(HWSetupCash& cash, size_t i)
@@ -177,6 +180,42 @@ bool writeEntry(IAttributes* a, const CashEntry& e)
     return false;
 }
 
+// An entry after the others whose key the list already holds (as read
+// from a file that held it twice).
+bool addEntry(IAttributes* a, const CashEntry& e)
+{
+    IAttributes2* a2 = nullptr;
+    if (a->queryInterface(IAttributes2::iid, reinterpret_cast<void**>(&a2)) != resultOk || !a2)
+        return false;
+    ResultCode r = resultFalse;
+    switch (e.kind) {
+    case CashEntry::kInteger:
+        r = a2->add(e.key.c_str(), FVariant(e.integer));
+        break;
+    case CashEntry::kFloat:
+        r = a2->add(e.key.c_str(), FVariant(e.real));
+        break;
+    case CashEntry::kText:
+        r = a2->add(e.key.c_str(), FVariant(e.bytes.c_str()));
+        break;
+    case CashEntry::kText16: {
+        std::u16string t(e.bytes.size() / 2, u'\0');
+        if (!t.empty())
+            std::memcpy(&t[0], e.bytes.data(), t.size() * 2);
+        r = a2->add(e.key.c_str(), FVariant(reinterpret_cast<const char16*>(t.c_str())));
+        break;
+    }
+    case CashEntry::kBinary:
+        r = a2->addBinaryData(e.key.c_str(), const_cast<char*>(e.bytes.data()), uint32(e.bytes.size()));
+        break;
+    case CashEntry::kList:
+        r = e.list ? a2->add(e.key.c_str(), FVariant(e.list.get())) : resultFalse;
+        break;
+    }
+    a2->release();
+    return r == resultOk;
+}
+
 // A list nested deeper than the host keeps counts as too many entries.
 constexpr int kMaxListDepth = 32;
 
@@ -208,8 +247,8 @@ size_t countEntry(const CashEntry& e)
     return 1 + (e.kind == CashEntry::kList ? countListEntries(e.list.get(), kMaxCashReadEntries) : 0);
 }
 
-// Every entry of a list, as it holds it (a nested list by reference; queues
-// aside).
+// Every entry of a list, as it holds it, in its places (a key held twice
+// twice; a nested list by reference; queues aside).
 CashEntries entriesOf(IAttributes* a)
 {
     CashEntries out;
@@ -224,16 +263,16 @@ CashEntries entriesOf(IAttributes* a)
         CashEntry e;
         e.key = k;
         uint32 bytes = 0;
-        if (a2->getBinaryData(k, nullptr, 0, &bytes) == resultOk) {
+        if (a2->getBinaryDataAt(i, nullptr, 0, &bytes) == resultOk) {
             e.kind = CashEntry::kBinary;
             e.bytes.assign(bytes, '\0');
-            if (bytes && a2->getBinaryData(k, &e.bytes[0], bytes, &bytes) != resultOk)
+            if (bytes && a2->getBinaryDataAt(i, &e.bytes[0], bytes, &bytes) != resultOk)
                 continue;
             out.push_back(std::move(e));
             continue;
         }
         FVariant v;
-        if (a->get(k, v) != resultOk)
+        if (a2->getAt(i, v) != resultOk)
             continue;
         if (v.getType() & FVariant::kInteger) {
             e.kind = CashEntry::kInteger;
@@ -503,52 +542,95 @@ CashEntries cashEntries(const HWSetupCash& cash)
 
 namespace {
 
-// The set's key forms, taken from the one list: a base name followed by an
-// index ("RTIME0", "PNAME00 1"), or a key that stands alone ("NUMS"). A set
-// with a device and one input on two ports holds every form.
+// The set's key families. Every key is a base name and the digits of the
+// device (0 as stored), then, by its family's index rule, its own index:
+// the device alone ("RTIME0"), a "-" and a sub-index ("RTNLVL0-2"), an
+// index run together ("OBSNAME02"), or an input run together, " " and a
+// port ("PNAME03 1"). A key of no family is a later version's, kept as read.
+enum class IndexRule : uint8 { kAlone, kDevice, kSub, kRunTogether, kPort };
+
 struct KeyForm {
     std::string base;
-    bool indexed;
+    CashFamily family;
+    IndexRule rule;
 };
 
-const std::vector<KeyForm>& cashKeyForms()
+const std::vector<KeyForm>& keyForms()
 {
     static const std::vector<KeyForm> forms = [] {
-        HWSetupCash full;
-        copyCashText(full.dev.deviceName, sizeof full.dev.deviceName, "ZQ640");
-        full.dev.inputBuses.push_back(new tagCustomPaneCash{});
-        full.dev.inputBuses.back()->portCount = 2;
-        std::vector<KeyForm> out;
-        for (const CashEntry& e : cashEntries(full)) {
-            const size_t end = e.key.find_last_not_of(kIndexChars) + 1;
-            KeyForm form{e.key.substr(0, end), end != e.key.size()};
-            if (std::none_of(out.begin(), out.end(), [&form](const KeyForm& f) {
-                    return f.base == form.base && f.indexed == form.indexed;
-                }))
-                out.push_back(std::move(form));
-        }
+        std::vector<KeyForm> out = {{"NUMS", CashFamily::kSet, IndexRule::kAlone},
+                                    {"HWSETNAME", CashFamily::kSet, IndexRule::kAlone},
+                                    {"HWSETTAB", CashFamily::kSet, IndexRule::kAlone},
+                                    {"Name", CashFamily::kSet, IndexRule::kDevice},
+                                    {"HWPHONE", CashFamily::kHeadphones, IndexRule::kSub},
+                                    {"HPASSIGN", CashFamily::kHeadphones, IndexRule::kRunTogether},
+                                    {"AURELX", CashFamily::kReverb, IndexRule::kDevice},
+                                    {"RTYPE", CashFamily::kReverb, IndexRule::kDevice}};
+        for (const char8* base : kReverbKeys)
+            out.push_back({base, CashFamily::kReverb, IndexRule::kDevice});
+        for (const char8* base : {"RTNLVL", "REVSND", "MSTLVL"})
+            out.push_back({base, CashFamily::kOutputBus, IndexRule::kSub});
+        out.push_back({"OBSNAME", CashFamily::kOutputBus, IndexRule::kRunTogether});
+        out.push_back({"SENDBUS", CashFamily::kOutputBus, IndexRule::kDevice});
+        out.push_back({"PNNUMS", CashFamily::kInput, IndexRule::kDevice});
+        out.push_back({"IBSNAME", CashFamily::kInput, IndexRule::kRunTogether});
+        out.push_back({"PNAME", CashFamily::kInput, IndexRule::kPort});
+        for (const char8* base : kBusKeys)
+            out.push_back({base, CashFamily::kInput, IndexRule::kSub});
+        for (const char8* base : kStripKeys)
+            out.push_back({base, CashFamily::kInput, IndexRule::kSub});
+        out.push_back({"MORPHTBL", CashFamily::kInput, IndexRule::kRunTogether});
+        out.push_back({"MORPHPRST", CashFamily::kInput, IndexRule::kRunTogether});
         return out;
     }();
     return forms;
 }
 
+// The index after a base name of device 0 by rule (at: the device's digit),
+// -1 for none.
+int64 indexAfter(const std::string& k, size_t at, IndexRule rule)
+{
+    if (rule == IndexRule::kAlone || rule == IndexRule::kDevice || at >= k.size() || k[at] != '0')
+        return -1;
+    ++at;
+    if (rule == IndexRule::kSub) {
+        if (at >= k.size() || k[at] != '-')
+            return -1;
+        ++at;
+    }
+    int64 n = 0;
+    size_t end = at;
+    while (end < k.size() && std::isdigit(static_cast<unsigned char>(k[end])) && n <= kI32Max)
+        n = n * 10 + (k[end++] - '0');
+    if (end == at || n > kI32Max)
+        return -1;
+    const bool whole = end == k.size() || (rule == IndexRule::kPort && k[end] == ' ');
+    return whole ? n : -1;
+}
+
 } // namespace
+
+CashKey classifyCashKey(const std::string& k)
+{
+    for (const KeyForm& f : keyForms()) {
+        const size_t from = f.base.size();
+        if (k.compare(0, from, f.base) != 0)
+            continue;
+        if (f.rule == IndexRule::kAlone) {
+            if (k.size() == from)
+                return {f.family, -1};
+            continue;
+        }
+        if (from < k.size() && std::isdigit(static_cast<unsigned char>(k[from])) &&
+            k.find_first_not_of(kIndexChars, from) == std::string::npos)
+            return {f.family, indexAfter(k, from, f.rule)};
+    }
+    return {};
+}
 
 bool knownCashKey(const std::string& k)
 {
-    for (const KeyForm& f : cashKeyForms()) {
-        if (!f.indexed) {
-            if (k == f.base)
-                return true;
-            continue;
-        }
-        const size_t from = f.base.size();
-        if (k.compare(0, from, f.base) == 0 && from < k.size() &&
-            std::isdigit(static_cast<unsigned char>(k[from])) &&
-            k.find_first_not_of(kIndexChars, from) == std::string::npos)
-            return true;
-    }
-    return false;
+    return classifyCashKey(k).family != CashFamily::kUnknown;
 }
 
 bool cashDiffers(const HWSetupCash& stored, const HWSetupCash& now)
@@ -609,61 +691,92 @@ bool keyUnchanged(const HWSetupCash& cash, const CashEntry& e)
     return was && was->sameValue(e);
 }
 
-// The most entries the writer makes of its own: a device with every input
-// it reads, each on two ports.
-size_t mostOwnEntries()
-{
-    static const size_t most = [] {
-        HWSetupCash full;
-        copyCashText(full.dev.deviceName, sizeof full.dev.deviceName, "ZQ640");
-        for (int32 n = 0; n < kMaxCashInputBuses; ++n) {
-            full.dev.inputBuses.push_back(new tagCustomPaneCash{});
-            full.dev.inputBuses.back()->portCount = 2;
-        }
-        return cashEntries(full).size();
-    }();
-    return most;
-}
-
 } // namespace
 
-bool writeCashAttributes(IAttributes* attributes, const HWSetupCash& cash)
+std::vector<int32> cashInputIndices(const HWSetupCash& cash)
 {
-    if (!attributes)
-        return false;
-    const CashEntries now = cashEntries(cash);
-    std::unordered_set<std::string> own;
-    for (const CashEntry& e : now)
-        own.insert(e.key);
-    const std::unordered_set<std::string> kept(cash.keptKeys.begin(), cash.keptKeys.end());
-    std::unordered_map<std::string, const CashEntry*> read;
-    // What the reader did not take, and a later version's keys, as read;
-    // a key the set writes itself now is the set's.
-    std::vector<const CashEntry*> asRead;
-    size_t total = now.size();
-    for (const CashEntry& r : cash.read) {
-        read.emplace(r.key, &r);
-        if (own.count(r.key) || (knownCashKey(r.key) && !kept.count(r.key)))
-            continue;
-        asRead.push_back(&r);
-        total += countEntry(r);
+    const auto& buses = cash.dev.inputBuses;
+    auto storedAt = [&cash](size_t i) { return i < cash.busIndex.size() ? int64(cash.busIndex[i]) : int64(-1); };
+    // The inputs of the entries kept as read, and the inputs' own indices.
+    std::set<int64> kept, stored;
+    for (size_t p : cash.keptAt) {
+        const CashKey c = p < cash.read.size() ? classifyCashKey(cash.read[p].key) : CashKey{};
+        if (c.family == CashFamily::kInput && c.index >= 0)
+            kept.insert(c.index);
     }
-    // Never more than a set the reader takes with what the writer adds to
-    // it, which the host keeps.
-    if (total > kMaxCashReadEntries + mostOwnEntries())
-        return false;
-    auto readEntry = [&read](const std::string& k) -> const CashEntry* {
-        auto it = read.find(k);
-        return it == read.end() ? nullptr : it->second;
+    for (size_t i = 0; i < buses.size(); ++i)
+        if (storedAt(i) >= 0)
+            stored.insert(storedAt(i));
+    std::vector<int32> out(buses.size());
+    std::set<int64> used;
+    int64 last = -1;
+    for (size_t i = 0; i < buses.size(); ++i) {
+        int64 n = storedAt(i);
+        if (n <= last || used.count(n)) {
+            n = last + 1;
+            while (kept.count(n) || stored.count(n) || used.count(n))
+                ++n;
+        }
+        out[i] = int32(std::min<int64>(n, kI32Max));
+        used.insert(n);
+        last = n;
+    }
+    // Past what the reader reads, the first free indices in turn.
+    if (last >= kMaxCashInputBuses) {
+        int64 n = 0;
+        for (size_t i = 0; i < buses.size(); ++i, ++n) {
+            while (kept.count(n))
+                ++n;
+            out[i] = int32(n);
+        }
+    }
+    return out;
+}
+
+CashEntries plannedCashSet(const HWSetupCash& cash, std::vector<bool>* repeated)
+{
+    const std::vector<int32> at = cashInputIndices(cash);
+    const CashEntries own = entriesAt(cash, &at);
+    // The same entries under the inputs' places, as the change checks see them.
+    const CashEntries now = cashEntries(cash);
+    std::unordered_map<std::string, size_t> first;  // a key's first place in the set read
+    for (size_t p = 0; p < cash.read.size(); ++p)
+        first.emplace(cash.read[p].key, p);
+    std::unordered_set<std::string> keptKeys;
+    for (size_t p : cash.keptAt)
+        if (p < cash.read.size())
+            keptKeys.insert(cash.read[p].key);
+    auto readEntry = [&](const std::string& k) -> const CashEntry* {
+        auto it = first.find(k);
+        return it == first.end() ? nullptr : &cash.read[it->second];
     };
-    bool ok = true;
+    // Each entry where the set read held its key; one it did not hold after
+    // the entry before it.
+    struct Placed {
+        CashEntry entry;
+        int64 at;
+        int rank;
+        size_t seq;
+    };
+    std::vector<Placed> placed;
+    int64 anchor = -1;
+    auto put = [&](CashEntry e) {
+        // An entry kept as read is never replaced by the program's.
+        if (keptKeys.count(e.key))
+            return;
+        auto it = first.find(e.key);
+        if (it != first.end())
+            anchor = int64(it->second);
+        placed.push_back({std::move(e), anchor, it != first.end() ? 0 : 1, placed.size()});
+    };
     // An input not taken as it stood, while unchanged: the keys it was read
     // from, in the order of its entries.
     int32 bus = -1;
     bool busAsRead = false;
     CashEntries storedKeys;
     size_t inBus = 0;
-    for (const CashEntry& e : now) {
+    for (size_t i = 0; i < own.size(); ++i) {
+        const CashEntry& e = own[i];
         if (e.group >= 0 && e.group != bus) {
             bus = e.group;
             busAsRead = untakenBus(cash, bus) && busUnchanged(cash, now, bus);
@@ -682,17 +795,60 @@ bool writeCashAttributes(IAttributes* attributes, const HWSetupCash& cash)
             if (const CashEntry* r = readEntry(k)) {
                 CashEntry back = *r;
                 back.key = e.key;
-                ok = writeEntry(attributes, back) && ok;
+                back.group = e.group;
+                put(std::move(back));
             }
-        } else if (e.group < 0 && untakenKey(cash, e.key) && keyUnchanged(cash, e)) {
+        } else if (e.group < 0 && untakenKey(cash, e.key) && keyUnchanged(cash, now[i])) {
             if (const CashEntry* r = readEntry(e.key))
-                ok = writeEntry(attributes, *r) && ok;
+                put(*r);
         } else {
-            ok = writeEntry(attributes, e) && ok;
+            put(e);
         }
     }
-    for (const CashEntry* r : asRead)
-        ok = writeEntry(attributes, *r) && ok;
+    for (size_t p : cash.keptAt)
+        if (p < cash.read.size())
+            placed.push_back({cash.read[p], int64(p), 0, placed.size()});
+    std::stable_sort(placed.begin(), placed.end(), [](const Placed& x, const Placed& y) {
+        return x.at != y.at ? x.at < y.at : x.rank != y.rank ? x.rank < y.rank : x.seq < y.seq;
+    });
+    CashEntries out;
+    out.reserve(placed.size());
+    std::unordered_set<std::string> written;
+    if (repeated)
+        repeated->clear();
+    for (Placed& p : placed) {
+        if (repeated)
+            repeated->push_back(!written.insert(p.entry.key).second);
+        out.push_back(std::move(p.entry));
+    }
+    return out;
+}
+
+size_t countPlannedEntries(const CashEntries& set)
+{
+    size_t n = 0;
+    for (const CashEntry& e : set)
+        n += countEntry(e);
+    return n;
+}
+
+bool cashSetFits(const HWSetupCash& cash)
+{
+    return countPlannedEntries(plannedCashSet(cash, nullptr)) <= kMaxCashReadEntries;
+}
+
+bool writeCashAttributes(IAttributes* attributes, const HWSetupCash& cash)
+{
+    if (!attributes)
+        return false;
+    std::vector<bool> repeated;
+    const CashEntries set = plannedCashSet(cash, &repeated);
+    // Never a set the reader would refuse.
+    if (countPlannedEntries(set) > kMaxCashReadEntries)
+        return false;
+    bool ok = true;
+    for (size_t i = 0; i < set.size(); ++i)
+        ok = (repeated[i] ? addEntry(attributes, set[i]) : writeEntry(attributes, set[i])) && ok;
     return ok;
 }
 
@@ -725,56 +881,49 @@ std::string tooManyCashEntries()
 
 namespace {
 
-// The index of the input a key of the set's forms names, -1 for a key of
-// the rest of the set. The writer's device index is 0, so the digits after
-// it are the input's.
-int32 inputOfKey(const std::string& k)
+// Up to three keys named, and how many more.
+std::string namedKeys(const std::vector<std::string>& keys)
 {
-    static const std::vector<std::string> bases = [] {
-        HWSetupCash one;
-        copyCashText(one.dev.deviceName, sizeof one.dev.deviceName, "ZQ640");
-        one.dev.inputBuses.push_back(new tagCustomPaneCash{});
-        one.dev.inputBuses.back()->portCount = 2;
-        std::vector<std::string> out;
-        for (const CashEntry& e : cashEntries(one))
-            if (e.group == 0)
-                out.push_back(e.key.substr(0, e.key.find_last_not_of(kIndexChars) + 1));
-        return out;
-    }();
-    for (const std::string& b : bases) {
-        if (k.compare(0, b.size(), b) != 0 || k.size() < b.size() + 2 || k[b.size()] != '0')
-            continue;
-        size_t at = b.size() + 1;
-        if (k[at] == '-')
-            ++at;
-        int64 n = 0;
-        size_t end = at;
-        while (end < k.size() && std::isdigit(static_cast<unsigned char>(k[end])) && n <= kI32Max)
-            n = n * 10 + (k[end++] - '0');
-        if (end > at && n <= kI32Max && (end == k.size() || k[end] == ' '))
-            return int32(n);
-    }
-    return -1;
+    std::string named;
+    for (size_t i = 0; i < keys.size() && i < 3; ++i)
+        named += (i ? ", \"" : "\"") + keys[i] + "\"";
+    if (keys.size() > 3)
+        named += " and " + std::to_string(keys.size() - 3) + " more";
+    return named;
 }
 
-// Keeps every entry of the set's forms that the reader did not take, to
-// write it back as read, and says what it kept.
+// Keeps every entry the reader did not take, to write it back as read: a
+// key's entries after its first, the keys of a later version, and entries
+// of the set's forms it did not read; says what it kept of the set's own.
 void keepUntaken(Reader& r, HWSetupCash& cash)
 {
     std::unordered_set<std::string> taken;
     for (const CashEntry& e : entriesAt(cash, &cash.busIndex))
         taken.insert(e.key);
-    std::vector<std::string> others;
-    std::set<int32> beyond;
-    for (const CashEntry& e : cash.read) {
-        if (taken.count(e.key) || !knownCashKey(e.key))
+    std::unordered_set<std::string> seen;
+    std::vector<std::string> others, twice;
+    std::set<int64> beyond;
+    for (size_t p = 0; p < cash.read.size(); ++p) {
+        const std::string& k = cash.read[p].key;
+        if (!seen.insert(k).second) {
+            cash.keptAt.push_back(p);
+            if (std::find(twice.begin(), twice.end(), k) == twice.end())
+                twice.push_back(k);
             continue;
-        cash.keptKeys.push_back(e.key);
-        const int32 n = inputOfKey(e.key);
-        if (n >= kMaxCashInputBuses)
-            beyond.insert(n);
+        }
+        const CashKey c = classifyCashKey(k);
+        if (c.family == CashFamily::kUnknown) {
+            cash.keptAt.push_back(p);
+            continue;
+        }
+        if (taken.count(k))
+            continue;
+        cash.keptAt.push_back(p);
+        cash.keptKeys.push_back(k);
+        if (c.family == CashFamily::kInput && c.index >= kMaxCashInputBuses)
+            beyond.insert(c.index);
         else
-            others.push_back(e.key);
+            others.push_back(k);
     }
     if (!beyond.empty()) {
         const std::string which = beyond.size() == 1 ? "stored input " + std::to_string(*beyond.begin()) + " is"
@@ -784,15 +933,12 @@ void keepUntaken(Reader& r, HWSetupCash& cash)
         r.say(which + " beyond the " + std::to_string(kMaxCashInputBuses) +
               " this version reads; kept in the project as stored");
     }
-    if (!others.empty()) {
-        std::string named;
-        for (size_t i = 0; i < others.size() && i < 3; ++i)
-            named += (i ? ", \"" : "\"") + others[i] + "\"";
-        if (others.size() > 3)
-            named += " and " + std::to_string(others.size() - 3) + " more";
-        r.say(named + (others.size() == 1 ? " belongs" : " belong") +
+    if (!others.empty())
+        r.say(namedKeys(others) + (others.size() == 1 ? " belongs" : " belong") +
               " to nothing this version reads; kept in the project as stored");
-    }
+    if (!twice.empty())
+        r.say(namedKeys(twice) + (twice.size() == 1 ? " is" : " are") +
+              " stored more than once; the first entry is read, the others are kept in the project as stored");
 }
 
 } // namespace

@@ -570,11 +570,12 @@ TEST(CashAttributes, EveryStoredInputIsReadOrKeptWhateverItsIndex)
         Attributes again;
         ASSERT_TRUE(writeCashAttributes(again.a, read));
         FVariant v;
-        ASSERT_EQ(again.a->get("RSEND0-2", v), resultOk);
-        EXPECT_EQ(v.getInt(), 8);
+        ASSERT_EQ(again.a->get("RSEND0-3", v), resultOk);
+        EXPECT_EQ(v.getInt(), 8) << "stored again under the index it was read from";
         ASSERT_EQ(again.a->get("PNNUMS0", v), resultOk);
         EXPECT_EQ(v.getInt(), count) << "a count not taken is written as read while the inputs stay";
-        EXPECT_NE(again.a->get("IBSNAME03", v), resultOk);
+        EXPECT_NE(again.a->get("IBSNAME02", v), resultOk);
+        EXPECT_EQ(again.keys(), file.keys());
     }
 
     // 300 inputs: the first 256 are read, the others kept as they were
@@ -711,14 +712,15 @@ TEST(CashAttributes, WhatWasNotTakenIsMeasuredAgainstWhatWasLastStored)
     EXPECT_EQ(store("PNNUMS0"), "1");
 }
 
-// A set the reader takes is written back, with all the writer adds to it,
-// within what the reader and the host take; a larger one is refused whole
-// and said.
+// A set the reader takes is written back as long as it stays within what
+// the reader takes: the writer refuses one the reader would refuse; a
+// larger one is refused whole by the reader and said.
 TEST(CashAttributes, WhatIsReadCanBeWrittenAndReadBack)
 {
     // The largest set read: a device without inputs, but for the entries
-    // the writer adds, and a later version's keys up to the bound; the
-    // writer adds the most inputs it may have.
+    // the writer adds, and a later version's keys up to the bound. Written
+    // as read it is read back; with the inputs the writer may add it is not
+    // written.
     HWSetupCash none;
     fill(none, 0);
     Attributes base;
@@ -729,12 +731,34 @@ TEST(CashAttributes, WhatIsReadCanBeWrittenAndReadBack)
         file.a->set(("LATER" + std::to_string(i)).c_str(), FVariant(int64(i)));
     HWSetupCash read;
     ASSERT_TRUE(readCashAttributes(file.a, read, nullptr));
-    for (int32 n = 0; n < kMaxCashInputBuses; ++n)
-        read.dev.inputBuses.push_back(bus("In", {"ZQ640 In 1", "ZQ640 In 2"}));
-    Attributes out;
-    ASSERT_TRUE(writeCashAttributes(out.a, read));
-    EXPECT_GT(out.a->countEntries(), kMaxCashReadEntries + 8000);
-    EXPECT_LT(out.a->countEntries(), stavio::HostAttributes::kMaxEntries) << "the host keeps it and its list";
+    EXPECT_FALSE(cashSetFits(read)) << "with the four entries the writer adds";
+    {
+        Attributes out;
+        EXPECT_FALSE(writeCashAttributes(out.a, read));
+        EXPECT_EQ(out.a->countAttributes(), 0);
+    }
+    // Whole, the same set is written back as read and read again; with one
+    // input more it is not written.
+    Attributes whole;
+    copyWithout(base.a, whole.a, {});
+    for (int32 i = 0; size_t(whole.a->countAttributes()) < kMaxCashReadEntries; ++i)
+        whole.a->set(("LATER" + std::to_string(i)).c_str(), FVariant(int64(i)));
+    HWSetupCash all;
+    ASSERT_TRUE(readCashAttributes(whole.a, all, nullptr));
+    ASSERT_TRUE(cashSetFits(all));
+    {
+        Attributes out;
+        ASSERT_TRUE(writeCashAttributes(out.a, all));
+        EXPECT_EQ(out.keys(), whole.keys());
+        HWSetupCash again;
+        EXPECT_TRUE(readCashAttributes(out.a, again, nullptr));
+    }
+    all.dev.inputBuses.push_back(bus("In", {"ZQ640 In 1", "ZQ640 In 2"}));
+    EXPECT_FALSE(cashSetFits(all));
+    {
+        Attributes out;
+        EXPECT_FALSE(writeCashAttributes(out.a, all));
+    }
 
     // One more entry, or nested lists that hold more: refused, said, the
     // entry unchanged.
@@ -1236,13 +1260,15 @@ TEST(ProjectFile, WhatWasNotTakenStaysWithItsInputWhenAnEarlierOneIsDropped)
     ASSERT_TRUE(writeCashAttributes(out.a, *e));
     std::string t;
     FVariant v;
-    ASSERT_TRUE(PAttributes::getString8(out.a, "IBSNAME00", t));
-    EXPECT_EQ(t, "In 1");
-    ASSERT_EQ(out.a->get("IPOINT0-0", v), resultOk);
-    EXPECT_EQ(v.getInt(), 9) << "as the file held it";
+    // Each under the index it was read from.
+    EXPECT_FALSE(PAttributes::getString8(out.a, "IBSNAME00", t));
     ASSERT_TRUE(PAttributes::getString8(out.a, "IBSNAME01", t));
+    EXPECT_EQ(t, "In 1");
+    ASSERT_EQ(out.a->get("IPOINT0-1", v), resultOk);
+    EXPECT_EQ(v.getInt(), 9) << "as the file held it";
+    ASSERT_TRUE(PAttributes::getString8(out.a, "IBSNAME02", t));
     EXPECT_EQ(t, "In 2");
-    ASSERT_EQ(out.a->get("RSEND0-1", v), resultOk);
+    ASSERT_EQ(out.a->get("RSEND0-2", v), resultOk);
     EXPECT_EQ(v.getInt(), 77);
 }
 
