@@ -742,9 +742,11 @@ CashEntries plannedCashSet(const HWSetupCash& cash, std::vector<bool>* repeated)
     std::unordered_map<std::string, size_t> first;  // a key's first place in the set read
     for (size_t p = 0; p < cash.read.size(); ++p)
         first.emplace(cash.read[p].key, p);
+    // Keys whose first entry is kept as read (a key's later entries are
+    // kept beside the one the program writes).
     std::unordered_set<std::string> keptKeys;
     for (size_t p : cash.keptAt)
-        if (p < cash.read.size())
+        if (p < cash.read.size() && first[cash.read[p].key] == p)
             keptKeys.insert(cash.read[p].key);
     auto readEntry = [&](const std::string& k) -> const CashEntry* {
         auto it = first.find(k);

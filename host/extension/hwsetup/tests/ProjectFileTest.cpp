@@ -712,6 +712,111 @@ TEST(CashAttributes, WhatWasNotTakenIsMeasuredAgainstWhatWasLastStored)
     EXPECT_EQ(store("PNNUMS0"), "1");
 }
 
+// Every entry of a list in its places: its key and its value as text.
+std::vector<std::string> dump(stavio::HostAttributes* a)
+{
+    std::vector<std::string> out;
+    for (int32 i = 0; i < a->countAttributes(); ++i) {
+        std::string line = a->getAttributeKey(i);
+        FVariant v;
+        uint8 bytes[kMorphPresetSize] = {};
+        uint32 size = 0;
+        if (a->getBinaryDataAt(i, bytes, sizeof bytes, &size) == resultOk)
+            line += " b" + std::to_string(size) + ":" + std::to_string(bytes[size > 40 ? 40 : 0]);
+        else if (a->getAt(i, v) == resultOk && (v.getType() & FVariant::kInteger))
+            line += " i" + std::to_string(v.getInt());
+        else if (v.getType() & FVariant::kString8)
+            line += " s" + std::string(v.getString8() ? v.getString8() : "");
+        out.push_back(line);
+    }
+    return out;
+}
+
+// Sets with inputs stored at 0, 2 and 5, written back untouched: every entry
+// in its place, gaps included, with an entry of no input, a key stored twice
+// and a mistyped entry of an input after the gap kept as read. An input
+// added takes an index no input and no entry kept holds.
+TEST(CashAttributes, ACraftedSetIsWrittenAsRead)
+{
+    const CashItemCheck check = rangesFromZero([](uint16) { return 65535; });
+    HWSetupCash six;
+    fill(six, 6);
+    for (int32 n = 0; n < 6; ++n)
+        six.dev.inputBuses[size_t(n)]->reverbSend = 10 + n;
+    Attributes whole;
+    ASSERT_TRUE(writeCashAttributes(whole.a, six));
+    Attributes gaps, step1, step2;
+    removeInput(whole.a, step1.a, 1);
+    removeInput(step1.a, step2.a, 3);
+    removeInput(step2.a, gaps.a, 4);
+    gaps.a->set("PNNUMS0", FVariant(int64(3)));
+    const struct {
+        const char* what;
+        std::function<void(stavio::HostAttributes*)> craft;
+        std::vector<std::string> said;
+        int32 untaken;  // the place of the input not taken as it stood; -1: none
+    } cases[] = {
+        {"inputs at 0, 2 and 5", [](stavio::HostAttributes*) {}, {}, -1},
+        {"entries of no input",
+         [](stavio::HostAttributes* a) {
+             a->set("FXATTACK0-1", FVariant(int64(77)));
+             a->set("FXATTACK0-6", FVariant(int64(78)));
+         },
+         {"project settings: \"FXATTACK0-1\", \"FXATTACK0-6\" belong to nothing this version reads; kept in "
+          "the project as stored"},
+         -1},
+        {"keys stored twice",
+         [](stavio::HostAttributes* a) {
+             a->add("RTIME0", FVariant(int64(24)));
+             a->add("RSEND0-2", FVariant(int64(20)));
+         },
+         {"project settings: \"RTIME0\", \"RSEND0-2\" are stored more than once; the first entry is read, the "
+          "others are kept in the project as stored"},
+         -1},
+        {"a mistyped entry of an input after the gap",
+         [](stavio::HostAttributes* a) { a->set("RSEND0-5", FVariant("eight")); },
+         {"project settings: \"RSEND0-5\" is not an integer; skipped"}, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Attributes file;
+        copyWithout(gaps.a, file.a, {});
+        c.craft(file.a);
+        HWSetupCash read;
+        std::vector<std::string> log;
+        ASSERT_TRUE(readCashAttributes(file.a, read, [&](const std::string& l) { log.push_back(l); }, &check));
+        EXPECT_EQ(log, c.said);
+        ASSERT_EQ(read.dev.inputBuses.size(), 3u);
+        EXPECT_EQ(read.dev.reverbParams[0], 10) << "the first entry of a key is read";
+        EXPECT_EQ(read.dev.inputBuses[1]->reverbSend, 12);
+        EXPECT_EQ(read.untakenBuses, c.untaken < 0 ? std::vector<int32>{} : std::vector<int32>{c.untaken});
+        Attributes again;
+        ASSERT_TRUE(writeCashAttributes(again.a, read));
+        EXPECT_EQ(dump(again.a), dump(file.a));
+
+        // An input added: after the others, under an index nothing kept holds.
+        read.dev.inputBuses.push_back(bus("Added", {"ZQ640 In 8"}));
+        const int32 added = std::string(c.what) == "entries of no input" ? 7 : 6;
+        EXPECT_EQ(cashInputIndices(read), (std::vector<int32>{0, 2, 5, added}));
+        Attributes more;
+        ASSERT_TRUE(writeCashAttributes(more.a, read));
+        std::string t;
+        ASSERT_TRUE(PAttributes::getString8(more.a, ("IBSNAME0" + std::to_string(added)).c_str(), t));
+        EXPECT_EQ(t, "Added");
+        FVariant v;
+        if (added == 7) {
+            ASSERT_EQ(more.a->get("FXATTACK0-6", v), resultOk);
+            EXPECT_EQ(v.getInt(), 78) << "kept as read";
+            ASSERT_EQ(more.a->get("FXATTACK0-1", v), resultOk);
+            EXPECT_EQ(v.getInt(), 77);
+        }
+        HWSetupCash back;
+        ASSERT_TRUE(readCashAttributes(more.a, back, nullptr, &check));
+        ASSERT_EQ(back.dev.inputBuses.size(), 4u);
+        EXPECT_STREQ(back.dev.inputBuses[3]->busName, "Added");
+    }
+}
+
 // A set the reader takes is written back as long as it stays within what
 // the reader takes: the writer refuses one the reader would refuse; a
 // larger one is refused whole by the reader and said.
