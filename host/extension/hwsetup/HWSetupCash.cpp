@@ -499,37 +499,346 @@ void busEntries(Entries& w, const tagCustomPaneCash& b, int32 i, int32 n)
     w.binary(keyIdx("MORPHPRST", d, n), b.morphPresets, kMorphPresetSize);
 }
 
+// What a family's reader works with: the set through r, the cache it
+// fills, and whether every entry the writer stores of the family is there
+// (its values are then the device's own where it is not).
+struct FamilyRead {
+    Reader& r;
+    HWSetupCash& cash;
+    const CashItemCheck* check;
+    bool complete = true;
+    bool held(const std::string& k)
+    {
+        const bool h = r.has(k);
+        complete = complete && h;
+        return h;
+    }
+    // A count or flag that is mistyped is read as absent (and said): read
+    // as 0 it would take every stored input or the send away.
+    bool heldInteger(const std::string& k, int64 min, int64 max)
+    {
+        const bool h = r.holdsInteger(k, min, max);
+        complete = complete && h;
+        return h;
+    }
+};
+
+// The set and the device part: "NUMS" (read before the families, as it
+// decides whether the set is read at all), the window's entries, the
+// device name.
+void readSet(FamilyRead& f)
+{
+    Reader& r = f.r;
+    HWSetupCash& cash = f.cash;
+    r.text("HWSETNAME", cash.setupName, sizeof cash.setupName);
+    int32 tab = 0;
+    if (r.integer("HWSETTAB", kI32Min, kI32Max, tab)) {
+        if (tab == 0 || tab == 1)
+            tab += kFirstPageTag;
+        if (tab < kFirstPageTag || tab >= kFirstPageTag + kPageCount) {
+            r.say("\"HWSETTAB\" = " + std::to_string(tab) + " names no page; skipped");
+            tab = kFirstPageTag;
+        }
+    }
+    cash.setupTab = tab;
+    f.held(key("Name", 0));
+    r.text(key("Name", 0), cash.dev.deviceName, sizeof cash.dev.deviceName);
+}
+
+void writeSet(Entries& w, const HWSetupCash& cash, const std::vector<int32>*)
+{
+    w.integer("NUMS", 1);
+    w.text("HWSETNAME", cash.setupName, sizeof cash.setupName);
+    w.integer("HWSETTAB", cash.setupTab);
+    if (cash.dev.deviceName[0])
+        w.text(key("Name", 0), cash.dev.deviceName, sizeof cash.dev.deviceName);
+}
+
+void readHeadphones(FamilyRead& f)
+{
+    Reader& r = f.r;
+    tagHWSetupDev& s = f.cash.dev;
+    const int32 d = 0;
+    for (int32 k = 0; k < 2; ++k) {
+        f.held(keySub("HWPHONE", d, k));
+        f.held(keyIdx("HPASSIGN", d, k));
+    }
+    for (int32 k = 0; k < 2; ++k) {
+        r.item(keySub("HWPHONE", d, k), uint16(PatchHeadPhone1Output + k), false, s.headphoneIndex[k]);
+        if (r.has(keySub("HWPHONE", d, k)) && (s.headphoneIndex[k] < 0 || s.headphoneIndex[k] > 3)) {
+            r.say("\"" + keySub("HWPHONE", d, k) + "\" = " + std::to_string(s.headphoneIndex[k]) +
+                  " names no mix; skipped");
+            s.headphoneIndex[k] = 0;
+        }
+        r.text(keyIdx("HPASSIGN", d, k), s.headphoneAssign[k], sizeof s.headphoneAssign[k]);
+    }
+}
+
+void writeHeadphones(Entries& w, const HWSetupCash& cash, const std::vector<int32>*)
+{
+    for (int32 k = 0; k < 2; ++k) {
+        w.integer(keySub("HWPHONE", 0, k), cash.dev.headphoneIndex[k]);
+        w.text(keyIdx("HPASSIGN", 0, k), cash.dev.headphoneAssign[k], sizeof cash.dev.headphoneAssign[k]);
+    }
+}
+
+void readReverb(FamilyRead& f)
+{
+    Reader& r = f.r;
+    tagHWSetupDev& s = f.cash.dev;
+    const int32 d = 0;
+    f.held(key("AURELX", d));
+    f.held(key("RTYPE", d));
+    for (const char8* base : kReverbKeys)
+        f.held(key(base, d));
+    int32 v = 0;
+    if (r.integer(key("AURELX", d), kI32Min, kI32Max, v))
+        s.reverbEditorOpen = int16(v);
+    v = 0;
+    r.item(key("RTYPE", d), FxRevType, false, v);
+    s.reverbType = int16(v >= 0 && v <= 2 ? v : 0);
+    for (int32 i = 0; i < 11; ++i)
+        r.item(key(kReverbKeys[i], d), uint16(FxRevTime + i), false, s.reverbParams[i]);
+}
+
+void writeReverb(Entries& w, const HWSetupCash& cash, const std::vector<int32>*)
+{
+    w.integer(key("AURELX", 0), cash.dev.reverbEditorOpen);
+    w.integer(key("RTYPE", 0), cash.dev.reverbType);
+    for (int32 i = 0; i < 11; ++i)
+        w.integer(key(kReverbKeys[i], 0), cash.dev.reverbParams[i]);
+}
+
+// The four mixes with their reverb returns and send flags, and the send
+// bus's name.
+void readOutputBuses(FamilyRead& f)
+{
+    Reader& r = f.r;
+    tagHWSetupDev& s = f.cash.dev;
+    const int32 d = 0;
+    f.held(key("SENDBUS", d));
+    // The send is one of four flags: without all four it is not known.
+    bool sendHeld = true;
+    for (int32 m = 0; m < 4; ++m) {
+        f.held(keySub("RTNLVL", d, m));
+        f.held(keyIdx("OBSNAME", d, m));
+        sendHeld = f.heldInteger(keySub("REVSND", d, m), kI32Min, kI32Max) && sendHeld;
+    }
+    s.sendHeld = sendHeld ? 1 : 0;
+    for (int32 m = 0; m < 4; ++m) {
+        r.text(keyIdx("OBSNAME", d, m), s.mixBusName[m], sizeof s.mixBusName[m]);
+        r.item(keySub("RTNLVL", d, m), uint16(FxRevBus1Level + m), false, s.mixReturn[m].level);
+        int32 send = 0;
+        r.integer(keySub("REVSND", d, m), kI32Min, kI32Max, send);
+        s.mixReturn[m].send = send != 0;
+    }
+    r.text(key("SENDBUS", d), s.sendBusName, sizeof s.sendBusName);
+}
+
+void writeOutputBuses(Entries& w, const HWSetupCash& cash, const std::vector<int32>*)
+{
+    const tagHWSetupDev& s = cash.dev;
+    for (int32 m = 0; m < 4; ++m) {
+        w.integer(keySub("RTNLVL", 0, m), s.mixReturn[m].level);
+        w.integer(keySub("REVSND", 0, m), s.mixReturn[m].send ? 1 : 0);
+        w.integer(keySub("MSTLVL", 0, m), 0);
+        w.text(keyIdx("OBSNAME", 0, m), s.mixBusName[m], sizeof s.mixBusName[m]);
+    }
+    w.text(key("SENDBUS", 0), s.sendBusName, sizeof s.sendBusName);
+}
+
+// One stored input n into b; what it could not take is said.
+void readInput(FamilyRead& f, int32 n, tagCustomPaneCash& b)
+{
+    Reader& r = f.r;
+    const int32 d = 0;
+    if (!r.has(keyIdx("IBSNAME", d, n)))
+        r.say("\"" + keyIdx("IBSNAME", d, n) + "\" is missing");
+    r.text(keyIdx("IBSNAME", d, n), b.busName, sizeof b.busName);
+    // As many ports as it names; a port count that is missing, mistyped
+    // or says otherwise is said.
+    int32 named = 0;
+    while (named < 2 && r.has(keyPort("PNAME", d, n, named)))
+        ++named;
+    int32 ports = 0;
+    const std::string portsKey = keySub("PNUMS", d, n);
+    const size_t saidBeforePorts = r.said;
+    if (!r.has(portsKey) || !r.integer(portsKey, 0, 2, ports) || ports != named) {
+        if (r.said == saidBeforePorts)
+            r.say("\"" + portsKey + "\" " + (r.has(portsKey) ? "does not count" : "is missing; read from") + " its " +
+                  std::to_string(named) + " port names");
+        ports = named;
+    }
+    b.portCount = ports;
+    for (int32 k = 0; k < ports; ++k)
+        r.text(keyPort("PNAME", d, n, k), b.portNames[k], sizeof b.portNames[k]);
+    // Flags and modes of the pane, then the device's items.
+    const CashItemCheck* check = f.check;
+    const int64 limit = check ? 1 : kI32Max;
+    r.integer(keySub("CSTRIP", d, n), check ? 0 : kI32Min, limit, b.editInsert);
+    r.integer(keySub("IPOINT", d, n), check ? 0 : kI32Min, check ? 2 : kI32Max, b.insertMode);
+    r.integer(keySub("FXLINK", d, n), check ? 0 : kI32Min, limit, b.stereoLink);
+    r.item(keySub("IPHASE", d, n), ChPhaseOnf, true, b.phaseInvert);
+    r.item(keySub("HPF", d, n), ChHpfOnf, true, b.highPassFilter);
+    r.item(keySub("RSEND", d, n), ChSendFxBusLevel, true, b.reverbSend);
+    // The strip's part holds a strip only on an insert, and only when one
+    // was there to capture: without, the writer leaves it all zero, which
+    // is no value of the strip's and goes nowhere.
+    bool strip = b.insertMode != 0 &&
+                 !(r.zeroOrMissing(keySub("DRIVE", d, n)) && r.zeroOrMissing(keySub("MORPH", d, n)));
+    for (int32 j = 0; !strip && b.insertMode != 0 && j < 19; ++j)
+        strip = !r.zeroOrMissing(keySub(kStripKeys[j], d, n));
+    if (strip) {
+        r.item(keySub("DRIVE", d, n), FxCompDrive, true, b.drive);
+        r.item(keySub("MORPH", d, n), FxMorphValue, true, b.morph);
+        for (int32 j = 0; j < 19; ++j)
+            r.item(keySub(kStripKeys[j], d, n), kChannelStripIds[j], true, b.stripValues[j]);
+        r.text(keyIdx("MORPHTBL", d, n), b.morphTableName, sizeof b.morphTableName);
+        r.binary(keyIdx("MORPHPRST", d, n), b.morphPresets, kMorphPresetSize);
+        if (!r.spotsInRange(keyIdx("MORPHPRST", d, n), b.morphPresets))
+            std::memset(b.morphPresets, 0, sizeof b.morphPresets);
+    }
+}
+
+// The input count and every stored input below the bound, whatever gaps
+// its indices leave, in their order, each noting the index it was read
+// from; a set without a device part holds none.
+void readInputs(FamilyRead& f)
+{
+    Reader& r = f.r;
+    HWSetupCash& cash = f.cash;
+    tagHWSetupDev& s = cash.dev;
+    const int32 d = 0;
+    const bool deviceHeld = r.has(key("Name", d));
+    auto busPresent = [&r, d](int32 n) {
+        for (const char8* base : {"IBSNAME", "PNAME"})
+            if (r.has(base == std::string("PNAME") ? keyPort(base, d, n, 0) : keyIdx(base, d, n)))
+                return true;
+        for (const char8* base : kBusKeys)
+            if (r.has(keySub(base, d, n)))
+                return true;
+        return false;
+    };
+    std::vector<int32> stored;
+    for (int32 n = 0; deviceHeld && n < kMaxCashInputBuses; ++n)
+        if (busPresent(n))
+            stored.push_back(n);
+    const int32 present = int32(stored.size());
+    const std::string countKey = key("PNNUMS", d);
+    const bool countTaken = f.heldInteger(countKey, 0, kMaxCashInputBuses);
+    s.busesHeld = countTaken || present > 0 ? 1 : 0;
+    int32 buses = 0;
+    const size_t saidBeforeCount = r.said;
+    if (deviceHeld && (!r.integer(countKey, 0, kMaxCashInputBuses, buses) || buses != present)) {
+        if (!r.has(countKey))
+            r.say("\"" + countKey + "\" is missing; its " + std::to_string(present) + " stored inputs are read");
+        else if (r.said == saidBeforeCount)
+            r.say("\"" + countKey + "\" does not count its " + std::to_string(present) +
+                  " stored inputs; they are read");
+        cash.untakenKeys.push_back(countKey);
+    }
+    for (int32 i = 0; i < present; ++i) {
+        // What the reader cannot take of an input keeps the whole input as
+        // its file holds it: noted by its place in the list.
+        const size_t saidBefore = r.said;
+        auto* b = new tagCustomPaneCash{};
+        readInput(f, stored[size_t(i)], *b);
+        if (r.said != saidBefore)
+            cash.untakenBuses.push_back(i);
+        s.inputBuses.push_back(b);
+        cash.busIndex.push_back(stored[size_t(i)]);
+    }
+}
+
+// Input i stored as at[i], where at names one.
+void writeInputs(Entries& w, const HWSetupCash& cash, const std::vector<int32>* at)
+{
+    const auto& buses = cash.dev.inputBuses;
+    w.integer(key("PNNUMS", 0), int64(buses.size()));
+    for (size_t i = 0; i < buses.size(); ++i)
+        busEntries(w, *buses[i], int32(i), at && i < at->size() ? (*at)[i] : int32(i));
+}
+
+// The set's key families, in the order of the set. Each key is a base name
+// and the device's digits (0 as stored), then its index by its form: the
+// device alone ("RTIME0"), a "-" and a sub-index ("RTNLVL0-2"), an index
+// run together ("OBSNAME02"), or an input run together, " " and a port
+// ("PNAME03 1"). A key of no family is a later version's, kept as read.
+// The device families are written with a device name only.
+enum class IndexRule : uint8 { kAlone, kDevice, kSub, kRunTogether, kPort };
+
+struct KeyForm {
+    std::string base;
+    IndexRule rule;
+};
+
+struct KeyFamily {
+    CashFamily family;
+    std::vector<KeyForm> forms;
+    void (*read)(FamilyRead&);
+    void (*write)(Entries&, const HWSetupCash&, const std::vector<int32>*);
+};
+
+std::vector<KeyForm> formsOf(const char8* const* bases, size_t n, IndexRule rule)
+{
+    std::vector<KeyForm> out;
+    for (size_t i = 0; i < n; ++i)
+        out.push_back({bases[i], rule});
+    return out;
+}
+
+const std::vector<KeyFamily>& keyFamilies()
+{
+    static const std::vector<KeyFamily> families = [] {
+        std::vector<KeyForm> reverb = {{"AURELX", IndexRule::kDevice}, {"RTYPE", IndexRule::kDevice}};
+        for (const KeyForm& f : formsOf(kReverbKeys, 11, IndexRule::kDevice))
+            reverb.push_back(f);
+        std::vector<KeyForm> input = {{"PNNUMS", IndexRule::kDevice},
+                                      {"IBSNAME", IndexRule::kRunTogether},
+                                      {"PNAME", IndexRule::kPort}};
+        for (const KeyForm& f : formsOf(kBusKeys, 9, IndexRule::kSub))
+            input.push_back(f);
+        for (const KeyForm& f : formsOf(kStripKeys, 19, IndexRule::kSub))
+            input.push_back(f);
+        input.push_back({"MORPHTBL", IndexRule::kRunTogether});
+        input.push_back({"MORPHPRST", IndexRule::kRunTogether});
+        return std::vector<KeyFamily>{
+            {CashFamily::kSet,
+             {{"NUMS", IndexRule::kAlone},
+              {"HWSETNAME", IndexRule::kAlone},
+              {"HWSETTAB", IndexRule::kAlone},
+              {"Name", IndexRule::kDevice}},
+             readSet,
+             writeSet},
+            {CashFamily::kHeadphones,
+             {{"HWPHONE", IndexRule::kSub}, {"HPASSIGN", IndexRule::kRunTogether}},
+             readHeadphones,
+             writeHeadphones},
+            {CashFamily::kReverb, reverb, readReverb, writeReverb},
+            {CashFamily::kOutputBus,
+             {{"RTNLVL", IndexRule::kSub},
+              {"REVSND", IndexRule::kSub},
+              {"MSTLVL", IndexRule::kSub},
+              {"OBSNAME", IndexRule::kRunTogether},
+              {"SENDBUS", IndexRule::kDevice}},
+             readOutputBuses,
+             writeOutputBuses},
+            {CashFamily::kInput, input, readInputs, writeInputs},
+        };
+    }();
+    return families;
+}
+
 // The entries of cash, input i stored as at[i] where at names one.
 CashEntries entriesAt(const HWSetupCash& cash, const std::vector<int32>* at)
 {
     CashEntries out;
     Entries w(out);
-    const tagHWSetupDev& s = cash.dev;
-    const int32 d = 0;
-    w.integer("NUMS", 1);
-    w.text("HWSETNAME", cash.setupName, sizeof cash.setupName);
-    w.integer("HWSETTAB", cash.setupTab);
-    if (!s.deviceName[0])
-        return out;
-    w.text(key("Name", d), s.deviceName, sizeof s.deviceName);
-    for (int32 k = 0; k < 2; ++k) {
-        w.integer(keySub("HWPHONE", d, k), s.headphoneIndex[k]);
-        w.text(keyIdx("HPASSIGN", d, k), s.headphoneAssign[k], sizeof s.headphoneAssign[k]);
+    for (const KeyFamily& f : keyFamilies()) {
+        if (f.family != CashFamily::kSet && !cash.dev.deviceName[0])
+            break;
+        f.write(w, cash, at);
     }
-    w.integer(key("AURELX", d), s.reverbEditorOpen);
-    w.integer(key("RTYPE", d), s.reverbType);
-    for (int32 i = 0; i < 11; ++i)
-        w.integer(key(kReverbKeys[i], d), s.reverbParams[i]);
-    for (int32 m = 0; m < 4; ++m) {
-        w.integer(keySub("RTNLVL", d, m), s.mixReturn[m].level);
-        w.integer(keySub("REVSND", d, m), s.mixReturn[m].send ? 1 : 0);
-        w.integer(keySub("MSTLVL", d, m), 0);
-        w.text(keyIdx("OBSNAME", d, m), s.mixBusName[m], sizeof s.mixBusName[m]);
-    }
-    w.text(key("SENDBUS", d), s.sendBusName, sizeof s.sendBusName);
-    w.integer(key("PNNUMS", d), int64(s.inputBuses.size()));
-    for (size_t i = 0; i < s.inputBuses.size(); ++i)
-        busEntries(w, *s.inputBuses[i], int32(i), at && i < at->size() ? (*at)[i] : int32(i));
     return out;
 }
 
@@ -541,50 +850,6 @@ CashEntries cashEntries(const HWSetupCash& cash)
 }
 
 namespace {
-
-// The set's key families. Every key is a base name and the digits of the
-// device (0 as stored), then, by its family's index rule, its own index:
-// the device alone ("RTIME0"), a "-" and a sub-index ("RTNLVL0-2"), an
-// index run together ("OBSNAME02"), or an input run together, " " and a
-// port ("PNAME03 1"). A key of no family is a later version's, kept as read.
-enum class IndexRule : uint8 { kAlone, kDevice, kSub, kRunTogether, kPort };
-
-struct KeyForm {
-    std::string base;
-    CashFamily family;
-    IndexRule rule;
-};
-
-const std::vector<KeyForm>& keyForms()
-{
-    static const std::vector<KeyForm> forms = [] {
-        std::vector<KeyForm> out = {{"NUMS", CashFamily::kSet, IndexRule::kAlone},
-                                    {"HWSETNAME", CashFamily::kSet, IndexRule::kAlone},
-                                    {"HWSETTAB", CashFamily::kSet, IndexRule::kAlone},
-                                    {"Name", CashFamily::kSet, IndexRule::kDevice},
-                                    {"HWPHONE", CashFamily::kHeadphones, IndexRule::kSub},
-                                    {"HPASSIGN", CashFamily::kHeadphones, IndexRule::kRunTogether},
-                                    {"AURELX", CashFamily::kReverb, IndexRule::kDevice},
-                                    {"RTYPE", CashFamily::kReverb, IndexRule::kDevice}};
-        for (const char8* base : kReverbKeys)
-            out.push_back({base, CashFamily::kReverb, IndexRule::kDevice});
-        for (const char8* base : {"RTNLVL", "REVSND", "MSTLVL"})
-            out.push_back({base, CashFamily::kOutputBus, IndexRule::kSub});
-        out.push_back({"OBSNAME", CashFamily::kOutputBus, IndexRule::kRunTogether});
-        out.push_back({"SENDBUS", CashFamily::kOutputBus, IndexRule::kDevice});
-        out.push_back({"PNNUMS", CashFamily::kInput, IndexRule::kDevice});
-        out.push_back({"IBSNAME", CashFamily::kInput, IndexRule::kRunTogether});
-        out.push_back({"PNAME", CashFamily::kInput, IndexRule::kPort});
-        for (const char8* base : kBusKeys)
-            out.push_back({base, CashFamily::kInput, IndexRule::kSub});
-        for (const char8* base : kStripKeys)
-            out.push_back({base, CashFamily::kInput, IndexRule::kSub});
-        out.push_back({"MORPHTBL", CashFamily::kInput, IndexRule::kRunTogether});
-        out.push_back({"MORPHPRST", CashFamily::kInput, IndexRule::kRunTogether});
-        return out;
-    }();
-    return forms;
-}
 
 // The index after a base name of device 0 by rule (at: the device's digit),
 // -1 for none.
@@ -612,19 +877,20 @@ int64 indexAfter(const std::string& k, size_t at, IndexRule rule)
 
 CashKey classifyCashKey(const std::string& k)
 {
-    for (const KeyForm& f : keyForms()) {
-        const size_t from = f.base.size();
-        if (k.compare(0, from, f.base) != 0)
-            continue;
-        if (f.rule == IndexRule::kAlone) {
-            if (k.size() == from)
-                return {f.family, -1};
-            continue;
+    for (const KeyFamily& family : keyFamilies())
+        for (const KeyForm& f : family.forms) {
+            const size_t from = f.base.size();
+            if (k.compare(0, from, f.base) != 0)
+                continue;
+            if (f.rule == IndexRule::kAlone) {
+                if (k.size() == from)
+                    return {family.family, -1};
+                continue;
+            }
+            if (from < k.size() && std::isdigit(static_cast<unsigned char>(k[from])) &&
+                k.find_first_not_of(kIndexChars, from) == std::string::npos)
+                return {family.family, family.family == CashFamily::kInput ? indexAfter(k, from, f.rule) : -1};
         }
-        if (from < k.size() && std::isdigit(static_cast<unsigned char>(k[from])) &&
-            k.find_first_not_of(kIndexChars, from) == std::string::npos)
-            return {f.family, indexAfter(k, from, f.rule)};
-    }
     return {};
 }
 
@@ -976,169 +1242,13 @@ bool readCashAttributes(IAttributes* attributes, HWSetupCash& cash, const CashLo
     cash.read = entriesOf(attributes);
     if (!numsTaken)
         cash.untakenKeys.push_back("NUMS");
-    tagHWSetupDev& s = cash.dev;
-
-    r.text("HWSETNAME", cash.setupName, sizeof cash.setupName);
-    int32 tab = 0;
-    if (r.integer("HWSETTAB", kI32Min, kI32Max, tab)) {
-        if (tab == 0 || tab == 1)
-            tab += kFirstPageTag;
-        if (tab < kFirstPageTag || tab >= kFirstPageTag + kPageCount) {
-            r.say("\"HWSETTAB\" = " + std::to_string(tab) + " names no page; skipped");
-            tab = kFirstPageTag;
-        }
-    }
-    cash.setupTab = tab;
-
-    // Every entry of the device part the writer stores with a device name.
-    bool complete = true;
-    auto held = [&r, &complete](const std::string& k) {
-        const bool h = r.has(k);
-        complete = complete && h;
-        return h;
-    };
-    held(key("Name", d));
-    held(key("AURELX", d));
-    held(key("RTYPE", d));
-    held(key("SENDBUS", d));
-    for (int32 k = 0; k < 2; ++k) {
-        held(keySub("HWPHONE", d, k));
-        held(keyIdx("HPASSIGN", d, k));
-    }
-    for (const char8* base : kReverbKeys)
-        held(key(base, d));
-    // A count or flag that is mistyped is read as absent (and said below):
-    // read as 0 it would take every stored input or the send away.
-    auto heldInteger = [&r, &complete](const std::string& k, int64 min, int64 max) {
-        const bool h = r.holdsInteger(k, min, max);
-        complete = complete && h;
-        return h;
-    };
-    // The send is one of four flags: without all four it is not known.
-    bool sendHeld = true;
-    for (int32 m = 0; m < 4; ++m) {
-        held(keySub("RTNLVL", d, m));
-        held(keyIdx("OBSNAME", d, m));
-        sendHeld = heldInteger(keySub("REVSND", d, m), kI32Min, kI32Max) && sendHeld;
-    }
-    s.sendHeld = sendHeld ? 1 : 0;
-    // The stored inputs are the ones whose entries are there, whatever the
-    // count says; a set without a device part holds none.
-    const bool deviceHeld = r.has(key("Name", d));
-    auto busPresent = [&r, d](int32 n) {
-        for (const char8* base : {"IBSNAME", "PNAME"})
-            if (r.has(base == std::string("PNAME") ? keyPort(base, d, n, 0) : keyIdx(base, d, n)))
-                return true;
-        for (const char8* base : kBusKeys)
-            if (r.has(keySub(base, d, n)))
-                return true;
-        return false;
-    };
-    // Every input the set holds below the bound, whatever gaps its indices
-    // leave, in their order.
-    std::vector<int32> stored;
-    for (int32 n = 0; deviceHeld && n < kMaxCashInputBuses; ++n)
-        if (busPresent(n))
-            stored.push_back(n);
-    const int32 present = int32(stored.size());
-    const bool countTaken = heldInteger(key("PNNUMS", d), 0, kMaxCashInputBuses);
-    s.busesHeld = countTaken || present > 0 ? 1 : 0;
-    s.complete = complete ? 1 : 0;
-
-    r.text(key("Name", d).c_str(), s.deviceName, sizeof s.deviceName);
-    for (int32 k = 0; k < 2; ++k) {
-        r.item(keySub("HWPHONE", d, k), uint16(PatchHeadPhone1Output + k), false, s.headphoneIndex[k]);
-        if (r.has(keySub("HWPHONE", d, k)) && (s.headphoneIndex[k] < 0 || s.headphoneIndex[k] > 3)) {
-            r.say("\"" + keySub("HWPHONE", d, k) + "\" = " + std::to_string(s.headphoneIndex[k]) +
-                  " names no mix; skipped");
-            s.headphoneIndex[k] = 0;
-        }
-        r.text(keyIdx("HPASSIGN", d, k), s.headphoneAssign[k], sizeof s.headphoneAssign[k]);
-    }
-    int32 v = 0;
-    if (r.integer(key("AURELX", d), kI32Min, kI32Max, v))
-        s.reverbEditorOpen = int16(v);
-    v = 0;
-    r.item(key("RTYPE", d), FxRevType, false, v);
-    s.reverbType = int16(v >= 0 && v <= 2 ? v : 0);
-    for (int32 i = 0; i < 11; ++i)
-        r.item(key(kReverbKeys[i], d), uint16(FxRevTime + i), false, s.reverbParams[i]);
-    for (int32 m = 0; m < 4; ++m) {
-        r.text(keyIdx("OBSNAME", d, m), s.mixBusName[m], sizeof s.mixBusName[m]);
-        r.item(keySub("RTNLVL", d, m), uint16(FxRevBus1Level + m), false, s.mixReturn[m].level);
-        int32 send = 0;
-        r.integer(keySub("REVSND", d, m), kI32Min, kI32Max, send);
-        s.mixReturn[m].send = send != 0;
-    }
-    r.text(key("SENDBUS", d), s.sendBusName, sizeof s.sendBusName);
-    int32 buses = 0;
-    const std::string countKey = key("PNNUMS", d);
-    const size_t saidBeforeCount = r.said;
-    if (deviceHeld && (!r.integer(countKey, 0, kMaxCashInputBuses, buses) || buses != present)) {
-        if (!r.has(countKey))
-            r.say("\"" + countKey + "\" is missing; its " + std::to_string(present) + " stored inputs are read");
-        else if (r.said == saidBeforeCount)
-            r.say("\"" + countKey + "\" does not count its " + std::to_string(present) +
-                  " stored inputs; they are read");
-        cash.untakenKeys.push_back(countKey);
-    }
-    buses = present;
-    for (int32 i = 0; i < buses; ++i) {
-        const int32 n = stored[size_t(i)];
-        // What the reader cannot take of a bus keeps the whole bus as its
-        // file holds it.
-        const size_t saidBefore = r.said;
-        auto* b = new tagCustomPaneCash{};
-        if (!r.has(keyIdx("IBSNAME", d, n)))
-            r.say("\"" + keyIdx("IBSNAME", d, n) + "\" is missing");
-        r.text(keyIdx("IBSNAME", d, n), b->busName, sizeof b->busName);
-        // As many ports as it names; a port count that is missing, mistyped
-        // or says otherwise is said.
-        int32 named = 0;
-        while (named < 2 && r.has(keyPort("PNAME", d, n, named)))
-            ++named;
-        int32 ports = 0;
-        const std::string portsKey = keySub("PNUMS", d, n);
-        const size_t saidBeforePorts = r.said;
-        if (!r.has(portsKey) || !r.integer(portsKey, 0, 2, ports) || ports != named) {
-            if (r.said == saidBeforePorts)
-                r.say("\"" + portsKey + "\" " + (r.has(portsKey) ? "does not count" : "is missing; read from") +
-                      " its " + std::to_string(named) + " port names");
-            ports = named;
-        }
-        b->portCount = ports;
-        for (int32 k = 0; k < ports; ++k)
-            r.text(keyPort("PNAME", d, n, k), b->portNames[k], sizeof b->portNames[k]);
-        // Flags and modes of the pane, then the device's items.
-        const int64 limit = check ? 1 : kI32Max;
-        r.integer(keySub("CSTRIP", d, n), check ? 0 : kI32Min, limit, b->editInsert);
-        r.integer(keySub("IPOINT", d, n), check ? 0 : kI32Min, check ? 2 : kI32Max, b->insertMode);
-        r.integer(keySub("FXLINK", d, n), check ? 0 : kI32Min, limit, b->stereoLink);
-        r.item(keySub("IPHASE", d, n), ChPhaseOnf, true, b->phaseInvert);
-        r.item(keySub("HPF", d, n), ChHpfOnf, true, b->highPassFilter);
-        r.item(keySub("RSEND", d, n), ChSendFxBusLevel, true, b->reverbSend);
-        // The strip's part holds a strip only on an insert, and only when
-        // one was there to capture: without, the writer leaves it all zero,
-        // which is no value of the strip's and goes nowhere.
-        bool strip = b->insertMode != 0 && !(r.zeroOrMissing(keySub("DRIVE", d, n)) &&
-                                             r.zeroOrMissing(keySub("MORPH", d, n)));
-        for (int32 j = 0; !strip && b->insertMode != 0 && j < 19; ++j)
-            strip = !r.zeroOrMissing(keySub(kStripKeys[j], d, n));
-        if (strip) {
-            r.item(keySub("DRIVE", d, n), FxCompDrive, true, b->drive);
-            r.item(keySub("MORPH", d, n), FxMorphValue, true, b->morph);
-            for (int32 j = 0; j < 19; ++j)
-                r.item(keySub(kStripKeys[j], d, n), kChannelStripIds[j], true, b->stripValues[j]);
-            r.text(keyIdx("MORPHTBL", d, n), b->morphTableName, sizeof b->morphTableName);
-            r.binary(keyIdx("MORPHPRST", d, n), b->morphPresets, kMorphPresetSize);
-            if (!r.spotsInRange(keyIdx("MORPHPRST", d, n), b->morphPresets))
-                std::memset(b->morphPresets, 0, sizeof b->morphPresets);
-        }
-        if (r.said != saidBefore)
-            cash.untakenBuses.push_back(i);
-        s.inputBuses.push_back(b);
-        cash.busIndex.push_back(n);
-    }
+    // Each family in the set's order; a set without every entry of the
+    // device part (their values are then the device's own) is captured
+    // again once recalled.
+    FamilyRead f{r, cash, check};
+    for (const KeyFamily& family : keyFamilies())
+        family.read(f);
+    cash.dev.complete = f.complete ? 1 : 0;
     keepUntaken(r, cash);
     settleCash(cash);
     return true;
