@@ -159,6 +159,13 @@ bool Project::write(const std::string& p, std::string& err)
     out += "attributes\n";
     attributes->write(out, 1);
     out += "end\n";
+    // What load refuses is not written: a text whose malformed bytes are
+    // written as U+FFFD takes three bytes for each.
+    if (out.size() > kMaxFileBytes || size_t(std::count(out.begin(), out.end(), '\n')) > kMaxLines) {
+        err = "cannot write " + p + ": the project file would be larger than a project file may be (" +
+              std::to_string(kMaxFileBytes >> 20) + " MiB, " + std::to_string(kMaxLines) + " lines)";
+        return false;
+    }
     if (!writeFileAtomically(p, out, err))
         return false;
     path = p;

@@ -220,6 +220,24 @@ TEST(ProjectFile, AKeyHeldTwiceKeepsBothEntries)
     EXPECT_EQ(readText(again), without);
 }
 
+// A project whose file would be larger than load takes (malformed bytes of
+// a text written as U+FFFD, three bytes each) is not written: what is
+// saved opens again.
+TEST(ProjectFile, AFileLoadWouldRefuseIsNotWritten)
+{
+    TempDir dir;
+    IPtr<Project> p(new Project("Large"), false);
+    const std::string bytes((Project::kMaxFileBytes / 3) + 1000, '\xFF');
+    ASSERT_EQ(p->setProjectAttribute("TEXT", FVariant(bytes.c_str()), 1), resultOk);
+    const std::string path = dir.file("large.stavio");
+    std::string error;
+    EXPECT_FALSE(p->write(path, error));
+    EXPECT_NE(error.find("larger than a project file may be"), std::string::npos) << error;
+    EXPECT_TRUE(p->isDirty());
+    struct stat st;
+    EXPECT_NE(::stat(path.c_str(), &st), 0);
+}
+
 TEST(ProjectFile, MalformedFilesAreRefused)
 {
     TempDir dir;
