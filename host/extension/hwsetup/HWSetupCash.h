@@ -125,8 +125,9 @@ struct HWSetupCash {
     std::vector<std::string> untakenKeys;
     std::vector<int32> untakenBuses;
     CashEntries settled;
-    // The index each input was read from, in the order read (an input after
-    // a gap in the stored indices is read into the next place).
+    // The index each input was read from, by its place in the list (an
+    // input after a gap in the stored indices is read into the next place);
+    // it goes with the input's ports through a capture. -1: not read.
     std::vector<int32> busIndex;
     // Entries of the set's forms that the reader did not take (an input
     // beyond kMaxCashInputBuses, an entry of no input it read, a second
@@ -223,6 +224,9 @@ void cashStored(HWSetupCash& cash);
 // not fit its field or range is skipped and reported through log. With
 // check, every value bound for the device is held against its item's range:
 // a refused one, and a missing one the item cannot take, gets the fallback.
+// A key held more than once is read from its first entry; the others, the
+// entries of the set's forms it does not read and the keys of a later
+// version are kept (keptAt) and, but for the last, said.
 bool readCashAttributes(IAttributes* attributes, HWSetupCash& cash, const CashLog& log,
                         const CashItemCheck* check = nullptr);
 // The entries of a set, its nested lists' included; past
