@@ -1337,6 +1337,69 @@ TEST(ProjectFile, AnInputWithoutItsPaneWaitsAsLongAsItsTrack)
     EXPECT_TRUE(file.find(project)->waitingBuses.empty());
 }
 
+// The index an input was read from goes with its ports through every
+// capture: kept while its pane comes and goes, given up when it moves to
+// other ports; a new input takes an index after the one before it.
+TEST(ProjectFile, AnInputKeepsItsStoredIndexThroughCaptures)
+{
+    struct Owner : IProjectFileOwner {
+        Owner() : dev(0, nullptr) {}
+        CkNetDevInfo* getZQDevice() override { return &dev; }
+        bool hasSetupComponent() override { return true; }
+        bool hasInputTrack(const char8* name) override
+        {
+            return std::find(tracks.begin(), tracks.end(), name) != tracks.end();
+        }
+        void captureInputBuses(CkNetDevInfo*, std::vector<tagCustomPaneCash*>& out) override
+        {
+            for (const auto& p : panes)
+                out.push_back(bus(p.first.c_str(), {p.second.c_str()}));
+        }
+        CkNetDevInfo dev;
+        std::vector<std::string> tracks;
+        std::vector<std::pair<std::string, std::string>> panes;  // track, port
+    } owner;
+    CProjectFile file(&owner, nullptr);
+    auto* project = reinterpret_cast<IProject*>(0x50);
+    owner.tracks = {"A", "B", "C"};
+    owner.panes = {{"A", "In 1"}, {"B", "ADAT 7"}, {"C", "In 5"}};
+    file.SaveHWSetupCash(project);
+    HWSetupCash* e = file.find(project);
+    ASSERT_NE(e, nullptr);
+    e->busIndex = {0, 2, 5};  // as read from a set with gaps
+    using Indices = std::vector<int32>;
+    const struct {
+        const char* what;
+        std::vector<std::string> tracks;
+        std::vector<std::pair<std::string, std::string>> panes;
+        Indices stored;
+        Indices written;
+    } steps[] = {
+        {"captured again", {"A", "B", "C"}, {{"A", "In 1"}, {"B", "ADAT 7"}, {"C", "In 5"}}, {0, 2, 5}, {0, 2, 5}},
+        {"the ports of B gone", {"A", "B", "C"}, {{"A", "In 1"}, {"C", "In 5"}}, {0, 2, 5}, {0, 2, 5}},
+        {"and back", {"A", "B", "C"}, {{"A", "In 1"}, {"B", "ADAT 7"}, {"C", "In 5"}}, {0, 2, 5}, {0, 2, 5}},
+        {"D added",
+         {"A", "B", "C", "D"},
+         {{"A", "In 1"}, {"B", "ADAT 7"}, {"C", "In 5"}, {"D", "In 8"}},
+         {0, 2, 5, -1},
+         {0, 2, 5, 6}},
+        {"C moved",
+         {"A", "B", "C", "D"},
+         {{"A", "In 1"}, {"B", "ADAT 7"}, {"C", "In 6"}, {"D", "In 8"}},
+         {0, 2, -1, -1},
+         {0, 2, 3, 4}},
+        {"A removed", {"B", "C", "D"}, {{"B", "ADAT 7"}, {"C", "In 6"}, {"D", "In 8"}}, {2, -1, -1}, {2, 3, 4}},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        owner.tracks = step.tracks;
+        owner.panes = step.panes;
+        file.SaveHWSetupCash(project);
+        EXPECT_EQ(e->busIndex, step.stored);
+        EXPECT_EQ(cashInputIndices(*e), step.written);
+    }
+}
+
 // An input dropped before what the reader could not take of a later one:
 // what it noted stays with that input, which is written as the file held it,
 // and the input after it is written as it is.
