@@ -57,6 +57,9 @@ void HWSetupCash::clear()
     untakenKeys.clear();
     untakenBuses.clear();
     settled.clear();
+    busIndex.clear();
+    keptKeys.clear();
+    keptAt.clear();
 }
 
 void eraseInputBus(HWSetupCash& cash, size_t i)
@@ -177,6 +180,42 @@ bool writeEntry(IAttributes* a, const CashEntry& e)
     return false;
 }
 
+// An entry after the others whose key the list already holds (as read
+// from a file that held it twice).
+bool addEntry(IAttributes* a, const CashEntry& e)
+{
+    IAttributes2* a2 = nullptr;
+    if (a->queryInterface(IAttributes2::iid, reinterpret_cast<void**>(&a2)) != resultOk || !a2)
+        return false;
+    ResultCode r = resultFalse;
+    switch (e.kind) {
+    case CashEntry::kInteger:
+        r = a2->add(e.key.c_str(), FVariant(e.integer));
+        break;
+    case CashEntry::kFloat:
+        r = a2->add(e.key.c_str(), FVariant(e.real));
+        break;
+    case CashEntry::kText:
+        r = a2->add(e.key.c_str(), FVariant(e.bytes.c_str()));
+        break;
+    case CashEntry::kText16: {
+        std::u16string t(e.bytes.size() / 2, u'\0');
+        if (!t.empty())
+            std::memcpy(&t[0], e.bytes.data(), t.size() * 2);
+        r = a2->add(e.key.c_str(), FVariant(reinterpret_cast<const char16*>(t.c_str())));
+        break;
+    }
+    case CashEntry::kBinary:
+        r = a2->addBinaryData(e.key.c_str(), const_cast<char*>(e.bytes.data()), uint32(e.bytes.size()));
+        break;
+    case CashEntry::kList:
+        r = e.list ? a2->add(e.key.c_str(), FVariant(e.list.get())) : resultFalse;
+        break;
+    }
+    a2->release();
+    return r == resultOk;
+}
+
 // A list nested deeper than the host keeps counts as too many entries.
 constexpr int kMaxListDepth = 32;
 
@@ -208,8 +247,8 @@ size_t countEntry(const CashEntry& e)
     return 1 + (e.kind == CashEntry::kList ? countListEntries(e.list.get(), kMaxCashReadEntries) : 0);
 }
 
-// Every entry of a list, as it holds it (a nested list by reference; queues
-// aside).
+// Every entry of a list, as it holds it, in its places (a key held twice
+// twice; a nested list by reference; queues aside).
 CashEntries entriesOf(IAttributes* a)
 {
     CashEntries out;
@@ -224,16 +263,16 @@ CashEntries entriesOf(IAttributes* a)
         CashEntry e;
         e.key = k;
         uint32 bytes = 0;
-        if (a2->getBinaryData(k, nullptr, 0, &bytes) == resultOk) {
+        if (a2->getBinaryDataAt(i, nullptr, 0, &bytes) == resultOk) {
             e.kind = CashEntry::kBinary;
             e.bytes.assign(bytes, '\0');
-            if (bytes && a2->getBinaryData(k, &e.bytes[0], bytes, &bytes) != resultOk)
+            if (bytes && a2->getBinaryDataAt(i, &e.bytes[0], bytes, &bytes) != resultOk)
                 continue;
             out.push_back(std::move(e));
             continue;
         }
         FVariant v;
-        if (a->get(k, v) != resultOk)
+        if (a2->getAt(i, v) != resultOk)
             continue;
         if (v.getType() & FVariant::kInteger) {
             e.kind = CashEntry::kInteger;
@@ -460,37 +499,346 @@ void busEntries(Entries& w, const tagCustomPaneCash& b, int32 i, int32 n)
     w.binary(keyIdx("MORPHPRST", d, n), b.morphPresets, kMorphPresetSize);
 }
 
+// What a family's reader works with: the set through r, the cache it
+// fills, and whether every entry the writer stores of the family is there
+// (its values are then the device's own where it is not).
+struct FamilyRead {
+    Reader& r;
+    HWSetupCash& cash;
+    const CashItemCheck* check;
+    bool complete = true;
+    bool held(const std::string& k)
+    {
+        const bool h = r.has(k);
+        complete = complete && h;
+        return h;
+    }
+    // A count or flag that is mistyped is read as absent (and said): read
+    // as 0 it would take every stored input or the send away.
+    bool heldInteger(const std::string& k, int64 min, int64 max)
+    {
+        const bool h = r.holdsInteger(k, min, max);
+        complete = complete && h;
+        return h;
+    }
+};
+
+// The set and the device part: "NUMS" (read before the families, as it
+// decides whether the set is read at all), the window's entries, the
+// device name.
+void readSet(FamilyRead& f)
+{
+    Reader& r = f.r;
+    HWSetupCash& cash = f.cash;
+    r.text("HWSETNAME", cash.setupName, sizeof cash.setupName);
+    int32 tab = 0;
+    if (r.integer("HWSETTAB", kI32Min, kI32Max, tab)) {
+        if (tab == 0 || tab == 1)
+            tab += kFirstPageTag;
+        if (tab < kFirstPageTag || tab >= kFirstPageTag + kPageCount) {
+            r.say("\"HWSETTAB\" = " + std::to_string(tab) + " names no page; skipped");
+            tab = kFirstPageTag;
+        }
+    }
+    cash.setupTab = tab;
+    f.held(key("Name", 0));
+    r.text(key("Name", 0), cash.dev.deviceName, sizeof cash.dev.deviceName);
+}
+
+void writeSet(Entries& w, const HWSetupCash& cash, const std::vector<int32>*)
+{
+    w.integer("NUMS", 1);
+    w.text("HWSETNAME", cash.setupName, sizeof cash.setupName);
+    w.integer("HWSETTAB", cash.setupTab);
+    if (cash.dev.deviceName[0])
+        w.text(key("Name", 0), cash.dev.deviceName, sizeof cash.dev.deviceName);
+}
+
+void readHeadphones(FamilyRead& f)
+{
+    Reader& r = f.r;
+    tagHWSetupDev& s = f.cash.dev;
+    const int32 d = 0;
+    for (int32 k = 0; k < 2; ++k) {
+        f.held(keySub("HWPHONE", d, k));
+        f.held(keyIdx("HPASSIGN", d, k));
+    }
+    for (int32 k = 0; k < 2; ++k) {
+        r.item(keySub("HWPHONE", d, k), uint16(PatchHeadPhone1Output + k), false, s.headphoneIndex[k]);
+        if (r.has(keySub("HWPHONE", d, k)) && (s.headphoneIndex[k] < 0 || s.headphoneIndex[k] > 3)) {
+            r.say("\"" + keySub("HWPHONE", d, k) + "\" = " + std::to_string(s.headphoneIndex[k]) +
+                  " names no mix; skipped");
+            s.headphoneIndex[k] = 0;
+        }
+        r.text(keyIdx("HPASSIGN", d, k), s.headphoneAssign[k], sizeof s.headphoneAssign[k]);
+    }
+}
+
+void writeHeadphones(Entries& w, const HWSetupCash& cash, const std::vector<int32>*)
+{
+    for (int32 k = 0; k < 2; ++k) {
+        w.integer(keySub("HWPHONE", 0, k), cash.dev.headphoneIndex[k]);
+        w.text(keyIdx("HPASSIGN", 0, k), cash.dev.headphoneAssign[k], sizeof cash.dev.headphoneAssign[k]);
+    }
+}
+
+void readReverb(FamilyRead& f)
+{
+    Reader& r = f.r;
+    tagHWSetupDev& s = f.cash.dev;
+    const int32 d = 0;
+    f.held(key("AURELX", d));
+    f.held(key("RTYPE", d));
+    for (const char8* base : kReverbKeys)
+        f.held(key(base, d));
+    int32 v = 0;
+    if (r.integer(key("AURELX", d), kI32Min, kI32Max, v))
+        s.reverbEditorOpen = int16(v);
+    v = 0;
+    r.item(key("RTYPE", d), FxRevType, false, v);
+    s.reverbType = int16(v >= 0 && v <= 2 ? v : 0);
+    for (int32 i = 0; i < 11; ++i)
+        r.item(key(kReverbKeys[i], d), uint16(FxRevTime + i), false, s.reverbParams[i]);
+}
+
+void writeReverb(Entries& w, const HWSetupCash& cash, const std::vector<int32>*)
+{
+    w.integer(key("AURELX", 0), cash.dev.reverbEditorOpen);
+    w.integer(key("RTYPE", 0), cash.dev.reverbType);
+    for (int32 i = 0; i < 11; ++i)
+        w.integer(key(kReverbKeys[i], 0), cash.dev.reverbParams[i]);
+}
+
+// The four mixes with their reverb returns and send flags, and the send
+// bus's name.
+void readOutputBuses(FamilyRead& f)
+{
+    Reader& r = f.r;
+    tagHWSetupDev& s = f.cash.dev;
+    const int32 d = 0;
+    f.held(key("SENDBUS", d));
+    // The send is one of four flags: without all four it is not known.
+    bool sendHeld = true;
+    for (int32 m = 0; m < 4; ++m) {
+        f.held(keySub("RTNLVL", d, m));
+        f.held(keyIdx("OBSNAME", d, m));
+        sendHeld = f.heldInteger(keySub("REVSND", d, m), kI32Min, kI32Max) && sendHeld;
+    }
+    s.sendHeld = sendHeld ? 1 : 0;
+    for (int32 m = 0; m < 4; ++m) {
+        r.text(keyIdx("OBSNAME", d, m), s.mixBusName[m], sizeof s.mixBusName[m]);
+        r.item(keySub("RTNLVL", d, m), uint16(FxRevBus1Level + m), false, s.mixReturn[m].level);
+        int32 send = 0;
+        r.integer(keySub("REVSND", d, m), kI32Min, kI32Max, send);
+        s.mixReturn[m].send = send != 0;
+    }
+    r.text(key("SENDBUS", d), s.sendBusName, sizeof s.sendBusName);
+}
+
+void writeOutputBuses(Entries& w, const HWSetupCash& cash, const std::vector<int32>*)
+{
+    const tagHWSetupDev& s = cash.dev;
+    for (int32 m = 0; m < 4; ++m) {
+        w.integer(keySub("RTNLVL", 0, m), s.mixReturn[m].level);
+        w.integer(keySub("REVSND", 0, m), s.mixReturn[m].send ? 1 : 0);
+        w.integer(keySub("MSTLVL", 0, m), 0);
+        w.text(keyIdx("OBSNAME", 0, m), s.mixBusName[m], sizeof s.mixBusName[m]);
+    }
+    w.text(key("SENDBUS", 0), s.sendBusName, sizeof s.sendBusName);
+}
+
+// One stored input n into b; what it could not take is said.
+void readInput(FamilyRead& f, int32 n, tagCustomPaneCash& b)
+{
+    Reader& r = f.r;
+    const int32 d = 0;
+    if (!r.has(keyIdx("IBSNAME", d, n)))
+        r.say("\"" + keyIdx("IBSNAME", d, n) + "\" is missing");
+    r.text(keyIdx("IBSNAME", d, n), b.busName, sizeof b.busName);
+    // As many ports as it names; a port count that is missing, mistyped
+    // or says otherwise is said.
+    int32 named = 0;
+    while (named < 2 && r.has(keyPort("PNAME", d, n, named)))
+        ++named;
+    int32 ports = 0;
+    const std::string portsKey = keySub("PNUMS", d, n);
+    const size_t saidBeforePorts = r.said;
+    if (!r.has(portsKey) || !r.integer(portsKey, 0, 2, ports) || ports != named) {
+        if (r.said == saidBeforePorts)
+            r.say("\"" + portsKey + "\" " + (r.has(portsKey) ? "does not count" : "is missing; read from") + " its " +
+                  std::to_string(named) + " port names");
+        ports = named;
+    }
+    b.portCount = ports;
+    for (int32 k = 0; k < ports; ++k)
+        r.text(keyPort("PNAME", d, n, k), b.portNames[k], sizeof b.portNames[k]);
+    // Flags and modes of the pane, then the device's items.
+    const CashItemCheck* check = f.check;
+    const int64 limit = check ? 1 : kI32Max;
+    r.integer(keySub("CSTRIP", d, n), check ? 0 : kI32Min, limit, b.editInsert);
+    r.integer(keySub("IPOINT", d, n), check ? 0 : kI32Min, check ? 2 : kI32Max, b.insertMode);
+    r.integer(keySub("FXLINK", d, n), check ? 0 : kI32Min, limit, b.stereoLink);
+    r.item(keySub("IPHASE", d, n), ChPhaseOnf, true, b.phaseInvert);
+    r.item(keySub("HPF", d, n), ChHpfOnf, true, b.highPassFilter);
+    r.item(keySub("RSEND", d, n), ChSendFxBusLevel, true, b.reverbSend);
+    // The strip's part holds a strip only on an insert, and only when one
+    // was there to capture: without, the writer leaves it all zero, which
+    // is no value of the strip's and goes nowhere.
+    bool strip = b.insertMode != 0 &&
+                 !(r.zeroOrMissing(keySub("DRIVE", d, n)) && r.zeroOrMissing(keySub("MORPH", d, n)));
+    for (int32 j = 0; !strip && b.insertMode != 0 && j < 19; ++j)
+        strip = !r.zeroOrMissing(keySub(kStripKeys[j], d, n));
+    if (strip) {
+        r.item(keySub("DRIVE", d, n), FxCompDrive, true, b.drive);
+        r.item(keySub("MORPH", d, n), FxMorphValue, true, b.morph);
+        for (int32 j = 0; j < 19; ++j)
+            r.item(keySub(kStripKeys[j], d, n), kChannelStripIds[j], true, b.stripValues[j]);
+        r.text(keyIdx("MORPHTBL", d, n), b.morphTableName, sizeof b.morphTableName);
+        r.binary(keyIdx("MORPHPRST", d, n), b.morphPresets, kMorphPresetSize);
+        if (!r.spotsInRange(keyIdx("MORPHPRST", d, n), b.morphPresets))
+            std::memset(b.morphPresets, 0, sizeof b.morphPresets);
+    }
+}
+
+// The input count and every stored input below the bound, whatever gaps
+// its indices leave, in their order, each noting the index it was read
+// from; a set without a device part holds none.
+void readInputs(FamilyRead& f)
+{
+    Reader& r = f.r;
+    HWSetupCash& cash = f.cash;
+    tagHWSetupDev& s = cash.dev;
+    const int32 d = 0;
+    const bool deviceHeld = r.has(key("Name", d));
+    auto busPresent = [&r, d](int32 n) {
+        for (const char8* base : {"IBSNAME", "PNAME"})
+            if (r.has(base == std::string("PNAME") ? keyPort(base, d, n, 0) : keyIdx(base, d, n)))
+                return true;
+        for (const char8* base : kBusKeys)
+            if (r.has(keySub(base, d, n)))
+                return true;
+        return false;
+    };
+    std::vector<int32> stored;
+    for (int32 n = 0; deviceHeld && n < kMaxCashInputBuses; ++n)
+        if (busPresent(n))
+            stored.push_back(n);
+    const int32 present = int32(stored.size());
+    const std::string countKey = key("PNNUMS", d);
+    const bool countTaken = f.heldInteger(countKey, 0, kMaxCashInputBuses);
+    s.busesHeld = countTaken || present > 0 ? 1 : 0;
+    int32 buses = 0;
+    const size_t saidBeforeCount = r.said;
+    if (deviceHeld && (!r.integer(countKey, 0, kMaxCashInputBuses, buses) || buses != present)) {
+        if (!r.has(countKey))
+            r.say("\"" + countKey + "\" is missing; its " + std::to_string(present) + " stored inputs are read");
+        else if (r.said == saidBeforeCount)
+            r.say("\"" + countKey + "\" does not count its " + std::to_string(present) +
+                  " stored inputs; they are read");
+        cash.untakenKeys.push_back(countKey);
+    }
+    for (int32 i = 0; i < present; ++i) {
+        // What the reader cannot take of an input keeps the whole input as
+        // its file holds it: noted by its place in the list.
+        const size_t saidBefore = r.said;
+        auto* b = new tagCustomPaneCash{};
+        readInput(f, stored[size_t(i)], *b);
+        if (r.said != saidBefore)
+            cash.untakenBuses.push_back(i);
+        s.inputBuses.push_back(b);
+        cash.busIndex.push_back(stored[size_t(i)]);
+    }
+}
+
+// Input i stored as at[i], where at names one.
+void writeInputs(Entries& w, const HWSetupCash& cash, const std::vector<int32>* at)
+{
+    const auto& buses = cash.dev.inputBuses;
+    w.integer(key("PNNUMS", 0), int64(buses.size()));
+    for (size_t i = 0; i < buses.size(); ++i)
+        busEntries(w, *buses[i], int32(i), at && i < at->size() ? (*at)[i] : int32(i));
+}
+
+// The set's key families, in the order of the set. Each key is a base name
+// and the device's digits (0 as stored), then its index by its form: the
+// device alone ("RTIME0"), a "-" and a sub-index ("RTNLVL0-2"), an index
+// run together ("OBSNAME02"), or an input run together, " " and a port
+// ("PNAME03 1"). A key of no family is a later version's, kept as read.
+// The device families are written with a device name only.
+enum class IndexRule : uint8 { kAlone, kDevice, kSub, kRunTogether, kPort };
+
+struct KeyForm {
+    std::string base;
+    IndexRule rule;
+};
+
+struct KeyFamily {
+    CashFamily family;
+    std::vector<KeyForm> forms;
+    void (*read)(FamilyRead&);
+    void (*write)(Entries&, const HWSetupCash&, const std::vector<int32>*);
+};
+
+std::vector<KeyForm> formsOf(const char8* const* bases, size_t n, IndexRule rule)
+{
+    std::vector<KeyForm> out;
+    for (size_t i = 0; i < n; ++i)
+        out.push_back({bases[i], rule});
+    return out;
+}
+
+const std::vector<KeyFamily>& keyFamilies()
+{
+    static const std::vector<KeyFamily> families = [] {
+        std::vector<KeyForm> reverb = {{"AURELX", IndexRule::kDevice}, {"RTYPE", IndexRule::kDevice}};
+        for (const KeyForm& f : formsOf(kReverbKeys, 11, IndexRule::kDevice))
+            reverb.push_back(f);
+        std::vector<KeyForm> input = {{"PNNUMS", IndexRule::kDevice},
+                                      {"IBSNAME", IndexRule::kRunTogether},
+                                      {"PNAME", IndexRule::kPort}};
+        for (const KeyForm& f : formsOf(kBusKeys, 9, IndexRule::kSub))
+            input.push_back(f);
+        for (const KeyForm& f : formsOf(kStripKeys, 19, IndexRule::kSub))
+            input.push_back(f);
+        input.push_back({"MORPHTBL", IndexRule::kRunTogether});
+        input.push_back({"MORPHPRST", IndexRule::kRunTogether});
+        return std::vector<KeyFamily>{
+            {CashFamily::kSet,
+             {{"NUMS", IndexRule::kAlone},
+              {"HWSETNAME", IndexRule::kAlone},
+              {"HWSETTAB", IndexRule::kAlone},
+              {"Name", IndexRule::kDevice}},
+             readSet,
+             writeSet},
+            {CashFamily::kHeadphones,
+             {{"HWPHONE", IndexRule::kSub}, {"HPASSIGN", IndexRule::kRunTogether}},
+             readHeadphones,
+             writeHeadphones},
+            {CashFamily::kReverb, reverb, readReverb, writeReverb},
+            {CashFamily::kOutputBus,
+             {{"RTNLVL", IndexRule::kSub},
+              {"REVSND", IndexRule::kSub},
+              {"MSTLVL", IndexRule::kSub},
+              {"OBSNAME", IndexRule::kRunTogether},
+              {"SENDBUS", IndexRule::kDevice}},
+             readOutputBuses,
+             writeOutputBuses},
+            {CashFamily::kInput, input, readInputs, writeInputs},
+        };
+    }();
+    return families;
+}
+
 // The entries of cash, input i stored as at[i] where at names one.
 CashEntries entriesAt(const HWSetupCash& cash, const std::vector<int32>* at)
 {
     CashEntries out;
     Entries w(out);
-    const tagHWSetupDev& s = cash.dev;
-    const int32 d = 0;
-    w.integer("NUMS", 1);
-    w.text("HWSETNAME", cash.setupName, sizeof cash.setupName);
-    w.integer("HWSETTAB", cash.setupTab);
-    if (!s.deviceName[0])
-        return out;
-    w.text(key("Name", d), s.deviceName, sizeof s.deviceName);
-    for (int32 k = 0; k < 2; ++k) {
-        w.integer(keySub("HWPHONE", d, k), s.headphoneIndex[k]);
-        w.text(keyIdx("HPASSIGN", d, k), s.headphoneAssign[k], sizeof s.headphoneAssign[k]);
+    for (const KeyFamily& f : keyFamilies()) {
+        if (f.family != CashFamily::kSet && !cash.dev.deviceName[0])
+            break;
+        f.write(w, cash, at);
     }
-    w.integer(key("AURELX", d), s.reverbEditorOpen);
-    w.integer(key("RTYPE", d), s.reverbType);
-    for (int32 i = 0; i < 11; ++i)
-        w.integer(key(kReverbKeys[i], d), s.reverbParams[i]);
-    for (int32 m = 0; m < 4; ++m) {
-        w.integer(keySub("RTNLVL", d, m), s.mixReturn[m].level);
-        w.integer(keySub("REVSND", d, m), s.mixReturn[m].send ? 1 : 0);
-        w.integer(keySub("MSTLVL", d, m), 0);
-        w.text(keyIdx("OBSNAME", d, m), s.mixBusName[m], sizeof s.mixBusName[m]);
-    }
-    w.text(key("SENDBUS", d), s.sendBusName, sizeof s.sendBusName);
-    w.integer(key("PNNUMS", d), int64(s.inputBuses.size()));
-    for (size_t i = 0; i < s.inputBuses.size(); ++i)
-        busEntries(w, *s.inputBuses[i], int32(i), at && i < at->size() ? (*at)[i] : int32(i));
     return out;
 }
 
@@ -503,52 +851,52 @@ CashEntries cashEntries(const HWSetupCash& cash)
 
 namespace {
 
-// The set's key forms, taken from the one list: a base name followed by an
-// index ("RTIME0", "PNAME00 1"), or a key that stands alone ("NUMS"). A set
-// with a device and one input on two ports holds every form.
-struct KeyForm {
-    std::string base;
-    bool indexed;
-};
-
-const std::vector<KeyForm>& cashKeyForms()
+// The index after a base name of device 0 by rule (at: the device's digit),
+// -1 for none.
+int64 indexAfter(const std::string& k, size_t at, IndexRule rule)
 {
-    static const std::vector<KeyForm> forms = [] {
-        HWSetupCash full;
-        copyCashText(full.dev.deviceName, sizeof full.dev.deviceName, "ZQ640");
-        full.dev.inputBuses.push_back(new tagCustomPaneCash{});
-        full.dev.inputBuses.back()->portCount = 2;
-        std::vector<KeyForm> out;
-        for (const CashEntry& e : cashEntries(full)) {
-            const size_t end = e.key.find_last_not_of(kIndexChars) + 1;
-            KeyForm form{e.key.substr(0, end), end != e.key.size()};
-            if (std::none_of(out.begin(), out.end(), [&form](const KeyForm& f) {
-                    return f.base == form.base && f.indexed == form.indexed;
-                }))
-                out.push_back(std::move(form));
-        }
-        return out;
-    }();
-    return forms;
+    if (rule == IndexRule::kAlone || rule == IndexRule::kDevice || at >= k.size() || k[at] != '0')
+        return -1;
+    ++at;
+    if (rule == IndexRule::kSub) {
+        if (at >= k.size() || k[at] != '-')
+            return -1;
+        ++at;
+    }
+    int64 n = 0;
+    size_t end = at;
+    while (end < k.size() && std::isdigit(static_cast<unsigned char>(k[end])) && n <= kI32Max)
+        n = n * 10 + (k[end++] - '0');
+    if (end == at || n > kI32Max)
+        return -1;
+    const bool whole = end == k.size() || (rule == IndexRule::kPort && k[end] == ' ');
+    return whole ? n : -1;
 }
 
 } // namespace
 
+CashKey classifyCashKey(const std::string& k)
+{
+    for (const KeyFamily& family : keyFamilies())
+        for (const KeyForm& f : family.forms) {
+            const size_t from = f.base.size();
+            if (k.compare(0, from, f.base) != 0)
+                continue;
+            if (f.rule == IndexRule::kAlone) {
+                if (k.size() == from)
+                    return {family.family, -1};
+                continue;
+            }
+            if (from < k.size() && std::isdigit(static_cast<unsigned char>(k[from])) &&
+                k.find_first_not_of(kIndexChars, from) == std::string::npos)
+                return {family.family, family.family == CashFamily::kInput ? indexAfter(k, from, f.rule) : -1};
+        }
+    return {};
+}
+
 bool knownCashKey(const std::string& k)
 {
-    for (const KeyForm& f : cashKeyForms()) {
-        if (!f.indexed) {
-            if (k == f.base)
-                return true;
-            continue;
-        }
-        const size_t from = f.base.size();
-        if (k.compare(0, from, f.base) == 0 && from < k.size() &&
-            std::isdigit(static_cast<unsigned char>(k[from])) &&
-            k.find_first_not_of(kIndexChars, from) == std::string::npos)
-            return true;
-    }
-    return false;
+    return classifyCashKey(k).family != CashFamily::kUnknown;
 }
 
 bool cashDiffers(const HWSetupCash& stored, const HWSetupCash& now)
@@ -609,61 +957,94 @@ bool keyUnchanged(const HWSetupCash& cash, const CashEntry& e)
     return was && was->sameValue(e);
 }
 
-// The most entries the writer makes of its own: a device with every input
-// it reads, each on two ports.
-size_t mostOwnEntries()
-{
-    static const size_t most = [] {
-        HWSetupCash full;
-        copyCashText(full.dev.deviceName, sizeof full.dev.deviceName, "ZQ640");
-        for (int32 n = 0; n < kMaxCashInputBuses; ++n) {
-            full.dev.inputBuses.push_back(new tagCustomPaneCash{});
-            full.dev.inputBuses.back()->portCount = 2;
-        }
-        return cashEntries(full).size();
-    }();
-    return most;
-}
-
 } // namespace
 
-bool writeCashAttributes(IAttributes* attributes, const HWSetupCash& cash)
+std::vector<int32> cashInputIndices(const HWSetupCash& cash)
 {
-    if (!attributes)
-        return false;
-    const CashEntries now = cashEntries(cash);
-    std::unordered_set<std::string> own;
-    for (const CashEntry& e : now)
-        own.insert(e.key);
-    const std::unordered_set<std::string> kept(cash.keptKeys.begin(), cash.keptKeys.end());
-    std::unordered_map<std::string, const CashEntry*> read;
-    // What the reader did not take, and a later version's keys, as read;
-    // a key the set writes itself now is the set's.
-    std::vector<const CashEntry*> asRead;
-    size_t total = now.size();
-    for (const CashEntry& r : cash.read) {
-        read.emplace(r.key, &r);
-        if (own.count(r.key) || (knownCashKey(r.key) && !kept.count(r.key)))
-            continue;
-        asRead.push_back(&r);
-        total += countEntry(r);
+    const auto& buses = cash.dev.inputBuses;
+    auto storedAt = [&cash](size_t i) { return i < cash.busIndex.size() ? int64(cash.busIndex[i]) : int64(-1); };
+    // The inputs of the entries kept as read, and the inputs' own indices.
+    std::set<int64> kept, stored;
+    for (size_t p : cash.keptAt) {
+        const CashKey c = p < cash.read.size() ? classifyCashKey(cash.read[p].key) : CashKey{};
+        if (c.family == CashFamily::kInput && c.index >= 0)
+            kept.insert(c.index);
     }
-    // Never more than a set the reader takes with what the writer adds to
-    // it, which the host keeps.
-    if (total > kMaxCashReadEntries + mostOwnEntries())
-        return false;
-    auto readEntry = [&read](const std::string& k) -> const CashEntry* {
-        auto it = read.find(k);
-        return it == read.end() ? nullptr : it->second;
+    for (size_t i = 0; i < buses.size(); ++i)
+        if (storedAt(i) >= 0)
+            stored.insert(storedAt(i));
+    std::vector<int32> out(buses.size());
+    std::set<int64> used;
+    int64 last = -1;
+    for (size_t i = 0; i < buses.size(); ++i) {
+        int64 n = storedAt(i);
+        if (n <= last || used.count(n)) {
+            n = last + 1;
+            while (kept.count(n) || stored.count(n) || used.count(n))
+                ++n;
+        }
+        out[i] = int32(std::min<int64>(n, kI32Max));
+        used.insert(n);
+        last = n;
+    }
+    // Past what the reader reads, the first free indices in turn.
+    if (last >= kMaxCashInputBuses) {
+        int64 n = 0;
+        for (size_t i = 0; i < buses.size(); ++i, ++n) {
+            while (kept.count(n))
+                ++n;
+            out[i] = int32(n);
+        }
+    }
+    return out;
+}
+
+CashEntries plannedCashSet(const HWSetupCash& cash, std::vector<bool>* repeated)
+{
+    const std::vector<int32> at = cashInputIndices(cash);
+    const CashEntries own = entriesAt(cash, &at);
+    // The same entries under the inputs' places, as the change checks see them.
+    const CashEntries now = cashEntries(cash);
+    std::unordered_map<std::string, size_t> first;  // a key's first place in the set read
+    for (size_t p = 0; p < cash.read.size(); ++p)
+        first.emplace(cash.read[p].key, p);
+    // Keys whose first entry is kept as read (a key's later entries are
+    // kept beside the one the program writes).
+    std::unordered_set<std::string> keptKeys;
+    for (size_t p : cash.keptAt)
+        if (p < cash.read.size() && first[cash.read[p].key] == p)
+            keptKeys.insert(cash.read[p].key);
+    auto readEntry = [&](const std::string& k) -> const CashEntry* {
+        auto it = first.find(k);
+        return it == first.end() ? nullptr : &cash.read[it->second];
     };
-    bool ok = true;
+    // Each entry where the set read held its key; one it did not hold after
+    // the entry before it.
+    struct Placed {
+        CashEntry entry;
+        int64 at;
+        int rank;
+        size_t seq;
+    };
+    std::vector<Placed> placed;
+    int64 anchor = -1;
+    auto put = [&](CashEntry e) {
+        // An entry kept as read is never replaced by the program's.
+        if (keptKeys.count(e.key))
+            return;
+        auto it = first.find(e.key);
+        if (it != first.end())
+            anchor = int64(it->second);
+        placed.push_back({std::move(e), anchor, it != first.end() ? 0 : 1, placed.size()});
+    };
     // An input not taken as it stood, while unchanged: the keys it was read
     // from, in the order of its entries.
     int32 bus = -1;
     bool busAsRead = false;
     CashEntries storedKeys;
     size_t inBus = 0;
-    for (const CashEntry& e : now) {
+    for (size_t i = 0; i < own.size(); ++i) {
+        const CashEntry& e = own[i];
         if (e.group >= 0 && e.group != bus) {
             bus = e.group;
             busAsRead = untakenBus(cash, bus) && busUnchanged(cash, now, bus);
@@ -682,17 +1063,60 @@ bool writeCashAttributes(IAttributes* attributes, const HWSetupCash& cash)
             if (const CashEntry* r = readEntry(k)) {
                 CashEntry back = *r;
                 back.key = e.key;
-                ok = writeEntry(attributes, back) && ok;
+                back.group = e.group;
+                put(std::move(back));
             }
-        } else if (e.group < 0 && untakenKey(cash, e.key) && keyUnchanged(cash, e)) {
+        } else if (e.group < 0 && untakenKey(cash, e.key) && keyUnchanged(cash, now[i])) {
             if (const CashEntry* r = readEntry(e.key))
-                ok = writeEntry(attributes, *r) && ok;
+                put(*r);
         } else {
-            ok = writeEntry(attributes, e) && ok;
+            put(e);
         }
     }
-    for (const CashEntry* r : asRead)
-        ok = writeEntry(attributes, *r) && ok;
+    for (size_t p : cash.keptAt)
+        if (p < cash.read.size())
+            placed.push_back({cash.read[p], int64(p), 0, placed.size()});
+    std::stable_sort(placed.begin(), placed.end(), [](const Placed& x, const Placed& y) {
+        return x.at != y.at ? x.at < y.at : x.rank != y.rank ? x.rank < y.rank : x.seq < y.seq;
+    });
+    CashEntries out;
+    out.reserve(placed.size());
+    std::unordered_set<std::string> written;
+    if (repeated)
+        repeated->clear();
+    for (Placed& p : placed) {
+        if (repeated)
+            repeated->push_back(!written.insert(p.entry.key).second);
+        out.push_back(std::move(p.entry));
+    }
+    return out;
+}
+
+size_t countPlannedEntries(const CashEntries& set)
+{
+    size_t n = 0;
+    for (const CashEntry& e : set)
+        n += countEntry(e);
+    return n;
+}
+
+bool cashSetFits(const HWSetupCash& cash)
+{
+    return countPlannedEntries(plannedCashSet(cash, nullptr)) <= kMaxCashReadEntries;
+}
+
+bool writeCashAttributes(IAttributes* attributes, const HWSetupCash& cash)
+{
+    if (!attributes)
+        return false;
+    std::vector<bool> repeated;
+    const CashEntries set = plannedCashSet(cash, &repeated);
+    // Never a set the reader would refuse.
+    if (countPlannedEntries(set) > kMaxCashReadEntries)
+        return false;
+    bool ok = true;
+    for (size_t i = 0; i < set.size(); ++i)
+        ok = (repeated[i] ? addEntry(attributes, set[i]) : writeEntry(attributes, set[i])) && ok;
     return ok;
 }
 
@@ -725,56 +1149,49 @@ std::string tooManyCashEntries()
 
 namespace {
 
-// The index of the input a key of the set's forms names, -1 for a key of
-// the rest of the set. The writer's device index is 0, so the digits after
-// it are the input's.
-int32 inputOfKey(const std::string& k)
+// Up to three keys named, and how many more.
+std::string namedKeys(const std::vector<std::string>& keys)
 {
-    static const std::vector<std::string> bases = [] {
-        HWSetupCash one;
-        copyCashText(one.dev.deviceName, sizeof one.dev.deviceName, "ZQ640");
-        one.dev.inputBuses.push_back(new tagCustomPaneCash{});
-        one.dev.inputBuses.back()->portCount = 2;
-        std::vector<std::string> out;
-        for (const CashEntry& e : cashEntries(one))
-            if (e.group == 0)
-                out.push_back(e.key.substr(0, e.key.find_last_not_of(kIndexChars) + 1));
-        return out;
-    }();
-    for (const std::string& b : bases) {
-        if (k.compare(0, b.size(), b) != 0 || k.size() < b.size() + 2 || k[b.size()] != '0')
-            continue;
-        size_t at = b.size() + 1;
-        if (k[at] == '-')
-            ++at;
-        int64 n = 0;
-        size_t end = at;
-        while (end < k.size() && std::isdigit(static_cast<unsigned char>(k[end])) && n <= kI32Max)
-            n = n * 10 + (k[end++] - '0');
-        if (end > at && n <= kI32Max && (end == k.size() || k[end] == ' '))
-            return int32(n);
-    }
-    return -1;
+    std::string named;
+    for (size_t i = 0; i < keys.size() && i < 3; ++i)
+        named += (i ? ", \"" : "\"") + keys[i] + "\"";
+    if (keys.size() > 3)
+        named += " and " + std::to_string(keys.size() - 3) + " more";
+    return named;
 }
 
-// Keeps every entry of the set's forms that the reader did not take, to
-// write it back as read, and says what it kept.
+// Keeps every entry the reader did not take, to write it back as read: a
+// key's entries after its first, the keys of a later version, and entries
+// of the set's forms it did not read; says what it kept of the set's own.
 void keepUntaken(Reader& r, HWSetupCash& cash)
 {
     std::unordered_set<std::string> taken;
     for (const CashEntry& e : entriesAt(cash, &cash.busIndex))
         taken.insert(e.key);
-    std::vector<std::string> others;
-    std::set<int32> beyond;
-    for (const CashEntry& e : cash.read) {
-        if (taken.count(e.key) || !knownCashKey(e.key))
+    std::unordered_set<std::string> seen;
+    std::vector<std::string> others, twice;
+    std::set<int64> beyond;
+    for (size_t p = 0; p < cash.read.size(); ++p) {
+        const std::string& k = cash.read[p].key;
+        if (!seen.insert(k).second) {
+            cash.keptAt.push_back(p);
+            if (std::find(twice.begin(), twice.end(), k) == twice.end())
+                twice.push_back(k);
             continue;
-        cash.keptKeys.push_back(e.key);
-        const int32 n = inputOfKey(e.key);
-        if (n >= kMaxCashInputBuses)
-            beyond.insert(n);
+        }
+        const CashKey c = classifyCashKey(k);
+        if (c.family == CashFamily::kUnknown) {
+            cash.keptAt.push_back(p);
+            continue;
+        }
+        if (taken.count(k))
+            continue;
+        cash.keptAt.push_back(p);
+        cash.keptKeys.push_back(k);
+        if (c.family == CashFamily::kInput && c.index >= kMaxCashInputBuses)
+            beyond.insert(c.index);
         else
-            others.push_back(e.key);
+            others.push_back(k);
     }
     if (!beyond.empty()) {
         const std::string which = beyond.size() == 1 ? "stored input " + std::to_string(*beyond.begin()) + " is"
@@ -784,15 +1201,12 @@ void keepUntaken(Reader& r, HWSetupCash& cash)
         r.say(which + " beyond the " + std::to_string(kMaxCashInputBuses) +
               " this version reads; kept in the project as stored");
     }
-    if (!others.empty()) {
-        std::string named;
-        for (size_t i = 0; i < others.size() && i < 3; ++i)
-            named += (i ? ", \"" : "\"") + others[i] + "\"";
-        if (others.size() > 3)
-            named += " and " + std::to_string(others.size() - 3) + " more";
-        r.say(named + (others.size() == 1 ? " belongs" : " belong") +
+    if (!others.empty())
+        r.say(namedKeys(others) + (others.size() == 1 ? " belongs" : " belong") +
               " to nothing this version reads; kept in the project as stored");
-    }
+    if (!twice.empty())
+        r.say(namedKeys(twice) + (twice.size() == 1 ? " is" : " are") +
+              " stored more than once; the first entry is read, the others are kept in the project as stored");
 }
 
 } // namespace
@@ -828,169 +1242,13 @@ bool readCashAttributes(IAttributes* attributes, HWSetupCash& cash, const CashLo
     cash.read = entriesOf(attributes);
     if (!numsTaken)
         cash.untakenKeys.push_back("NUMS");
-    tagHWSetupDev& s = cash.dev;
-
-    r.text("HWSETNAME", cash.setupName, sizeof cash.setupName);
-    int32 tab = 0;
-    if (r.integer("HWSETTAB", kI32Min, kI32Max, tab)) {
-        if (tab == 0 || tab == 1)
-            tab += kFirstPageTag;
-        if (tab < kFirstPageTag || tab >= kFirstPageTag + kPageCount) {
-            r.say("\"HWSETTAB\" = " + std::to_string(tab) + " names no page; skipped");
-            tab = kFirstPageTag;
-        }
-    }
-    cash.setupTab = tab;
-
-    // Every entry of the device part the writer stores with a device name.
-    bool complete = true;
-    auto held = [&r, &complete](const std::string& k) {
-        const bool h = r.has(k);
-        complete = complete && h;
-        return h;
-    };
-    held(key("Name", d));
-    held(key("AURELX", d));
-    held(key("RTYPE", d));
-    held(key("SENDBUS", d));
-    for (int32 k = 0; k < 2; ++k) {
-        held(keySub("HWPHONE", d, k));
-        held(keyIdx("HPASSIGN", d, k));
-    }
-    for (const char8* base : kReverbKeys)
-        held(key(base, d));
-    // A count or flag that is mistyped is read as absent (and said below):
-    // read as 0 it would take every stored input or the send away.
-    auto heldInteger = [&r, &complete](const std::string& k, int64 min, int64 max) {
-        const bool h = r.holdsInteger(k, min, max);
-        complete = complete && h;
-        return h;
-    };
-    // The send is one of four flags: without all four it is not known.
-    bool sendHeld = true;
-    for (int32 m = 0; m < 4; ++m) {
-        held(keySub("RTNLVL", d, m));
-        held(keyIdx("OBSNAME", d, m));
-        sendHeld = heldInteger(keySub("REVSND", d, m), kI32Min, kI32Max) && sendHeld;
-    }
-    s.sendHeld = sendHeld ? 1 : 0;
-    // The stored inputs are the ones whose entries are there, whatever the
-    // count says; a set without a device part holds none.
-    const bool deviceHeld = r.has(key("Name", d));
-    auto busPresent = [&r, d](int32 n) {
-        for (const char8* base : {"IBSNAME", "PNAME"})
-            if (r.has(base == std::string("PNAME") ? keyPort(base, d, n, 0) : keyIdx(base, d, n)))
-                return true;
-        for (const char8* base : kBusKeys)
-            if (r.has(keySub(base, d, n)))
-                return true;
-        return false;
-    };
-    // Every input the set holds below the bound, whatever gaps its indices
-    // leave, in their order.
-    std::vector<int32> stored;
-    for (int32 n = 0; deviceHeld && n < kMaxCashInputBuses; ++n)
-        if (busPresent(n))
-            stored.push_back(n);
-    const int32 present = int32(stored.size());
-    const bool countTaken = heldInteger(key("PNNUMS", d), 0, kMaxCashInputBuses);
-    s.busesHeld = countTaken || present > 0 ? 1 : 0;
-    s.complete = complete ? 1 : 0;
-
-    r.text(key("Name", d).c_str(), s.deviceName, sizeof s.deviceName);
-    for (int32 k = 0; k < 2; ++k) {
-        r.item(keySub("HWPHONE", d, k), uint16(PatchHeadPhone1Output + k), false, s.headphoneIndex[k]);
-        if (r.has(keySub("HWPHONE", d, k)) && (s.headphoneIndex[k] < 0 || s.headphoneIndex[k] > 3)) {
-            r.say("\"" + keySub("HWPHONE", d, k) + "\" = " + std::to_string(s.headphoneIndex[k]) +
-                  " names no mix; skipped");
-            s.headphoneIndex[k] = 0;
-        }
-        r.text(keyIdx("HPASSIGN", d, k), s.headphoneAssign[k], sizeof s.headphoneAssign[k]);
-    }
-    int32 v = 0;
-    if (r.integer(key("AURELX", d), kI32Min, kI32Max, v))
-        s.reverbEditorOpen = int16(v);
-    v = 0;
-    r.item(key("RTYPE", d), FxRevType, false, v);
-    s.reverbType = int16(v >= 0 && v <= 2 ? v : 0);
-    for (int32 i = 0; i < 11; ++i)
-        r.item(key(kReverbKeys[i], d), uint16(FxRevTime + i), false, s.reverbParams[i]);
-    for (int32 m = 0; m < 4; ++m) {
-        r.text(keyIdx("OBSNAME", d, m), s.mixBusName[m], sizeof s.mixBusName[m]);
-        r.item(keySub("RTNLVL", d, m), uint16(FxRevBus1Level + m), false, s.mixReturn[m].level);
-        int32 send = 0;
-        r.integer(keySub("REVSND", d, m), kI32Min, kI32Max, send);
-        s.mixReturn[m].send = send != 0;
-    }
-    r.text(key("SENDBUS", d), s.sendBusName, sizeof s.sendBusName);
-    int32 buses = 0;
-    const std::string countKey = key("PNNUMS", d);
-    const size_t saidBeforeCount = r.said;
-    if (deviceHeld && (!r.integer(countKey, 0, kMaxCashInputBuses, buses) || buses != present)) {
-        if (!r.has(countKey))
-            r.say("\"" + countKey + "\" is missing; its " + std::to_string(present) + " stored inputs are read");
-        else if (r.said == saidBeforeCount)
-            r.say("\"" + countKey + "\" does not count its " + std::to_string(present) +
-                  " stored inputs; they are read");
-        cash.untakenKeys.push_back(countKey);
-    }
-    buses = present;
-    for (int32 i = 0; i < buses; ++i) {
-        const int32 n = stored[size_t(i)];
-        // What the reader cannot take of a bus keeps the whole bus as its
-        // file holds it.
-        const size_t saidBefore = r.said;
-        auto* b = new tagCustomPaneCash{};
-        if (!r.has(keyIdx("IBSNAME", d, n)))
-            r.say("\"" + keyIdx("IBSNAME", d, n) + "\" is missing");
-        r.text(keyIdx("IBSNAME", d, n), b->busName, sizeof b->busName);
-        // As many ports as it names; a port count that is missing, mistyped
-        // or says otherwise is said.
-        int32 named = 0;
-        while (named < 2 && r.has(keyPort("PNAME", d, n, named)))
-            ++named;
-        int32 ports = 0;
-        const std::string portsKey = keySub("PNUMS", d, n);
-        const size_t saidBeforePorts = r.said;
-        if (!r.has(portsKey) || !r.integer(portsKey, 0, 2, ports) || ports != named) {
-            if (r.said == saidBeforePorts)
-                r.say("\"" + portsKey + "\" " + (r.has(portsKey) ? "does not count" : "is missing; read from") +
-                      " its " + std::to_string(named) + " port names");
-            ports = named;
-        }
-        b->portCount = ports;
-        for (int32 k = 0; k < ports; ++k)
-            r.text(keyPort("PNAME", d, n, k), b->portNames[k], sizeof b->portNames[k]);
-        // Flags and modes of the pane, then the device's items.
-        const int64 limit = check ? 1 : kI32Max;
-        r.integer(keySub("CSTRIP", d, n), check ? 0 : kI32Min, limit, b->editInsert);
-        r.integer(keySub("IPOINT", d, n), check ? 0 : kI32Min, check ? 2 : kI32Max, b->insertMode);
-        r.integer(keySub("FXLINK", d, n), check ? 0 : kI32Min, limit, b->stereoLink);
-        r.item(keySub("IPHASE", d, n), ChPhaseOnf, true, b->phaseInvert);
-        r.item(keySub("HPF", d, n), ChHpfOnf, true, b->highPassFilter);
-        r.item(keySub("RSEND", d, n), ChSendFxBusLevel, true, b->reverbSend);
-        // The strip's part holds a strip only on an insert, and only when
-        // one was there to capture: without, the writer leaves it all zero,
-        // which is no value of the strip's and goes nowhere.
-        bool strip = b->insertMode != 0 && !(r.zeroOrMissing(keySub("DRIVE", d, n)) &&
-                                             r.zeroOrMissing(keySub("MORPH", d, n)));
-        for (int32 j = 0; !strip && b->insertMode != 0 && j < 19; ++j)
-            strip = !r.zeroOrMissing(keySub(kStripKeys[j], d, n));
-        if (strip) {
-            r.item(keySub("DRIVE", d, n), FxCompDrive, true, b->drive);
-            r.item(keySub("MORPH", d, n), FxMorphValue, true, b->morph);
-            for (int32 j = 0; j < 19; ++j)
-                r.item(keySub(kStripKeys[j], d, n), kChannelStripIds[j], true, b->stripValues[j]);
-            r.text(keyIdx("MORPHTBL", d, n), b->morphTableName, sizeof b->morphTableName);
-            r.binary(keyIdx("MORPHPRST", d, n), b->morphPresets, kMorphPresetSize);
-            if (!r.spotsInRange(keyIdx("MORPHPRST", d, n), b->morphPresets))
-                std::memset(b->morphPresets, 0, sizeof b->morphPresets);
-        }
-        if (r.said != saidBefore)
-            cash.untakenBuses.push_back(i);
-        s.inputBuses.push_back(b);
-        cash.busIndex.push_back(n);
-    }
+    // Each family in the set's order; a set without every entry of the
+    // device part (their values are then the device's own) is captured
+    // again once recalled.
+    FamilyRead f{r, cash, check};
+    for (const KeyFamily& family : keyFamilies())
+        family.read(f);
+    cash.dev.complete = f.complete ? 1 : 0;
     keepUntaken(r, cash);
     settleCash(cash);
     return true;

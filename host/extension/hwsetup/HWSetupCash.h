@@ -20,9 +20,8 @@ constexpr int32 kMorphTableNameSize = 256;
 constexpr int32 kMorphPresetSize = 512;
 // More input buses than any host has input channels.
 constexpr int32 kMaxCashInputBuses = 256;
-// The entries of a set, nested lists' included, that the reader takes: a
-// set it reads is stored again with what the writer adds to it (at most
-// the entries of kMaxCashInputBuses inputs) within the host's 100000.
+// The entries of a set, nested lists' included, that the reader takes and
+// the writer stores: what is saved opens again (within the host's 100000).
 constexpr size_t kMaxCashReadEntries = 90000;
 
 struct tagCustomPaneCash {
@@ -126,13 +125,18 @@ struct HWSetupCash {
     std::vector<std::string> untakenKeys;
     std::vector<int32> untakenBuses;
     CashEntries settled;
-    // The index each input was read from, in the order read (an input after
-    // a gap in the stored indices is read into the next place).
+    // The index each input was read from, by its place in the list (an
+    // input after a gap in the stored indices is read into the next place);
+    // it goes with the input's ports through a capture. -1: not read.
     std::vector<int32> busIndex;
     // Entries of the set's forms that the reader did not take (an input
     // beyond kMaxCashInputBuses, an entry of no input it read, a second
-    // device section): written back as they were read.
+    // device section).
     std::vector<std::string> keptKeys;
+    // The places in read of every entry written back as read whatever
+    // changes: those of keptKeys, a key's entries after its first, and the
+    // keys of a later version.
+    std::vector<size_t> keptAt;
 };
 
 // Takes input bus i out of cash, with what the reader noted of it, so
@@ -171,10 +175,32 @@ bool samePorts(const tagCustomPaneCash& a, const tagCustomPaneCash& b);
 // that the writer stores and the change check compares.
 CashEntries cashEntries(const HWSetupCash& cash);
 
-// Whether a key is one of the set's (a base name and index form of the keys
-// cashEntries makes); the others are a later version's, kept as they were
-// read.
+// The set's key families; a key of none is a later version's, kept as it
+// was read.
+enum class CashFamily : uint8 { kSet, kHeadphones, kReverb, kOutputBus, kInput, kUnknown };
+struct CashKey {
+    CashFamily family = CashFamily::kUnknown;
+    int64 index = -1;  // an input key's input (device 0), else -1
+};
+// The family of a key of the set's forms (a base name and its index form).
+CashKey classifyCashKey(const std::string& key);
+// Whether a key is one of the set's forms.
 bool knownCashKey(const std::string& key);
+
+// The index each input is stored under: the one it was read from while
+// those run up in list order; one without (a new input, or one out of
+// order) the first after the input before it that no other input and no
+// entry kept as read holds.
+std::vector<int32> cashInputIndices(const HWSetupCash& cash);
+// The set as the writer stores it, in its order: the entries of cash at the
+// inputs' indices, what the reader could not take as the file held it while
+// unchanged, and every entry kept as read; each where the set read held it,
+// a new one after the entry before it. repeated (when given) tells each
+// entry whose key an entry before it holds.
+CashEntries plannedCashSet(const HWSetupCash& cash, std::vector<bool>* repeated);
+// Whether the set fits the reader's bound, kMaxCashReadEntries: the one
+// the writer holds to.
+bool cashSetFits(const HWSetupCash& cash);
 
 // Whether now differs from stored in any entry of the set but the window's
 // ("HWSETNAME", "HWSETTAB"): every value the set stores marks a change.
@@ -184,11 +210,8 @@ bool cashDiffers(const HWSetupCash& stored, const HWSetupCash& now);
 // own entries are written back (at the end of a recall, and when read).
 void settleCash(HWSetupCash& cash);
 
-// Writes the set in its order: the entries of cashEntries, what the reader
-// could not take as the file held it while unchanged, then the entries it
-// kept and the keys of a later version as they were read. False when a
-// host call failed, or the set would hold more than the reader takes back
-// with what the writer adds.
+// Writes plannedCashSet. False when a host call failed, or the set does
+// not fit (cashSetFits).
 bool writeCashAttributes(IAttributes* attributes, const HWSetupCash& cash);
 
 // After cash was stored: an entry or input the reader could not take that
@@ -201,6 +224,9 @@ void cashStored(HWSetupCash& cash);
 // not fit its field or range is skipped and reported through log. With
 // check, every value bound for the device is held against its item's range:
 // a refused one, and a missing one the item cannot take, gets the fallback.
+// A key held more than once is read from its first entry; the others, the
+// entries of the set's forms it does not read and the keys of a later
+// version are kept (keptAt) and, but for the last, said.
 bool readCashAttributes(IAttributes* attributes, HWSetupCash& cash, const CashLog& log,
                         const CashItemCheck* check = nullptr);
 // The entries of a set, its nested lists' included; past

@@ -110,9 +110,22 @@ void CProjectFile::SetHWSetupCash(HWSetupCash& entry)
     if (!dev)
         return;
     tagHWSetupDev& s = entry.dev;
-    // What the entry held, for the inputs whose pane is gone now.
+    // What the entry held, for the inputs whose pane is gone now; and the
+    // ports of each with the index it is stored under, which goes with them.
     std::vector<tagCustomPaneCash*> before;
     before.swap(s.inputBuses);
+    struct Held {
+        tagCustomPaneCash ports;
+        int32 index;
+        bool untaken;
+    };
+    std::vector<Held> was(before.size());
+    for (size_t i = 0; i < before.size(); ++i) {
+        was[i].ports = *before[i];
+        was[i].index = i < entry.busIndex.size() ? entry.busIndex[i] : -1;
+        was[i].untaken = std::find(entry.untakenBuses.begin(), entry.untakenBuses.end(), int32(i)) !=
+                          entry.untakenBuses.end();
+    }
     IZQMemAPI* mem = dev->getMemAPI();
     // What the device holds where its memory has it (a change on the front
     // panel is the project's as much as one in a window); the record's where
@@ -194,6 +207,17 @@ void CProjectFile::SetHWSetupCash(HWSetupCash& entry)
         buses.insert(buses.begin() + long(std::min(it->index, buses.size())), new tagCustomPaneCash(w));
         ++it;
     }
+    entry.busIndex.assign(buses.size(), -1);
+    entry.untakenBuses.clear();
+    for (size_t j = 0; j < buses.size(); ++j)
+        for (Held& h : was)
+            if (h.index != -2 && samePorts(h.ports, *buses[j])) {
+                entry.busIndex[j] = h.index;
+                if (h.untaken)
+                    entry.untakenBuses.push_back(int32(j));
+                h.index = -2;  // matched
+                break;
+            }
 }
 
 void CProjectFile::SaveHWSetupCash(IProject* project)
@@ -232,7 +256,15 @@ void CProjectFile::StoreHWSetupCash(IProject* project)
     IAttributes* attributes = nullptr;
     hostClasses->createHostObject(IAttributes::iid, reinterpret_cast<void**>(&attributes));
     HWSetupCash* e = find(project);
-    if (attributes && e && writeCashAttributes(attributes, *e)) {
+    if (attributes && e && !cashSetFits(*e)) {
+        // What the reader would refuse is not stored: the project keeps the
+        // set it holds, which opens.
+        const std::string bound = std::to_string(kMaxCashReadEntries);
+        owner->logLine("project settings: the set would hold more than " + bound + " entries; \"Z640\" not stored");
+        owner->alertUser("This project's hardware settings would hold more than " + bound + " entries, more than "
+                         "this version reads back. They were not saved: the project keeps the hardware settings it "
+                         "held before this save.");
+    } else if (attributes && e && writeCashAttributes(attributes, *e)) {
         FVariant v(static_cast<FUnknown*>(attributes), false);
         if (object->setProjectAttribute("Z640", v, 1) == resultOk)
             cashStored(*e);
@@ -329,6 +361,7 @@ bool CProjectFile::LoadHWSetupCash(IProject* project)
     e->settled = std::move(scratch.settled);
     e->busIndex = std::move(scratch.busIndex);
     e->keptKeys = std::move(scratch.keptKeys);
+    e->keptAt = std::move(scratch.keptAt);
     e->project = project;
     if (!existing)
         entries.push_back(e);

@@ -14,6 +14,11 @@ HostAttributes::Entry* HostAttributes::find(const char* key)
     return it == byKey.end() ? nullptr : &entries[it->second];
 }
 
+HostAttributes::Entry* HostAttributes::at(int32 index)
+{
+    return index >= 0 && index < int32(entries.size()) ? &entries[size_t(index)] : nullptr;
+}
+
 HostAttributes::Entry& HostAttributes::slot(const char* key)
 {
     if (Entry* e = find(key)) {
@@ -22,19 +27,19 @@ HostAttributes::Entry& HostAttributes::slot(const char* key)
         e->bytes.clear();
         return *e;
     }
+    return append(key);
+}
+
+HostAttributes::Entry& HostAttributes::append(const char* key)
+{
     entries.emplace_back();
     entries.back().key = key;
-    byKey.emplace(key, entries.size() - 1);
+    byKey.emplace(key, entries.size() - 1);  // a key held before stays on its first entry
     return entries.back();
 }
 
-ResultCode HostAttributes::set(IAttrID id, const FVariant& data)
+void HostAttributes::assign(Entry& e, const FVariant& data)
 {
-    if (!id || !*id)
-        return invalidArgument;
-    if ((data.getType() & FVariant::kObject) && data.getObject() == this)
-        return invalidArgument;  // a list cannot hold itself
-    Entry& e = slot(id);
     // Texts are copied: the caller's text need not outlive the call.
     if (data.getType() & FVariant::kString8) {
         e.text8 = data.getString8() ? data.getString8() : "";
@@ -51,6 +56,31 @@ ResultCode HostAttributes::set(IAttrID id, const FVariant& data)
     } else {
         e.value = data;
     }
+}
+
+void HostAttributes::assignBytes(Entry& e, const void* data, uint32 bytes)
+{
+    e.binary = true;
+    e.bytes.assign(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + bytes);
+}
+
+ResultCode HostAttributes::set(IAttrID id, const FVariant& data)
+{
+    if (!id || !*id)
+        return invalidArgument;
+    if ((data.getType() & FVariant::kObject) && data.getObject() == this)
+        return invalidArgument;  // a list cannot hold itself
+    assign(slot(id), data);
+    return resultOk;
+}
+
+ResultCode HostAttributes::add(IAttrID id, const FVariant& data)
+{
+    if (!id || !*id)
+        return invalidArgument;
+    if ((data.getType() & FVariant::kObject) && data.getObject() == this)
+        return invalidArgument;
+    assign(append(id), data);
     return resultOk;
 }
 
@@ -86,9 +116,15 @@ ResultCode HostAttributes::setBinaryData(IAttrID id, void* data, uint32 bytes, b
 {
     if (!id || !*id || (!data && bytes))
         return invalidArgument;
-    Entry& e = slot(id);
-    e.binary = true;
-    e.bytes.assign(static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + bytes);
+    assignBytes(slot(id), data, bytes);
+    return resultOk;
+}
+
+ResultCode HostAttributes::addBinaryData(IAttrID id, void* data, uint32 bytes)
+{
+    if (!id || !*id || (!data && bytes))
+        return invalidArgument;
+    assignBytes(append(id), data, bytes);
     return resultOk;
 }
 
@@ -101,16 +137,38 @@ ResultCode HostAttributes::get(IAttrID id, FVariant& data)
     return resultOk;
 }
 
+static ResultCode copyBytes(const std::vector<uint8_t>& from, void* data, uint32 size, uint32* bytes)
+{
+    if (bytes)
+        *bytes = uint32(from.size());
+    if (data)
+        std::memcpy(data, from.data(), std::min<size_t>(size, from.size()));
+    return resultOk;
+}
+
 ResultCode HostAttributes::getBinaryData(IAttrID id, void* data, uint32 size, uint32* bytes)
 {
     Entry* e = id ? find(id) : nullptr;
     if (!e || !e->binary)
         return resultFalse;
-    if (bytes)
-        *bytes = uint32(e->bytes.size());
-    if (data)
-        std::memcpy(data, e->bytes.data(), std::min<size_t>(size, e->bytes.size()));
+    return copyBytes(e->bytes, data, size, bytes);
+}
+
+ResultCode HostAttributes::getAt(int32 index, FVariant& data)
+{
+    Entry* e = at(index);
+    if (!e || e->binary)
+        return resultFalse;
+    data = e->value;
     return resultOk;
+}
+
+ResultCode HostAttributes::getBinaryDataAt(int32 index, void* data, uint32 size, uint32* bytes)
+{
+    Entry* e = at(index);
+    if (!e || !e->binary)
+        return resultFalse;
+    return copyBytes(e->bytes, data, size, bytes);
 }
 
 IAttrID HostAttributes::getAttributeKey(int32 index)
@@ -262,7 +320,7 @@ bool HostAttributes::read(const std::vector<std::string>& lines, size_t& pos, st
                 child->release();
                 return false;
             }
-            staging.set(key, FVariant(static_cast<FUnknown*>(static_cast<IAttributes2*>(child))));
+            staging.add(key, FVariant(static_cast<FUnknown*>(static_cast<IAttributes2*>(child))));
             child->release();
             continue;
         }
@@ -277,27 +335,27 @@ bool HostAttributes::read(const std::vector<std::string>& lines, size_t& pos, st
                 error = where + ": " + keyText + " is not a 64-bit integer";
                 return false;
             }
-            staging.set(key, FVariant(int64(v)));
+            staging.add(key, FVariant(int64(v)));
         } else if (type == "f") {
             double v = 0;
             if (!parseReal(text, v)) {
                 error = where + ": " + keyText + " is not a number";
                 return false;
             }
-            staging.set(key, FVariant(v));
+            staging.add(key, FVariant(v));
         } else if (type == "s") {
             const std::string valid = validUtf8(text);
-            staging.set(key, FVariant(valid.c_str()));
+            staging.add(key, FVariant(valid.c_str()));
         } else if (type == "u") {
             Text16 t = toText16(text);
-            staging.set(key, FVariant(t.c_str()));
+            staging.add(key, FVariant(t.c_str()));
         } else if (type == "b") {
             std::vector<uint8_t> b;
             if (!fromHex(text, b)) {
                 error = where + ": " + keyText + " is not whole hex bytes";
                 return false;
             }
-            staging.setBinaryData(key, b.data(), uint32(b.size()), true);
+            staging.addBinaryData(key, b.data(), uint32(b.size()));
         } else {
             error = where + ": unknown attribute type " + type;
             return false;

@@ -29,6 +29,10 @@ public:
     ResultCode getBinaryData(IAttrID attrID, void* data, uint32 size, uint32* bytes) override;
     int32 countAttributes() override { return int32(entries.size()); }
     IAttrID getAttributeKey(int32 index) override;
+    ResultCode getAt(int32 index, FVariant& data) override;
+    ResultCode getBinaryDataAt(int32 index, void* data, uint32 size, uint32* bytes) override;
+    ResultCode add(IAttrID attrID, const FVariant& data) override;
+    ResultCode addBinaryData(IAttrID attrID, void* data, uint32 bytes) override;
 
     ResultCode queryInterface(const TUID _iid, void** obj) override;
     QPX_PLAIN_REFCOUNT(refCount)
@@ -37,7 +41,8 @@ public:
     // are written inside; other objects and queues are not kept. Reading
     // refuses a malformed text without changing the list, and so lists
     // nested deeper than kMaxNesting (the recursion would end the host on
-    // its stack).
+    // its stack). A key the text holds more than once keeps every entry in
+    // its place, written back as read.
     static constexpr int kMaxNesting = 32;
     // Entries in a list and the lists nested in it, together: more are
     // refused on reading (memory), and a list holding more is not written.
@@ -59,7 +64,11 @@ private:
         Text16 text16;      // owned copy of a 16-bit text
     };
     Entry& slot(const char* key);
+    Entry& append(const char* key);
     Entry* find(const char* key);
+    Entry* at(int32 index);
+    static void assign(Entry& e, const FVariant& data);
+    static void assignBytes(Entry& e, const void* data, uint32 bytes);
     int32 refCount = 1;
     std::deque<Entry> entries;  // a deque keeps text pointers valid as it grows
     std::unordered_map<std::string, size_t> byKey;  // place in entries

@@ -88,7 +88,8 @@ ResultCode Project::removeProjectAttribute(const char8* key)
     FVariant v;
     if (attributes->get(key, v) != resultOk)
         return resultFalse;
-    // Rebuild the list without the key.
+    // Rebuild the list without the key; the other entries as they are, a
+    // key held twice included.
     IPtr<HostAttributes> next(new HostAttributes, false);
     for (int32 i = 0; i < attributes->countAttributes(); ++i) {
         IAttrID k = attributes->getAttributeKey(i);
@@ -96,12 +97,12 @@ ResultCode Project::removeProjectAttribute(const char8* key)
             continue;
         FVariant x;
         uint32 size = 0;
-        if (attributes->getBinaryData(k, nullptr, 0, &size) == resultOk) {
+        if (attributes->getBinaryDataAt(i, nullptr, 0, &size) == resultOk) {
             std::vector<uint8_t> b(size);
-            attributes->getBinaryData(k, b.data(), size, &size);
-            next->setBinaryData(k, b.data(), size, true);
-        } else if (attributes->get(k, x) == resultOk) {
-            next->set(k, x);
+            attributes->getBinaryDataAt(i, b.data(), size, &size);
+            next->addBinaryData(k, b.data(), size);
+        } else if (attributes->getAt(i, x) == resultOk) {
+            next->add(k, x);
         }
     }
     attributes->release();
@@ -158,6 +159,13 @@ bool Project::write(const std::string& p, std::string& err)
     out += "attributes\n";
     attributes->write(out, 1);
     out += "end\n";
+    // What load refuses is not written: a text whose malformed bytes are
+    // written as U+FFFD takes three bytes for each.
+    if (out.size() > kMaxFileBytes || size_t(std::count(out.begin(), out.end(), '\n')) > kMaxLines) {
+        err = "cannot write " + p + ": the project file would be larger than a project file may be (" +
+              std::to_string(kMaxFileBytes >> 20) + " MiB, " + std::to_string(kMaxLines) + " lines)";
+        return false;
+    }
     if (!writeFileAtomically(p, out, err))
         return false;
     path = p;

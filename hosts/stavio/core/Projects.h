@@ -73,7 +73,8 @@ public:
     // Writes the file: storage notifications first (before save), then the
     // file beside its place, moved there when complete; dirty is cleared
     // only on success. Refused when the attributes are more than a project
-    // file may hold (HostAttributes::kMaxEntries).
+    // file may hold (HostAttributes::kMaxEntries), or the file would be more
+    // than load takes (kMaxFileBytes, kMaxLines).
     bool write(const std::string& path, std::string& error);
 
     std::string titleText() const { return toUtf8(title); }

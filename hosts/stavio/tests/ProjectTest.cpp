@@ -12,6 +12,7 @@
 #include <cstring>
 #include <fstream>
 #include <limits>
+#include <sstream>
 #include <sys/stat.h>
 
 namespace stavio_test {
@@ -39,6 +40,14 @@ static std::vector<std::string> lines(const std::string& text, const std::string
         start = end + 1;
     }
     return out;
+}
+
+static std::string readText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
 }
 
 const char* kProjectEvents = "added|before|activated|deactivated|removed";
@@ -141,6 +150,92 @@ TEST(ProjectFile, AttributesRoundTripByteForByte)
     FVariant y;
     ASSERT_TRUE(innerBack);
     EXPECT_EQ((innerBack->get("X", y), y.getInt()), 3);
+}
+
+// A key a file holds more than once, at any depth and of any kind, keeps
+// every entry in its place: the key reaches its first, the places reach
+// each; saved (and saved again once another attribute was removed) the file
+// is the one read.
+TEST(ProjectFile, AKeyHeldTwiceKeepsBothEntries)
+{
+    TempDir dir;
+    const std::string text = "stavio-project 1\n"
+                             "title\tTwice\n"
+                             "samplerate\t48000\n"
+                             "attributes\n"
+                             "  object\tZ640\n"
+                             "    i\tRTIME0\t23\n"
+                             "    i\tRTIME0\t24\n"
+                             "    b\tBLOCK\t0102\n"
+                             "    s\tRTIME0\tlast\n"
+                             "    b\tBLOCK\t0304\n"
+                             "    object\tINNER\n"
+                             "      i\tX\t1\n"
+                             "      i\tX\t2\n"
+                             "    end\n"
+                             "  end\n"
+                             "  i\tOTHER\t1\n"
+                             "end\n";
+    const std::string path = dir.file("twice.stavio");
+    std::ofstream(path) << text;
+    std::string error;
+    IPtr<Project> p = Project::load(path, error);
+    ASSERT_TRUE(p) << error;
+    FVariant v;
+    ASSERT_EQ(p->getProjectAttribute("Z640", v), resultOk);
+    FUnknownPtr<IAttributes2> set(v.getObject());
+    ASSERT_TRUE(set);
+    ASSERT_EQ(set->countAttributes(), 6);
+    FVariant x;
+    EXPECT_EQ((set->get("RTIME0", x), x.getInt()), 23) << "the key reaches its first entry";
+    ASSERT_EQ(set->getAt(1, x), resultOk);
+    EXPECT_EQ(x.getInt(), 24);
+    ASSERT_EQ(set->getAt(3, x), resultOk);
+    EXPECT_STREQ(x.getString8(), "last");
+    uint8 bytes[2] = {};
+    uint32 size = 0;
+    EXPECT_NE(set->getAt(4, x), resultOk) << "a binary entry";
+    ASSERT_EQ(set->getBinaryDataAt(4, bytes, sizeof bytes, &size), resultOk);
+    EXPECT_EQ(size, 2u);
+    EXPECT_EQ(bytes[1], 4);
+    ASSERT_EQ(set->getBinaryData("BLOCK", bytes, sizeof bytes, &size), resultOk);
+    EXPECT_EQ(bytes[1], 2);
+    EXPECT_NE(set->getAt(6, x), resultOk);
+    // Set again, the key's first entry takes the value; added, a new entry.
+    IPtr<HostAttributes> made(new HostAttributes, false);
+    made->set("K", FVariant(int64(1)));
+    ASSERT_EQ(made->add("K", FVariant(int64(2))), resultOk);
+    made->set("K", FVariant(int64(3)));
+    ASSERT_EQ(made->countAttributes(), 2);
+    EXPECT_EQ((made->getAt(0, x), x.getInt()), 3);
+    EXPECT_EQ((made->getAt(1, x), x.getInt()), 2);
+
+    const std::string again = dir.file("again.stavio");
+    ASSERT_TRUE(p->write(again, error)) << error;
+    EXPECT_EQ(readText(again), text);
+    ASSERT_EQ(p->removeProjectAttribute("OTHER"), resultOk);
+    ASSERT_TRUE(p->write(again, error)) << error;
+    std::string without = text;
+    without.erase(without.find("  i\tOTHER\t1\n"), std::strlen("  i\tOTHER\t1\n"));
+    EXPECT_EQ(readText(again), without);
+}
+
+// A project whose file would be larger than load takes (malformed bytes of
+// a text written as U+FFFD, three bytes each) is not written: what is
+// saved opens again.
+TEST(ProjectFile, AFileLoadWouldRefuseIsNotWritten)
+{
+    TempDir dir;
+    IPtr<Project> p(new Project("Large"), false);
+    const std::string bytes((Project::kMaxFileBytes / 3) + 1000, '\xFF');
+    ASSERT_EQ(p->setProjectAttribute("TEXT", FVariant(bytes.c_str()), 1), resultOk);
+    const std::string path = dir.file("large.stavio");
+    std::string error;
+    EXPECT_FALSE(p->write(path, error));
+    EXPECT_NE(error.find("larger than a project file may be"), std::string::npos) << error;
+    EXPECT_TRUE(p->isDirty());
+    struct stat st;
+    EXPECT_NE(::stat(path.c_str(), &st), 0);
 }
 
 TEST(ProjectFile, MalformedFilesAreRefused)

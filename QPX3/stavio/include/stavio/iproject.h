@@ -115,6 +115,13 @@ public:
     virtual ResultCode getBinaryData(IAttrID attrID, void* data, uint32 size, uint32* bytes) = 0;
     virtual int32 countAttributes() = 0;            // 9
     virtual IAttrID getAttributeKey(int32 index) = 0;  // 10, null outside
+    // A key a file holds more than once has an entry for each: get, set and
+    // getBinaryData reach its first; these reach any entry by its place.
+    virtual ResultCode getAt(int32 index, FVariant& data) = 0;  // 11: resultFalse for a binary entry
+    virtual ResultCode getBinaryDataAt(int32 index, void* data, uint32 size, uint32* bytes) = 0;  // 12
+    // 13, 14: a new entry after the others, also when the key is held.
+    virtual ResultCode add(IAttrID attrID, const FVariant& data) = 0;
+    virtual ResultCode addBinaryData(IAttrID attrID, void* data, uint32 bytes) = 0;
     QPX_INTERFACE_IID(IAttributes2)
 };
 

@@ -570,11 +570,12 @@ TEST(CashAttributes, EveryStoredInputIsReadOrKeptWhateverItsIndex)
         Attributes again;
         ASSERT_TRUE(writeCashAttributes(again.a, read));
         FVariant v;
-        ASSERT_EQ(again.a->get("RSEND0-2", v), resultOk);
-        EXPECT_EQ(v.getInt(), 8);
+        ASSERT_EQ(again.a->get("RSEND0-3", v), resultOk);
+        EXPECT_EQ(v.getInt(), 8) << "stored again under the index it was read from";
         ASSERT_EQ(again.a->get("PNNUMS0", v), resultOk);
         EXPECT_EQ(v.getInt(), count) << "a count not taken is written as read while the inputs stay";
-        EXPECT_NE(again.a->get("IBSNAME03", v), resultOk);
+        EXPECT_NE(again.a->get("IBSNAME02", v), resultOk);
+        EXPECT_EQ(again.keys(), file.keys());
     }
 
     // 300 inputs: the first 256 are read, the others kept as they were
@@ -711,14 +712,120 @@ TEST(CashAttributes, WhatWasNotTakenIsMeasuredAgainstWhatWasLastStored)
     EXPECT_EQ(store("PNNUMS0"), "1");
 }
 
-// A set the reader takes is written back, with all the writer adds to it,
-// within what the reader and the host take; a larger one is refused whole
-// and said.
+// Every entry of a list in its places: its key and its value as text.
+std::vector<std::string> dump(stavio::HostAttributes* a)
+{
+    std::vector<std::string> out;
+    for (int32 i = 0; i < a->countAttributes(); ++i) {
+        std::string line = a->getAttributeKey(i);
+        FVariant v;
+        uint8 bytes[kMorphPresetSize] = {};
+        uint32 size = 0;
+        if (a->getBinaryDataAt(i, bytes, sizeof bytes, &size) == resultOk)
+            line += " b" + std::to_string(size) + ":" + std::to_string(bytes[size > 40 ? 40 : 0]);
+        else if (a->getAt(i, v) == resultOk && (v.getType() & FVariant::kInteger))
+            line += " i" + std::to_string(v.getInt());
+        else if (v.getType() & FVariant::kString8)
+            line += " s" + std::string(v.getString8() ? v.getString8() : "");
+        out.push_back(line);
+    }
+    return out;
+}
+
+// Sets with inputs stored at 0, 2 and 5, written back untouched: every entry
+// in its place, gaps included, with an entry of no input, a key stored twice
+// and a mistyped entry of an input after the gap kept as read. An input
+// added takes an index no input and no entry kept holds.
+TEST(CashAttributes, ACraftedSetIsWrittenAsRead)
+{
+    const CashItemCheck check = rangesFromZero([](uint16) { return 65535; });
+    HWSetupCash six;
+    fill(six, 6);
+    for (int32 n = 0; n < 6; ++n)
+        six.dev.inputBuses[size_t(n)]->reverbSend = 10 + n;
+    Attributes whole;
+    ASSERT_TRUE(writeCashAttributes(whole.a, six));
+    Attributes gaps, step1, step2;
+    removeInput(whole.a, step1.a, 1);
+    removeInput(step1.a, step2.a, 3);
+    removeInput(step2.a, gaps.a, 4);
+    gaps.a->set("PNNUMS0", FVariant(int64(3)));
+    const struct {
+        const char* what;
+        std::function<void(stavio::HostAttributes*)> craft;
+        std::vector<std::string> said;
+        int32 untaken;  // the place of the input not taken as it stood; -1: none
+    } cases[] = {
+        {"inputs at 0, 2 and 5", [](stavio::HostAttributes*) {}, {}, -1},
+        {"entries of no input",
+         [](stavio::HostAttributes* a) {
+             a->set("FXATTACK0-1", FVariant(int64(77)));
+             a->set("FXATTACK0-6", FVariant(int64(78)));
+         },
+         {"project settings: \"FXATTACK0-1\", \"FXATTACK0-6\" belong to nothing this version reads; kept in "
+          "the project as stored"},
+         -1},
+        {"keys stored twice",
+         [](stavio::HostAttributes* a) {
+             a->add("RTIME0", FVariant(int64(24)));
+             a->add("RSEND0-2", FVariant(int64(20)));
+         },
+         {"project settings: \"RTIME0\", \"RSEND0-2\" are stored more than once; the first entry is read, the "
+          "others are kept in the project as stored"},
+         -1},
+        {"a mistyped entry of an input after the gap",
+         [](stavio::HostAttributes* a) { a->set("RSEND0-5", FVariant("eight")); },
+         {"project settings: \"RSEND0-5\" is not an integer; skipped"}, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Attributes file;
+        copyWithout(gaps.a, file.a, {});
+        c.craft(file.a);
+        HWSetupCash read;
+        std::vector<std::string> log;
+        ASSERT_TRUE(readCashAttributes(file.a, read, [&](const std::string& l) { log.push_back(l); }, &check));
+        EXPECT_EQ(log, c.said);
+        ASSERT_EQ(read.dev.inputBuses.size(), 3u);
+        EXPECT_EQ(read.dev.reverbParams[0], 10) << "the first entry of a key is read";
+        EXPECT_EQ(read.dev.inputBuses[1]->reverbSend, 12);
+        EXPECT_EQ(read.untakenBuses, c.untaken < 0 ? std::vector<int32>{} : std::vector<int32>{c.untaken});
+        Attributes again;
+        ASSERT_TRUE(writeCashAttributes(again.a, read));
+        EXPECT_EQ(dump(again.a), dump(file.a));
+
+        // An input added: after the others, under an index nothing kept holds.
+        read.dev.inputBuses.push_back(bus("Added", {"ZQ640 In 8"}));
+        const int32 added = std::string(c.what) == "entries of no input" ? 7 : 6;
+        EXPECT_EQ(cashInputIndices(read), (std::vector<int32>{0, 2, 5, added}));
+        Attributes more;
+        ASSERT_TRUE(writeCashAttributes(more.a, read));
+        std::string t;
+        ASSERT_TRUE(PAttributes::getString8(more.a, ("IBSNAME0" + std::to_string(added)).c_str(), t));
+        EXPECT_EQ(t, "Added");
+        FVariant v;
+        if (added == 7) {
+            ASSERT_EQ(more.a->get("FXATTACK0-6", v), resultOk);
+            EXPECT_EQ(v.getInt(), 78) << "kept as read";
+            ASSERT_EQ(more.a->get("FXATTACK0-1", v), resultOk);
+            EXPECT_EQ(v.getInt(), 77);
+        }
+        HWSetupCash back;
+        ASSERT_TRUE(readCashAttributes(more.a, back, nullptr, &check));
+        ASSERT_EQ(back.dev.inputBuses.size(), 4u);
+        EXPECT_STREQ(back.dev.inputBuses[3]->busName, "Added");
+    }
+}
+
+// A set the reader takes is written back as long as it stays within what
+// the reader takes: the writer refuses one the reader would refuse; a
+// larger one is refused whole by the reader and said.
 TEST(CashAttributes, WhatIsReadCanBeWrittenAndReadBack)
 {
     // The largest set read: a device without inputs, but for the entries
-    // the writer adds, and a later version's keys up to the bound; the
-    // writer adds the most inputs it may have.
+    // the writer adds, and a later version's keys up to the bound. Written
+    // as read it is read back; with the inputs the writer may add it is not
+    // written.
     HWSetupCash none;
     fill(none, 0);
     Attributes base;
@@ -729,12 +836,34 @@ TEST(CashAttributes, WhatIsReadCanBeWrittenAndReadBack)
         file.a->set(("LATER" + std::to_string(i)).c_str(), FVariant(int64(i)));
     HWSetupCash read;
     ASSERT_TRUE(readCashAttributes(file.a, read, nullptr));
-    for (int32 n = 0; n < kMaxCashInputBuses; ++n)
-        read.dev.inputBuses.push_back(bus("In", {"ZQ640 In 1", "ZQ640 In 2"}));
-    Attributes out;
-    ASSERT_TRUE(writeCashAttributes(out.a, read));
-    EXPECT_GT(out.a->countEntries(), kMaxCashReadEntries + 8000);
-    EXPECT_LT(out.a->countEntries(), stavio::HostAttributes::kMaxEntries) << "the host keeps it and its list";
+    EXPECT_FALSE(cashSetFits(read)) << "with the four entries the writer adds";
+    {
+        Attributes out;
+        EXPECT_FALSE(writeCashAttributes(out.a, read));
+        EXPECT_EQ(out.a->countAttributes(), 0);
+    }
+    // Whole, the same set is written back as read and read again; with one
+    // input more it is not written.
+    Attributes whole;
+    copyWithout(base.a, whole.a, {});
+    for (int32 i = 0; size_t(whole.a->countAttributes()) < kMaxCashReadEntries; ++i)
+        whole.a->set(("LATER" + std::to_string(i)).c_str(), FVariant(int64(i)));
+    HWSetupCash all;
+    ASSERT_TRUE(readCashAttributes(whole.a, all, nullptr));
+    ASSERT_TRUE(cashSetFits(all));
+    {
+        Attributes out;
+        ASSERT_TRUE(writeCashAttributes(out.a, all));
+        EXPECT_EQ(out.keys(), whole.keys());
+        HWSetupCash again;
+        EXPECT_TRUE(readCashAttributes(out.a, again, nullptr));
+    }
+    all.dev.inputBuses.push_back(bus("In", {"ZQ640 In 1", "ZQ640 In 2"}));
+    EXPECT_FALSE(cashSetFits(all));
+    {
+        Attributes out;
+        EXPECT_FALSE(writeCashAttributes(out.a, all));
+    }
 
     // One more entry, or nested lists that hold more: refused, said, the
     // entry unchanged.
@@ -1208,6 +1337,69 @@ TEST(ProjectFile, AnInputWithoutItsPaneWaitsAsLongAsItsTrack)
     EXPECT_TRUE(file.find(project)->waitingBuses.empty());
 }
 
+// The index an input was read from goes with its ports through every
+// capture: kept while its pane comes and goes, given up when it moves to
+// other ports; a new input takes an index after the one before it.
+TEST(ProjectFile, AnInputKeepsItsStoredIndexThroughCaptures)
+{
+    struct Owner : IProjectFileOwner {
+        Owner() : dev(0, nullptr) {}
+        CkNetDevInfo* getZQDevice() override { return &dev; }
+        bool hasSetupComponent() override { return true; }
+        bool hasInputTrack(const char8* name) override
+        {
+            return std::find(tracks.begin(), tracks.end(), name) != tracks.end();
+        }
+        void captureInputBuses(CkNetDevInfo*, std::vector<tagCustomPaneCash*>& out) override
+        {
+            for (const auto& p : panes)
+                out.push_back(bus(p.first.c_str(), {p.second.c_str()}));
+        }
+        CkNetDevInfo dev;
+        std::vector<std::string> tracks;
+        std::vector<std::pair<std::string, std::string>> panes;  // track, port
+    } owner;
+    CProjectFile file(&owner, nullptr);
+    auto* project = reinterpret_cast<IProject*>(0x50);
+    owner.tracks = {"A", "B", "C"};
+    owner.panes = {{"A", "In 1"}, {"B", "ADAT 7"}, {"C", "In 5"}};
+    file.SaveHWSetupCash(project);
+    HWSetupCash* e = file.find(project);
+    ASSERT_NE(e, nullptr);
+    e->busIndex = {0, 2, 5};  // as read from a set with gaps
+    using Indices = std::vector<int32>;
+    const struct {
+        const char* what;
+        std::vector<std::string> tracks;
+        std::vector<std::pair<std::string, std::string>> panes;
+        Indices stored;
+        Indices written;
+    } steps[] = {
+        {"captured again", {"A", "B", "C"}, {{"A", "In 1"}, {"B", "ADAT 7"}, {"C", "In 5"}}, {0, 2, 5}, {0, 2, 5}},
+        {"the ports of B gone", {"A", "B", "C"}, {{"A", "In 1"}, {"C", "In 5"}}, {0, 2, 5}, {0, 2, 5}},
+        {"and back", {"A", "B", "C"}, {{"A", "In 1"}, {"B", "ADAT 7"}, {"C", "In 5"}}, {0, 2, 5}, {0, 2, 5}},
+        {"D added",
+         {"A", "B", "C", "D"},
+         {{"A", "In 1"}, {"B", "ADAT 7"}, {"C", "In 5"}, {"D", "In 8"}},
+         {0, 2, 5, -1},
+         {0, 2, 5, 6}},
+        {"C moved",
+         {"A", "B", "C", "D"},
+         {{"A", "In 1"}, {"B", "ADAT 7"}, {"C", "In 6"}, {"D", "In 8"}},
+         {0, 2, -1, -1},
+         {0, 2, 3, 4}},
+        {"A removed", {"B", "C", "D"}, {{"B", "ADAT 7"}, {"C", "In 6"}, {"D", "In 8"}}, {2, -1, -1}, {2, 3, 4}},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        owner.tracks = step.tracks;
+        owner.panes = step.panes;
+        file.SaveHWSetupCash(project);
+        EXPECT_EQ(e->busIndex, step.stored);
+        EXPECT_EQ(cashInputIndices(*e), step.written);
+    }
+}
+
 // An input dropped before what the reader could not take of a later one:
 // what it noted stays with that input, which is written as the file held it,
 // and the input after it is written as it is.
@@ -1236,13 +1428,15 @@ TEST(ProjectFile, WhatWasNotTakenStaysWithItsInputWhenAnEarlierOneIsDropped)
     ASSERT_TRUE(writeCashAttributes(out.a, *e));
     std::string t;
     FVariant v;
-    ASSERT_TRUE(PAttributes::getString8(out.a, "IBSNAME00", t));
-    EXPECT_EQ(t, "In 1");
-    ASSERT_EQ(out.a->get("IPOINT0-0", v), resultOk);
-    EXPECT_EQ(v.getInt(), 9) << "as the file held it";
+    // Each under the index it was read from.
+    EXPECT_FALSE(PAttributes::getString8(out.a, "IBSNAME00", t));
     ASSERT_TRUE(PAttributes::getString8(out.a, "IBSNAME01", t));
+    EXPECT_EQ(t, "In 1");
+    ASSERT_EQ(out.a->get("IPOINT0-1", v), resultOk);
+    EXPECT_EQ(v.getInt(), 9) << "as the file held it";
+    ASSERT_TRUE(PAttributes::getString8(out.a, "IBSNAME02", t));
     EXPECT_EQ(t, "In 2");
-    ASSERT_EQ(out.a->get("RSEND0-1", v), resultOk);
+    ASSERT_EQ(out.a->get("RSEND0-2", v), resultOk);
     EXPECT_EQ(v.getInt(), 77);
 }
 

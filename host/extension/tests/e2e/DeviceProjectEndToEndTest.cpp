@@ -904,8 +904,9 @@ std::string withLine(std::string text, const std::string& head, const std::strin
 
 // Inputs 0, 1 and 3 (no 2): every stored input is read, the one after the
 // gap ("Audio 4" on Analog In 5 with its send) reaches its channel, and the
-// save keeps it with all it holds, in the writer's order. Counted 3 nothing
-// is said; counted 2 the count is, and written back as read.
+// save keeps it with all it holds, under the index it was read from: the
+// file saved is the one opened. Counted 3 nothing is said; counted 2 the
+// count is, and written back as read.
 TEST_F(DeviceProject, InputsAfterAGapInTheirIndicesAreReadAndSaved)
 {
     const std::string saved = dir.file("song.stv");
@@ -947,8 +948,122 @@ TEST_F(DeviceProject, InputsAfterAGapInTheirIndicesAreReadAndSaved)
         const bool counted = std::string(count) == "3";
         EXPECT_EQ(linesWith(out, "alert \""), counted ? 0 : 1) << out;
         EXPECT_EQ(linesWith(out, "\"PNNUMS0\" does not count its 3 stored inputs"), counted ? 0 : 2) << out;
-        EXPECT_EQ(fileText(again), withLine(whole, "i\tPNNUMS0\t", std::string("i\tPNNUMS0\t") + count));
+        EXPECT_EQ(fileText(again), text);
     }
+}
+
+// Crafted sets opened, recalled and saved untouched: the file saved is the
+// one opened, byte for byte. Inputs stored at 0, 2 and 5 keep their
+// indices; an entry of no input, a key stored twice and an input after a
+// gap whose entry is mistyped are kept as the file holds them and said.
+TEST_F(DeviceProject, ACraftedSetIsSavedAsOpened)
+{
+    const std::string saved = dir.file("song.stv");
+    ASSERT_FALSE(runSettled(std::string(kStart) +
+                                "set-track-pane \"Audio 1\" insertMode 1\n"
+                                "add-track in \"Audio 2\" \"ZQ640 Analog In 3\"\n"
+                                "add-track in \"Audio 3\" \"ZQ640 Analog In 5\"\n"
+                                "wait-track-pane \"Audio 3\" 120\nset-track-pane \"Audio 3\" reverbSend 8\n",
+                            "save \"" + saved + "\"\nquit\n",
+                            [&] { return sim->get(ChFxInsPostPatch, 0) != 0 && sim->get(ChSendFxBusLevel, 4) == 8; })
+                     .empty());
+    const std::string whole = fileText(saved);
+    ASSERT_EQ(exttest::readStoredSet(saved)["PNNUMS0"], "3") << whole;
+    ASSERT_NE(whole.find("    i\tRSEND0-2\t8\n"), std::string::npos) << whole;
+    const std::string gaps = movedInput(movedInput(whole, 2, 5), 1, 2);
+    ASSERT_NE(gaps.find("    i\tRSEND0-5\t8\n"), std::string::npos) << gaps;
+    ASSERT_NE(gaps.find("    s\tIBSNAME02\tAudio 2\n"), std::string::npos) << gaps;
+    // A line added after the line of the set that starts with head.
+    auto after = [](const std::string& text, const std::string& head, const std::string& line) {
+        const size_t at = text.find("\n    " + head);
+        if (at == std::string::npos)
+            return std::string();
+        std::string out = text;
+        out.insert(text.find('\n', at + 1) + 1, "    " + line + "\n");
+        return out;
+    };
+    const struct {
+        const char* what;
+        std::string text;
+        const char* said;  // in the alert; null: none
+        bool send;         // the send of the input on Analog In 5 reaches it
+    } cases[] = {
+        {"inputs at 0, 2 and 5", gaps, nullptr, true},
+        {"inputs at 0, 2 and 5 and an entry of no input",
+         after(gaps, "i\tFXATTACK0-0\t", "i\tFXATTACK0-1\t77"),
+         "\"FXATTACK0-1\" belongs to nothing this version reads; kept in the project as stored", true},
+        {"a reverb time stored twice", after(whole, "i\tRTIME0\t", "i\tRTIME0\t24"),
+         "\"RTIME0\" is stored more than once; the first entry is read, the others are kept in the project as "
+         "stored",
+         true},
+        {"an input's send stored twice", after(whole, "i\tRSEND0-0\t", "i\tRSEND0-0\t20"),
+         "\"RSEND0-0\" is stored more than once", true},
+        {"a mistyped entry of an input after a gap",
+         withLine(movedInput(whole, 2, 3), "i\tRSEND0-3\t", "s\tRSEND0-3\teight"),
+         "\"RSEND0-3\" is not an integer; skipped", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_FALSE(c.text.empty());
+        std::string folder;
+        ASSERT_NO_FATAL_FAILURE(startCase(100 + size_t(&c - cases), c.text, folder));
+        ASSERT_TRUE(sim->ctl("set " + std::to_string(ChSendFxBusLevel) + " 4 0").ok);
+        EXPECT_TRUE(devsim::trafficSettles(*sim));
+        const std::string file = folder + "/song.stv";
+        const std::string again = folder + "/again.stv";
+        zqtest::ChildProcess host;
+        const std::string recalled = gate();
+        ASSERT_TRUE(startHeadless(host, "answer-alert 2 checked\nselect-audio-device \"Ostrel ZQ640\"\n"
+                                        "open-project \"" + file + "\"\nwait-track-pane \"Audio 3\" 120\n" +
+                                            waitFor(recalled) + "save \"" + again + "\"\nquit\n"));
+        EXPECT_TRUE(devsim::waitUntil(
+            [&] { return sim->get(ChFxInsPostPatch, 0) != 0 && (!c.send || sim->get(ChSendFxBusLevel, 4) == 8); },
+            120000));
+        EXPECT_TRUE(devsim::trafficSettles(*sim));
+        open(recalled);
+        const std::string out = finish(host);
+        EXPECT_EQ(linesWith(out, "alert \""), c.said ? 1 : 0) << out;
+        if (c.said) {
+            EXPECT_EQ(linesWith(out, c.said), 2) << "logged, and in the alert: " << out;
+        }
+        EXPECT_EQ(fileText(again), c.text);
+    }
+}
+
+// A set of exactly the entries the reader takes, a track added and saved:
+// the set would be more than the reader takes, so it is not stored, and
+// said; the file saved holds the set opened and the track, and opens
+// without a word.
+TEST_F(DeviceProject, WhatIsSavedOpensAgain)
+{
+    const std::string saved = dir.file("song.stv");
+    ASSERT_FALSE(saveWithStrip(saved).empty());
+    std::string text = fileText(saved);
+    std::string pad;
+    for (size_t i = setLines(text).size(); i < 90000; ++i)
+        pad += "    i\tPAD" + std::to_string(i) + "\t" + std::to_string(i) + "\n";
+    text.insert(text.find("\n  end\n", text.find("  object\tZ640\n")) + 1, pad);
+    ASSERT_EQ(setLines(text).size(), 90000u);
+    const std::string file = dir.file("full.stv");
+    const std::string again = dir.file("again.stv");
+    const std::string third = dir.file("third.stv");
+    std::ofstream(file) << text;
+    std::string out = runHeadless("answer-alert 2 checked\nselect-audio-device \"Ostrel ZQ640\"\n"
+                                  "open-project \"" + file + "\"\nwait-track-pane \"Audio 1\" 120\n"
+                                  "add-track in \"Audio 2\" \"ZQ640 Analog In 3\"\n"
+                                  "wait-track-pane \"Audio 2\" 120\nsave \"" + again + "\"\nquit\n");
+    EXPECT_EQ(linesWith(out, "alert \""), 1) << out;
+    EXPECT_EQ(linesWith(out, "alert \"This project's hardware settings would hold more than 90000 entries"), 1)
+        << out;
+    const std::string written = fileText(again);
+    EXPECT_NE(written.find("\ntrack\tin\tAudio 2\tZQ640 Analog In 3\n"), std::string::npos) << written;
+    EXPECT_EQ(setLines(written), setLines(text));
+    out = runHeadless("answer-alert 2 checked\nselect-audio-device \"Ostrel ZQ640\"\n"
+                      "open-project \"" + again + "\"\nwait-track-pane \"Audio 2\" 120\n"
+                      "save \"" + third + "\"\nquit\n");
+    EXPECT_EQ(linesWith(out, "were not read"), 0) << out;
+    EXPECT_EQ(linesWith(out, "alert \"This project's hardware settings hold more than"), 0) << out;
+    EXPECT_EQ(setLines(fileText(third)), setLines(text));
 }
 
 // 300 stored inputs: the first 256 are read, the others are said once and
