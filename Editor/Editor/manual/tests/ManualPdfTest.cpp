@@ -248,6 +248,7 @@ const Label kLabels[] = {
     {"channel-strip.png", "ATTACK", {84, 196, 90, 20}},
     {"channel-strip.png", "SIDE CHAIN", {120, 394, 122, 22}},
     {"reverb.png", "Rev Time", {450, 126, 100, 26}},
+    {"reverb.png", "32Hz", {125, 374, 66, 34}},  // the decay picture's handles: digits of 6 pixels
     {"stavio.png", "Track", {20, 70, 76, 30}},
     {"pane.png", "Insert", {14, 28, 82, 30}},
     {"hwsetup.png", "Send To", {36, 868, 110, 36}},

@@ -33,6 +33,16 @@ namespace manual {
 
 namespace {
 
+// A font of the print, laid out without ligatures: the PDF's text then
+// holds the letters themselves ("fi", not U+FB01), which a search in the
+// viewer and a copy out of it meet.
+QFont printFont(const QString& family)
+{
+    QFont font(family);
+    font.setStyleStrategy(QFont::PreferNoShaping);
+    return font;
+}
+
 bool readCapped(const QString& path, qint64 cap, QByteArray* data, QString* error)
 {
     std::string bytes, why;
@@ -134,6 +144,11 @@ void shapeBlocks(QTextDocument& doc)
             table->setFormat(format);
         }
     }
+    // No ligatures anywhere, whatever font a piece was given (printFont).
+    QTextCharFormat noLigatures;
+    noLigatures.setFontStyleStrategy(QFont::PreferNoShaping);
+    cursor.select(QTextCursor::Document);
+    cursor.mergeCharFormat(noLigatures);
 }
 
 }  // namespace
@@ -256,9 +271,12 @@ constexpr int kCodeText = QTextFormat::UserProperty + 1;
 constexpr int kFloatFigure = QTextFormat::UserProperty + 2;
 constexpr int kCodeTail = QTextFormat::UserProperty + 3;      // punctuation right after a code word
 constexpr int kCodeTailFont = QTextFormat::UserProperty + 4;
+constexpr int kCodeFont = QTextFormat::UserProperty + 5;     // the word's own font
 
 // A word of code drawn as one piece, so that lines break only at its
-// spaces, never inside a path or an option.
+// spaces, never inside a path or an option. It is drawn in its own font
+// (kCodeFont); its format's font is the text's around it, which a list's
+// bullet before it takes.
 class CodeWord : public QObject, public QTextObjectInterface {
     Q_OBJECT
     Q_INTERFACES(QTextObjectInterface)
@@ -266,7 +284,7 @@ public:
     QSizeF intrinsicSize(QTextDocument* doc, int, const QTextFormat& format) override
     {
         QPaintDevice* device = doc->documentLayout()->paintDevice();
-        const QFontMetricsF metrics(format.toCharFormat().font(), device);
+        const QFontMetricsF metrics(format.property(kCodeFont).value<QFont>(), device);
         const QFontMetricsF tail(format.property(kCodeTailFont).value<QFont>(), device);
         return QSizeF(metrics.horizontalAdvance(format.stringProperty(kCodeText)) +
                           tail.horizontalAdvance(format.stringProperty(kCodeTail)),
@@ -275,7 +293,7 @@ public:
     void drawObject(QPainter* painter, const QRectF& rect, QTextDocument*, int, const QTextFormat& format) override
     {
         painter->save();
-        const QFont font = format.toCharFormat().font();
+        const QFont font = format.property(kCodeFont).value<QFont>();
         painter->setFont(font);
         painter->setPen(Qt::black);
         const QString word = format.stringProperty(kCodeText);
@@ -330,20 +348,26 @@ void holdCodeWordsTogether(QTextDocument& doc)
         piece.tail = after.left(n);
         // Every attribute set, so that the painter's own font fills none in.
         const QFont around = at.charFormat().font().resolve(doc.defaultFont());
-        piece.tailFont = QFont(around.family());
+        piece.tailFont = printFont(around.family());
         piece.tailFont.setPointSizeF(around.pointSizeF());
         piece.tailFont.setWeight(around.weight());
         piece.tailFont.setItalic(around.italic());
     }
     for (auto piece = pieces.rbegin(); piece != pieces.rend(); ++piece) {
         QTextCharFormat text = piece->format;
-        QFont mono("DejaVu Sans Mono");
+        QFont mono = printFont("DejaVu Sans Mono");
         const double size = text.fontPointSize() > 0 ? text.fontPointSize() : doc.defaultFont().pointSizeF();
         mono.setPointSizeF(size * (piece->block ? 0.85 : 0.9));
         mono.setBold(text.fontWeight() > QFont::Normal);
         text.setFont(mono);
         text.setFontFixedPitch(true);
         QTextCharFormat word = text;
+        QFont plain = printFont(doc.defaultFont().family());
+        plain.setPointSizeF(size);
+        plain.setBold(mono.bold());
+        word.setFont(plain);
+        word.setFontFixedPitch(false);
+        word.setProperty(kCodeFont, mono);
         word.setObjectType(kCodeObject);
         cursor.setPosition(piece->position);
         cursor.setPosition(piece->position + piece->length + piece->tail.size(), QTextCursor::KeepAnchor);
@@ -644,7 +668,7 @@ struct Sheet {
 
 void drawFooter(QPainter& painter, const QSizeF& page, int number)
 {
-    QFont font("DejaVu Sans");
+    QFont font = printFont("DejaVu Sans");
     font.setPointSizeF(8);
     painter.setFont(font);
     painter.setPen(QColor(90, 90, 90));
@@ -670,7 +694,7 @@ std::unique_ptr<QTextDocument> contentsDocument(const std::vector<Heading>& head
 {
     auto doc = std::make_unique<QTextDocument>();
     doc->documentLayout()->setPaintDevice(device);
-    QFont font("DejaVu Sans");
+    QFont font = printFont("DejaVu Sans");
     font.setPointSizeF(10);
     doc->setDefaultFont(font);
     doc->setDocumentMargin(0);
@@ -733,7 +757,7 @@ bool renderPdf(const QString& markdownPath, const QString& pdfPath, const Cover&
 
     QTextDocument doc;
     doc.documentLayout()->setPaintDevice(&writer);
-    QFont font("DejaVu Sans");
+    QFont font = printFont("DejaVu Sans");
     font.setPointSizeF(10);
     doc.setDefaultFont(font);
     if (!loadManual(markdownPath, doc, nullptr, error))
@@ -820,13 +844,13 @@ bool renderPdf(const QString& markdownPath, const QString& pdfPath, const Cover&
         const QSizeF page = wide ? kA4.transposed() : kA4;
         switch (sheet.kind) {
         case Sheet::kCover: {
-            QFont big("DejaVu Sans");
+            QFont big = printFont("DejaVu Sans");
             big.setPointSizeF(26);
             big.setBold(true);
             painter.setFont(big);
             painter.setPen(Qt::black);
             painter.drawText(QRectF(kMargin, page.height() * 0.3, kTextWidth, 60), Qt::AlignCenter, cover.title);
-            QFont line("DejaVu Sans");
+            QFont line = printFont("DejaVu Sans");
             line.setPointSizeF(13);
             painter.setFont(line);
             painter.drawText(QRectF(kMargin, page.height() * 0.3 + 80, kTextWidth, 30), Qt::AlignCenter,
@@ -877,7 +901,7 @@ bool renderPdf(const QString& markdownPath, const QString& pdfPath, const Cover&
             const QSizeF size(f.image.width() * scale, f.image.height() * scale);
             const QRectF target(kWideMargin + (width - size.width()) / 2, kWideMargin, size.width(), size.height());
             painter.drawImage(target, f.image);
-            QFont caption("DejaVu Sans");
+            QFont caption = printFont("DejaVu Sans");
             caption.setPointSizeF(9);
             caption.setItalic(true);
             painter.setFont(caption);
