@@ -139,7 +139,7 @@ void shapeBlocks(QTextDocument& doc)
             format.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
             format.setBorder(1);
             format.setBorderBrush(QColor(150, 150, 150));
-            format.setCellPadding(3);
+            format.setCellPadding(5);
             format.setCellSpacing(0);
             table->setFormat(format);
         }
@@ -475,11 +475,13 @@ struct Atom {
     int table = -1, row = -1;  // a table's row
     int floatFigure = -1;      // the place of a figure taken out of the flow
     int heading = -1;
+    bool leadIn = false;  // the last line of a paragraph, which the table after it keeps
 };
 
 struct TableRows {
     QRectF frame;
     double headerBottom;
+    double left, right;  // the outer borders' middles (the frame reaches past the right one)
 };
 
 struct Page {
@@ -529,11 +531,15 @@ std::vector<Atom> atomsOf(QTextDocument& doc, const std::vector<Heading>& headin
     bool first = true;
     for (QTextFrame::iterator it = doc.rootFrame()->begin(); !it.atEnd(); ++it) {
         if (QTextTable* table = qobject_cast<QTextTable*>(it.currentFrame())) {
+            // The paragraph that leads to a table goes with its first rows.
+            if (!atoms.empty() && atoms.back().leadIn)
+                atoms.back().keepWithNext = true;
             const QTextTableFormat format = table->format();
             const double pad = format.cellPadding() + format.border();
             const QRectF frame = layout->frameBoundingRect(table);
             const int index = int(tables.size());
             std::vector<double> tops(size_t(table->rows()), 1e12), bottoms(size_t(table->rows()), -1e12);
+            double left = 1e12, right = -1e12;
             for (int r = 0; r < table->rows(); ++r) {
                 for (int c = 0; c < table->columns(); ++c) {
                     const QTextTableCell cell = table->cellAt(r, c);
@@ -543,6 +549,8 @@ std::vector<Atom> atomsOf(QTextDocument& doc, const std::vector<Heading>& headin
                     const QRectF b = layout->blockBoundingRect(cell.lastCursorPosition().block());
                     tops[size_t(r)] = std::min(tops[size_t(r)], a.top() - pad);
                     bottoms[size_t(r)] = std::max(bottoms[size_t(r)], b.bottom() + pad);
+                    left = std::min(left, a.left() - format.cellPadding() - format.border() / 2);
+                    right = std::max(right, a.right() + format.cellPadding() + format.border() / 2);
                 }
             }
             // A short table moves whole; a longer one keeps its header with
@@ -556,7 +564,7 @@ std::vector<Atom> atomsOf(QTextDocument& doc, const std::vector<Heading>& headin
                 a.keepWithNext = r + 1 < rows && (whole || r <= 1 || r == rows - 2);
                 atoms.push_back(a);
             }
-            tables.push_back({frame, table->rows() > 1 ? tops[1] : frame.bottom()});
+            tables.push_back({frame, table->rows() > 1 ? tops[1] : frame.bottom(), left, right});
             first = false;
             continue;
         }
@@ -571,6 +579,16 @@ std::vector<Atom> atomsOf(QTextDocument& doc, const std::vector<Heading>& headin
         blockAtoms(layout, block, heading, atoms);
         if (atoms.size() == before)
             continue;
+        // A paragraph's last line; one that ends in a colon leads to what
+        // follows, whatever that is.
+        const bool paragraph = heading < 0 && !block.blockFormat().hasProperty(QTextFormat::BlockCodeFence) &&
+                               atoms.back().floatFigure < 0 &&
+                               block.text() != QString(QChar::ObjectReplacementCharacter);
+        if (paragraph) {
+            atoms.back().leadIn = true;
+            if (block.text().trimmed().endsWith(':'))
+                atoms.back().keepWithNext = true;
+        }
         Atom& a = atoms[before];
         if (heading >= 0) {
             a.keepWithNext = true;
@@ -631,16 +649,24 @@ std::vector<Page> paginate(const std::vector<Atom>& atoms, const std::vector<Tab
             pages.push_back(next);
             continue;
         }
+        // What must stay with this piece, as far as it fits on a page: a
+        // heading and its lead-in keep together before a picture too tall to
+        // join them.
         size_t k = i;
-        while (atoms[k].keepWithNext && k + 1 < atoms.size())
+        while (atoms[k].keepWithNext && k + 1 < atoms.size() && atoms[k + 1].bottom - a.top <= height - 40)
             ++k;
+        // The group goes on one page, decided here once: a piece inside it
+        // does not decide again with a group of its own that reaches farther.
+        size_t last = i;
+        while (last < k && atoms[last + 1].floatFigure < 0)
+            ++last;
         if (page.empty) {
             page.start = a.top;
             page.empty = false;
+            i = last;
             continue;
         }
-        const bool groupFits = atoms[k].bottom - a.top <= height - 40;
-        const double bottom = groupFits ? atoms[k].bottom : a.bottom;
+        const double bottom = atoms[k].bottom;
         if (a.breakBefore || bottom > page.start + room(page)) {
             // What the layout draws of the next piece above its top (a
             // table's border) stays off this page.
@@ -654,6 +680,7 @@ std::vector<Page> paginate(const std::vector<Atom>& atoms, const std::vector<Tab
             }
             pages.push_back(next);
         }
+        i = last;
     }
     pages.back().end = atoms.empty() ? 0 : atoms.back().bottom;
     return pages;
@@ -883,9 +910,9 @@ bool renderPdf(const QString& markdownPath, const QString& pdfPath, const Cover&
             drawSlice(painter, doc, p.start, end);
             if (p.continuesTable >= 0) {
                 // The cut table is closed at the foot of the page.
-                const QRectF& frame = tables[size_t(p.continuesTable)].frame;
-                painter.setPen(QPen(QColor(150, 150, 150), 1));
-                painter.drawLine(QPointF(frame.left(), end - p.start), QPointF(frame.right(), end - p.start));
+                const TableRows& t = tables[size_t(p.continuesTable)];
+                painter.setPen(QPen(QColor(150, 150, 150), 1, Qt::SolidLine, Qt::FlatCap));
+                painter.drawLine(QPointF(t.left, end - p.start), QPointF(t.right, end - p.start));
             }
             painter.restore();
             drawFooter(painter, page, int(s) + 1);
