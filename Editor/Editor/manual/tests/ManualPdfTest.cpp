@@ -44,7 +44,8 @@ QString run(const QString& tool, const QStringList& args)
     EXPECT_FALSE(path.isEmpty()) << tool.toStdString() << " (poppler-utils) is not installed";
     QProcess p;
     p.start(path, args);
-    EXPECT_TRUE(p.waitForFinished(60000));
+    // A bound on a hang only: rendering every page takes long on a loaded machine.
+    EXPECT_TRUE(p.waitForFinished(600000));
     EXPECT_EQ(0, p.exitCode()) << p.readAllStandardError().toStdString();
     return QString::fromUtf8(p.readAllStandardOutput());
 }
