@@ -781,7 +781,7 @@ TEST_F(PdfLayout, ATableAtAPagesFootIsNotBegunThereAndAShortOneMovesWhole)
     // so that they meet the foot of a page at every place.
     QString md = "# Tables\n\n";
     for (int n = 1; n <= 36; ++n) {
-        for (int l = 0; l < n % 11 + 1; ++l)
+        for (int l = 0; l < n * 5 % 17 + 1; ++l)
             md += "Words that fill a line of the page, and more of them until the line is full and wraps. ";
         md += "\n\n";
         const int rows = n % 3 == 0 ? 14 : 2;

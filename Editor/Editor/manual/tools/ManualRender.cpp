@@ -73,7 +73,7 @@ struct Picture {
 };
 
 // Headings stand off the text before them; code blocks get a light ground so that commands stand apart; tables
-// get single thin rules.
+// get single thin rules, and their cells room between text and rule.
 void shapeBlocks(QTextDocument& doc)
 {
     QTextCursor cursor(&doc);
@@ -141,6 +141,8 @@ void shapeBlocks(QTextDocument& doc)
             format.setBorderBrush(QColor(150, 150, 150));
             format.setCellPadding(5);
             format.setCellSpacing(0);
+            // Apart from a code block right under it.
+            format.setBottomMargin(6);
             table->setFormat(format);
         }
     }
@@ -529,6 +531,8 @@ std::vector<Atom> atomsOf(QTextDocument& doc, const std::vector<Heading>& headin
     QAbstractTextDocumentLayout* layout = doc.documentLayout();
     std::vector<Atom> atoms;
     bool first = true;
+    // The last table's last row, and the piece that follows it right under.
+    int tableEnd = -1, underTable = -1;
     for (QTextFrame::iterator it = doc.rootFrame()->begin(); !it.atEnd(); ++it) {
         if (QTextTable* table = qobject_cast<QTextTable*>(it.currentFrame())) {
             // The paragraph that leads to a table goes with its first rows.
@@ -565,6 +569,8 @@ std::vector<Atom> atomsOf(QTextDocument& doc, const std::vector<Heading>& headin
                 atoms.push_back(a);
             }
             tables.push_back({frame, table->rows() > 1 ? tops[1] : frame.bottom(), left, right});
+            tableEnd = int(atoms.size()) - 1;
+            underTable = int(atoms.size());
             first = false;
             continue;
         }
@@ -577,6 +583,9 @@ std::vector<Atom> atomsOf(QTextDocument& doc, const std::vector<Heading>& headin
                 heading = int(h);
         const size_t before = atoms.size();
         blockAtoms(layout, block, heading, atoms);
+        if (underTable >= 0 && size_t(underTable) == before && block.text().isEmpty() &&
+            !block.blockFormat().hasProperty(QTextFormat::BlockCodeFence))
+            underTable = int(atoms.size());
         if (atoms.size() == before)
             continue;
         // A paragraph's last line; one that ends in a colon leads to what
@@ -599,6 +608,11 @@ std::vector<Atom> atomsOf(QTextDocument& doc, const std::vector<Heading>& headin
         if (block.text() == QString(QChar::ObjectReplacementCharacter))
             a.keepWithNext = true;
         if (block.blockFormat().hasProperty(QTextFormat::BlockCodeFence)) {
+            // An example right under a table (the empty block the layout
+            // puts after a table between them) goes with it.
+            if (underTable >= 0 && size_t(underTable) == before)
+                for (size_t j = size_t(tableEnd); j < before; ++j)
+                    atoms[j].keepWithNext = true;
             int run = 0;
             QTextBlock b = block;
             for (; b.isValid() && b.blockFormat().hasProperty(QTextFormat::BlockCodeFence) && run < 16; b = b.next())
