@@ -3,8 +3,11 @@
 // whose page numbers are where the headings are, a bookmark per heading,
 // numbered captions, no heading left at the foot of a page, no table begun
 // there, short tables whole, figures after the text that names them and no
-// chapter ending on a page of a line or two; and, on texts made to provoke
-// them, table rows and code kept whole, a cut table's header repeated.
+// chapter ending on a page of a line or two, a text layer of plain letters
+// holding every listed message, text clear of a table's rules; and, on
+// texts made to provoke them, table rows and code kept whole, a cut table's
+// header repeated and its closing rule within its borders, a lead-in with
+// its table, a list's bullets alike.
 #include "ManualRender.h"
 #include "TestApp.h"
 #include "TestDirs.h"

@@ -477,7 +477,7 @@ struct Atom {
     int table = -1, row = -1;  // a table's row
     int floatFigure = -1;      // the place of a figure taken out of the flow
     int heading = -1;
-    bool leadIn = false;  // the last line of a paragraph, which the table after it keeps
+    bool leadIn = false;  // a paragraph's last line: it stays with a table right after it
 };
 
 struct TableRows {
