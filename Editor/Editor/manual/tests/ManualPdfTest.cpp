@@ -852,7 +852,9 @@ QStringList listedMessages(const QString& markdown)
 TEST(PrintedManual, TheTextLayerHoldsPlainLettersAndEveryListedMessage)
 {
     const QString pdf = env("ZQ640_MANUAL_PDF");
-    const QString text = run("pdftotext", {"-raw", "-enc", "UTF-8", pdf, "-"}).simplified();
+    // A line broken after a word's hyphen ("high-" "pass") joined again.
+    const QRegularExpression brokenAtHyphen("(?<=\\w-) ");
+    const QString text = run("pdftotext", {"-raw", "-enc", "UTF-8", pdf, "-"}).simplified().remove(brokenAtHyphen);
     ASSERT_GT(text.size(), 10000);
     // No ligature: a search for "file" or a copied "Invalid file." meets
     // the letters themselves.
@@ -868,7 +870,7 @@ TEST(PrintedManual, TheTextLayerHoldsPlainLettersAndEveryListedMessage)
     ASSERT_GE(messages.size(), 100);
     for (const QString& message : messages)
         for (const QString& piece : message.split(QChar(0x2026))) {
-            const QString words = piece.simplified();
+            const QString words = piece.simplified().remove(brokenAtHyphen);
             if (words.size() >= 3) {
                 EXPECT_TRUE(text.contains(words)) << "\"" << message.toStdString() << "\": \"" << words.toStdString()
                                                   << "\" is not in the PDF's text";
