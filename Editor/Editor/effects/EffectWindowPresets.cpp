@@ -259,12 +259,16 @@ void EffectWindow::fileSave()
             continue;
         activateWindow();
         setWorkingFolder(path);
-        const bool saved =
-            MyQpxPresetFile(current_->effect->getQpxComponent()).save(getPath(path).constData(), current_->effect->uid());
+        MyQpxPresetFile file(current_->effect->getQpxComponent());
+        const bool saved = file.save(getPath(path).constData(), current_->effect->uid());
         const int error = errno;
         if (saved && QFileInfo(path).size() > 0) {
             updatePresetCombo(path);
             presetPerCh_[currentCh_] = path;
+        } else if (!file.error().empty()) {
+            // The writer's refusal names the file and why: a read-only
+            // file, a link to a folder, a full disk.
+            warn(tr("Failed to save preset file.") + "\n" + QString::fromLocal8Bit(file.error().c_str()));
         } else {
             warn(failureText(error, tr("Failed to save preset file.")));
         }

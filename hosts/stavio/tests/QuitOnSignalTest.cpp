@@ -255,6 +255,53 @@ TEST(StavioHostTool, ASignalQuitsCleanlyAndKeepsTheChanges)
     }
 }
 
+// A --project the host cannot open is named on the error output, and the
+// host goes on with a new project in its place.
+TEST(StavioHostTool, AProjectItCannotOpenIsNamedOnTheErrorOutput)
+{
+    app();
+    TempDir dir;
+    const std::string notProject = dir.file("NOTAPROJECT");
+    std::ofstream(notProject) << "some text\n";
+    const std::string script = dir.file("script.txt");
+    std::ofstream(script) << "quit\n";
+    const struct {
+        std::string project, line;
+    } cases[] = {
+        {notProject, "stavio-host: " + notProject + " is not a project file\n"},
+        {dir.file("missing.stavio"), "stavio-host: cannot read " + dir.file("missing.stavio") + ": No such file or directory\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.project);
+        QProcess host;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("HOME", QString::fromStdString(dir.path));
+        env.insert("XDG_CONFIG_HOME", QString::fromStdString(dir.file("config")));
+        env.insert("XDG_DATA_HOME", QString::fromStdString(dir.file("data")));
+        env.insert("STAVIO_VERBOSE", "1");
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        host.setProcessEnvironment(env);
+        host.start(QString::fromStdString(std::string(std::getenv("ZQ640_STAGE_DIR")) + "/bin/stavio-host"),
+                   {"--modules", QString::fromStdString(testStage() + "/HostExtensions"), "--pool",
+                    QString::fromStdString(dir.file("pool.txt")), "--project", QString::fromStdString(c.project),
+                    "--script", QString::fromStdString(script), "--headless"});
+        ASSERT_TRUE(host.waitForStarted(10000));
+        const bool ended = host.waitForFinished(60000);
+        if (!ended) {
+            host.kill();
+            host.waitForFinished(5000);
+        }
+        const std::string err = host.readAllStandardError().toStdString();
+        const std::string out = host.readAllStandardOutput().toStdString();
+        ASSERT_TRUE(ended) << err;
+        EXPECT_EQ(host.exitCode(), 0) << err;
+        EXPECT_NE(err.find(c.line), std::string::npos) << err;
+        // The script ran on the new project that took its place.
+        EXPECT_NE(out.find("script: quit"), std::string::npos) << out;
+        EXPECT_EQ(fileText(notProject), "some text\n");
+    }
+}
+
 }  // namespace stavio_test
 
 namespace stavio_test {

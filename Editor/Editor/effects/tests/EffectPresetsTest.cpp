@@ -254,6 +254,25 @@ TEST_F(EffectPresetsTest, AFailedSaveKeepsTheFileThatWasThere)
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{"Keep.qpxpreset"}) << "nothing left behind";
 }
 
+// A file made read-only keeps its bytes, and the box says why the save
+// failed as the writer words it, the file's name first.
+TEST_F(EffectPresetsTest, ASaveOverAReadOnlyFileSaysWhy)
+{
+    writePreset(file("Locked.qpxpreset"), chStripMonoId(), 5);
+    const QByteArray before = bytesOf(file("Locked.qpxpreset"));
+    ASSERT_EQ(0, ::chmod(QFile::encodeName(file("Locked.qpxpreset")).constData(), 0444));
+    EffectWindow* w = openStrip();
+    ASSERT_NE(w, nullptr);
+    zqtest::FileDialogAnswerer dialogs({file("Locked.qpxpreset")});
+    zqtest::MessageBoxWatcher boxes(QMessageBox::Yes);
+    w->fileSave();
+    ASSERT_EQ(boxes.seen().size(), 2u) << "the question to write over it, then the refusal";
+    EXPECT_EQ(boxes.seen()[1].text,
+              "Failed to save preset file.\ncannot write " + file("Locked.qpxpreset") + ": the file is read-only");
+    EXPECT_EQ(bytesOf(file("Locked.qpxpreset")), before);
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{"Locked.qpxpreset"}) << "nothing left behind";
+}
+
 // Another user's or a program's file under the preset's name: a FIFO (whose
 // plain open waits for a writer), a link to a device, a file past the cap.
 // The list leaves them out, loading one says why, and none is waited on: a

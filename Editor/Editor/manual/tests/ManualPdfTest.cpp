@@ -3,14 +3,18 @@
 // whose page numbers are where the headings are, a bookmark per heading,
 // numbered captions, no heading left at the foot of a page, no table begun
 // there, short tables whole, figures after the text that names them and no
-// chapter ending on a page of a line or two; and, on texts made to provoke
-// them, table rows and code kept whole, a cut table's header repeated.
+// chapter ending on a page of a line or two, a text layer of plain letters
+// holding every listed message, text clear of a table's rules; and, on
+// texts made to provoke them, table rows and code kept whole, a cut table's
+// header repeated and its closing rule within its borders, a lead-in with
+// its table, a list's bullets alike.
 #include "ManualRender.h"
 #include "TestApp.h"
 #include "TestDirs.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -24,6 +28,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <vector>
 
 namespace {
@@ -42,7 +47,8 @@ QString run(const QString& tool, const QStringList& args)
     EXPECT_FALSE(path.isEmpty()) << tool.toStdString() << " (poppler-utils) is not installed";
     QProcess p;
     p.start(path, args);
-    EXPECT_TRUE(p.waitForFinished(60000));
+    // A bound on a hang only: rendering every page takes long on a loaded machine.
+    EXPECT_TRUE(p.waitForFinished(600000));
     EXPECT_EQ(0, p.exitCode()) << p.readAllStandardError().toStdString();
     return QString::fromUtf8(p.readAllStandardOutput());
 }
@@ -248,6 +254,7 @@ const Label kLabels[] = {
     {"channel-strip.png", "ATTACK", {84, 196, 90, 20}},
     {"channel-strip.png", "SIDE CHAIN", {120, 394, 122, 22}},
     {"reverb.png", "Rev Time", {450, 126, 100, 26}},
+    {"reverb.png", "32Hz", {125, 374, 66, 34}},  // the decay picture's handles: digits of 6 pixels
     {"stavio.png", "Track", {20, 70, 76, 30}},
     {"pane.png", "Insert", {14, 28, 82, 30}},
     {"hwsetup.png", "Send To", {36, 868, 110, 36}},
@@ -777,7 +784,7 @@ TEST_F(PdfLayout, ATableAtAPagesFootIsNotBegunThereAndAShortOneMovesWhole)
     // so that they meet the foot of a page at every place.
     QString md = "# Tables\n\n";
     for (int n = 1; n <= 36; ++n) {
-        for (int l = 0; l < n % 12 + 1; ++l)
+        for (int l = 0; l < n * 5 % 17 + 1; ++l)
             md += "Words that fill a line of the page, and more of them until the line is full and wraps. ";
         md += "\n\n";
         const int rows = n % 3 == 0 ? 14 : 2;
@@ -814,4 +821,265 @@ TEST_F(PdfLayout, ATableAtAPagesFootIsNotBegunThereAndAShortOneMovesWhole)
     EXPECT_GE(cut, 1) << "no table of fifteen rows met a page's foot";
 }
 
+// --- the text layer, a cell's edge, a list's bullets, a cut table's foot ------------
+
+// The messages the manual lists: the first cells of the tables of its
+// Messages chapter, "…" where the program puts a name.
+QStringList listedMessages(const QString& markdown)
+{
+    QStringList messages;
+    bool in = false, fenced = false;
+    for (const QString& line : markdown.split('\n')) {
+        if (line.startsWith("```"))
+            fenced = !fenced;
+        if (fenced)
+            continue;
+        if (line.startsWith("# "))
+            in = line == "# Messages";
+        const QString t = line.trimmed();
+        if (!in || !t.startsWith('|') || t.startsWith("|---"))
+            continue;
+        QString cell = t.mid(1).section(QRegularExpression("(?<!\\\\)\\|"), 0, 0).trimmed();
+        cell.remove('`').remove("**").replace("\\|", "|");
+        if (cell != "message")
+            messages << cell;
+    }
+    return messages;
+}
+
+// Whether `pdf`'s text layer, as pdftotext reads it in the order it was
+// drawn, holds `text` (blanks as one).
+TEST(PrintedManual, TheTextLayerHoldsPlainLettersAndEveryListedMessage)
+{
+    const QString pdf = env("ZQ640_MANUAL_PDF");
+    // A line broken after a word's hyphen ("high-" "pass") joined again.
+    const QRegularExpression brokenAtHyphen("(?<=\\w-) ");
+    const QString text = run("pdftotext", {"-raw", "-enc", "UTF-8", pdf, "-"}).simplified().remove(brokenAtHyphen);
+    ASSERT_GT(text.size(), 10000);
+    // No ligature: a search for "file" or a copied "Invalid file." meets
+    // the letters themselves.
+    QStringList ligatures;
+    for (int i = 0; i < text.size(); ++i)
+        if (text[i].unicode() >= 0xFB00 && text[i].unicode() <= 0xFB06)
+            ligatures << text.mid(std::max(0, i - 12), 24);
+    EXPECT_TRUE(ligatures.isEmpty()) << ligatures.size() << " ligatures, first: " << ligatures.value(0).toStdString();
+    for (const char* word : {"file", "find", "first", "effect", "field", "flow", "differ", "offer"})
+        EXPECT_TRUE(text.contains(QString(word))) << word;
+
+    const QStringList messages = listedMessages(readText(env("ZQ640_MANUAL_SOURCE")));
+    ASSERT_GE(messages.size(), 100);
+    for (const QString& message : messages)
+        for (const QString& piece : message.split(QChar(0x2026))) {
+            const QString words = piece.simplified().remove(brokenAtHyphen);
+            if (words.size() >= 3) {
+                EXPECT_TRUE(text.contains(words)) << "\"" << message.toStdString() << "\": \"" << words.toStdString()
+                                                  << "\" is not in the PDF's text";
+            }
+        }
+}
+
+// A page as pdftotext words and pdftoppm grey pixels at `scale` pixels a
+// point.
+struct FinePage {
+    struct Word {
+        QRectF box;
+        QString text;
+    };
+    std::vector<Word> words;
+    QImage image;
+};
+
+std::vector<FinePage> finePages(const QString& pdf, const QString& folder, int scale, int first = 0, int last = 0)
+{
+    std::vector<FinePage> pages;
+    QStringList range;
+    if (first > 0)
+        range << "-f" << QString::number(first) << "-l" << QString::number(last);
+    const QString xml = run("pdftotext", range + QStringList{"-bbox", pdf, "-"});
+    const QRegularExpression item("<page width=|<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" "
+                                  "yMax=\"([\\d.]+)\">([^<]*)</word>");
+    QRegularExpressionMatchIterator it = item.globalMatch(xml);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        if (m.captured(1).isEmpty())
+            pages.emplace_back();
+        else if (!pages.empty())
+            pages.back().words.push_back({QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                                                 QPointF(m.captured(3).toDouble(), m.captured(4).toDouble())),
+                                          m.captured(5)});
+    }
+    run("pdftoppm", range + QStringList{"-r", QString::number(72 * scale), "-gray", "-png", pdf, folder + "/fine"});
+    const QStringList files = QDir(folder).entryList({"fine-*.png"}, QDir::Files, QDir::Name);
+    EXPECT_EQ(size_t(files.size()), pages.size());
+    for (size_t p = 0; p < pages.size() && int(p) < files.size(); ++p)
+        pages[p].image = QImage(folder + "/" + files[int(p)]);
+    return pages;
+}
+
+bool dark(const QImage& image, int x, int y)
+{
+    return x >= 0 && y >= 0 && x < image.width() && y < image.height() && qGray(image.pixel(x, y)) < 200;
+}
+
+// The nearest vertical rule (ink in every row of the word's box) beside a
+// word, within `reach` points to its right (side 1) or left (-1), in
+// points; -1 for none.
+double ruleBeside(const FinePage& page, const FinePage::Word& word, int scale, int side, double reach)
+{
+    const int top = int(std::ceil(word.box.top() * scale)), bottom = int(word.box.bottom() * scale);
+    const int from = int(side > 0 ? std::ceil(word.box.right() * scale) : word.box.left() * scale);
+    for (int k = 0; k <= reach * scale; ++k) {
+        const int x = from + side * k;
+        bool rule = bottom > top;
+        for (int y = top; y < bottom && rule; ++y)
+            rule = dark(page.image, x, y);
+        if (rule)
+            return double(k) / scale;
+    }
+    return -1;
+}
+
+// Text in a table's cell stands off the cell's rules by its padding: code
+// as wide as its column does not run to the rule.
+TEST(PrintedManual, TextInATableStandsOffItsRules)
+{
+    TempDir dir;
+    constexpr int kScale = 2;
+    const std::vector<FinePage> pages = finePages(env("ZQ640_MANUAL_PDF"), QString::fromStdString(dir.path()), kScale);
+    ASSERT_GE(pages.size(), 20u);
+    int near = 0;
+    for (size_t p = 0; p < pages.size(); ++p)
+        for (const FinePage::Word& w : pages[p].words)
+            for (int side : {-1, 1}) {
+                const double gap = ruleBeside(pages[p], w, kScale, side, 6);
+                if (gap >= 0 && gap < 6)
+                    ++near;
+                EXPECT_TRUE(gap < 0 || gap >= 3) << "page " << p + 1 << ": \"" << w.text.toStdString() << "\" is "
+                                                 << gap << " pt from the rule on its " << (side > 0 ? "right" : "left");
+            }
+    EXPECT_GE(near, 100) << "the rules beside the table's words were not found";
+}
+
+TEST_F(PdfLayout, ALeadInAndAHeadingStayWithTheTableAfterThem)
+{
+    // Paragraphs of every length, so that what leads to each table meets
+    // the foot of a page at every place.
+    QString md = "# Lead-ins\n\n";
+    for (int n = 1; n <= 40; ++n) {
+        for (int l = 0; l < n % 13 + 1; ++l)
+            md += "Words that fill a line of the page, and more of them until the line is full and wraps. ";
+        md += "\n\n";
+        if (n % 3 == 0)
+            md += QString("## Heading%1\n\n").arg(n);
+        md += n % 2 ? QString("The rows of lead%1 follow, and what each does:\n\n").arg(n)
+                    : QString("A sentence lead%1 that introduces the table below it.\n\n").arg(n);
+        md += QString("| head%1 | what |\n|---|---|\n").arg(n);
+        for (int r = 1; r <= (n % 4 ? 3 : 12); ++r)
+            md += QString("| t%1r%2 | a row of table %1 |\n").arg(n).arg(r);
+        md += "\n";
+    }
+    const std::vector<QStringList> pages = print(md);
+    ASSERT_GE(pages.size(), 10u);
+    for (int n = 1; n <= 40; ++n) {
+        const int lead = pageOfRow(pages, 2, n % 2 ? "The rows of" : "A sentence", QString("lead%1 ").arg(n));
+        const int head = pageOfRow(pages, 2, QString("head%1 ").arg(n));
+        ASSERT_GE(lead, 0) << n;
+        EXPECT_EQ(lead, head) << "the lead-in of table " << n << " is on page " << lead + 1 << ", the table on "
+                              << head + 1;
+        if (n % 3 == 0) {
+            EXPECT_EQ(pageOfRow(pages, 2, QString("Heading%1").arg(n)), head) << "heading " << n;
+        }
+    }
+    for (size_t p = 2; p < pages.size(); ++p)
+        EXPECT_FALSE(footOf(pages[p]).endsWith(':')) << "page " << p + 1 << " ends with " << footOf(pages[p]).toStdString();
+}
+
+// The width of the ink left of x0 on the rows top..bottom: a list's bullet.
+int bulletWidth(const QImage& image, int x0, int top, int bottom)
+{
+    int first = -1, last = -1;
+    for (int x = 0; x < x0; ++x)
+        for (int y = top; y < bottom; ++y)
+            if (dark(image, x, y)) {
+                if (first < 0)
+                    first = x;
+                last = x;
+                break;
+            }
+    return first < 0 ? 0 : last - first + 1;
+}
+
+TEST_F(PdfLayout, AListItemThatBeginsWithCodeHasTheBulletOfTheOthers)
+{
+    print("# List\n\n- `codefirst` then words\n- plainfirst then words\n- **boldfirst** then words\n");
+    TempDir images;
+    constexpr int kScale = 4;
+    const std::vector<FinePage> pages =
+        finePages(QString::fromStdString(dir / "out.pdf"), QString::fromStdString(images.path()), kScale, 3, 3);
+    ASSERT_EQ(pages.size(), 1u);
+    std::map<QString, int> widths;
+    for (const FinePage::Word& w : pages[0].words)
+        if (w.text.endsWith("first"))
+            widths[w.text] = bulletWidth(pages[0].image, int(w.box.left() * kScale) - 1, int(w.box.top() * kScale),
+                                         int(w.box.bottom() * kScale));
+    ASSERT_EQ(widths.size(), 3u);
+    EXPECT_GT(widths["plainfirst"], 4);
+    EXPECT_EQ(widths["codefirst"], widths["plainfirst"]);
+    EXPECT_EQ(widths["boldfirst"], widths["plainfirst"]);
+}
+
+// A table cut by a page is closed at the page's foot by a rule from its
+// left border to its right one, no farther.
+TEST_F(PdfLayout, TheRuleUnderACutTableEndsAtItsBorders)
+{
+    QString md = "# Table\n\n| key | what it does |\n|---|---|\n";
+    for (int r = 1; r <= 60; ++r)
+        md += QString("| row%1 | the text of this row |\n").arg(r);
+    const std::vector<QStringList> text = print(md);
+    ASSERT_GE(text.size(), 4u);
+    TempDir images;
+    constexpr int kScale = 4;
+    const std::vector<FinePage> pages =
+        finePages(QString::fromStdString(dir / "out.pdf"), QString::fromStdString(images.path()), kScale, 3, 3);
+    ASSERT_EQ(pages.size(), 1u);
+    const QImage& image = pages[0].image;
+    // The borders: the leftmost and rightmost columns of ink down the
+    // middle third of the page.
+    const int y0 = image.height() / 3, y1 = 2 * image.height() / 3;
+    auto border = [&](int x) {
+        for (int y = y0; y < y1; ++y)
+            if (!dark(image, x, y))
+                return false;
+        return true;
+    };
+    int left = -1, right = -1;
+    for (int x = 0; x < image.width(); ++x)
+        if (border(x)) {
+            if (left < 0)
+                left = x;
+            right = x;
+        }
+    ASSERT_GT(right, left + 100) << "no table borders found";
+    // The last rule above the page's number: its ink from end to end.
+    int rule = -1;
+    for (int y = image.height() - int(kTextFoot * kScale); y > y1 && rule < 0; --y) {
+        int run = 0, longest = 0;
+        for (int x = left; x <= right; ++x) {
+            run = dark(image, x, y) ? run + 1 : 0;
+            longest = std::max(longest, run);
+        }
+        if (longest > (right - left) / 2)
+            rule = y;
+    }
+    ASSERT_GT(rule, 0) << "the cut table is not closed";
+    int from = left, to = right;
+    while (dark(image, from - 1, rule))
+        --from;
+    while (dark(image, to + 1, rule))
+        ++to;
+    EXPECT_LE(to - right, 1) << "the closing rule runs " << double(to - right) / kScale << " pt past the right border";
+    EXPECT_LE(left - from, 1) << "the closing rule runs " << double(left - from) / kScale << " pt past the left border";
+}
+
 }  // namespace
+

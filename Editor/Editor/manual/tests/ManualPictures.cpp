@@ -74,11 +74,11 @@ QString stage() { return qEnvironmentVariable("ZQ640_STAGE_DIR"); }
 // How densely each kind of picture prints, in its pixels an inch, so that
 // its smallest label is 2 mm high on paper: the mixer's pages (labels 6 of
 // its own pixels, 10 at twice the size), the effect editors (the channel
-// strip's 5 pixels, the reverb's 7, drawn at their own size and doubled),
+// strip's 5 pixels, the reverb's 6, drawn at their own size and doubled),
 // and the DAW host's windows (the desktop's font, 8 pixels and more).
 constexpr double kMixerDpi = 125;
 constexpr double kStripDpi = 120;
-constexpr double kReverbDpi = 170;
+constexpr double kReverbDpi = 144;
 constexpr double kHostDpi = 200;
 
 // A picture as the manual keeps it: opaque, at the size the program drew it

@@ -33,6 +33,16 @@ namespace manual {
 
 namespace {
 
+// A font of the print, laid out without ligatures: the PDF's text then
+// holds the letters themselves ("fi", not U+FB01), which a search in the
+// viewer and a copy out of it meet.
+QFont printFont(const QString& family)
+{
+    QFont font(family);
+    font.setStyleStrategy(QFont::PreferNoShaping);
+    return font;
+}
+
 bool readCapped(const QString& path, qint64 cap, QByteArray* data, QString* error)
 {
     std::string bytes, why;
@@ -63,7 +73,7 @@ struct Picture {
 };
 
 // Headings stand off the text before them; code blocks get a light ground so that commands stand apart; tables
-// get single thin rules.
+// get single thin rules, and their cells room between text and rule.
 void shapeBlocks(QTextDocument& doc)
 {
     QTextCursor cursor(&doc);
@@ -129,11 +139,18 @@ void shapeBlocks(QTextDocument& doc)
             format.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
             format.setBorder(1);
             format.setBorderBrush(QColor(150, 150, 150));
-            format.setCellPadding(3);
+            format.setCellPadding(5);
             format.setCellSpacing(0);
+            // Apart from a code block right under it.
+            format.setBottomMargin(6);
             table->setFormat(format);
         }
     }
+    // No ligatures anywhere, whatever font a piece was given (printFont).
+    QTextCharFormat noLigatures;
+    noLigatures.setFontStyleStrategy(QFont::PreferNoShaping);
+    cursor.select(QTextCursor::Document);
+    cursor.mergeCharFormat(noLigatures);
 }
 
 }  // namespace
@@ -256,9 +273,12 @@ constexpr int kCodeText = QTextFormat::UserProperty + 1;
 constexpr int kFloatFigure = QTextFormat::UserProperty + 2;
 constexpr int kCodeTail = QTextFormat::UserProperty + 3;      // punctuation right after a code word
 constexpr int kCodeTailFont = QTextFormat::UserProperty + 4;
+constexpr int kCodeFont = QTextFormat::UserProperty + 5;     // the word's own font
 
 // A word of code drawn as one piece, so that lines break only at its
-// spaces, never inside a path or an option.
+// spaces, never inside a path or an option. It is drawn in its own font
+// (kCodeFont); its format's font is the text's around it, which a list's
+// bullet before it takes.
 class CodeWord : public QObject, public QTextObjectInterface {
     Q_OBJECT
     Q_INTERFACES(QTextObjectInterface)
@@ -266,7 +286,7 @@ public:
     QSizeF intrinsicSize(QTextDocument* doc, int, const QTextFormat& format) override
     {
         QPaintDevice* device = doc->documentLayout()->paintDevice();
-        const QFontMetricsF metrics(format.toCharFormat().font(), device);
+        const QFontMetricsF metrics(format.property(kCodeFont).value<QFont>(), device);
         const QFontMetricsF tail(format.property(kCodeTailFont).value<QFont>(), device);
         return QSizeF(metrics.horizontalAdvance(format.stringProperty(kCodeText)) +
                           tail.horizontalAdvance(format.stringProperty(kCodeTail)),
@@ -275,7 +295,7 @@ public:
     void drawObject(QPainter* painter, const QRectF& rect, QTextDocument*, int, const QTextFormat& format) override
     {
         painter->save();
-        const QFont font = format.toCharFormat().font();
+        const QFont font = format.property(kCodeFont).value<QFont>();
         painter->setFont(font);
         painter->setPen(Qt::black);
         const QString word = format.stringProperty(kCodeText);
@@ -330,20 +350,26 @@ void holdCodeWordsTogether(QTextDocument& doc)
         piece.tail = after.left(n);
         // Every attribute set, so that the painter's own font fills none in.
         const QFont around = at.charFormat().font().resolve(doc.defaultFont());
-        piece.tailFont = QFont(around.family());
+        piece.tailFont = printFont(around.family());
         piece.tailFont.setPointSizeF(around.pointSizeF());
         piece.tailFont.setWeight(around.weight());
         piece.tailFont.setItalic(around.italic());
     }
     for (auto piece = pieces.rbegin(); piece != pieces.rend(); ++piece) {
         QTextCharFormat text = piece->format;
-        QFont mono("DejaVu Sans Mono");
+        QFont mono = printFont("DejaVu Sans Mono");
         const double size = text.fontPointSize() > 0 ? text.fontPointSize() : doc.defaultFont().pointSizeF();
         mono.setPointSizeF(size * (piece->block ? 0.85 : 0.9));
         mono.setBold(text.fontWeight() > QFont::Normal);
         text.setFont(mono);
         text.setFontFixedPitch(true);
         QTextCharFormat word = text;
+        QFont plain = printFont(doc.defaultFont().family());
+        plain.setPointSizeF(size);
+        plain.setBold(mono.bold());
+        word.setFont(plain);
+        word.setFontFixedPitch(false);
+        word.setProperty(kCodeFont, mono);
         word.setObjectType(kCodeObject);
         cursor.setPosition(piece->position);
         cursor.setPosition(piece->position + piece->length + piece->tail.size(), QTextCursor::KeepAnchor);
@@ -451,11 +477,13 @@ struct Atom {
     int table = -1, row = -1;  // a table's row
     int floatFigure = -1;      // the place of a figure taken out of the flow
     int heading = -1;
+    bool leadIn = false;  // a paragraph's last line: it stays with a table right after it
 };
 
 struct TableRows {
     QRectF frame;
     double headerBottom;
+    double left, right;  // the outer borders' middles (the frame reaches past the right one)
 };
 
 struct Page {
@@ -503,13 +531,19 @@ std::vector<Atom> atomsOf(QTextDocument& doc, const std::vector<Heading>& headin
     QAbstractTextDocumentLayout* layout = doc.documentLayout();
     std::vector<Atom> atoms;
     bool first = true;
+    // The last table's last row, and the piece that follows it right under.
+    int tableEnd = -1, underTable = -1;
     for (QTextFrame::iterator it = doc.rootFrame()->begin(); !it.atEnd(); ++it) {
         if (QTextTable* table = qobject_cast<QTextTable*>(it.currentFrame())) {
+            // The paragraph that leads to a table goes with its first rows.
+            if (!atoms.empty() && atoms.back().leadIn)
+                atoms.back().keepWithNext = true;
             const QTextTableFormat format = table->format();
             const double pad = format.cellPadding() + format.border();
             const QRectF frame = layout->frameBoundingRect(table);
             const int index = int(tables.size());
             std::vector<double> tops(size_t(table->rows()), 1e12), bottoms(size_t(table->rows()), -1e12);
+            double left = 1e12, right = -1e12;
             for (int r = 0; r < table->rows(); ++r) {
                 for (int c = 0; c < table->columns(); ++c) {
                     const QTextTableCell cell = table->cellAt(r, c);
@@ -519,6 +553,8 @@ std::vector<Atom> atomsOf(QTextDocument& doc, const std::vector<Heading>& headin
                     const QRectF b = layout->blockBoundingRect(cell.lastCursorPosition().block());
                     tops[size_t(r)] = std::min(tops[size_t(r)], a.top() - pad);
                     bottoms[size_t(r)] = std::max(bottoms[size_t(r)], b.bottom() + pad);
+                    left = std::min(left, a.left() - format.cellPadding() - format.border() / 2);
+                    right = std::max(right, a.right() + format.cellPadding() + format.border() / 2);
                 }
             }
             // A short table moves whole; a longer one keeps its header with
@@ -532,7 +568,9 @@ std::vector<Atom> atomsOf(QTextDocument& doc, const std::vector<Heading>& headin
                 a.keepWithNext = r + 1 < rows && (whole || r <= 1 || r == rows - 2);
                 atoms.push_back(a);
             }
-            tables.push_back({frame, table->rows() > 1 ? tops[1] : frame.bottom()});
+            tables.push_back({frame, table->rows() > 1 ? tops[1] : frame.bottom(), left, right});
+            tableEnd = int(atoms.size()) - 1;
+            underTable = int(atoms.size());
             first = false;
             continue;
         }
@@ -545,8 +583,21 @@ std::vector<Atom> atomsOf(QTextDocument& doc, const std::vector<Heading>& headin
                 heading = int(h);
         const size_t before = atoms.size();
         blockAtoms(layout, block, heading, atoms);
+        if (underTable >= 0 && size_t(underTable) == before && block.text().isEmpty() &&
+            !block.blockFormat().hasProperty(QTextFormat::BlockCodeFence))
+            underTable = int(atoms.size());
         if (atoms.size() == before)
             continue;
+        // A paragraph's last line; one that ends in a colon leads to what
+        // follows, whatever that is.
+        const bool paragraph = heading < 0 && !block.blockFormat().hasProperty(QTextFormat::BlockCodeFence) &&
+                               atoms.back().floatFigure < 0 &&
+                               block.text() != QString(QChar::ObjectReplacementCharacter);
+        if (paragraph) {
+            atoms.back().leadIn = true;
+            if (block.text().trimmed().endsWith(':'))
+                atoms.back().keepWithNext = true;
+        }
         Atom& a = atoms[before];
         if (heading >= 0) {
             a.keepWithNext = true;
@@ -557,6 +608,11 @@ std::vector<Atom> atomsOf(QTextDocument& doc, const std::vector<Heading>& headin
         if (block.text() == QString(QChar::ObjectReplacementCharacter))
             a.keepWithNext = true;
         if (block.blockFormat().hasProperty(QTextFormat::BlockCodeFence)) {
+            // An example right under a table (the empty block the layout
+            // puts after a table between them) goes with it.
+            if (underTable >= 0 && size_t(underTable) == before)
+                for (size_t j = size_t(tableEnd); j < before; ++j)
+                    atoms[j].keepWithNext = true;
             int run = 0;
             QTextBlock b = block;
             for (; b.isValid() && b.blockFormat().hasProperty(QTextFormat::BlockCodeFence) && run < 16; b = b.next())
@@ -607,16 +663,24 @@ std::vector<Page> paginate(const std::vector<Atom>& atoms, const std::vector<Tab
             pages.push_back(next);
             continue;
         }
+        // What must stay with this piece, as far as it fits on a page: a
+        // heading and its lead-in keep together before a picture too tall to
+        // join them.
         size_t k = i;
-        while (atoms[k].keepWithNext && k + 1 < atoms.size())
+        while (atoms[k].keepWithNext && k + 1 < atoms.size() && atoms[k + 1].bottom - a.top <= height - 40)
             ++k;
+        // The group goes on one page, decided here once: a piece inside it
+        // does not decide again with a group of its own that reaches farther.
+        size_t last = i;
+        while (last < k && atoms[last + 1].floatFigure < 0)
+            ++last;
         if (page.empty) {
             page.start = a.top;
             page.empty = false;
+            i = last;
             continue;
         }
-        const bool groupFits = atoms[k].bottom - a.top <= height - 40;
-        const double bottom = groupFits ? atoms[k].bottom : a.bottom;
+        const double bottom = atoms[k].bottom;
         if (a.breakBefore || bottom > page.start + room(page)) {
             // What the layout draws of the next piece above its top (a
             // table's border) stays off this page.
@@ -630,6 +694,7 @@ std::vector<Page> paginate(const std::vector<Atom>& atoms, const std::vector<Tab
             }
             pages.push_back(next);
         }
+        i = last;
     }
     pages.back().end = atoms.empty() ? 0 : atoms.back().bottom;
     return pages;
@@ -644,7 +709,7 @@ struct Sheet {
 
 void drawFooter(QPainter& painter, const QSizeF& page, int number)
 {
-    QFont font("DejaVu Sans");
+    QFont font = printFont("DejaVu Sans");
     font.setPointSizeF(8);
     painter.setFont(font);
     painter.setPen(QColor(90, 90, 90));
@@ -670,7 +735,7 @@ std::unique_ptr<QTextDocument> contentsDocument(const std::vector<Heading>& head
 {
     auto doc = std::make_unique<QTextDocument>();
     doc->documentLayout()->setPaintDevice(device);
-    QFont font("DejaVu Sans");
+    QFont font = printFont("DejaVu Sans");
     font.setPointSizeF(10);
     doc->setDefaultFont(font);
     doc->setDocumentMargin(0);
@@ -733,7 +798,7 @@ bool renderPdf(const QString& markdownPath, const QString& pdfPath, const Cover&
 
     QTextDocument doc;
     doc.documentLayout()->setPaintDevice(&writer);
-    QFont font("DejaVu Sans");
+    QFont font = printFont("DejaVu Sans");
     font.setPointSizeF(10);
     doc.setDefaultFont(font);
     if (!loadManual(markdownPath, doc, nullptr, error))
@@ -820,13 +885,13 @@ bool renderPdf(const QString& markdownPath, const QString& pdfPath, const Cover&
         const QSizeF page = wide ? kA4.transposed() : kA4;
         switch (sheet.kind) {
         case Sheet::kCover: {
-            QFont big("DejaVu Sans");
+            QFont big = printFont("DejaVu Sans");
             big.setPointSizeF(26);
             big.setBold(true);
             painter.setFont(big);
             painter.setPen(Qt::black);
             painter.drawText(QRectF(kMargin, page.height() * 0.3, kTextWidth, 60), Qt::AlignCenter, cover.title);
-            QFont line("DejaVu Sans");
+            QFont line = printFont("DejaVu Sans");
             line.setPointSizeF(13);
             painter.setFont(line);
             painter.drawText(QRectF(kMargin, page.height() * 0.3 + 80, kTextWidth, 30), Qt::AlignCenter,
@@ -859,9 +924,9 @@ bool renderPdf(const QString& markdownPath, const QString& pdfPath, const Cover&
             drawSlice(painter, doc, p.start, end);
             if (p.continuesTable >= 0) {
                 // The cut table is closed at the foot of the page.
-                const QRectF& frame = tables[size_t(p.continuesTable)].frame;
-                painter.setPen(QPen(QColor(150, 150, 150), 1));
-                painter.drawLine(QPointF(frame.left(), end - p.start), QPointF(frame.right(), end - p.start));
+                const TableRows& t = tables[size_t(p.continuesTable)];
+                painter.setPen(QPen(QColor(150, 150, 150), 1, Qt::SolidLine, Qt::FlatCap));
+                painter.drawLine(QPointF(t.left, end - p.start), QPointF(t.right, end - p.start));
             }
             painter.restore();
             drawFooter(painter, page, int(s) + 1);
@@ -877,7 +942,7 @@ bool renderPdf(const QString& markdownPath, const QString& pdfPath, const Cover&
             const QSizeF size(f.image.width() * scale, f.image.height() * scale);
             const QRectF target(kWideMargin + (width - size.width()) / 2, kWideMargin, size.width(), size.height());
             painter.drawImage(target, f.image);
-            QFont caption("DejaVu Sans");
+            QFont caption = printFont("DejaVu Sans");
             caption.setPointSizeF(9);
             caption.setItalic(true);
             painter.setFont(caption);

@@ -40,7 +40,9 @@ struct Cover {
 
 // [main thread, a QGuiApplication exists] Writes the PDF (A4, numbered
 // pages, a bookmark per heading) whole, or leaves pdfPath as it was and
-// says why. Chapters begin a page; a heading stays with what follows it;
+// says why. Chapters begin a page; a heading stays with what follows it,
+// and so do a paragraph right before a table or ending in a colon and a
+// table with a code block right under it;
 // no page breaks inside a table row, a code line or a code span; a table
 // cut by a page repeats its header row. A picture alone in its paragraph is
 // a figure: drawn at its density (printDpiOf), without loss (never as

@@ -4,6 +4,7 @@
 // effect nor the device; the preset box tells a preset of the mixer's
 // folder from one of the same name in the DAW host's pane folder, and reads
 // its folders again each time a hand opens it, keeping the entry chosen.
+// A save over a read-only file names the file and why.
 // The texts are read as a person copies them from the box and the list.
 #include "EffectWindowHand.h"
 
@@ -93,6 +94,28 @@ TEST_F(EffectWindowByHand, APresetCutShortOrNoFileIsRefusedWithItsReasonAndChang
     EXPECT_TRUE(devsim::trafficSettles(*sim)) << "after the refused FIFO";
     EXPECT_EQ(devsim::nextWrite(*sim), next) << "the device was sent something";
     EXPECT_EQ(image, sim->text("image all")) << "the device changed";
+}
+
+// A preset saved by hand over a file made read-only: the box names the file
+// and why, as a scene file's does, and the file keeps its bytes.
+TEST_F(EffectWindowByHand, APresetSavedOverAReadOnlyFileSaysWhy)
+{
+    openStripWindow();
+    ASSERT_FALSE(HasFatalFailure());
+    const QByteArray kept = saveByHand("presets/Locked.qpxpreset");
+    ASSERT_GT(kept.size(), 60);
+    const QString locked = home() + "/presets/Locked.qpxpreset";
+    ASSERT_EQ(0, ::chmod(locked.toLocal8Bit().constData(), 0444));
+
+    ASSERT_TRUE(throughFileDialog("s", "Save Preset", "Locked.qpxpreset"));
+    EXPECT_EQ(messageBoxText().toStdString(), locked.toStdString() + " already exists.\nDo you want to overwrite it?");
+    EXPECT_EQ(messageBoxText().toStdString(),
+              "Failed to save preset file.\ncannot write " + locked.toStdString() + ": the file is read-only");
+    QFile file(locked);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), kept);
+    EXPECT_EQ(QDir(home() + "/presets").entryList(QDir::Files | QDir::Hidden), QStringList{"Locked.qpxpreset"})
+        << "nothing left behind";
 }
 
 TEST_F(EffectWindowByHand, ThePresetBoxTellsTheFoldersApartAndReadsThemWhenOpened)
