@@ -61,7 +61,11 @@ void AppFixture::startApplication(const QStringList& arguments)
     env.insert("DBUS_SESSION_BUS_ADDRESS", "disabled:");
     app.setProcessEnvironment(env);
     app.setProcessChannelMode(captureOutput ? QProcess::MergedChannels : QProcess::ForwardedChannels);
-    app.start(qEnvironmentVariable("ZQ640_APP_DIR") + "/" + kTitle, arguments);
+    const QString program = qEnvironmentVariable("ZQ640_APP_DIR") + "/" + kTitle;
+    if (wrapper.isEmpty())
+        app.start(program, arguments);
+    else
+        app.start(wrapper.first(), wrapper.mid(1) + QStringList{program} + arguments);
     ASSERT_TRUE(app.waitForStarted(10000));
 }
 
