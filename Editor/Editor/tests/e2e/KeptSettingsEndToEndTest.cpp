@@ -9,6 +9,7 @@
 #include "TrafficBudget.h"
 
 #include "SceneFile.h"
+#include "SettingSection.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QTest>
+#include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
 #include <functional>
@@ -83,29 +85,24 @@ protected:
         return bytesOf(settingFile());
     }
 
-    // The boxes beside the mixer's window answered with Return, each after
-    // its text was copied; the texts.
-    QStringList answerBoxes(int expected, int ms = 30000)
+    // Answers the boxes beside the mixer's window with Return (the lost
+    // writes' box is Qt's own, whose text is not copied); how many there were.
+    int answerBoxes(int expected, int ms = 30000)
     {
-        QStringList said;
+        int answered = 0;
         within(ms, [&] {
             QRect box;
             for (const manualtest::TopLevel& t : manualtest::topLevels(x->name()))
                 if (t.title == kTitle && t.rect != window)
                     box = t.rect;
             if (!box.isEmpty() && x->focusWindow(kTitle, box.size())) {
-                x->claimClipboard();
-                x->keys("Control_L+c");
-                const QString text = x->clipboardText(2000);
-                if (!text.isEmpty()) {
-                    said << text;
-                    x->keys("Return");
-                    within(10000, [&] { return x->findWindow(kTitle, box.size()).isEmpty(); });
-                }
+                x->keys("Return");
+                if (within(10000, [&] { return manualtest::countTitled(x->name(), kTitle) == 1; }))
+                    ++answered;
             }
-            return said.size() >= expected;
+            return answered >= expected;
         });
-        return said;
+        return answered;
     }
 
     // Ends the mixer by closing its windows as their close boxes do; its exit
@@ -161,6 +158,8 @@ TEST_F(KeptSettingsEndToEnd, ALiveMixNeverPutOnADeviceIsNotWrittenOver)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        if (!qEnvironmentVariable("H2CASE").isEmpty() && !QString(c.name).startsWith(qEnvironmentVariable("H2CASE")))
+            continue;
         c.before();
         startApplication();
         ASSERT_TRUE(waitForWindow()) << "no window";
@@ -169,8 +168,7 @@ TEST_F(KeptSettingsEndToEnd, ALiveMixNeverPutOnADeviceIsNotWrittenOver)
             ASSERT_TRUE(within(60000, [&] { return sim->text("fault").find("write-fail=0") != std::string::npos; }))
                 << sim->text("fault");
             EXPECT_TRUE(devsim::trafficSettles(*sim, 20000));
-            const QStringList said = answerBoxes(1);
-            EXPECT_FALSE(said.isEmpty()) << "the lost writes were not said";
+            EXPECT_GE(answerBoxes(1), 1) << "the lost writes were not said";
         } else {
             // The no-device cover.
             EXPECT_TRUE(within(20000, [&] {
@@ -196,6 +194,91 @@ TEST_F(KeptSettingsEndToEnd, ALiveMixNeverPutOnADeviceIsNotWrittenOver)
     EXPECT_TRUE(devsim::trafficSettles(*sim));
     EXPECT_EQ(quitApplication(), 0);
     EXPECT_EQ(bytesOf(settings), stored) << "the settings file changed";
+}
+
+// Input 1's fader dragged while the device refuses (or never completes) its
+// writes: once the faults have run out and the traffic has settled, the
+// strip shows what the device holds (as a front-panel change to that value
+// shows it), and the settings file written at the quit holds the device's
+// state.
+TEST_F(KeptSettingsEndToEnd, AfterLostWritesTheStripAndTheFileShowTheDevice)
+{
+    // Places in the main window, from the page layout: input 1's fader.
+    const QRect fader(2 + 32, 29 + 17 + 300, 16, 163);
+    constexpr uint32_t kStart = 100;
+    const std::string fader1 = std::to_string(ChSendMixBus1Level) + " 0 ";
+    ASSERT_TRUE(sim->ctl("set " + fader1 + std::to_string(kStart)).ok);
+    startApplication();
+    ASSERT_TRUE(waitForWindow()) << "no window";
+    ASSERT_TRUE(within(30000, [&] { return sim->status()["identification"] == "EDITOR\\n1.0.4"; }))
+        << sim->text("status");
+    ASSERT_TRUE(within(30000, [&] { return std::stoi("0" + sim->status()["dumps-sent"]) >= 1; }));
+    EXPECT_TRUE(devsim::trafficSettles(*sim)) << "after the opening";
+    window = x->findWindow(kTitle);
+
+    // The strip as the front panel sets it: at the bottom, then at `value`
+    // (a change the mixer paints once it has it).
+    QImage bottom;
+    const auto showsFromThePanel = [&](uint32_t value) {
+        EXPECT_TRUE(sim->ctl("set " + fader1 + "0").ok);
+        EXPECT_TRUE(within(20000, [&] { return !bottom.isNull() && e2e::differingPixels(shot(fader), bottom) == 0; }));
+        EXPECT_TRUE(sim->ctl("set " + fader1 + std::to_string(value)).ok);
+        QImage now;
+        EXPECT_TRUE(within(20000, [&] { return e2e::differingPixels(now = shot(fader), bottom) > 20; }));
+        return now;
+    };
+    const QImage atStart = shot(fader);
+    ASSERT_TRUE(sim->ctl("set " + fader1 + "0").ok);
+    ASSERT_TRUE(within(20000, [&] { return e2e::differingPixels(bottom = shot(fader), atStart) > 20; }));
+    // The knob at kStart: where the upper part differs from the bottom's.
+    int first = -1, last = -1;
+    for (int row = 0; row < fader.height() * 2 / 3; ++row)
+        for (int col = 0; col < fader.width(); ++col)
+            if (atStart.pixel(col, row) != bottom.pixel(col, row)) {
+                first = first < 0 ? row : first;
+                last = row;
+            }
+    ASSERT_GE(first, 0);
+    const QPoint knob = onScreen(fader).topLeft() + QPoint(fader.width() / 2, (first + last) / 2);
+
+    for (const char* fault : {"write-fail 1", "write-fail 12", "write-fail 30", "write-hang 3"}) {
+        SCOPED_TRACE(fault);
+        const QImage start = showsFromThePanel(kStart);
+        EXPECT_EQ(e2e::differingPixels(start, atStart), 0);
+        EXPECT_TRUE(devsim::trafficSettles(*sim));
+        ASSERT_TRUE(sim->ctl(std::string("fault ") + fault).ok);
+        x->drag(knob, knob + QPoint(0, 50));
+        ASSERT_TRUE(within(120000, [&] {
+            const std::string armed = sim->text("fault");
+            return armed.find("write-fail=0") != std::string::npos && armed.find("write-hang=0") != std::string::npos;
+        })) << sim->text("fault");
+        EXPECT_GE(answerBoxes(1, 60000), 1) << "the lost writes were not said";
+        EXPECT_TRUE(devsim::trafficSettles(*sim, 30000));
+        const uint32_t held = sim->get(ChSendMixBus1Level, 0);
+        const QImage shown = shot(fader);
+        EXPECT_EQ(e2e::differingPixels(shown, showsFromThePanel(held)), 0)
+            << "the strip does not show the device's " << held;
+        EXPECT_TRUE(devsim::trafficSettles(*sim));
+    }
+    // Once more, the quit's file: its live state is the device's.
+    const QImage start = showsFromThePanel(kStart);
+    ASSERT_TRUE(sim->ctl("fault write-fail 12").ok);
+    x->drag(knob, knob + QPoint(0, 50));
+    ASSERT_TRUE(within(120000, [&] { return sim->text("fault").find("write-fail=0") != std::string::npos; }));
+    answerBoxes(1, 60000);
+    EXPECT_TRUE(devsim::trafficSettles(*sim, 30000));
+    const QByteArray device = QByteArray::fromHex(QByteArray::fromStdString(sim->text("image scene")));
+    EXPECT_EQ(quitApplication(), 0);
+    QFile file(settingFile());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QXmlStreamReader reader(&file);
+    while (!reader.atEnd() && !(reader.readNext() == QXmlStreamReader::StartElement && reader.name() == QLatin1String("Dev"))) {
+    }
+    SceneList scenes = emptySceneList();
+    SettingData record;
+    ASSERT_TRUE(readSettingSection(reader, scenes, record).hasCurrentData);
+    EXPECT_TRUE(scenes[kCurrentSceneSlot].data == device)
+        << "the file's live state is not the device's (fader " << sim->get(ChSendMixBus1Level, 0) << ")";
 }
 
 // A scene stored on a full disk: the close says in a box that the settings
@@ -250,7 +333,15 @@ TEST_F(KeptSettingsEndToEnd, ASaveThatFailsAtTheCloseIsAskedAbout)
                     box = t.rect;
             return !box.isEmpty();
         })) << "no store box";
-        const std::string storedBefore = sim->status()["stored-scenes"];
+        // Each store the device took, said in its log.
+        const auto stores = [&] {
+            const std::string log = sim->text("log");
+            size_t n = 0;
+            for (size_t at = log.find("(store done)"); at != std::string::npos; at = log.find("(store done)", at + 1))
+                ++n;
+            return n;
+        };
+        const size_t storesBefore = stores();
         ASSERT_TRUE(within(20000, [&] { return x->focusWindow(QString(), box.size()); }));
         QTest::qWait(300);
         ASSERT_TRUE(x->type("Lost"));
@@ -260,7 +351,7 @@ TEST_F(KeptSettingsEndToEnd, ASaveThatFailsAtTheCloseIsAskedAbout)
         x->keys("Return");
         ASSERT_TRUE(within(20000, [&] { return x->findWindow(QString(), box.size()).isEmpty(); }))
             << "the store box stayed";
-        EXPECT_TRUE(within(20000, [&] { return sim->status()["stored-scenes"] != storedBefore; })) << "nothing stored";
+        EXPECT_TRUE(within(20000, [&] { return stores() > storesBefore; })) << "nothing stored";
         EXPECT_TRUE(devsim::trafficSettles(*sim)) << "after the store";
 
         // Closed: the box says why and waits.
