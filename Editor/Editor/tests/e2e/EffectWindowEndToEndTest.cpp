@@ -135,12 +135,16 @@ TEST_F(EffectWindowByHand, AnEffectWindowWithoutItsLibrarySaysWhichIsMissing)
     const QString copy = home() + "/no-fx";
     ASSERT_TRUE(QDir().mkpath(copy + "/contents/plugins/fx"));
     ASSERT_TRUE(QFile::copy(real + "/mixDeck ZQ640", copy + "/mixDeck ZQ640"));
-    for (const QString& name : QDir(real + "/contents").entryList(QDir::AllEntries | QDir::NoDotAndDotDot))
-        if (name != "plugins")
+    for (const QString& name : QDir(real + "/contents").entryList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
+        if (name != "plugins") {
             ASSERT_TRUE(QFile::link(real + "/contents/" + name, copy + "/contents/" + name));
-    for (const QString& name : QDir(real + "/contents/plugins").entryList(QDir::AllEntries | QDir::NoDotAndDotDot))
-        if (name != "fx")
+        }
+    }
+    for (const QString& name : QDir(real + "/contents/plugins").entryList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
+        if (name != "fx") {
             ASSERT_TRUE(QFile::link(real + "/contents/plugins/" + name, copy + "/contents/plugins/" + name));
+        }
+    }
     ASSERT_FALSE(QDir(real + "/contents/plugins/fx").entryList({"libRevHall_ZQ640.so"}, QDir::Files).isEmpty())
         << "the staged application has no reverb library of that name";
 

@@ -158,8 +158,6 @@ TEST_F(KeptSettingsEndToEnd, ALiveMixNeverPutOnADeviceIsNotWrittenOver)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (!qEnvironmentVariable("H2CASE").isEmpty() && !QString(c.name).startsWith(qEnvironmentVariable("H2CASE")))
-            continue;
         c.before();
         startApplication();
         ASSERT_TRUE(waitForWindow()) << "no window";
@@ -167,8 +165,8 @@ TEST_F(KeptSettingsEndToEnd, ALiveMixNeverPutOnADeviceIsNotWrittenOver)
             // The faults run out; the mixer said what was lost.
             ASSERT_TRUE(within(60000, [&] { return sim->text("fault").find("write-fail=0") != std::string::npos; }))
                 << sim->text("fault");
-            EXPECT_TRUE(devsim::trafficSettles(*sim, 20000));
             EXPECT_GE(answerBoxes(1), 1) << "the lost writes were not said";
+            EXPECT_TRUE(devsim::trafficSettles(*sim, 20000));
         } else {
             // The no-device cover.
             EXPECT_TRUE(within(20000, [&] {
@@ -182,6 +180,7 @@ TEST_F(KeptSettingsEndToEnd, ALiveMixNeverPutOnADeviceIsNotWrittenOver)
         EXPECT_EQ(bytesOf(settings), stored) << "the settings file changed";
         EXPECT_EQ(sim->get(ChSendMixBus1Level, 0), 0u) << "the mix reached the device";
         deviceSocket.clear();
+        ASSERT_TRUE(sim->ctl("set " + std::to_string(ChSendMixBus1Level) + " 0 0").ok);
         ASSERT_TRUE(sim->ctl("fault clear").ok);
         ASSERT_TRUE(sim->ctl("plug").ok);
     }
