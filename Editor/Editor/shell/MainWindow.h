@@ -67,9 +67,9 @@ public:
     // problem: said, and never written over).
     void loadSetting();
     // Writes the settings file; false (the old file kept) when that fails,
-    // with the reason in `error`, or when the start failed (nothing is
-    // written then, and `error` stays empty).
-    bool saveSetting(QString* error = nullptr);
+    // with the reason in `reason`, or when the start failed (nothing is
+    // written then, and `reason` stays empty).
+    bool saveSetting(QString* reason = nullptr);
 
     // Closes without writing the settings file (the page manager's close).
     virtual void closeMain();

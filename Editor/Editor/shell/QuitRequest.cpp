@@ -17,9 +17,9 @@ namespace {
 int gPipe[2] = {-1, -1};
 // What the handler writes to: a lock-free atomic, safe to read in a handler.
 std::atomic<int> gHandlerEnd{-1};
+static_assert(std::atomic<int>::is_always_lock_free, "read in a signal handler");
 // Set on the GUI thread once a signal's quit has begun.
 bool gUnderWay = false;
-static_assert(std::atomic<int>::is_always_lock_free, "read in a signal handler");
 
 // Only async-signal-safe calls, and errno as the interrupted code left it.
 extern "C" void onQuitSignal(int signal)

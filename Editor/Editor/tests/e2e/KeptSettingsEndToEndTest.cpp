@@ -118,6 +118,16 @@ protected:
         return -1;
     }
 
+    // The device has sent its values (a bulk dump) since the last write a
+    // fault took: the read-back after the faults.
+    bool readBack() const
+    {
+        const std::string log = sim->text("log");
+        const size_t fault = log.rfind("fault: write");
+        const size_t dump = log.rfind("out bulk dump");
+        return dump != std::string::npos && (fault == std::string::npos || dump > fault);
+    }
+
     static QByteArray bytesOf(const QString& path)
     {
         QFile f(path);
@@ -252,6 +262,7 @@ TEST_F(KeptSettingsEndToEnd, AfterLostWritesTheStripAndTheFileShowTheDevice)
             return armed.find("write-fail=0") != std::string::npos && armed.find("write-hang=0") != std::string::npos;
         })) << sim->text("fault");
         EXPECT_GE(answerBoxes(1, 60000), 1) << "the lost writes were not said";
+        EXPECT_TRUE(within(60000, [&] { return readBack(); })) << "the device's values were not asked for again";
         EXPECT_TRUE(devsim::trafficSettles(*sim, 30000));
         const uint32_t held = sim->get(ChSendMixBus1Level, 0);
         const QImage shown = shot(fader);
@@ -260,11 +271,12 @@ TEST_F(KeptSettingsEndToEnd, AfterLostWritesTheStripAndTheFileShowTheDevice)
         EXPECT_TRUE(devsim::trafficSettles(*sim));
     }
     // Once more, the quit's file: its live state is the device's.
-    const QImage start = showsFromThePanel(kStart);
+    showsFromThePanel(kStart);
     ASSERT_TRUE(sim->ctl("fault write-fail 12").ok);
     x->drag(knob, knob + QPoint(0, 50));
     ASSERT_TRUE(within(120000, [&] { return sim->text("fault").find("write-fail=0") != std::string::npos; }));
     answerBoxes(1, 60000);
+    EXPECT_TRUE(within(60000, [&] { return readBack(); })) << "the device's values were not asked for again";
     EXPECT_TRUE(devsim::trafficSettles(*sim, 30000));
     const QByteArray device = QByteArray::fromHex(QByteArray::fromStdString(sim->text("image scene")));
     EXPECT_EQ(quitApplication(), 0);
