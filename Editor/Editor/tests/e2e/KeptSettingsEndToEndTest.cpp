@@ -252,6 +252,9 @@ TEST_F(KeptSettingsEndToEnd, AfterLostWritesTheStripAndTheFileShowTheDevice)
 
     for (const char* fault : {"write-fail 1", "write-fail 12", "write-fail 30", "write-hang 3"}) {
         SCOPED_TRACE(fault);
+        // A box still open (a second episode's) would take the hand's drag.
+        if (manualtest::countTitled(x->name(), kTitle) > 1)
+            answerBoxes(1);
         const QImage start = showsFromThePanel(kStart);
         EXPECT_EQ(e2e::differingPixels(start, atStart), 0);
         EXPECT_TRUE(devsim::trafficSettles(*sim));
@@ -270,14 +273,7 @@ TEST_F(KeptSettingsEndToEnd, AfterLostWritesTheStripAndTheFileShowTheDevice)
             << "the strip does not show the device's " << held;
         EXPECT_TRUE(devsim::trafficSettles(*sim));
     }
-    // Once more, the quit's file: its live state is the device's.
-    showsFromThePanel(kStart);
-    ASSERT_TRUE(sim->ctl("fault write-fail 12").ok);
-    x->drag(knob, knob + QPoint(0, 50));
-    ASSERT_TRUE(within(120000, [&] { return sim->text("fault").find("write-fail=0") != std::string::npos; }));
-    answerBoxes(1, 60000);
-    EXPECT_TRUE(within(60000, [&] { return readBack(); })) << "the device's values were not asked for again";
-    EXPECT_TRUE(devsim::trafficSettles(*sim, 30000));
+    // The quit's file after the last of them: its live state is the device's.
     const QByteArray device = QByteArray::fromHex(QByteArray::fromStdString(sim->text("image scene")));
     EXPECT_EQ(quitApplication(), 0);
     QFile file(settingFile());
