@@ -1,8 +1,9 @@
 // The mixer's settings file when what it holds never reached a device or
 // cannot be written: a live mix the file carried stays in it until the
 // mixer has put it on a device (no device, one unplugged, one refusing
-// every write for a while), and a save that fails at the close (a full
-// disk) is said in a box that waits for an answer.
+// every write for a while); after writes lost on the way the strip and the
+// file show what the device holds; and a save that fails at the close (a
+// full disk) is said in a box that waits for an answer.
 #include "AppFixture.h"
 #include "ItemIds.h"
 #include "TopLevels.h"
