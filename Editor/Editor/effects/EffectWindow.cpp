@@ -8,6 +8,7 @@
 #include "IZQEffect.h"
 #include "AppFonts.h"
 #include "ModelService.h"
+#include "MyMessageBox.h"
 #include "PushButtonController.h"
 #include "SceneMemory.h"
 #include "SetupData.h"
@@ -22,6 +23,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMouseEvent>
@@ -29,6 +31,7 @@
 #include <QPluginLoader>
 #include <QScreen>
 #include <QShortcut>
+#include <QtDebug>
 
 #include <algorithm>
 
@@ -241,23 +244,47 @@ QWidget* EffectWindow::currentEditor() const { return current_ ? current_->widge
 
 // --- editor libraries ---
 
+QString EffectWindow::libraryName(EffectGroup group, int type)
+{
+    if (group == EFFECT_GROUP_CHANNEL)
+        return QStringLiteral("ChannelStrip_ZQ640");
+    switch (type) {
+    case MIXER_FX_TYPE_HALL:
+        return QStringLiteral("RevHall_ZQ640");
+    case MIXER_FX_TYPE_ROOM:
+        return QStringLiteral("RevRoom_ZQ640");
+    case MIXER_FX_TYPE_PLATE:
+        return QStringLiteral("RevPlate_ZQ640");
+    default:
+        return QString();
+    }
+}
+
 void EffectWindow::loadPlugin(EffectGroup group)
 {
     const QDir dir(fxFolder(QCoreApplication::applicationDirPath()));
+    const QString wanted = libraryName(group, group == EFFECT_GROUP_CHANNEL ? int(fxType_) : int(revType_));
+    // Why the library of the wanted name did not load, when it is there.
+    QString why;
     for (const QString& name : dir.entryList(QDir::Files, QDir::Unsorted)) {
         const QString file = dir.absoluteFilePath(name);
         // Qt's loader would map the segments of a file cut short past its end.
-        std::string why;
-        if (!ZQLibraryFileIsWhole(QFile::encodeName(file).toStdString(), why)) {
-            const QString reason = QString::fromStdString(why);
+        std::string cut;
+        if (!ZQLibraryFileIsWhole(QFile::encodeName(file).toStdString(), cut)) {
+            const QString reason = QString::fromStdString(cut);
             qWarning().noquote() << "mixDeck ZQ640: the effect editor library" << file << "is not loaded:" << reason;
+            if (!wanted.isEmpty() && QFileInfo(name).completeBaseName() == "lib" + wanted)
+                why = reason;
             continue;
         }
         QPluginLoader loader(file);
         QObject* root = loader.instance();
         auto* effect = qobject_cast<IZQEffect*>(root);
-        if (!effect)
+        if (!effect) {
+            if (!root && !wanted.isEmpty() && QFileInfo(name).completeBaseName() == "lib" + wanted)
+                why = loader.errorString();
             continue;
+        }
         auto* chFx = qobject_cast<IZQEffectChFx*>(root);
         auto* aurelX = qobject_cast<IZQEffectAurelX*>(root);
         const bool match = group == EFFECT_GROUP_CHANNEL ? chFx && chFx->fxType() == fxType_
@@ -283,6 +310,29 @@ void EffectWindow::loadPlugin(EffectGroup group)
         // stack its editor over this one.
         return;
     }
+    sayMissing(wanted, why);
+}
+
+void EffectWindow::sayMissing(const QString& library, const QString& why)
+{
+    // Once per library and window: a type switched back and forth is one
+    // problem to the person.
+    if (library.isEmpty() || saidMissing_.contains(library))
+        return;
+    saidMissing_.insert(library);
+    const QString reason = why.isEmpty() ? QStringLiteral("it is missing") : why;
+    qWarning().noquote() << "mixDeck ZQ640: the effect editor library" << library << "could not be loaded:" << reason;
+    const QString text =
+        why.isEmpty()
+            ? tr("The effect editor library (%1) could not be loaded.\nPlease reinstall mixDeck ZQ640.").arg(library)
+            : tr("The effect editor library (%1) could not be loaded: %2.\nPlease reinstall mixDeck ZQ640.")
+                  .arg(library, why);
+    // Not modal: the window may be made from a notification of the memory,
+    // and may be closed meanwhile (the box goes with it).
+    auto* box = new MyMessageBox(this, QMessageBox::Warning, text, QMessageBox::Ok, QMessageBox::NoButton);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::NonModal);
+    box->show();
 }
 
 void EffectWindow::resizeFrame(IZQEffect* effect, QWidget* widget)

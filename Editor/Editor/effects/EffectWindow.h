@@ -16,6 +16,7 @@
 #include <QMap>
 #include <QPointer>
 #include <QRect>
+#include <QSet>
 #include <QString>
 
 class ComboBoxController;
@@ -175,7 +176,12 @@ private:
     void place(const QRect& reference);
     void registerObserver(bool on);
     // Loads the first library of the fx folder that matches the window.
+    // When none does, says which library is missing in a box.
     void loadPlugin(EffectGroup group);
+    // The file name (without "lib" and ".so") of the library for a group's
+    // type; empty for an unknown type.
+    static QString libraryName(EffectGroup group, int type);
+    void sayMissing(const QString& library, const QString& why);
     void resizeFrame(IZQEffect* effect, QWidget* widget);
     void changeRevType(int type);
     void updateChCombo();
@@ -195,6 +201,7 @@ private:
     int dragY_ = 0;
     int currentCh_ = 0;
     QList<Fx*> loaded_;
+    QSet<QString> saidMissing_;
     IZQMemAPI* mem_;
     FxMemObserver* observer_;
     Fx* current_ = nullptr;

@@ -169,6 +169,10 @@ bool SceneMemory::store(int n, const QString& name)
     if (!isSlot(n) || !liveScene(scene))
         return false;
     scene.name = name;
+    // A store made after the person changed the live state: the state the
+    // settings carried is theirs no more (the store below clears the mark).
+    if (IZQMemAPI* mem = memApi(); heldLive_ && mem && mem->IsDirty() == 0)
+        heldLive_.reset();
     applyModifiedRule(n, scene);
     scenes_[n] = scene;
     currentSceneNumber = n;
@@ -261,8 +265,33 @@ bool SceneMemory::performRecall(int n)
         }
         return false;
     }
+    // The settings' live state sent, or another state put in its place.
+    if (heldLive_) {
+        if (n == kCurrentSceneSlot && scene.data == heldLive_->data)
+            heldSent_ = true;
+        else
+            heldLive_.reset();
+    }
     emit sceneRecall();
     return true;
+}
+
+bool SceneMemory::holdsSettingsLiveState() const
+{
+    if (!heldLive_)
+        return false;
+    // Changed by the person since (the device's dumps leave it clean).
+    IZQMemAPI* mem = memApi();
+    return !(mem && mem->IsDirty() == 0);
+}
+
+void SceneMemory::noteWritesLost() { heldSent_ = false; }
+
+void SceneMemory::noteStoreDone()
+{
+    if (heldSent_)
+        heldLive_.reset();
+    heldSent_ = false;
 }
 
 void SceneMemory::initializeUserScene()

@@ -156,10 +156,22 @@ public:
     bool isImporting() const { return importing_; }
 
     // --- settings file: the content of "Dev" ---
+    // The current data written is the live state, except while the live
+    // state the file carried is held (below): then that one, as it was read.
     void saveSettingData(QXmlStreamWriter& writer);
     // Reads scenes, the current scene number and the record; recalls slot
-    // 21 when the file carried current data.
+    // 21 when the file carried current data, and holds that data until it
+    // is on a device or the person changed the live state.
     void loadSettingData(QXmlStreamReader& reader);
+    // Whether the settings' live state is held: not yet put on a device (its
+    // recall waits, or its writes were lost), and nothing changed since.
+    bool holdsSettingsLiveState() const;
+    // The device reports lost writes: a held live state sent to it is not
+    // known to be there.
+    void noteWritesLost();
+    // The device reports a store done: a held live state sent to it (with
+    // its store) and not lost on the way is there; it is held no more.
+    void noteStoreDone();
     SettingData& settingData() { return setting_; }
     const SettingData& settingData() const { return setting_; }
 
@@ -197,4 +209,8 @@ private:
     bool modified_ = false;
     bool importing_ = false;
     SettingData setting_;
+    // The live state the settings file carried, while held; sent: recalled
+    // to the device, its store not yet confirmed and no write lost since.
+    std::optional<SceneData> heldLive_;
+    bool heldSent_ = false;
 };

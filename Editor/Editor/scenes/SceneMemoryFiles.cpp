@@ -234,7 +234,11 @@ void SceneMemory::saveSettingData(QXmlStreamWriter& writer)
     for (int n = kFirstUserScene; n <= kLastUserScene; ++n)
         writeUserSceneData(writer, n);
     writer.writeEndElement();
-    writeCurrentSceneData(writer);
+    // What the run did not put on a device stays as the file had it.
+    if (holdsSettingsLiveState())
+        writeCurrentData(writer, currentSceneNumber, *heldLive_);
+    else
+        writeCurrentSceneData(writer);
     writeSettingRecord(writer, setting_);
 }
 
@@ -256,6 +260,10 @@ void SceneMemory::loadSettingData(QXmlStreamReader& reader)
     setting_ = record;
     if (read.hasCurrentScene)
         currentSceneNumber = read.currentScene;
+    heldLive_.reset();
+    heldSent_ = false;
+    if (read.hasCurrentData)
+        heldLive_ = scenes_[kCurrentSceneSlot];
     if (read.hasCurrentData && !recall(kCurrentSceneSlot))
         qWarning().noquote() << "mixDeck ZQ640: the last state could not be recalled";
 }

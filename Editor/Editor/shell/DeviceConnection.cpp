@@ -196,6 +196,8 @@ void AreaManager::customEvent(QEvent* event)
 {
     switch (static_cast<int>(event->type())) {
     case StatusObserverEvent::kFunction:
+        if (SceneMemory* memory = doc_->sceneMemory())
+            memory->noteStoreDone();
         toolArea_->finishStore();
         break;
     case StatusObserverEvent::kVersion:
@@ -208,6 +210,8 @@ void AreaManager::customEvent(QEvent* event)
         // Writes this program made did not reach the device; its values are
         // being read back into every window. Said only about a port held
         // here and a device that is there.
+        if (SceneMemory* memory = doc_->sceneMemory())
+            memory->noteWritesLost();
         IZQMemAPI* mem = doc_->memApi();
         if (devicePresent_ && !doc_->isPortLost() && mem && mem->IsOpenPort() == 0)
             sayFailedToCommunicate();

@@ -7,6 +7,7 @@
 #include "MyMessageBox.h"
 #include "MySwitchHandler.h"
 #include "PluginManager.h"
+#include "QuitRequest.h"
 #include "SetupData.h"
 #include "SettingFile.h"
 #include "XJSwitcherLow.h"
@@ -171,9 +172,11 @@ void MainWindow::showStartProblem()
     startProblemBox_->show();
 }
 
-bool MainWindow::saveSetting()
+bool MainWindow::saveSetting(QString* reason)
 {
     QString error;
+    if (reason)
+        reason->clear();
     const QString path = NS_MainWindow::settingFilePath();
     // What was not read is not written over; nor is anything after a start
     // without the library.
@@ -186,9 +189,32 @@ bool MainWindow::saveSetting()
                 areaManager_->saveSettingData(writer);
         },
         &error);
-    if (!written)
+    if (!written) {
         qWarning().noquote() << "mixDeck ZQ640: the settings were not saved to" << path << ":" << error;
+        if (reason)
+            *reason = error.isEmpty() ? QStringLiteral("it could not be written") : error;
+    }
     return written;
+}
+
+void MainWindow::saveAtClose()
+{
+    QString error;
+    while (!saveSetting(&error) && !error.isEmpty() && !QuitRequest::isUnderWay()) {
+        const QString text =
+            tr("The settings could not be saved to %1:\n%2.\n"
+               "The scenes stored in this run and the current mix are lost if mixDeck ZQ640 closes now. "
+               "Make room on the disk (or make the folder writable) and choose Retry, or Close to quit without "
+               "them.")
+                .arg(NS_MainWindow::settingFilePath(), error);
+        MyMessageBox box(this, QMessageBox::Warning, text, QMessageBox::Retry | QMessageBox::Close,
+                         QMessageBox::Retry);
+        saveFailedBox_ = &box;
+        const int answer = box.exec();
+        saveFailedBox_ = nullptr;
+        if (answer != QMessageBox::Retry)
+            return;
+    }
 }
 
 void MainWindow::slotLoadScene(const QString& path)
@@ -218,8 +244,17 @@ void MainWindow::moveFrame(const QPoint& offset) { move(pos() + offset); }
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
+    // A close asked for while the failed save is being asked about: the
+    // question stands, unless a signal wants the quit (then the box goes and
+    // the close under way ends).
+    if (saveFailedBox_) {
+        if (QuitRequest::isUnderWay())
+            saveFailedBox_->done(QMessageBox::Close);
+        event->ignore();
+        return;
+    }
     if (saveOnClose_)
-        saveSetting();
+        saveAtClose();
     if (isMinimized())
         showNormal();
     // The page manager's close ends in closeMain(), which writes nothing.

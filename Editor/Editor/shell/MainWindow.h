@@ -67,8 +67,9 @@ public:
     // problem: said, and never written over).
     void loadSetting();
     // Writes the settings file; false (the old file kept) when that fails,
-    // or when the start failed (nothing is written then).
-    bool saveSetting();
+    // with the reason in `reason`, or when the start failed (nothing is
+    // written then, and `reason` stays empty).
+    bool saveSetting(QString* reason = nullptr);
 
     // Closes without writing the settings file (the page manager's close).
     virtual void closeMain();
@@ -106,6 +107,10 @@ protected:
 private:
     // Moves to the stored position when it lies on a screen.
     void restorePosition();
+    // Saves the settings at the close; when that fails, asks whether to
+    // try again or close without them, as often as the person retries.
+    // Not when a signal asked for the quit: nobody may be there to answer.
+    void saveAtClose();
 
     PluginManager* pluginManager_;
     QMessageBox* cannotUseMsg_ = nullptr;
@@ -126,6 +131,8 @@ private:
     // neither the settings file nor the window's place.
     QString startProblem_;
     QPointer<QMessageBox> startProblemBox_;
+    // The box asking about a failed save at the close, while it is open.
+    QPointer<QMessageBox> saveFailedBox_;
     AreaManager* areaManager_ = nullptr;
     QString startFile_;
 };

@@ -18,6 +18,8 @@ int gPipe[2] = {-1, -1};
 // What the handler writes to: a lock-free atomic, safe to read in a handler.
 std::atomic<int> gHandlerEnd{-1};
 static_assert(std::atomic<int>::is_always_lock_free, "read in a signal handler");
+// Set on the GUI thread once a signal's quit has begun.
+bool gUnderWay = false;
 
 // Only async-signal-safe calls, and errno as the interrupted code left it.
 extern "C" void onQuitSignal(int signal)
@@ -77,12 +79,15 @@ QuitRequest::~QuitRequest()
     notifier_ = nullptr;
 }
 
+bool QuitRequest::isUnderWay() { return gUnderWay; }
+
 void QuitRequest::slotSignalled()
 {
     // Every byte the signals left: one quit for all of them.
     char bytes[64];
     while (::read(gPipe[1], bytes, sizeof bytes) > 0) {
     }
+    gUnderWay = true;
     QApplication::closeAllWindows();
     QApplication::quit();
 }

@@ -16,6 +16,9 @@ public:
     // quit they ask for is already under way.
     ~QuitRequest() override;
 
+    // A signal asked for the quit: nothing may wait for an answer now.
+    static bool isUnderWay();
+
     QuitRequest(const QuitRequest&) = delete;
     QuitRequest& operator=(const QuitRequest&) = delete;
 

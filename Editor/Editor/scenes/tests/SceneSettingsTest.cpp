@@ -15,6 +15,9 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+#include <functional>
+#include <vector>
+
 namespace {
 
 using zqtest::SceneMem;
@@ -167,6 +170,71 @@ TEST_F(SceneSettingsTest, AFileCutOffKeepsWhatCameBeforeTheCut)
     EXPECT_EQ(thirdDoc.sceneMemory()->getSceneName(1), "Kept 1");
     EXPECT_TRUE(thirdDoc.sceneMemory()->isEmpty(2, false));
     EXPECT_TRUE(third.recalls.empty());
+}
+
+// The live state a settings file carried is written back as it was read
+// until it is on a device (its recall sent, then its store confirmed with
+// no write lost on the way) or the person changed the live state; the live
+// state after that.
+TEST_F(SceneSettingsTest, TheCarriedLiveStateStaysUntilItIsOnADevice)
+{
+    mem.image = SceneMem::makeImage(5, 400);
+    ASSERT_TRUE(scenes->store(1, "Keep"));
+    ASSERT_TRUE(save(scenes));
+    const QByteArray stored = zqtest::readFile(path);
+    const QByteArray deviceImage = SceneMem::makeImage(9, 400);
+
+    struct Case {
+        const char* name;
+        std::function<void(SceneMemory*, SceneMem&)> run;
+        bool kept;
+    };
+    const std::vector<Case> cases = {
+        {"never ready", [](SceneMemory*, SceneMem&) {}, true},
+        {"sent, store not confirmed", [](SceneMemory* m, SceneMem&) { m->setDeviceReady(true); }, true},
+        {"sent, writes lost, then a store done",
+         [](SceneMemory* m, SceneMem&) {
+             m->setDeviceReady(true);
+             m->noteWritesLost();
+             m->noteStoreDone();
+         },
+         true},
+        {"lost before it was sent, then sent and stored",
+         [](SceneMemory* m, SceneMem&) {
+             m->noteWritesLost();
+             m->setDeviceReady(true);
+             m->noteStoreDone();
+         },
+         false},
+        {"sent and stored", [](SceneMemory* m, SceneMem&) {
+             m->setDeviceReady(true);
+             m->noteStoreDone();
+         }, false},
+        {"changed by the person", [](SceneMemory*, SceneMem& f) { f.changed = true; }, false},
+        {"another scene recalled", [](SceneMemory* m, SceneMem&) {
+             m->setDeviceReady(true);
+             m->recall(1);
+         }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SceneMem other;
+        other.image = deviceImage;
+        SetupData otherDoc(nullptr, static_cast<IZQMemAPI*>(&other));
+        SceneMemory* copy = otherDoc.sceneMemory();
+        copy->setDeviceReady(false);
+        zqtest::writeFile(path, stored);
+        ASSERT_TRUE(load(path, copy));
+        c.run(copy, other);
+        // The memory holds what the device holds (its dump, a read-back).
+        other.image = deviceImage;
+        ASSERT_TRUE(save(copy));
+        EXPECT_EQ(copy->holdsSettingsLiveState(), c.kept);
+        if (c.kept)
+            EXPECT_EQ(zqtest::readFile(path), stored);
+        else
+            EXPECT_NE(zqtest::readFile(path), stored);
+    }
 }
 
 TEST(SettingSectionTest, SlotsOutsideTheListAreSkipped)

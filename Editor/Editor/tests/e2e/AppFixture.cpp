@@ -59,9 +59,17 @@ void AppFixture::startApplication(const QStringList& arguments)
     // bus: none is needed, and libdbus would otherwise launch one on the
     // display (and Qt's bus thread holds its buffers at exit).
     env.insert("DBUS_SESSION_BUS_ADDRESS", "disabled:");
+    // No GL integration: the mixer draws none, and the system's GL driver,
+    // loaded and unloaded by it, leaves an allocation the leak check cannot
+    // name (its library is gone by the report).
+    env.insert("QT_XCB_GL_INTEGRATION", "none");
     app.setProcessEnvironment(env);
     app.setProcessChannelMode(captureOutput ? QProcess::MergedChannels : QProcess::ForwardedChannels);
-    app.start(qEnvironmentVariable("ZQ640_APP_DIR") + "/" + kTitle, arguments);
+    const QString program = qEnvironmentVariable("ZQ640_APP_DIR") + "/" + kTitle;
+    if (wrapper.isEmpty())
+        app.start(program, arguments);
+    else
+        app.start(wrapper.first(), wrapper.mid(1) + QStringList{program} + arguments);
     ASSERT_TRUE(app.waitForStarted(10000));
 }
 

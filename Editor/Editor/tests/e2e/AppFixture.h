@@ -61,6 +61,9 @@ protected:
     // The simulator's socket the application is given when sim has none
     // running (one that starts later); empty: sim's own.
     std::string deviceSocket;
+    // A program the application is started through, with its arguments
+    // before the application's path (empty: none).
+    QStringList wrapper;
     TempDir dir;
     std::unique_ptr<XSession> x;
     std::unique_ptr<devsim::DevSimProcess> sim;

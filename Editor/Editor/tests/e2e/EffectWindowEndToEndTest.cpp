@@ -8,6 +8,8 @@
 // The texts are read as a person copies them from the box and the list.
 #include "EffectWindowHand.h"
 
+#include "EffectWindow.h"
+#include "ItemIds.h"
 #include "TrafficBudget.h"
 
 #include "ZQ_DoDevaz/DoDevazClassIds.h"
@@ -143,6 +145,53 @@ TEST_F(EffectWindowByHand, ThePresetBoxTellsTheFoldersApartAndReadsThemWhenOpene
     ASSERT_TRUE(readPresetBox(&chosen, &entries));
     EXPECT_EQ(chosen.toStdString(), pane.toStdString());
     EXPECT_EQ(sorted(entries), "Added | Same | " + pane.toStdString());
+}
+
+// Without its effect editor libraries (a broken install: the fx folder
+// emptied), an effect window says in a box which library it lacks: the
+// reverb's and the channel strip's.
+TEST_F(EffectWindowByHand, AnEffectWindowWithoutItsLibrarySaysWhichIsMissing)
+{
+    // A copy of the staged application whose fx folder is empty: the
+    // executable copied, everything else linked.
+    const QString real = qEnvironmentVariable("ZQ640_APP_DIR");
+    const QString copy = home() + "/no-fx";
+    ASSERT_TRUE(QDir().mkpath(copy + "/contents/plugins/fx"));
+    ASSERT_TRUE(QFile::copy(real + "/mixDeck ZQ640", copy + "/mixDeck ZQ640"));
+    for (const QString& name : QDir(real + "/contents").entryList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
+        if (name != "plugins") {
+            ASSERT_TRUE(QFile::link(real + "/contents/" + name, copy + "/contents/" + name));
+        }
+    }
+    for (const QString& name : QDir(real + "/contents/plugins").entryList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
+        if (name != "fx") {
+            ASSERT_TRUE(QFile::link(real + "/contents/plugins/" + name, copy + "/contents/plugins/" + name));
+        }
+    }
+    ASSERT_FALSE(QDir(real + "/contents/plugins/fx").entryList({"libRevHall_ZQ640.so"}, QDir::Files).isEmpty())
+        << "the staged application has no reverb library of that name";
+
+    qputenv("ZQ640_APP_DIR", copy.toLocal8Bit());
+    startOnDevice(0);
+    qputenv("ZQ640_APP_DIR", real.toLocal8Bit());
+    ASSERT_FALSE(HasFatalFailure());
+
+    // E of the reverb (Hall).
+    click(masterEffectButton(window));
+    EXPECT_TRUE(within(30000, [&] { return !x->findWindow(NS_EffectWindow::STR_AUREL_TITLE).isEmpty(); }))
+        << "no window \"" << NS_EffectWindow::STR_AUREL_TITLE << "\"";
+    EXPECT_EQ(messageBoxText().toStdString(),
+              "The effect editor library (RevHall_ZQ640) could not be loaded.\nPlease reinstall mixDeck ZQ640.");
+    EXPECT_TRUE(devsim::trafficSettles(*sim)) << "after the reverb window opened";
+
+    // E of a strip whose effect is on.
+    click(kOnOff);
+    ASSERT_TRUE(within(20000, [&] { return sim->get(ChFxInsPrePatch, kPosition) != 0; }))
+        << "the effect did not go on\n" << sim->text("log");
+    EXPECT_TRUE(devsim::trafficSettles(*sim)) << "after the effect went on";
+    click(kEdit);
+    EXPECT_EQ(messageBoxText().toStdString(),
+              "The effect editor library (ChannelStrip_ZQ640) could not be loaded.\nPlease reinstall mixDeck ZQ640.");
 }
 
 }  // namespace
