@@ -59,10 +59,6 @@ void AppFixture::startApplication(const QStringList& arguments)
     // bus: none is needed, and libdbus would otherwise launch one on the
     // display (and Qt's bus thread holds its buffers at exit).
     env.insert("DBUS_SESSION_BUS_ADDRESS", "disabled:");
-    // No GL integration: the mixer draws none, and the system's GL driver,
-    // loaded and unloaded by it, leaves an allocation the leak check cannot
-    // name (its library is gone by the report).
-    env.insert("QT_XCB_GL_INTEGRATION", "none");
     app.setProcessEnvironment(env);
     app.setProcessChannelMode(captureOutput ? QProcess::MergedChannels : QProcess::ForwardedChannels);
     const QString program = qEnvironmentVariable("ZQ640_APP_DIR") + "/" + kTitle;
