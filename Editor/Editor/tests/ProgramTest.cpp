@@ -28,10 +28,12 @@ protected:
     void SetUp() override
     {
         zqtest::ensureApp();
-        // A copy of the application folder, so that only our bundles are in it.
+        // A copy of the application folder, so that only our bundles are in it;
+        // the executable finds the stage's libraries beside its folder.
         const std::string staged = envOr("ZQ640_APP_DIR", "") + "/" + kProgram;
         ASSERT_EQ(std::system(("mkdir -p '" + dir / "Test.app/contents/plugins" + "' && cp '" + staged + "' '" +
-                               dir / "Test.app" + "'")
+                               dir / "Test.app" + "' && ln -s '" + envOr("ZQ640_STAGE_DIR", "") + "/lib' '" +
+                               dir / "lib" + "'")
                                   .c_str()),
                   0);
         // Its own user: preferences, settings file and debug mode (no port).

@@ -5,6 +5,7 @@
 
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcessEnvironment>
 #include <QTest>
 #include <QXmlStreamReader>
@@ -110,5 +111,12 @@ QStringList AppFixture::savedSceneNames() const
 }
 
 bool AppFixture::within(int ms, const std::function<bool()>& cond) { return QTest::qWaitFor(cond, ms); }
+
+bool AppFixture::copyExecutable(const QString& folder) const
+{
+    const QString libs = QFileInfo(folder).absolutePath() + "/lib";
+    return QFile::copy(qEnvironmentVariable("ZQ640_APP_DIR") + "/" + kTitle, folder + "/" + kTitle) &&
+           (QFileInfo::exists(libs) || QFile::link(qEnvironmentVariable("ZQ640_STAGE_DIR") + "/lib", libs));
+}
 
 }  // namespace e2e

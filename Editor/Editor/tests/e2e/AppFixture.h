@@ -49,6 +49,10 @@ protected:
     // The names of the user scenes in the settings file, in its order.
     QStringList savedSceneNames() const;
     QString home() const { return QString::fromStdString(dir.path()); }
+    // The staged executable copied into `folder` under the private home, as
+    // the staged one finds its libraries beside its folder: the stage's
+    // libraries are linked there. False when either step failed.
+    bool copyExecutable(const QString& folder) const;
 
     // Waits until cond() holds, up to ms; whether it held.
     static bool within(int ms, const std::function<bool()>& cond);

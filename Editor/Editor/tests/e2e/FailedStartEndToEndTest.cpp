@@ -68,7 +68,7 @@ protected:
         const QString real = qEnvironmentVariable("ZQ640_APP_DIR");
         const QString copy = home() + "/broken";
         EXPECT_TRUE(QDir().mkpath(copy + "/contents/plugins"));
-        EXPECT_TRUE(QFile::copy(real + "/" + kTitle, copy + "/" + kTitle));
+        EXPECT_TRUE(copyExecutable(copy));
         for (const QString& name : QDir(real + "/contents").entryList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
             if (name != "plugins") {
                 EXPECT_TRUE(QFile::link(real + "/contents/" + name, copy + "/contents/" + name));

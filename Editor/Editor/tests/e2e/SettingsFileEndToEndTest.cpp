@@ -152,7 +152,7 @@ TEST_F(SettingsFileEndToEnd, AFifoInThePlugInFolderIsRefusedAndTheMixerStillEnds
     const QString real = qEnvironmentVariable("ZQ640_APP_DIR");
     const QString copy = home() + "/app";
     ASSERT_TRUE(QDir().mkpath(copy + "/contents/plugins/Fifo.bundle/Contents"));
-    ASSERT_TRUE(QFile::copy(real + "/mixDeck ZQ640", copy + "/mixDeck ZQ640"));
+    ASSERT_TRUE(copyExecutable(copy));
     for (const QString& name : QDir(real + "/contents").entryList(QDir::AllEntries | QDir::NoDotAndDotDot))
         if (name != "plugins") {
             ASSERT_TRUE(QFile::link(real + "/contents/" + name, copy + "/contents/" + name)) << name.toStdString();
