@@ -380,6 +380,10 @@ bool YGuiEditor::DoMouseWheel(YEvent* event, const YPoint& point, long delta, un
 {
     if (mFocusPane && mFocusPane->DoMouseWheel(event, point, delta, time))
         return true;
+    // The wheel turns what is under the pointer, also before a motion or a
+    // tick has said where that is (a window shown under a still pointer).
+    if (mRootView && !mFocusPane && !mDragPane)
+        TrackMouseOver(event, point, 0, 0, time);
     if (mHoverPane) {
         YPane* hover = mHoverPane;
         if (hover->DoMouseWheel(event, point, delta, time)) {

@@ -182,6 +182,23 @@ TEST_F(EditorFixture, WheelAndKeysFindTheirPane)
     EXPECT_EQ(editor.hooks.back(), "key");
 }
 
+// A wheel turned over a control of an editor just opened, before any motion
+// or tick told it where the pointer is, turns that control; one turned
+// where the pointer has gone since the last tick turns the control there.
+TEST_F(EditorFixture, AWheelTurnsTheControlUnderItBeforeAnyMotion)
+{
+    OpenTwo();
+    a->takesWheel = b->takesWheel = true;
+    EXPECT_TRUE(editor.DoMouseWheel(&event, YPoint{25, 5}, 1, now));
+    EXPECT_EQ(log, (Log{"b enter", "b wheel"}));
+    EXPECT_EQ(editor.GetPaneByLastEdit(), b);
+
+    log.clear();
+    Idle(YPoint{25, 5});
+    EXPECT_TRUE(editor.DoMouseWheel(&event, YPoint{5, 5}, 1, now));
+    EXPECT_EQ(log, (Log{"b leave", "a enter", "a wheel"}));
+}
+
 TEST_F(EditorFixture, FocusEndsOnAClickElsewhereAndOnActivation)
 {
     OpenTwo();
