@@ -41,21 +41,6 @@ set-track-pane "Audio 1" insertMode 1
 set-track-pane "Audio 1" editInsert 1
 )";
 
-// The editor is the dark block of its window (the preset browser above it
-// is the toolkit's light grey): its top-left corner, or (-1, -1).
-QPoint editorOrigin(const QImage& window)
-{
-    for (int y = 0; y < window.height(); ++y) {
-        int run = 0;
-        for (int x = 0; x < window.width(); ++x) {
-            run = window.pixelColor(x, y).lightness() < 80 ? run + 1 : 0;
-            if (run == 300)
-                return QPoint(x - run + 1, y);
-        }
-    }
-    return QPoint(-1, -1);
-}
-
 class PaneEditorDrag : public exttest::StagedHostTest {
 protected:
     PaneEditorDrag() : StagedHostTest("panedrag") {}
@@ -78,7 +63,7 @@ protected:
         QPoint origin(-1, -1);
         devsim::waitUntil(
             [&] {
-                origin = editorOrigin(x->grab(window));
+                origin = e2e::darkBlockOrigin(x->grab(window));
                 return origin.x() >= 0;
             },
             10000);
