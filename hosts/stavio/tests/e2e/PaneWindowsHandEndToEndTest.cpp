@@ -1233,15 +1233,19 @@ TEST_F(PaneWindowsHand, MoveTrackRefusesAnInputAnotherTrackUses)
     EXPECT_NE(set.count("IPOINT0-0") ? set.at("IPOINT0-0") : "0", "0") << "Audio 1 stored without its insert";
 }
 
-// A project saved with the strip on "Audio 1"'s insert (DRIVE at 101) and
-// its editor closed, opened from a new project: at once the track's pane
-// from the menu, Edit Insert, and one notch of the wheel on DRIVE as soon
-// as the editor's window is mapped, the pointer resting where it shows (the
-// window comes back where it was last closed). Whatever the recall is doing
-// then, the notch is the person's edit: the device ends one step up, the
-// project reads as changed, and the save holds it.
-TEST_F(PaneWindowsHand, AWheelNotchAsTheEditorAppearsIsAnEdit)
+// A project saved with the strip on "Audio 1"'s insert (DRIVE at 101),
+// opened from a new project. Its editor saved closed: at once the track's
+// pane from the menu, Edit Insert; saved open: the project opens it. One
+// notch of the wheel on DRIVE as soon as the editor's window is mapped, the
+// pointer resting where it shows (the window comes back where it was last
+// closed). Whatever the recall is doing then, the notch is the person's one
+// edit: the device ends one step up, the project reads as changed, and the
+// save holds it.
+class WheelAsTheEditorAppears : public PaneWindowsHand, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(WheelAsTheEditorAppears, IsOneEdit)
 {
+    const bool projectOpensIt = GetParam();
     ASSERT_NO_FATAL_FAILURE(startOnInterface());
     ASSERT_NO_FATAL_FAILURE(openPane("Untitled"));
     ASSERT_NO_FATAL_FAILURE(insertPost());
@@ -1261,10 +1265,12 @@ TEST_F(PaneWindowsHand, AWheelNotchAsTheEditorAppearsIsAnEdit)
         10000);
     ASSERT_GE(origin.x(), 0) << "no editor in the window";
     const QPoint drive = editor.topLeft() + origin + QPoint(202, 191);
-    ASSERT_TRUE(focus({kPane}));  // on Edit Insert still
-    key("space");
-    ASSERT_TRUE(gone(kEditor)) << "the editor stayed";
-    EXPECT_TRUE(devsim::trafficSettles(*sim)) << "after the editor closed";
+    if (!projectOpensIt) {
+        ASSERT_TRUE(focus({kPane}));  // on Edit Insert still
+        key("space");
+        ASSERT_TRUE(gone(kEditor)) << "the editor stayed";
+        EXPECT_TRUE(devsim::trafficSettles(*sim)) << "after the editor closed";
+    }
     ASSERT_EQ(sim->get(FxCompDrive, block), 101u);
     ASSERT_NO_FATAL_FAILURE(saveAs("Untitled", "strip"));
 
@@ -1274,11 +1280,12 @@ TEST_F(PaneWindowsHand, AWheelNotchAsTheEditorAppearsIsAnEdit)
     key("Alt_L+f");
     key("n");
     ASSERT_TRUE(shown("Untitled - Stavio"));
+    ASSERT_TRUE(gone(kEditor)) << "the editor stayed with its project";
     EXPECT_TRUE(devsim::trafficSettles(*sim)) << "after the new project";
     x->moveTo(drive.x(), drive.y());
     ASSERT_NO_FATAL_FAILURE(open("Untitled", "strip.stavio"));
     ASSERT_TRUE(shown("strip.stavio - Stavio"));
-    ASSERT_TRUE(devsim::waitUntil(
+    ASSERT_TRUE(projectOpensIt || devsim::waitUntil(
         [&] {
             if (!focus(main("strip.stavio"), 2000))
                 return false;
@@ -1293,9 +1300,11 @@ TEST_F(PaneWindowsHand, AWheelNotchAsTheEditorAppearsIsAnEdit)
         },
         60000))
         << "no pane for Audio 1";
-    ASSERT_TRUE(focus({kPane}));
-    key("Tab");
-    EXPECT_TRUE(x->keys("space"));
+    if (!projectOpensIt) {
+        ASSERT_TRUE(focus({kPane}));
+        key("Tab");
+        EXPECT_TRUE(x->keys("space"));
+    }
     // Mapped: the notch at once, the pointer still.
     QRect mapped;
     for (int i = 0; i < 30000 && (mapped = x->findWindow(kEditor)).isEmpty(); ++i)
@@ -1316,6 +1325,11 @@ TEST_F(PaneWindowsHand, AWheelNotchAsTheEditorAppearsIsAnEdit)
     const auto set = exttest::readStoredSet(dir.file("Documents/strip.stavio"));
     EXPECT_EQ(set.count("DRIVE0-0") ? set.at("DRIVE0-0") : "", "102");
 }
+
+INSTANTIATE_TEST_SUITE_P(OpenedBy, WheelAsTheEditorAppears, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "TheProject" : "ThePerson");
+                         });
 
 // The hardware-setup window at 88.2 kHz with both optical ports in ADAT
 // mode: its Output Routing tab offers the outputs the device has, in order,
