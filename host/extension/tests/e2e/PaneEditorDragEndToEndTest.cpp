@@ -206,7 +206,6 @@ release-clock
     ASSERT_FALSE(mapped.isEmpty()) << "the editor did not open";
     x->wheel(1);
     ASSERT_EQ(mapped.topLeft(), window.topLeft()) << "the editor came back elsewhere";
-    e2e::pause(500);
     EXPECT_FALSE(x->findWindow("Stored.stavio - Stavio").isEmpty()) << "the last pass came before the test said";
 
     go(pass);
