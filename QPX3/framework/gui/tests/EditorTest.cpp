@@ -199,6 +199,25 @@ TEST_F(EditorFixture, AWheelTurnsTheControlUnderItBeforeAnyMotion)
     EXPECT_EQ(log, (Log{"b leave", "a enter", "a wheel"}));
 }
 
+// A wheel or a key steps a control from the value its parameter holds when
+// it comes, also one the parameter took after the last tick (the effect
+// bound to other values just before): never from the one shown before.
+TEST_F(EditorFixture, AWheelOrAKeyStepsFromTheParametersValueOfNow)
+{
+    OpenTwo();
+    Idle(YPoint{5, 5});
+    a->takesWheel = true;
+    b->takesKeys = true;
+    storage.SetNormalizedValue(0, 0.25f);
+    EXPECT_TRUE(editor.DoMouseWheel(&event, YPoint{5, 5}, 1, now));
+    EXPECT_FLOAT_EQ(a->GetValue(), 0.25f);
+    Down(YPoint{25, 5});
+    editor.DoMouseUp(&event, YPoint{25, 5}, 0, 0, now);
+    storage.SetNormalizedValue(1, 0.75f);
+    EXPECT_TRUE(editor.DoKeyDown(&event, 0, 0, kQRP_KeyUp, now));
+    EXPECT_FLOAT_EQ(b->GetValue(), 0.75f);
+}
+
 TEST_F(EditorFixture, FocusEndsOnAClickElsewhereAndOnActivation)
 {
     OpenTwo();
