@@ -457,12 +457,6 @@ void CustomPaneQpxPlugin::editParameter(ParamID id, ParamValue value)
     }
 }
 
-void CustomPaneQpxPlugin::deliverPending()
-{
-    if (handler)
-        handler->onIdle();
-}
-
 // ---- CustomPanePluginEditController ---------------------------------------------------
 
 CustomPanePluginEditController::CustomPanePluginEditController(CustomPaneQpxPlugin* plugin, FUnknown* hostContext)

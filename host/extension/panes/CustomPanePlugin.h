@@ -100,9 +100,6 @@ public:
     // A value set as the user sets it in the editor: shown by the
     // controller and delivered to the processor at once.
     void editParameter(Qpx::ParamID id, Qpx::ParamValue value);
-    // The controller's edits not yet delivered go to the processor now (the
-    // strip is about to go: an edit made just before is not dropped).
-    void deliverPending();
 
     Qpx::IComponent* getComponent() const { return component.get(); }
     Qpx::IEditController* getController() const { return controller.get(); }

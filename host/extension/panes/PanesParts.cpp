@@ -504,10 +504,6 @@ bool PanesParts::UninstallChannelControllers(CCustomPanData* rec, bool channelGo
 {
     if (!rec || !rec->controller)
         return false;
-    // An edit made in the strip's editor just before is delivered (and held
-    // through a recall) while the record still names the strip's block.
-    if (CustomPaneQpxPlugin* strip = static_cast<KorvaneXJInputChannelController*>(rec->controller)->getCSPlugin())
-        strip->deliverPending();
     // A track that left the mixer gives its inputs back.
     if (channelGone)
         InitInputBus(rec);
