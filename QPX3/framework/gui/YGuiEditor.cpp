@@ -378,8 +378,15 @@ bool YGuiEditor::DoMouseUp(YEvent* event, const YPoint& point, long buttons, lon
 
 bool YGuiEditor::DoMouseWheel(YEvent* event, const YPoint& point, long delta, unsigned long time)
 {
+    // A control steps from the value its parameter holds now, also when
+    // that came after the last tick (a strip bound to its block just now).
+    UpdateControlValue();
     if (mFocusPane && mFocusPane->DoMouseWheel(event, point, delta, time))
         return true;
+    // The wheel turns what is under the pointer, also before a motion or a
+    // tick has said where that is (a window shown under a still pointer).
+    if (mRootView && !mFocusPane && !mDragPane)
+        TrackMouseOver(event, point, 0, 0, time);
     if (mHoverPane) {
         YPane* hover = mHoverPane;
         if (hover->DoMouseWheel(event, point, delta, time)) {
@@ -393,6 +400,7 @@ bool YGuiEditor::DoMouseWheel(YEvent* event, const YPoint& point, long delta, un
 
 bool YGuiEditor::DoKeyDown(YEvent* event, char ch, long modifiers, long key, unsigned long time)
 {
+    UpdateControlValue();
     if (mFocusPane && mFocusPane->DoKeyDown(event, ch, modifiers, key, time))
         return true;
     if (mLastEditPane && mLastEditPane->DoKeyDown(event, ch, modifiers, key, time))

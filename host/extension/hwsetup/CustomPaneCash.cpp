@@ -340,6 +340,24 @@ void CustomPaneCash::closeCustomPanePlugin()
 
 // ---- the project's stored panes --------------------------------------------
 
+bool CustomPaneCash::storedStrip(const CCustomPanData* rec, IZQMemAPI* memory, uint16 block)
+{
+    HWSetupCash* set = rec && memory ? currentEntry() : nullptr;
+    if (!set)
+        return false;
+    for (const tagCustomPaneCash* pane : set->dev.inputBuses) {
+        if (!pane || pane->insertMode == 0 || GetEqualInputChannel(pane) != rec)
+            continue;
+        auto put = [&](uint16 id, int32 value) { memory->SetPrm(id, block, uint32(value), 0, 0, true); };
+        put(FxCompDrive, pane->drive);
+        put(FxMorphValue, pane->morph);
+        for (int32 j = 0; j < 19; ++j)
+            put(kChannelStripIds[j], pane->stripValues[j]);
+        return true;
+    }
+    return false;
+}
+
 CCustomPanData* CustomPaneCash::GetEqualInputChannel(const tagCustomPaneCash* stored)
 {
     IHostClasses* hc = service ? service->getHostClasses() : nullptr;

@@ -57,6 +57,7 @@ public:
 
     // The record of the host input channel whose ports are the stored ones.
     CCustomPanData* GetEqualInputChannel(const tagCustomPaneCash* stored);
+    bool storedStrip(const CCustomPanData* rec, IZQMemAPI* memory, uint16 block) override;
     // A project's stored panes to the interface, all or nothing.
     void SetCustomPaneParams(HWSetupCash* set);
     void SetCustomPaneParams2MemAPI(IZQMemAPI* memory, uint16 channel, const tagCustomPaneCash* pane,

@@ -345,6 +345,11 @@ void KorvaneXJInputChannelController::SetMemAPItoCS(bool on)
             static_cast<IModelService*>(ms)->StartMeter();
             static_cast<IModelService*>(ms)->Release();
         }
+    } else if (IZQMemAPI* recalled = owner->recalledStrip(this, &block)) {
+        // The project's strip, not the plug-in's defaults, until the recall
+        // puts it on the device and builds the editor anew.
+        plugin->SetMemAPI(recalled, block, false);
+        plugin->SetAvailable(true);
     } else {
         plugin->SetAvailable(false);
     }

@@ -45,6 +45,10 @@ public:
                                    const CustomPaneQpxPlugin::Edits& /*edits*/)
     {
     }
+    // While a recall brings a strip to the controller's channel that is on
+    // no block yet: a memory holding that strip's values at `block`, for its
+    // editor to show them (and its edits to be held); else null.
+    virtual IZQMemAPI* recalledStrip(KorvaneXJInputChannelController* /*c*/, uint16* /*block*/) { return nullptr; }
 };
 
 // [main thread] all methods.

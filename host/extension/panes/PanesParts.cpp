@@ -164,6 +164,18 @@ void PanesParts::noteStripDelivery(KorvaneXJInputChannelController* c, bool afte
         stripBefore.clear();
 }
 
+IZQMemAPI* PanesParts::recalledStrip(KorvaneXJInputChannelController* c, uint16* block)
+{
+    if (!service || !(service->recallPending || service->recallSettling) || !paneCash || !block)
+        return nullptr;
+    CCustomPanData* rec = GetCCustomPanData(c);
+    IZQMemAPI* temp = GetTempMemAPI();
+    if (!rec || rec->fxBlock != 0 || !temp)
+        return nullptr;
+    *block = 0;
+    return paneCash->storedStrip(rec, temp, *block) ? temp : nullptr;
+}
+
 bool PanesParts::setHeldPaneEdits()
 {
     // The strip's items go to its block now, wherever the recall put it.

@@ -29,6 +29,9 @@ public:
     // are kept for the record's next installation, on the new ports.
     virtual void keepMovedChannel(const CCustomPanData* /*rec*/) {}
     virtual void dropMovedChannels() {}
+    // Writes the strip the current project holds for the record's channel
+    // into `memory` at `block`; false when it holds none.
+    virtual bool storedStrip(const CCustomPanData* /*rec*/, IZQMemAPI* /*memory*/, uint16 /*block*/) { return false; }
 };
 
 // The hardware-setup pages' reverb editors, kept by the part above.
@@ -107,6 +110,7 @@ public:
     bool holdPaneEdit(KorvaneXJInputChannelController* c, int32 tag, int32 value) override;
     void noteStripDelivery(KorvaneXJInputChannelController* c, bool after,
                            const CustomPaneQpxPlugin::Edits& edits) override;
+    IZQMemAPI* recalledStrip(KorvaneXJInputChannelController* c, uint16* block) override;
     bool setHeldPaneEdits() override;
     void dropHeldPaneEdits() override
     {

@@ -39,10 +39,12 @@ const char* const kNoFreeInput = "No input is free: every input is used by a tra
 const char* const kSamePortTwice = "The second port is the first one: choose another, or (none).";
 
 // The track dialog: name and direction (unless fixed) and one or two ports;
-// the other direction starts on its proposed ports.
+// the other direction starts on its proposed ports. Moved (fixed), an input
+// track takes no input another input track uses (`usedBy` names that track).
 bool runTrackDialog(QWidget* parent, TrackConfig& track, bool fixed, const std::vector<std::string>& in,
                     const std::vector<std::string>& out, const std::vector<std::string>& proposedIn,
-                    const std::vector<std::string>& proposedOut)
+                    const std::vector<std::string>& proposedOut,
+                    const std::function<std::string(const std::string&)>& usedBy)
 {
     QDialog d(parent);
     d.setWindowTitle(fixed ? "Move Track" : "Add Track");
@@ -60,7 +62,8 @@ bool runTrackDialog(QWidget* parent, TrackConfig& track, bool fixed, const std::
     noneFree->setFocusPolicy(Qt::StrongFocus);
     auto* first = new QComboBox(&d);
     auto* second = new QComboBox(&d);
-    // Below the second port while it repeats the first; copied like any text.
+    // Below the ports while they are refused (the second repeats the first,
+    // or one is another track's); copied like any text.
     auto* samePort = new QLabel(kSamePortTwice, &d);
     samePort->setObjectName("samePortTwice");
     samePort->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
@@ -88,10 +91,24 @@ bool runTrackDialog(QWidget* parent, TrackConfig& track, bool fixed, const std::
     };
     // A second port equal to the first makes no pair: refused as no port is.
     auto sameTwice = [&]() { return second->currentIndex() > 0 && second->currentText() == first->currentText(); };
+    // What refuses a port another input track uses, else empty.
+    auto taken = [&]() {
+        if (!fixed || direction->currentIndex() != 0 || !usedBy)
+            return std::string();
+        for (QComboBox* port : {first, second}) {
+            const std::string name = port->currentText().toStdString();
+            const std::string other = port->currentText() == kNoPort ? std::string() : usedBy(name);
+            if (!other.empty())
+                return MixerTracks::portTakenText(name, other);
+        }
+        return std::string();
+    };
     auto portChosen = [&]() {
-        samePort->setVisible(sameTwice());
+        const std::string refusal = sameTwice() ? std::string(kSamePortTwice) : taken();
+        samePort->setText(qt(refusal));
+        samePort->setVisible(!refusal.empty());
         buttons->button(QDialogButtonBox::Ok)->setEnabled(!first->currentText().isEmpty() &&
-                                                          first->currentText() != kNoPort && !sameTwice());
+                                                          first->currentText() != kNoPort && refusal.empty());
     };
     QObject::connect(first, &QComboBox::currentTextChanged, &d, [&](const QString&) { portChosen(); });
     QObject::connect(second, &QComboBox::currentTextChanged, &d, [&](const QString&) { portChosen(); });
@@ -108,7 +125,7 @@ bool runTrackDialog(QWidget* parent, TrackConfig& track, bool fixed, const std::
     QObject::connect(buttons, &QDialogButtonBox::rejected, &d, &QDialog::reject);
     form->addRow(buttons);
     if (d.exec() != QDialog::Accepted || first->currentText().isEmpty() || first->currentText() == kNoPort ||
-        sameTwice())
+        sameTwice() || !taken().empty())
         return false;
     track.name = name->text().trimmed().toStdString();
     track.input = direction->currentIndex() == 0;
@@ -134,8 +151,10 @@ MainWindow::MainWindow(StavioHost& h, QWidget* parent) : QMainWindow(parent), ho
         return answer == QMessageBox::Save ? 0 : answer == QMessageBox::Discard ? 1 : 2;
     };
     editTrack = [this](TrackConfig& t, bool fixed) {
+        const std::string name = t.name;
         return runTrackDialog(this, t, fixed, portNames(true), portNames(false), proposedPorts(true),
-                              proposedPorts(false));
+                              proposedPorts(false),
+                              [this, name](const std::string& port) { return host.getMixer().inputTrackOn(port, name); });
     };
     report = [this](const QString& text) { QMessageBox::warning(this, "Stavio", text); };
 
@@ -456,8 +475,9 @@ bool MainWindow::moveTrack()
     TrackConfig t;
     if (!selectedTrack(t) || !editTrack(t, true))
         return false;
-    if (!host.getMixer().assignTrackPorts(t.name, t.input, t.ports)) {
-        report("The track \"" + qt(t.name) + "\" could not be moved.");
+    std::string why;
+    if (!host.getMixer().assignTrackPorts(t.name, t.input, t.ports, &why)) {
+        report("The track \"" + qt(t.name) + "\" could not be moved." + (why.empty() ? "" : " " + qt(why)));
         return false;
     }
     refresh();

@@ -113,7 +113,21 @@ bool MixerTracks::removeTrack(const std::string& n, bool input)
     return true;
 }
 
-bool MixerTracks::assignTrackPorts(const std::string& n, bool input, const std::vector<std::string>& newPorts)
+std::string MixerTracks::inputTrackOn(const std::string& port, const std::string& name) const
+{
+    for (const TrackConfig& t : tracks)
+        if (t.input && t.name != name && std::find(t.ports.begin(), t.ports.end(), port) != t.ports.end())
+            return t.name;
+    return std::string();
+}
+
+std::string MixerTracks::portTakenText(const std::string& port, const std::string& track)
+{
+    return "The port \"" + port + "\" is used by the track \"" + track + "\": choose another port.";
+}
+
+bool MixerTracks::assignTrackPorts(const std::string& n, bool input, const std::vector<std::string>& newPorts,
+                                   std::string* why)
 {
     ZQ_EXPECT_MAIN_THREAD();
     if (!portsTakeable(newPorts))
@@ -121,6 +135,16 @@ bool MixerTracks::assignTrackPorts(const std::string& n, bool input, const std::
     auto it = std::find_if(tracks.begin(), tracks.end(), [&](const TrackConfig& t) { return t.name == n && t.input == input; });
     if (it == tracks.end())
         return false;
+    // The extension would give the port's channel to the moved track and
+    // reset it: the other track's strip and values would go.
+    for (const std::string& port : newPorts) {
+        const std::string other = input ? inputTrackOn(port, n) : std::string();
+        if (!other.empty()) {
+            if (why)
+                *why = portTakenText(port, other);
+            return false;
+        }
+    }
     std::vector<IPort*> touched;
     for (const std::vector<std::string>* list : {static_cast<const std::vector<std::string>*>(&it->ports), &newPorts})
         for (auto& pn : *list)

@@ -31,7 +31,15 @@ public:
     // different ones).
     bool addTrack(const TrackConfig& track);
     bool removeTrack(const std::string& name, bool input);
-    bool assignTrackPorts(const std::string& name, bool input, const std::vector<std::string>& ports);
+    // An input track is moved onto no input another input track uses (that
+    // track's insert and values stay its own): refused, and `why` (when
+    // given) names the port and the track.
+    bool assignTrackPorts(const std::string& name, bool input, const std::vector<std::string>& ports,
+                          std::string* why = nullptr);
+    // The input track other than `name` that uses `port`, else empty.
+    std::string inputTrackOn(const std::string& port, const std::string& name) const;
+    // What refuses a move onto a port another input track uses.
+    static std::string portTakenText(const std::string& port, const std::string& track);
     // Told the tracks after each user edit (the current project keeps them).
     std::function<void(const std::vector<TrackConfig>&)> edited;
     // Told the tracks after they followed another audio device: the

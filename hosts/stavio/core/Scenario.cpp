@@ -183,9 +183,10 @@ bool trackPorts(Action& x)
     if (!x.direction(1, input))
         return false;
     const Args ports(x.a.begin() + 3, x.a.end());
+    std::string why;
     const bool ok = x.a[0] == "add-track" ? x.host.getMixer().addTrack({x.a[2], input, ports})
-                                           : x.host.getMixer().assignTrackPorts(x.a[2], input, ports);
-    return x.check(ok, "refused");
+                                           : x.host.getMixer().assignTrackPorts(x.a[2], input, ports, &why);
+    return x.check(ok, why.empty() ? "refused" : why);
 }
 
 bool expectWindow(Action& x)

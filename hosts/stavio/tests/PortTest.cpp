@@ -246,6 +246,45 @@ TEST_F(HostTest, TracksAreAddedRemovedAndReassigned)
     EXPECT_FALSE(host->getMixer().removeTrack("Guitar", true));
 }
 
+// An input track moved onto an input another input track uses (either of
+// a stereo track's two, as the first or the second port) is refused with
+// that track and port named, by the mixer and by the script's assign-ports:
+// nothing moves and no port is reported changed. Outputs are shared; a
+// track keeps a port of its own.
+TEST_F(HostTest, AMoveOntoAnotherInputTracksPortIsRefusedNamingIt)
+{
+    start();
+    ASSERT_TRUE(host->getMixer().addTrack({"Audio 2", true, {"ZQ640 Analog In 3"}}));
+    const std::vector<TrackConfig> before = host->getMixer().getTracks();
+    const struct {
+        std::vector<std::string> ports;
+        const char* port;
+    } refused[] = {
+        {{"ZQ640 Analog In 1"}, "ZQ640 Analog In 1"},
+        {{"ZQ640 Analog In 2"}, "ZQ640 Analog In 2"},
+        {{"ZQ640 Analog In 4", "ZQ640 Analog In 2"}, "ZQ640 Analog In 2"},
+    };
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.port);
+        clearEvents();
+        std::string why;
+        EXPECT_FALSE(host->getMixer().assignTrackPorts("Audio 2", true, r.ports, &why));
+        EXPECT_EQ(why, "The port \"" + std::string(r.port) + "\" is used by the track \"Audio 1\": choose another port.");
+        EXPECT_EQ(host->getMixer().getTracks(), before);
+        EXPECT_EQ(events().find("port "), std::string::npos) << events();
+    }
+    expectRefused(*host, {{"assign-ports in \"Audio 2\" \"ZQ640 Analog In 1\"",
+                           "The port \"ZQ640 Analog In 1\" is used by the track \"Audio 1\""}});
+    EXPECT_EQ(host->getMixer().getTracks(), before);
+
+    // Its own port kept, a free one taken; an output onto another's ports.
+    ASSERT_TRUE(host->getMixer().assignTrackPorts("Audio 2", true, {"ZQ640 Analog In 3", "ZQ640 Analog In 4"}));
+    ASSERT_TRUE(host->getMixer().addTrack({"Cue", false, {"ZQ640 Analog Out 3", "ZQ640 Analog Out 4"}}));
+    const std::vector<std::string> mainPorts = host->getMixer().getTracks()[1].ports;
+    ASSERT_FALSE(host->getMixer().getTracks()[1].input);
+    EXPECT_TRUE(host->getMixer().assignTrackPorts("Cue", false, mainPorts));
+}
+
 TEST_F(HostTest, ChannelsListsTheMixerChannelsInOrder)
 {
     start();

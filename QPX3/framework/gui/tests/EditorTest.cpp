@@ -182,6 +182,42 @@ TEST_F(EditorFixture, WheelAndKeysFindTheirPane)
     EXPECT_EQ(editor.hooks.back(), "key");
 }
 
+// A wheel turned over a control of an editor just opened, before any motion
+// or tick told it where the pointer is, turns that control; one turned
+// where the pointer has gone since the last tick turns the control there.
+TEST_F(EditorFixture, AWheelTurnsTheControlUnderItBeforeAnyMotion)
+{
+    OpenTwo();
+    a->takesWheel = b->takesWheel = true;
+    EXPECT_TRUE(editor.DoMouseWheel(&event, YPoint{25, 5}, 1, now));
+    EXPECT_EQ(log, (Log{"b enter", "b wheel"}));
+    EXPECT_EQ(editor.GetPaneByLastEdit(), b);
+
+    log.clear();
+    Idle(YPoint{25, 5});
+    EXPECT_TRUE(editor.DoMouseWheel(&event, YPoint{5, 5}, 1, now));
+    EXPECT_EQ(log, (Log{"b leave", "a enter", "a wheel"}));
+}
+
+// A wheel or a key steps a control from the value its parameter holds when
+// it comes, also one the parameter took after the last tick (the effect
+// bound to other values just before): never from the one shown before.
+TEST_F(EditorFixture, AWheelOrAKeyStepsFromTheParametersValueOfNow)
+{
+    OpenTwo();
+    Idle(YPoint{5, 5});
+    a->takesWheel = true;
+    b->takesKeys = true;
+    storage.SetNormalizedValue(0, 0.25f);
+    EXPECT_TRUE(editor.DoMouseWheel(&event, YPoint{5, 5}, 1, now));
+    EXPECT_FLOAT_EQ(a->GetValue(), 0.25f);
+    Down(YPoint{25, 5});
+    editor.DoMouseUp(&event, YPoint{25, 5}, 0, 0, now);
+    storage.SetNormalizedValue(1, 0.75f);
+    EXPECT_TRUE(editor.DoKeyDown(&event, 0, 0, kQRP_KeyUp, now));
+    EXPECT_FLOAT_EQ(b->GetValue(), 0.75f);
+}
+
 TEST_F(EditorFixture, FocusEndsOnAClickElsewhereAndOnActivation)
 {
     OpenTwo();

@@ -41,21 +41,6 @@ set-track-pane "Audio 1" insertMode 1
 set-track-pane "Audio 1" editInsert 1
 )";
 
-// The editor is the dark block of its window (the preset browser above it
-// is the toolkit's light grey): its top-left corner, or (-1, -1).
-QPoint editorOrigin(const QImage& window)
-{
-    for (int y = 0; y < window.height(); ++y) {
-        int run = 0;
-        for (int x = 0; x < window.width(); ++x) {
-            run = window.pixelColor(x, y).lightness() < 80 ? run + 1 : 0;
-            if (run == 300)
-                return QPoint(x - run + 1, y);
-        }
-    }
-    return QPoint(-1, -1);
-}
-
 class PaneEditorDrag : public exttest::StagedHostTest {
 protected:
     PaneEditorDrag() : StagedHostTest("panedrag") {}
@@ -78,7 +63,7 @@ protected:
         QPoint origin(-1, -1);
         devsim::waitUntil(
             [&] {
-                origin = editorOrigin(x->grab(window));
+                origin = e2e::darkBlockOrigin(x->grab(window));
                 return origin.x() >= 0;
             },
             10000);
@@ -165,6 +150,70 @@ release-clock
         << "the project does not read as changed";
     EXPECT_TRUE(devsim::trafficSettles(*sim));
     EXPECT_EQ(project + 4, ratio()) << "the turn was taken back\n" << e2e::deviceWrites(*sim, FxCompRatio, block);
+    EXPECT_FALSE(x->findWindow(kEditorTitle).isEmpty()) << "the editor did not stay";
+}
+
+// The same with the project's DRIVE away from the strip's default (101):
+// the editor opened before the last pass shows the project's strip, so one
+// wheel notch on its DRIVE, the pointer resting there as the window comes,
+// is one step up from the project's value, kept through the last pass; the
+// device ends there and the project reads as changed.
+TEST_F(PaneEditorDrag, AWheelNotchBeforeTheRecallsLastPassStepsFromTheProjectsValue)
+{
+    const std::string stored = dir.file("Stored.stavio");
+    const std::string saved = dir.file("saved"), opening = dir.file("opening"), pass = dir.file("pass");
+    const auto go = [](const std::string& gate) { std::ofstream(gate) << "go\n"; };
+    ASSERT_TRUE(launchWithScript(std::string(R"(answer-alert 2 checked
+select-audio-device "Ostrel ZQ640"
+new-project Session
+wait-track-pane "Audio 1" 120
+set-track-pane "Audio 1" insertMode 1
+set-track-pane "Audio 1" editInsert 1
+wait-file ")") + saved + R"(" 600
+set-track-pane "Audio 1" editInsert 0
+save ")" + stored + R"("
+new-project Other
+wait-file ")" + opening + R"(" 600
+hold-clock
+open-project ")" + stored + R"("
+wait-track-pane "Audio 1" 120
+set-track-pane "Audio 1" editInsert 1
+wait-file ")" + pass + R"(" 600
+release-clock
+)"));
+    // The editor once: where its DRIVE knob shows (it comes back there).
+    waitForEditor(kEditorTitle, 120000);
+    if (HasFatalFailure())
+        return;
+    const uint16_t block = uint16_t(sim->get(ChFxInsPostPatch, 0) - 1);
+    const QPoint origin = waitForEditorOrigin();
+    ASSERT_GE(origin.x(), 0) << "no editor in the window";
+    const QPoint drive = window.topLeft() + origin + QPoint(202, 191);
+    ASSERT_TRUE(sim->ctl("set " + std::to_string(FxCompDrive) + " " + std::to_string(block) + " 101").ok);
+    EXPECT_TRUE(devsim::trafficSettles(*sim));
+    go(saved);
+    ASSERT_FALSE(host.waitForWindow(*x, "Other - Stavio", 60000).isEmpty()) << "not saved";
+    EXPECT_TRUE(devsim::trafficSettles(*sim));
+    ASSERT_EQ(sim->get(ChFxInsPostPatch, 0), 0u) << "the project before has a strip";
+    x->moveTo(drive.x(), drive.y());
+    go(opening);
+
+    // Mapped: the notch at once, the pointer still.
+    ASSERT_FALSE(host.waitForWindow(*x, "Stored.stavio - Stavio", 60000).isEmpty()) << "not opened";
+    QRect mapped;
+    for (int i = 0; i < 30000 && (mapped = x->findWindow(kEditorTitle)).isEmpty(); ++i)
+        e2e::pause(2);
+    ASSERT_FALSE(mapped.isEmpty()) << "the editor did not open";
+    x->wheel(1);
+    ASSERT_EQ(mapped.topLeft(), window.topLeft()) << "the editor came back elsewhere";
+    EXPECT_FALSE(x->findWindow("Stored.stavio - Stavio").isEmpty()) << "the last pass came before the test said";
+
+    go(pass);
+    EXPECT_FALSE(host.waitForWindow(*x, "Stored.stavio* - Stavio", 30000).isEmpty())
+        << "the project does not read as changed";
+    EXPECT_TRUE(devsim::trafficSettles(*sim));
+    const uint16_t now = uint16_t(sim->get(ChFxInsPostPatch, 0) - 1);
+    EXPECT_EQ(sim->get(FxCompDrive, now), 102u) << e2e::deviceWrites(*sim, FxCompDrive, now);
     EXPECT_FALSE(x->findWindow(kEditorTitle).isEmpty()) << "the editor did not stay";
 }
 

@@ -1,5 +1,7 @@
 #include "EditorHand.h"
 
+#include <QColor>
+
 #include "ItemIds.h"
 #include "TrafficBudget.h"
 
@@ -117,6 +119,19 @@ void EditorHand::nudge(int dx, int dy)
 {
     XTestFakeRelativeMotionEvent(display, dx, dy, CurrentTime);
     XFlush(display);
+}
+
+QPoint darkBlockOrigin(const QImage& window)
+{
+    for (int y = 0; y < window.height(); ++y) {
+        int run = 0;
+        for (int x = 0; x < window.width(); ++x) {
+            run = window.pixelColor(x, y).lightness() < 80 ? run + 1 : 0;
+            if (run == 300)
+                return QPoint(x - run + 1, y);
+        }
+    }
+    return QPoint(-1, -1);
 }
 
 void EditorHand::click(const QPoint& at)

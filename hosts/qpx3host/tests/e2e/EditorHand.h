@@ -8,6 +8,7 @@
 #include "DevSimProcess.h"
 #include "XSession.h"
 
+#include <QImage>
 #include <QPoint>
 #include <QRect>
 #include <QStringList>
@@ -104,6 +105,11 @@ protected:
     HostProgram host;  // ends before the simulator and the display go
     QRect window;
 };
+
+// The top-left corner of a plug-in editor's dark block in a picture of its
+// host window (a preset browser in the toolkit's light grey may stand above
+// it): the first row with 300 dark pixels in a row; (-1, -1) for none.
+QPoint darkBlockOrigin(const QImage& window);
 
 // The host's writes of one item of one channel, from the device's traffic log.
 std::string deviceWrites(const devsim::DevSimProcess& sim, uint16_t id, uint16_t channel);

@@ -1169,6 +1169,168 @@ TEST_F(PaneWindowsHand, MoveTrackRefusesTheFirstPortAsTheSecond)
     EXPECT_TRUE(saved.readAll().contains("track\tin\tAudio 1\tZQ640 Analog In 3\tZQ640 Analog In 4\n"));
 }
 
+// "Audio 1" on inputs 1 and 2 with the strip on its insert (DRIVE at 101),
+// "Audio 2" added on input 3: Tracks > Move Track on "Audio 2" to input 1
+// (or 2) is refused in the dialog, which names "Audio 1", and Return (OK)
+// moves nothing: the device keeps Audio 1's strip and its drive, gets no
+// write, and the save holds both tracks as they were.
+TEST_F(PaneWindowsHand, MoveTrackRefusesAnInputAnotherTrackUses)
+{
+    ASSERT_NO_FATAL_FAILURE(startOnInterface());
+    ASSERT_NO_FATAL_FAILURE(openPane("Untitled"));
+    ASSERT_NO_FATAL_FAILURE(insertPost());
+    const uint32_t strip = sim->get(ChFxInsPostPatch, 0);
+    const uint16_t block = uint16_t(strip - 1);
+    ASSERT_TRUE(sim->ctl("set " + std::to_string(FxCompDrive) + " " + std::to_string(block) + " 101").ok);
+    EXPECT_TRUE(devsim::trafficSettles(*sim)) << "after the drive";
+    ASSERT_NO_FATAL_FAILURE(addTrackDialog("Untitled"));
+    key("Return");  // "Audio 2" on input 3, as proposed
+    ASSERT_TRUE(gone("Add Track"));
+    EXPECT_TRUE(devsim::trafficSettles(*sim)) << "after the track was added";
+    ASSERT_NO_FATAL_FAILURE(saveAs("Untitled", "shared"));
+    const uint64_t writes = writesSoFar();
+
+    ASSERT_TRUE(focus(main("shared.stavio")));
+    key("End");  // "Audio 2", the last track
+    key("Alt_L+t");
+    key("m");
+    ASSERT_TRUE(focus({"Move Track"}));
+    const struct {
+        const char* keys;  // from input 3, on the first port
+        const char* port;
+    } cases[] = {{"Up", "ZQ640 Analog In 2"}, {"Up", "ZQ640 Analog In 1"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.port);
+        key(c.keys);
+        EXPECT_EQ(chosenEntry(), c.port);
+        key("Tab");  // the second port, (none)
+        key("Tab");
+        EXPECT_EQ(labelText(), "The port \"" + std::string(c.port) + "\" is used by the track \"Audio 1\": choose another port.");
+        // Return (OK) waits for another port.
+        key("Return");
+        ASSERT_FALSE(x->findWindow("Move Track").isEmpty()) << "OK took a port another track uses";
+        key("Shift_L+Tab");
+        key("Shift_L+Tab");
+    }
+    key("Escape");
+    ASSERT_TRUE(gone("Move Track"));
+    EXPECT_TRUE(devsim::trafficSettles(*sim)) << "after the dialog";
+    EXPECT_EQ(writesSoFar(), writes) << "the device got writes";
+    EXPECT_EQ(sim->get(ChFxInsPostPatch, 0), strip) << "Audio 1's strip went";
+    EXPECT_EQ(sim->get(FxCompDrive, block), 101u);
+    EXPECT_FALSE(x->findWindow("shared.stavio - Stavio").isEmpty()) << "the project changed";
+    ASSERT_TRUE(focus(main("shared.stavio")));
+    key("Control_L+s");
+    ASSERT_TRUE(shown("shared.stavio - Stavio"));
+    const std::string file = dir.file("Documents/shared.stavio");
+    QFile saved(QString::fromStdString(file));
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QByteArray text = saved.readAll();
+    EXPECT_TRUE(text.contains("track\tin\tAudio 1\tZQ640 Analog In 1\tZQ640 Analog In 2\n"));
+    EXPECT_TRUE(text.contains("track\tin\tAudio 2\tZQ640 Analog In 3\n"));
+    const auto set = exttest::readStoredSet(file);
+    EXPECT_EQ(set.count("DRIVE0-0") ? set.at("DRIVE0-0") : "", "101");
+    EXPECT_NE(set.count("IPOINT0-0") ? set.at("IPOINT0-0") : "0", "0") << "Audio 1 stored without its insert";
+}
+
+// A project saved with the strip on "Audio 1"'s insert (DRIVE at 101),
+// opened from a new project. Its editor saved closed: at once the track's
+// pane from the menu, Edit Insert; saved open: the project opens it. One
+// notch of the wheel on DRIVE as soon as the editor's window is mapped, the
+// pointer resting where it shows (the window comes back where it was last
+// closed). Whatever the recall is doing then, the notch is the person's one
+// edit: the device ends one step up, the project reads as changed, and the
+// save holds it.
+class WheelAsTheEditorAppears : public PaneWindowsHand, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(WheelAsTheEditorAppears, IsOneEdit)
+{
+    const bool projectOpensIt = GetParam();
+    ASSERT_NO_FATAL_FAILURE(startOnInterface());
+    ASSERT_NO_FATAL_FAILURE(openPane("Untitled"));
+    ASSERT_NO_FATAL_FAILURE(insertPost());
+    const uint16_t block = uint16_t(sim->get(ChFxInsPostPatch, 0) - 1);
+    ASSERT_TRUE(sim->ctl("set " + std::to_string(FxCompDrive) + " " + std::to_string(block) + " 101").ok);
+    EXPECT_TRUE(devsim::trafficSettles(*sim)) << "after the drive";
+    // The editor once, to learn where its DRIVE knob shows; closed again
+    // from the pane before the save.
+    ASSERT_NO_FATAL_FAILURE(editInsert());
+    const QRect editor = x->findWindow(kEditor);
+    QPoint origin(-1, -1);
+    devsim::waitUntil(
+        [&] {
+            origin = e2e::darkBlockOrigin(x->grab(editor));
+            return origin.x() >= 0;
+        },
+        10000);
+    ASSERT_GE(origin.x(), 0) << "no editor in the window";
+    const QPoint drive = editor.topLeft() + origin + QPoint(202, 191);
+    if (!projectOpensIt) {
+        ASSERT_TRUE(focus({kPane}));  // on Edit Insert still
+        key("space");
+        ASSERT_TRUE(gone(kEditor)) << "the editor stayed";
+        EXPECT_TRUE(devsim::trafficSettles(*sim)) << "after the editor closed";
+    }
+    ASSERT_EQ(sim->get(FxCompDrive, block), 101u);
+    ASSERT_NO_FATAL_FAILURE(saveAs("Untitled", "strip"));
+
+    // A new project, then the saved one opened; the pointer rests where the
+    // knob will show.
+    ASSERT_TRUE(focus(main("strip.stavio")));
+    key("Alt_L+f");
+    key("n");
+    ASSERT_TRUE(shown("Untitled - Stavio"));
+    ASSERT_TRUE(gone(kEditor)) << "the editor stayed with its project";
+    EXPECT_TRUE(devsim::trafficSettles(*sim)) << "after the new project";
+    x->moveTo(drive.x(), drive.y());
+    ASSERT_NO_FATAL_FAILURE(open("Untitled", "strip.stavio"));
+    ASSERT_TRUE(shown("strip.stavio - Stavio"));
+    ASSERT_TRUE(projectOpensIt || devsim::waitUntil(
+        [&] {
+            if (!focus(main("strip.stavio"), 2000))
+                return false;
+            key("Home");
+            key("Alt_L+t");
+            key("p");
+            if (shown(kPane, 1000))
+                return true;
+            if (x->focusWindow("Stavio"))
+                key("Return");  // "has no pane" yet
+            return false;
+        },
+        60000))
+        << "no pane for Audio 1";
+    if (!projectOpensIt) {
+        ASSERT_TRUE(focus({kPane}));
+        key("Tab");
+        EXPECT_TRUE(x->keys("space"));
+    }
+    // Mapped: the notch at once, the pointer still.
+    QRect mapped;
+    for (int i = 0; i < 30000 && (mapped = x->findWindow(kEditor)).isEmpty(); ++i)
+        e2e::pause(2);
+    ASSERT_FALSE(mapped.isEmpty()) << "the editor did not open";
+    x->wheel(1);
+    ASSERT_EQ(mapped.topLeft(), editor.topLeft()) << "the editor came back elsewhere";
+
+    EXPECT_TRUE(devsim::waitUntil([&] { return sim->get(FxCompDrive, block) == 102u; }, 30000))
+        << "the notch did not reach the device: " << sim->get(FxCompDrive, block) << "\n"
+        << e2e::deviceWrites(*sim, FxCompDrive, block);
+    EXPECT_TRUE(shown("strip.stavio* - Stavio", 30000)) << "the project does not read as changed";
+    EXPECT_TRUE(devsim::trafficSettles(*sim)) << "after the notch";
+    EXPECT_EQ(sim->get(FxCompDrive, block), 102u) << e2e::deviceWrites(*sim, FxCompDrive, block);
+    ASSERT_TRUE(focus(main("strip.stavio")));
+    key("Control_L+s");
+    ASSERT_TRUE(shown("strip.stavio - Stavio"));
+    const auto set = exttest::readStoredSet(dir.file("Documents/strip.stavio"));
+    EXPECT_EQ(set.count("DRIVE0-0") ? set.at("DRIVE0-0") : "", "102");
+}
+
+INSTANTIATE_TEST_SUITE_P(OpenedBy, WheelAsTheEditorAppears, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "TheProject" : "ThePerson");
+                         });
+
 // The hardware-setup window at 88.2 kHz with both optical ports in ADAT
 // mode: its Output Routing tab offers the outputs the device has, in order,
 // and no other: not ADAT A and B OUT 5/6 and 7/8, which do not exist at that
