@@ -220,8 +220,10 @@ void ModelService::writesLost()
     // The lost bytes may have held a request: its answer will not come.
     if (dumpWatch_)
         dumpWatch_->dumpRequestsDropped();
-    if (!lossTold_.exchange(true))
+    if (sendThread_->lostThrough() > covered_ && !lossTold_.exchange(true))
         broadcastStatus(IStatusObserver::STATUS_WRITE_FAILED, nullptr, 0);
+    // The answer shows the device after every write handed over so far.
+    asking_ = sendThread_->handedWrites();
     // What the device holds, for the memory and all who show it. Written
     // after what the failure dropped; if it is lost too, this comes again.
     if (dumpWatch_)

@@ -83,11 +83,17 @@ public:
     void broadcastStatus(IStatusObserver::STATUS_TYPE type, const void* data, unsigned int length);
 
     // [output thread, no lock held] Output to the device was lost: the
-    // device's values are asked for, and the observers told once until a
-    // dump from the device has landed.
+    // device's values are asked for, and the observers told once for an
+    // episode of lost writes: until a dump from the device has landed, and
+    // not again for a write handed to the port before that dump's request
+    // (the dump already shows the device without it).
     void writesLost();
     // [receive thread] A dump from the device was recalled into the memory.
-    void deviceDumpLanded() { lossTold_ = false; }
+    void deviceDumpLanded()
+    {
+        covered_ = asking_.load();
+        lossTold_ = false;
+    }
 
 private:
     template <class O, class F>
@@ -107,4 +113,8 @@ private:
     std::vector<IStatusObserver*> statusObservers_;
     MyLock lock_;
     std::atomic<bool> lossTold_{false};
+    // Writes handed to the port (see OutThread::handedWrites) when the
+    // last read-back was asked for, and when the one that landed last was.
+    std::atomic<uint64_t> asking_{0};
+    std::atomic<uint64_t> covered_{0};
 };
