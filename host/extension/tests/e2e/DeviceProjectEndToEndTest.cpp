@@ -1170,6 +1170,103 @@ TEST_F(DeviceProject, AWriteTheDeviceDidNotTakeIsToldOnceAndReadBack)
     }
 }
 
+// Writes refused or hung again and again while a project is recalled: once
+// the person has been told (once), the faults have run out and the device's
+// values have been asked for after them, the device,
+// the panes (the save of the project) and the project agree. The device
+// starts with values other than the project's in the reverb, the mix
+// return, the strip's send, high-pass and phase. Two tests, so that each
+// stays within its time bound: a refused write is tried again after a
+// pause that doubles up to two seconds, a hung one given up after five.
+class LostRecall : public DeviceProject {
+protected:
+    void recallUnder(const std::vector<std::string>& faults)
+    {
+        const char* const kText = "alert \"Some settings did not reach the ZQ640.";
+        const std::string project = dir.file("recall.stv");
+        ASSERT_FALSE(runSettled(kStart, "save \"" + project + "\"\nquit\n").empty());
+        std::string text = fileText(project);
+        struct Item {
+            uint16_t id;
+            uint16_t channel;
+            const char* key;
+            uint32_t device;     // what the device holds before the recall
+            const char* stored;  // the project's
+        };
+        const std::vector<Item> items = {{FxRevTime, 0, "RTIME0", 23, "40"},
+                                         {ChSendFxBusLevel, 0, "RSEND0-0", 0, "77"},
+                                         {FxRevBus1Level, 0, "RTNLVL0-0", 103, "90"},
+                                         {ChHpfOnf, 0, "HPF0-0", 0, "1"},
+                                         {ChPhaseOnf, 0, "IPHASE0-0", 0, "1"}};
+        for (const Item& i : items)
+            ASSERT_TRUE(setStoredInteger(text, i.key, i.stored)) << i.key;
+        std::ofstream(project) << text;
+        for (size_t n = 0; n < faults.size(); ++n) {
+            SCOPED_TRACE(faults[n]);
+            const std::string saved = dir.file("recalled-" + std::to_string(n) + ".stv");
+            const std::string armed = gate(), told = gate();
+            for (const Item& i : items)
+                ASSERT_TRUE(sim->ctl("set " + std::to_string(i.id) + " " + std::to_string(i.channel) + " " +
+                                     std::to_string(i.device))
+                                .ok);
+            zqtest::ChildProcess p;
+            ASSERT_TRUE(startHeadless(p, "answer-alert 2 checked\nselect-audio-device \"Ostrel ZQ640\"\n" +
+                                             waitFor(armed) + "open-project \"" + project +
+                                             "\"\nwait-track-pane \"Audio 1\" 120\n" + waitFor(told) + "save \"" +
+                                             saved + "\"\nquit\n"));
+            std::string live;
+            ASSERT_TRUE(reached(p, live, armed)) << live;
+            ASSERT_TRUE(devsim::trafficSettles(*sim));
+            ASSERT_TRUE(sim->ctl("fault " + faults[n]).ok);
+            open(armed);
+            // Told; then the faults run out, and what follows them settles.
+            EXPECT_TRUE(printed(p, live, kText, 0, 300000)) << live;
+            EXPECT_TRUE(devsim::waitUntil(
+                [&] {
+                    const std::string f = sim->text("fault");
+                    return f.find("write-fail=0 ") != std::string::npos &&
+                           f.find("write-hang=0 ") != std::string::npos;
+                },
+                240000))
+                << sim->text("fault");
+            // The device's values are asked for after the last write the
+            // faults took (a hung one is given up on after five seconds).
+            EXPECT_TRUE(devsim::waitUntil(
+                [&] {
+                    const std::string log = sim->text("log");
+                    const size_t last = log.rfind("fault: write of");
+                    return last != std::string::npos && log.find("dump request, type 3", last) != std::string::npos;
+                },
+                240000))
+                << sim->text("log");
+            EXPECT_TRUE(devsim::trafficSettles(*sim));
+            EXPECT_TRUE(reached(p, live, told)) << live;
+            EXPECT_TRUE(devsim::trafficSettles(*sim));
+            open(told);
+            const std::string out = finish(p, live);
+            EXPECT_EQ(linesWith(out, kText), 1) << out;
+            EXPECT_TRUE(devsim::trafficSettles(*sim));
+            const auto set = exttest::readStoredSet(saved);
+            for (const Item& i : items) {
+                ASSERT_EQ(set.count(i.key), 1u) << i.key << "\n" << out;
+                EXPECT_EQ(set.at(i.key), std::to_string(sim->get(i.id, i.channel))) << i.key << "\n" << out;
+            }
+            ASSERT_TRUE(sim->ctl("fault clear").ok);
+        }
+    }
+};
+
+TEST_F(LostRecall, ARecallUnderWritesRefusedAgainAndAgainEndsWithOneStateAndOneAlert)
+{
+    recallUnder({"write-fail 1", "write-fail 2", "write-fail 10", "write-fail 20", "write-fail 30"});
+}
+
+// Hung writes given up on one after the other are one episode: one alert.
+TEST_F(LostRecall, ARecallUnderHungWritesEndsWithOneStateAndOneAlert)
+{
+    recallUnder({"write-hang 1", "write-hang 3", "write-hang 12", "write-hang 30"});
+}
+
 // An interface that is not there while the host starts (its cable out, its
 // places all taken by other programs, its simulator not yet running) is
 // taken once it appears, as one plugged in later: the track gets its pane
