@@ -183,12 +183,14 @@ HRESULT ModelService::OpenPort()
     if (!manager_)
         return E_FAIL;
     // Nothing may be written to the old port while it is being released.
+    portOpen_ = false;
     if (sendThread_)
         sendThread_->setAsyncPort(nullptr);
     bool busy = false;
     if (!manager_->openDevPort(&busy))
         return busy ? kUsbPortBusy : E_FAIL;
     lossTold_ = false;
+    portOpen_ = true;
     if (!sendThread_) {
         sendThread_ = new CmdSendThread(manager_->port());
         sendThread_->setLossListener([this] { writesLost(); });
@@ -202,8 +204,15 @@ HRESULT ModelService::ClosePort()
 {
     if (!manager_)
         return E_FAIL;
-    if (sendThread_)
+    portOpen_ = false;
+    if (sendThread_) {
         sendThread_->setAsyncPort(nullptr);
+        // What was queued went to the port first; a write refused meanwhile
+        // is told here, as the port's end may come before the output
+        // thread tells it.
+        if (sendThread_->lostThrough() > covered_ && manager_->isExistDevice() && !lossTold_.exchange(true))
+            broadcastStatus(IStatusObserver::STATUS_WRITE_FAILED, nullptr, 0);
+    }
     manager_->releaseDevPort();
     if (dumpWatch_)
         dumpWatch_->dumpRequestsDropped();
@@ -215,7 +224,7 @@ void ModelService::writesLost()
 {
     // A device that went away is told by its own status, and its port
     // closes with it.
-    if (!manager_ || !sendThread_ || !manager_->isExistDevice())
+    if (!manager_ || !sendThread_ || !portOpen_ || !manager_->isExistDevice())
         return;
     // The lost bytes may have held a request: its answer will not come.
     if (dumpWatch_)

@@ -113,6 +113,9 @@ private:
     std::vector<IStatusObserver*> statusObservers_;
     MyLock lock_;
     std::atomic<bool> lossTold_{false};
+    // Between a successful OpenPort and the next ClosePort or OpenPort: a
+    // loss found while a port closes is told by ClosePort.
+    std::atomic<bool> portOpen_{false};
     // Writes handed to the port (see OutThread::handedWrites) when the
     // last read-back was asked for, and when the one that landed last was.
     std::atomic<uint64_t> asking_{0};
