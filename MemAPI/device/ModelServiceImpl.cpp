@@ -146,6 +146,8 @@ HRESULT ModelService::SendCommand2(XJ_COMMAND cmd, const void* data, unsigned in
     DumpRequestWatch* watch = cmd == XJ_REQUEST_ALL || cmd == XJ_REQUEST_SCENE ? dumpWatch_ : nullptr;
     if (watch)
         watch->dumpRequested();
+    if (cmd == XJ_REQUEST_VERSION)
+        versionAsked_ = true;
     if (!sendThread_ || !sendThread_->enqueue(cmd, data, static_cast<int>(size), more)) {
         if (watch)
             watch->dumpRequestFailed();
@@ -190,6 +192,7 @@ HRESULT ModelService::OpenPort()
     if (!manager_->openDevPort(&busy))
         return busy ? kUsbPortBusy : E_FAIL;
     lossTold_ = false;
+    versionAsked_ = false;
     portOpen_ = true;
     if (!sendThread_) {
         sendThread_ = new CmdSendThread(manager_->port());
@@ -217,6 +220,7 @@ HRESULT ModelService::ClosePort()
     if (dumpWatch_)
         dumpWatch_->dumpRequestsDropped();
     lossTold_ = false;
+    versionAsked_ = false;
     return S_OK;
 }
 
@@ -239,6 +243,10 @@ void ModelService::writesLost()
         dumpWatch_->dumpRequested();
     if (!sendThread_->post(XJ_REQUEST_ALL, nullptr, 0) && dumpWatch_)
         dumpWatch_->dumpRequestFailed();
+    // A version report still to come may have been asked for in the lost
+    // bytes; clients take it as the mark that the device's data is in.
+    if (versionAsked_)
+        sendThread_->post(XJ_REQUEST_VERSION, nullptr, 0);
 }
 
 HRESULT ModelService::GetSampleRate(unsigned int* rate)
@@ -284,5 +292,7 @@ void ModelService::broadcastStatus(IStatusObserver::STATUS_TYPE type, const void
 {
     if (type == IStatusObserver::STATUS_DEVICE_PRESENT && length == 0 && dumpWatch_)
         dumpWatch_->dumpRequestsDropped();
+    if (type == IStatusObserver::STATUS_VERSION)
+        versionAsked_ = false;
     broadcast(statusObservers_, [&](IStatusObserver* o) { o->Notify(type, data, length); });
 }

@@ -83,7 +83,8 @@ public:
     void broadcastStatus(IStatusObserver::STATUS_TYPE type, const void* data, unsigned int length);
 
     // [output thread, no lock held] Output to the device was lost: the
-    // device's values are asked for, and the observers told once for an
+    // device's values are asked for (and its version report, when one asked
+    // for has not come), and the observers told once for an
     // episode of lost writes: until a dump from the device has landed, and
     // not again for a write handed to the port before that dump's request
     // (the dump already shows the device without it).
@@ -116,6 +117,8 @@ private:
     // Between a successful OpenPort and the next ClosePort or OpenPort: a
     // loss found while a port closes is told by ClosePort.
     std::atomic<bool> portOpen_{false};
+    // A version report was asked for and has not come yet.
+    std::atomic<bool> versionAsked_{false};
     // Writes handed to the port (see OutThread::handedWrites) when the
     // last read-back was asked for, and when the one that landed last was.
     std::atomic<uint64_t> asking_{0};

@@ -586,3 +586,32 @@ TEST_F(ModelServiceTest, WritesLostInOneEpisodeAreToldOnce)
 }
 
 }  // namespace
+
+namespace {
+
+// A version report asked for in writes the device refused is asked for
+// again with the read-back: clients wait for it as the mark that the
+// device's data is in.
+TEST_F(ModelServiceTest, AVersionRequestLostWithRefusedWritesIsAskedAgain)
+{
+    driver.addDevice(kVendor, kProduct);
+    IModelService* s = create();
+    ModelService* service = memory->service();
+    ASSERT_EQ(S_OK, s->OpenPort());
+    driver.clearWrites(0);
+    Bytes version;
+    SysEx::encodeGetVersion(version);
+    const auto asked = [&] {
+        int n = 0;
+        for (const auto& w : driver.writes(0))
+            n += std::search(w.bytes.begin(), w.bytes.end(), version.begin(), version.end()) != w.bytes.end() ? 1 : 0;
+        return n;
+    };
+    driver.failWrites(0, 3);
+    // One batch: both go in the first write, which is refused.
+    ASSERT_EQ(S_OK, service->SendCommand2(IModelService::XJ_REQUEST_ALL, nullptr, 0, true));
+    ASSERT_EQ(S_OK, service->SendCommand2(IModelService::XJ_REQUEST_VERSION, nullptr, 0, false));
+    EXPECT_TRUE(eventuallyTrue([&] { return asked() >= 1; }, 15000));
+}
+
+}  // namespace
