@@ -1180,7 +1180,10 @@ TEST_F(DeviceProject, AWriteTheDeviceDidNotTakeIsToldOnceAndReadBack)
 // pause that doubles up to two seconds, a hung one given up after five.
 class LostRecall : public DeviceProject {
 protected:
-    void recallUnder(const std::vector<std::string>& faults)
+    // The project opened under the faults, or (plugBack) opened on the
+    // device, which is then unplugged, given other values on its front panel
+    // and plugged back under the faults.
+    void recallUnder(const std::vector<std::string>& faults, bool plugBack = false)
     {
         const char* const kText = "alert \"Some settings did not reach the ZQ640.";
         const std::string project = dir.file("recall.stv");
@@ -1210,17 +1213,29 @@ protected:
                                      std::to_string(i.device))
                                 .ok);
             zqtest::ChildProcess p;
+            const std::string opening = "open-project \"" + project + "\"\nwait-track-pane \"Audio 1\" 120\n";
             ASSERT_TRUE(startHeadless(p, "answer-alert 2 checked\nselect-audio-device \"Ostrel ZQ640\"\n" +
-                                             waitFor(armed) + "open-project \"" + project +
-                                             "\"\nwait-track-pane \"Audio 1\" 120\n" + waitFor(told) + "save \"" +
-                                             saved + "\"\nquit\n"));
+                                             (plugBack ? opening + waitFor(armed) : waitFor(armed) + opening) +
+                                             waitFor(told) + "save \"" + saved + "\"\nquit\n"));
             std::string live;
             ASSERT_TRUE(reached(p, live, armed)) << live;
             ASSERT_TRUE(devsim::trafficSettles(*sim));
+            if (plugBack) {
+                // Plugged back once the host has let the device go.
+                const size_t from = live.size();
+                ASSERT_TRUE(sim->ctl("unplug").ok);
+                ASSERT_TRUE(printed(p, live, "device menu - Audio Hardware Setup", from)) << live;
+                for (const Item& i : items)
+                    ASSERT_TRUE(sim->ctl("set " + std::to_string(i.id) + " " + std::to_string(i.channel) + " " +
+                                         std::to_string(i.device))
+                                    .ok);
+            }
             ASSERT_TRUE(sim->ctl("fault " + faults[n]).ok);
-            open(armed);
+            if (plugBack)
+                ASSERT_TRUE(sim->ctl("plug").ok);
+            DeviceProject::open(armed);
             // Told; then the faults run out, and what follows them settles.
-            EXPECT_TRUE(printed(p, live, kText, 0, 300000)) << live;
+            EXPECT_TRUE(printed(p, live, kText)) << live;
             EXPECT_TRUE(devsim::waitUntil(
                 [&] {
                     const std::string f = sim->text("fault");
@@ -1242,7 +1257,7 @@ protected:
             EXPECT_TRUE(devsim::trafficSettles(*sim));
             EXPECT_TRUE(reached(p, live, told)) << live;
             EXPECT_TRUE(devsim::trafficSettles(*sim));
-            open(told);
+            DeviceProject::open(told);
             const std::string out = finish(p, live);
             EXPECT_EQ(linesWith(out, kText), 1) << out;
             EXPECT_TRUE(devsim::trafficSettles(*sim));
@@ -1265,6 +1280,65 @@ TEST_F(LostRecall, ARecallUnderWritesRefusedAgainAndAgainEndsWithOneStateAndOneA
 TEST_F(LostRecall, ARecallUnderHungWritesEndsWithOneStateAndOneAlert)
 {
     recallUnder({"write-hang 1", "write-hang 3", "write-hang 12", "write-hang 30"});
+}
+
+TEST_F(LostRecall, APlugBackUnderWritesLostEndsWithOneStateAndOneAlert)
+{
+    recallUnder({"write-fail 20", "write-hang 6"}, true);
+}
+
+// A stereo track's Phase Invert and High Pass ticked while writes are lost:
+// once the person has been told and the device's values were asked for
+// after the faults, the pair's two inputs are alike on the device, and the
+// save holds what the device holds.
+TEST_F(DeviceProject, AStereoPairSetAsOneStaysOneAfterALostWrite)
+{
+    const char* const kText = "alert \"Some settings did not reach the ZQ640.";
+    const struct {
+        const char* fault;
+        const char* tag;
+        uint16_t id;
+        const char* key;
+    } cases[] = {{"write-fail 1", "phaseInvert", ChPhaseOnf, "IPHASE0-0"},
+                 {"write-fail 2", "phaseInvert", ChPhaseOnf, "IPHASE0-0"},
+                 {"write-fail 1", "highPassFilter", ChHpfOnf, "HPF0-0"},
+                 {"write-hang 1", "phaseInvert", ChPhaseOnf, "IPHASE0-0"}};
+    for (size_t n = 0; n < std::size(cases); ++n) {
+        const auto& c = cases[n];
+        SCOPED_TRACE(std::string(c.fault) + ", " + c.tag);
+        for (uint16_t ch : {0, 1})
+            ASSERT_TRUE(sim->ctl("set " + std::to_string(c.id) + " " + std::to_string(ch) + " 0").ok);
+        const std::string saved = dir.file("pair-" + std::to_string(n) + ".stv");
+        const std::string armed = gate(), told = gate();
+        zqtest::ChildProcess p;
+        ASSERT_TRUE(startHeadless(p, std::string(kStart) + waitFor(armed) + "set-track-pane \"Audio 1\" " + c.tag +
+                                         " 1\n" + waitFor(told) + "save \"" + saved + "\"\nquit\n"));
+        std::string live;
+        ASSERT_TRUE(reached(p, live, armed)) << live;
+        ASSERT_TRUE(devsim::trafficSettles(*sim));
+        ASSERT_TRUE(sim->ctl(std::string("fault ") + c.fault).ok);
+        open(armed);
+        EXPECT_TRUE(printed(p, live, kText)) << live;
+        EXPECT_TRUE(devsim::waitUntil(
+            [&] {
+                const std::string log = sim->text("log");
+                const size_t last = log.rfind("fault: write of");
+                return last != std::string::npos && log.find("dump request, type 3", last) != std::string::npos;
+            },
+            120000))
+            << sim->text("log");
+        EXPECT_TRUE(devsim::trafficSettles(*sim));
+        EXPECT_TRUE(reached(p, live, told)) << live;
+        EXPECT_TRUE(devsim::trafficSettles(*sim));
+        open(told);
+        const std::string out = finish(p, live);
+        EXPECT_TRUE(devsim::trafficSettles(*sim));
+        EXPECT_EQ(sim->get(c.id, 0), sim->get(c.id, 1)) << "the pair's inputs apart on the device\n" << out;
+        const auto set = exttest::readStoredSet(saved);
+        ASSERT_EQ(set.count(c.key), 1u) << out;
+        EXPECT_EQ(set.at(c.key), std::to_string(sim->get(c.id, 0))) << out;
+        ASSERT_TRUE(sim->ctl("fault clear").ok);
+    }
 }
 
 // An interface that is not there while the host starts (its cable out, its
