@@ -74,6 +74,10 @@ void CmdSendThread::setLossListener(std::function<void()> listener)
     translator_->setLossListener(std::move(listener));
 }
 
+uint64_t CmdSendThread::handedWrites() const { return translator_->handedWrites(); }
+
+uint64_t CmdSendThread::lostThrough() const { return translator_->lostThrough(); }
+
 bool CmdSendThread::post(IModelService::XJ_COMMAND cmd, const void* data, int size)
 {
     if (isStop())

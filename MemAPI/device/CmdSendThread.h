@@ -42,6 +42,9 @@ public:
     void setAsyncPort(IUsbBulkPort* port);
     // [client threads] Who hears of lost output (OutThread::setLossListener).
     void setLossListener(std::function<void()> listener);
+    // [any thread] See OutThread::handedWrites and OutThread::lostThrough.
+    uint64_t handedWrites() const;
+    uint64_t lostThrough() const;
 
     static void sleep(int ms);
 

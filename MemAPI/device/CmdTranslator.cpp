@@ -39,6 +39,18 @@ void CmdTranslator::setLossListener(std::function<void()> listener) const
         out->setLossListener(std::move(listener));
 }
 
+uint64_t CmdTranslator::handedWrites() const
+{
+    OutThread* out = change_->outThread();
+    return out ? out->handedWrites() : 0;
+}
+
+uint64_t CmdTranslator::lostThrough() const
+{
+    OutThread* out = change_->outThread();
+    return out ? out->lostThrough() : 0;
+}
+
 bool CmdTranslator::outputTakesMore() const
 {
     OutThread* out = change_->outThread();

@@ -25,6 +25,10 @@ public:
     void flushOutput() const;
     // See OutThread::setLossListener.
     void setLossListener(std::function<void()> listener) const;
+    // See OutThread::handedWrites and OutThread::lostThrough (0 without an
+    // output thread).
+    uint64_t handedWrites() const;
+    uint64_t lostThrough() const;
     // See OutThread::takesMore (true without an output thread) and
     // OutThread::setIdleListener.
     bool outputTakesMore() const;

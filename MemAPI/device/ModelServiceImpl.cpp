@@ -146,6 +146,8 @@ HRESULT ModelService::SendCommand2(XJ_COMMAND cmd, const void* data, unsigned in
     DumpRequestWatch* watch = cmd == XJ_REQUEST_ALL || cmd == XJ_REQUEST_SCENE ? dumpWatch_ : nullptr;
     if (watch)
         watch->dumpRequested();
+    if (cmd == XJ_REQUEST_VERSION)
+        versionAsked_ = true;
     if (!sendThread_ || !sendThread_->enqueue(cmd, data, static_cast<int>(size), more)) {
         if (watch)
             watch->dumpRequestFailed();
@@ -183,12 +185,15 @@ HRESULT ModelService::OpenPort()
     if (!manager_)
         return E_FAIL;
     // Nothing may be written to the old port while it is being released.
+    portOpen_ = false;
     if (sendThread_)
         sendThread_->setAsyncPort(nullptr);
     bool busy = false;
     if (!manager_->openDevPort(&busy))
         return busy ? kUsbPortBusy : E_FAIL;
     lossTold_ = false;
+    versionAsked_ = false;
+    portOpen_ = true;
     if (!sendThread_) {
         sendThread_ = new CmdSendThread(manager_->port());
         sendThread_->setLossListener([this] { writesLost(); });
@@ -202,12 +207,20 @@ HRESULT ModelService::ClosePort()
 {
     if (!manager_)
         return E_FAIL;
-    if (sendThread_)
+    portOpen_ = false;
+    if (sendThread_) {
         sendThread_->setAsyncPort(nullptr);
+        // What was queued went to the port first; a write refused meanwhile
+        // is told here, as the port's end may come before the output
+        // thread tells it.
+        if (sendThread_->lostThrough() > covered_ && manager_->isExistDevice() && !lossTold_.exchange(true))
+            broadcastStatus(IStatusObserver::STATUS_WRITE_FAILED, nullptr, 0);
+    }
     manager_->releaseDevPort();
     if (dumpWatch_)
         dumpWatch_->dumpRequestsDropped();
     lossTold_ = false;
+    versionAsked_ = false;
     return S_OK;
 }
 
@@ -215,19 +228,25 @@ void ModelService::writesLost()
 {
     // A device that went away is told by its own status, and its port
     // closes with it.
-    if (!manager_ || !sendThread_ || !manager_->isExistDevice())
+    if (!manager_ || !sendThread_ || !portOpen_ || !manager_->isExistDevice())
         return;
     // The lost bytes may have held a request: its answer will not come.
     if (dumpWatch_)
         dumpWatch_->dumpRequestsDropped();
-    if (!lossTold_.exchange(true))
+    if (sendThread_->lostThrough() > covered_ && !lossTold_.exchange(true))
         broadcastStatus(IStatusObserver::STATUS_WRITE_FAILED, nullptr, 0);
+    // The answer shows the device after every write handed over so far.
+    asking_ = sendThread_->handedWrites();
     // What the device holds, for the memory and all who show it. Written
     // after what the failure dropped; if it is lost too, this comes again.
     if (dumpWatch_)
         dumpWatch_->dumpRequested();
     if (!sendThread_->post(XJ_REQUEST_ALL, nullptr, 0) && dumpWatch_)
         dumpWatch_->dumpRequestFailed();
+    // A version report still to come may have been asked for in the lost
+    // bytes; clients take it as the mark that the device's data is in.
+    if (versionAsked_)
+        sendThread_->post(XJ_REQUEST_VERSION, nullptr, 0);
 }
 
 HRESULT ModelService::GetSampleRate(unsigned int* rate)
@@ -273,5 +292,7 @@ void ModelService::broadcastStatus(IStatusObserver::STATUS_TYPE type, const void
 {
     if (type == IStatusObserver::STATUS_DEVICE_PRESENT && length == 0 && dumpWatch_)
         dumpWatch_->dumpRequestsDropped();
+    if (type == IStatusObserver::STATUS_VERSION)
+        versionAsked_ = false;
     broadcast(statusObservers_, [&](IStatusObserver* o) { o->Notify(type, data, length); });
 }

@@ -83,11 +83,18 @@ public:
     void broadcastStatus(IStatusObserver::STATUS_TYPE type, const void* data, unsigned int length);
 
     // [output thread, no lock held] Output to the device was lost: the
-    // device's values are asked for, and the observers told once until a
-    // dump from the device has landed.
+    // device's values are asked for (and its version report, when one asked
+    // for has not come), and the observers told once for an
+    // episode of lost writes: until a dump from the device has landed, and
+    // not again for a write handed to the port before that dump's request
+    // (the dump already shows the device without it).
     void writesLost();
     // [receive thread] A dump from the device was recalled into the memory.
-    void deviceDumpLanded() { lossTold_ = false; }
+    void deviceDumpLanded()
+    {
+        covered_ = asking_.load();
+        lossTold_ = false;
+    }
 
 private:
     template <class O, class F>
@@ -107,4 +114,13 @@ private:
     std::vector<IStatusObserver*> statusObservers_;
     MyLock lock_;
     std::atomic<bool> lossTold_{false};
+    // Between a successful OpenPort and the next ClosePort or OpenPort: a
+    // loss found while a port closes is told by ClosePort.
+    std::atomic<bool> portOpen_{false};
+    // A version report was asked for and has not come yet.
+    std::atomic<bool> versionAsked_{false};
+    // Writes handed to the port (see OutThread::handedWrites) when the
+    // last read-back was asked for, and when the one that landed last was.
+    std::atomic<uint64_t> asking_{0};
+    std::atomic<uint64_t> covered_{0};
 };

@@ -79,11 +79,13 @@ bool OutThread::sendSysEx(const std::vector<unsigned char>& msg, bool async)
         return false;
     // The driver gets its own copy: the caller's vector is const.
     std::vector<unsigned char> copy(msg);
+    const uint64_t number = ++handed_;
     if (port_->Write(kUsbWriteSync, static_cast<unsigned int>(copy.size()), copy.data(), nullptr) >= 0)
         return true;
     // Told from the output thread, which is woken for it.
     lost_ = true;
     ++lostCount_;
+    lostThrough_ = std::max(lostThrough_, number);
     wake();
     return false;
 }
@@ -154,9 +156,10 @@ void OutThread::output()
             }
         }
         // Known before the write: a driver may complete it before Write returns.
+        const uint64_t number = ++handed_;
         {
             std::lock_guard<std::mutex> c(chunkMutex_);
-            inFlight_[chunk] = Flight{Clock::now(), false};
+            inFlight_[chunk] = Flight{Clock::now(), false, number};
         }
         HRESULT r = port_->Write(kUsbWriteAsync, size, chunk, chunk);
         if (r == kUsbWriteBusy) {
@@ -177,6 +180,7 @@ void OutThread::output()
             clearBuf();
             lost_ = true;
             ++lostCount_;
+            lostThrough_ = std::max(lostThrough_, number);
             backOff();
             return;
         }
@@ -196,6 +200,7 @@ void OutThread::giveUpHungWrites()
 {
     const Clock::time_point now = Clock::now();
     uint32_t hung = 0;
+    uint64_t through = 0;
     {
         std::lock_guard<std::mutex> c(chunkMutex_);
         for (auto& f : inFlight_) {
@@ -204,6 +209,7 @@ void OutThread::giveUpHungWrites()
                 // may still read it.
                 f.second.givenUp = true;
                 ++hung;
+                through = std::max(through, f.second.number);
             }
         }
     }
@@ -211,6 +217,7 @@ void OutThread::giveUpHungWrites()
         return;
     lost_ = true;
     lostCount_ += hung;
+    lostThrough_ = std::max(lostThrough_, through);
     writeInFlight_ = false;
 }
 
@@ -306,6 +313,18 @@ uint32_t OutThread::lostWrites()
 {
     MyLocker g(&outLock_);
     return lostCount_;
+}
+
+uint64_t OutThread::handedWrites()
+{
+    MyLocker g(&outLock_);
+    return handed_;
+}
+
+uint64_t OutThread::lostThrough()
+{
+    MyLocker g(&outLock_);
+    return lostThrough_;
 }
 
 uint32_t OutThread::pendingBytes()

@@ -80,6 +80,12 @@ public:
     // Writes lost so far (each refused or hung write, each failed
     // synchronous write counts once).
     uint32_t lostWrites();
+    // Writes handed to the port so far, asynchronous and synchronous,
+    // refused ones included: the n-th has the number n.
+    uint64_t handedWrites();
+    // The highest number of a write lost so far (0: none). Output dropped
+    // with a refused write counts as that write.
+    uint64_t lostThrough();
 
 protected:
     void run() override;
@@ -115,6 +121,8 @@ private:
     // Output lost since the listener was last told (under outLock_).
     bool lost_ = false;
     uint32_t lostCount_ = 0;
+    uint64_t handed_ = 0;        // under outLock_
+    uint64_t lostThrough_ = 0;   // under outLock_
     std::mutex listenerMutex_;  // held while a listener runs
     std::function<void()> listener_;
     std::function<void()> idleListener_;
@@ -125,6 +133,7 @@ private:
     struct Flight {
         Clock::time_point since;
         bool givenUp;
+        uint64_t number;  // see handedWrites
     };
     std::mutex chunkMutex_;
     std::map<unsigned char*, Flight> inFlight_;

@@ -339,6 +339,14 @@ int32 YXJQpx3ControllerWrapper::hostReadyForSetPortConnections()
     return access.service()->HostReadyForSetPortConnections(peerInterface);
 }
 
+int32 YXJQpx3ControllerWrapper::DeviceWritesLost(bool finish)
+{
+    KorvaneServiceAccess access(hostContext);
+    if (!access.service() || !peerInterface)
+        return 0;
+    return access.service()->DeviceWritesLost(peerInterface, finish);
+}
+
 int32 YXJQpx3ControllerWrapper::getReturnGain(float& gain)
 {
     gain = 1.0f;

@@ -56,6 +56,7 @@ public:
     Ostrel::int32 hostReadyForSetPortConnections() override;
     Ostrel::int32 getReturnGain(float& gain) override;
     Ostrel::Qpx::IComponentHandler* GetComponentHandler() override { return componentHandler; }
+    Ostrel::int32 DeviceWritesLost(bool finish) override;
     long MemUpdate(uint16_t id, uint16_t channel, uint32_t value, const uint16_t* text) override;
     virtual Ostrel::ResultCode PerformEditValue(long index, float value);
     virtual Ostrel::ResultCode PerformLinkValue(long index, float value);

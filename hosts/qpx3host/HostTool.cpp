@@ -383,6 +383,14 @@ int runPlugin(const RunOptions& o, std::ostream& out, std::ostream& err, EditorW
         plugin->closeEditor();
         out << "editor closed\n";
     }
+    // What was set goes to the device now. Writes to it were refused or
+    // never finished since it was opened: what the command set may be
+    // among them.
+    if (plugin->deviceWritesLost(true) == 1) {
+        err << "qpx3host: the ZQ640 did not take every write: settings made here may not have reached it\n";
+        if (!o.sets.empty() || !o.loadPreset.empty())
+            return 1;
+    }
     return 0;
 }
 

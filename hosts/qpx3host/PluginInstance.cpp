@@ -485,6 +485,19 @@ int PluginInstance::deviceLinkState()
     return ready;
 }
 
+int PluginInstance::deviceWritesLost(bool finish)
+{
+    Ostrel::IKorvanePluginController* korvane = nullptr;
+    if (!controller ||
+        controller->queryInterface(Ostrel::IKorvanePluginController::iid, reinterpret_cast<void**>(&korvane)) !=
+            Ostrel::resultOk ||
+        !korvane)
+        return -1;
+    const int lost = korvane->DeviceWritesLost(finish) == 1 ? 1 : 0;
+    korvane->release();
+    return lost;
+}
+
 void PluginInstance::closeEditor()
 {
     if (view) {

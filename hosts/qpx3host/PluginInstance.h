@@ -120,6 +120,11 @@ public:
     // (yet); -1 for a plug-in without a device link. Asking lets the device
     // service try the interface again.
     int deviceLinkState();
+    // Whether writes to the device the plug-in is bound to were lost since
+    // it was bound: 1 lost, 0 not (or no device), -1 for a plug-in without
+    // a device link. With finish, what is queued goes to the device first
+    // and nothing more does: asked as the program ends.
+    int deviceWritesLost(bool finish);
     // While the device is out of reach, how often the service is asked again.
     static constexpr int kDeviceRetryMs = 1000;
     void closeEditor();

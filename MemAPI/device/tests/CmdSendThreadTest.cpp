@@ -235,6 +235,40 @@ TEST_F(SendThreadTest, SettingsMadeWhileThePortIsBusyFollowAsTheLastOne)
     EXPECT_EQ(expected, asyncBytes());
 }
 
+// The same after a synchronous command (and a port change) has waited
+// for the queue: the wait ends, and the queue waits for the output again.
+TEST_F(SendThreadTest, AfterAWaitForTheQueueSettingsStillMergeWhileThePortIsBusy)
+{
+    CmdSendThread t(port);
+    // Written at once (command 13 carries its mode in the size).
+    ASSERT_TRUE(t.sendCmdSync(IModelService::XJ_MONITOR_MATRIX_MODE, nullptr, 1));
+    t.setAsyncPort(otherPort);
+    t.setAsyncPort(port);
+    const auto tries = [&] {
+        const auto calls = driver.calls();
+        return std::count_if(calls.begin(), calls.end(), [](const std::string& c) { return c.rfind("Write", 0) == 0; });
+    };
+    const auto before = tries();
+    driver.setWriteResult(0, static_cast<int32_t>(kUsbWriteBusy));
+    PRM_INFO first{3, 5, 1, 0};
+    ASSERT_TRUE(t.enqueue(SET, &first, 0, false));
+    ASSERT_TRUE(eventually([&] { return tries() > before; }));
+    PRM_INFO second{3, 5, 2, 0};
+    ASSERT_TRUE(t.enqueue(SET, &second, 0, false));
+    eventually([&] { return t.isQueueEmpty(); }, 300);
+    PRM_INFO third{3, 5, 3, 0};
+    ASSERT_TRUE(t.enqueue(SET, &third, 0, false));
+    driver.setWriteResult(0, 0);
+    const Bytes last = setPrmMessage(3, 5, 3);
+    ASSERT_TRUE(eventually([&] {
+        const Bytes all = asyncBytes();
+        return std::search(all.begin(), all.end(), last.begin(), last.end()) != all.end();
+    }));
+    Bytes expected = setPrmMessage(3, 5, 1);
+    expected.insert(expected.end(), last.begin(), last.end());
+    EXPECT_EQ(expected, asyncBytes());
+}
+
 // A synchronous command and a port change do not wait for a write in
 // flight to hand the queue over.
 TEST_F(SendThreadTest, WaitingForTheQueueHandsItOverWhileAWriteIsInFlight)

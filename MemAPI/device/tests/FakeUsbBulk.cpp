@@ -121,6 +121,7 @@ struct FakeUsbDriver::Dev {
     bool plugged = true;
     bool infoFails = false;
     int32_t writeResult = 0;
+    int failing = 0;  // writes still to refuse (failWrites)
     int resets = 0;
     std::unique_ptr<Device> device;
     std::vector<std::unique_ptr<Port>> ports;
@@ -277,6 +278,12 @@ void FakeUsbDriver::setWriteResult(int dev, int32_t result)
 {
     std::lock_guard<std::mutex> g(m_);
     devs_.at(static_cast<size_t>(dev))->writeResult = result;
+}
+
+void FakeUsbDriver::failWrites(int dev, int n)
+{
+    std::lock_guard<std::mutex> g(m_);
+    devs_.at(static_cast<size_t>(dev))->failing = n;
 }
 
 std::vector<FakeUsbDriver::Write> FakeUsbDriver::writes(int dev) const
@@ -497,6 +504,10 @@ HRESULT FakeUsbDriver::Port::Write(int mode, unsigned int length, const unsigned
         d_->log("Write " + std::to_string(dev_) + " " + std::to_string(mode));
         Dev& d = *d_->devs_[static_cast<size_t>(dev_)];
         result = d.writeResult;
+        if (d.failing > 0) {
+            --d.failing;
+            result = static_cast<int32_t>(E_FAIL);
+        }
         if (result < 0 && result != kUsbWritePending)
             return result;
         // The bytes are copied here: the caller may free them once completed.

@@ -53,6 +53,9 @@ public:
     void holdCompletions(bool hold);
     void releaseCompletions();
     void setWriteResult(int dev, int32_t result);
+    // The device's next n writes are refused (E_FAIL), as a driver that
+    // fails for a while; later ones get the write result again.
+    void failWrites(int dev, int n);
 
     std::vector<Write> writes(int dev) const;
     void clearWrites(int dev);

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <thread>
 
 namespace {
@@ -484,6 +485,133 @@ TEST_F(ModelServiceTest, DumpRequestsAndTheirEndAreToldToTheMemory)
     driver.unplug(0);
     driver.flush();
     EXPECT_EQ(2, watching->dropped);
+}
+
+}  // namespace
+
+namespace {
+
+// Writes refused again and again, then taken: the device's values are asked
+// for once writes go through, and the loss is told once.
+TEST_F(ModelServiceTest, AfterWritesRefusedAgainAndAgainTheDeviceIsReadBack)
+{
+    driver.addDevice(kVendor, kProduct);
+    Bytes request;
+    SysEx::encodeRequestData(3, request);  // all data
+    for (int refused : {1, 2, 5}) {
+        SCOPED_TRACE(std::to_string(refused) + " writes refused");
+        IModelService* s = create();
+        RecordingStatusObserver status;
+        s->RegisterStatusObserver(&status);
+        ASSERT_EQ(S_OK, s->OpenPort());
+        driver.clearWrites(0);
+        driver.failWrites(0, refused);
+        PRM_INFO p{3, 5, 200, 0};
+        ASSERT_EQ(S_OK, s->SendCommand(IModelService::XJ_SET_PRM, &p, 0));
+        ASSERT_TRUE(waitForAsyncBytes(0, request.size()));
+        EXPECT_EQ(request, asyncBytes(0));
+        int told = 0;
+        for (const auto& n : status.notes())
+            told += n.type == IStatusObserver::STATUS_WRITE_FAILED ? 1 : 0;
+        EXPECT_EQ(1, told);
+        s->UnregisterStatusObserver(&status);
+        memory->Release();
+        memory = nullptr;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+bool eventuallyTrue(const std::function<bool()>& done, int ms = 5000)
+{
+    for (int i = 0; i < ms; ++i) {
+        if (done())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return done();
+}
+
+// Two writes that hang, given up on one after the other: the read-back
+// asked for after the first shows the device without either, so the loss
+// of the second is no news. A write lost after that read-back landed is.
+TEST_F(ModelServiceTest, WritesLostInOneEpisodeAreToldOnce)
+{
+    driver.addDevice(kVendor, kProduct);
+    IModelService* s = create();
+    ModelService* service = memory->service();
+    RecordingStatusObserver status;
+    s->RegisterStatusObserver(&status);
+    ASSERT_EQ(S_OK, s->OpenPort());
+    driver.clearWrites(0);
+    const auto told = [&] {
+        int n = 0;
+        for (const auto& note : status.notes())
+            n += note.type == IStatusObserver::STATUS_WRITE_FAILED ? 1 : 0;
+        return n;
+    };
+    Bytes request;
+    SysEx::encodeRequestData(3, request);  // all data
+    const auto requests = [&] {
+        int n = 0;
+        for (const auto& w : driver.writes(0))
+            n += w.bytes == request ? 1 : 0;
+        return n;
+    };
+    driver.holdCompletions(true);
+    PRM_INFO a{3, 5, 200, 0}, b{4, 5, 100, 0};
+    ASSERT_EQ(S_OK, s->SendCommand(IModelService::XJ_SET_PRM, &a, 0));
+    ASSERT_TRUE(driver.waitForWrites(0, 1));
+    ASSERT_EQ(S_OK, s->SendCommand(IModelService::XJ_SET_PRM, &b, 0));
+    ASSERT_TRUE(driver.waitForWrites(0, 2));
+    // Both hang; what follows completes.
+    driver.holdCompletions(false);
+    ASSERT_TRUE(eventuallyTrue([&] { return told() >= 1; }, 30000));
+    ASSERT_TRUE(eventuallyTrue([&] { return requests() >= 1; }));
+    service->deviceDumpLanded();
+    // Given up on with the first or on its own, with its own read-back.
+    eventuallyTrue([&] { return requests() >= 2; }, 15000);
+    EXPECT_EQ(1, told());
+
+    service->deviceDumpLanded();
+    driver.failWrites(0, 1);
+    PRM_INFO c{5, 5, 1, 0};
+    ASSERT_EQ(S_OK, s->SendCommand(IModelService::XJ_SET_PRM, &c, 0));
+    EXPECT_TRUE(eventuallyTrue([&] { return told() >= 2; }, 30000));
+    EXPECT_EQ(2, told());
+    driver.releaseCompletions();
+    s->UnregisterStatusObserver(&status);
+}
+
+}  // namespace
+
+namespace {
+
+// A version report asked for in writes the device refused is asked for
+// again with the read-back: clients wait for it as the mark that the
+// device's data is in.
+TEST_F(ModelServiceTest, AVersionRequestLostWithRefusedWritesIsAskedAgain)
+{
+    driver.addDevice(kVendor, kProduct);
+    IModelService* s = create();
+    ModelService* service = memory->service();
+    ASSERT_EQ(S_OK, s->OpenPort());
+    driver.clearWrites(0);
+    Bytes version;
+    SysEx::encodeGetVersion(version);
+    const auto asked = [&] {
+        int n = 0;
+        for (const auto& w : driver.writes(0))
+            n += std::search(w.bytes.begin(), w.bytes.end(), version.begin(), version.end()) != w.bytes.end() ? 1 : 0;
+        return n;
+    };
+    driver.failWrites(0, 3);
+    // One batch: both go in the first write, which is refused.
+    ASSERT_EQ(S_OK, service->SendCommand2(IModelService::XJ_REQUEST_ALL, nullptr, 0, true));
+    ASSERT_EQ(S_OK, service->SendCommand2(IModelService::XJ_REQUEST_VERSION, nullptr, 0, false));
+    EXPECT_TRUE(eventuallyTrue([&] { return asked() >= 1; }, 15000));
 }
 
 }  // namespace

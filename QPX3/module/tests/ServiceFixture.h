@@ -27,6 +27,7 @@ public:
     int32 RegisterPlugin(IKorvanePlugin* p) override { registered.push_back(p); return registerAnswer; }
     int32 UnregisterPlugin(IKorvanePlugin* p) override { unregistered.push_back(p); return 4; }
     int32 HostReadyForSetPortConnections(IKorvanePlugin* p) override { ready.push_back(p); return 4; }
+    int32 DeviceWritesLost(IKorvanePlugin*, bool) override { return 0; }
     int32 CreateTempMemAPI(IZQMemAPI** out) override
     {
         if (!out)

@@ -65,6 +65,8 @@ public:
     int32 RegisterPlugin(IKorvanePlugin*) override { return 4; }
     int32 UnregisterPlugin(IKorvanePlugin*) override { return 4; }
     int32 HostReadyForSetPortConnections(IKorvanePlugin*) override { return 4; }
+    // The extension tells lost writes itself (its alert).
+    int32 DeviceWritesLost(IKorvanePlugin*, bool) override { return 0; }
     int32 CreateTempMemAPI(IZQMemAPI** out) override;
     int32 DeleteTempMemAPI(IZQMemAPI* api) override;
 

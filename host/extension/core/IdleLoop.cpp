@@ -12,8 +12,8 @@ namespace Ostrel {
 namespace {
 
 const char* const kWritesLostText =
-    "Some settings did not reach the ZQ640. The panes and the hardware setup now show the values the "
-    "interface holds.";
+    "Some settings did not reach the ZQ640. Once it takes settings again, the panes and the hardware setup "
+    "show the values the interface holds.";
 
 } // namespace
 

@@ -184,6 +184,18 @@ void PaneValues::SetMemAPIToCustomPane(uint16 id, uint16 channel, uint32 value)
         if (!inUse(rec, inputs) || !rec->controller || !rec->device)
             continue;
         const uint32 first = rec->firstChannel;
+        // A stereo pane sets its two inputs as one: when they differ (a
+        // write to one of them was lost), the second takes the first's
+        // value, which the pane shows.
+        if ((id == ChPhaseOnf || id == ChHpfOnf) && rec->portCount == 2 &&
+            (channel == first || channel == rec->secondChannel)) {
+            IZQMemAPI* mem = memOf(rec);
+            uint32 left = 0;
+            if (read(mem, id, uint16(first), left))
+                writeIfDiffers(mem, id, uint16(rec->secondChannel), left);
+            if (channel != first)
+                return;
+        }
         if ((id == ChFxInsPostPatch || id == ChFxInsPrePatch) && channel == first) {
             refreshFX(id, rec);
             return;

@@ -645,10 +645,12 @@ int deviceLinkState(PluginInstance& plugin)
     return plugin.deviceLinkState();
 }
 
-QString editorWindowTitle(int deviceLink)
+QString editorWindowTitle(int deviceLink, bool writesLost)
 {
     const QString title = QStringLiteral("qpx3host editor");
-    return deviceLink == 1 ? title + QStringLiteral(" (no device: edits stay in the plug-in)") : title;
+    if (deviceLink == 1)
+        return title + QStringLiteral(" (no device: edits stay in the plug-in)");
+    return writesLost ? title + QStringLiteral(" (the ZQ640 did not take every write)") : title;
 }
 
 bool runEditorWindow(PluginInstance& plugin, double seconds, const std::string& screenshot, std::string& error)
@@ -668,17 +670,19 @@ bool runEditorWindow(PluginInstance& plugin, double seconds, const std::string& 
     EditorWindow window(root);
     // A plug-in of the interface whose edits reach no device (another
     // program holds it, or none is plugged in) says so until they do.
+    // Once it does, a write the device did not take is said there too.
     const int linkAtStart = deviceLinkState(plugin);
-    window.setWindowTitle(editorWindowTitle(linkAtStart));
+    window.setWindowTitle(editorWindowTitle(linkAtStart, plugin.deviceWritesLost(false) == 1));
     QTimer link;
     link.setInterval(kDeviceRetryMs);
     QObject::connect(&link, &QTimer::timeout, &window, [&] {
         const int state = deviceLinkState(plugin);
-        window.setWindowTitle(editorWindowTitle(state));
-        if (state != 1)
+        const bool lost = plugin.deviceWritesLost(false) == 1;
+        window.setWindowTitle(editorWindowTitle(state, lost));
+        if (state == -1 || lost)
             link.stop();
     });
-    if (linkAtStart == 1)
+    if (linkAtStart != -1)
         link.start();
     QtPresenter presenter(&window);
     ZQSetPresenter(&presenter);

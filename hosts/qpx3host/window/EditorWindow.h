@@ -120,8 +120,9 @@ private:
 
 // How a plug-in of the interface reaches the device (PluginInstance's).
 int deviceLinkState(PluginInstance& plugin);
-// The editor window's title for that state.
-QString editorWindowTitle(int deviceLink);
+// The editor window's title for that state, and whether writes to the
+// device were lost (PluginInstance::deviceWritesLost).
+QString editorWindowTitle(int deviceLink, bool writesLost = false);
 // While the device is out of reach, how often the window asks again.
 constexpr int kDeviceRetryMs = PluginInstance::kDeviceRetryMs;
 

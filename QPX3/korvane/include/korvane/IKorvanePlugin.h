@@ -29,6 +29,9 @@ class IKorvanePluginController : public FUnknown {
 public:
     // 3: the host's handler given to the controller, no reference added.
     virtual Qpx::IComponentHandler* GetComponentHandler() = 0;
+    // 4: the service's IKorvaneService::DeviceWritesLost for this plug-in;
+    // 0 without a service.
+    virtual int32 DeviceWritesLost(bool finish) = 0;
     QPX_INTERFACE_IID(IKorvanePluginController)
 };
 

@@ -27,6 +27,11 @@ public:
     // 6: a created, unopened parameter memory for the caller; 0, or 1.
     virtual int32 CreateTempMemAPI(IZQMemAPI** out) = 0;
     virtual int32 DeleteTempMemAPI(IZQMemAPI* api) = 0;  // 7: 0, or 1 for null
+    // 8: whether writes to the device the plug-in is bound to were lost
+    // since it was bound (1; 0: none, or no device). With finish, what is
+    // queued for the device is written first and nothing more goes to it:
+    // a program asks so as it ends.
+    virtual int32 DeviceWritesLost(IKorvanePlugin* plugin, bool finish) = 0;
     QPX_INTERFACE_IID(IKorvaneService)
 };
 

@@ -84,6 +84,26 @@ public:
     std::atomic<bool> heard{false};
 };
 
+// Hears that writes to the device were lost, for the device's life.
+class LossWatch : public IStatusObserver {
+public:
+    HRESULT QueryInterface(REFIID, LPVOID* out) override
+    {
+        if (out)
+            *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG AddRef() override { return 1; }
+    ULONG Release() override { return 1; }
+    HRESULT Notify(STATUS_TYPE type, const void*, unsigned int) override
+    {
+        if (type == STATUS_WRITE_FAILED)
+            lost = true;
+        return S_OK;
+    }
+    std::atomic<bool> lost{false};
+};
+
 class DeviceService : public IKorvaneService {
 public:
     int32 RegisterPlugin(IKorvanePlugin* plugin) override
@@ -126,6 +146,18 @@ public:
         api->Release();
         return 0;
     }
+    int32 DeviceWritesLost(IKorvanePlugin*, bool finish) override
+    {
+        if (!device)
+            return 0;
+        // Closing the port writes what is queued; a write refused then is
+        // told before it returns.
+        if (finish && !finished) {
+            device->ClosePort();
+            finished = true;
+        }
+        return lossWatch.lost ? 1 : 0;
+    }
     ResultCode queryInterface(const TUID _iid, void** obj) override
     {
         if (queryInterfaceAs<IKorvaneService>(_iid, obj, this) || queryInterfaceAs<FUnknown>(_iid, obj, this))
@@ -142,12 +174,23 @@ public:
         waiting.clear();
         if (!device)
             return;
-        device->ClosePort();
+        if (!finished)
+            device->ClosePort();
+        if (IModelService* model = modelOf(device)) {
+            model->UnregisterStatusObserver(&lossWatch);
+            model->Release();
+        }
         device->Release();
         device = nullptr;
     }
 
 private:
+    static IModelService* modelOf(IZQMemAPI* memory)
+    {
+        void* obj = nullptr;
+        memory->QueryInterface(IID_IModelService.toCFUUIDBytes(), &obj);
+        return static_cast<IModelService*>(obj);
+    }
     void bind(IKorvanePlugin* plugin)
     {
         plugin->SetMemAPI(device, serviceChannel(), true);
@@ -180,6 +223,8 @@ private:
         if (auto* model = static_cast<IModelService*>(obj)) {
             static const char kIdentification[] = "EDITOR\n1.0.4";
             DumpWaiter waiter;
+            // From the first write on.
+            model->RegisterStatusObserver(&lossWatch);
             model->RegisterStatusObserver(&waiter);
             model->SendCommand(IModelService::XJ_MONITOR_MATRIX_MODE, nullptr, 0);
             model->SendCommand(IModelService::XJ_SEND_VERSION, kIdentification, sizeof kIdentification);
@@ -201,6 +246,8 @@ private:
     // Registered while no interface could be opened; not held.
     std::vector<IKorvanePlugin*> waiting;
     bool told = false;
+    LossWatch lossWatch;
+    bool finished = false;  // the port closed at the program's end
 };
 
 DeviceService gService;

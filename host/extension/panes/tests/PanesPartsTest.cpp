@@ -444,6 +444,35 @@ TEST_F(PaneValuesTest, PhaseAndSendWrites)
     EXPECT_EQ(get(ChHpfOnf, 0), 1u);
 }
 
+// A stereo pane's phase and high-pass the device holds apart (a write to
+// one input lost): told of either input, the second takes the first's
+// value, which the pane shows; a mono pane's neighbour is left alone.
+TEST_F(PaneValuesTest, AStereoPaneGivesItsInputsOneValueAgain)
+{
+    struct Case {
+        uint16 id;
+        uint32 count, left, right;
+        uint16 told;  // the input whose value came
+        uint32 after;
+    } cases[] = {
+        {ChPhaseOnf, 2, 0, 1, 0, 0}, {ChPhaseOnf, 2, 0, 1, 1, 0}, {ChPhaseOnf, 2, 1, 0, 1, 1},
+        {ChHpfOnf, 2, 1, 0, 0, 1},   {ChHpfOnf, 2, 0, 1, 1, 0},   {ChPhaseOnf, 1, 0, 1, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.id << ": " << c.count << " inputs, " << c.left << "/" << c.right
+                                        << ", input " << c.told << " told");
+        rec.portCount = c.count;
+        set(c.id, 0, c.left);
+        set(c.id, 1, c.right);
+        pane.log.clear();
+        values.SetMemAPIToCustomPane(c.id, c.told, c.told == 0 ? c.left : c.right);
+        EXPECT_EQ(get(c.id, 0), c.left);
+        EXPECT_EQ(get(c.id, 1), c.after);
+        const int32 tag = c.id == ChPhaseOnf ? kTagPhaseInvert : kTagHighPassFilter;
+        EXPECT_EQ(pane.log, c.told == 0 ? std::vector<std::string>{shown(tag, c.left)} : std::vector<std::string>{});
+    }
+}
+
 TEST_F(PaneValuesTest, DeviceValuesReachTheControllerThatShowsThem)
 {
     struct Case {

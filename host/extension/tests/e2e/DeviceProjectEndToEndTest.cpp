@@ -1285,6 +1285,177 @@ TEST_F(DeviceProject, AWriteTheDeviceDidNotTakeIsToldOnceAndReadBack)
     }
 }
 
+// Writes refused or hung again and again while a project is recalled: once
+// the person has been told (once), the faults have run out and the device's
+// values have been asked for after them, the device,
+// the panes (the save of the project) and the project agree. The device
+// starts with values other than the project's in the reverb, the mix
+// return, the strip's send, high-pass and phase. Two tests, so that each
+// stays within its time bound: a refused write is tried again after a
+// pause that doubles up to two seconds, a hung one given up after five.
+class LostRecall : public DeviceProject {
+protected:
+    // The project opened under the faults, or (plugBack) opened on the
+    // device, which is then unplugged, given other values on its front panel
+    // and plugged back under the faults.
+    void recallUnder(const std::vector<std::string>& faults, bool plugBack = false)
+    {
+        const char* const kText = "alert \"Some settings did not reach the ZQ640.";
+        const std::string project = dir.file("recall.stv");
+        ASSERT_FALSE(runSettled(kStart, "save \"" + project + "\"\nquit\n").empty());
+        std::string text = fileText(project);
+        struct Item {
+            uint16_t id;
+            uint16_t channel;
+            const char* key;
+            uint32_t device;     // what the device holds before the recall
+            const char* stored;  // the project's
+        };
+        const std::vector<Item> items = {{FxRevTime, 0, "RTIME0", 23, "40"},
+                                         {ChSendFxBusLevel, 0, "RSEND0-0", 0, "77"},
+                                         {FxRevBus1Level, 0, "RTNLVL0-0", 103, "90"},
+                                         {ChHpfOnf, 0, "HPF0-0", 0, "1"},
+                                         {ChPhaseOnf, 0, "IPHASE0-0", 0, "1"}};
+        for (const Item& i : items)
+            ASSERT_TRUE(setStoredInteger(text, i.key, i.stored)) << i.key;
+        std::ofstream(project) << text;
+        for (size_t n = 0; n < faults.size(); ++n) {
+            SCOPED_TRACE(faults[n]);
+            const std::string saved = dir.file("recalled-" + std::to_string(n) + ".stv");
+            const std::string armed = gate(), told = gate();
+            for (const Item& i : items)
+                ASSERT_TRUE(sim->ctl("set " + std::to_string(i.id) + " " + std::to_string(i.channel) + " " +
+                                     std::to_string(i.device))
+                                .ok);
+            zqtest::ChildProcess p;
+            const std::string opening = "open-project \"" + project + "\"\nwait-track-pane \"Audio 1\" 120\n";
+            ASSERT_TRUE(startHeadless(p, "answer-alert 2 checked\nselect-audio-device \"Ostrel ZQ640\"\n" +
+                                             (plugBack ? opening + waitFor(armed) : waitFor(armed) + opening) +
+                                             waitFor(told) + "save \"" + saved + "\"\nquit\n"));
+            std::string live;
+            ASSERT_TRUE(reached(p, live, armed)) << live;
+            ASSERT_TRUE(devsim::trafficSettles(*sim));
+            if (plugBack) {
+                // Plugged back once the host has let the device go.
+                const size_t from = live.size();
+                ASSERT_TRUE(sim->ctl("unplug").ok);
+                ASSERT_TRUE(printed(p, live, "device menu - Audio Hardware Setup", from)) << live;
+                for (const Item& i : items)
+                    ASSERT_TRUE(sim->ctl("set " + std::to_string(i.id) + " " + std::to_string(i.channel) + " " +
+                                         std::to_string(i.device))
+                                    .ok);
+            }
+            ASSERT_TRUE(sim->ctl("fault " + faults[n]).ok);
+            if (plugBack)
+                ASSERT_TRUE(sim->ctl("plug").ok);
+            DeviceProject::open(armed);
+            // Told; then the faults run out, and what follows them settles.
+            EXPECT_TRUE(printed(p, live, kText)) << live;
+            EXPECT_TRUE(devsim::waitUntil(
+                [&] {
+                    const std::string f = sim->text("fault");
+                    return f.find("write-fail=0 ") != std::string::npos &&
+                           f.find("write-hang=0 ") != std::string::npos;
+                },
+                240000))
+                << sim->text("fault");
+            // The device's values are asked for after the last write the
+            // faults took (a hung one is given up on after five seconds).
+            EXPECT_TRUE(devsim::waitUntil(
+                [&] {
+                    const std::string log = sim->text("log");
+                    const size_t last = log.rfind("fault: write of");
+                    return last != std::string::npos && log.find("dump request, type 3", last) != std::string::npos;
+                },
+                240000))
+                << sim->text("log");
+            EXPECT_TRUE(devsim::trafficSettles(*sim));
+            EXPECT_TRUE(reached(p, live, told)) << live;
+            EXPECT_TRUE(devsim::trafficSettles(*sim));
+            DeviceProject::open(told);
+            const std::string out = finish(p, live);
+            EXPECT_EQ(linesWith(out, kText), 1) << out;
+            EXPECT_TRUE(devsim::trafficSettles(*sim));
+            const auto set = exttest::readStoredSet(saved);
+            for (const Item& i : items) {
+                ASSERT_EQ(set.count(i.key), 1u) << i.key << "\n" << out;
+                EXPECT_EQ(set.at(i.key), std::to_string(sim->get(i.id, i.channel))) << i.key << "\n" << out;
+            }
+            ASSERT_TRUE(sim->ctl("fault clear").ok);
+        }
+    }
+};
+
+TEST_F(LostRecall, ARecallUnderWritesRefusedAgainAndAgainEndsWithOneStateAndOneAlert)
+{
+    recallUnder({"write-fail 1", "write-fail 2", "write-fail 10", "write-fail 20", "write-fail 30"});
+}
+
+// Hung writes given up on one after the other are one episode: one alert.
+TEST_F(LostRecall, ARecallUnderHungWritesEndsWithOneStateAndOneAlert)
+{
+    recallUnder({"write-hang 1", "write-hang 3", "write-hang 12", "write-hang 30"});
+}
+
+TEST_F(LostRecall, APlugBackUnderWritesLostEndsWithOneStateAndOneAlert)
+{
+    recallUnder({"write-fail 20", "write-hang 6"}, true);
+}
+
+// A stereo track's Phase Invert and High Pass ticked while writes are lost:
+// once the person has been told and the device's values were asked for
+// after the faults, the pair's two inputs are alike on the device, and the
+// save holds what the device holds.
+TEST_F(DeviceProject, AStereoPairSetAsOneStaysOneAfterALostWrite)
+{
+    const char* const kText = "alert \"Some settings did not reach the ZQ640.";
+    const struct {
+        const char* fault;
+        const char* tag;
+        uint16_t id;
+        const char* key;
+    } cases[] = {{"write-fail 1", "phaseInvert", ChPhaseOnf, "IPHASE0-0"},
+                 {"write-fail 2", "phaseInvert", ChPhaseOnf, "IPHASE0-0"},
+                 {"write-fail 1", "highPassFilter", ChHpfOnf, "HPF0-0"},
+                 {"write-hang 1", "phaseInvert", ChPhaseOnf, "IPHASE0-0"}};
+    for (size_t n = 0; n < std::size(cases); ++n) {
+        const auto& c = cases[n];
+        SCOPED_TRACE(std::string(c.fault) + ", " + c.tag);
+        for (uint16_t ch : {0, 1})
+            ASSERT_TRUE(sim->ctl("set " + std::to_string(c.id) + " " + std::to_string(ch) + " 0").ok);
+        const std::string saved = dir.file("pair-" + std::to_string(n) + ".stv");
+        const std::string armed = gate(), told = gate();
+        zqtest::ChildProcess p;
+        ASSERT_TRUE(startHeadless(p, std::string(kStart) + waitFor(armed) + "set-track-pane \"Audio 1\" " + c.tag +
+                                         " 1\n" + waitFor(told) + "save \"" + saved + "\"\nquit\n"));
+        std::string live;
+        ASSERT_TRUE(reached(p, live, armed)) << live;
+        ASSERT_TRUE(devsim::trafficSettles(*sim));
+        ASSERT_TRUE(sim->ctl(std::string("fault ") + c.fault).ok);
+        open(armed);
+        EXPECT_TRUE(printed(p, live, kText)) << live;
+        EXPECT_TRUE(devsim::waitUntil(
+            [&] {
+                const std::string log = sim->text("log");
+                const size_t last = log.rfind("fault: write of");
+                return last != std::string::npos && log.find("dump request, type 3", last) != std::string::npos;
+            },
+            120000))
+            << sim->text("log");
+        EXPECT_TRUE(devsim::trafficSettles(*sim));
+        EXPECT_TRUE(reached(p, live, told)) << live;
+        EXPECT_TRUE(devsim::trafficSettles(*sim));
+        open(told);
+        const std::string out = finish(p, live);
+        EXPECT_TRUE(devsim::trafficSettles(*sim));
+        EXPECT_EQ(sim->get(c.id, 0), sim->get(c.id, 1)) << "the pair's inputs apart on the device\n" << out;
+        const auto set = exttest::readStoredSet(saved);
+        ASSERT_EQ(set.count(c.key), 1u) << out;
+        EXPECT_EQ(set.at(c.key), std::to_string(sim->get(c.id, 0))) << out;
+        ASSERT_TRUE(sim->ctl("fault clear").ok);
+    }
+}
+
 // An interface that is not there while the host starts (its cable out, its
 // places all taken by other programs, its simulator not yet running) is
 // taken once it appears, as one plugged in later: the track gets its pane

@@ -248,3 +248,39 @@ TEST_F(StateLoad, TheMonoStripTakesAStateOnlyWhenItsTwoCopiesAgree)
     EXPECT_TRUE(devsim::trafficSettles(sim));
     EXPECT_EQ(parameters(made), parameters(mono({"--params"}))) << "the plug-in's values and the device's differ";
 }
+
+// A value set on the command line while the device refuses writes for a
+// while: once the faults have run out, the device holds the value, or the
+// run ended with status 1 and said so on its error output; a run that ends
+// well says nothing of the device.
+TEST_F(StateLoad, AValueTheDeviceDidNotTakeIsSaidAndEndsWithStatusOne)
+{
+    const char* const kText = "qpx3host: the ZQ640 did not take every write";
+    const uint32_t before = 23;
+    for (int refused : {0, 1, 2, 5, 10, 20, 30}) {
+        SCOPED_TRACE(std::to_string(refused) + " writes refused");
+        ASSERT_TRUE(sim.ctl("set " + std::to_string(FxRevTime) + " 0 " + std::to_string(before)).ok);
+        ASSERT_TRUE(devsim::trafficSettles(sim));
+        ASSERT_TRUE(sim.ctl("fault write-fail " + std::to_string(refused)).ok);
+        ToolRun r = tool("ZQ640-Aurel_HALL.bundle", {"--set", "0=0.6", "--params"});
+        ASSERT_TRUE(sim.ctl("fault clear").ok);
+        EXPECT_TRUE(devsim::trafficSettles(sim));
+        EXPECT_NE(std::string::npos, r.out.find("\"Reverb Time\" = 0.6 (4.25s")) << r.out;
+        const bool reached = sim.get(FxRevTime, 0) != before;
+        const bool said = r.err.find(kText) != std::string::npos;
+        if (!reached) {
+            EXPECT_EQ(1, r.exitCode) << r.err;
+            EXPECT_TRUE(said) << r.err;
+        }
+        if (r.exitCode == 0) {
+            EXPECT_TRUE(reached);
+            EXPECT_FALSE(said) << r.err;
+        }
+        if (refused == 0) {
+            EXPECT_EQ(0, r.exitCode) << r.err;
+        }
+        if (refused >= 20) {
+            EXPECT_FALSE(reached) << "the value reached the device through 20 refused writes";
+        }
+    }
+}
