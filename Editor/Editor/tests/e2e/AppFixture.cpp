@@ -3,12 +3,15 @@
 #include "SceneFile.h"
 #include "TestApp.h"
 
+#include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcessEnvironment>
+#include <QSaveFile>
 #include <QTest>
 #include <QXmlStreamReader>
+#include <QXmlStreamWriter>
 
 namespace e2e {
 
@@ -112,11 +115,51 @@ QStringList AppFixture::savedSceneNames() const
 
 bool AppFixture::within(int ms, const std::function<bool()>& cond) { return QTest::qWaitFor(cond, ms); }
 
-bool AppFixture::copyExecutable(const QString& folder) const
+QString AppFixture::applicationCopy(const QString& folder, const QString& without) const
 {
+    const QString real = qEnvironmentVariable("ZQ640_APP_DIR");
     const QString libs = QFileInfo(folder).absolutePath() + "/lib";
-    return QFile::copy(qEnvironmentVariable("ZQ640_APP_DIR") + "/" + kTitle, folder + "/" + kTitle) &&
-           (QFileInfo::exists(libs) || QFile::link(qEnvironmentVariable("ZQ640_STAGE_DIR") + "/lib", libs));
+    if (!QDir().mkpath(folder + "/contents/plugins") ||
+        !QFile::copy(real + "/" + kTitle, folder + "/" + kTitle) ||
+        !(QFileInfo::exists(libs) || QFile::link(qEnvironmentVariable("ZQ640_STAGE_DIR") + "/lib", libs)))
+        return QString();
+    for (const QString& name : QDir(real + "/contents").entryList(QDir::AllEntries | QDir::NoDotAndDotDot))
+        if (name != "plugins" && !QFile::link(real + "/contents/" + name, folder + "/contents/" + name))
+            return QString();
+    for (const QString& name : QDir(real + "/contents/plugins").entryList(QDir::AllEntries | QDir::NoDotAndDotDot))
+        if (name != without && !QFile::link(real + "/contents/plugins/" + name, folder + "/contents/plugins/" + name))
+            return QString();
+    return folder;
+}
+
+QString AppFixture::writeKeepSceneFile() const
+{
+    const QByteArray image = QByteArray::fromHex(QByteArray::fromStdString(sim->text("image scene")));
+    EXPECT_GT(image.size(), 1000);
+    const QString path = home() + "/scenes/keep.ZQ640";
+    QDir().mkpath(home() + "/scenes");
+    QSaveFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Text));
+    QXmlStreamWriter w(&file);
+    w.setAutoFormatting(true);
+    w.writeStartDocument();
+    w.writeDTD(NS_SceneMemory::DTD_DOCTYPEXJ);
+    w.writeStartElement(NS_SceneMemory::ELEMENT_XJFILE);
+    w.writeTextElement(NS_SceneMemory::ELEMENT_HEADER, NS_SceneMemory::HEADER_NAME);
+    w.writeTextElement(NS_SceneMemory::ELEMENT_VERSION, NS_SceneMemory::VERSION_NUMBER);
+    w.writeStartElement(NS_SceneMemory::ELEMENT_SCENEDATA);
+    NS_SceneMemory::SceneData scene(NS_SceneMemory::kFirstUserScene);
+    scene.name = "Keep";
+    scene.data = image;
+    NS_SceneMemory::writeScene(w, scene);
+    w.writeEndElement();
+    NS_SceneMemory::SceneData current(NS_SceneMemory::kCurrentSceneSlot);
+    current.data = image;
+    NS_SceneMemory::writeCurrentData(w, NS_SceneMemory::kFirstUserScene, current);
+    w.writeEndElement();
+    w.writeEndDocument();
+    EXPECT_TRUE(file.commit());
+    return path;
 }
 
 }  // namespace e2e

@@ -49,10 +49,14 @@ protected:
     // The names of the user scenes in the settings file, in its order.
     QStringList savedSceneNames() const;
     QString home() const { return QString::fromStdString(dir.path()); }
-    // The staged executable copied into `folder` under the private home, as
-    // the staged one finds its libraries beside its folder: the stage's
-    // libraries are linked there. False when either step failed.
-    bool copyExecutable(const QString& folder) const;
+    // A copy of the staged application in `folder`: the executable copied
+    // (it finds the stage's libraries, linked beside the folder), every
+    // other entry of contents/ and contents/plugins/ linked but `without`
+    // (a name in plugins/). Empty when a step failed.
+    QString applicationCopy(const QString& folder, const QString& without = QString()) const;
+    // A scene file under the private home holding the scene "Keep" and, as
+    // its current data, what the device holds.
+    QString writeKeepSceneFile() const;
 
     // Waits until cond() holds, up to ms; whether it held.
     static bool within(int ms, const std::function<bool()>& cond);

@@ -152,22 +152,11 @@ TEST_F(EffectWindowByHand, ThePresetBoxTellsTheFoldersApartAndReadsThemWhenOpene
 // reverb's and the channel strip's.
 TEST_F(EffectWindowByHand, AnEffectWindowWithoutItsLibrarySaysWhichIsMissing)
 {
-    // A copy of the staged application whose fx folder is empty: the
-    // executable copied, everything else linked.
+    // A copy of the staged application whose fx folder is empty.
     const QString real = qEnvironmentVariable("ZQ640_APP_DIR");
-    const QString copy = home() + "/no-fx";
+    const QString copy = applicationCopy(home() + "/no-fx", "fx");
+    ASSERT_FALSE(copy.isEmpty());
     ASSERT_TRUE(QDir().mkpath(copy + "/contents/plugins/fx"));
-    ASSERT_TRUE(copyExecutable(copy));
-    for (const QString& name : QDir(real + "/contents").entryList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
-        if (name != "plugins") {
-            ASSERT_TRUE(QFile::link(real + "/contents/" + name, copy + "/contents/" + name));
-        }
-    }
-    for (const QString& name : QDir(real + "/contents/plugins").entryList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
-        if (name != "fx") {
-            ASSERT_TRUE(QFile::link(real + "/contents/plugins/" + name, copy + "/contents/plugins/" + name));
-        }
-    }
     ASSERT_FALSE(QDir(real + "/contents/plugins/fx").entryList({"libRevHall_ZQ640.so"}, QDir::Files).isEmpty())
         << "the staged application has no reverb library of that name";
 

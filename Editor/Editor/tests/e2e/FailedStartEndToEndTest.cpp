@@ -29,59 +29,6 @@ const QString kNoLibrary = "The parameter memory library (MemAPI_ZQ640) could no
 
 class FailedStartEndToEnd : public e2e::AppFixture {
 protected:
-    // A scene file holding the scene "Keep" and, as its current data, what
-    // the device holds.
-    QString writeSceneFile()
-    {
-        const QByteArray image = QByteArray::fromHex(QByteArray::fromStdString(sim->text("image scene")));
-        EXPECT_GT(image.size(), 1000);
-        const QString path = home() + "/scenes/keep.ZQ640";
-        QDir().mkpath(home() + "/scenes");
-        QSaveFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Text));
-        QXmlStreamWriter w(&file);
-        w.setAutoFormatting(true);
-        w.writeStartDocument();
-        w.writeDTD(DTD_DOCTYPEXJ);
-        w.writeStartElement(ELEMENT_XJFILE);
-        w.writeTextElement(ELEMENT_HEADER, HEADER_NAME);
-        w.writeTextElement(ELEMENT_VERSION, VERSION_NUMBER);
-        w.writeStartElement(ELEMENT_SCENEDATA);
-        SceneData scene(kFirstUserScene);
-        scene.name = "Keep";
-        scene.data = image;
-        writeScene(w, scene);
-        w.writeEndElement();
-        SceneData current(kCurrentSceneSlot);
-        current.data = image;
-        writeCurrentData(w, kFirstUserScene, current);
-        w.writeEndElement();
-        w.writeEndDocument();
-        EXPECT_TRUE(file.commit());
-        return path;
-    }
-
-    // A copy of the staged application whose plug-in folder lacks the
-    // library: the executable copied, everything else linked.
-    QString applicationWithoutLibrary()
-    {
-        const QString real = qEnvironmentVariable("ZQ640_APP_DIR");
-        const QString copy = home() + "/broken";
-        EXPECT_TRUE(QDir().mkpath(copy + "/contents/plugins"));
-        EXPECT_TRUE(copyExecutable(copy));
-        for (const QString& name : QDir(real + "/contents").entryList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
-            if (name != "plugins") {
-                EXPECT_TRUE(QFile::link(real + "/contents/" + name, copy + "/contents/" + name));
-            }
-        }
-        for (const QString& name : QDir(real + "/contents/plugins").entryList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
-            if (name != "MemAPI_ZQ640.bundle") {
-                EXPECT_TRUE(QFile::link(real + "/contents/plugins/" + name, copy + "/contents/plugins/" + name));
-            }
-        }
-        return copy;
-    }
-
     // The text of the message box beside the mixer's window, as Ctrl+C
     // copies it; empty when no box came.
     QString messageText()
@@ -112,7 +59,7 @@ protected:
 TEST_F(FailedStartEndToEnd, WithoutItsLibraryTheMixerSaysSoAndKeepsTheScenes)
 {
     // The mixer stores the scene "Keep" in its settings file.
-    startApplication({writeSceneFile()});
+    startApplication({writeKeepSceneFile()});
     ASSERT_TRUE(waitForWindow()) << "no window";
     ASSERT_TRUE(within(60000, [&] { return std::stoi("0" + sim->status()["dumps-loaded"]) >= 1; }))
         << "the scene file was not opened";
@@ -125,7 +72,9 @@ TEST_F(FailedStartEndToEnd, WithoutItsLibraryTheMixerSaysSoAndKeepsTheScenes)
     ASSERT_TRUE(prefsBefore.contains("x=")) << prefsBefore.toStdString();
 
     const QString real = qEnvironmentVariable("ZQ640_APP_DIR");
-    const QString broken = applicationWithoutLibrary();
+    // A copy of the staged application whose plug-in folder lacks the library.
+    const QString broken = applicationCopy(home() + "/broken", "MemAPI_ZQ640.bundle");
+    ASSERT_FALSE(broken.isEmpty());
     for (const bool bySignal : {false, true}) {
         SCOPED_TRACE(bySignal ? "quit by SIGTERM" : "quit by closing its windows");
         qputenv("ZQ640_APP_DIR", broken.toLocal8Bit());

@@ -37,45 +37,13 @@ const QRect kStoreButton(2 + 264, 2 + 3, 40, 20);
 
 class KeptSettingsEndToEnd : public e2e::AppFixture {
 protected:
-    // A scene file holding the scene "Keep" and, as its current data, what
-    // the device holds.
-    QString writeSceneFile()
-    {
-        const QByteArray image = QByteArray::fromHex(QByteArray::fromStdString(sim->text("image scene")));
-        EXPECT_GT(image.size(), 1000);
-        const QString path = home() + "/scenes/keep.ZQ640";
-        QDir().mkpath(home() + "/scenes");
-        QSaveFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Text));
-        QXmlStreamWriter w(&file);
-        w.setAutoFormatting(true);
-        w.writeStartDocument();
-        w.writeDTD(DTD_DOCTYPEXJ);
-        w.writeStartElement(ELEMENT_XJFILE);
-        w.writeTextElement(ELEMENT_HEADER, HEADER_NAME);
-        w.writeTextElement(ELEMENT_VERSION, VERSION_NUMBER);
-        w.writeStartElement(ELEMENT_SCENEDATA);
-        SceneData scene(kFirstUserScene);
-        scene.name = "Keep";
-        scene.data = image;
-        writeScene(w, scene);
-        w.writeEndElement();
-        SceneData current(kCurrentSceneSlot);
-        current.data = image;
-        writeCurrentData(w, kFirstUserScene, current);
-        w.writeEndElement();
-        w.writeEndDocument();
-        EXPECT_TRUE(file.commit());
-        return path;
-    }
-
     // The mixer's settings with the scene "Keep" and input 1's fader at
     // kStoredFader as the live mix, made by the mixer itself; the device's
     // fader back at 0 after.
     QByteArray storeSettings()
     {
         EXPECT_TRUE(sim->ctl("set " + std::to_string(ChSendMixBus1Level) + " 0 " + std::to_string(kStoredFader)).ok);
-        startApplication({writeSceneFile()});
+        startApplication({writeKeepSceneFile()});
         EXPECT_TRUE(waitForWindow()) << "no window";
         EXPECT_TRUE(within(60000, [&] { return std::stoi("0" + sim->status()["dumps-loaded"]) >= 1; }))
             << "the scene file was not opened";

@@ -150,16 +150,9 @@ TEST_F(SettingsFileEndToEnd, SettingsFilesTooLargeToReadAreNotWrittenOver)
 TEST_F(SettingsFileEndToEnd, AFifoInThePlugInFolderIsRefusedAndTheMixerStillEnds)
 {
     const QString real = qEnvironmentVariable("ZQ640_APP_DIR");
-    const QString copy = home() + "/app";
+    const QString copy = applicationCopy(home() + "/app");
+    ASSERT_FALSE(copy.isEmpty());
     ASSERT_TRUE(QDir().mkpath(copy + "/contents/plugins/Fifo.bundle/Contents"));
-    ASSERT_TRUE(copyExecutable(copy));
-    for (const QString& name : QDir(real + "/contents").entryList(QDir::AllEntries | QDir::NoDotAndDotDot))
-        if (name != "plugins") {
-            ASSERT_TRUE(QFile::link(real + "/contents/" + name, copy + "/contents/" + name)) << name.toStdString();
-        }
-    for (const QString& name : QDir(real + "/contents/plugins").entryList(QDir::AllEntries | QDir::NoDotAndDotDot))
-        ASSERT_TRUE(QFile::link(real + "/contents/plugins/" + name, copy + "/contents/plugins/" + name))
-            << name.toStdString();
     const QString info = copy + "/contents/plugins/Fifo.bundle/Contents/Info";
     ASSERT_EQ(0, ::mkfifo(QFile::encodeName(info).constData(), 0600));
 
