@@ -104,7 +104,8 @@ TEST_F(ProjectInputs, InputsKeepTheirSettingsThroughTheComingsAndGoingsOfTheirPo
         EXPECT_EQ(fileText(again), whole) << "the inputs kept what they held";
     }
 
-    // An input goes with its track, and only then.
+    // An input goes with its track, and only then; the others keep the
+    // indices they were read at.
     ASSERT_TRUE(host->getMixer().removeTrack("Audio 3", true));
     idle(1500);
     const std::string removed = dir.file("removed.stv");
@@ -112,7 +113,8 @@ TEST_F(ProjectInputs, InputsKeepTheirSettingsThroughTheComingsAndGoingsOfTheirPo
     auto set = readStoredSet(removed);
     EXPECT_EQ(set["PNNUMS0"], "3");
     EXPECT_EQ(set["IBSNAME01"], "Audio 2");
-    EXPECT_EQ(set["IBSNAME02"], "Audio 4");
+    EXPECT_EQ(set.count("IBSNAME02"), 0u);
+    EXPECT_EQ(set["IBSNAME03"], "Audio 4");
     EXPECT_EQ(fileText(removed).find("Audio 3"), std::string::npos);
 }
 

@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QWindow>
 #include <QWidget>
 
 #include <cstdlib>
@@ -20,6 +22,10 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+// The window that has the X server's keyboard focus on the named display,
+// asked on a connection of the caller's own; 0 when it cannot be asked.
+unsigned long serverFocus(const char* display);
 
 namespace {
 
@@ -93,22 +99,35 @@ protected:
         registry.rebuildEnds();
         QApplication::processEvents();
     }
-    // The title of the window that has the keyboard once the X server's
-    // answers to what was asked are in: a round trip to it, as often as the
-    // answer changes.
+    // The title of the window that has the keyboard: the X server's focus,
+    // read once every shown window's map has come in (an activation Qt
+    // holds back until then has been asked) and what was asked has been
+    // taken, and once Qt's own view agrees with it (what the host decides
+    // by); "(none)" for no window of ours, "?" when they never agreed.
     static std::string keys()
     {
-        std::string last = "?";
-        for (int i = 0; i < 50; ++i) {
+        QElapsedTimer waited;
+        waited.start();
+        do {
             QApplication::sync();
-            QApplication::processEvents();
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
+            bool mapped = true;
+            for (QWidget* top : QApplication::topLevelWidgets())
+                mapped = mapped && !(top->isVisible() && !(top->windowHandle() && top->windowHandle()->isExposed()));
+            if (!mapped)
+                continue;
+            // What Qt asked on seeing the maps reaches the server first.
+            QApplication::sync();
+            const unsigned long focus = serverFocus(display().name().toUtf8().constData());
+            std::string server = "(none)";
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (top->isVisible() && top->winId() == focus)
+                    server = top->windowTitle().toStdString();
             QWidget* w = QApplication::activeWindow();
-            const std::string now = w ? w->windowTitle().toStdString() : std::string("(none)");
-            if (now == last)
-                return now;
-            last = now;
-        }
-        return last;
+            if (server == (w ? w->windowTitle().toStdString() : std::string("(none)")))
+                return server;
+        } while (waited.elapsed() < 10000);
+        return "?";
     }
     // Gives the keyboard to w, as a click in it does.
     static bool settlesOn(QWidget* w)
