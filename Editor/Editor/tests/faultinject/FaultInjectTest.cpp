@@ -500,6 +500,25 @@ bool wordsRefused(const Fault& fault, const Outcome& o)
     return false;
 }
 
+// A persistent fault fails the kernel's own channels too (the event loop's
+// eventfd and pipes, sockets other than the device's port), which no full
+// disk or lost device does: what the program does then (hangs in its event
+// loop, forgets to tell) is the harness's doing, and only its files, its
+// crashes and its claims are judged.
+bool beyondFiles(const Fault& fault, const Outcome& o)
+{
+    if (!fault.persistent)
+        return false;
+    std::istringstream in(o.trace);
+    for (std::string line; std::getline(in, line);)
+        if (line.find("(INJECTED)") != std::string::npos &&
+            (line.find("<anon_inode:") != std::string::npos || line.find("<pipe:") != std::string::npos ||
+             (fault.call != "sendto" &&
+              (line.find("<socket:") != std::string::npos || line.find("<UNIX") != std::string::npos))))
+            return true;
+    return false;
+}
+
 // A persistent fault of mmap takes every later mapping, anonymous memory
 // too: the program is out of memory and may end for it (its files are
 // still checked).
@@ -519,7 +538,8 @@ std::vector<std::string> findings(const Scenario& s, const Fault& fault, const O
     std::vector<std::string> bad;
     const std::string words = o.out + o.err;
     const bool noMemory = outOfMemory(fault, o);
-    if (o.hung)
+    const bool beyond = beyondFiles(fault, o);
+    if (o.hung && !beyond)
         bad.push_back("did not end in time (hung)");
     if (o.signal && !(o.termSent && o.signal == SIGTERM) && !noMemory)
         bad.push_back(std::string("ended by signal ") + strsignal(o.signal));
@@ -541,6 +561,9 @@ std::vector<std::string> findings(const Scenario& s, const Fault& fault, const O
         if (fresh != f.clean.end() && data == fresh->second)
             continue;
         if (old == f.before.end() && fresh == f.clean.end()) {
+            // A run killed in its event loop leaves its temporary files.
+            if (beyond && o.hung && name.compare(0, 9, "home/tmp/") == 0)
+                continue;
             if (!*s.mayAdd || !std::regex_search(name, std::regex(s.mayAdd)))
                 bad.push_back("left behind: " + name + " (" + std::to_string(data.size()) + " bytes)");
             continue;
@@ -571,11 +594,11 @@ std::vector<std::string> findings(const Scenario& s, const Fault& fault, const O
         }
     }
     if (lost) {
-        if (!told && !o.hung && !wordsRefused(fault, o) && !noMemory)
+        if (!told && !o.hung && !wordsRefused(fault, o) && !noMemory && !beyond)
             bad.push_back("the action was lost without a word");
         if (firstLost && *s.claim && words.find(s.claim) != std::string::npos)
             bad.push_back(std::string("the action was lost but reported done (\"") + s.claim + "\")");
-        if (s.failsWhenLost && o.exitCode == 0)
+        if (s.failsWhenLost && o.exitCode == 0 && !beyond)
             bad.push_back("the action was lost but the program ended with status 0");
     }
     return bad;
@@ -588,7 +611,11 @@ std::vector<std::string> findings(const Scenario& s, const Fault& fault, const O
 std::vector<std::string> reasonFindings(const Fault& f, const Outcome& o, const Outcome& clean)
 {
     std::vector<std::string> bad;
-    if (f.call.empty() || f.kind == "short" || o.injected.empty() || wordsRefused(f, o))
+    // The loader's words are glibc's (a failed look in one folder of its
+    // path ends as the last folder's "No such file or directory"); a
+    // program out of memory says so.
+    if (f.call.empty() || f.kind == "short" || o.injected.empty() || wordsRefused(f, o) || beyondFiles(f, o) ||
+        outOfMemory(f, o) || (o.out + o.err).find("error while loading shared libraries") != std::string::npos)
         return bad;
     const int injected = f.kind == "EIO" ? EIO : f.kind == "ENOSPC" ? ENOSPC : f.kind == "EACCES" ? EACCES : 0;
     if (!injected)
@@ -950,10 +977,11 @@ TEST_P(FaultWalk, EveryFailedCallLeavesTheFilesWholeAndIsSaid)
                 // A write the device never took is said (and, where the
                 // scenario asks, ends the program with a status other than 0).
                 if (r.device != clean.device) {
-                    if (!told && !wordsRefused(r.fault, r.outcome))
+                    if (!told && !wordsRefused(r.fault, r.outcome) && !beyondFiles(r.fault, r.outcome))
                         r.bad.push_back("the device holds " + r.device.substr(0, 200) + " (a clean run: " +
                                         clean.device.substr(0, 200) + ") and nothing was said");
-                    if (s.deviceLostFails && !r.outcome.hung && r.outcome.exitCode == 0)
+                    if (s.deviceLostFails && !r.outcome.hung && r.outcome.exitCode == 0 &&
+                        !beyondFiles(r.fault, r.outcome))
                         r.bad.push_back("the device holds " + r.device.substr(0, 200) + " (a clean run: " +
                                         clean.device.substr(0, 200) + ") but the program ended with status 0");
                 }
