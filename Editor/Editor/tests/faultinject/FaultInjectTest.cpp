@@ -501,10 +501,11 @@ bool wordsRefused(const Fault& fault, const Outcome& o)
 }
 
 // A persistent fault fails the kernel's own channels too (the event loop's
-// eventfd and pipes, sockets other than the device's port), which no full
-// disk or lost device does: what the program does then (hangs in its event
-// loop, forgets to tell) is the harness's doing, and only its files, its
-// crashes and its claims are judged.
+// eventfd and pipes, the sanitizers' probe of memory, sockets other than the
+// device's port), which no full disk or lost device does: what the program
+// does then (hangs in its event loop, forgets to tell, is halted by a
+// sanitizer that took good memory for bad) is the harness's doing, and only
+// its files, its crashes and its claims are judged.
 bool beyondFiles(const Fault& fault, const Outcome& o)
 {
     if (!fault.persistent)
@@ -561,8 +562,11 @@ std::vector<std::string> findings(const Scenario& s, const Fault& fault, const O
         if (fresh != f.clean.end() && data == fresh->second)
             continue;
         if (old == f.before.end() && fresh == f.clean.end()) {
-            // A run killed in its event loop leaves its temporary files.
-            if (beyond && o.hung && name.compare(0, 9, "home/tmp/") == 0)
+            // A run killed in its event loop, or halted by a sanitizer
+            // whose own probe of memory (a write to a pipe) failed, leaves
+            // its temporary files.
+            if (beyond && (o.hung || wordsRefused(fault, o)) &&
+                (name.compare(0, 9, "home/tmp/") == 0 || name.find(".part") != std::string::npos))
                 continue;
             if (!*s.mayAdd || !std::regex_search(name, std::regex(s.mayAdd)))
                 bad.push_back("left behind: " + name + " (" + std::to_string(data.size()) + " bytes)");
