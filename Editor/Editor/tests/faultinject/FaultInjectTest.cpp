@@ -539,10 +539,13 @@ std::vector<std::string> findings(const Scenario& s, const Fault& fault, const O
     std::vector<std::string> bad;
     const std::string words = o.out + o.err;
     const bool noMemory = outOfMemory(fault, o);
-    const bool beyond = beyondFiles(fault, o);
+    // Its own error output refused, glibc's stdio retries a write that
+    // took nothing for ever: the harness's doing too.
+    const bool beyond = beyondFiles(fault, o) || wordsRefused(fault, o);
     if (o.hung && !beyond)
         bad.push_back("did not end in time (hung)");
-    if (o.signal && !(o.termSent && o.signal == SIGTERM) && !noMemory)
+    // A hung run is killed by the harness: said as hung.
+    if (o.signal && !(o.termSent && o.signal == SIGTERM) && !(o.hung && o.signal == SIGKILL) && !noMemory)
         bad.push_back(std::string("ended by signal ") + strsignal(o.signal));
     for (const char* report : {"ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:",
                                "ERROR: UndefinedBehaviorSanitizer"}) {
