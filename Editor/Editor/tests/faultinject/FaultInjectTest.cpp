@@ -6,19 +6,27 @@
 // for the small tools). After each run: no crash, no hang (SIGTERM ends it),
 // every file of its folders whole as it was or whole as a clean run leaves
 // it (byte-compared), no file left behind, an action lost said in the
-// program's own words, nothing reported as saved that was not.
+// program's own words (with the reason injected, when it names one),
+// nothing reported as saved that was not.
+//
+// Every fault runs twice: transient (the Nth call fails, the next succeeds)
+// and persistent (from the Nth call on, every call of that kind fails: a
+// disk that stays full, a device never reached).
 //
 // strace cannot make a write that takes only part of its bytes (it can skip
 // the call and return a count, but the bytes it claims were written would
 // then be missing): the short write here is one that took none.
 //
-// CI runs a sample of the faults chosen by a seed printed in the log;
+// CI runs a sample of the faults, transient and persistent, chosen by a
+// seed printed in the log;
 //   ZQ640_FAULT_SEED=S           the same sample again
-//   ZQ640_FAULT_ONLY=SCENARIO/CALL:KIND:N   one fault
-//   ZQ640_FAULT_WALK=all         every fault (tools/fault-walk.sh)
+//   ZQ640_FAULT_ONLY=SCENARIO/CALL:KIND:N   one fault (N+ for a persistent one)
+//   ZQ640_FAULT_WALK=all         every fault, both ways (tools/fault-walk.sh);
+//                                transient or persistent: only that way
 //   ZQ640_FAULT_SCENARIOS=a,b    only these scenarios
 //   ZQ640_FAULT_CALLS=write,...  only these calls
-//   ZQ640_FAULT_SAMPLE=K         faults per scenario in the sample (default 2)
+//   ZQ640_FAULT_SAMPLE=K         faults per scenario and way in the sample
+//                                (default 1: one transient, one persistent)
 //   ZQ640_FAULT_JOBS=J           runs at once (default 2)
 //   ZQ640_FAULT_SHARD=I/N        every Nth fault from the Ith (a walk shared by
 //                                several processes)
@@ -34,6 +42,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -68,6 +77,7 @@ struct Ctx {
     std::string root;
     std::string suffix;                  // the hand-over's names of this run
     devsim::DevSimProcess* sim = nullptr;
+    bool noDevice = false;               // the device's port leads nowhere
     std::chrono::steady_clock::time_point started;
     std::string home() const { return root + "/home"; }
     std::string work() const { return root + "/work"; }
@@ -80,6 +90,8 @@ struct Ctx {
                                       "QT_QPA_PLATFORM=offscreen", "DBUS_SESSION_BUS_ADDRESS=disabled:"};
         if (sim)
             e.push_back("ZQ640_DEVSIM_SOCKET=" + sim->socket());
+        else if (noDevice)
+            e.push_back("ZQ640_DEVSIM_SOCKET=" + root + "/no-device.socket");
         return e;
     }
     double seconds() const
@@ -131,12 +143,15 @@ std::string hostScript(const Ctx& c, const std::string& rest)
            "/Song.stv\"\nwait-track-pane \"Audio 1\" 60\n" + rest;
 }
 
+// Its log on the error output: the alerts it shows the person among it.
 Command hostCommand(const Ctx& c, const std::string& script)
 {
     writeFile(c.root + "/script.txt", script);
+    std::vector<std::string> e = c.env();
+    e.push_back("STAVIO_VERBOSE=1");
     return commandOf({stage() + "/bin/stavio-host", "--modules", c.root + "/modules", "--plugins", stage() + "/QPX3",
              "--script", c.root + "/script.txt", "--headless"},
-                     c.env());
+                     e);
 }
 
 void hostSetup(const Ctx& c)
@@ -185,6 +200,17 @@ struct Scenario {
     // Files not compared (a regular expression; "" for none): those a
     // library writes by itself, its faults named apart.
     const char* notCompared = "";
+    // The run has no device (the preparing run has one): the port leads
+    // nowhere.
+    bool noDevice = false;
+    // A value the device did not take ends the program with a status
+    // other than 0.
+    bool deviceLostFails = false;
+    // What every run, the clean one too, must keep of the files before it
+    // (snapshots of home/ and work/); a finding a line.
+    std::function<std::vector<std::string>(const std::map<std::string, std::string>& before,
+                                           const std::map<std::string, std::string>& after)>
+        keeps = nullptr;
 };
 
 // The mixer's settings with a stored scene "Keep" in slot 1.
@@ -209,7 +235,77 @@ Command mixerFileDriver(const Ctx& c, const char* kind, const std::string& file)
                      c.env());
 }
 
+// The mixer's window storing a scene (tests/faultinject/MixerFileDriver.cpp).
+Command mixerStoreScene(const Ctx& c, const char* name)
+{
+    return commandOf({env("ZQ640_TEST_STAGE_DIR") + "/faultinject-app/mixer-file-driver", "store-scene", name},
+                     c.env());
+}
+
 std::string reverbSend(const Ctx& c) { return "reverb send of Audio 1: " + std::to_string(c.sim->get(20, 0)); }
+
+std::string reverbTime(const Ctx& c) { return "reverb time: " + std::to_string(c.sim->get(106, 0)); }
+
+// The host's words to the person: its log with its alerts ("stavio-host:
+// alert ...") and the error output of every program in it: the host's, the
+// extension's, the hand-over's. Only lines a clean run does not print count
+// (the driver's question, the SIGTERM's notes are in every run).
+const char* const kHostTold = "^stavio-host: |^zq640_extension: |^zq640 hand-over: ";
+
+// The settings file's stored live mix, or "" when it has none.
+std::string currentData(const std::map<std::string, std::string>& files)
+{
+    for (const auto& [name, data] : files)
+        if (name.size() >= 17 && name.compare(name.size() - 17, 17, "zq640_setting.xml") == 0) {
+            const size_t from = data.find("<CurrentData"), to = data.find("</CurrentData>");
+            if (from != std::string::npos && to != std::string::npos && to > from)
+                return data.substr(from, to - from);
+        }
+    return std::string();
+}
+
+// A run that never reached a device writes back only what it had: the
+// stored live mix stays.
+std::vector<std::string> keepsCurrentData(const std::map<std::string, std::string>& before,
+                                          const std::map<std::string, std::string>& after)
+{
+    const std::string was = currentData(before), is = currentData(after);
+    if (was.empty() || is.empty() || was == is)
+        return {};
+    return {"the settings file's stored live mix (<CurrentData>) was replaced by one the run never had"};
+}
+
+// The default pool's entries of a later version (a number too large, a
+// type letter unknown here).
+const char* const kLaterPoolLines[] = {"Later\tCount\ti\t99999999999", "Later\tKind\tq\tsomething"};
+
+// Lines of the default pool the host could not take are written back as
+// they stood.
+std::vector<std::string> keepsLaterPoolLines(const std::map<std::string, std::string>& before,
+                                             const std::map<std::string, std::string>& after)
+{
+    const std::string pool = "home/.local/share/Stavio/DefaultPool.txt";
+    std::vector<std::string> bad;
+    const auto was = before.find(pool), is = after.find(pool);
+    if (was == before.end() || is == after.end() || was->second == is->second)
+        return bad;
+    for (const char* line : kLaterPoolLines)
+        if (is->second.find(std::string(line) + "\n") == std::string::npos)
+            bad.push_back(std::string("the default pool was written without its line \"") + line + "\"");
+    return bad;
+}
+
+// The mixer without a device: ended once it has started (its error output
+// names the settings, the device or the library) or after a while.
+Trigger mixerStarted(const Ctx& c, double after)
+{
+    return [&c, after] {
+        if (c.seconds() > after)
+            return true;
+        const std::string err = readFile(c.root + "/run.err");
+        return err.find("mixDeck ZQ640") != std::string::npos && err.find('\n') != std::string::npos;
+    };
+}
 
 // The table of scenarios. Every path is below the run's folder.
 const std::vector<Scenario>& scenarios()
@@ -246,7 +342,7 @@ const std::vector<Scenario>& scenarios()
         // The host saves its project, a pane preset and its default pool.
         {"host_save", 180, true, false,
          {"^work/Song\\.stv$", "/Mine\\.qpxpreset$"},
-         "^stavio-host: |^zq640 hand-over: ", "project saved", "",
+         kHostTold, "project saved", "",
          hostSetup,
          [](const Ctx& c) {
              return hostCommand(c, "answer-alert 2 checked\nselect-audio-device \"Ostrel ZQ640\"\nnew-project Song\n"
@@ -262,7 +358,7 @@ const std::vector<Scenario>& scenarios()
         // Ended by SIGTERM with an edit not saved: the project stays, its
         // changes go to a copy beside it.
         {"host_sigterm", 180, true, false, {"/Song \\(unsaved changes\\)\\.stv$"},
-         "^stavio-host: .*(lost|cannot|failed)|^zq640 hand-over: ", "unsaved changes are in", "/Song \\(unsaved changes\\)\\.stv$",
+         kHostTold, "unsaved changes are in", "/Song \\(unsaved changes\\)\\.stv$",
          hostSetup,
          [](const Ctx& c) {
              return hostCommand(c, "answer-alert 2 checked\nselect-audio-device \"Ostrel ZQ640\"\nnew-project Song\n"
@@ -286,6 +382,52 @@ const std::vector<Scenario>& scenarios()
          },
          [](const Ctx& c) { return deviceSettled(c, 60); }, false,
          {"mixDeck ZQ640.app/contents/plugins/MemAPI_ZQ640.bundle"}, false, nullptr, keepScene},
+        // The mixer started with no device and ended: the stored live mix
+        // (input 1's fader at 80, read from a device by the preparing run)
+        // and the scene "Keep" stay in its settings file.
+        {"mixer_nodevice", 150, true, false, {"/zq640_setting\\.xml$"},
+         "mixDeck ZQ640|settings|cannot", "", "",
+         [](const Ctx& c) { c.sim->ctl("set 16 0 80"); },
+         [](const Ctx& c) {
+             return commandOf({stage() + "/mixDeck ZQ640.app/mixDeck ZQ640"}, c.env());
+         },
+         [](const Ctx& c) {
+             return commandOf({stage() + "/mixDeck ZQ640.app/mixDeck ZQ640"}, c.env());
+         },
+         [](const Ctx& c) { return c.sim ? deviceSettled(c, 60) : mixerStarted(c, 20); }, false,
+         {"mixDeck ZQ640.app/contents/plugins/MemAPI_ZQ640.bundle"}, false, nullptr, keepScene, "", true, false,
+         keepsCurrentData},
+        // qpx3host setting the reverb's time on the device: a value the
+        // device did not take is said, and the command ends with status 1.
+        {"qpx3host_set", 120, true, false, {}, "^qpx3host: |^zq640_extension: |^zq640 hand-over: ", "", "",
+         [](const Ctx&) {}, nullptr,
+         [](const Ctx& c) {
+             return commandOf({stage() + "/bin/qpx3host", "run", stage() + "/QPX3/ZQ640-Aurel_HALL.bundle", "--with",
+                               stage() + "/bin/ZQ640-DeviceService.bundle", "--seconds", "0", "--set", "0=0.6"},
+                              c.env());
+         },
+         nullptr, true, {}, false, reverbTime, nullptr, "", false, true},
+        // The host writing its default pool (another driver chosen than the
+        // one it kept), two of whose entries are a later version's.
+        {"host_default_pool", 90, false, false, {"/Stavio/DefaultPool\\.txt$"}, kHostTold, "", "",
+         [](const Ctx& c) {
+             ::mkdir((c.root + "/modules").c_str(), 0700);
+             ::mkdir((c.home() + "/.local/share/Stavio").c_str(), 0700);
+             std::string pool = "# Stavio default pool\nStavio\tAudioDevice\ts\tOstrel ZQ640\n";
+             for (const char* line : kLaterPoolLines)
+                 pool += std::string(line) + "\n";
+             writeFile(c.home() + "/.local/share/Stavio/DefaultPool.txt", pool);
+         },
+         nullptr,
+         [](const Ctx& c) { return hostCommand(c, "select-audio-device \"Built-in Audio\"\nquit\n"); }, nullptr,
+         false, {}, false, nullptr, nullptr, "", false, false, keepsLaterPoolLines},
+        // The mixer's window storing a scene "Lost" beside "Keep" and then
+        // closed: the scene is in its settings file, or the person is told
+        // in a window.
+        {"mixer_store_scene", 120, true, false, {"/zq640_setting\\.xml$"},
+         "^mixDeck ZQ640 \\((warning|critical)\\): ", "", "", [](const Ctx&) {},
+         [](const Ctx& c) { return mixerStoreScene(c, "Keep"); },
+         [](const Ctx& c) { return mixerStoreScene(c, "Lost"); }, nullptr},
         // The mixer's scene file (two scenes and the live state) saved over
         // an older one, and a channel-strip preset saved from the effect
         // window: the mixer's own code with its dialogs answered. A save
@@ -316,18 +458,99 @@ struct Files {
     std::map<std::string, std::string> before, clean, after;
 };
 
-std::vector<std::string> findings(const Scenario& s, const Outcome& o, const Files& f)
+// The lines of a run's output and error output, its folder written <root>.
+std::set<std::string> linesOf(const Outcome& o, const std::string& root)
+{
+    std::set<std::string> lines;
+    std::istringstream in(o.out + "\n" + o.err);
+    for (std::string line; std::getline(in, line);) {
+        for (size_t at = line.find(root); !root.empty() && at != std::string::npos; at = line.find(root, at))
+            line.replace(at, root.size(), "<root>");
+        lines.insert(line);
+    }
+    return lines;
+}
+
+// Whether the run told the person something a clean run does not: a line
+// matching the scenario's words (or the loader's, before the program runs)
+// that the clean run did not print.
+bool toldAnew(const Scenario& s, const Outcome& o, const std::string& root, const Outcome& clean,
+              const std::string& cleanRoot)
+{
+    const std::regex said(std::string(s.said) + "|error while loading shared libraries");
+    const std::set<std::string> before = linesOf(clean, cleanRoot);
+    for (const std::string& line : linesOf(o, root))
+        if (!before.count(line) && std::regex_search(line, said))
+            return true;
+    return false;
+}
+
+// A persistent fault of the writes fails the program's own error output
+// too: what it said cannot be seen (a full disk spares the terminal; strace
+// cannot).
+bool wordsRefused(const Fault& fault, const Outcome& o)
+{
+    if (!fault.persistent || fault.call != "write")
+        return false;
+    std::istringstream in(o.trace);
+    for (std::string line; std::getline(in, line);)
+        if (line.find("(INJECTED)") != std::string::npos &&
+            (line.find("write(1<") != std::string::npos || line.find("write(2<") != std::string::npos))
+            return true;
+    return false;
+}
+
+// A persistent fault fails the kernel's own channels too (the event loop's
+// eventfd and pipes, the sanitizers' probe of memory, sockets other than the
+// device's port), which no full disk or lost device does: what the program
+// does then (hangs in its event loop, forgets to tell, is halted by a
+// sanitizer that took good memory for bad) is the harness's doing, and only
+// its files, its crashes and its claims are judged.
+bool beyondFiles(const Fault& fault, const Outcome& o)
+{
+    if (!fault.persistent)
+        return false;
+    std::istringstream in(o.trace);
+    for (std::string line; std::getline(in, line);)
+        if (line.find("(INJECTED)") != std::string::npos &&
+            (line.find("<anon_inode:") != std::string::npos || line.find("<pipe:") != std::string::npos ||
+             (fault.call != "sendto" &&
+              (line.find("<socket:") != std::string::npos || line.find("<UNIX") != std::string::npos))))
+            return true;
+    return false;
+}
+
+// A persistent fault of mmap takes every later mapping, anonymous memory
+// too: the program is out of memory and may end for it (its files are
+// still checked).
+bool outOfMemory(const Fault& fault, const Outcome& o)
+{
+    if (!fault.persistent || fault.call != "mmap")
+        return false;
+    for (const char* text : {"out of memory", "failed to allocate", "std::bad_alloc", "Cannot allocate memory",
+                             "mmap error", "ReserveShadowMemoryRange failed"})
+        if (o.err.find(text) != std::string::npos)
+            return true;
+    return false;
+}
+
+std::vector<std::string> findings(const Scenario& s, const Fault& fault, const Outcome& o, bool told, const Files& f)
 {
     std::vector<std::string> bad;
     const std::string words = o.out + o.err;
-    if (o.hung)
+    const bool noMemory = outOfMemory(fault, o);
+    // Its own error output refused, glibc's stdio retries a write that
+    // took nothing for ever: the harness's doing too.
+    const bool beyond = beyondFiles(fault, o) || wordsRefused(fault, o);
+    if (o.hung && !beyond)
         bad.push_back("did not end in time (hung)");
-    if (o.signal && !(o.termSent && o.signal == SIGTERM))
+    // A hung run is killed by the harness: said as hung.
+    if (o.signal && !(o.termSent && o.signal == SIGTERM) && !(o.hung && o.signal == SIGKILL) && !noMemory)
         bad.push_back(std::string("ended by signal ") + strsignal(o.signal));
     for (const char* report : {"ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:",
                                "ERROR: UndefinedBehaviorSanitizer"}) {
         const size_t at = o.err.find(report);
-        if (at != std::string::npos)
+        if (at != std::string::npos && !noMemory)
             bad.push_back("sanitizer: " + o.err.substr(at, o.err.find('\n', at) - at));
     }
     const auto compared = [&](const std::string& name) {
@@ -342,6 +565,12 @@ std::vector<std::string> findings(const Scenario& s, const Outcome& o, const Fil
         if (fresh != f.clean.end() && data == fresh->second)
             continue;
         if (old == f.before.end() && fresh == f.clean.end()) {
+            // A run killed in its event loop, or halted by a sanitizer
+            // whose own probe of memory (a write to a pipe) failed, leaves
+            // its temporary files.
+            if (beyond && (o.hung || wordsRefused(fault, o)) &&
+                (name.compare(0, 9, "home/tmp/") == 0 || name.find(".part") != std::string::npos))
+                continue;
             if (!*s.mayAdd || !std::regex_search(name, std::regex(s.mayAdd)))
                 bad.push_back("left behind: " + name + " (" + std::to_string(data.size()) + " bytes)");
             continue;
@@ -372,14 +601,48 @@ std::vector<std::string> findings(const Scenario& s, const Outcome& o, const Fil
         }
     }
     if (lost) {
-        // Before the program runs, the loader speaks for it.
-        std::regex said(std::string(s.said) + "|error while loading shared libraries", std::regex::multiline);
-        if (!std::regex_search(words, said) && !o.hung)
+        if (!told && !o.hung && !wordsRefused(fault, o) && !noMemory && !beyond)
             bad.push_back("the action was lost without a word");
         if (firstLost && *s.claim && words.find(s.claim) != std::string::npos)
             bad.push_back(std::string("the action was lost but reported done (\"") + s.claim + "\")");
-        if (s.failsWhenLost && o.exitCode == 0)
+        if (s.failsWhenLost && o.exitCode == 0 && !beyond)
             bad.push_back("the action was lost but the program ended with status 0");
+    }
+    return bad;
+}
+
+// The reason a run gave for a failure, when it named one, is the one
+// injected: the texts of errors its words hold that a clean run's do not
+// must include the injected error's (ENOSPC: "No space left on device").
+// A write that took nothing has no error of its own.
+std::vector<std::string> reasonFindings(const Fault& f, const Outcome& o, const Outcome& clean)
+{
+    std::vector<std::string> bad;
+    // The loader's words are glibc's (a failed look in one folder of its
+    // path ends as the last folder's "No such file or directory"); a
+    // program out of memory says so.
+    if (f.call.empty() || f.kind == "short" || o.injected.empty() || wordsRefused(f, o) || beyondFiles(f, o) ||
+        outOfMemory(f, o) || (o.out + o.err).find("error while loading shared libraries") != std::string::npos)
+        return bad;
+    const int injected = f.kind == "EIO" ? EIO : f.kind == "ENOSPC" ? ENOSPC : f.kind == "EACCES" ? EACCES : 0;
+    if (!injected)
+        return bad;
+    const std::string words = o.out + o.err, cleanWords = clean.out + clean.err;
+    std::vector<std::string> said;
+    bool saidInjected = false;
+    for (int e = 1; e < 134; ++e) {
+        const std::string text = std::strerror(e);
+        if (text.compare(0, 13, "Unknown error") == 0 || words.find(text) == std::string::npos ||
+            cleanWords.find(text) != std::string::npos)
+            continue;
+        said.push_back(text);
+        saidInjected = saidInjected || e == injected;
+    }
+    if (!said.empty() && !saidInjected) {
+        std::string list;
+        for (const std::string& t : said)
+            list += (list.empty() ? "\"" : ", \"") + t + "\"";
+        bad.push_back("the reason said is " + list + ", not the one injected (\"" + std::strerror(injected) + "\")");
     }
     return bad;
 }
@@ -453,6 +716,9 @@ void removeFolder(const std::string& path)
 
 std::atomic<int> gRunCount{0};
 
+// Faults of each way (transient, persistent) per scenario in CI's sample.
+const char* const kDefaultSample = "1";
+
 // One run of a scenario in a fresh folder made from the template: its
 // outcome, the files, and what the run found wrong.
 struct RunResult {
@@ -519,10 +785,11 @@ public:
                 writeFile(root + "/" + name, d);
             }
         std::unique_ptr<devsim::DevSimProcess> sim;
-        if (s_.device) {
+        if (s_.device && !s_.noDevice) {
             sim.reset(new devsim::DevSimProcess);
             c.sim = sim.get();
         }
+        c.noDevice = s_.noDevice;
         r.before = snapshot(root);
         const std::set<std::string> handover = handoverNames();
         c.started = std::chrono::steady_clock::now();
@@ -589,6 +856,10 @@ TEST_P(FaultWalk, EveryFailedCallLeavesTheFilesWholeAndIsSaid)
     ASSERT_NE(clean.outcome.trace.find(" = "), std::string::npos)
         << "strace traced nothing (is it installed, may it attach to a child's child?):\n" << clean.outcome.err;
     ASSERT_EQ(clean.outcome.signal, 0) << clean.outcome.err;
+    // What a clean run must keep (the checks a faulty run makes too).
+    if (s.keeps)
+        for (const std::string& b : s.keeps(clean.before, clean.after))
+            ADD_FAILURE() << s.name << "/clean: " << b;
     // A clean run that stored nothing would make every fault pass.
     ASSERT_TRUE(!*s.claim || (clean.outcome.out + clean.outcome.err).find(s.claim) != std::string::npos)
         << "a clean run did not say \"" << s.claim << "\":\n" << clean.outcome.out << clean.outcome.err;
@@ -610,7 +881,8 @@ TEST_P(FaultWalk, EveryFailedCallLeavesTheFilesWholeAndIsSaid)
             continue;
         for (int n : ns)
             for (const std::string& kind : kindsOf(call))
-                faults.push_back(Fault{call, kind, n});
+                for (const bool persistent : {false, true})
+                    faults.push_back(Fault{call, kind, n, persistent});
     }
     std::printf("[faultinject] %s: a clean run makes, on its files:\n%s", s.name, table.str().c_str());
 
@@ -630,9 +902,13 @@ TEST_P(FaultWalk, EveryFailedCallLeavesTheFilesWholeAndIsSaid)
         std::getline(in, f.kind, ':');
         std::getline(in, n);
         f.n = std::atoi(n.c_str());
+        f.persistent = !n.empty() && n.back() == '+';
         chosen.push_back(f);
-    } else if (env("ZQ640_FAULT_WALK") == "all") {
-        chosen = faults;
+    } else if (!env("ZQ640_FAULT_WALK").empty()) {
+        const std::string way = env("ZQ640_FAULT_WALK");
+        for (const Fault& f : faults)
+            if (way == "all" || way == (f.persistent ? "persistent" : "transient"))
+                chosen.push_back(f);
     } else {
         // One seed for the whole run, each scenario's sample drawn from it.
         static const unsigned seed =
@@ -641,8 +917,16 @@ TEST_P(FaultWalk, EveryFailedCallLeavesTheFilesWholeAndIsSaid)
                     s.name, seed, seed);
         std::mt19937 pick(seed ^ unsigned(std::hash<std::string>{}(s.name)));
         std::shuffle(faults.begin(), faults.end(), pick);
-        const size_t k = size_t(std::atoi(env("ZQ640_FAULT_SAMPLE", "2").c_str()));
-        chosen.assign(faults.begin(), faults.begin() + std::min(k, faults.size()));
+        // K of each way.
+        const size_t k = size_t(std::atoi(env("ZQ640_FAULT_SAMPLE", kDefaultSample).c_str()));
+        for (const bool persistent : {false, true}) {
+            size_t taken = 0;
+            for (const Fault& f : faults)
+                if (f.persistent == persistent && taken < k) {
+                    chosen.push_back(f);
+                    ++taken;
+                }
+        }
     }
     // One share of them: ZQ640_FAULT_SHARD=I/N keeps every Nth from the Ith.
     const std::string shard = env("ZQ640_FAULT_SHARD");
@@ -674,8 +958,14 @@ TEST_P(FaultWalk, EveryFailedCallLeavesTheFilesWholeAndIsSaid)
                 for (std::string& w : onRoot)
                     if (w.compare(0, clean.root.size(), clean.root) == 0)
                         w = r.root + w.substr(clean.root.size());
-                const bool offTarget = !r.outcome.injected.empty() &&
-                                       !touchesFiles(r.outcome.injected, onRoot, s.everyCall);
+                // A persistent fault is on target once one of its failed
+                // calls is.
+                bool onTarget = false;
+                std::istringstream failed(r.fault.persistent ? r.outcome.trace : r.outcome.injected);
+                for (std::string line; !onTarget && std::getline(failed, line);)
+                    onTarget = line.find("(INJECTED)") != std::string::npos &&
+                               touchesFiles(line, onRoot, s.everyCall);
+                const bool offTarget = !r.outcome.injected.empty() && !onTarget;
                 if (offTarget) {
                     std::lock_guard<std::mutex> g(lock);
                     const std::string line = std::string(s.name) + "/" + r.fault.text() + " off target: " +
@@ -688,13 +978,25 @@ TEST_P(FaultWalk, EveryFailedCallLeavesTheFilesWholeAndIsSaid)
                 Files f = files;
                 f.after = r.after;
                 f.before = r.before;
-                for (const std::string& b : findings(s, r.outcome, f))
+                const bool told = toldAnew(s, r.outcome, r.root, clean.outcome, clean.root);
+                for (const std::string& b : findings(s, r.fault, r.outcome, told, f))
                     r.bad.push_back(b);
-                // A write the device never took is said.
-                if (r.device != clean.device &&
-                    !std::regex_search(r.outcome.out + r.outcome.err, std::regex(s.said, std::regex::multiline)))
-                    r.bad.push_back("the device holds " + r.device + " (a clean run: " + clean.device +
-                                    ") and nothing was said");
+                // A write the device never took is said (and, where the
+                // scenario asks, ends the program with a status other than 0).
+                if (r.device != clean.device) {
+                    if (!told && !wordsRefused(r.fault, r.outcome) && !beyondFiles(r.fault, r.outcome))
+                        r.bad.push_back("the device holds " + r.device.substr(0, 200) + " (a clean run: " +
+                                        clean.device.substr(0, 200) + ") and nothing was said");
+                    if (s.deviceLostFails && !r.outcome.hung && r.outcome.exitCode == 0 &&
+                        !beyondFiles(r.fault, r.outcome))
+                        r.bad.push_back("the device holds " + r.device.substr(0, 200) + " (a clean run: " +
+                                        clean.device.substr(0, 200) + ") but the program ended with status 0");
+                }
+                for (const std::string& b : reasonFindings(r.fault, r.outcome, clean.outcome))
+                    r.bad.push_back(b);
+                if (s.keeps)
+                    for (const std::string& b : s.keeps(r.before, r.after))
+                        r.bad.push_back(b);
                 std::lock_guard<std::mutex> g(lock);
                 const std::string status = r.outcome.signal ? std::string("signal ") + strsignal(r.outcome.signal)
                                                             : "status " + std::to_string(r.outcome.exitCode);
@@ -724,6 +1026,55 @@ TEST_P(FaultWalk, EveryFailedCallLeavesTheFilesWholeAndIsSaid)
                           << "\n  again: ZQ640_FAULT_ONLY=" << s.name << "/" << r.fault.text()
                           << " ctest -L faultinject";
         }
+}
+
+// The harness's own judgement of words, on outputs as runs leave them.
+TEST(FaultWords, ANewLineInAProgramsWordsTellsThePersonAndTheReasonMustBeTheOneInjected)
+{
+    const Scenario* host = nullptr;
+    for (const Scenario& s : scenarios())
+        host = std::string(s.name) == "host_sigterm" ? &s : host;
+    ASSERT_TRUE(host);
+    Outcome clean;
+    clean.err = "stavio-host: alert \"Select the driver?\" [Yes|No] -> No (checked)\n"
+                "stavio-host: quitting on SIGTERM\n"
+                "stavio-host: /c/work/Song.stv stays as last saved; its unsaved changes are in /c/work/x.stv\n";
+    const struct {
+        const char* err;
+        bool told;
+    } cases[] = {
+        {"stavio-host: alert \"Some settings did not reach the ZQ640. The panes and the hardware setup now show the "
+         "values the interface holds.\" [OK] -> OK\n",
+         true},
+        {"zq640_extension: settings written to the device were lost; its values are read back\n", true},
+        {"zq640 hand-over: cannot use the semaphore \"x\" in \"/h\": No space left on device\n", true},
+        // What every run prints, in this run's folder.
+        {"stavio-host: alert \"Select the driver?\" [Yes|No] -> No (checked)\nstavio-host: quitting on SIGTERM\n"
+         "stavio-host: /r/work/Song.stv stays as last saved; its unsaved changes are in /r/work/x.stv\n",
+         false},
+    };
+    for (const auto& c : cases) {
+        Outcome o;
+        o.err = c.err;
+        EXPECT_EQ(c.told, toldAnew(*host, o, "/r", clean, "/c")) << c.err;
+    }
+
+    Fault full{"fallocate", "ENOSPC", 1, false};
+    Outcome o;
+    o.injected = "fallocate(3</h/.new-sem.x>, 0, 0, 32) = -1 ENOSPC (No space left on device) (INJECTED)\n";
+    o.err = "zq640 hand-over: cannot use the semaphore \"x\" in \"/h\": No such file or directory\n";
+    EXPECT_EQ(1u, reasonFindings(full, o, Outcome{}).size()) << "another reason than the one injected";
+    o.err = "zq640 hand-over: cannot use the semaphore \"x\" in \"/h\": No space left on device\n";
+    EXPECT_TRUE(reasonFindings(full, o, Outcome{}).empty());
+    o.err = "dodevaz-wav: cannot write out.wav\n";
+    EXPECT_TRUE(reasonFindings(full, o, Outcome{}).empty()) << "no reason named";
+    o.err = "mixDeck ZQ640: a.conf: No such file or directory\nmixDeck ZQ640: No space left on device\n";
+    Outcome cleanSays;
+    cleanSays.err = "mixDeck ZQ640: a.conf: No such file or directory\n";
+    EXPECT_TRUE(reasonFindings(full, o, cleanSays).empty()) << "what a clean run says too is no reason";
+    full.persistent = true;
+    o.err = "zq640 hand-over: cannot use the semaphore \"x\" in \"/h\": Permission denied\n";
+    EXPECT_EQ(1u, reasonFindings(full, o, Outcome{}).size()) << "persistent faults alike";
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, FaultWalk, ::testing::Range(size_t(0), scenarios().size()),

@@ -40,7 +40,7 @@ std::string joined(const char* const* names, size_t count)
 std::string injection(const Fault& f)
 {
     const std::string what = f.kind == "short" ? "retval=0" : "error=" + f.kind;
-    return f.call + ":" + what + ":when=" + std::to_string(f.n);
+    return f.call + ":" + what + ":when=" + std::to_string(f.n) + (f.persistent ? "+" : "");
 }
 
 // The process tracing pid, or 0.
@@ -99,6 +99,10 @@ Outcome runTraced(const Command& command, const std::string& cwd, const std::str
                           environment.end());
         environment.push_back(e);
     }
+    if (tracing == Tracing::Inject && fault.persistent) {
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        environment.push_back(std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":detect_leaks=0");
+    }
     std::vector<char*> envp, argv;
     for (const std::string& e : environment)
         envp.push_back(const_cast<char*>(e.c_str()));
@@ -151,7 +155,8 @@ Outcome runTraced(const Command& command, const std::string& cwd, const std::str
                 args.push_back("-e");
                 // Held a while after the failed call, so that strace is gone
                 // before the program ends: the leak check cannot run traced.
-                args.push_back("inject=" + injection(fault) + ":delay_exit=8s");
+                // A persistent fault fails every later call: no delay.
+                args.push_back("inject=" + injection(fault) + (fault.persistent ? "" : ":delay_exit=8s"));
             }
             std::vector<char*> v;
             for (const std::string& a : args)
@@ -209,7 +214,7 @@ Outcome runTraced(const Command& command, const std::string& cwd, const std::str
         if (r == pid || (r < 0 && errno != EINTR))
             break;
         const auto now = std::chrono::steady_clock::now();
-        if (tracing == Tracing::Inject && strace > 0 && injectedYet())
+        if (tracing == Tracing::Inject && !fault.persistent && strace > 0 && injectedYet())
             detach();
         // Before a SIGTERM strace leaves unless the failed call may still
         // come (on the way out); a counting run counts to the end.
@@ -250,9 +255,11 @@ Outcome runTraced(const Command& command, const std::string& cwd, const std::str
         o.signal = WTERMSIG(status);
     o.out = readFile(outFile);
     o.trace = readFile(traceFile);
+    // The first failed calls (a persistent fault fails many).
     std::istringstream t(o.trace);
+    int injectedLines = 0;
     for (std::string line; std::getline(t, line);)
-        if (line.find("(INJECTED)") != std::string::npos)
+        if (line.find("(INJECTED)") != std::string::npos && ++injectedLines <= 8)
             o.injected += line.substr(0, 300) + "\n";
     // A leak check that could not run because strace was still there (the
     // failed call never came) is no finding.

@@ -18,12 +18,18 @@ extern const char* const kCalls[];
 extern const size_t kCallCount;
 
 // What a failed call returns: an error, or for the writes a count of 0 (a
-// write that took none of its bytes).
+// write that took none of its bytes). Transient: the Nth call fails once;
+// persistent: from the Nth call on, every call of that kind fails.
 struct Fault {
     std::string call;  // empty: a clean run
     std::string kind;  // "EIO", "ENOSPC", "EACCES" or "short"
     int n = 0;         // the Nth call of that kind, in each thread
-    std::string text() const { return call.empty() ? "clean" : call + ":" + kind + ":" + std::to_string(n); }
+    bool persistent = false;
+    // "call:kind:N", with "+" after N when persistent.
+    std::string text() const
+    {
+        return call.empty() ? "clean" : call + ":" + kind + ":" + std::to_string(n) + (persistent ? "+" : "");
+    }
 };
 
 struct Command {
@@ -53,12 +59,14 @@ enum class Tracing {
     None,    // the program alone (its leak check runs at its exit)
     Count,   // every call of kCalls traced, descriptors shown as paths
     Inject,  // the fault's call traced and failed; strace leaves once it failed
+             // (a transient fault) or stays to the end (a persistent one)
 };
 
 // Runs command in folder cwd, under strace unless tracing is None: strace
 // attaches to the program before its exec and, with a fault, leaves right
 // after the failed call, so that the program's own leak check runs at its
-// exit. Its output, error output and strace's log go to logBase.out, .err
+// exit. A persistent fault keeps strace to the end: the program's leak
+// check is off for it (it cannot run traced). Its output, error output and strace's log go to logBase.out, .err
 // and .trace. boundSeconds bounds the run; termWhen, when set, is polled and
 // SIGTERM sent to the program once it holds; after a SIGTERM the program has
 // termGraceSeconds to end, else it is taken as hung and killed.

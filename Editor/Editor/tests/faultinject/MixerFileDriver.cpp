@@ -7,14 +7,20 @@
 // application folder whose contents/plugins/fx is the stage's).
 //   mixer-file-driver scene-file PATH
 //   mixer-file-driver preset PATH
+// Or the mixer's main window on the device (the application folder's
+// parameter-memory library), a scene stored as NAME into the first empty
+// slot once the device is read, then the window closed as its close button does:
+//   mixer-file-driver store-scene NAME
 // Every message box is written to the error output as the person reads it
 // ("mixDeck ZQ640 (warning): TEXT"); "shown as saved" goes to the output
-// when the mixer showed the file saved. Status 0 then, 1 when it did not,
-// 2 for a wrong command line.
+// when the mixer showed the file saved ("stored" when the scene was).
+// Status 0 then, 1 when it did not, 2 for a wrong command line.
 #include "EffectFixture.h"
 #include "EffectManager.h"
 #include "EffectWindow.h"
+#include "AreaManager.h"
 #include "FileDialogAnswerer.h"
+#include "MainWindow.h"
 #include "Resources.h"
 #include "SceneMemory.h"
 #include "SetupData.h"
@@ -24,6 +30,7 @@
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QElapsedTimer>
 #include <QThreadPool>
 
 #include <cstdio>
@@ -127,18 +134,56 @@ bool savePreset(SetupData& doc, const QString& path)
     return !tell(boxes) && shown;
 }
 
+// Stores the scene once the parameter memory gives an image (the device
+// read), within a bound; then closes the window.
+bool storeAndClose(const QString& name)
+{
+    MainWindow window;
+    if (!window.init(QString()))
+        return std::fprintf(stderr, "mixer-file-driver: the window did not start\n"), false;
+    window.show();
+    SceneMemory* scenes = window.areaManager()->doc()->sceneMemory();
+    bool stored = false;
+    QElapsedTimer bound;
+    bound.start();
+    while (!stored && bound.elapsed() < 60000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        const int slot = scenes->getEmptySceneNumber();
+        stored = window.areaManager()->isDevicePresent() && scenes->isDeviceReady() && slot > 0 &&
+                 scenes->store(slot, name);
+    }
+    if (stored)
+        std::printf("stored: %s\n", name.toLocal8Bit().constData());
+    else
+        std::fprintf(stderr, "mixer-file-driver: no scene stored\n");
+    std::fflush(stdout);
+    settle();
+    zqtest::MessageBoxWatcher boxes(QMessageBox::Ok);
+    window.close();
+    settle();
+    return !tell(boxes) && stored;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 3 || (std::strcmp(argv[1], "scene-file") != 0 && std::strcmp(argv[1], "preset") != 0)) {
-        std::fprintf(stderr, "usage: mixer-file-driver scene-file|preset PATH\n");
+    if (argc != 3 || (std::strcmp(argv[1], "scene-file") != 0 && std::strcmp(argv[1], "preset") != 0 &&
+                      std::strcmp(argv[1], "store-scene") != 0)) {
+        std::fprintf(stderr, "usage: mixer-file-driver scene-file|preset PATH\n"
+                             "       mixer-file-driver store-scene NAME\n");
         return 2;
     }
     int result = 1;
     {
         QApplication app(argc, argv);
         ZQInitResources();
+        if (std::strcmp(argv[1], "store-scene") == 0) {
+            result = storeAndClose(QString::fromLocal8Bit(argv[2])) ? 0 : 1;
+            settle();
+            QThreadPool::globalInstance()->waitForDone(10000);
+            return result;
+        }
         // A main window near the screen's corner, as the mixer's.
         auto mainWindow = std::make_unique<QWidget>();
         mainWindow->setGeometry(10, 20, 700, 60);
