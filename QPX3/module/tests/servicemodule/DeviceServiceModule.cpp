@@ -148,8 +148,9 @@ public:
     }
     int32 DeviceWritesLost(IKorvanePlugin*, bool finish) override
     {
+        // No interface was reached: nothing set here is on one.
         if (!device)
-            return 0;
+            return told ? 1 : 0;
         // Closing the port writes what is queued; a write refused then is
         // told before it returns.
         if (finish && !finished) {
