@@ -148,9 +148,10 @@ public:
     }
     int32 DeviceWritesLost(IKorvanePlugin*, bool finish) override
     {
-        // No interface was reached: nothing set here is on one.
+        // At the end with no interface ever reached: nothing set here is on
+        // one. (Until then the host says there is no device.)
         if (!device)
-            return told ? 1 : 0;
+            return finish && told ? 1 : 0;
         // Closing the port writes what is queued; a write refused then is
         // told before it returns.
         if (finish && !finished) {
