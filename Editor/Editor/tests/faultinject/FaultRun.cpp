@@ -99,6 +99,11 @@ Outcome runTraced(const Command& command, const std::string& cwd, const std::str
                           environment.end());
         environment.push_back(e);
     }
+    // A persistent fault keeps strace attached to the end, and the leak
+    // check cannot run under ptrace (it stops the world with it): no
+    // suppression can make it run there. Every transient run of the same
+    // calls is detached once its fault came, and keeps the leak check with
+    // the suppressions of the test's environment.
     if (tracing == Tracing::Inject && fault.persistent) {
         const char* asan = std::getenv("ASAN_OPTIONS");
         environment.push_back(std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":detect_leaks=0");
