@@ -172,7 +172,7 @@ bool WavWriter::open(const std::string& path, double sampleRate, int channels, s
     const off_t header = ::lseek(partial.fd(), 0, SEEK_CUR);
     if (sf_error(file) != SF_ERR_NO_ERROR || header <= 0)
         return fail(sf_error(file) != SF_ERR_NO_ERROR ? sf_strerror(file) : "the header was not written", error);
-    bytes = uint64_t(header);
+    bytes = dataStart = uint64_t(header);
     if (bytes > limit)
         return fail("more than a WAVE file holds (4 GiB)", error);
     return true;
@@ -193,6 +193,26 @@ bool WavWriter::write(const float* interleaved, long n, std::string& error)
     return true;
 }
 
+namespace {
+
+uint32_t le32(const unsigned char* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+
+// The file is `bytes` long, its RIFF size says so, and the data chunk that
+// ends the header holds every sample after it.
+bool sizesWritten(int fd, uint64_t bytes, uint64_t dataStart)
+{
+    struct stat st;
+    unsigned char riff[12], data[8];
+    if (dataStart < 20 || ::fstat(fd, &st) != 0 || uint64_t(st.st_size) != bytes ||
+        ::pread(fd, riff, sizeof riff, 0) != ssize_t(sizeof riff) ||
+        ::pread(fd, data, sizeof data, off_t(dataStart - 8)) != ssize_t(sizeof data))
+        return false;
+    return std::memcmp(riff, "RIFF", 4) == 0 && le32(riff + 4) == bytes - 8 && std::memcmp(riff + 8, "WAVE", 4) == 0 &&
+           std::memcmp(data, "data", 4) == 0 && le32(data + 4) == bytes - dataStart;
+}
+
+}  // namespace
+
 bool WavWriter::finish(std::string& error)
 {
     if (!file)
@@ -206,6 +226,10 @@ bool WavWriter::finish(std::string& error)
     file = nullptr;
     if (sf_close(closing) != 0)
         return fail(sf_strerror(nullptr), error);
+    // The library takes a write that wrote nothing for a done one: the
+    // file is read back where a reader takes its sizes from.
+    if (!sizesWritten(partial.fd(), bytes, dataStart))
+        return fail("the header's sizes were not written", error);
     std::string why;
     if (!partial.commit(why)) {
         error = why;

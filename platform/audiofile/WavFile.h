@@ -96,6 +96,7 @@ private:
     int channelCount = 0;
     uint64_t limit;
     uint64_t bytes = 0;  // header and samples so far
+    uint64_t dataStart = 0;  // the header's size: where the samples begin
 };
 
 // False with the reason in error for a file that is missing, damaged or of

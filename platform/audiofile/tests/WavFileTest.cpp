@@ -13,6 +13,13 @@
 #include <string>
 
 #include <dirent.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <stddef.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace audiofile;
@@ -25,6 +32,52 @@ uint32_t le32(const std::string& bytes, size_t at)
     for (int i = 3; i >= 0; --i)
         v = (v << 8) | uint8_t(bytes[at + size_t(i)]);
     return v;
+}
+
+// The descriptor open on a file whose name holds `part`, or -1.
+int descriptorOf(const std::string& part)
+{
+    DIR* d = ::opendir("/proc/self/fd");
+    int found = -1;
+    for (dirent* e; d && found < 0 && (e = ::readdir(d));) {
+        char target[4096];
+        const std::string link = std::string("/proc/self/fd/") + e->d_name;
+        const ssize_t n = ::readlink(link.c_str(), target, sizeof target - 1);
+        if (n > 0 && std::string(target, size_t(n)).find(part) != std::string::npos)
+            found = std::atoi(e->d_name);
+    }
+    if (d)
+        ::closedir(d);
+    return found;
+}
+
+#if defined(__x86_64__)
+constexpr uint32_t kArch = AUDIT_ARCH_X86_64;
+#elif defined(__aarch64__)
+constexpr uint32_t kArch = AUDIT_ARCH_AARCH64;
+#else
+constexpr uint32_t kArch = 0;
+#endif
+
+// From now on every write and pwrite to fd returns 0: it takes none of its
+// bytes and names no error.
+bool writesTakeNothing(int fd)
+{
+    sock_filter code[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kArch, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_write, 1, 0),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_pwrite64, 0, 3),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[0])),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, uint32_t(fd), 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    sock_fprog prog{static_cast<unsigned short>(sizeof code / sizeof code[0]), code};
+    return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+           ::syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, 0, &prog) == 0;
 }
 
 } // namespace
@@ -137,6 +190,37 @@ TEST(WavFileLong, StreamedWriterShowsTheFileOnlyWhenFinished)
     EXPECT_EQ(0, in.read(after.data(), 4));
     EXPECT_EQ(std::vector<float>({0.5f, -0.5f, 0.25f, -0.25f, 2.0f, -2.0f, 0.5f, -0.5f, 0.25f, -0.25f, 2.0f, -2.0f}),
               back);
+}
+
+// The library takes a write that wrote nothing for a done one: when the
+// final sizes go into the header so, the file must not appear with the sizes
+// of its opening (a reader would find no samples in it).
+TEST(WavFileLong, AHeaderWrittenAsNothingLeavesNoFile)
+{
+    if (kArch == 0)
+        GTEST_SKIP() << "no system-call filter for this machine";
+    TempDir dir;
+    const std::vector<float> frames(2 * 64, 0.25f);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::string error;
+        WavWriter out;
+        if (!out.open(dir / "out.wav", 48000, 2, error) || !out.write(frames.data(), 64, error))
+            ::_exit(3);
+        const int fd = descriptorOf(".part");
+        if (fd < 0 || !writesTakeNothing(fd))
+            ::_exit(4);
+        const bool finished = out.finish(error);
+        const bool said = error.find("out.wav") != std::string::npos;
+        ::_exit(finished ? 1 : said ? 0 : 2);
+    }
+    int status = 0;
+    ASSERT_EQ(child, ::waitpid(child, &status, 0));
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(0, WEXITSTATUS(status)) << "1: finished with the opening's sizes, 2: failed without a word, 3 and 4: "
+                                         "the test's own steps";
+    EXPECT_TRUE(folderEntries(dir.path()).empty());
 }
 
 TEST(PeakLevelText, NonFiniteSamplesAreShownAsSuch)

@@ -103,10 +103,18 @@ Outcome runTraced(const Command& command, const std::string& cwd, const std::str
     // check cannot run under ptrace (it stops the world with it): no
     // suppression can make it run there. Every transient run of the same
     // calls is detached once its fault came, and keeps the leak check with
-    // the suppressions of the test's environment.
+    // the suppressions of the test's environment. Both options: the
+    // optimised build has LeakSanitizer alone, which reads its own. An
+    // option's first entry is the one read, so each is replaced whole.
     if (tracing == Tracing::Inject && fault.persistent) {
-        const char* asan = std::getenv("ASAN_OPTIONS");
-        environment.push_back(std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":detect_leaks=0");
+        for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS"}) {
+            const char* was = std::getenv(name);
+            const std::string prefix = std::string(name) + "=";
+            environment.erase(std::remove_if(environment.begin(), environment.end(),
+                                             [&](const std::string& x) { return x.compare(0, prefix.size(), prefix) == 0; }),
+                              environment.end());
+            environment.push_back(prefix + (was && *was ? std::string(was) + ":" : std::string()) + "detect_leaks=0");
+        }
     }
     std::vector<char*> envp, argv;
     for (const std::string& e : environment)
