@@ -51,8 +51,17 @@ int CXJSwitcherHigh::Begin()
     const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
     const long left = static_cast<long>(kBeginWaitMs) - static_cast<long>(spent.count());
     const unsigned long waitMs = left > 1500 ? static_cast<unsigned long>((left + 400) / 1000 * 1000) : 1000;
-    if (mMutex->WaitForSingleObject(waitMs) != kXJWaitObject0)
-        return 1;  // the request stays set; the low side drains it when it wakes
+    // In one-second slices, a holder that died before recording itself
+    // looked for before each (as the low side does while it waits): with no
+    // low side running, nothing else would ever free that mutex.
+    for (unsigned long slice = 1;; ++slice) {
+        mCrash.CheckWhileWaiting(mMutex);
+        const long r = mMutex->WaitForSingleObject(1000);
+        if (r == kXJWaitObject0)
+            break;
+        if (r != kXJWaitTimeout || slice >= waitMs / 1000)
+            return 1;  // the request stays set; the low side drains it when it wakes
+    }
     mTaken = 1;
     mCrash.WriteMark();
     // Consumes a request that no low side took.

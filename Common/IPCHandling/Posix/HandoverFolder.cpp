@@ -6,6 +6,10 @@
 #include <ctime>
 #include <vector>
 
+#include <csignal>
+#include <cstdlib>
+
+#include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
 #include <unistd.h>
@@ -160,8 +164,44 @@ std::string PathOf(const std::string& file)
     return Path() + "/" + file;
 }
 
+namespace {
+
+// Removes the temporaries of `file` whose process has ended: one killed
+// (or out of memory) between making and renaming it left it there.
+void removeLeftTemporaries(int dir, const std::string& file)
+{
+    const int copy = fcntl(dir, F_DUPFD_CLOEXEC, 0);
+    DIR* d = copy >= 0 ? fdopendir(copy) : nullptr;
+    if (!d) {
+        if (copy >= 0)
+            close(copy);
+        return;
+    }
+    const std::string prefix = ".new-" + file + "-";
+    std::vector<std::string> ended;
+    while (const dirent* e = readdir(d)) {
+        const std::string name = e->d_name;
+        if (name.compare(0, prefix.size(), prefix) != 0)
+            continue;
+        char* end = nullptr;
+        const long pid = std::strtol(name.c_str() + prefix.size(), &end, 10);
+        // ".new-<file>-<pid>-<nanoseconds>", nothing else.
+        if (pid <= 0 || !end || *end != '-' || end[1] == '\0' ||
+            std::strspn(end + 1, "0123456789") != std::strlen(end + 1))
+            continue;
+        if (pid != getpid() && kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
+            ended.push_back(name);
+    }
+    closedir(d);
+    for (const std::string& name : ended)
+        unlinkat(dir, name.c_str(), 0);
+}
+
+}  // namespace
+
 int MakeTemporary(int dir, const std::string& file, std::string* temporary)
 {
+    removeLeftTemporaries(dir, file);
     timespec t{};
     clock_gettime(CLOCK_MONOTONIC, &t);
     *temporary = ".new-" + file + "-" + std::to_string(getpid()) + "-" +

@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using ipctest::kOtherUser;
@@ -269,3 +270,43 @@ TEST_F(HandoverFolder, AProgramRefusesAFolderItCannotTrustWithAMessage)
 }
 
 }  // namespace
+
+// A temporary whose process ended (killed, or out of memory, between making
+// and renaming it) goes when the next one of its object is made; one of a
+// running process, another object's, and another object's of a longer name
+// stay.
+TEST_F(HandoverFolder, ATemporaryOfAnEndedProcessGoesWithTheNextOfItsObject)
+{
+    const int dir = open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(dir, 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+        _exit(0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    const std::string ended = std::to_string(child), running = std::to_string(getppid());
+    const struct {
+        std::string name;
+        bool stays;
+    } cases[] = {
+        {".new-sem.x-" + ended + "-123", false},
+        {".new-sem.x-" + running + "-123", true},
+        {".new-sem.y-" + ended + "-123", true},
+        {".new-sem.x-9-" + ended + "-123", true},
+    };
+    for (const auto& c : cases) {
+        const int fd = openat(dir, c.name.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
+        ASSERT_GE(fd, 0) << c.name;
+        close(fd);
+    }
+    std::string made;
+    const int fd = XJFolder::MakeTemporary(dir, "sem.x", &made);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    struct stat st {};
+    EXPECT_EQ(fstatat(dir, made.c_str(), &st, AT_SYMLINK_NOFOLLOW), 0) << made;
+    for (const auto& c : cases)
+        EXPECT_EQ(fstatat(dir, c.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0, c.stays) << c.name;
+    close(dir);
+}

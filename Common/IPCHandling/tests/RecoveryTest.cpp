@@ -96,6 +96,21 @@ TEST_F(Recovery, LowSideTakesBackAMutexLeftTakenWithoutAHolderRecorded)
     EXPECT_EQ(RecordedHolder(), next->pid());
 }
 
+// The same with no low side running: the next high side takes it (a
+// program that died between the two, say, on memory that ran out).
+TEST_F(Recovery, HighSideTakesAMutexLeftTakenWithoutAHolderRecorded)
+{
+    killedWhileHolding(XJNames::HandoverMutex());
+    ASSERT_EQ(RecordedHolder(), std::nullopt);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        CXJSwitcherHigh high;
+        ASSERT_EQ(high.Begin(), 0) << deviceState();
+        EXPECT_EQ(RecordedHolder(), getpid());
+    }
+    EXPECT_EQ(mutexCount(), 1);
+}
+
 // A holder killed at any point of writing or removing its mark leaves a
 // mark that tells (a holder, or none), never one that cannot be read: that
 // would keep the device taken for good. The low side then takes it back.

@@ -110,10 +110,12 @@ bool CkNetDevInfo::openPort()
     void* service = nullptr;
     if (memAPI->QueryInterface(IID_IModelService.toCFUUIDBytes(), &service) == S_OK && service) {
         modelService = static_cast<IModelService*>(service);
-        modelService->SendCommand(IModelService::XJ_MONITOR_MATRIX_MODE, nullptr, 1);
-        modelService->StartMeter();
+        // Listening before the first write: its loss is told at once, from
+        // the output thread, and only once for the episode.
         statusObserver = new CmyStatusObserver(nullptr, IID_IUnknown, false);
         modelService->RegisterStatusObserver(statusObserver);
+        modelService->SendCommand(IModelService::XJ_MONITOR_MATRIX_MODE, nullptr, 1);
+        modelService->StartMeter();
     }
     return true;
 }

@@ -798,14 +798,22 @@ public:
         r.after = snapshot(root);
         if (s_.device && sim && sim->running() && c.sim)
             r.device = s_.deviceState ? s_.deviceState(c) : std::string();
-        for (const std::string& name : handoverLeftovers(c.suffix, handover))
-            r.bad.push_back("left behind in the hand-over's folder: " + name);
-        if (std::string(s_.name) == "handover_high" && fault.call.size()) {
+        // A program that died between making a temporary and renaming it
+        // (every allocation failing, say) cannot remove it: for the
+        // hand-over, the next run does, and it is looked for after that run.
+        const bool again = std::string(s_.name) == "handover_high" && fault.call.size();
+        if (!again)
+            for (const std::string& name : handoverLeftovers(c.suffix, handover))
+                r.bad.push_back("left behind in the hand-over's folder: " + name);
+        if (again) {
             // The objects it left must still serve.
-            const Outcome again =
+            const Outcome next =
                 runTraced(s_.command(c), root, root + "/again", Tracing::None, Fault{}, 60, Trigger(), 20);
-            if (again.exitCode != 0 || again.err.find("cannot") != std::string::npos)
-                r.bad.push_back("the hand-over's objects no longer serve: " + again.err.substr(0, 300));
+            if (next.exitCode != 0 || next.err.find("cannot") != std::string::npos)
+                r.bad.push_back("the hand-over's objects no longer serve (status " + std::to_string(next.exitCode) +
+                               "): " + (next.out + next.err).substr(0, 400));
+            for (const std::string& name : handoverLeftovers(c.suffix, handover))
+                r.bad.push_back("left behind in the hand-over's folder after the next run: " + name);
         }
         removeHandoverObjects(c.suffix);
         sim.reset();

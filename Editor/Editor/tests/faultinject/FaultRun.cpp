@@ -99,21 +99,24 @@ Outcome runTraced(const Command& command, const std::string& cwd, const std::str
                           environment.end());
         environment.push_back(e);
     }
-    // A persistent fault keeps strace attached to the end, and the leak
-    // check cannot run under ptrace (it stops the world with it): no
-    // suppression can make it run there. Every transient run of the same
-    // calls is detached once its fault came, and keeps the leak check with
-    // the suppressions of the test's environment. Both options: the
-    // optimised build has LeakSanitizer alone, which reads its own. An
-    // option's first entry is the one read, so each is replaced whole.
-    if (tracing == Tracing::Inject && fault.persistent) {
+    // A persistent fault and a count keep strace attached to the end, and
+    // the leak check cannot run under ptrace (it stops the world with it):
+    // it would end the program with its own status. Every transient run is
+    // detached once its fault came, and keeps the leak check with the
+    // suppressions of the test's environment. Only the check at the exit
+    // goes: without the leak check at all, the sanitizer makes other calls
+    // as it starts, and the calls counted would not be the calls failed.
+    // Both options: the optimised build has LeakSanitizer alone, which
+    // reads its own. An option's first entry is the one read, so each is
+    // replaced whole.
+    if (tracing == Tracing::Count || (tracing == Tracing::Inject && fault.persistent)) {
         for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS"}) {
             const char* was = std::getenv(name);
             const std::string prefix = std::string(name) + "=";
             environment.erase(std::remove_if(environment.begin(), environment.end(),
                                              [&](const std::string& x) { return x.compare(0, prefix.size(), prefix) == 0; }),
                               environment.end());
-            environment.push_back(prefix + (was && *was ? std::string(was) + ":" : std::string()) + "detect_leaks=0");
+            environment.push_back(prefix + (was && *was ? std::string(was) + ":" : std::string()) + "leak_check_at_exit=0");
         }
     }
     std::vector<char*> envp, argv;

@@ -1350,7 +1350,7 @@ protected:
                 ASSERT_TRUE(sim->ctl("plug").ok);
             DeviceProject::open(armed);
             // Told; then the faults run out, and what follows them settles.
-            EXPECT_TRUE(printed(p, live, kText)) << live;
+            EXPECT_TRUE(printed(p, live, kText)) << live << sim->text("log");
             EXPECT_TRUE(devsim::waitUntil(
                 [&] {
                     const std::string f = sim->text("fault");
