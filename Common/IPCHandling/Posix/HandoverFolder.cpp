@@ -177,6 +177,8 @@ void removeLeftTemporaries(int dir, const std::string& file)
             close(copy);
         return;
     }
+    // The copy shares the folder's offset: read from its start.
+    rewinddir(d);
     const std::string prefix = ".new-" + file + "-";
     std::vector<std::string> ended;
     while (const dirent* e = readdir(d)) {

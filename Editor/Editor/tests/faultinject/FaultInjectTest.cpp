@@ -500,6 +500,35 @@ bool wordsRefused(const Fault& fault, const Outcome& o)
     return false;
 }
 
+// A persistent write that takes nothing, tried again and again on the same
+// descriptor: the kernel never answers a write to a regular file so (it
+// takes some bytes or names an error), and a library's loop that counts on
+// it, Qt's for its lock files, spins on. At least kSpins in a row.
+constexpr int kSpins = 100;
+bool retriedForEver(const Fault& fault, const Outcome& o)
+{
+    if (!fault.persistent || fault.call != "write" || fault.kind != "short")
+        return false;
+    std::istringstream in(o.trace);
+    std::string previous;
+    int row = 0;
+    for (std::string line; std::getline(in, line);) {
+        if (line.find("(INJECTED)") == std::string::npos)
+            continue;
+        // "PID  write(FD<path>, ..., N) = 0 (INJECTED)": the descriptor and
+        // the count.
+        const size_t call = line.find("write("), data = line.find(", \""), count = line.rfind(", ");
+        if (call == std::string::npos || data == std::string::npos || count == std::string::npos)
+            continue;
+        const std::string key = line.substr(call, data - call) + line.substr(count);
+        row = key == previous ? row + 1 : 1;
+        previous = key;
+        if (row >= kSpins)
+            return true;
+    }
+    return false;
+}
+
 // A persistent fault fails the kernel's own channels too (the event loop's
 // eventfd and pipes, the sanitizers' probe of memory, sockets other than the
 // device's port), which no full disk or lost device does: what the program
@@ -540,8 +569,9 @@ std::vector<std::string> findings(const Scenario& s, const Fault& fault, const O
     const std::string words = o.out + o.err;
     const bool noMemory = outOfMemory(fault, o);
     // Its own error output refused, glibc's stdio retries a write that
-    // took nothing for ever: the harness's doing too.
-    const bool beyond = beyondFiles(fault, o) || wordsRefused(fault, o);
+    // took nothing for ever: the harness's doing too, as is a library's
+    // loop retrying one on a file.
+    const bool beyond = beyondFiles(fault, o) || wordsRefused(fault, o) || retriedForEver(fault, o);
     if (o.hung && !beyond)
         bad.push_back("did not end in time (hung)");
     // A hung run is killed by the harness: said as hung.
@@ -1083,6 +1113,37 @@ TEST(FaultWords, ANewLineInAProgramsWordsTellsThePersonAndTheReasonMustBeTheOneI
     full.persistent = true;
     o.err = "zq640 hand-over: cannot use the semaphore \"x\" in \"/h\": Permission denied\n";
     EXPECT_EQ(1u, reasonFindings(full, o, Outcome{}).size()) << "persistent faults alike";
+}
+
+// A library's loop spinning on a write that took nothing is told from a
+// program that writes its own file again after a failure.
+TEST(FaultWords, OnlyTheSameWriteTriedAgainInARowIsALoopOnNothing)
+{
+    const auto trace = [](int n, bool alternate) {
+        std::string t;
+        for (int i = 0; i < n; ++i)
+            t += "17 write(" + std::string(alternate && i % 2 ? "7</h/b.conf>" : "6</h/a.conf.lock>") +
+                 ", \"17\\nmixDeck\"..., 93) = 0 (INJECTED)\n";
+        return t;
+    };
+    const Fault persistent{"write", "short", 4, true};
+    const struct {
+        int writes;
+        bool alternate;
+        Fault fault;
+        bool loop;
+    } cases[] = {
+        {kSpins, false, persistent, true},
+        {kSpins - 1, false, persistent, false},
+        {3 * kSpins, true, persistent, false},
+        {kSpins, false, Fault{"write", "EIO", 4, true}, false},
+        {kSpins, false, Fault{"write", "short", 4, false}, false},
+    };
+    for (const auto& c : cases) {
+        Outcome o;
+        o.trace = trace(c.writes, c.alternate);
+        EXPECT_EQ(c.loop, retriedForEver(c.fault, o)) << c.writes << " " << c.fault.text();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, FaultWalk, ::testing::Range(size_t(0), scenarios().size()),

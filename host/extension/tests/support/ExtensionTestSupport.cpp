@@ -1,12 +1,14 @@
 #include "ExtensionTestSupport.h"
 
 #include "ExtensionService.h"
+#include "Posix/HandoverFolder.h"
 
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 
+#include <dirent.h>
 #include <sys/prctl.h>
 #include <unistd.h>
 
@@ -24,10 +26,43 @@ TempDir::~TempDir()
         std::system(("rm -rf '" + path + "'").c_str());
 }
 
+namespace {
+
+// Set while other files' statics are made: made on first use.
+std::string& ownSuffix()
+{
+    static std::string suffix;
+    return suffix;
+}
+
+// The hand-over's objects of this test program's names go with it: they
+// would pile up in the user's folder, run after run.
+void removeOwnHandoverObjects()
+{
+    const std::string folder = XJFolder::Path();
+    DIR* d = folder.empty() ? nullptr : opendir(folder.c_str());
+    if (!d)
+        return;
+    std::vector<std::string> names;
+    while (const dirent* e = readdir(d)) {
+        const std::string name = e->d_name;
+        const std::string& own = ownSuffix();
+        const size_t at = name.rfind(own);
+        if (!own.empty() && at != std::string::npos && (at + own.size() == name.size() || name[at + own.size()] == '-'))
+            names.push_back(name);
+    }
+    closedir(d);
+    for (const std::string& name : names)
+        unlink((folder + "/" + name).c_str());
+}
+
+}  // namespace
+
 int useOwnHandoverNames(const char* prefix)
 {
-    const std::string suffix = prefix + std::to_string(getpid());
-    setenv("ZQ640_IPC_SUFFIX", suffix.c_str(), 1);
+    ownSuffix() = prefix + std::to_string(getpid());
+    setenv("ZQ640_IPC_SUFFIX", ownSuffix().c_str(), 1);
+    std::atexit(removeOwnHandoverObjects);
     return 0;
 }
 
