@@ -34,6 +34,10 @@
 #include <QtDebug>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include <dirent.h>
 
 using namespace NS_EffectWindow;
 
@@ -266,6 +270,16 @@ void EffectWindow::loadPlugin(EffectGroup group)
     const QString wanted = libraryName(group, group == EFFECT_GROUP_CHANNEL ? int(fxType_) : int(revType_));
     // Why the library of the wanted name did not load, when it is there.
     QString why;
+    // A folder that cannot be read lists as empty: its libraries are not
+    // missing, and the person is told why.
+    if (DIR* folder = ::opendir(QFile::encodeName(dir.path()).constData())) {
+        ::closedir(folder);
+    } else {
+        const int error = errno;
+        sayMissing(wanted, tr("its folder %1 cannot be read (%2)")
+                               .arg(QDir::toNativeSeparators(dir.path()), QString::fromLocal8Bit(std::strerror(error))));
+        return;
+    }
     for (const QString& name : dir.entryList(QDir::Files, QDir::Unsorted)) {
         const QString file = dir.absoluteFilePath(name);
         // Qt's loader would map the segments of a file cut short past its end.

@@ -110,6 +110,34 @@ TEST_F(EffectWindowTest, ALibraryCutShortIsNamedAndPassedOver)
         << said;
 }
 
+// A folder of libraries that cannot be read lists as empty: the window says
+// why, not that the library is missing. (Root reads any folder: a file in
+// its place stands in for one the system refuses.)
+TEST_F(EffectWindowTest, AnFxFolderThatCannotBeReadIsSaidWithItsReason)
+{
+    const QString folder = EffectWindow::fxFolder(QCoreApplication::applicationDirPath());
+    const QString away = folder + ".away";
+    ASSERT_TRUE(QDir().rename(folder, away));
+    struct Back {
+        QString folder, away;
+        ~Back()
+        {
+            QFile::remove(folder);
+            QDir().rename(away, folder);
+        }
+    } back{folder, away};
+    QFile file(folder);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    testing::internal::CaptureStderr();
+    openReverb(2);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("the effect editor library RevPlate_ZQ640 could not be loaded: its folder " +
+                        folder.toStdString() + " cannot be read (Not a directory)"),
+              std::string::npos)
+        << said;
+}
+
 TEST_F(EffectWindowTest, TheFrameFitsTheEditorAndCentresIt)
 {
     EffectWindow* strip = openOn(0);

@@ -425,7 +425,7 @@ const std::vector<Scenario>& scenarios()
         // closed: the scene is in its settings file, or the person is told
         // in a window.
         {"mixer_store_scene", 120, true, false, {"/zq640_setting\\.xml$"},
-         "^mixDeck ZQ640 \\((warning|critical)\\): ", "", "", [](const Ctx&) {},
+         "^mixDeck ZQ640 \\((warning|critical)\\): |^zq640 hand-over: ", "", "", [](const Ctx&) {},
          [](const Ctx& c) { return mixerStoreScene(c, "Keep"); },
          [](const Ctx& c) { return mixerStoreScene(c, "Lost"); }, nullptr},
         // The mixer's scene file (two scenes and the live state) saved over
@@ -436,13 +436,15 @@ const std::vector<Scenario>& scenarios()
         // Qt's file dialog keeps its own state in QtProject.conf, written by
         // Qt's settings (whose failed write at commit leaves it empty): not
         // compared.
-        {"mixer_scene_file", 60, false, false, {"^work/Mix\\.ZQ640$"}, "^mixDeck ZQ640 \\(warning\\): ",
+        {"mixer_scene_file", 60, false, false, {"^work/Mix\\.ZQ640$"},
+         "^mixDeck ZQ640 \\(warning\\): |^zq640 hand-over: ",
          "shown as saved", "", [](const Ctx&) {},
          [](const Ctx& c) { return mixerFileDriver(c, "scene-file", "/Mix.ZQ640"); },
          [](const Ctx& c) { return mixerFileDriver(c, "scene-file", "/Mix.ZQ640"); }, nullptr, true, {}, false,
          nullptr, [](const Ctx& c) { writeFile(c.work() + "/Mix.ZQ640", "an older scene file\n"); },
          "^home/\\.config/QtProject\\.conf$"},
-        {"mixer_preset", 60, false, false, {"^work/Mine\\.qpxpreset$"}, "^mixDeck ZQ640 \\(warning\\): ",
+        {"mixer_preset", 60, false, false, {"^work/Mine\\.qpxpreset$"},
+         "^mixDeck ZQ640 \\(warning\\): |^mixDeck ZQ640: the effect editor library |^zq640 hand-over: ",
          "shown as saved", "", [](const Ctx&) {},
          [](const Ctx& c) { return mixerFileDriver(c, "preset", "/Mine.qpxpreset"); },
          [](const Ctx& c) { return mixerFileDriver(c, "preset", "/Mine.qpxpreset"); }, nullptr, true, {}, false,
@@ -600,6 +602,10 @@ std::vector<std::string> findings(const Scenario& s, const Fault& fault, const O
             // its temporary files.
             if (beyond && (o.hung || wordsRefused(fault, o)) &&
                 (name.compare(0, 9, "home/tmp/") == 0 || name.find(".part") != std::string::npos))
+                continue;
+            // Ended while a library's loop spun on its write (Qt's, on the
+            // lock file it was making).
+            if (retriedForEver(fault, o))
                 continue;
             if (!*s.mayAdd || !std::regex_search(name, std::regex(s.mayAdd)))
                 bad.push_back("left behind: " + name + " (" + std::to_string(data.size()) + " bytes)");
