@@ -160,10 +160,10 @@ void MainWindow::showStartProblem()
 {
     if (startProblem_.isEmpty() || startProblemBox_)
         return;
-    const QString text = areaManager_ && !areaManager_->doc()->isBound()
-                             ? startProblem_ + "\n\n" + tr("Nothing is saved in this run: your settings and scenes "
-                                                            "are left as they are.")
-                             : startProblem_;
+    // Whatever the problem, saveSetting() writes nothing in this run: a scene
+    // stored now would be gone at the close.
+    const QString text =
+        startProblem_ + "\n\n" + tr("Nothing is saved in this run: your settings and scenes are left as they are.");
     startProblemBox_ = new MyMessageBox(this, QMessageBox::Warning, text, QMessageBox::Ok, QMessageBox::NoButton);
     startProblemBox_->setAttribute(Qt::WA_DeleteOnClose);
     // Not modal: the person may quit at once (a modal box would keep the

@@ -425,7 +425,7 @@ const std::vector<Scenario>& scenarios()
         // closed: the scene is in its settings file, or the person is told
         // in a window.
         {"mixer_store_scene", 120, true, false, {"/zq640_setting\\.xml$"},
-         "^mixDeck ZQ640 \\((warning|critical)\\): |^zq640 hand-over: ", "", "", [](const Ctx&) {},
+         "^mixDeck ZQ640 \\((warning|critical)\\): |^mixDeck ZQ640: |^zq640 hand-over: ", "", "", [](const Ctx&) {},
          [](const Ctx& c) { return mixerStoreScene(c, "Keep"); },
          [](const Ctx& c) { return mixerStoreScene(c, "Lost"); }, nullptr},
         // The mixer's scene file (two scenes and the live state) saved over
@@ -437,14 +437,14 @@ const std::vector<Scenario>& scenarios()
         // Qt's settings (whose failed write at commit leaves it empty): not
         // compared.
         {"mixer_scene_file", 60, false, false, {"^work/Mix\\.ZQ640$"},
-         "^mixDeck ZQ640 \\(warning\\): |^zq640 hand-over: ",
+         "^mixDeck ZQ640 \\(warning\\): |^mixDeck ZQ640: |^zq640 hand-over: ",
          "shown as saved", "", [](const Ctx&) {},
          [](const Ctx& c) { return mixerFileDriver(c, "scene-file", "/Mix.ZQ640"); },
          [](const Ctx& c) { return mixerFileDriver(c, "scene-file", "/Mix.ZQ640"); }, nullptr, true, {}, false,
          nullptr, [](const Ctx& c) { writeFile(c.work() + "/Mix.ZQ640", "an older scene file\n"); },
          "^home/\\.config/QtProject\\.conf$"},
         {"mixer_preset", 60, false, false, {"^work/Mine\\.qpxpreset$"},
-         "^mixDeck ZQ640 \\(warning\\): |^mixDeck ZQ640: the effect editor library |^zq640 hand-over: ",
+         "^mixDeck ZQ640 \\(warning\\): |^mixDeck ZQ640: |^zq640 hand-over: ",
          "shown as saved", "", [](const Ctx&) {},
          [](const Ctx& c) { return mixerFileDriver(c, "preset", "/Mine.qpxpreset"); },
          [](const Ctx& c) { return mixerFileDriver(c, "preset", "/Mine.qpxpreset"); }, nullptr, true, {}, false,

@@ -138,15 +138,19 @@ bool savePreset(SetupData& doc, const QString& path)
 // read), within a bound; then closes the window.
 bool storeAndClose(const QString& name)
 {
+    // A box the window shows as it starts (a settings file it could not
+    // read, a library missing) tells the person too.
+    auto started = std::make_unique<zqtest::MessageBoxWatcher>(QMessageBox::Ok);
     MainWindow window;
     if (!window.init(QString()))
         return std::fprintf(stderr, "mixer-file-driver: the window did not start\n"), false;
     window.show();
+    // None without the parameter-memory library (the window says so).
     SceneMemory* scenes = window.areaManager()->doc()->sceneMemory();
     bool stored = false;
     QElapsedTimer bound;
     bound.start();
-    while (!stored && bound.elapsed() < 60000) {
+    while (scenes && !stored && bound.elapsed() < 60000) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         const int slot = scenes->getEmptySceneNumber();
         stored = window.areaManager()->isDevicePresent() && scenes->isDeviceReady() && slot > 0 &&
@@ -158,10 +162,12 @@ bool storeAndClose(const QString& name)
         std::fprintf(stderr, "mixer-file-driver: no scene stored\n");
     std::fflush(stdout);
     settle();
+    const bool startTold = tell(*started);
+    started.reset();
     zqtest::MessageBoxWatcher boxes(QMessageBox::Ok);
     window.close();
     settle();
-    return !tell(boxes) && stored;
+    return !tell(boxes) && !startTold && stored;
 }
 
 }  // namespace
