@@ -211,6 +211,10 @@ struct Scenario {
     std::function<std::vector<std::string>(const std::map<std::string, std::string>& before,
                                            const std::map<std::string, std::string>& after)>
         keeps = nullptr;
+    // The stored file's key of the value the action sets on the device
+    // ("" for none). A write of it the device refused is said, and the
+    // panes then show the device's value: the file holds that value there.
+    const char* deviceKey = "";
 };
 
 // The mixer's settings with a stored scene "Keep" in slot 1.
@@ -368,7 +372,8 @@ const std::vector<Scenario>& scenarios()
              return hostCommand(c, hostScript(c, "set-track-pane \"Audio 1\" reverbSend 55\nwait-file \"" + c.root +
                                                      "/never\" 600\n"));
          },
-         [](const Ctx& c) { return deviceSettled(c, 75, 20, 0, 55); }, true, {}, false, reverbSend},
+         [](const Ctx& c) { return deviceSettled(c, 75, 20, 0, 55); }, true, {}, false, reverbSend, nullptr, "",
+         false, false, nullptr, "RSEND0-0"},
         // The mixer's settings file (its scenes, the live state), written
         // back when it is ended.
         {"mixer_settings", 150, true, false, {"/zq640_setting\\.xml$"},
@@ -1023,6 +1028,14 @@ TEST_P(FaultWalk, EveryFailedCallLeavesTheFilesWholeAndIsSaid)
                 f.after = r.after;
                 f.before = r.before;
                 const bool told = toldAnew(s, r.outcome, r.root, clean.outcome, clean.root);
+                // The device's port failed, the person was told, and the
+                // device kept another value: the file shows the device's.
+                if (*s.deviceKey && r.fault.call == "sendto" && told && r.device != clean.device) {
+                    const std::string value = r.device.substr(r.device.rfind(' ') + 1);
+                    const std::regex line(std::string("(^|\n)") + s.deviceKey + "\t[^\n]*");
+                    for (auto& [name, data] : f.clean)
+                        data = std::regex_replace(data, line, std::string("$1") + s.deviceKey + "\t" + value);
+                }
                 for (const std::string& b : findings(s, r.fault, r.outcome, told, f))
                     r.bad.push_back(b);
                 // A write the device never took is said (and, where the
