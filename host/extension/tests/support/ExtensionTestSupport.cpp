@@ -35,11 +35,19 @@ std::string& ownSuffix()
     return suffix;
 }
 
+// The hand-over's folder, taken before the removal below is registered:
+// statics made after it are gone when it runs.
+std::string& ownFolder()
+{
+    static std::string folder;
+    return folder;
+}
+
 // The hand-over's objects of this test program's names go with it: they
 // would pile up in the user's folder, run after run.
 void removeOwnHandoverObjects()
 {
-    const std::string folder = XJFolder::Path();
+    const std::string& folder = ownFolder();
     DIR* d = folder.empty() ? nullptr : opendir(folder.c_str());
     if (!d)
         return;
@@ -62,6 +70,7 @@ int useOwnHandoverNames(const char* prefix)
 {
     ownSuffix() = prefix + std::to_string(getpid());
     setenv("ZQ640_IPC_SUFFIX", ownSuffix().c_str(), 1);
+    ownFolder() = XJFolder::Path();
     std::atexit(removeOwnHandoverObjects);
     return 0;
 }
