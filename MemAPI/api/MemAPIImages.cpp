@@ -110,7 +110,7 @@ HRESULT MemAPI::recallImage(const uint8_t* data, uint32_t size, const char* data
     return S_OK;
 }
 
-HRESULT MemAPI::setImage(const uint8_t* data, uint32_t size, const char* dataName, SEND mode)
+HRESULT MemAPI::setImage(const uint8_t* data, uint32_t size, const char* dataName, SEND mode, bool answer)
 {
     return comGuard([&]() -> HRESULT {
         MyLocker g(&lock_);
@@ -126,20 +126,24 @@ HRESULT MemAPI::setImage(const uint8_t* data, uint32_t size, const char* dataNam
                 noteSentImage(data, size, dataName);
             }
         }
-        // Recalled without sending only as the device's own dump.
-        return recallImage(data, size, dataName, mode == SEND_NONE);
+        return recallImage(data, size, dataName, answer);
     });
 }
 
 HRESULT MemAPI::SetSceneData(const uint8_t* data, uint32_t size, SEND mode)
 {
-    return setImage(data, size, kDataNameCurrentScene, mode);
+    return setImage(data, size, kDataNameCurrentScene, mode, false);
 }
 
-// The device's all-data dump: recalled, never sent back.
+// An all-data image: recalled, never sent.
 HRESULT MemAPI::SetAllData(const uint8_t* data, uint32_t size)
 {
-    return setImage(data, size, kDataNameAll, SEND_NONE);
+    return setImage(data, size, kDataNameAll, SEND_NONE, false);
+}
+
+HRESULT MemAPI::recallDeviceDump(const uint8_t* data, uint32_t size, bool all)
+{
+    return setImage(data, size, all ? kDataNameAll : kDataNameCurrentScene, SEND_NONE, true);
 }
 
 HRESULT MemAPI::SetMorphData(const uint8_t*, uint32_t, bool) { return E_NOTIMPL; }

@@ -96,8 +96,9 @@ private:
     HRESULT makeImage(const T_FILE_ITEM* list, const char* dataName, uint8_t** data, uint32_t* size);
     // Locks, checks and makes an image of a list (GetSceneData and friends).
     HRESULT getImage(const T_FILE_ITEM* list, const char* dataName, uint8_t** data, uint32_t* size);
-    // Locks, checks, sends a scene as the mode says and recalls the image.
-    HRESULT setImage(const uint8_t* data, uint32_t size, const char* dataName, SEND mode);
+    // Locks, checks, sends a scene as the mode says and recalls the image;
+    // `answer` as for recallImage.
+    HRESULT setImage(const uint8_t* data, uint32_t size, const char* dataName, SEND mode, bool answer);
     // [interface lock held] Recalls an image into the current memory,
     // notifies and clears the dirty flag.
     // `answer`: the image is a dump from the device, written again with the
@@ -142,6 +143,7 @@ private:
     void dumpRequested() override;
     void dumpRequestFailed() override;
     void dumpRequestsDropped() override;
+    HRESULT recallDeviceDump(const uint8_t* data, uint32_t size, bool all) override;
     // [interface lock held] Keeps a write that has just been sent and
     // stored, when a dump is on its way.
     void noteSentWrite(uint16_t prmId, uint16_t channel, uint16_t element, uint16_t flags);

@@ -1,4 +1,5 @@
 #include "BulkDump.h"
+#include "ModelServiceImpl.h"
 
 #include "ParameterChange.h"
 #include "SysExCodec.h"
@@ -136,6 +137,10 @@ bool BulkDump::convertFormSysEx(const unsigned char* p, int len)
     std::vector<unsigned char> data;
     if (!SysEx::decodeBulkDump(p, len, &type, data))
         return false;
+    // The library's own memory takes it as the device's answer.
+    if (auto* watch = dynamic_cast<DumpRequestWatch*>(memory_);
+        watch && (type == SysEx::kDumpScene || type == SysEx::kDumpAll))
+        return watch->recallDeviceDump(data.data(), static_cast<uint32_t>(data.size()), type == SysEx::kDumpAll) >= 0;
     switch (type) {
     case SysEx::kDumpScene:
         return memory_->SetSceneData(data.data(), static_cast<uint32_t>(data.size()), IZQMemAPI::SEND_NONE) >= 0;

@@ -30,6 +30,10 @@ public:
     // [any thread, no lock taken] The port closed or the device went away:
     // no request still open will be answered.
     virtual void dumpRequestsDropped() = 0;
+    // [receive thread] A scene (`all` false) or all-data dump the device
+    // sent: recalled into memory as its answer. A client's recall with
+    // SEND_NONE is no answer of the device.
+    virtual HRESULT recallDeviceDump(const uint8_t* data, uint32_t size, bool all) = 0;
 
 protected:
     ~DumpRequestWatch() = default;

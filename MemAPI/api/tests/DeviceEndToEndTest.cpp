@@ -233,6 +233,20 @@ TEST_P(DumpAnswerTest, AWriteMadeWhileTheDumpIsOnItsWayIsKept)
     EXPECT_TRUE(wroteSoon(setPrmMessage(kId, kCh, kOld)));
 }
 
+// A client's recall into memory alone (nothing sent) while the dump is on
+// its way is no answer of the device: the dump, when it lands, still gets
+// the writes sent since its request put back over it.
+TEST_P(DumpAnswerTest, AClientsRecallIntoMemoryIsNoAnswerOfTheDevice)
+{
+    request();
+    ASSERT_EQ(S_OK, memory->SetPrm(kId, kCh, 90, 0, 0, true));
+    ASSERT_TRUE(wroteSoon(setPrmMessage(kId, kCh, 90)));
+    ASSERT_EQ(S_OK, sendScene(memory, 88, IZQMemAPI::SEND_NONE));
+    EXPECT_EQ(88u, value());
+    land(kOld);
+    EXPECT_EQ(90u, value()) << "the device's answer lost the write sent after its request";
+}
+
 TEST_P(DumpAnswerTest, EveryWayOfWritingIsKept)
 {
     using Write = std::function<HRESULT(IZQMemAPI*)>;

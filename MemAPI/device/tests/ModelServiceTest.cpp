@@ -446,6 +446,10 @@ public:
     void dumpRequested() override { ++requested; }
     void dumpRequestFailed() override { ++failed; }
     void dumpRequestsDropped() override { ++dropped; }
+    HRESULT recallDeviceDump(const uint8_t* data, uint32_t size, bool all) override
+    {
+        return all ? SetAllData(data, size) : SetSceneData(data, size, SEND_NONE);
+    }
     std::atomic<int> requested{0};
     std::atomic<int> failed{0};
     std::atomic<int> dropped{0};
