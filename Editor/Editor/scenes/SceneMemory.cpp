@@ -186,11 +186,20 @@ bool SceneMemory::recall(int n, bool)
     if (isEmpty(n, false))
         return false;
     pendingRecall_ = n;
+    waitingScene_.reset();
+    if (deviceReady_)
+        return performRecall(n);
     // Sent now, it would be lost with the closed port or overwritten by the
-    // device's memory on its way in.
-    if (!deviceReady_)
-        return true;
-    return performRecall(n);
+    // device's memory on its way in. The memory takes it at once, so that
+    // what is shown, edited and saved meanwhile is this scene.
+    if (!applyScene(scenes_[n], n, IZQMemAPI::SEND_NONE)) {
+        pendingRecall_ = -1;
+        return false;
+    }
+    // Another state in place of the settings' live state.
+    if (heldLive_ && !(n == kCurrentSceneSlot && scenes_[n].data == heldLive_->data))
+        heldLive_.reset();
+    return true;
 }
 
 void SceneMemory::updateSceneData()
@@ -199,15 +208,36 @@ void SceneMemory::updateSceneData()
         performRecall(pendingRecall_);
 }
 
+void SceneMemory::keepWaitingEdits()
+{
+    IZQMemAPI* mem = memApi();
+    SceneData live(kCurrentSceneSlot);
+    // Only changes made on the waiting scene: the device's dumps leave the
+    // memory clean.
+    if (pendingRecall_ < 0 || !mem || mem->IsDirty() != 0 || !liveScene(live))
+        return;
+    live.name = scenes_[pendingRecall_].name;
+    waitingScene_ = live;
+    // The settings' live state, changed by the person, is this one now.
+    if (heldLive_)
+        heldLive_ = live;
+    heldSent_ = false;
+}
+
 bool SceneMemory::setDeviceReady(bool ready)
 {
     const bool wasReady = deviceReady_;
+    // The device's memory comes next and replaces the memory's: what the
+    // person changed on a waiting scene is kept to be sent with it.
+    if (!ready)
+        keepWaitingEdits();
     deviceReady_ = ready;
     if (!ready || wasReady || pendingRecall_ < 0)
         return true;
     // A slot emptied while its recall waited has nothing left to send.
     if (isEmpty(pendingRecall_, false)) {
         pendingRecall_ = -1;
+        waitingScene_.reset();
         return true;
     }
     return performRecall(pendingRecall_);
@@ -216,11 +246,29 @@ bool SceneMemory::setDeviceReady(bool ready)
 bool SceneMemory::performRecall(int n)
 {
     pendingRecall_ = -1;
-    IZQMemAPI* mem = memApi();
-    if (isEmpty(n, false) || !mem)
+    std::optional<SceneData> edited;
+    edited.swap(waitingScene_);
+    if (isEmpty(n, false))
         return false;
     // A copy: the shell's signals may reach code that changes the slots.
-    const SceneData scene = scenes_[n];
+    const SceneData scene = edited ? *edited : scenes_[n];
+    if (!applyScene(scene, n, IZQMemAPI::SEND_STORE))
+        return false;
+    // The settings' live state sent, or another state put in its place.
+    if (heldLive_) {
+        if (n == kCurrentSceneSlot && scene.data == heldLive_->data)
+            heldSent_ = true;
+        else
+            heldLive_.reset();
+    }
+    return true;
+}
+
+bool SceneMemory::applyScene(const SceneData& scene, int n, IZQMemAPI::SEND mode)
+{
+    IZQMemAPI* mem = memApi();
+    if (!mem)
+        return false;
 
     // What the shell holds now, put back when the memory refuses.
     QByteArray oldMutes, oldInsPos, oldTypes;
@@ -249,8 +297,7 @@ bool SceneMemory::performRecall(int n)
         }
     }
 
-    const HRESULT hr = mem->SetSceneData(reinterpret_cast<const uint8_t*>(scene.data.constData()), scene.size(),
-                                         IZQMemAPI::SEND_STORE);
+    const HRESULT hr = mem->SetSceneData(reinterpret_cast<const uint8_t*>(scene.data.constData()), scene.size(), mode);
     if (hr < 0) {
         if (muteSolo_) {
             if (hasMutes && oldMutes.size() == MuteSolo::muteStatusBuffSize())
@@ -265,13 +312,6 @@ bool SceneMemory::performRecall(int n)
         }
         return false;
     }
-    // The settings' live state sent, or another state put in its place.
-    if (heldLive_) {
-        if (n == kCurrentSceneSlot && scene.data == heldLive_->data)
-            heldSent_ = true;
-        else
-            heldLive_.reset();
-    }
     emit sceneRecall();
     return true;
 }
@@ -285,7 +325,12 @@ bool SceneMemory::holdsSettingsLiveState() const
     return !(mem && mem->IsDirty() == 0);
 }
 
-void SceneMemory::noteWritesLost() { heldSent_ = false; }
+void SceneMemory::noteWritesLost()
+{
+    heldSent_ = false;
+    // The lost writes' answer is the device's memory, on its way in.
+    keepWaitingEdits();
+}
 
 void SceneMemory::noteStoreDone()
 {

@@ -14,6 +14,8 @@
 #include "SceneData.h"
 #include "SettingData.h"
 
+#include "MemAPI.h"
+
 #include <QObject>
 #include <QString>
 #include <QVector>
@@ -21,7 +23,6 @@
 #include <optional>
 
 class IModelService;
-class IZQMemAPI;
 class MuteSolo;
 class QWidget;
 class QXmlStreamReader;
@@ -84,7 +85,9 @@ public:
     // Whether the device takes recalls now: its port is open and its memory
     // has been loaded into the parameter memory, which a recall sent
     // earlier would not survive. Off, a recall waits (a later one replaces
-    // it); turned on, the waiting one is performed. On after construction;
+    // it), its scene in the parameter memory meanwhile without being sent;
+    // turned on, the waiting one is performed, with what the person changed
+    // on it while it waited. On after construction;
     // the page manager, which runs the device connection, switches it.
     // false when the waiting recall was refused by the parameter memory.
     bool setDeviceReady(bool ready);
@@ -193,6 +196,13 @@ private:
     // Sets the modified flag when `incoming` differs from slot n.
     void applyModifiedRule(int n, const SceneData& incoming);
     bool performRecall(int n);
+    // Puts a scene into the parameter memory (sent as `mode` says) and its
+    // status into the shell; false, the shell's status put back, when the
+    // memory refuses it.
+    bool applyScene(const SceneData& scene, int n, IZQMemAPI::SEND mode);
+    // A waiting recall's scene changed by the person is taken from the
+    // memory, before the device's memory can replace it.
+    void keepWaitingEdits();
     // Asks where to save; empty when cancelled.
     QString askSavePath(QWidget* parent, const QString& proposed) const;
     void warn(QWidget* parent, const QString& text) const;
@@ -205,6 +215,8 @@ private:
     NS_SceneMemory::SceneList importScenes_;
     QVector<std::optional<SceneData>> pending_;
     int pendingRecall_ = -1;
+    // The waiting recall's scene as the person changed it, when they did.
+    std::optional<SceneData> waitingScene_;
     bool deviceReady_ = true;
     bool modified_ = false;
     bool importing_ = false;

@@ -86,16 +86,18 @@ void AreaManager::showDisable(bool showMsg)
 
 void AreaManager::sayFailedToCommunicate()
 {
-    if (failureShown_)
+    if (failureBox_)
         return;
-    failureShown_ = true;
-    const QPointer<AreaManager> self(this);
-    QMessageBox::warning(this, tr("mixDeck ZQ640"),
-                         tr("Failed to communicate to %1.\nPlease restart %1 and mixDeck.")
-                             .arg(QLatin1String(NS_AreaManager::STR_DEVICE_NAME)),
-                         QMessageBox::Ok);
-    if (self)
-        failureShown_ = false;
+    // Not modal: the window's close button stays usable while it is up,
+    // and the box goes with the window.
+    auto* box = new QMessageBox(QMessageBox::Warning, tr("mixDeck ZQ640"),
+                                tr("Failed to communicate to %1.\nPlease restart %1 and mixDeck.")
+                                    .arg(QLatin1String(NS_AreaManager::STR_DEVICE_NAME)),
+                                QMessageBox::Ok, this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::NonModal);
+    failureBox_ = box;
+    box->show();
 }
 
 int AreaManager::sampleRate() const
@@ -132,6 +134,8 @@ bool AreaManager::openAsyncPort()
     openRetries_ = 0;
     ++openChain_;
     if (IModelService* service = doc_->modelService()) {
+        // Before the dump is asked for: it replaces the memory.
+        setRecallsReady(false);
         const int fs = sampleRate();
         if (fs != doc_->samplingFrequency()) {
             doc_->setSamplingFrequency(fs);
@@ -144,7 +148,6 @@ bool AreaManager::openAsyncPort()
         // The dump answers the request above after these writes and carries
         // the patches the device had: the mix goes again once it is in.
         mixAfterDump_ = true;
-        setRecallsReady(false);
         service->StartMeter();
     }
     if (mask_) {

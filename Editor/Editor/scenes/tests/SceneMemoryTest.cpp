@@ -13,6 +13,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include <functional>
+
 namespace {
 
 using zqtest::SceneMem;
@@ -199,22 +201,64 @@ TEST_F(SceneTest, ARecallWhileTheDeviceCannotTakeItWaitsForIt)
     QSignalSpy recalled(scenes, &SceneMemory::sceneRecall);
     scenes->setDeviceReady(false);
 
-    // Taken, nothing sent; a later recall replaces the waiting one.
+    // Taken into the memory, nothing sent; a later recall replaces the
+    // waiting one.
     EXPECT_TRUE(scenes->recall(3));
     EXPECT_TRUE(scenes->recall(5));
     EXPECT_FALSE(scenes->recall(7)) << "an empty slot is still refused";
-    EXPECT_TRUE(mem.recalls.empty());
-    EXPECT_EQ(recalled.count(), 0);
+    ASSERT_EQ(mem.recalls.size(), 2u);
+    for (const auto& r : mem.recalls)
+        EXPECT_EQ(r.mode, IZQMemAPI::SEND_NONE) << "sent while the device cannot take it";
+    EXPECT_EQ(mem.image, scenes->scene(5).data) << "what is shown meanwhile";
+    EXPECT_EQ(recalled.count(), 2);
     EXPECT_EQ(scenes->waitingRecall(), 5);
 
     EXPECT_TRUE(scenes->setDeviceReady(true));
-    ASSERT_EQ(mem.recalls.size(), 1u) << "only the last one goes";
-    EXPECT_EQ(mem.recalls[0].image, scenes->scene(5).data);
-    EXPECT_EQ(mem.recalls[0].mode, IZQMemAPI::SEND_STORE);
-    EXPECT_EQ(recalled.count(), 1);
+    ASSERT_EQ(mem.recalls.size(), 3u) << "only the last one goes";
+    EXPECT_EQ(mem.recalls[2].image, scenes->scene(5).data);
+    EXPECT_EQ(mem.recalls[2].mode, IZQMemAPI::SEND_STORE);
+    EXPECT_EQ(recalled.count(), 3);
     EXPECT_EQ(scenes->waitingRecall(), -1);
     EXPECT_TRUE(scenes->setDeviceReady(true)) << "nothing waits any more";
-    EXPECT_EQ(mem.recalls.size(), 1u);
+    EXPECT_EQ(mem.recalls.size(), 3u);
+}
+
+// What the person changes on a waiting scene is the scene the device gets:
+// kept from the memory before the device's memory replaces it (the port
+// opened, writes lost), whether or not they changed anything.
+TEST_F(SceneTest, AWaitingRecallGoesWithWhatThePersonChangedOnIt)
+{
+    ASSERT_TRUE(scenes->store(3, "Three"));
+    const QByteArray edited = SceneMem::makeImage(8, 300);
+    const QByteArray device = SceneMem::makeImage(9, 300);
+    const struct {
+        const char* name;
+        std::function<void(SceneMemory*)> beforeTheDump;
+        bool changed;
+    } cases[] = {
+        {"port opened", [](SceneMemory* m) { m->setDeviceReady(false); }, true},
+        {"writes lost", [](SceneMemory* m) { m->noteWritesLost(); }, true},
+        {"nothing changed", [](SceneMemory* m) { m->setDeviceReady(false); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        mem.recalls.clear();
+        scenes->setDeviceReady(false);
+        ASSERT_TRUE(scenes->recall(3));
+        ASSERT_EQ(mem.image, scenes->scene(3).data);
+        if (c.changed) {
+            mem.image = edited;
+            mem.changed = true;
+        }
+        c.beforeTheDump(scenes);
+        mem.image = device;
+        mem.changed = false;
+        ASSERT_TRUE(scenes->setDeviceReady(true));
+        ASSERT_EQ(mem.recalls.size(), 2u);
+        EXPECT_EQ(mem.recalls[1].mode, IZQMemAPI::SEND_STORE);
+        EXPECT_EQ(mem.recalls[1].image, c.changed ? edited : scenes->scene(3).data);
+        EXPECT_EQ(scenes->scene(3).data, SceneMem::makeImage(0, 300)) << "the stored scene is not changed";
+    }
 }
 
 TEST_F(SceneTest, AWaitingRecallOfAnEmptiedSlotIsDroppedAndARefusedOneSaysSo)
@@ -224,15 +268,24 @@ TEST_F(SceneTest, AWaitingRecallOfAnEmptiedSlotIsDroppedAndARefusedOneSaysSo)
     ASSERT_TRUE(scenes->recall(4));
     scenes->initializeUserScene();
     EXPECT_TRUE(scenes->setDeviceReady(true));
-    EXPECT_TRUE(mem.recalls.empty());
+    ASSERT_EQ(mem.recalls.size(), 1u) << "the memory took it while it waited";
+    EXPECT_EQ(mem.recalls[0].mode, IZQMemAPI::SEND_NONE) << "nothing sent";
 
+    mem.recalls.clear();
     ASSERT_TRUE(scenes->store(4, "Four"));
     scenes->setDeviceReady(false);
     ASSERT_TRUE(scenes->recall(4));
     mem.refuseRecall = true;
     EXPECT_FALSE(scenes->setDeviceReady(true));
-    EXPECT_EQ(mem.recalls.size(), 1u);
+    EXPECT_EQ(mem.recalls.size(), 2u);
     EXPECT_EQ(scenes->waitingRecall(), -1) << "tried once";
+
+    // Refused by the memory at once: nothing waits.
+    mem.recalls.clear();
+    scenes->setDeviceReady(false);
+    EXPECT_FALSE(scenes->recall(4));
+    EXPECT_EQ(mem.recalls.size(), 1u);
+    EXPECT_EQ(scenes->waitingRecall(), -1);
 }
 
 TEST_F(SceneTest, InitializingEmptiesTheUserScenesAndMarksAChange)

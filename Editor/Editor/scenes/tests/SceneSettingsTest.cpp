@@ -237,6 +237,80 @@ TEST_F(SceneSettingsTest, TheCarriedLiveStateStaysUntilItIsOnADevice)
     }
 }
 
+// While the carried live state waits for a device, the memory holds it: an
+// edit is made on it, and what is saved and later sent is it with the edit,
+// never the memory's defaults. A scene recalled meanwhile takes its place.
+TEST_F(SceneSettingsTest, AnEditWhileTheCarriedLiveStateWaitsIsMadeOnIt)
+{
+    const QByteArray scene1 = SceneMem::makeImage(6, 400);
+    mem.image = scene1;
+    ASSERT_TRUE(scenes->store(1, "Keep"));
+    const QByteArray live = SceneMem::makeImage(5, 400);
+    mem.image = live;
+    ASSERT_TRUE(save(scenes));
+    const QByteArray stored = zqtest::readFile(path);
+    const QByteArray defaults = SceneMem::makeImage(9, 400);
+    QByteArray edited = live;
+    edited[100] = static_cast<char>(edited[100] + 1);
+
+    // The live state a saved file carries, read back into a fresh memory.
+    const auto savedLive = [&](SceneMemory* memory) {
+        EXPECT_TRUE(save(memory));
+        SceneMem reader;
+        reader.image = defaults;
+        SetupData readerDoc(nullptr, static_cast<IZQMemAPI*>(&reader));
+        load(path, readerDoc.sceneMemory());
+        zqtest::writeFile(path, stored);
+        return reader.recalls.empty() ? QByteArray() : reader.recalls.back().image;
+    };
+
+    struct Case {
+        const char* name;
+        std::function<void(SceneMemory*, SceneMem&)> run;
+        QByteArray saved, sent;
+    };
+    const std::vector<Case> cases = {
+        {"edited, never ready",
+         [&](SceneMemory*, SceneMem& m) {
+             m.image = edited;
+             m.changed = true;
+         },
+         edited, QByteArray()},
+        {"edited, then the device's memory and the recall",
+         [&](SceneMemory* c, SceneMem& m) {
+             m.image = edited;
+             m.changed = true;
+             c->setDeviceReady(false);  // the port opens
+             m.image = defaults;        // the device's dump
+             m.changed = false;
+             c->setDeviceReady(true);
+         },
+         edited, edited},
+        {"scene 1 recalled, never ready",
+         [&](SceneMemory* c, SceneMem&) { ASSERT_TRUE(c->recall(1)); }, scene1, QByteArray()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SceneMem other;
+        other.image = defaults;
+        SetupData otherDoc(nullptr, static_cast<IZQMemAPI*>(&other));
+        SceneMemory* copy = otherDoc.sceneMemory();
+        copy->setDeviceReady(false);
+        zqtest::writeFile(path, stored);
+        ASSERT_TRUE(load(path, copy));
+        EXPECT_EQ(other.image, live) << "the memory does not show the carried live state";
+        ASSERT_EQ(other.recalls.size(), 1u);
+        EXPECT_EQ(other.recalls[0].mode, IZQMemAPI::SEND_NONE) << "sent before the device was ready";
+        c.run(copy, other);
+        QByteArray sent;
+        for (const auto& r : other.recalls)
+            if (r.mode != IZQMemAPI::SEND_NONE)
+                sent = r.image;
+        EXPECT_EQ(sent, c.sent);
+        EXPECT_EQ(savedLive(copy), c.saved);
+    }
+}
+
 TEST(SettingSectionTest, SlotsOutsideTheListAreSkipped)
 {
     zqtest::ensureApp();
