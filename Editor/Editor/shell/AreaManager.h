@@ -15,6 +15,8 @@
 #include "SceneDropTarget.h"
 
 #include <QColor>
+#include <QMessageBox>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -180,8 +182,8 @@ private:
     // After a failed open: tried again, or reported once the tries are
     // spent. Any later open, close or retry cancels what was scheduled.
     void scheduleOpenRetry(bool busy);
-    // The "Failed to communicate" box; one at a time (its own event loop
-    // runs the timers and status events that may ask for it again).
+    // The "Failed to communicate" box, shown without waiting for it; one
+    // at a time.
     void sayFailedToCommunicate();
     void onDevicePresence(bool present);
     // Whether a device answer can come: a model service, not debug mode.
@@ -215,5 +217,5 @@ private:
     // Counts opens, closes and scheduled retries: a timer of an older one
     // does nothing.
     unsigned openChain_ = 0;
-    bool failureShown_ = false;
+    QPointer<QMessageBox> failureBox_;
 };

@@ -201,7 +201,7 @@ bool XSession::placeWindow(const QString& title, const QRect& where) const
     return true;
 }
 
-int XSession::closeWindows() const
+int XSession::closeWindows(const QSize& size) const
 {
     if (!display_)
         return 0;
@@ -217,6 +217,8 @@ int XSession::closeWindows() const
     for (unsigned int i = 0; i < count; ++i) {
         XWindowAttributes a;
         if (!XGetWindowAttributes(display_, children[i], &a) || a.map_state != IsViewable)
+            continue;
+        if (size.isValid() && QSize(a.width, a.height) != size)
             continue;
         XEvent e{};
         e.xclient.type = ClientMessage;

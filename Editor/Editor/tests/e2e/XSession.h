@@ -42,9 +42,9 @@ public:
     // The names of the viewable top-level windows, front last; for a
     // failure's message.
     QStringList windowNames() const;
-    // Asks every viewable top-level window to close, as its close box does
-    // (WM_DELETE_WINDOW); how many were asked.
-    int closeWindows() const;
+    // Asks every viewable top-level window (of `size` only, when given) to
+    // close, as its close box does (WM_DELETE_WINDOW); how many were asked.
+    int closeWindows(const QSize& size = QSize()) const;
 
     // The pointer as a hand moves it (screen coordinates).
     void moveTo(int x, int y);
