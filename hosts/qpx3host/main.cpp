@@ -1,5 +1,6 @@
 #include "EditorWindow.h"
 #include "HostTool.h"
+#include "MessageBoxCopy.h"
 #include "NoDisplay.h"
 
 #include <QApplication>
@@ -19,6 +20,7 @@ int main(int argc, char** argv)
         NoDisplayGuard guard("qpx3host");
         app.reset(new QApplication(qtArgc, qtArgv));
         guard.release();
+        MessageBoxCopy::install(*app);
     };
     return qpx3host::runHostTool(args, std::cout, std::cerr, qpx3host::runEditorWindow, openDisplay);
 }

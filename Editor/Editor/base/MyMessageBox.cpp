@@ -2,9 +2,6 @@
 
 #include "AppConstants.h"
 
-#include <QClipboard>
-#include <QGuiApplication>
-#include <QKeyEvent>
 #include <QPushButton>
 
 namespace {
@@ -63,14 +60,4 @@ QMessageBox::StandardButton MyMessageBox::question(QWidget* parent, const QStrin
                                                    StandardButton defaultButton)
 {
     return messageBox(Question, parent, text, buttons, defaultButton);
-}
-
-void MyMessageBox::keyPressEvent(QKeyEvent* event)
-{
-    // The message as it stands, for a person who passes it on.
-    if (event->matches(QKeySequence::Copy)) {
-        QGuiApplication::clipboard()->setText(text());
-        return;
-    }
-    QMessageBox::keyPressEvent(event);
 }

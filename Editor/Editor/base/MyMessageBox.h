@@ -1,6 +1,6 @@
 // The application's modal message boxes: always titled "mixDeck ZQ640",
 // fixed size, answering with the standard button pressed. Ctrl+C copies
-// the message.
+// the message, as in every box of the application (MessageBoxCopy).
 #pragma once
 
 #include <QMessageBox>
@@ -26,7 +26,4 @@ public:
     static StandardButton question(QWidget* parent, const QString& text,
                                    StandardButtons buttons = StandardButtons(Yes | No),
                                    StandardButton defaultButton = NoButton);
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
 };

@@ -1,5 +1,7 @@
 #include "MyApp.h"
 
+#include "MessageBoxCopy.h"
+
 #include "MainWindow.h"
 
 #include <QFileOpenEvent>
@@ -18,7 +20,7 @@ bool NS_MyApp::installTranslators(QCoreApplication& application, QTranslator& qt
     return true;
 }
 
-MyApp::MyApp(int& argc, char** argv) : QApplication(argc, argv) {}
+MyApp::MyApp(int& argc, char** argv) : QApplication(argc, argv) { MessageBoxCopy::install(*this); }
 
 bool MyApp::notify(QObject* receiver, QEvent* event)
 {

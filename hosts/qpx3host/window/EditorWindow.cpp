@@ -1,4 +1,5 @@
 #include "EditorWindow.h"
+#include "MessageBoxCopy.h"
 
 #include "PluginInstance.h"
 
@@ -665,8 +666,10 @@ bool runEditorWindow(PluginInstance& plugin, double seconds, const std::string& 
     static char name[] = "qpx3host";
     static char* argv[] = {name, nullptr};
     std::unique_ptr<QApplication> ownApp;
-    if (!QApplication::instance())
+    if (!QApplication::instance()) {
         ownApp.reset(new QApplication(argc, argv));
+        MessageBoxCopy::install(*ownApp);
+    }
     EditorWindow window(root);
     // A plug-in of the interface whose edits reach no device (another
     // program holds it, or none is plugged in) says so until they do.

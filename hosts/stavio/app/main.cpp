@@ -10,6 +10,7 @@
 // project is kept in a copy beside its file (never written over it), and
 // where is printed.
 #include "MainWindow.h"
+#include "MessageBoxCopy.h"
 #include "NoDisplay.h"
 #include "QtPresenter.h"
 #include "QuitOnSignal.h"
@@ -132,6 +133,7 @@ int main(int argc, char** argv)
     NoDisplayGuard noDisplay("stavio-host");
     QApplication app(argc, argv);
     noDisplay.release();
+    MessageBoxCopy::install(app);
     app.setQuitOnLastWindowClosed(false);
     // From here on a signal to quit waits for the event loop.
     QuitOnSignal quitSignal;

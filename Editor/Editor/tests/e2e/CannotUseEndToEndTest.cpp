@@ -68,7 +68,22 @@ TEST_F(CannotUseEndToEnd, TheMessageComesOncePerHoldAcrossPlugCycles)
     startApplication();
     ASSERT_TRUE(waitForWindow()) << "no window";
     ASSERT_TRUE(messageWithin(15000)) << "no message while the other program holds the device";
-    // The user clicks it away.
+    // Ctrl+C copies its text, as in every box of the mixer.
+    QString copied;
+    EXPECT_TRUE(within(20000, [&] {
+        QRect box;
+        for (const manualtest::TopLevel& t : manualtest::topLevels(x->name()))
+            if (t.title == kTitle && t.rect != window)
+                box = t.rect;
+        if (box.isEmpty() || !x->focusWindow(kTitle, box.size()))
+            return false;
+        x->claimClipboard();
+        x->keys("Control_L+c");
+        copied = x->clipboardText(2000);
+        return !copied.isEmpty();
+    })) << "nothing copied";
+    EXPECT_EQ(copied, "Cannot use USB port; it is being used by another application.");
+    // The user clicks it away: its only button, Yes.
     ASSERT_TRUE(within(10000, [&] {
         x->keys("Return");
         return within(1000, [&] { return titled() == 1; });
