@@ -32,6 +32,10 @@ using namespace NS_SceneMemory;
 const QString kTitle = "mixDeck ZQ640";
 // Input 1's fader (mix 1 level of channel 0) as the settings keep it.
 constexpr uint32_t kStoredFader = 80;
+// Its mix 2 level as the settings keep it.
+constexpr uint32_t kStoredMix2 = 70;
+// Input 1's fader in the main window, from the page layout.
+const QRect kFader1(2 + 32, 29 + 17 + 300, 16, 163);
 // The tool area's STORE button (40 x 20 at (264, 3) in the area at (2, 2)).
 const QRect kStoreButton(2 + 264, 2 + 3, 40, 20);
 
@@ -43,6 +47,7 @@ protected:
     QByteArray storeSettings()
     {
         EXPECT_TRUE(sim->ctl("set " + std::to_string(ChSendMixBus1Level) + " 0 " + std::to_string(kStoredFader)).ok);
+        EXPECT_TRUE(sim->ctl("set " + std::to_string(ChSendMixBus2Level) + " 0 " + std::to_string(kStoredMix2)).ok);
         startApplication({writeKeepSceneFile()});
         EXPECT_TRUE(waitForWindow()) << "no window";
         EXPECT_TRUE(within(60000, [&] { return std::stoi("0" + sim->status()["dumps-loaded"]) >= 1; }))
@@ -51,11 +56,12 @@ protected:
         EXPECT_EQ(quitApplication(), 0);
         EXPECT_EQ(savedSceneNames(), QStringList{"Keep"});
         EXPECT_TRUE(sim->ctl("set " + std::to_string(ChSendMixBus1Level) + " 0 0").ok);
+        EXPECT_TRUE(sim->ctl("set " + std::to_string(ChSendMixBus2Level) + " 0 0").ok);
         return bytesOf(settingFile());
     }
 
-    // Answers the boxes beside the mixer's window with Return (the lost
-    // writes' box is Qt's own, whose text is not copied); how many there were.
+    // Answers the boxes beside the mixer's window with Return; how many
+    // there were.
     int answerBoxes(int expected, int ms = 30000)
     {
         int answered = 0;
@@ -95,6 +101,31 @@ protected:
         const size_t fault = log.rfind("fault: write");
         const size_t dump = log.rfind("out bulk dump");
         return dump != std::string::npos && (fault == std::string::npos || dump > fault);
+    }
+
+    // Runs the mixer with its data folder on a small tmpfs of its own (a
+    // private mount namespace), copied to `out` when it has ended; SIGTERM
+    // is passed on to it. Set before startApplication.
+    void onASmallDisk(const QString& data, const QString& out)
+    {
+        ASSERT_TRUE(QDir().mkpath(data));
+        const QString script =
+            "d=\"$1\"; o=\"$2\"; shift 2; mount -t tmpfs -o size=2m tmpfs \"$d\" || exit 97; "
+            "\"$@\" & p=$!; trap 'kill -TERM $p' TERM INT; "
+            "while :; do wait $p; rc=$?; kill -0 $p 2>/dev/null || break; done; "
+            "mkdir -p \"$o\"; cp -a \"$d\"/. \"$o\"/; exit $rc";
+        wrapper = QStringList{"unshare", "-rm", "sh", "-c", script, "sh", data, out};
+    }
+    // Fills the running mixer's data folder (seen from its side) up.
+    void fillTheDisk(const QString& data)
+    {
+        const QString inside = QString("/proc/%1/root").arg(app.processId()) + data;
+        ASSERT_TRUE(within(20000, [&] { return QDir(inside).exists(); }));
+        QFile filler(inside + "/filler");
+        ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+        const QByteArray block(64 * 1024, 'x');
+        while (filler.write(block) == block.size() && filler.flush()) {
+        }
     }
 
     static QByteArray bytesOf(const QString& path)
@@ -181,8 +212,7 @@ TEST_F(KeptSettingsEndToEnd, ALiveMixNeverPutOnADeviceIsNotWrittenOver)
 // state.
 TEST_F(KeptSettingsEndToEnd, AfterLostWritesTheStripAndTheFileShowTheDevice)
 {
-    // Places in the main window, from the page layout: input 1's fader.
-    const QRect fader(2 + 32, 29 + 17 + 300, 16, 163);
+    const QRect fader = kFader1;
     constexpr uint32_t kStart = 100;
     const std::string fader1 = std::to_string(ChSendMixBus1Level) + " 0 ";
     ASSERT_TRUE(sim->ctl("set " + fader1 + std::to_string(kStart)).ok);
@@ -266,15 +296,8 @@ TEST_F(KeptSettingsEndToEnd, ASaveThatFailsAtTheCloseIsAskedAbout)
 {
     const QString data = home() + "/.local/share/Korvane/ZQ Editor";
     const QString out = home() + "/data-after";
-    ASSERT_TRUE(QDir().mkpath(data));
-    // Run through unshare: the tmpfs over the data folder, the mixer, then
-    // what the tmpfs holds copied out; SIGTERM passed on to the mixer.
-    const QString script =
-        "d=\"$1\"; o=\"$2\"; shift 2; mount -t tmpfs -o size=2m tmpfs \"$d\" || exit 97; "
-        "\"$@\" & p=$!; trap 'kill -TERM $p' TERM INT; "
-        "while :; do wait $p; rc=$?; kill -0 $p 2>/dev/null || break; done; "
-        "mkdir -p \"$o\"; cp -a \"$d\"/. \"$o\"/; exit $rc";
-    wrapper = QStringList{"unshare", "-rm", "sh", "-c", script, "sh", data, out};
+    onASmallDisk(data, out);
+    ASSERT_FALSE(HasFatalFailure());
 
     for (const bool retried : {true, false}) {
         SCOPED_TRACE(retried ? "room made, Retry" : "Close without the settings");
@@ -286,14 +309,8 @@ TEST_F(KeptSettingsEndToEnd, ASaveThatFailsAtTheCloseIsAskedAbout)
         EXPECT_TRUE(devsim::trafficSettles(*sim));
         // The disk filled up, seen from the mixer's side.
         const QString inside = QString("/proc/%1/root").arg(app.processId()) + data;
-        ASSERT_TRUE(within(20000, [&] { return QFileInfo(inside + "/zq640_setting.xml").exists() || QDir(inside).exists(); }));
-        {
-            QFile filler(inside + "/filler");
-            ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
-            const QByteArray block(64 * 1024, 'x');
-            while (filler.write(block) == block.size() && filler.flush()) {
-            }
-        }
+        fillTheDisk(data);
+        ASSERT_FALSE(HasFatalFailure());
 
         // STORE by hand: the store box proposes the first empty slot with
         // its name selected; "Lost" typed over it, Return ends the name,
@@ -372,6 +389,117 @@ TEST_F(KeptSettingsEndToEnd, ASaveThatFailsAtTheCloseIsAskedAbout)
         else
             EXPECT_FALSE(saved.contains("name=\"Lost\""));
     }
+}
+
+// A quit by signal (the desktop's logout) while the close's failed save is
+// asked about, or as the save fails: the mixer ends without waiting for an
+// answer, and its error output says what was not saved.
+TEST_F(KeptSettingsEndToEnd, AQuitBySignalIsNotHeldByAFailedSave)
+{
+    const QString data = home() + "/.local/share/Korvane/ZQ Editor";
+    const QString out = home() + "/data-after";
+    onASmallDisk(data, out);
+    ASSERT_FALSE(HasFatalFailure());
+    captureOutput = true;
+    for (const bool boxOpen : {true, false}) {
+        SCOPED_TRACE(boxOpen ? "the box open" : "the save failing at the signal");
+        startApplication();
+        ASSERT_TRUE(waitForWindow()) << "no window";
+        ASSERT_TRUE(within(30000, [&] { return sim->status()["identification"] == "EDITOR\\n1.0.4"; }))
+            << sim->text("status");
+        EXPECT_TRUE(devsim::trafficSettles(*sim));
+        fillTheDisk(data);
+        ASSERT_FALSE(HasFatalFailure());
+        if (boxOpen) {
+            EXPECT_GE(x->closeWindows(), 1);
+            ASSERT_TRUE(within(30000, [&] { return manualtest::countTitled(x->name(), kTitle) == 2; }))
+                << "no box";
+        }
+        app.terminate();
+        ASSERT_TRUE(app.waitForFinished(30000)) << "the mixer waited for an answer";
+        EXPECT_EQ(app.exitStatus() == QProcess::NormalExit ? app.exitCode() : -1, 0);
+        const QString said = QString::fromLocal8Bit(app.readAll());
+        EXPECT_TRUE(said.contains("mixDeck ZQ640: the settings were not saved to " + data + "/zq640_setting.xml :"))
+            << said.toStdString();
+        EXPECT_TRUE(said.contains("No space left on device")) << said.toStdString();
+    }
+}
+
+// An edit made while the device takes nothing (its writes refused from the
+// start, for good or for a while): the edit is made on the stored live mix,
+// and what the next healthy start sends is that mix with the edit, never the
+// defaults the mixer had before the device answered.
+TEST_F(KeptSettingsEndToEnd, AnEditBeforeTheDeviceTakesAnythingIsMadeOnTheStoredMix)
+{
+    const QByteArray stored = storeSettings();
+    ASSERT_FALSE(HasFatalFailure());
+    const std::string mix1 = std::to_string(ChSendMixBus1Level) + " 0 ";
+    const std::string mix2 = std::to_string(ChSendMixBus2Level) + " 0 ";
+    for (const char* fault : {"write-fail 1000", "write-fail 8"}) {
+        SCOPED_TRACE(fault);
+        {
+            QSaveFile f(settingFile());
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(stored) == stored.size() && f.commit());
+        }
+        ASSERT_TRUE(sim->ctl("set " + mix1 + "0").ok);
+        ASSERT_TRUE(sim->ctl("set " + mix2 + "0").ok);
+        ASSERT_TRUE(sim->ctl(std::string("fault ") + fault).ok);
+        startApplication();
+        ASSERT_TRUE(waitForWindow()) << "no window";
+        // Said, in a box whose text Ctrl+C copies.
+        QString said;
+        EXPECT_TRUE(within(30000, [&] {
+            QRect box;
+            for (const manualtest::TopLevel& t : manualtest::topLevels(x->name()))
+                if (t.title == kTitle && t.rect != window)
+                    box = t.rect;
+            if (box.isEmpty() || !x->focusWindow(kTitle, box.size()))
+                return false;
+            x->claimClipboard();
+            x->keys("Control_L+c");
+            said = x->clipboardText(2000);
+            return !said.isEmpty();
+        }));
+        EXPECT_EQ(said, "Failed to communicate to ZQ640.\nPlease restart ZQ640 and mixDeck.");
+        EXPECT_GE(answerBoxes(1), 1) << "the refused writes were not said";
+        // Moved up three notches by the wheel, as a person does.
+        const QImage before = shot(kFader1);
+        const QPoint on = onScreen(kFader1).center();
+        x->moveTo(on.x(), on.y());
+        x->wheel(3);
+        EXPECT_TRUE(within(20000, [&] { return e2e::differingPixels(shot(kFader1), before) > 0; }))
+            << "the fader did not move";
+        EXPECT_EQ(quitApplication(), 0);
+        ASSERT_TRUE(sim->ctl("fault clear").ok);
+
+        // The next healthy start sends the stored mix with the edit.
+        startApplication();
+        ASSERT_TRUE(waitForWindow()) << "no window";
+        EXPECT_TRUE(within(60000, [&] { return sim->get(ChSendMixBus2Level, 0) == kStoredMix2; }))
+            << "mix 2 is not the stored one: " << sim->get(ChSendMixBus2Level, 0);
+        EXPECT_TRUE(devsim::trafficSettles(*sim));
+        const uint32_t edited = sim->get(ChSendMixBus1Level, 0);
+        EXPECT_NE(edited, kStoredFader) << "the edit was lost";
+        EXPECT_LE(edited > kStoredFader ? edited - kStoredFader : kStoredFader - edited, 20u)
+            << "the edit was not made on the stored " << kStoredFader << ": " << edited;
+        EXPECT_EQ(sim->get(ChSendMixBus2Level, 0), kStoredMix2);
+        EXPECT_EQ(quitApplication(), 0);
+    }
+}
+
+// The window's close button while the lost writes' box is up: the mixer
+// closes as it always does (the box going with it, the settings written),
+// without waiting for OK.
+TEST_F(KeptSettingsEndToEnd, ACloseWhileTheLostWritesBoxIsUpIsHonoured)
+{
+    ASSERT_TRUE(sim->ctl("fault write-fail 1000").ok);
+    startApplication();
+    ASSERT_TRUE(waitForWindow()) << "no window";
+    ASSERT_TRUE(within(30000, [&] { return manualtest::countTitled(x->name(), kTitle) == 2; })) << "no box";
+    EXPECT_EQ(x->closeWindows(window.size()), 1);
+    ASSERT_TRUE(app.waitForFinished(30000)) << "the close waited for the box";
+    EXPECT_EQ(app.exitStatus() == QProcess::NormalExit ? app.exitCode() : -1, 0);
+    EXPECT_FALSE(settingFile().isEmpty()) << "the settings were not written at the close";
 }
 
 }  // namespace

@@ -111,4 +111,47 @@ TEST_F(MixerEndToEnd, TheMixerPageWorksTheDevice)
     EXPECT_EQ(sim->get(ChSendMixBus1Level, 0), dragged);
 }
 
+// The tool bar's file menu: its items work, so they are drawn as enabled
+// items are (the idle text, not the disabled black), and the one under the
+// pointer is highlighted. The menu is kept among the test artifacts.
+TEST_F(MixerEndToEnd, TheFileMenuDrawsItsItemsEnabledAndHighlightsTheOneUnderThePointer)
+{
+    startApplication();
+    ASSERT_TRUE(waitForWindow()) << "no window";
+    ASSERT_TRUE(within(20000, [&] { return sim->status()["identification"] == "EDITOR\\n1.0.4"; }))
+        << sim->text("status");
+    EXPECT_TRUE(devsim::trafficSettles(*sim)) << "after the opening";
+    window = x->findWindow(kTitle);
+    // The file button at (65, 3) in the tool area at (2, 2); the menu opens
+    // at (66, 23) in the tool area.
+    const QPoint button = onScreen(QRect(2 + 65, 2 + 3, 20, 20)).center();
+    const QRect menu = onScreen(QRect(2 + 66, 2 + 23, 190, 90));
+    const QImage before = x->grab(menu);
+    x->moveTo(button.x(), button.y());
+    x->press();
+    x->release();
+    ASSERT_TRUE(within(10000, [&] { return e2e::differingPixels(x->grab(menu), before) > 200; })) << "no menu";
+    // Over the first row ("Open"), moved a little as a hand does.
+    for (int step = 0; step < 8; ++step)
+        x->moveTo(menu.left() + 30 + step * 3, menu.top() + 10);
+    const auto count = [](const QImage& image, QRgb colour) {
+        int n = 0;
+        for (int yy = 0; yy < image.height(); ++yy)
+            for (int xx = 0; xx < image.width(); ++xx)
+                n += image.pixel(xx, yy) == colour ? 1 : 0;
+        return n;
+    };
+    QImage shown;
+    EXPECT_TRUE(within(10000, [&] {
+        shown = x->grab(menu);
+        return count(shown, qRgb(3, 148, 208)) > 300;
+    })) << "no highlight under the pointer";
+    QDir().mkpath(E2E_ARTIFACT_DIR);
+    shown.save(QString(E2E_ARTIFACT_DIR) + "/file-menu.png");
+    // Rows below the highlighted one carry text in the idle colour.
+    const QImage rows = shown.copy(0, 25, shown.width(), shown.height() - 25);
+    EXPECT_GT(count(rows, qRgb(153, 153, 153)), 50) << "the items are drawn as disabled";
+    x->keys("Escape");
+}
+
 }  // namespace
