@@ -33,9 +33,12 @@ protected:
 
 void MessageBoxCopy::install(QApplication& app)
 {
-    if (app.findChild<BoxCopyFilter*>(QString(), Qt::FindDirectChildrenOnly))
+    static const QString kName = QStringLiteral("MessageBoxCopy");
+    if (app.findChild<QObject*>(kName, Qt::FindDirectChildrenOnly))
         return;
-    app.installEventFilter(new BoxCopyFilter(&app));
+    auto* filter = new BoxCopyFilter(&app);
+    filter->setObjectName(kName);
+    app.installEventFilter(filter);
 }
 
 QString MessageBoxCopy::textOf(const QMessageBox& box)
