@@ -649,7 +649,8 @@ TEST_F(SceneDropTest, AFileHandedOverBeforeTheDeviceAnsweredOpensOnceItsMemoryIs
     EXPECT_EQ(recalls(), 1) << "the current data went to the device";
 
     // Taken by another program: a file dropped now opens, and its current
-    // data waits for the device to come back and answer.
+    // data is put in the memory (nothing sent) to wait for the device; a
+    // memory that refuses it says so at once, and nothing waits.
     pages->closeAsyncPort();
     QFile::remove(path);
     writeSceneFile(path);
@@ -657,17 +658,16 @@ TEST_F(SceneDropTest, AFileHandedOverBeforeTheDeviceAnsweredOpensOnceItsMemoryIs
     QDropEvent drop(QPointF(10, 10), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
     static_cast<QObject*>(pages)->event(&drop);
     zqtest::processPosted();
-    EXPECT_EQ(recalls(), 1);
-    EXPECT_EQ(scenes->waitingRecall(), NS_SceneMemory::kCurrentSceneSlot);
+    EXPECT_EQ(recalls(), 2);
+    EXPECT_EQ(scenes->waitingRecall(), -1);
     ASSERT_TRUE(pages->openAsyncPort());
     mem.pushStatus(IStatusObserver::STATUS_VERSION, report.texts, sizeof report.texts);
     zqtest::processPosted();
-    EXPECT_EQ(recalls(), 2);
-    EXPECT_EQ(scenes->waitingRecall(), -1);
+    EXPECT_EQ(recalls(), 2) << "a refused scene was tried again";
     int refused = 0;
     for (const auto& seen : watcher.seen())
         refused += seen.text == "Failed to recall scene" ? 1 : 0;
-    EXPECT_EQ(refused, 2) << "a recall the memory refuses is said, also one that waited";
+    EXPECT_EQ(refused, 2) << "a recall the memory refuses is said, also one made while the device was away";
 }
 
 TEST_F(PageManagerTest, AStoreDialogClosesUnlessAFileDialogIsOpenOnIt)
