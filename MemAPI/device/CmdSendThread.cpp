@@ -105,7 +105,7 @@ bool CmdSendThread::isQueueEmpty()
     return queue_.empty();
 }
 
-void CmdSendThread::setAsyncPort(IUsbBulkPort* port)
+void CmdSendThread::setAsyncPort(IUsbBulkPort* port, const std::function<bool()>& present)
 {
     bool hadPort;
     {
@@ -122,6 +122,8 @@ void CmdSendThread::setAsyncPort(IUsbBulkPort* port)
         if (waitIdle())
             translator_->flushOutput();
     }
+    if (hadPort && present)
+        translator_->settleOutput(present);
     {
         MyLocker g(&lock_);
         clearQueue();

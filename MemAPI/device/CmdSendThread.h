@@ -38,8 +38,9 @@ public:
     bool isQueueEmpty();
     // [client threads] Re-targets the output (null: no port). What was
     // queued for the old port goes to it first, unless a batch holds the
-    // output; nothing meant for it reaches the new one.
-    void setAsyncPort(IUsbBulkPort* port);
+    // output; nothing meant for it reaches the new one. With present, each
+    // write out to the old port is seen to its end first (OutThread::settle).
+    void setAsyncPort(IUsbBulkPort* port, const std::function<bool()>& present = nullptr);
     // [client threads] Who hears of lost output (OutThread::setLossListener).
     void setLossListener(std::function<void()> listener);
     // [any thread] See OutThread::handedWrites and OutThread::lostThrough.

@@ -33,6 +33,12 @@ void CmdTranslator::flushOutput() const
         out->flush();
 }
 
+void CmdTranslator::settleOutput(const std::function<bool()>& present) const
+{
+    if (OutThread* out = change_->outThread())
+        out->settle(present);
+}
+
 void CmdTranslator::setLossListener(std::function<void()> listener) const
 {
     if (OutThread* out = change_->outThread())

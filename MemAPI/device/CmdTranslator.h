@@ -23,6 +23,8 @@ public:
     void lockOutput(bool hold) const;
     void setAsyncPort(IUsbBulkPort* port) const;
     void flushOutput() const;
+    // See OutThread::settle.
+    void settleOutput(const std::function<bool()>& present) const;
     // See OutThread::setLossListener.
     void setLossListener(std::function<void()> listener) const;
     // See OutThread::handedWrites and OutThread::lostThrough (0 without an

@@ -209,11 +209,14 @@ HRESULT ModelService::ClosePort()
         return E_FAIL;
     portOpen_ = false;
     if (sendThread_) {
-        sendThread_->setAsyncPort(nullptr);
-        // What was queued went to the port first; a write refused meanwhile
-        // is told here, as the port's end may come before the output
-        // thread tells it.
-        if (sendThread_->lostThrough() > covered_ && manager_->isExistDevice() && !lossTold_.exchange(true))
+        // What was queued goes to the port first, and each write out is
+        // seen to its end: completed, given up on as hung, or lost with a
+        // device that went away. A write lost meanwhile is told here, as
+        // the port's end may come before the output thread tells it; also
+        // for a device that is gone, whose values are read when a port
+        // opens on it again.
+        sendThread_->setAsyncPort(nullptr, [this] { return manager_->isExistDevice(); });
+        if (sendThread_->lostThrough() > covered_ && !lossTold_.exchange(true))
             broadcastStatus(IStatusObserver::STATUS_WRITE_FAILED, nullptr, 0);
     }
     manager_->releaseDevPort();
@@ -226,8 +229,9 @@ HRESULT ModelService::ClosePort()
 
 void ModelService::writesLost()
 {
-    // A device that went away is told by its own status, and its port
-    // closes with it.
+    // A device that went away is told by its own status first; what it
+    // lost is told as its port closes (ClosePort), and nothing is asked of
+    // it meanwhile.
     if (!manager_ || !sendThread_ || !portOpen_ || !manager_->isExistDevice())
         return;
     // The lost bytes may have held a request: its answer will not come.

@@ -221,6 +221,41 @@ void OutThread::giveUpHungWrites()
     writeInFlight_ = false;
 }
 
+void OutThread::settle(const std::function<bool()>& present)
+{
+    for (;;) {
+        {
+            std::lock_guard<std::mutex> c(chunkMutex_);
+            if (std::none_of(inFlight_.begin(), inFlight_.end(), [](const auto& f) { return !f.second.givenUp; }))
+                return;
+        }
+        if (!present()) {
+            MyLocker g(&outLock_);
+            uint32_t out = 0;
+            uint64_t through = 0;
+            {
+                std::lock_guard<std::mutex> c(chunkMutex_);
+                for (auto& f : inFlight_) {
+                    if (!f.second.givenUp) {
+                        f.second.givenUp = true;
+                        ++out;
+                        through = std::max(through, f.second.number);
+                    }
+                }
+            }
+            if (out != 0) {
+                lost_ = true;
+                lostCount_ += out;
+                lostThrough_ = std::max(lostThrough_, through);
+            }
+            writeInFlight_ = false;
+            return;
+        }
+        // The output thread gives a hung write up within its bound.
+        sleepMs(2);
+    }
+}
+
 void OutThread::putBack(const unsigned char* chunk, uint32_t size)
 {
     // The front buffer's sent head is the chunk's tail.

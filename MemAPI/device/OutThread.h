@@ -51,6 +51,11 @@ public:
     // output is held; waits for it at most as long as a synchronous write
     // waits for pending output.
     void flush();
+    // [client threads] Waits until each write handed to the port has
+    // completed or been given up on as hung. While the device is gone
+    // (present() false) the writes still out are lost at once: their
+    // completions never come.
+    void settle(const std::function<bool()>& present);
     // [client threads] Attaches another port (null: none). Output still
     // buffered for the old port is dropped.
     void setAsyncPort(IUsbBulkPort* port);

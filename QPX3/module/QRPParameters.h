@@ -8,8 +8,8 @@ class YParameterStorageBase;
 class YM7QParameterStorage;
 
 enum : Ostrel::int32 {
-    kQpx3ParamCanAutomate = 1,
-    kQpx3ParamReadOnly = 2,
+    kQpx3ParamCanAutomate = Ostrel::Qpx::ParameterInfo::kCanAutomate,
+    kQpx3ParamReadOnly = Ostrel::Qpx::ParameterInfo::kIsReadOnly,
     kQpx3ParamIsBypass = 0x10000,
 };
 

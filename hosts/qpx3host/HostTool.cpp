@@ -187,7 +187,24 @@ float sineAt(double rate, size_t frame)
     return float(amplitude * std::sin(2.0 * M_PI * 1000.0 * double(frame) / rate));
 }
 
-void printParameters(PluginInstance& plugin, std::ostream& out)
+// The controller's values by parameter id.
+std::map<Qpx::ParamID, Qpx::ParamValue> parameterValues(PluginInstance& plugin)
+{
+    std::map<Qpx::ParamID, Qpx::ParamValue> values;
+    Qpx::IEditController* controller = plugin.getController();
+    for (int32 i = 0; controller && i < controller->getParameterCount(); ++i) {
+        Qpx::ParameterInfo info{};
+        if (controller->getParameterInfo(i, info) == resultOk)
+            values[info.id] = controller->getParamNormalized(info.id);
+    }
+    return values;
+}
+
+// With unsure, a value other than the one it held there was set by this
+// run and may be missing on the device, which did not take every write
+// (meters, which only show, excepted).
+void printParameters(PluginInstance& plugin, std::ostream& out,
+                     const std::map<Qpx::ParamID, Qpx::ParamValue>* unsure)
 {
     Qpx::IEditController* controller = plugin.getController();
     if (!controller)
@@ -206,7 +223,13 @@ void printParameters(PluginInstance& plugin, std::ostream& out)
         const std::string units = utf8(info.units);
         if (!units.empty())
             out << " " << units;
-        out << ")\n";
+        out << ")";
+        if (unsure && !(info.flags & Qpx::ParameterInfo::kIsReadOnly)) {
+            const auto held = unsure->find(info.id);
+            if (held == unsure->end() || held->second != value)
+                out << " (set here; the ZQ640 may not hold it)";
+        }
+        out << "\n";
     }
 }
 
@@ -260,6 +283,8 @@ int runPlugin(const RunOptions& o, std::ostream& out, std::ostream& err, EditorW
     if (!outs.empty())
         out << "; first output " << outs[0] << " channels";
     out << "\n";
+    // As the plug-in read them from the device, before this run set any.
+    const std::map<Qpx::ParamID, Qpx::ParamValue> read = parameterValues(*plugin);
 
     if (!o.loadPreset.empty()) {
         if (!plugin->loadPreset(o.loadPreset, error)) {
@@ -353,8 +378,15 @@ int runPlugin(const RunOptions& o, std::ostream& out, std::ostream& err, EditorW
         }
         out << "written: " << o.output << "\n";
     }
+    // Whether writes to the device were lost: asked once what was set has
+    // gone to it and each write has come to its end, after which nothing
+    // more goes to it. A run without the editor is done with the device
+    // here, so the values it lists are known to be on the device or not.
+    int lost = -1;
+    if (o.listParams && o.editorSeconds < 0)
+        lost = plugin->deviceWritesLost(true);
     if (o.listParams)
-        printParameters(*plugin, out);
+        printParameters(*plugin, out, lost == 1 ? &read : nullptr);
     if (!o.savePreset.empty()) {
         if (!plugin->savePreset(o.savePreset, nullptr, error)) {
             err << "qpx3host: " << error << "\n";
@@ -383,10 +415,11 @@ int runPlugin(const RunOptions& o, std::ostream& out, std::ostream& err, EditorW
         plugin->closeEditor();
         out << "editor closed\n";
     }
-    // What was set goes to the device now. Writes to it were refused or
-    // never finished since it was opened: what the command set may be
-    // among them.
-    if (plugin->deviceWritesLost(true) == 1) {
+    // Writes to the device were refused or never finished since it was
+    // opened: what the command set may be among them.
+    if (lost < 0)
+        lost = plugin->deviceWritesLost(true);
+    if (lost == 1) {
         err << "qpx3host: the ZQ640 did not take every write: settings made here may not have reached it\n";
         if (!o.sets.empty() || !o.loadPreset.empty())
             return 1;

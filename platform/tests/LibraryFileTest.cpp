@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -17,6 +18,29 @@ namespace {
 std::string testLibraryPath()
 {
     return envOr("ZQ640_TEST_STAGE_DIR", ".") + "/plugins/TestThing.bundle/Contents/Linux/TestThing.so";
+}
+
+// The furthest end of a loaded segment in the file (p_filesz) and in memory
+// (p_memsz), from the segment's place in the file.
+struct LoadEnds {
+    size_t file = 0, memory = 0;
+};
+LoadEnds loadEnds(const std::string& image)
+{
+    LoadEnds ends;
+    Elf64_Ehdr eh;
+    if (image.size() < sizeof eh)
+        return ends;
+    std::memcpy(&eh, image.data(), sizeof eh);
+    for (size_t i = 0; i < eh.e_phnum && eh.e_phoff + (i + 1) * sizeof(Elf64_Phdr) <= image.size(); ++i) {
+        Elf64_Phdr ph;
+        std::memcpy(&ph, image.data() + eh.e_phoff + i * sizeof ph, sizeof ph);
+        if (ph.p_type != PT_LOAD)
+            continue;
+        ends.file = std::max(ends.file, size_t(ph.p_offset + ph.p_filesz));
+        ends.memory = std::max(ends.memory, size_t(ph.p_offset + ph.p_memsz));
+    }
+    return ends;
 }
 
 TEST(LibraryFile, IsRefusedWhenShorterThanItsHeadersSay)
@@ -28,17 +52,17 @@ TEST(LibraryFile, IsRefusedWhenShorterThanItsHeadersSay)
     ASSERT_EQ(eh.e_ident[EI_CLASS], ELFCLASS64);
     const size_t phEnd = eh.e_phoff + size_t(eh.e_phnum) * eh.e_phentsize;
     // The end of the last loaded segment: the file cut one byte before it.
-    size_t loadEnd = 0;
-    for (size_t i = 0; i < eh.e_phnum; ++i) {
-        Elf64_Phdr ph;
-        std::memcpy(&ph, good.data() + eh.e_phoff + i * sizeof ph, sizeof ph);
-        if (ph.p_type == PT_LOAD)
-            loadEnd = std::max(loadEnd, size_t(ph.p_offset + ph.p_filesz));
-    }
+    const size_t loadEnd = loadEnds(good).file;
     const size_t shEnd = eh.e_shoff + size_t(eh.e_shnum) * eh.e_shentsize;
     ASSERT_LT(phEnd, loadEnd);
     ASSERT_LE(loadEnd, eh.e_shoff) << "the section headers come after the loaded segments";
     ASSERT_EQ(shEnd, good.size());
+    // Stripped, a library ends soon after its segments' file bytes: a
+    // segment's zero-filled memory reaches past the file's end, which the
+    // file need not hold.
+    const std::string stripped = readTextFile(ZQ_STRIPPED_TEST_LIBRARY);
+    ASSERT_LE(loadEnds(stripped).file, stripped.size()) << ZQ_STRIPPED_TEST_LIBRARY;
+    ASSERT_GT(loadEnds(stripped).memory, stripped.size()) << "the fixture's data ends in its file";
 
     // Program headers that would need more than the reader's cap.
     std::string capped = good.substr(0, sizeof eh);
@@ -55,6 +79,7 @@ TEST(LibraryFile, IsRefusedWhenShorterThanItsHeadersSay)
         const char* reason;  // nullptr: whole
     } cases[] = {
         {"the library as built", good, 0, nullptr},
+        {"a stripped library whose data ends past the file in memory", stripped, 0, nullptr},
         {"a copy cut to 64 KiB", good.substr(0, std::min(good.size() - 1, size_t(64) << 10)), 0, "cut short: "},
         {"only the start of the identification", good.substr(0, 10), 0,
          "cut short: the ELF header ends at byte 16, the file has 10 bytes"},

@@ -593,6 +593,52 @@ TEST_F(ModelServiceTest, WritesLostInOneEpisodeAreToldOnce)
 
 namespace {
 
+// A write still out when its port closes is seen to its end before the
+// close returns: one whose completion comes is no loss; one that hangs is
+// given up on within its bound, and one out when the device went away is
+// lost at once; either is told, though the device is gone.
+TEST_F(ModelServiceTest, AWriteStillOutWhenThePortClosesIsSeenToItsEnd)
+{
+    driver.addDevice(kVendor, kProduct);
+    const struct {
+        const char* what;
+        bool completes;
+        bool unplugged;
+        int told;
+    } cases[] = {
+        {"its completion comes", true, false, 0},
+        {"it hangs", false, false, 1},
+        {"the device goes", false, true, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        IModelService* s = create();
+        RecordingStatusObserver status;
+        s->RegisterStatusObserver(&status);
+        ASSERT_EQ(S_OK, s->OpenPort());
+        driver.clearWrites(0);
+        driver.holdCompletions(true);
+        PRM_INFO a{3, 5, 200, 0};
+        ASSERT_EQ(S_OK, s->SendCommand(IModelService::XJ_SET_PRM, &a, 0));
+        ASSERT_TRUE(driver.waitForWrites(0, 1));
+        if (c.completes)
+            driver.releaseCompletions();
+        if (c.unplugged)
+            driver.unplug(0);
+        ASSERT_EQ(S_OK, s->ClosePort());
+        int told = 0;
+        for (const auto& note : status.notes())
+            told += note.type == IStatusObserver::STATUS_WRITE_FAILED ? 1 : 0;
+        EXPECT_EQ(c.told, told);
+        driver.releaseCompletions();
+        if (c.unplugged)
+            driver.plug(0);
+        s->UnregisterStatusObserver(&status);
+        memory->Release();
+        memory = nullptr;
+    }
+}
+
 // A version report asked for in writes the device refused is asked for
 // again with the read-back: clients wait for it as the mark that the
 // device's data is in.

@@ -150,6 +150,16 @@ bool XQF_ZVM::onIdleCheckDeviceInfo()
                 }
                 return true;
             }
+            // The list is as it was, yet it changed: the device was pulled
+            // out and put back between two looks, and the port opened before
+            // went with the cable (what was written to it since is lost).
+            // Closed and opened again, as for an unplug and a plug.
+            CkNetDevInfo* dev = getZQDevice(true);
+            if (dev && dev->IsOpenPort()) {
+                deleteSwitcher();
+                ChangeActiveDevice();
+                return true;
+            }
             if (!firstIdleDone)
                 sendGetAllDataParam();
         }

@@ -94,11 +94,11 @@ protected:
     }
 
     // The device has sent its values (a bulk dump) since the last write a
-    // fault took: the read-back after the faults.
+    // fault took, or the unplug that cut one: the read-back after the faults.
     bool readBack() const
     {
         const std::string log = sim->text("log");
-        const size_t fault = log.rfind("fault: write");
+        const size_t fault = log.rfind("fault: ");
         const size_t dump = log.rfind("out bulk dump");
         return dump != std::string::npos && (fault == std::string::npos || dump > fault);
     }
@@ -206,10 +206,10 @@ TEST_F(KeptSettingsEndToEnd, ALiveMixNeverPutOnADeviceIsNotWrittenOver)
 }
 
 // Input 1's fader dragged while the device refuses (or never completes) its
-// writes: once the faults have run out and the traffic has settled, the
-// strip shows what the device holds (as a front-panel change to that value
-// shows it), and the settings file written at the quit holds the device's
-// state.
+// writes, or is pulled out halfway through one and plugged back: once the
+// faults have run out and the traffic has settled, the strip shows what the
+// device holds (as a front-panel change to that value shows it), and the
+// settings file written at the quit holds the device's state.
 TEST_F(KeptSettingsEndToEnd, AfterLostWritesTheStripAndTheFileShowTheDevice)
 {
     const QRect fader = kFader1;
@@ -249,8 +249,9 @@ TEST_F(KeptSettingsEndToEnd, AfterLostWritesTheStripAndTheFileShowTheDevice)
     ASSERT_GE(first, 0);
     const QPoint knob = onScreen(fader).topLeft() + QPoint(fader.width() / 2, (first + last) / 2);
 
-    for (const char* fault : {"write-fail 1", "write-fail 12", "write-fail 30", "write-hang 3"}) {
+    for (const char* fault : {"write-fail 1", "write-fail 12", "write-fail 30", "write-hang 3", "unplug-mid-write"}) {
         SCOPED_TRACE(fault);
+        const bool unplug = std::string(fault) == "unplug-mid-write";
         // A box still open (a second episode's) would take the hand's drag.
         if (manualtest::countTitled(x->name(), kTitle) > 1)
             answerBoxes(1);
@@ -259,11 +260,18 @@ TEST_F(KeptSettingsEndToEnd, AfterLostWritesTheStripAndTheFileShowTheDevice)
         EXPECT_TRUE(devsim::trafficSettles(*sim));
         ASSERT_TRUE(sim->ctl(std::string("fault ") + fault).ok);
         x->drag(knob, knob + QPoint(0, 50));
-        ASSERT_TRUE(within(120000, [&] {
-            const std::string armed = sim->text("fault");
-            return armed.find("write-fail=0") != std::string::npos && armed.find("write-hang=0") != std::string::npos;
-        })) << sim->text("fault");
-        EXPECT_GE(answerBoxes(1, 60000), 1) << "the lost writes were not said";
+        if (unplug) {
+            // The device is back; the mixer covered its pages meanwhile.
+            ASSERT_TRUE(within(60000, [&] { return sim->status()["plugged"] == "0"; })) << sim->text("fault");
+            ASSERT_TRUE(sim->ctl("plug").ok);
+        } else {
+            ASSERT_TRUE(within(120000, [&] {
+                const std::string armed = sim->text("fault");
+                return armed.find("write-fail=0") != std::string::npos &&
+                       armed.find("write-hang=0") != std::string::npos;
+            })) << sim->text("fault");
+            EXPECT_GE(answerBoxes(1, 60000), 1) << "the lost writes were not said";
+        }
         EXPECT_TRUE(within(60000, [&] { return readBack(); })) << "the device's values were not asked for again";
         EXPECT_TRUE(devsim::trafficSettles(*sim, 30000));
         const uint32_t held = sim->get(ChSendMixBus1Level, 0);

@@ -19,6 +19,11 @@ typedef uint32 ParamID;
 typedef double ParamValue;
 
 struct ParameterInfo {
+    // Bits of flags.
+    enum ParameterFlags : int32 {
+        kCanAutomate = 1,
+        kIsReadOnly = 2,
+    };
     ParamID id;
     String128 title;
     String128 shortTitle;

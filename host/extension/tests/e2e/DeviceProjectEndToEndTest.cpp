@@ -1285,6 +1285,60 @@ TEST_F(DeviceProject, AWriteTheDeviceDidNotTakeIsToldOnceAndReadBack)
     }
 }
 
+// A pane's edit, or the recall of a project opened, whose first write the
+// device takes only half of, as it is pulled out: once it is plugged back
+// and the host has it again, the device and the project saved then agree
+// (the project's value sent again, or the device's read back), and the host
+// ends well.
+TEST_F(DeviceProject, AWriteCutShortByAnUnplugEndsWithTheDeviceAndTheSaveAgreeing)
+{
+    // A project whose strip sends 77 to the reverb; the device sends 0.
+    const std::string project = dir.file("send.stv");
+    ASSERT_FALSE(runSettled(kStart, "save \"" + project + "\"\nquit\n").empty());
+    std::string text = fileText(project);
+    ASSERT_TRUE(setStoredInteger(text, "RSEND0-0", "77"));
+    std::ofstream(project) << text;
+    const struct {
+        const char* what;
+        std::string before, cut;  // the script before the fault is armed, and what the unplug cuts
+    } cases[] = {
+        {"a pane's edit", kStart, "set-track-pane \"Audio 1\" reverbSend 55\n"},
+        {"a project's recall", "answer-alert 2 checked\nselect-audio-device \"Ostrel ZQ640\"\n",
+         "open-project \"" + project + "\"\nwait-track-pane \"Audio 1\" 120\n"},
+    };
+    for (size_t n = 0; n < std::size(cases); ++n) {
+        const auto& c = cases[n];
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(sim->ctl("set " + std::to_string(ChSendFxBusLevel) + " 0 0").ok);
+        const std::string saved = dir.file("cut-" + std::to_string(n) + ".stv");
+        const std::string armed = gate(), back = gate();
+        zqtest::ChildProcess p;
+        ASSERT_TRUE(startHeadless(p, c.before + waitFor(armed) + c.cut + waitFor(back) + "save \"" + saved +
+                                         "\"\nquit\n"));
+        std::string live;
+        ASSERT_TRUE(reached(p, live, armed)) << live;
+        ASSERT_TRUE(devsim::trafficSettles(*sim));
+        ASSERT_EQ(sim->get(ChSendFxBusLevel, 0), 0u);
+        const int dumps = std::stoi("0" + sim->status()["dumps-sent"]);
+        ASSERT_TRUE(sim->ctl("fault unplug-mid-write").ok);
+        open(armed);
+        ASSERT_TRUE(devsim::waitUntil([&] { return sim->status()["plugged"] == "0"; }, 60000)) << sim->text("fault");
+        ASSERT_TRUE(sim->ctl("plug").ok);
+        // The host has the device again and its values.
+        EXPECT_TRUE(devsim::waitUntil([&] { return std::stoi("0" + sim->status()["dumps-sent"]) > dumps; }, 60000))
+            << sim->text("status");
+        EXPECT_TRUE(devsim::trafficSettles(*sim));
+        EXPECT_TRUE(reached(p, live, back)) << live;
+        open(back);
+        const std::string out = finish(p, live);
+        EXPECT_TRUE(devsim::trafficSettles(*sim));
+        const auto set = exttest::readStoredSet(saved);
+        ASSERT_EQ(set.count("RSEND0-0"), 1u) << out;
+        EXPECT_EQ(set.at("RSEND0-0"), std::to_string(sim->get(ChSendFxBusLevel, 0))) << out;
+        ASSERT_TRUE(sim->ctl("fault clear").ok);
+    }
+}
+
 // Writes refused or hung again and again while a project is recalled: once
 // the person has been told (once), the faults have run out and the device's
 // values have been asked for after them, the device,

@@ -249,23 +249,40 @@ TEST_F(StateLoad, TheMonoStripTakesAStateOnlyWhenItsTwoCopiesAgree)
     EXPECT_EQ(parameters(made), parameters(mono({"--params"}))) << "the plug-in's values and the device's differ";
 }
 
-// A value set on the command line while the device refuses writes for a
-// while: once the faults have run out, the device holds the value, or the
-// run ended with status 1 and said so on its error output; a run that ends
-// well says nothing of the device.
+// A value set on the command line or loaded in a preset while the device
+// refuses its writes for a while, never completes them, or is pulled out
+// halfway through one (and plugged back): once the faults have run out, the
+// device holds the value, or the run ended with status 1 and said so on its
+// error output, and --params marked the value as one the device may not
+// hold; a run that ends well says nothing of the device and marks nothing.
 TEST_F(StateLoad, AValueTheDeviceDidNotTakeIsSaidAndEndsWithStatusOne)
 {
     const char* const kText = "qpx3host: the ZQ640 did not take every write";
+    const std::string kShown = "0 \"Reverb Time\" = 0.6 (4.25s";
+    const std::string kMark = " (set here; the ZQ640 may not hold it)";
     const uint32_t before = 23;
-    for (int refused : {0, 1, 2, 5, 10, 20, 30}) {
-        SCOPED_TRACE(std::to_string(refused) + " writes refused");
+    // The reverb's time at 0.6 in a preset.
+    const QString preset = QString::fromStdString(file("time.qpxpreset"));
+    ASSERT_EQ(0, tool("ZQ640-Aurel_HALL.bundle", {"--set", "0=0.6", "--save-preset", preset}).exitCode);
+    const struct {
+        std::string fault;
+        bool preset;
+    } cases[] = {{"write-fail 0", false}, {"write-fail 1", false},  {"write-fail 2", false},
+                 {"write-fail 5", false}, {"write-fail 10", false}, {"write-fail 20", false},
+                 {"write-fail 30", false}, {"write-fail 20", true}, {"write-hang 1", false},
+                 {"write-hang 8", false}, {"unplug-mid-write", false}, {"unplug-mid-write", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fault + (c.preset ? ", a preset loaded" : ", a value set"));
         ASSERT_TRUE(sim.ctl("set " + std::to_string(FxRevTime) + " 0 " + std::to_string(before)).ok);
         ASSERT_TRUE(devsim::trafficSettles(sim));
-        ASSERT_TRUE(sim.ctl("fault write-fail " + std::to_string(refused)).ok);
-        ToolRun r = tool("ZQ640-Aurel_HALL.bundle", {"--set", "0=0.6", "--params"});
+        ASSERT_TRUE(sim.ctl("fault " + c.fault).ok);
+        ToolRun r = tool("ZQ640-Aurel_HALL.bundle",
+                         c.preset ? QStringList{"--load-preset", preset, "--params"} : QStringList{"--set", "0=0.6", "--params"});
         ASSERT_TRUE(sim.ctl("fault clear").ok);
+        if (sim.status()["plugged"] != "1") {
+            ASSERT_TRUE(sim.ctl("plug").ok);
+        }
         EXPECT_TRUE(devsim::trafficSettles(sim));
-        EXPECT_NE(std::string::npos, r.out.find("\"Reverb Time\" = 0.6 (4.25s")) << r.out;
         const bool reached = sim.get(FxRevTime, 0) != before;
         const bool said = r.err.find(kText) != std::string::npos;
         if (!reached) {
@@ -276,11 +293,16 @@ TEST_F(StateLoad, AValueTheDeviceDidNotTakeIsSaidAndEndsWithStatusOne)
             EXPECT_TRUE(reached);
             EXPECT_FALSE(said) << r.err;
         }
-        if (refused == 0) {
+        // The value's line, after its text in parentheses.
+        const size_t at = r.out.find(kShown);
+        ASSERT_NE(std::string::npos, at) << r.out;
+        const size_t after = r.out.find(')', at) + 1;
+        EXPECT_EQ(said ? kMark : std::string(), r.out.substr(after, r.out.find('\n', at) - after)) << r.out;
+        if (c.fault == "write-fail 0") {
             EXPECT_EQ(0, r.exitCode) << r.err;
         }
-        if (refused >= 20) {
-            EXPECT_FALSE(reached) << "the value reached the device through 20 refused writes";
+        if (c.fault == "write-fail 20" || c.fault == "write-fail 30" || c.fault == "unplug-mid-write") {
+            EXPECT_FALSE(reached) << "the value reached the device";
         }
     }
 }
