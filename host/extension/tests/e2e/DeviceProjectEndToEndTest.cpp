@@ -1620,14 +1620,19 @@ TEST_F(DeviceProject, AStereoPairIsOneOnTheDeviceWhileTheAlertOfALostWriteWaits)
     ASSERT_FALSE(x->findWindow("Stavio").isEmpty()) << "the alert went";
     EXPECT_EQ(sim->get(ChPhaseOnf, 0), sim->get(ChPhaseOnf, 1)) << "the pair's inputs apart under the alert";
     const uint32_t phase = sim->get(ChPhaseOnf, 0);
+    // A look for edits between the tick and the refusal's report may have
+    // marked the tick already; the answer itself marks nothing.
+    const bool marked = !x->findWindow("Pair.stavio* - Stavio").isEmpty();
 
     ASSERT_TRUE(x->focusWindow("Stavio"));
     EXPECT_TRUE(x->keys("Return"));
     EXPECT_TRUE(devsim::waitUntil([&] { return x->findWindow("Stavio").isEmpty(); }, 30000)) << "not answered";
     // The project looked at for edits after the answer (once a second of
     // the host's time): the answer marked nothing.
-    EXPECT_TRUE(host.waitForWindow(*x, "Pair.stavio* - Stavio", 4000).isEmpty())
-        << "the answer marked the project as changed";
+    if (!marked) {
+        EXPECT_TRUE(host.waitForWindow(*x, "Pair.stavio* - Stavio", 4000).isEmpty())
+            << "the answer marked the project as changed";
+    }
     EXPECT_TRUE(devsim::trafficSettles(*sim));
     EXPECT_EQ(sim->get(ChPhaseOnf, 0), phase);
     EXPECT_EQ(sim->get(ChPhaseOnf, 1), phase);
