@@ -1290,8 +1290,8 @@ TEST_F(DeviceProject, AWriteTheDeviceDidNotTakeIsToldOnceAndReadBack)
 // values have been asked for after them, the device,
 // the panes (the save of the project) and the project agree. The device
 // starts with values other than the project's in the reverb, the mix
-// return, the strip's send, high-pass and phase. Two tests, so that each
-// stays within its time bound: a refused write is tried again after a
+// return, the strip's send, high-pass and phase. Several tests, so that
+// each stays within its time bound: a refused write is tried again after a
 // pause that doubles up to two seconds, a hung one given up after five.
 class LostRecall : public DeviceProject {
 protected:
