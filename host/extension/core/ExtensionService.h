@@ -142,6 +142,10 @@ public:
     // the memory asks for the device's values, which reach the pages and
     // panes as device values. The user is told once by the next idle call.
     void setWritesLost() { writesLost = 1; }
+    // [main thread] Around an alert of the extension: the host's idle may go
+    // on in the alert's loop, and idle() then does no step of its own.
+    void alertOpens() { ++alertsOpen; }
+    void alertCloses() { --alertsOpen; }
 
     // Driver-selection prompt.
     void InstallXJDriver();
@@ -227,6 +231,8 @@ private:
     std::atomic<uint8> writesLost{0};
     // Tells the user that settings did not reach the device.
     void tellWritesLost();
+    int32 alertsOpen = 0;
+    bool tellingWritesLost = false;
     bool terminated = false;
     bool driverIsOurs = false;
     bool inert = false;

@@ -21,9 +21,22 @@ int32 XQF_ZVM::idle()
 {
     if (inert || terminated)
         return 0;
+    if (alertsOpen) {
+        // Called from an alert's loop, in the middle of a step. Under the
+        // alert of lost writes the device's values read back are applied,
+        // so that the panes show them and a stereo pair is one again on the
+        // device before the alert is answered.
+        if (tellingWritesLost)
+            applyDeviceValues();
+        return 0;
+    }
     applyDeviceValues();
-    if (writesLost.exchange(0))
+    if (writesLost.exchange(0)) {
         tellWritesLost();
+        // What came back while the alert was open, before anything looks
+        // at the panes.
+        applyDeviceValues();
+    }
     settleRecall();
     if (onIdleCheckDeviceInfo())
         return 1;
@@ -58,7 +71,11 @@ void XQF_ZVM::tellWritesLost()
         return;
     std::fprintf(stderr, "zq640_extension: settings written to the device were lost; its values are read back\n");
     if (IAlert* alert = hostObject<IAlert>()) {
+        alertOpens();
+        tellingWritesLost = true;
         alert->showMessage(c16(u16(kWritesLostText)), nullptr, 0, 0);
+        tellingWritesLost = false;
+        alertCloses();
         alert->release();
     }
 }

@@ -210,7 +210,9 @@ void HWSetupParts::alertUser(const std::string& text)
     if (!hc || hc->createHostObject(IAlert::iid, &obj) != resultOk || !obj)
         return;
     IPtr<IAlert> alert(static_cast<IAlert*>(obj), false);
+    service->alertOpens();
     alert->showMessage(c16(u16(text.c_str())), nullptr, 0, 0);
+    service->alertCloses();
 }
 
 int32 HWSetupParts::CreateTempMemAPI(IZQMemAPI** out)

@@ -800,7 +800,14 @@ AlertAnswer QtPresenter::showAlert(const AlertRequest& r)
         check = new QCheckBox(qt(r.checkText));
         box.setCheckBox(check);
     }
+    QTimer idle;
+    if (modalIdle) {
+        idle.setInterval(modalIdleMs);
+        connect(&idle, &QTimer::timeout, &box, [this] { modalIdle(); });
+        idle.start();
+    }
     box.exec();
+    idle.stop();
     AlertAnswer a;
     for (size_t i = 0; i < buttons.size(); ++i)
         if (box.clickedButton() == buttons[i])

@@ -18,6 +18,7 @@
 #include <QRect>
 #include <QWidget>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -42,6 +43,14 @@ public:
     AlertAnswer showAlert(const AlertRequest& request) override;
     void closingToRebuild(bool on) override;
     void rebuildEnds() override;
+    // Run every interval ms while an alert waits for its answer: the
+    // modules' idle work goes on under it (the alert's own loop never fires
+    // the host's idle timer, which is the one that showed it).
+    void setModalIdle(std::function<void()> idle, int intervalMs)
+    {
+        modalIdle = std::move(idle);
+        modalIdleMs = intervalMs;
+    }
 
     // Widgets of a form, bound to its values, into layout.
     static void buildForm(std::vector<FormControl>& controls, QVBoxLayout* layout, QWidget* parent);
@@ -61,6 +70,8 @@ private:
     // title was when it closed; else where it was put.
     void placeAsBefore(Window& window, WindowWidget* widget);
     ScriptedAnswers& answers;
+    std::function<void()> modalIdle;
+    int modalIdleMs = 0;
     std::map<Window*, QPointer<QWidget>> widgets;
     // Where the windows of each title were when they last closed.
     std::map<std::string, QRect> places;

@@ -141,6 +141,7 @@ int main(int argc, char** argv)
     std::unique_ptr<QtPresenter> presenter;
     if (!headless) {
         presenter.reset(new QtPresenter(host->getAnswers()));
+        presenter->setModalIdle([host] { host->pumpModalIdle(); }, host->getPlatform()->getIdleInterval());
         host->getWindows().setPresenter(presenter.get());
     }
     std::setvbuf(stdout, nullptr, _IOLBF, 0);

@@ -263,6 +263,15 @@ void StavioHost::pumpIdle()
     CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0, false);
 }
 
+void StavioHost::pumpModalIdle()
+{
+    ZQ_EXPECT_MAIN_THREAD();
+    if (shutDown)
+        return;
+    updates->flushDeferred();
+    platform->pump();
+}
+
 } // namespace stavio
 
 namespace stavio {

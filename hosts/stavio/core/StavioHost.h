@@ -112,6 +112,9 @@ public:
     // ---- idle
     // The idle handlers, then the due timers of this thread's run loop.
     void pumpIdle();
+    // Under a modal alert: the modules' idle handlers and the updates they
+    // deferred, nothing that changes the host's own tracks and panes.
+    void pumpModalIdle();
     // Whether the sample rate is the device's (its driver reports it): the
     // interface's driver is the host's and the host follows it.
     bool rateFollowsDevice() const { return audio->currentDeviceRate() != 0; }

@@ -1344,15 +1344,44 @@ TEST_F(DeviceProject, AWriteCutShortByAnUnplugEndsWithTheDeviceAndTheSaveAgreein
 // values have been asked for after them, the device,
 // the panes (the save of the project) and the project agree. The device
 // starts with values other than the project's in the reverb, the mix
-// return, the strip's send, high-pass and phase. Two tests, so that each
-// stays within its time bound: a refused write is tried again after a
+// return, the strip's send, high-pass and phase. Several tests, so that
+// each stays within its time bound: a refused write is tried again after a
 // pause that doubles up to two seconds, a hung one given up after five.
 class LostRecall : public DeviceProject {
 protected:
-    // The project opened under the faults, or (plugBack) opened on the
-    // device, which is then unplugged, given other values on its front panel
-    // and plugged back under the faults.
-    void recallUnder(const std::vector<std::string>& faults, bool plugBack = false)
+    // The orders of a new project, the open, the plug-back and the faults.
+    enum class Order {
+        FaultsOpen,       // the faults armed, then the project opened (no project before)
+        NewFaultsOpen,    // a new project on the device, the faults armed, then the open
+        NewOpenFaults,    // a new project, the open, the faults armed before its recall's writes
+        OpenPlugBack,     // opened on the device, unplugged, plugged back under the faults
+        NewOpenPlugBack,  // the same after a new project
+    };
+    struct Case {
+        Order order;
+        std::string fault;
+    };
+    static std::string name(Order o)
+    {
+        switch (o) {
+        case Order::FaultsOpen: return "faults, open";
+        case Order::NewFaultsOpen: return "new, faults, open";
+        case Order::NewOpenFaults: return "new, open, faults";
+        case Order::OpenPlugBack: return "open, unplug, faults, plug";
+        case Order::NewOpenPlugBack: return "new, open, unplug, faults, plug";
+        }
+        return std::string();
+    }
+    void recallUnder(const std::vector<std::string>& faults, Order order)
+    {
+        std::vector<Case> cases;
+        for (const std::string& f : faults)
+            cases.push_back({order, f});
+        recallUnder(cases);
+    }
+    // Each case's project opened as its order says (see Order); the device
+    // holds other values than the project's before the faults are armed.
+    void recallUnder(const std::vector<Case>& cases)
     {
         const char* const kText = "alert \"Some settings did not reach the ZQ640.";
         const std::string project = dir.file("recall.stv");
@@ -1373,19 +1402,37 @@ protected:
         for (const Item& i : items)
             ASSERT_TRUE(setStoredInteger(text, i.key, i.stored)) << i.key;
         std::ofstream(project) << text;
-        for (size_t n = 0; n < faults.size(); ++n) {
-            SCOPED_TRACE(faults[n]);
+        const auto setDevice = [&] {
+            for (const Item& i : items)
+                if (!sim->ctl("set " + std::to_string(i.id) + " " + std::to_string(i.channel) + " " +
+                              std::to_string(i.device))
+                         .ok)
+                    return false;
+            return true;
+        };
+        for (size_t n = 0; n < cases.size(); ++n) {
+            const Order order = cases[n].order;
+            const std::string& fault = cases[n].fault;
+            SCOPED_TRACE(name(order) + ": " + fault);
+            const bool plugBack = order == Order::OpenPlugBack || order == Order::NewOpenPlugBack;
+            const bool newFirst = order != Order::FaultsOpen && order != Order::OpenPlugBack;
             const std::string saved = dir.file("recalled-" + std::to_string(n) + ".stv");
             const std::string armed = gate(), told = gate();
-            for (const Item& i : items)
-                ASSERT_TRUE(sim->ctl("set " + std::to_string(i.id) + " " + std::to_string(i.channel) + " " +
-                                     std::to_string(i.device))
-                                .ok);
+            ASSERT_TRUE(setDevice());
             zqtest::ChildProcess p;
             const std::string opening = "open-project \"" + project + "\"\nwait-track-pane \"Audio 1\" 120\n";
-            ASSERT_TRUE(startHeadless(p, "answer-alert 2 checked\nselect-audio-device \"Ostrel ZQ640\"\n" +
-                                             (plugBack ? opening + waitFor(armed) : waitFor(armed) + opening) +
-                                             waitFor(told) + "save \"" + saved + "\"\nquit\n"));
+            std::string script = "answer-alert 2 checked\nselect-audio-device \"Ostrel ZQ640\"\n";
+            if (newFirst)
+                script += "new-project Empty\nwait-track-pane \"Audio 1\" 120\n";
+            if (plugBack)
+                script += opening + waitFor(armed);
+            else if (order == Order::NewOpenFaults)
+                // The recall's writes wait for the host's clock.
+                script += "hold-clock\nopen-project \"" + project + "\"\n" + waitFor(armed) +
+                          "release-clock\nwait-track-pane \"Audio 1\" 120\n";
+            else
+                script += waitFor(armed) + opening;
+            ASSERT_TRUE(startHeadless(p, script + waitFor(told) + "save \"" + saved + "\"\nquit\n"));
             std::string live;
             ASSERT_TRUE(reached(p, live, armed)) << live;
             ASSERT_TRUE(devsim::trafficSettles(*sim));
@@ -1394,14 +1441,19 @@ protected:
                 const size_t from = live.size();
                 ASSERT_TRUE(sim->ctl("unplug").ok);
                 ASSERT_TRUE(printed(p, live, "device menu - Audio Hardware Setup", from)) << live;
-                for (const Item& i : items)
-                    ASSERT_TRUE(sim->ctl("set " + std::to_string(i.id) + " " + std::to_string(i.channel) + " " +
-                                         std::to_string(i.device))
-                                    .ok);
             }
-            ASSERT_TRUE(sim->ctl("fault " + faults[n]).ok);
-            if (plugBack)
+            if (plugBack || newFirst) {
+                // The device holds its own values again (a new project
+                // may have set its own).
+                ASSERT_TRUE(setDevice());
+                if (!plugBack) {
+                    ASSERT_TRUE(devsim::trafficSettles(*sim));
+                }
+            }
+            ASSERT_TRUE(sim->ctl("fault " + fault).ok);
+            if (plugBack) {
                 ASSERT_TRUE(sim->ctl("plug").ok);
+            }
             DeviceProject::open(armed);
             // Told; then the faults run out, and what follows them settles.
             EXPECT_TRUE(printed(p, live, kText)) << live << sim->text("log");
@@ -1442,18 +1494,97 @@ protected:
 
 TEST_F(LostRecall, ARecallUnderWritesRefusedAgainAndAgainEndsWithOneStateAndOneAlert)
 {
-    recallUnder({"write-fail 1", "write-fail 2", "write-fail 10", "write-fail 20", "write-fail 30"});
+    recallUnder({"write-fail 1", "write-fail 2", "write-fail 10", "write-fail 20", "write-fail 30"}, Order::FaultsOpen);
 }
 
 // Hung writes given up on one after the other are one episode: one alert.
 TEST_F(LostRecall, ARecallUnderHungWritesEndsWithOneStateAndOneAlert)
 {
-    recallUnder({"write-hang 1", "write-hang 3", "write-hang 12", "write-hang 30"});
+    recallUnder({"write-hang 1", "write-hang 3", "write-hang 12", "write-hang 30"}, Order::FaultsOpen);
 }
 
 TEST_F(LostRecall, APlugBackUnderWritesLostEndsWithOneStateAndOneAlert)
 {
-    recallUnder({"write-fail 20", "write-hang 6"}, true);
+    recallUnder({"write-fail 20", "write-hang 6"}, Order::OpenPlugBack);
+}
+
+// Whatever came before the recall (a new project whose state the device
+// took, the open's first steps, a plug-back), the device and the project
+// agree once the refusals have run out.
+TEST_F(LostRecall, TheDeviceAndTheProjectAgreeWhateverTheOrderOfNewOpenPlugBackAndFaults)
+{
+    recallUnder(std::vector<Case>{{Order::NewFaultsOpen, "write-fail 20"},
+                                  {Order::NewFaultsOpen, "write-fail 1"},
+                                  {Order::NewOpenFaults, "write-fail 5"},
+                                  {Order::NewOpenFaults, "write-fail 30"},
+                                  {Order::NewOpenPlugBack, "write-fail 12"}});
+}
+
+// Twenty refusals with the pauses between their tries outlast a save made
+// thirty seconds after the open: that save holds the recall's values, which
+// the device never took. Once the device answers, its values read back
+// reach the project, which then reads as changed: SIGTERM keeps them in the
+// copy of unsaved changes, and the file stays as saved.
+TEST_F(LostRecall, ASaveWhileTheDeviceRefusesIsFollowedByAChangeOnceItsValuesAreBack)
+{
+    const char* const kText = "alert \"Some settings did not reach the ZQ640.";
+    const std::string base = dir.file("base.stv");
+    ASSERT_FALSE(runSettled(kStart, "save \"" + base + "\"\nquit\n").empty());
+    std::string text = fileText(base);
+    const std::vector<std::pair<const char*, const char*>> stored = {
+        {"RTIME0", "40"}, {"RSEND0-0", "77"}, {"RTNLVL0-0", "90"}, {"HPF0-0", "1"}, {"IPHASE0-0", "1"}};
+    for (const auto& kv : stored)
+        ASSERT_TRUE(setStoredInteger(text, kv.first, kv.second)) << kv.first;
+    const std::string folder = dir.file("refused");
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+    const std::string file = folder + "/recall.stv";
+    std::ofstream(file) << text;
+    const std::string armed = gate(), saving = gate(), told = gate(), looked = gate();
+    zqtest::ChildProcess p;
+    // The project is looked at for edits once a second of the host's time:
+    // two seconds after the device's values are back, it has been.
+    ASSERT_TRUE(startHeadless(p, "answer-alert 2 checked\nselect-audio-device \"Ostrel ZQ640\"\n"
+                                 "new-project Empty\nwait-track-pane \"Audio 1\" 120\n" +
+                                     waitFor(armed) + "open-project \"" + file +
+                                     "\"\nwait-track-pane \"Audio 1\" 120\n" + waitFor(saving) + "save\n" +
+                                     waitFor(told) + "wait 2\n" + waitFor(looked)));
+    std::string live;
+    ASSERT_TRUE(reached(p, live, armed)) << live;
+    ASSERT_TRUE(devsim::trafficSettles(*sim));
+    ASSERT_EQ(sim->get(FxRevTime, 0), 23u);
+    ASSERT_TRUE(sim->ctl("fault write-fail 20").ok);
+    open(armed);
+    EXPECT_TRUE(printed(p, live, kText)) << live;
+    open(saving);
+    EXPECT_TRUE(printed(p, live, "project saved to")) << live;
+    ASSERT_EQ(sim->text("fault").find("write-fail=0 "), std::string::npos) << "the refusals ran out before the save";
+    EXPECT_TRUE(devsim::waitUntil(
+        [&] { return sim->text("fault").find("write-fail=0 ") != std::string::npos; }, 240000))
+        << sim->text("fault");
+    EXPECT_TRUE(devsim::waitUntil(
+        [&] {
+            const std::string log = sim->text("log");
+            const size_t last = log.rfind("fault: write of");
+            return last != std::string::npos && log.find("dump request, type 3", last) != std::string::npos;
+        },
+        240000))
+        << sim->text("log");
+    EXPECT_TRUE(devsim::trafficSettles(*sim));
+    EXPECT_TRUE(reached(p, live, told)) << live;
+    open(told);
+    EXPECT_TRUE(reached(p, live, looked)) << live;
+    ::kill(pid_t(p.processId()), SIGTERM);
+    EXPECT_TRUE(printed(p, live, "its unsaved changes are in")) << live;
+    finish(p, live);
+    const auto copy = exttest::readStoredSet(folder + "/recall (unsaved changes).stv");
+    const std::vector<std::pair<uint16_t, const char*>> items = {
+        {FxRevTime, "RTIME0"}, {ChSendFxBusLevel, "RSEND0-0"}, {FxRevBus1Level, "RTNLVL0-0"}, {ChHpfOnf, "HPF0-0"},
+        {ChPhaseOnf, "IPHASE0-0"}};
+    for (const auto& i : items) {
+        ASSERT_EQ(copy.count(i.second), 1u) << i.second;
+        EXPECT_EQ(copy.at(i.second), std::to_string(sim->get(i.first, 0))) << i.second;
+    }
+    EXPECT_EQ(exttest::readStoredSet(file).at("RTIME0"), "40");
 }
 
 // A stereo track's Phase Invert and High Pass ticked while writes are lost:
@@ -1508,6 +1639,63 @@ TEST_F(DeviceProject, AStereoPairSetAsOneStaysOneAfterALostWrite)
         EXPECT_EQ(set.at(c.key), std::to_string(sim->get(c.id, 0))) << out;
         ASSERT_TRUE(sim->ctl("fault clear").ok);
     }
+}
+
+// The same on the host's window, the alert left unanswered: the device's
+// values read back after the refused write reach the pane while the alert
+// waits, so the pair's two inputs are one on the device before anyone
+// answers; the answer then marks nothing, and the save holds what the
+// device holds.
+TEST_F(DeviceProject, AStereoPairIsOneOnTheDeviceWhileTheAlertOfALostWriteWaits)
+{
+    const std::string file = dir.file("Pair.stavio"), copy = dir.file("Answered.stavio");
+    const std::string armed = gate(), answered = gate();
+    for (uint16_t ch : {0, 1})
+        ASSERT_TRUE(sim->ctl("set " + std::to_string(ChPhaseOnf) + " " + std::to_string(ch) + " 0").ok);
+    ASSERT_TRUE(launchWithScript(std::string(kStart) + "save \"" + file + "\"\n" + waitFor(armed) +
+                                 "set-track-pane \"Audio 1\" phaseInvert 1\n" + waitFor(answered) + "save \"" +
+                                 copy + "\"\n"));
+    ASSERT_FALSE(host.waitForWindow(*x, "Pair.stavio - Stavio", 120000).isEmpty()) << "not saved";
+    ASSERT_TRUE(devsim::trafficSettles(*sim));
+    ASSERT_TRUE(sim->ctl("fault write-fail 1").ok);
+    open(armed);
+    ASSERT_FALSE(host.waitForWindow(*x, "Stavio", 60000).isEmpty()) << "no alert";
+    // The device's values are asked for after the refused write, and what
+    // follows settles, the alert still open.
+    EXPECT_TRUE(devsim::waitUntil(
+        [&] {
+            const std::string log = sim->text("log");
+            const size_t last = log.rfind("fault: write of");
+            return last != std::string::npos && log.find("dump request, type 3", last) != std::string::npos;
+        },
+        60000))
+        << sim->text("log");
+    EXPECT_TRUE(devsim::trafficSettles(*sim));
+    ASSERT_FALSE(x->findWindow("Stavio").isEmpty()) << "the alert went";
+    EXPECT_EQ(sim->get(ChPhaseOnf, 0), sim->get(ChPhaseOnf, 1)) << "the pair's inputs apart under the alert";
+    const uint32_t phase = sim->get(ChPhaseOnf, 0);
+    // A look for edits between the tick and the refusal's report may have
+    // marked the tick already; the answer itself marks nothing.
+    const bool marked = !x->findWindow("Pair.stavio* - Stavio").isEmpty();
+
+    ASSERT_TRUE(x->focusWindow("Stavio"));
+    EXPECT_TRUE(x->keys("Return"));
+    EXPECT_TRUE(devsim::waitUntil([&] { return x->findWindow("Stavio").isEmpty(); }, 30000)) << "not answered";
+    // The project looked at for edits after the answer (once a second of
+    // the host's time): the answer marked nothing.
+    if (!marked) {
+        EXPECT_TRUE(host.waitForWindow(*x, "Pair.stavio* - Stavio", 4000).isEmpty())
+            << "the answer marked the project as changed";
+    }
+    EXPECT_TRUE(devsim::trafficSettles(*sim));
+    EXPECT_EQ(sim->get(ChPhaseOnf, 0), phase);
+    EXPECT_EQ(sim->get(ChPhaseOnf, 1), phase);
+    open(answered);
+    ASSERT_FALSE(host.waitForWindow(*x, "Answered.stavio - Stavio", 60000).isEmpty()) << "not saved";
+    const auto set = exttest::readStoredSet(copy);
+    ASSERT_EQ(set.count("IPHASE0-0"), 1u);
+    EXPECT_EQ(set.at("IPHASE0-0"), std::to_string(phase)) << "the pane's value is not the device's";
+    EXPECT_TRUE(devsim::trafficSettles(*sim));
 }
 
 // An interface that is not there while the host starts (its cable out, its
