@@ -188,11 +188,11 @@ void TrackPanes::follow()
     }
     // Panes waiting for their controller, and those the project was saved
     // with open: open once it is there; a track that went waits no more.
-    openServed(waiting);
-    openServed(toOpen);
+    openServed(waiting, false);
+    openServed(toOpen, true);
 }
 
-void TrackPanes::openServed(std::vector<std::string>& tracks)
+void TrackPanes::openServed(std::vector<std::string>& tracks, bool quietly)
 {
     for (size_t i = 0; i < tracks.size();) {
         const std::string track = tracks[i];
@@ -209,7 +209,12 @@ void TrackPanes::openServed(std::vector<std::string>& tracks)
         for (auto& p : panes)
             if (p->track == track)
                 pane = p.get();
-        if (pane || (pane = bind(track, now)))
+        if (!pane && !(pane = bind(track, now)))
+            continue;
+        // Keys a person types elsewhere meanwhile stay there.
+        if (quietly)
+            pane->window->openQuietly();
+        else
             pane->window->open();
     }
 }

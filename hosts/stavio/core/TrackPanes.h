@@ -59,7 +59,7 @@ private:
     Pane* bind(const std::string& track, IPlugController* controller);
     void watchEditor(Pane& pane, HostValue::Change change);
     void drop(Pane& pane);
-    void openServed(std::vector<std::string>& tracks);
+    void openServed(std::vector<std::string>& tracks, bool quietly);
 
     WindowRegistry& windows;
     MixerTracks& mixer;
