@@ -185,19 +185,7 @@ TEST_F(PaneCashTest, AStripEditStillInItsHandlerWhenTheRecallsLastPassComesIsKep
     IPtr<Qpx::IEditController> controller(strip->getController());
     ASSERT_NE(controller.get(), nullptr);
     Qpx::ParamID drive = 0;
-    bool found = false;
-    for (int32 i = 0; i < controller->getParameterCount() && !found; ++i) {
-        Qpx::ParameterInfo info{};
-        ASSERT_EQ(controller->getParameterInfo(i, info), resultOk);
-        std::string title;
-        for (const char16* t = info.title; *t; ++t)
-            title.push_back(char(*t));
-        if (title == "Drive") {
-            drive = info.id;
-            found = true;
-        }
-    }
-    ASSERT_TRUE(found) << "the compressor's drive";
+    ASSERT_TRUE(paramTitled(controller.get(), "Drive", drive)) << "the compressor's drive";
     // What a control of the editor does: shown in the controller, handed to
     // the host for the processor.
     const Qpx::ParamValue edited = controller->plainParamToNormalized(drive, 120);
