@@ -410,6 +410,8 @@ bool YGuiEditor::DoKeyDown(YEvent* event, char ch, long modifiers, long key, uns
 
 bool YGuiEditor::DoKeyRepeat(YEvent* event, char ch, long modifiers, long key, unsigned long time)
 {
+    // A held key steps from the value of now too (changed elsewhere while held).
+    UpdateControlValue();
     if (mFocusPane && mFocusPane->DoKeyRepeat(event, ch, modifiers, key, time))
         return true;
     if (mLastEditPane && mLastEditPane->DoKeyRepeat(event, ch, modifiers, key, time))

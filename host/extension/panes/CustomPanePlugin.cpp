@@ -457,6 +457,12 @@ void CustomPaneQpxPlugin::editParameter(ParamID id, ParamValue value)
     }
 }
 
+void CustomPaneQpxPlugin::deliverPending()
+{
+    if (handler)
+        handler->onIdle();
+}
+
 // ---- CustomPanePluginEditController ---------------------------------------------------
 
 CustomPanePluginEditController::CustomPanePluginEditController(CustomPaneQpxPlugin* plugin, FUnknown* hostContext)

@@ -100,6 +100,9 @@ public:
     // A value set as the user sets it in the editor: shown by the
     // controller and delivered to the processor at once.
     void editParameter(Qpx::ParamID id, Qpx::ParamValue value);
+    // The controller's edits not yet delivered (made since the last idle
+    // call) go to the processor now, as the idle call takes them.
+    void deliverPending();
 
     Qpx::IComponent* getComponent() const { return component.get(); }
     Qpx::IEditController* getController() const { return controller.get(); }

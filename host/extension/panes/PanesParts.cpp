@@ -532,12 +532,30 @@ bool PanesParts::UninstallChannelControllers(CCustomPanData* rec, bool channelGo
     return true;
 }
 
+void PanesParts::deliverStripEdits()
+{
+    // Only to the device this run holds, open: the panes of a device that
+    // went, or of a service that ends, take nothing to it.
+    CkNetDevInfo* dev = service && !service->isTerminated() ? service->getZQDevice(true) : nullptr;
+    if (!dev || !dev->IsOpenPort())
+        return;
+    for (CCustomPanData* r : records)
+        if (KorvaneXJInputChannelController* c = r && r->device == dev ? GetChannelController(r) : nullptr)
+            if (CustomPaneQpxPlugin* strip = c->getCSPlugin())
+                strip->deliverPending();
+}
+
 void PanesParts::removeInputChannelArray()
 {
     // Also reached from the service's destruction (through the parts before
     // this one), when its lock is gone: with nothing left, touch nothing.
     if (records.empty())
         return;
+    // An edit made in a strip's editor since the last idle call would go
+    // with its strip: delivered first, before the strips are cached. In a
+    // recall it is held and set again once the recall is through, as one
+    // made earlier is.
+    deliverStripEdits();
     FGuard guard(service ? service->getTrackParamLock() : nullptr);
     if (paneCash) {
         paneCash->dropMovedChannels();
@@ -658,6 +676,7 @@ void PanesParts::reinstallControllers()
     // taking them down would drop their strips and close their editors.
     if (refreshInputChannelArray())
         return;
+    deliverStripEdits();
     FGuard guard(service->getTrackParamLock());
     if (paneCash)
         paneCash->cacheCustomCStripPlugin();

@@ -73,6 +73,9 @@ public:
     // when anything changed.
     bool installChannelControllers();
     bool UninstallChannelControllers(CCustomPanData* rec, bool channelGone);
+    // Every strip's editor edits not yet delivered go to its processor now
+    // (the panes are about to be taken down).
+    void deliverStripEdits();
     // Resets the device side of the record's channels: send level to its
     // default, phase and high-pass off (analog inputs), no channel strip.
     void InitInputBus(const CCustomPanData* rec);

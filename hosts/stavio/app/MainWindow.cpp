@@ -39,8 +39,10 @@ const char* const kNoFreeInput = "No input is free: every input is used by a tra
 const char* const kSamePortTwice = "The second port is the first one: choose another, or (none).";
 
 // The track dialog: name and direction (unless fixed) and one or two ports;
-// the other direction starts on its proposed ports. Moved (fixed), an input
-// track takes no input another input track uses (`usedBy` names that track).
+// the other direction starts on its proposed ports. Added or moved, an input
+// track takes no input another input track uses (`usedBy` names that track):
+// the extension would give the later track no pane, or the moved track the
+// other's channel.
 bool runTrackDialog(QWidget* parent, TrackConfig& track, bool fixed, const std::vector<std::string>& in,
                     const std::vector<std::string>& out, const std::vector<std::string>& proposedIn,
                     const std::vector<std::string>& proposedOut,
@@ -93,7 +95,7 @@ bool runTrackDialog(QWidget* parent, TrackConfig& track, bool fixed, const std::
     auto sameTwice = [&]() { return second->currentIndex() > 0 && second->currentText() == first->currentText(); };
     // What refuses a port another input track uses, else empty.
     auto taken = [&]() {
-        if (!fixed || direction->currentIndex() != 0 || !usedBy)
+        if (direction->currentIndex() != 0 || !usedBy)
             return std::string();
         for (QComboBox* port : {first, second}) {
             const std::string name = port->currentText().toStdString();
@@ -114,7 +116,10 @@ bool runTrackDialog(QWidget* parent, TrackConfig& track, bool fixed, const std::
     QObject::connect(second, &QComboBox::currentTextChanged, &d, [&](const QString&) { portChosen(); });
     fill();
     portChosen();
-    QObject::connect(direction, QOverload<int>::of(&QComboBox::currentIndexChanged), &d, [&](int) { fill(); });
+    QObject::connect(direction, QOverload<int>::of(&QComboBox::currentIndexChanged), &d, [&](int) {
+        fill();
+        portChosen();
+    });
     form->addRow("Name", name);
     form->addRow("Direction", direction);
     form->addRow(noneFree);
@@ -151,7 +156,8 @@ MainWindow::MainWindow(StavioHost& h, QWidget* parent) : QMainWindow(parent), ho
         return answer == QMessageBox::Save ? 0 : answer == QMessageBox::Discard ? 1 : 2;
     };
     editTrack = [this](TrackConfig& t, bool fixed) {
-        const std::string name = t.name;
+        // A track added has no ports yet: every input track counts.
+        const std::string name = fixed ? t.name : std::string();
         return runTrackDialog(this, t, fixed, portNames(true), portNames(false), proposedPorts(true),
                               proposedPorts(false),
                               [this, name](const std::string& port) { return host.getMixer().inputTrackOn(port, name); });

@@ -634,7 +634,7 @@ void QtPresenter::showOpened(WindowWidget* widget)
         widget->raise();
         // One rebuilt in the stead of another takes the keyboard only from
         // it: keys a person types elsewhere meanwhile stay there.
-        if (!widget->inherits || widget->inheritedActive)
+        if ((!widget->inherits || widget->inheritedActive) && !w.first->opensQuietly())
             widget->activateWindow();
         return;
     }

@@ -312,9 +312,10 @@ bool Window::userSet(const std::string& valueName, const std::string& text)
     return ok;
 }
 
-ResultCode Window::open()
+ResultCode Window::openAs(bool quietly)
 {
     ZQ_EXPECT_MAIN_THREAD();
+    quiet = quietly;
     if (!opened) {
         opened = true;
         rebuild();

@@ -118,7 +118,7 @@ class Window final : public IWindow {
 public:
     Window(WindowRegistry& registry, GuiDescription* description, const GuiNode& node, IPlugController* controller);
 
-    ResultCode open() override;
+    ResultCode open() override { return openAs(false); }
     bool isOpen() override { return opened; }
     ResultCode close(bool force) override;
     bool isFront() override;
@@ -133,6 +133,10 @@ public:
 
     // The user closed it: closed, then the notification is told.
     void userClose();
+    // Opened by the host itself, not at a person's word (a project's panes
+    // coming back): it shows without taking the keyboard.
+    void openQuietly() { openAs(true); }
+    bool opensQuietly() const { return quiet; }
     const std::string& getName() const { return name; }
     bool isDialog() const { return dialog; }
     std::string titleText() const { return toUtf8(title); }
@@ -146,6 +150,8 @@ public:
     bool userSet(const std::string& valueName, const std::string& text);
 
 private:
+    ResultCode openAs(bool quietly);
+    bool quiet = false;
     ~Window();
     void build(const std::vector<GuiNode>& nodes, IPlugController* c, std::vector<FormControl>& out, int depth);
 

@@ -153,6 +153,8 @@ bool ProjectService::activate(Project* p)
     if (p->getSampleRate() != audio->getSampleRate())
         audio->setSampleRate(p->getSampleRate());
     mixer.setTracks(p->getTracks());
+    if (panesToOpen)
+        panesToOpen(p->getOpenPanes());
     each([&](IProjectNotification* n) { n->projectActivated(p); });
     return true;
 }
@@ -172,6 +174,8 @@ bool ProjectService::saveProject(const std::string& path, std::string& error)
     }
     p->setTracks(mixer.getTracks());
     p->setSampleRate(audio->getSampleRate());
+    if (openPanes)
+        p->setOpenPanes(openPanes());
     bool ok = p->write(target, error);
     log.line(ok ? "project saved to " + target : "project not saved: " + error);
     return ok;

@@ -55,6 +55,11 @@ public:
     // Told as the current project stops being current (another is
     // activated, or it closes), before the extensions are.
     std::function<void()> leaving;
+    // The input tracks whose panes are open now, written with a save; and
+    // told those a project was saved with once it is current and its
+    // tracks are in the mixer, so that they open again.
+    std::function<std::vector<std::string>()> openPanes;
+    std::function<void(const std::vector<std::string>&)> panesToOpen;
 
 private:
     ~ProjectService() { dropNotifications(); }

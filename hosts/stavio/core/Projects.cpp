@@ -156,6 +156,8 @@ bool Project::write(const std::string& p, std::string& err)
             out += "\t" + escapeField(validUtf8(port));
         out += "\n";
     }
+    for (const std::string& track : openPanes)
+        out += "pane\t" + escapeField(validUtf8(track)) + "\n";
     out += "attributes\n";
     attributes->write(out, 1);
     out += "end\n";
@@ -223,6 +225,8 @@ IPtr<Project> Project::load(const std::string& p, std::string& error)
                 return {};
             }
             project->tracks.push_back(t);
+        } else if (f[0] == "pane" && f.size() == 2) {
+            project->openPanes.push_back(validUtf8(f[1]));
         } else if (f[0] == "attributes" && !sawAttributes) {
             if (!project->attributes->read(lines, pos, error)) {
                 error = p + ": " + error;

@@ -5,6 +5,7 @@
 //   title<TAB>...
 //   samplerate<TAB>48000
 //   track<TAB>in|out<TAB>name<TAB>port name...
+//   pane<TAB>name (an input track whose pane was open)
 //   attributes
 //     i<TAB>key<TAB>1 / f / s / u / b (hex) / object<TAB>key ... end
 //   end
@@ -82,6 +83,9 @@ public:
     void setSampleRate(int32 r) { sampleRate = r; }
     const std::vector<TrackConfig>& getTracks() const { return tracks; }
     void setTracks(const std::vector<TrackConfig>& t);
+    // The input tracks whose panes were open at the last save (or in the file).
+    const std::vector<std::string>& getOpenPanes() const { return openPanes; }
+    void setOpenPanes(const std::vector<std::string>& tracks) { openPanes = tracks; }
     HostAttributes* getAttributes() const { return attributes; }
     const std::string& lastError() const { return error; }
 
@@ -95,6 +99,7 @@ private:
     bool loadedFromFile = false;
     int32 sampleRate = 48000;
     std::vector<TrackConfig> tracks;
+    std::vector<std::string> openPanes;
     HostAttributes* attributes;  // project object attributes, owned
     std::vector<IProjectStorageNotification*> storageNotifications;  // held
     std::string error;

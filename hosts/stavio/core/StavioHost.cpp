@@ -50,6 +50,8 @@ StavioHost::StavioHost(const HostOptions& o)
         trackPanes->closeAll();
         devices->removeSubControllers();
     };
+    projects->openPanes = [this] { return trackPanes->openTracks(); };
+    projects->panesToOpen = [this](const std::vector<std::string>& tracks) { trackPanes->openWhenServed(tracks); };
     trackPanes->whyNoEditor = [this]() {
         const std::vector<std::string>& missing = factory->getMissingClasses();
         if (missing.empty())

@@ -2,6 +2,8 @@
 
 #include "ThreadRule.h"
 
+#include <algorithm>
+
 namespace stavio {
 
 namespace {
@@ -184,31 +186,65 @@ void TrackPanes::follow()
             waiting.push_back(track);
         }
     }
-    // Panes waiting for their controller: open again once it is back; a
-    // track that went waits no more.
-    for (size_t i = 0; i < waiting.size();) {
-        const std::string track = waiting[i];
+    // Panes waiting for their controller, and those the project was saved
+    // with open: open once it is there; a track that went waits no more.
+    openServed(waiting, false);
+    openServed(toOpen, true);
+}
+
+void TrackPanes::openServed(std::vector<std::string>& tracks, bool quietly)
+{
+    for (size_t i = 0; i < tracks.size();) {
+        const std::string track = tracks[i];
         Channel* channel = mixer.findChannel(track, true);
         IPlugController* now = channel ? channel->getSubController() : nullptr;
         if (channel && !now) {
             ++i;
             continue;
         }
-        waiting.erase(waiting.begin() + std::ptrdiff_t(i));
+        tracks.erase(tracks.begin() + std::ptrdiff_t(i));
         if (!now)
             continue;
         Pane* pane = nullptr;
         for (auto& p : panes)
             if (p->track == track)
                 pane = p.get();
-        if (pane || (pane = bind(track, now)))
+        if (!pane && !(pane = bind(track, now)))
+            continue;
+        // Keys a person types elsewhere meanwhile stay there.
+        if (quietly)
+            pane->window->openQuietly();
+        else
             pane->window->open();
     }
+}
+
+std::vector<std::string> TrackPanes::openTracks() const
+{
+    // In the mixer's order, whatever order they opened in.
+    std::vector<std::string> open;
+    for (const TrackConfig& t : mixer.getTracks()) {
+        const auto listed = [&](const std::vector<std::string>& l) {
+            return std::find(l.begin(), l.end(), t.name) != l.end();
+        };
+        if (t.input && (findOpen(t.name) || listed(waiting) || listed(toOpen)))
+            open.push_back(t.name);
+    }
+    return open;
+}
+
+void TrackPanes::openWhenServed(const std::vector<std::string>& tracks)
+{
+    ZQ_EXPECT_MAIN_THREAD();
+    for (const std::string& track : tracks)
+        if (std::find(toOpen.begin(), toOpen.end(), track) == toOpen.end())
+            toOpen.push_back(track);
 }
 
 void TrackPanes::closeAll()
 {
     waiting.clear();
+    toOpen.clear();
     windows.rebuildEnds();
     auto all = std::move(panes);
     panes.clear();

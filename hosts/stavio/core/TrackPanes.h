@@ -43,6 +43,12 @@ public:
     // Every pane closes, and none is waiting for its controller (the
     // project they belong to goes).
     void closeAll();
+    // The tracks whose panes are open, or closed only until their
+    // controller comes back.
+    std::vector<std::string> openTracks() const;
+    // These tracks' panes open once their controllers are there (a project
+    // saved with them open).
+    void openWhenServed(const std::vector<std::string>& tracks);
 
     // Why an editor may have failed to open (a class no module offers...);
     // empty when nothing is known.
@@ -53,6 +59,7 @@ private:
     Pane* bind(const std::string& track, IPlugController* controller);
     void watchEditor(Pane& pane, HostValue::Change change);
     void drop(Pane& pane);
+    void openServed(std::vector<std::string>& tracks, bool quietly);
 
     WindowRegistry& windows;
     MixerTracks& mixer;
@@ -61,6 +68,9 @@ private:
     std::vector<std::unique_ptr<Pane>> panes;
     // Tracks whose open pane closed because their controller went.
     std::vector<std::string> waiting;
+    // Tracks whose panes the project was saved with open, until their
+    // controllers come (no rebuild waits on them).
+    std::vector<std::string> toOpen;
 };
 
 } // namespace stavio

@@ -251,6 +251,7 @@ TEST(ProjectFile, MalformedFilesAreRefused)
         {"bad binary", "stavio-project 1\nattributes\n  b\tA\txyz\nend\n"},
         {"unknown attribute type", "stavio-project 1\nattributes\n  z\tA\t1\nend\n"},
         {"track without direction", "stavio-project 1\ntrack\tsideways\tA\n"},
+        {"pane without a track", "stavio-project 1\npane\nattributes\nend\n"},
     };
     for (const Case& c : cases) {
         std::string path = dir.file("bad.stavio");

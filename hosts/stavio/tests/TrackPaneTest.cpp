@@ -291,6 +291,48 @@ TEST_F(TrackPaneTest, PanesGoWithTheirProjectAndComeBackWithTheirController)
     EXPECT_TRUE(reports.empty());
 }
 
+// A project saved with panes open opens them again once their tracks'
+// controllers are there, and only those; a pane closed when it was saved
+// stays closed. A save made before the controllers came keeps them open.
+TEST_F(TrackPaneTest, APaneOpenWhenTheProjectWasSavedOpensWithIt)
+{
+    ASSERT_TRUE(host->getMixer().addTrack({"Mic", true, {"ZQ640 Analog In 5"}}));
+    ASSERT_TRUE(host->getMixer().addTrack({"Keys", true, {"ZQ640 Analog In 6"}}));
+    IPtr<ChannelPane> audio = install("Audio 1"), mic = install("Mic"), keys = install("Keys");
+    std::string error;
+    for (const char* track : {"Audio 1", "Keys", "Mic"})
+        ASSERT_TRUE(host->getTrackPanes().open(track, error)) << error;
+    ASSERT_NE(paneWidget("Mic"), nullptr);
+    host->getTrackPanes().findOpen("Mic")->userClose();
+    const std::string file = dir.file("panes.stavio");
+    ASSERT_TRUE(host->getProjectService().saveProject(file, error)) << error;
+
+    const auto reopen = [&](const std::string& path) {
+        ASSERT_TRUE(window->newProject());
+        ASSERT_EQ(paneWidget("Audio 1"), nullptr);
+        std::string why;
+        ASSERT_TRUE(host->getProjectService().openProject(path, why)) << why;
+        host->pumpIdle();
+        EXPECT_EQ(paneWidget("Audio 1"), nullptr) << "a pane with no controller";
+    };
+    ASSERT_NO_FATAL_FAILURE(reopen(file));
+    // Saved again before the controllers came: the panes are still to open.
+    const std::string again = dir.file("again.stavio");
+    ASSERT_TRUE(host->getProjectService().saveProject(again, error)) << error;
+    for (const std::string& path : {file, again}) {
+        SCOPED_TRACE(path);
+        if (path == again) {
+            ASSERT_NO_FATAL_FAILURE(reopen(again));
+        }
+        IPtr<ChannelPane> a = install("Audio 1"), m = install("Mic"), k = install("Keys");
+        host->pumpIdle();
+        EXPECT_NE(paneWidget("Audio 1"), nullptr) << "the pane open at the save did not come back";
+        EXPECT_NE(paneWidget("Keys"), nullptr) << "the pane open at the save did not come back";
+        EXPECT_EQ(paneWidget("Mic"), nullptr) << "a pane closed at the save opened";
+    }
+    EXPECT_TRUE(reports.empty());
+}
+
 // A window keeps its place and size while open, also when asked to open
 // again; one closed and built anew (a new controller, or closed by the
 // user and opened again) comes back where it was.

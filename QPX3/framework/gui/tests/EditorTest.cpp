@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -216,6 +217,55 @@ TEST_F(EditorFixture, AWheelOrAKeyStepsFromTheParametersValueOfNow)
     storage.SetNormalizedValue(1, 0.75f);
     EXPECT_TRUE(editor.DoKeyDown(&event, 0, 0, kQRP_KeyUp, now));
     EXPECT_FLOAT_EQ(b->GetValue(), 0.75f);
+}
+
+// The focused control (a dial typed into, or clicked and kept) takes the
+// wheel and the step keys before anything under the pointer: it too steps
+// from the value its parameter holds when the notch or the repeat comes,
+// not from the one the last tick showed.
+TEST_F(EditorFixture, TheFocusedControlStepsFromTheParametersValueOfNow)
+{
+    // A plain control that keeps the focus: its wheel and keys are the
+    // framework's own stepping.
+    struct FocusedDial : YControl {
+        using YControl::YControl;
+        bool TakeFocus(YEvent*, const YPoint&, long, long, unsigned long) override { return true; }
+    };
+    struct Case {
+        const char* what;
+        std::function<bool(EditorFixture&)> step;
+    };
+    const Case cases[] = {
+        {"wheel", [](EditorFixture& f) { return f.editor.DoMouseWheel(&f.event, YPoint{25, 5}, 1, f.now); }},
+        {"key down", [](EditorFixture& f) { return f.editor.DoKeyDown(&f.event, 0, 0, kQRP_KeyUp, f.now); }},
+        {"key repeat", [](EditorFixture& f) { return f.editor.DoKeyRepeat(&f.event, 0, 0, kQRP_KeyUp, f.now); }},
+    };
+    // A fresh editor for each case.
+    struct Fresh : EditorFixture {
+        void TestBody() override {}
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fresh f;
+        FocusedDial* dial = nullptr;
+        f.editor.build = [&](TestEditor& e) {
+            dial = new FocusedDial(&e, YRect{0, 0, 10, 10}, 0);
+            e.AddControl(dial);
+        };
+        f.Open();
+        f.Idle();
+        f.Down(YPoint{5, 5});
+        f.editor.DoMouseUp(&f.event, YPoint{5, 5}, 0, 0, f.now);
+        ASSERT_EQ(f.editor.GetFocusPane(), dial);
+        f.wrapper.sent.clear();
+        // Changed elsewhere (automation, a recall) since the last tick; the
+        // pointer rests away from the dial.
+        f.storage.SetNormalizedValue(0, 0.5f);
+        EXPECT_TRUE(c.step(f));
+        ASSERT_FALSE(f.wrapper.sent.empty());
+        EXPECT_EQ(f.wrapper.sent.back().first, 0);
+        EXPECT_GT(f.wrapper.sent.back().second, 0.5f);
+    }
 }
 
 TEST_F(EditorFixture, FocusEndsOnAClickElsewhereAndOnActivation)

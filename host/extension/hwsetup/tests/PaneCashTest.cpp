@@ -5,6 +5,7 @@
 
 #include "korvane/IKorvanePlugin.h"
 #include "PaneClassIds.h"
+#include "sdk/component/editcontroller.h"
 
 #include <fstream>
 
@@ -153,6 +154,60 @@ TEST_F(PaneCashTest, TheProjectStoresThePanesAndRecallsThemToTheDevice)
     ASSERT_NE(pane("Mic"), nullptr);
     EXPECT_NE(pane("Mic")->getEditorWindow(), nullptr);
     EXPECT_TRUE(page()->isEditorOpen());
+}
+
+// An edit made in a strip's editor while a project is recalled, still in
+// the strip's handler (no idle call of the strip since) when the recall's
+// last pass takes the panes down: it is delivered, not dropped with the
+// strip. Once the recall is through the device has it, the project reads
+// as changed and its save holds it, as after an edit made later. The
+// host's clock is the test's: it stands still until the edit is made.
+TEST_F(PaneCashTest, AStripEditStillInItsHandlerWhenTheRecallsLastPassComesIsKept)
+{
+    withChannelStrips = true;
+    startWithPanes();
+    const uint16 block = editMic();
+    ASSERT_TRUE(deviceHas(FxCompDrive, block, 90));
+    std::string error;
+    const std::string path = dir.file("song.stv");
+    ASSERT_TRUE(host->getProjectService().saveProject(path, error)) << error;
+    // A project without the Mic track: its strip leaves the device.
+    host->getProjectService().newProject("other");
+    ASSERT_TRUE(idleUntil([&] { return pane("Audio 1") != nullptr; }));
+    pump(5);
+    settle();
+    ASSERT_TRUE(deviceHas(ChFxInsPostPatch, 2, 0));
+
+    ASSERT_TRUE(host->getProjectService().openProject(path, error)) << error;
+    ASSERT_TRUE(idleUntil([&] { return pane("Mic") && pane("Mic")->getCSPlugin(); }));
+    ASSERT_TRUE(service->recallPending) << "the last pass came before the edit";
+    CustomPaneQpxPlugin* strip = pane("Mic")->getCSPlugin();
+    IPtr<Qpx::IEditController> controller(strip->getController());
+    ASSERT_NE(controller.get(), nullptr);
+    Qpx::ParamID drive = 0;
+    ASSERT_TRUE(paramTitled(controller.get(), "Drive", drive)) << "the compressor's drive";
+    // What a control of the editor does: shown in the controller, handed to
+    // the host for the processor.
+    const Qpx::ParamValue edited = controller->plainParamToNormalized(drive, 120);
+    controller->setParamNormalized(drive, edited);
+    Qpx::IComponentHandler* handler = static_cast<Qpx::EditController*>(controller.get())->getComponentHandler();
+    ASSERT_NE(handler, nullptr);
+    handler->performEdit(drive, edited);
+
+    // The last pass, from the extension's idle call alone.
+    ASSERT_TRUE(idleUntil([&] { return !service->recallPending; }, 5000));
+    ASSERT_TRUE(idleUntil([&] { return !service->recallSettling; }, 100));
+    pump(20);
+    settle();
+    ASSERT_TRUE(idleUntil([&] { return dev->get(ChFxInsPostPatch, 2) != 0; }));
+    const uint16 now = uint16(dev->get(ChFxInsPostPatch, 2) - 1);
+    EXPECT_TRUE(deviceHas(FxCompDrive, now, 120)) << dev->get(FxCompDrive, now);
+    EXPECT_TRUE(host->getProjectService().currentProject()->isDirty()) << "the edit does not read as one";
+    ASSERT_TRUE(host->getProjectService().saveProject(path, error)) << error;
+    HWSetupCash* stored = parts->getProjectFile()->find(host->getProjectService().currentProject());
+    ASSERT_NE(stored, nullptr);
+    ASSERT_EQ(stored->dev.inputBuses.size(), 2u);
+    EXPECT_EQ(stored->dev.inputBuses[1]->drive, 120);
 }
 
 TEST_F(PaneCashTest, ARemovedTrackGivesItsInputsBack)

@@ -281,19 +281,7 @@ TEST_F(PaneEndToEndTest, TheHostedChannelStripIsBoundToItsBlockBothWays)
     ASSERT_TRUE(external);
     EXPECT_EQ(external->hostReadyForSetPortConnections(), service->HostReadyForSetPortConnections(nullptr));
     Qpx::ParamID drive = 0;
-    bool found = false;
-    for (int32 i = 0; i < controller->getParameterCount() && !found; ++i) {
-        Qpx::ParameterInfo info{};
-        ASSERT_EQ(controller->getParameterInfo(i, info), resultOk);
-        std::string title;
-        for (const char16* t = info.title; *t; ++t)
-            title.push_back(char(*t));
-        if (title == "Drive") {
-            drive = info.id;
-            found = true;
-        }
-    }
-    ASSERT_TRUE(found) << "the compressor's drive";
+    ASSERT_TRUE(paramTitled(controller.get(), "Drive", drive)) << "the compressor's drive";
     auto plain = [&] { return std::lround(controller->normalizedParamToPlain(drive, controller->getParamNormalized(drive))); };
 
     // A front-panel change reaches the hosted controller (and so its editor).

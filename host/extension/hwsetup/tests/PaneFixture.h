@@ -116,6 +116,23 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
     }
+    // The id of a hosted controller's parameter of that title.
+    static bool paramTitled(Qpx::IEditController* controller, const char* wanted, Qpx::ParamID& id)
+    {
+        for (int32 i = 0; i < controller->getParameterCount(); ++i) {
+            Qpx::ParameterInfo info{};
+            if (controller->getParameterInfo(i, info) != resultOk)
+                return false;
+            std::string title;
+            for (const char16* t = info.title; *t; ++t)
+                title.push_back(char(*t));
+            if (title == wanted) {
+                id = info.id;
+                return true;
+            }
+        }
+        return false;
+    }
     bool deviceReaches(uint16 id, uint16 channel, uint32 v)
     {
         return devsim::waitUntil([&] { return dev->get(id, channel) == v; }, 10000);

@@ -425,21 +425,21 @@ TEST_F(PaneWindowsHand, APaneGoesWithItsProjectAndTheNextProjectsPaneWorks)
     ASSERT_NO_FATAL_FAILURE(insertPost());
     ASSERT_NO_FATAL_FAILURE(editInsert());
 
-    // File > Open of the first project (saved with its editor closed): the
-    // same again.
+    // File > Open of the first project (saved with its pane open and its
+    // editor closed): the editor of the project before goes, the pane comes
+    // back as it was saved, the project's own.
     ASSERT_TRUE(focus(main("Untitled")));
     key("Alt_L+f");
     key("o");
     ASSERT_TRUE(focus({"Open Project"}));
     ASSERT_TRUE(e2e::chooseInFileDialog(*x, "Open Project", "one.stavio"));
     ASSERT_NO_FATAL_FAILURE(becomes("one.stavio"));
-    EXPECT_TRUE(gone(kPane)) << "the pane of the project before stayed";
     EXPECT_TRUE(gone(kEditor)) << "the editor of the project before stayed";
     ASSERT_TRUE(devsim::waitUntil([&] { return sim->get(ChFxInsPostPatch, 0) != 0; }, 30000))
         << "the project's strip";
     EXPECT_TRUE(devsim::trafficSettles(*sim)) << "after opening";
-    e2e::pause(3000);
-    EXPECT_TRUE(x->findWindow(kPane).isEmpty()) << "a pane of the project before came back";
+    EXPECT_TRUE(shown(kPane, 30000)) << "the pane open when the project was saved did not come back";
+    EXPECT_TRUE(x->findWindow(kEditor).isEmpty()) << "the editor, closed when the project was saved, opened";
 
     // Its pane shows the project's insert; its editor opens.
     ASSERT_NO_FATAL_FAILURE(openPane("one.stavio"));
@@ -477,7 +477,6 @@ TEST_P(NewProjectHand, IsFreshWhateverWasAnsweredForTheOneBefore)
     ASSERT_TRUE(focus({"Open Project"}));
     ASSERT_TRUE(e2e::chooseInFileDialog(*x, "Open Project", "kept.stavio"));
     ASSERT_TRUE(gone("Open Project"));
-    ASSERT_TRUE(gone(kPane)) << "the pane of the project before stayed";
     ASSERT_TRUE(devsim::waitUntil(
         [&] {
             const uint32_t s = sim->get(ChFxInsPostPatch, 0);
@@ -486,6 +485,8 @@ TEST_P(NewProjectHand, IsFreshWhateverWasAnsweredForTheOneBefore)
         30000))
         << "the project's strip";
     EXPECT_TRUE(devsim::trafficSettles(*sim)) << "after opening";
+    // Saved with its pane open: the pane comes back with the project.
+    ASSERT_TRUE(shown(kPane, 30000)) << "the pane open when the project was saved did not come back";
     ASSERT_NO_FATAL_FAILURE(openPane("kept.stavio"));
     if (discarded) {
         // Tracks > Add Track as proposed: the project has a change.
@@ -1172,9 +1173,11 @@ TEST_F(PaneWindowsHand, MoveTrackRefusesTheFirstPortAsTheSecond)
 // "Audio 1" on inputs 1 and 2 with the strip on its insert (DRIVE at 101),
 // "Audio 2" added on input 3: Tracks > Move Track on "Audio 2" to input 1
 // (or 2) is refused in the dialog, which names "Audio 1", and Return (OK)
-// moves nothing: the device keeps Audio 1's strip and its drive, gets no
-// write, and the save holds both tracks as they were.
-TEST_F(PaneWindowsHand, MoveTrackRefusesAnInputAnotherTrackUses)
+// moves nothing; Tracks > Add Track onto input 3, 2 or 1 is refused the
+// same way, naming the track that has it, and adds nothing (a track added
+// there would get no pane): the device keeps Audio 1's strip and its
+// drive, gets no write, and the save holds both tracks as they were.
+TEST_F(PaneWindowsHand, AddOrMoveTrackRefusesAnInputAnotherTrackUses)
 {
     ASSERT_NO_FATAL_FAILURE(startOnInterface());
     ASSERT_NO_FATAL_FAILURE(openPane("Untitled"));
@@ -1214,6 +1217,31 @@ TEST_F(PaneWindowsHand, MoveTrackRefusesAnInputAnotherTrackUses)
     }
     key("Escape");
     ASSERT_TRUE(gone("Move Track"));
+
+    // Add Track proposes input 4; the person picks one a track has.
+    ASSERT_NO_FATAL_FAILURE(addTrackDialog("shared.stavio"));
+    key("Tab");
+    key("Tab");  // the port
+    EXPECT_EQ(chosenEntry(), "ZQ640 Analog In 4");
+    const struct {
+        const char* port;
+        const char* track;
+    } added[] = {{"ZQ640 Analog In 3", "Audio 2"}, {"ZQ640 Analog In 2", "Audio 1"}, {"ZQ640 Analog In 1", "Audio 1"}};
+    for (const auto& c : added) {
+        SCOPED_TRACE(c.port);
+        key("Up");
+        EXPECT_EQ(chosenEntry(), c.port);
+        key("Tab");
+        key("Tab");
+        EXPECT_EQ(labelText(), "The port \"" + std::string(c.port) + "\" is used by the track \"" +
+                                   std::string(c.track) + "\": choose another port.");
+        key("Return");
+        ASSERT_FALSE(x->findWindow("Add Track").isEmpty()) << "OK took a port another track uses";
+        key("Shift_L+Tab");
+        key("Shift_L+Tab");
+    }
+    key("Escape");
+    ASSERT_TRUE(gone("Add Track"));
     EXPECT_TRUE(devsim::trafficSettles(*sim)) << "after the dialog";
     EXPECT_EQ(writesSoFar(), writes) << "the device got writes";
     EXPECT_EQ(sim->get(ChFxInsPostPatch, 0), strip) << "Audio 1's strip went";
@@ -1228,14 +1256,16 @@ TEST_F(PaneWindowsHand, MoveTrackRefusesAnInputAnotherTrackUses)
     const QByteArray text = saved.readAll();
     EXPECT_TRUE(text.contains("track\tin\tAudio 1\tZQ640 Analog In 1\tZQ640 Analog In 2\n"));
     EXPECT_TRUE(text.contains("track\tin\tAudio 2\tZQ640 Analog In 3\n"));
+    EXPECT_FALSE(text.contains("Audio 3")) << "a track was added";
     const auto set = exttest::readStoredSet(file);
     EXPECT_EQ(set.count("DRIVE0-0") ? set.at("DRIVE0-0") : "", "101");
     EXPECT_NE(set.count("IPOINT0-0") ? set.at("IPOINT0-0") : "0", "0") << "Audio 1 stored without its insert";
 }
 
-// A project saved with the strip on "Audio 1"'s insert (DRIVE at 101),
-// opened from a new project. Its editor saved closed: at once the track's
-// pane from the menu, Edit Insert; saved open: the project opens it. One
+// A project saved with the strip on "Audio 1"'s insert (DRIVE at 101) and
+// the track's pane open, opened from a new project. Its editor saved
+// closed: at once the track's pane from the menu, Edit Insert; saved open:
+// the project opens it, and the pane with it. One
 // notch of the wheel on DRIVE as soon as the editor's window is mapped, the
 // pointer resting where it shows (the window comes back where it was last
 // closed). Whatever the recall is doing then, the notch is the person's one
@@ -1319,6 +1349,8 @@ TEST_P(WheelAsTheEditorAppears, IsOneEdit)
     EXPECT_TRUE(shown("strip.stavio* - Stavio", 30000)) << "the project does not read as changed";
     EXPECT_TRUE(devsim::trafficSettles(*sim)) << "after the notch";
     EXPECT_EQ(sim->get(FxCompDrive, block), 102u) << e2e::deviceWrites(*sim, FxCompDrive, block);
+    // The track's pane, open at the save, is open again beside its editor.
+    EXPECT_TRUE(shown(kPane, 30000)) << "the editor came back without its track's pane";
     ASSERT_TRUE(focus(main("strip.stavio")));
     key("Control_L+s");
     ASSERT_TRUE(shown("strip.stavio - Stavio"));
