@@ -1,6 +1,7 @@
 #include "EditorWindow.h"
 #include "HostTool.h"
 #include "NoDisplay.h"
+#include "SafeFile.h"
 
 #include <QApplication>
 
@@ -9,6 +10,9 @@
 
 int main(int argc, char** argv)
 {
+    // Ended by a signal at any point (writing its output, its window open),
+    // it leaves no temporary file of an output behind.
+    safefile::removeTemporariesOnSignals();
     std::vector<std::string> args(argv + 1, argv + argc);
     // Made before the plug-in is loaded, so that a missing display ends the
     // program before it holds anything.
