@@ -85,6 +85,9 @@ std::string unknownOption(int argc, char** argv)
 
 int run(int argc, char** argv)
 {
+    // A quit asked for by a signal is honoured from here on: at once until
+    // the event loop runs, then as the platform's Quit.
+    QuitRequest::installEarly();
     if (askedForHelp(argc, argv)) {
         std::printf("%s"
                     "The mixer of the ZQ640 USB audio interface.\n"
@@ -104,8 +107,6 @@ int run(int argc, char** argv)
     NoDisplayGuard noDisplay("mixDeck ZQ640");
     MyApp app(argc, argv);
     noDisplay.release();
-    // A quit asked for while the window is being made is taken once the
-    // event loop runs.
     QuitRequest quit;
     std::unique_ptr<MainWindow> window(new MainWindow);
     app.setMainWindow(window.get());
@@ -119,6 +120,7 @@ int run(int argc, char** argv)
         for (const QString& file : filesToOpen(app.arguments()))
             QCoreApplication::postEvent(&app, new QFileOpenEvent(file));
         window->show();
+        QuitRequest::loopRuns();
         result = app.exec();
     }
     qtTranslator.reset();

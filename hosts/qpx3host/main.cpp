@@ -2,6 +2,7 @@
 #include "HostTool.h"
 #include "MessageBoxCopy.h"
 #include "NoDisplay.h"
+#include "SafeFile.h"
 
 #include <QApplication>
 
@@ -10,6 +11,9 @@
 
 int main(int argc, char** argv)
 {
+    // Ended by a signal at any point (writing its output, its window open),
+    // it leaves no temporary file of an output behind.
+    safefile::removeTemporariesOnSignals();
     std::vector<std::string> args(argv + 1, argv + argc);
     // Made before the plug-in is loaded, so that a missing display ends the
     // program before it holds anything.

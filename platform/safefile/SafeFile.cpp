@@ -61,11 +61,7 @@ void releaseSlot(int& slot)
 
 void onSignal(int sig)
 {
-    const int saved = errno;
-    for (Slot& s : slots)
-        if (s.used.load() != 0)
-            ::unlink(s.path);
-    errno = saved;
+    removeTemporariesNow();
     // The handler was reset on entry: the signal now ends the process.
     ::raise(sig);
 }
@@ -482,6 +478,15 @@ bool regularOrAbsent(const std::string& path, std::string& why)
     if (why.compare(0, prefix.size(), prefix) == 0)
         why = why.substr(prefix.size());
     return false;
+}
+
+void removeTemporariesNow()
+{
+    const int saved = errno;
+    for (Slot& s : slots)
+        if (s.used.load() != 0)
+            ::unlink(s.path);
+    errno = saved;
 }
 
 void removeTemporariesOnSignals()

@@ -85,6 +85,11 @@ bool isTemporaryName(const std::string& name, const std::string& base);
 // signal would have. For tools that write one long file.
 void removeTemporariesOnSignals();
 
+// [a signal handler, any thread] Removes the temporary files of the
+// AtomicFiles open at that moment; for a program's own handler that ends
+// the process at once.
+void removeTemporariesNow();
+
 // [main thread, at start] A write past the file-size limit then fails with
 // EFBIG (and is reported) instead of killing the process with SIGXFSZ.
 void ignoreFileSizeSignal();

@@ -19,6 +19,10 @@
 #include <cstdlib>
 #include <functional>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 const char kProgram[] = "mixDeck ZQ640";
@@ -154,6 +158,44 @@ TEST_F(ProgramTest, AStormOfQuitSignalsEndsItCleanlyWithStatusZero)
         EXPECT_EQ(code, 0) << "after " << sent << " signals\n" << err;
         EXPECT_GT(sent, 200);
         EXPECT_EQ(readTextFile(dir / "memapi.log"), "Made\nCreate\nReleased\n") << "the library was let go";
+    }
+}
+
+// SIGTERM or SIGINT while the library loads, before the window exists (the
+// load held on a FIFO: no event loop runs): the program ends at once with
+// status 0, and writes no settings, as nothing was changed.
+TEST_F(ProgramTest, AQuitSignalWhileTheLibraryLoadsEndsItAtOnce)
+{
+    addFakeLibrary();
+    for (const int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal == SIGTERM ? "SIGTERM" : "SIGINT");
+        const std::string fifo = dir / "hold.fifo";
+        std::remove(fifo.c_str());
+        ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+        std::remove((dir / "memapi.log").c_str());
+        extraEnv.insert("ZQ640_FAKE_MEMAPI_HOLD", QString::fromStdString(fifo));
+        std::string err;
+        bool held = false;
+        const int code = runUntil(
+            [&](const std::string&) { return held = readTextFile(dir / "memapi.log") == "Held\n"; }, err,
+            [&](zqtest::ChildProcess& p) {
+                ::kill(static_cast<pid_t>(p.processId()), signal);
+                if (!p.waitForFinished(60000)) {
+                    // Let the load go, then end it for good.
+                    const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+                    if (fd >= 0) {
+                        (void)!::write(fd, "x", 1);
+                        ::close(fd);
+                    }
+                    p.kill();
+                    p.waitForFinished(10000);
+                    ADD_FAILURE() << "still running";
+                }
+            });
+        extraEnv.remove("ZQ640_FAKE_MEMAPI_HOLD");
+        EXPECT_TRUE(held) << err;
+        EXPECT_EQ(code, 0) << err;
+        EXPECT_EQ(settingsFile(), "") << "settings written";
     }
 }
 

@@ -97,7 +97,7 @@ void CustomPaneCash::cacheCustomCStripPlugin()
             std::memcpy(bus->morphBlock, strip.morphPresets, sizeof bus->morphBlock);
         }
         bus->editInsert = c->GetControlValue(kTagEditInsert);
-        copyCashText(bus->hostName, sizeof bus->hostName, rec->channel->getName());
+        copyCashName(bus->hostName, sizeof bus->hostName, rec->channel->getName());
         for (int32 k = 0; k < count; ++k)
             copyCashText(bus->portNames[k], sizeof bus->portNames[k], ports[k].c_str());
         inputBuses.push_back(bus);
@@ -244,7 +244,7 @@ void CustomPaneCash::RecallCustomCStripPlugin()
         for (size_t r = 0; r < records.size() && r < hasPane.size(); ++r) {
             CCustomPanData* rec = records[r];
             const char8* name = rec && rec->channel ? rec->channel->getName() : nullptr;
-            if (!name || !*name || busName != name)
+            if (!name || !*name || busName != cashNameOf(name, sizeof bus->hostName))
                 continue;
             if (hasPane[r] < 0)
                 hasPane[r] = m->checkBus(true, rec->channel) == 0 ? 1 : 0;
@@ -456,7 +456,7 @@ void CustomPaneCash::SetCustomPaneParams(HWSetupCash* set)
         // Found by its ports, the input is named as the host's track is: a
         // stored name the host does not use is no edit of the user's.
         if (rec->channel && set->dev.inputBuses[i])
-            copyCashText(set->dev.inputBuses[i]->busName, sizeof set->dev.inputBuses[i]->busName,
+            copyCashName(set->dev.inputBuses[i]->busName, sizeof set->dev.inputBuses[i]->busName,
                          rec->channel->getName());
         if (!temp) {
             if (service->CreateTempMemAPI(&temp) != 0 || !temp) {
@@ -579,6 +579,20 @@ void CustomPaneCash::RecallCustomPaneQPXPlugin()
     }
 }
 
+void CustomPaneCash::tellNameCut(const char8* name)
+{
+    // Once a run for each name: every capture cuts it again.
+    if (!owner || !namesCut.insert(name).second)
+        return;
+    const std::string kept = cashNameOf(name, kCashTextSize);
+    owner->logLine("project settings: the name of the track \"" + std::string(name) + "\" is longer than " +
+                   std::to_string(kCashTextSize - 1) + " bytes; stored as \"" + kept + "\"");
+    owner->alertUser("The name of the track \"" + kept.substr(0, 40) + "…\" is longer than a project's hardware "
+                     "settings hold (" + std::to_string(kCashTextSize - 1) + " bytes). They keep its first " +
+                     std::to_string(kept.size()) + " bytes, by which the track keeps its settings; the track keeps "
+                     "its whole name.");
+}
+
 void CustomPaneCash::captureInputBuses(CkNetDevInfo* device, std::vector<tagCustomPaneCash*>& out)
 {
     HostMixer* m = panes ? panes->getMixer() : nullptr;
@@ -597,7 +611,8 @@ void CustomPaneCash::captureInputBuses(CkNetDevInfo* device, std::vector<tagCust
             continue;
         auto* pane = new tagCustomPaneCash;
         std::memset(pane, 0, sizeof *pane);
-        copyCashText(pane->busName, sizeof pane->busName, rec->channel->getName());
+        if (!copyCashName(pane->busName, sizeof pane->busName, rec->channel->getName()))
+            tellNameCut(rec->channel->getName());
         for (int32 k = 0; k < count; ++k)
             copyCashText(pane->portNames[k], sizeof pane->portNames[k], ports[k].c_str());
         pane->portCount = count;

@@ -8,6 +8,8 @@
 #include "HWSetupCash.h"
 #include "PanesParts.h"
 
+#include <set>
+#include <string>
 #include <vector>
 
 namespace Ostrel {
@@ -91,6 +93,9 @@ private:
 
     XQF_ZVM* service;
     HWSetupParts* owner;
+    // Said once a run: a track name longer than the stored field (cut).
+    void tellNameCut(const char8* name);
+    std::set<std::string> namesCut;
     PanesParts* panes;
     std::vector<tagINBus*> inputBuses;
     std::vector<tagAurelXBtnInfo*> reverbButtons;

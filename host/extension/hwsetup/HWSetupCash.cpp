@@ -91,6 +91,27 @@ bool copyCashText(char8* field, size_t size, const char8* text)
     return true;
 }
 
+std::string cashNameOf(const char8* name, size_t size)
+{
+    std::string text = name ? name : "";
+    if (size == 0)
+        return std::string();
+    if (text.size() < size)
+        return text;
+    size_t end = size - 1;
+    // Back to the first byte of a UTF-8 sequence: no character is cut.
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+        --end;
+    return text.substr(0, end);
+}
+
+bool copyCashName(char8* field, size_t size, const char8* name)
+{
+    const std::string kept = cashNameOf(name, size);
+    copyCashText(field, size, kept.c_str());
+    return kept.size() == (name ? std::strlen(name) : 0);
+}
+
 namespace {
 
 // Key formats of the set: a base name, then its index digits, "-" and " ".

@@ -147,6 +147,13 @@ void eraseInputBus(HWSetupCash& cash, size_t i);
 // not fit with its terminator.
 bool copyCashText(char8* field, size_t size, const char8* text);
 
+// A host's name (a track's) as a field of size bytes holds it: whole when it
+// fits with its terminator, else as many of its first bytes as fit, never a
+// character cut in two. Names the host gives are stored and compared so.
+std::string cashNameOf(const char8* name, size_t size);
+// Stores cashNameOf(name, size) into field; false when the name was cut.
+bool copyCashName(char8* field, size_t size, const char8* name);
+
 // Where the reader says what it skipped.
 using CashLog = std::function<void(const std::string&)>;
 

@@ -200,7 +200,19 @@ int32 HWSetupParts::itemFallback(uint16 id, bool inputBus)
 bool HWSetupParts::hasInputTrack(const char8* name)
 {
     HostMixer* m = panes ? panes->getMixer() : nullptr;
-    return m && name && m->FindBus(true, name) != nullptr;
+    if (!m || !name)
+        return false;
+    if (m->FindBus(true, name))
+        return true;
+    // A stored name may be the first bytes of a track's name that is longer
+    // than the field holds.
+    if (std::strlen(name) + 4 < size_t(kCashTextSize))
+        return false;
+    for (IDevice* channel : m->getChannels(true))
+        if (channel && channel->getTitle() &&
+            cashNameOf(utf8Of(channel->getTitle()).c_str(), kCashTextSize) == name)
+            return true;
+    return false;
 }
 
 void HWSetupParts::alertUser(const std::string& text)

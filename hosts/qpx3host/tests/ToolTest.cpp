@@ -7,8 +7,14 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -272,5 +278,100 @@ TEST(HostToolProgram, AFifoInPlaceOfABundleImageHoldsNothingUp)
         EXPECT_TRUE(contains(out, "editor: 560 x 315\n")) << out;
         struct stat st {};
         EXPECT_TRUE(::lstat(image.c_str(), &st) == 0 && S_ISFIFO(st.st_mode));
+    }
+}
+
+// SIGTERM or SIGINT while the staged program runs (writing a long output,
+// or with its editor's window open) ends it as the signal does, leaving no
+// temporary file of the output behind and no output.
+TEST(HostToolProgram, ASignalMidRunEndsItAndLeavesNoTemporary)
+{
+    const std::string stage = envOr("ZQ640_STAGE_DIR", "stage");
+    const std::string program = stage + "/bin/qpx3host";
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;  // after the output's folder
+        const char* heldWhen;           // a line of the output, else a temporary file in the folder
+        int signal;
+    };
+    const std::string strip = stage + "/QPX3/ZQ640-DoDevaz_s.bundle";
+    const std::string service = stage + "/bin/ZQ640-DeviceService.bundle";
+    const Case cases[] = {
+        {"writing, SIGTERM", {"run", gainBundlePath(), "--seconds", "3600", "--out", "OUT/out.wav"}, "", SIGTERM},
+        {"writing, SIGINT", {"run", gainBundlePath(), "--seconds", "3600", "--out", "OUT/out.wav"}, "", SIGINT},
+        {"its window open, SIGTERM",
+         {"run", strip, "--with", service, "--seconds", "0", "--editor", "600", "--window", "--screenshot",
+          "OUT/shot.png"},
+         "editor: ",
+         SIGTERM},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const std::string folder = dir / "out";
+        ASSERT_EQ(0, ::mkdir(folder.c_str(), 0700));
+        const std::string log = dir / "log.txt";
+        std::vector<std::string> args = {program};
+        for (std::string a : c.args) {
+            if (a.rfind("OUT/", 0) == 0)
+                a = folder + a.substr(3);
+            args.push_back(a);
+        }
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            const int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            ::dup2(fd, 1);
+            ::dup2(fd, 2);
+            ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+            std::vector<char*> argv;
+            for (auto& a : args)
+                argv.push_back(&a[0]);
+            argv.push_back(nullptr);
+            ::execv(argv[0], argv.data());
+            ::_exit(127);
+        }
+        const auto logText = [&] {
+            std::ifstream in(log);
+            return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        };
+        const auto folderEntries = [&] {
+            std::vector<std::string> names;
+            if (DIR* d = ::opendir(folder.c_str())) {
+                while (dirent* e = ::readdir(d))
+                    if (std::strcmp(e->d_name, ".") && std::strcmp(e->d_name, ".."))
+                        names.push_back(e->d_name);
+                ::closedir(d);
+            }
+            return names;
+        };
+        // Held: the line said, or the output's temporary there.
+        const auto ended = [&](int ms) {
+            for (int waited = 0;; waited += 20) {
+                siginfo_t info = {};
+                if (::waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid)
+                    return true;
+                if (waited >= ms)
+                    return false;
+                ::usleep(20000);
+            }
+        };
+        bool held = false;
+        for (int waited = 0; waited < 60000 && !held && !ended(0); waited += 20) {
+            held = *c.heldWhen ? contains(logText(), c.heldWhen) : !folderEntries().empty();
+            if (!held)
+                ::usleep(20000);
+        }
+        if (held)
+            ::kill(pid, c.signal);
+        const bool gone = ended(60000);
+        if (!gone)
+            ::kill(pid, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(pid, ::waitpid(pid, &status, 0));
+        ASSERT_TRUE(held) << logText();
+        ASSERT_TRUE(gone) << "still running\n" << logText();
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal) << status << "\n" << logText();
+        EXPECT_EQ(std::vector<std::string>(), folderEntries()) << "left in the output's folder";
     }
 }

@@ -1,10 +1,12 @@
 #include "QuitOnSignal.h"
 
 #include "Folders.h"
+#include "SafeFile.h"
 #include "StavioHost.h"
 
 #include <QSocketNotifier>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <sys/socket.h>
@@ -18,9 +20,24 @@ namespace {
 // [0] written by the handler, [1] read by the main thread.
 int gSocket[2] = {-1, -1};
 const int kSignals[2] = {SIGTERM, SIGINT};
+// Set from installEarly() until the event loop runs: the start holds
+// nothing unsaved, and may wait where no loop hears the socket (a module
+// loading, a question of one), so a signal ends the process at once.
+std::atomic<int> gStarting{0};
+static_assert(std::atomic<int>::is_always_lock_free, "read in a signal handler");
 
 extern "C" void onQuitSignal(int signal)
 {
+    if (gStarting.load()) {
+        static const char kTerm[] = "stavio-host: quitting on SIGTERM\n";
+        static const char kInt[] = "stavio-host: quitting on SIGINT\n";
+        if (signal == SIGINT)
+            (void)!::write(STDERR_FILENO, kInt, sizeof kInt - 1);
+        else
+            (void)!::write(STDERR_FILENO, kTerm, sizeof kTerm - 1);
+        safefile::removeTemporariesNow();
+        ::_exit(0);
+    }
     const int saved = errno;
     const unsigned char byte = static_cast<unsigned char>(signal);
     ssize_t n = -1;
@@ -76,24 +93,53 @@ std::string freeName(const std::string& folder, const std::string& stem, const s
     return std::string();
 }
 
-}  // namespace
+// The socket and the handlers, until an object that took them goes; which
+// of the two signals are handled.
+bool gHandled[2] = {false, false};
+bool gHeard = false;  // an object has the socket's reading end
 
-QuitOnSignal::QuitOnSignal(QObject* parent) : QObject(parent)
+bool installHandlers()
 {
-    if (gSocket[0] >= 0 || ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, gSocket) != 0)
-        return;
-    notifier = new QSocketNotifier(gSocket[1], QSocketNotifier::Read, this);
-    connect(notifier, &QSocketNotifier::activated, this, &QuitOnSignal::readPending);
+    if (gSocket[0] >= 0)
+        return true;
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, gSocket) != 0)
+        return false;
     struct sigaction action = {};
     action.sa_handler = onQuitSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
     for (int i = 0; i < 2; ++i) {
         struct sigaction old;
+        gHandled[i] = false;
         if (::sigaction(kSignals[i], nullptr, &old) == 0 && old.sa_handler == SIG_IGN)
             continue;
-        handled[i] = ::sigaction(kSignals[i], &action, nullptr) == 0;
+        gHandled[i] = ::sigaction(kSignals[i], &action, nullptr) == 0;
     }
+    return true;
+}
+
+}  // namespace
+
+void QuitOnSignal::installEarly()
+{
+    if (installHandlers())
+        gStarting.store(1);
+}
+
+void QuitOnSignal::loopRuns()
+{
+    gStarting.store(0);
+}
+
+QuitOnSignal::QuitOnSignal(QObject* parent) : QObject(parent)
+{
+    if (gHeard || !installHandlers())
+        return;
+    gHeard = true;
+    handled[0] = gHandled[0];
+    handled[1] = gHandled[1];
+    notifier = new QSocketNotifier(gSocket[1], QSocketNotifier::Read, this);
+    connect(notifier, &QSocketNotifier::activated, this, &QuitOnSignal::readPending);
 }
 
 QuitOnSignal::~QuitOnSignal()
@@ -104,9 +150,11 @@ QuitOnSignal::~QuitOnSignal()
         if (handled[i])
             std::signal(kSignals[i], SIG_IGN);
     delete notifier;
+    gStarting.store(0);
     ::close(gSocket[0]);
     ::close(gSocket[1]);
     gSocket[0] = gSocket[1] = -1;
+    gHeard = false;
 }
 
 void QuitOnSignal::readPending()

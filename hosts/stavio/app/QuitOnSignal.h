@@ -26,6 +26,13 @@ public:
     // Installs the handlers of SIGTERM and SIGINT; one ignored at start
     // (as under nohup) stays ignored.
     explicit QuitOnSignal(QObject* parent = nullptr);
+    // [first thing in main] Installs the handlers before anything can wait
+    // (a module loading, its question): until loopRuns() a signal ends the
+    // process at once, as nothing is unsaved before the event loop runs,
+    // saying so on stderr and leaving no temporary file.
+    static void installEarly();
+    // From here on a signal reaches the event loop through requested().
+    static void loopRuns();
     // The signals it handled are ignored from then on: a quit is under way
     // (teardown, leak check) and a late signal must not end it halfway.
     ~QuitOnSignal() override;

@@ -8,7 +8,8 @@
 // and the extensions' windows, and waits until it is ended.
 // SIGTERM and SIGINT quit it as File > Quit does, without asking: a changed
 // project is kept in a copy beside its file (never written over it), and
-// where is printed.
+// where is printed. One that comes while it starts (modules loading, a
+// question of theirs open) ends it at once: nothing is changed yet.
 #include "MainWindow.h"
 #include "MessageBoxCopy.h"
 #include "NoDisplay.h"
@@ -78,6 +79,9 @@ static std::string unreadableFolder(const std::vector<std::string>& folders)
 
 int main(int argc, char** argv)
 {
+    // A quit asked for by a signal is honoured from the first instruction:
+    // at once while starting, through the event loop once it runs.
+    QuitOnSignal::installEarly();
     zq::mainThreadRole().bindToCurrent();
     // A save beyond the file-size limit fails and is reported; the edits stay.
     safefile::ignoreFileSizeSignal();
@@ -135,7 +139,7 @@ int main(int argc, char** argv)
     noDisplay.release();
     MessageBoxCopy::install(app);
     app.setQuitOnLastWindowClosed(false);
-    // From here on a signal to quit waits for the event loop.
+    // Reads what the handlers pass on, once the event loop runs.
     QuitOnSignal quitSignal;
     auto* host = new StavioHost(options);
     std::unique_ptr<QtPresenter> presenter;
@@ -230,8 +234,11 @@ int main(int argc, char** argv)
         app.quit();
     });
     idle.start();
-    if (!script.empty() || !headless)
+    if (!script.empty() || !headless) {
+        // A signal from here on waits in the socket for the loop.
+        QuitOnSignal::loopRuns();
         app.exec();
+    }
 
     idle.stop();
     window.reset();

@@ -152,6 +152,12 @@ void DefaultPool::load()
     size_t unread = 0, firstUnread = 0;
     while (std::getline(in, line)) {
         lines.push_back(Line{line, {}, {}, false});
+        // A line ended by CR LF (written on another system) reads as
+        // without its CR, and is written back with it.
+        const bool cr = !line.empty() && line.back() == '\r';
+        if (cr)
+            line.pop_back();
+        lines.back().cr = cr;
         if (line.empty() || line[0] == '#')
             continue;
         // A line not taken (a later version's, a damaged one) is kept as it stands.
@@ -183,13 +189,13 @@ void DefaultPool::load()
             notTaken();
             continue;
         }
-        e.line = line;
+        e.line = lines.back().text;
         // The last line of a key holds its value; an earlier one stays as it stood.
         auto known = taken.find({f[0], f[1]});
         if (known != taken.end())
             lines[known->second].entry = false;
         taken[{f[0], f[1]}] = lines.size() - 1;
-        lines.back() = Line{line, f[0], f[1], true};
+        lines.back() = Line{e.line, f[0], f[1], true, cr};
         groups[f[0]][f[1]] = e;
     }
     if (unread)
@@ -203,7 +209,9 @@ bool DefaultPool::save()
 {
     if (path.empty())
         return true;
-    const auto entryLine = [](const std::string& group, const std::string& key, const Entry& e) {
+    // A line of this run ends as the line it replaces, a new one as the
+    // file's last line.
+    const auto entryLine = [](const std::string& group, const std::string& key, const Entry& e, bool cr) {
         if (!e.line.empty())
             return e.line;
         std::ostringstream out;
@@ -219,6 +227,8 @@ bool DefaultPool::save()
         case 's': out << escapeField(e.s); break;
         case 'u': out << escapeField(toUtf8(e.u)); break;
         }
+        if (cr)
+            out << '\r';
         return out.str();
     };
     // The file's lines in their place (an entry removed leaves its line out),
@@ -233,19 +243,25 @@ bool DefaultPool::save()
             continue;
         }
         if (Entry* e = find(l.group.c_str(), l.key.c_str())) {
-            out << entryLine(l.group, l.key, *e) << '\n';
+            out << entryLine(l.group, l.key, *e, l.cr) << '\n';
             written.insert({l.group, l.key});
         }
     }
+    const bool crLast = !lines.empty() && lines.back().cr;
     for (auto& g : groups)
         for (auto& e : g.second)
             if (!written.count({g.first, e.first}))
-                out << entryLine(g.first, e.first, e.second) << '\n';
+                out << entryLine(g.first, e.first, e.second, crLast) << '\n';
     // A fresh home has no folder for the pool yet.
     if (!makeParentFolders(path, error) || !writeFileAtomically(path, out.str(), error)) {
-        std::fprintf(stderr, "stavio-host: default pool: %s\n", error.c_str());
+        // Every change writes the pool: the same failure is said once, not
+        // at each of them.
+        if (error != saidError)
+            std::fprintf(stderr, "stavio-host: default pool: %s\n", error.c_str());
+        saidError = error;
         return false;
     }
+    saidError.clear();
     return true;
 }
 

@@ -7,6 +7,8 @@
 // is logged. Lines of the file this version does not take (a later
 // version's entries, damaged ones, comments) are written back as they stood,
 // in their place, and said once at the start; so is every entry not changed.
+// Lines ended by CR LF read as the same lines ended by LF, and keep their CR.
+// A write that fails is said on stderr, the same failure once.
 #pragma once
 
 #include "Text.h"
@@ -69,6 +71,7 @@ private:
         std::string text;
         std::string group, key;
         bool entry = false;
+        bool cr = false;  // it ended in CR LF (text holds the CR)
     };
     Entry* find(const char8* group, const char8* key);
     ResultCode put(const char8* group, const char8* key, const Entry& e);
@@ -78,6 +81,7 @@ private:
     int32 refCount = 1;
     std::string path;
     std::string error;
+    std::string saidError;  // the last write's failure, said once
     std::map<std::string, std::map<std::string, Entry>> groups;
     std::vector<Line> lines;
 };

@@ -96,6 +96,40 @@ TEST(DefaultPool, AWriteKeepsTheFilesOtherLinesInTheirPlace)
     EXPECT_EQ(text, "# Stavio default pool\ng\ta\ti\t1\n");
 }
 
+// A pool written on another system, its lines ended by CR LF: each entry
+// reads as written (nothing said as unread), and a write keeps every line
+// as the file had it; a changed and a new line end as the file's do.
+TEST(DefaultPool, ACrLfPoolReadsAsWrittenAndKeepsItsLineEnds)
+{
+    TempDir dir;
+    const std::string path = dir.file("pool.txt");
+    const std::string text = "# written elsewhere\r\n\r\nStavio\tAudioDevice\ts\tOstrel ZQ640\r\ng\ta\ti\t7\r\n"
+                             "g\tb\tf\t0.50\r\nfuture line\r\n";
+    std::ofstream(path) << text;
+    ::testing::internal::CaptureStderr();
+    IPtr<DefaultPool> pool(new DefaultPool(path), false);
+    const std::string told = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(told.find("(1, the first on line 6)"), std::string::npos) << told;
+    ASSERT_NE(pool->getString("Stavio", "AudioDevice"), nullptr);
+    EXPECT_STREQ(pool->getString("Stavio", "AudioDevice"), "Ostrel ZQ640");
+    int32 a = 0;
+    EXPECT_TRUE(pool->getInt("g", "a", &a));
+    EXPECT_EQ(a, 7);
+    double b = 0;
+    EXPECT_TRUE(pool->getFloat("g", "b", &b));
+    EXPECT_EQ(b, 0.5);
+
+    ASSERT_EQ(pool->flush(), resultOk);
+    std::string written;
+    ASSERT_TRUE(readFile(path, written));
+    EXPECT_EQ(written, text) << "an unchanged pool is written as it was";
+    ASSERT_EQ(pool->setInt("g", "a", 8), resultOk);
+    ASSERT_EQ(pool->setInt("h", "n", 1), resultOk);
+    ASSERT_TRUE(readFile(path, written));
+    EXPECT_EQ(written, "# written elsewhere\r\n\r\nStavio\tAudioDevice\ts\tOstrel ZQ640\r\ng\ta\ti\t8\r\n"
+                       "g\tb\tf\t0.50\r\nfuture line\r\nh\tn\ti\t1\r\n");
+}
+
 TEST(DefaultPool, AFailedWriteIsReportedAndKeepsTheFile)
 {
     TempDir dir;
@@ -154,11 +188,18 @@ TEST(DefaultPool, AFreshHomeGetsItsPoolFile)
     EXPECT_TRUE(pool->getInt("KorvaneService", "Unaskable", &v));
     EXPECT_EQ(v, 1);
 
-    // A file where a folder must be: refused, not written elsewhere.
+    // A file where a folder must be: refused, not written elsewhere, and
+    // said once however many writes fail the same way.
     const std::string blocked = dir.file("file");
     std::ofstream(blocked) << "x";
+    ::testing::internal::CaptureStderr();
     IPtr<DefaultPool> refused(new DefaultPool(blocked + "/Stavio/DefaultPool.txt"), false);
     EXPECT_EQ(refused->setInt("g", "k", 1), resultFalse);
+    EXPECT_EQ(refused->setInt("g", "k", 2), resultFalse);
+    EXPECT_EQ(refused->setString("g", "s", "x"), resultFalse);
+    EXPECT_EQ(refused->flush(), resultFalse);
+    const std::string told = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(told, "stavio-host: default pool: " + blocked + " is not a folder\n");
 }
 
 } // namespace stavio_test
@@ -239,6 +280,34 @@ namespace stavio_test {
 
 // The staged program given a FIFO for its pool (--pool): it starts, runs its
 // script and quits at once, having said why the pool lives in memory.
+// The staged program given a pool below a regular file (--pool
+// in.wav/pool.txt): every write of its run fails alike, and it is said once.
+TEST(StavioHostTool, APoolBelowAFileIsSaidOnce)
+{
+    TempDir dir;
+    const std::string file = dir.file("in.wav");
+    std::ofstream(file) << "RIFF";
+    const std::string script = dir.file("script.txt");
+    std::ofstream(script) << "select-audio-device \"Ostrel ZQ640\"\nnew-project Other\nidle\nquit\n";
+    const std::string cmd = "HOME='" + dir.path + "' XDG_DATA_HOME='" + dir.file("data") + "' timeout -k 5 120 '" +
+                            std::string(std::getenv("ZQ640_STAGE_DIR")) + "/bin/stavio-host' --modules '" +
+                            testStage() + "/HostExtensions' --pool '" + file + "/pool.txt' --script '" + script +
+                            "' --headless 2>&1";
+    FILE* p = ::popen(cmd.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string out;
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
+        out.append(buf, n);
+    const int status = ::pclose(p);
+    ASSERT_TRUE(WIFEXITED(status)) << out;
+    const std::string line = "stavio-host: default pool: " + file + " is not a folder\n";
+    const size_t first = out.find(line);
+    ASSERT_NE(first, std::string::npos) << out;
+    EXPECT_EQ(out.find(line, first + 1), std::string::npos) << "said again\n" << out;
+}
+
 TEST(StavioHostTool, AFifoForThePoolDoesNotHoldUpTheStart)
 {
     TempDir dir;

@@ -18,6 +18,8 @@
 #include <csignal>
 #include <functional>
 #include <cstdlib>
+#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
 #include <spawn.h>
@@ -384,6 +386,148 @@ TEST(StavioHostTool, ASignalStormStillEndsInACleanExit)
         ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status) << " after " << sent
                                        << " signals\n" << out;
         EXPECT_EQ(WEXITSTATUS(status), 0) << out;
+    }
+}
+
+}  // namespace stavio_test
+
+namespace stavio_test {
+
+namespace {
+
+// The staged host started with its error output in log, the environment of
+// the test with a private home and extra on top.
+pid_t spawnHost(const TempDir& dir, const std::vector<std::string>& hostArgs,
+                const std::vector<std::string>& extra, const std::string& log)
+{
+    std::vector<std::string> args = {std::string(std::getenv("ZQ640_STAGE_DIR")) + "/bin/stavio-host"};
+    args.insert(args.end(), hostArgs.begin(), hostArgs.end());
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        const std::string s = *e;
+        if (s.rfind("HOME=", 0) && s.rfind("XDG_CONFIG_HOME=", 0) && s.rfind("XDG_DATA_HOME=", 0) &&
+            s.rfind("QT_QPA_PLATFORM=", 0) && s.rfind("STAVIO_TEST_HOLD_LOAD=", 0))
+            env.push_back(s);
+    }
+    for (const std::string& s : {"HOME=" + dir.path, "XDG_CONFIG_HOME=" + dir.file("config"),
+                                 "XDG_DATA_HOME=" + dir.file("data"), std::string("QT_QPA_PLATFORM=offscreen")})
+        env.push_back(s);
+    env.insert(env.end(), extra.begin(), extra.end());
+    std::vector<char*> argv, envp;
+    for (auto& a : args)
+        argv.push_back(&a[0]);
+    argv.push_back(nullptr);
+    for (auto& e : env)
+        envp.push_back(&e[0]);
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_adddup2(&files, 1, 2);
+    pid_t pid = -1;
+    if (::posix_spawn(&pid, argv[0], &files, nullptr, argv.data(), envp.data()) != 0)
+        pid = -1;
+    posix_spawn_file_actions_destroy(&files);
+    return pid;
+}
+
+// Whether pid ended within timeoutMs (not reaped).
+bool endsWithin(pid_t pid, int timeoutMs)
+{
+    QElapsedTimer t;
+    t.start();
+    do {
+        siginfo_t info = {};
+        if (::waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid)
+            return true;
+        ::usleep(20000);
+    } while (t.elapsed() < timeoutMs);
+    return false;
+}
+
+std::vector<std::string> folderNames(const std::string& folder)
+{
+    std::vector<std::string> names;
+    if (DIR* d = ::opendir(folder.c_str())) {
+        while (dirent* e = ::readdir(d))
+            if (std::strcmp(e->d_name, ".") && std::strcmp(e->d_name, ".."))
+                names.push_back(e->d_name);
+        ::closedir(d);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+}  // namespace
+
+// A quit asked for while the host starts: with a module's question open at
+// its load (a modal box), and with a module's load held on a FIFO (no event
+// loop runs), SIGTERM and SIGINT end it at once, status 0, its line said;
+// the project and the pool it was given stay as they were, and nothing is
+// left beside them.
+TEST(StavioHostTool, ASignalWhileItStartsEndsIt)
+{
+    struct Case {
+        const char* what;
+        const char* hold;  // STAVIO_TEST_HOLD_LOAD; "fifo:" takes the test's FIFO
+        int signal;
+    };
+    const Case cases[] = {
+        {"a question open as modules load, SIGTERM", "ask", SIGTERM},
+        {"a question open as modules load, SIGINT", "ask", SIGINT},
+        {"a module's load held, SIGTERM", "fifo:", SIGTERM},
+        {"a module's load held, SIGINT", "fifo:", SIGINT},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const std::string files = dir.file("files");
+        ASSERT_EQ(::mkdir(files.c_str(), 0700), 0);
+        const std::string project = files + "/Song.stavio";
+        const std::string original = saved(project);
+        const std::string pool = files + "/pool.txt";
+        const std::string poolText = "# mine\nStavio\tAudioDevice\ts\tOstrel ZQ640\n";
+        std::ofstream(pool) << poolText;
+        const std::string script = dir.file("script.txt");
+        std::ofstream(script) << "wait 600\n";
+        const std::string fifo = dir.file("hold.fifo");
+        ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+        const std::string hold = std::string(c.hold) + (std::string(c.hold) == "fifo:" ? fifo : "");
+        const std::string log = dir.file("err.txt");
+        // A window host (its boxes are modal), no main window: the script runs.
+        const pid_t pid = spawnHost(dir,
+                                    {"--modules", testStage() + "/HostExtensions", "--plugins", testStage() + "/QPX3",
+                                     "--pool", pool, "--project", project, "--script", script},
+                                    {"STAVIO_TEST_HOLD_LOAD=" + hold}, log);
+        ASSERT_GT(pid, 0);
+        const bool held = spinUntil(
+            [&] { return fileText(log).find("test module: ") != std::string::npos || endsWithin(pid, 0); }, 60000);
+        if (held && !endsWithin(pid, 0)) {
+            ASSERT_EQ(::kill(pid, c.signal), 0);
+        }
+        const bool ended = endsWithin(pid, 60000);
+        if (!ended) {
+            // Let the held load go, then end it for good.
+            const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) {
+                (void)!::write(fd, "x", 1);
+                ::close(fd);
+            }
+            ::kill(pid, SIGKILL);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        const std::string out = fileText(log);
+        ASSERT_TRUE(held) << "the load was not held\n" << out;
+        ASSERT_TRUE(ended) << "still running\n" << out;
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status) << "\n" << out;
+        EXPECT_EQ(WEXITSTATUS(status), 0) << out;
+        EXPECT_NE(out.find(c.signal == SIGINT ? "stavio-host: quitting on SIGINT\n" : "stavio-host: quitting on SIGTERM\n"),
+                  std::string::npos)
+            << out;
+        EXPECT_EQ(fileText(project), original);
+        EXPECT_EQ(fileText(pool), poolText);
+        EXPECT_EQ(folderNames(files), (std::vector<std::string>{"Song.stavio", "pool.txt"})) << "a file was left";
     }
 }
 

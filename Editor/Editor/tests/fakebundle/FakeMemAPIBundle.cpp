@@ -2,11 +2,16 @@
 // library's type and factory ids with the recording fake and notes on the
 // file named by $ZQ640_FAKE_MEMAPI_LOG what the program did with it. With
 // $ZQ640_FAKE_MEMAPI_OLD set it is a library of another version: it has no
-// model service.
+// model service. With $ZQ640_FAKE_MEMAPI_HOLD naming a FIFO, its making
+// notes "Held" and waits until a byte comes on the FIFO (a load that takes
+// its time, held by the test).
 #include "FakeMemAPI.h"
 
 #include <cstdio>
 #include <cstdlib>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -53,6 +58,15 @@ extern "C" __attribute__((visibility("default"))) void* FakeMemAPIFactory(CFAllo
 {
     if (!type || Y_GUID(CFUUIDGetUUIDBytes(type)) != kMemAPIPlugInTypeID)
         return nullptr;
+    if (const char* fifo = std::getenv("ZQ640_FAKE_MEMAPI_HOLD")) {
+        note("Held");
+        const int fd = ::open(fifo, O_RDONLY);
+        char byte = 0;
+        if (fd >= 0) {
+            (void)!::read(fd, &byte, 1);
+            ::close(fd);
+        }
+    }
     note("Made");
     return static_cast<IUnknown*>(static_cast<IZQMemAPI*>(new BundledMemAPI));
 }

@@ -118,6 +118,56 @@ TEST_F(ProjectInputs, InputsKeepTheirSettingsThroughTheComingsAndGoingsOfTheirPo
     EXPECT_EQ(fileText(removed).find("Audio 3"), std::string::npos);
 }
 
+// A track whose name is longer than the stored field holds (259 bytes): the
+// file keeps as much of it as fits, no character cut in two, and the person
+// is told once; by that name the input keeps its settings while its port is
+// away and gets them back with it, and a recall finds the track.
+TEST_F(ProjectInputs, ATrackNameLongerThanTheFileHoldsIsKeptAsFarAsItFitsAndSaid)
+{
+    followDeviceRate = true;
+    startHost();
+    const std::string name = std::string(258, 'a') + "\xC3\xA9" + std::string(40, 'b');
+    const std::string kept(258, 'a');
+    ASSERT_TRUE(host->getMixer().addTrack({name, true, {"ZQ640 ADAT A In 7"}}));
+    ASSERT_TRUE(idleUntil([&] { return pane(name) != nullptr; })) << log();
+    ASSERT_TRUE(settles());
+    ASSERT_TRUE(paneSet(name, "reverbSend", 55));
+    ASSERT_TRUE(settles());
+    const std::string first = dir.file("long.stv");
+    ASSERT_TRUE(save(first));
+    {
+        auto set = readStoredSet(first);
+        EXPECT_EQ(set["IBSNAME01"], kept);
+        EXPECT_EQ(set["RSEND0-1"], "55");
+    }
+    EXPECT_EQ(alertsNaming("is longer than a project's hardware settings hold"), 1) << log();
+
+    // The port away (96 kHz): the input waits for it under the name stored.
+    rate("96000");
+    ASSERT_TRUE(idleUntil([&] { return !pane(name); })) << log();
+    ASSERT_TRUE(settles());
+    const std::string away = dir.file("away.stv");
+    ASSERT_TRUE(save(away));
+    {
+        auto set = readStoredSet(away);
+        EXPECT_EQ(set["IBSNAME01"], kept) << "the input was dropped";
+        EXPECT_EQ(set["RSEND0-1"], "55");
+    }
+    rate("48000");
+    ASSERT_TRUE(idleUntil([&] { return pane(name) != nullptr; })) << log();
+    EXPECT_TRUE(idleUntil([&] { return device(ChSendFxBusLevel, 14) == 55; })) << device(ChSendFxBusLevel, 14);
+    EXPECT_TRUE(settles());
+
+    // Opened again, the stored input is the track's.
+    ASSERT_TRUE(paneSet(name, "reverbSend", 20));
+    ASSERT_TRUE(settles());
+    ASSERT_TRUE(openRecalled(first));
+    ASSERT_TRUE(settles());
+    EXPECT_EQ(device(ChSendFxBusLevel, 14), 55u);
+    EXPECT_EQ(paneGet(name, "reverbSend"), 55);
+    EXPECT_EQ(alertsNaming("is longer than a project's hardware settings hold"), 1) << log();
+}
+
 // A track removed while the device is away: back, nothing names it, the
 // device's inputs are not held for it, and the project does not keep it.
 TEST_F(ProjectInputs, ADeletedTrackLeavesNothingBehind)

@@ -11,9 +11,13 @@
 #include "stavio/StavioInterfaces.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace Ostrel;
 
@@ -184,7 +188,32 @@ public:
             list->release();
         }
         event("init");
+        holdTheLoad();
         return resultOk;
+    }
+
+    // For the tests of a quit asked for while modules load: with
+    // STAVIO_TEST_HOLD_LOAD=ask the load asks a question (a modal box in a
+    // host with windows); with fifo:PATH it waits until a byte comes on that
+    // FIFO. Either is said on stderr first.
+    void holdTheLoad()
+    {
+        const char* hold = std::getenv("STAVIO_TEST_HOLD_LOAD");
+        if (!hold)
+            return;
+        const std::string how = hold;
+        if (how == "ask") {
+            std::fprintf(stderr, "test module: asking while it loads\n");
+            askAlert();
+        } else if (how.rfind("fifo:", 0) == 0) {
+            std::fprintf(stderr, "test module: waiting on %s while it loads\n", how.c_str() + 5);
+            const int fd = ::open(how.c_str() + 5, O_RDONLY);
+            char byte = 0;
+            if (fd >= 0) {
+                (void)!::read(fd, &byte, 1);
+                ::close(fd);
+            }
+        }
     }
 
     ResultCode terminate() override
