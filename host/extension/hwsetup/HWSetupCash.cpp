@@ -709,6 +709,7 @@ void readInput(FamilyRead& f, int32 n, tagCustomPaneCash& b)
 {
     Reader& r = f.r;
     const int32 d = 0;
+    const size_t saidBefore = r.said;
     if (!r.has(keyIdx("IBSNAME", d, n)))
         r.say("\"" + keyIdx("IBSNAME", d, n) + "\" is missing");
     r.text(keyIdx("IBSNAME", d, n), b.busName, sizeof b.busName);
@@ -756,8 +757,10 @@ void readInput(FamilyRead& f, int32 n, tagCustomPaneCash& b)
             std::memset(b.morphPresets, 0, sizeof b.morphPresets);
         return;
     }
-    // A strip's values stored without the strip are not read: said, so
-    // that the input is written back as stored.
+    // A strip's values stored without the strip are not read: said (once
+    // for the input), so that the input is written back as stored.
+    if (r.said != saidBefore)
+        return;
     std::vector<std::string> stripKeys = {keySub("DRIVE", d, n), keySub("MORPH", d, n), keyIdx("MORPHTBL", d, n),
                                           keyIdx("MORPHPRST", d, n)};
     for (const char8* base : kStripKeys)

@@ -553,6 +553,7 @@ bool HWSetupParts::HWSetupDiffersFromCash(IProject* project)
         return false;
     HWSetupCash now;
     now.project = project;
+    now.capturedOnce = e->capturedOnce;
     // Stored inputs still without their ports, or whose ports went since,
     // are no edit.
     for (const WaitingBus& w : e->waitingBuses)

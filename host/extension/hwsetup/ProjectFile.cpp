@@ -181,12 +181,19 @@ void CProjectFile::SetHWSetupCash(HWSetupCash& entry)
     // An input whose pane went with its ports (a rate, a digital mode, the
     // cable) while its track stays keeps what it held, and waits in its
     // place for its ports again; a track with a pane elsewhere has moved.
+    // One read for no track of the project waits as stored too.
     for (size_t i = 0; i < before.size(); ++i) {
         tagCustomPaneCash* b = before[i];
-        const bool waiting = std::any_of(entry.waitingBuses.begin(), entry.waitingBuses.end(),
-                                         [b](const WaitingBus& w) { return samePorts(*w.bus, *b); });
-        if (!waiting && !captured(*b, true) && owner->hasInputTrack(b->busName)) {
-            entry.waitingBuses.push_back(WaitingBus{i, b});
+        // Inputs without ports are told apart by their names.
+        const bool waiting = std::any_of(entry.waitingBuses.begin(), entry.waitingBuses.end(), [b](const WaitingBus& w) {
+            return samePorts(*w.bus, *b) &&
+                   (b->portCount > 0 || std::strncmp(w.bus->busName, b->busName, kCashTextSize) == 0);
+        });
+        if (waiting || captured(*b, true))
+            continue;
+        const bool track = owner->hasInputTrack(b->busName);
+        if (track || !entry.capturedOnce) {
+            entry.waitingBuses.push_back(WaitingBus{i, b, !track});
             before[i] = nullptr;
         }
     }
