@@ -355,7 +355,8 @@ bool dropTrack(std::string& text, const std::string& track)
 // channel when it is opened: the device at 96 kHz, where those ports do not
 // exist, or a project without that track. "Audio 1" still gets its strip
 // with every stored value. The user is told which input of a track found no
-// channel, and the next save keeps it whole; the input of no track goes.
+// channel, and the next save keeps it whole; the input of no track is kept
+// whole too, as stored, without a word.
 TEST_F(DeviceProject, AnInputWithoutItsChannelCostsTheOthersNothing)
 {
     const std::string saved = dir.file("two.stv");
@@ -431,17 +432,12 @@ TEST_F(DeviceProject, AnInputWithoutItsChannelCostsTheOthersNothing)
         EXPECT_EQ(linesWith(log, "alert \"These inputs of the project found no input channel"), told) << log;
         EXPECT_EQ(linesWith(log, "\"Audio 2\" (ZQ640 ADAT A In 7, ZQ640 ADAT A In 8)"), 2 * told) << log;
 
-        // Saved again: "Audio 1" with its strip, "Audio 2" as it was while
-        // its track is there.
+        // Saved again: "Audio 1" with its strip, "Audio 2" as it was.
         const auto set = exttest::readStoredSet(again);
         ASSERT_EQ(set.count("PNNUMS0"), 1u) << log;
-        EXPECT_EQ(set.at("PNNUMS0"), c.dropTrack ? "1" : "2");
+        EXPECT_EQ(set.at("PNNUMS0"), "2");
         EXPECT_EQ(set.at("FXATTACK0-0"), "184");
         EXPECT_EQ(set.at("FXRATIO0-0"), "30");
-        if (c.dropTrack) {
-            EXPECT_EQ(set.count("IBSNAME01"), 0u);
-            continue;
-        }
         EXPECT_EQ(set.at("IBSNAME01"), "Audio 2");
         EXPECT_EQ(set.at("PNAME01 0"), "ZQ640 ADAT A In 7");
         EXPECT_EQ(set.at("PNAME01 1"), "ZQ640 ADAT A In 8");
