@@ -428,6 +428,10 @@ void CustomPaneCash::SetCustomPaneParams(HWSetupCash* set)
     // again in its place, for when its ports are back.
     IZQMemAPI* temp = nullptr;
     IZQMemAPI* target = nullptr;
+    std::vector<tagCustomPaneCash> trackless;
+    for (const WaitingBus& w : set->waitingBuses)
+        if (w.trackless)
+            trackless.push_back(*w.bus);
     set->clearWaitingBuses();
     std::string missing;
     std::vector<const tagCustomPaneCash*> dropped;
@@ -435,12 +439,24 @@ void CustomPaneCash::SetCustomPaneParams(HWSetupCash* set)
         const tagCustomPaneCash* pane = stored[i];
         CCustomPanData* rec = found[i];
         if (!rec) {
-            // Only an input of a track the host still has waits for it.
-            if (!owner->hasInputTrack(pane->busName)) {
+            // An input of no track of the project as it was opened is kept
+            // as stored, said only in the log: nothing of it is the
+            // person's to see. One whose track the person removed goes.
+            const bool before = std::any_of(trackless.begin(), trackless.end(), [pane](const tagCustomPaneCash& t) {
+                return samePorts(t, *pane) && std::strncmp(t.busName, pane->busName, kCashTextSize) == 0;
+            });
+            if (!owner->hasInputTrack(pane->busName) && set->capturedOnce && !before) {
                 owner->logLine("project settings: the stored input \"" +
                                fieldText(pane->busName, sizeof pane->busName) +
                                "\" belongs to no track of the project; dropped");
                 dropped.push_back(pane);
+                continue;
+            }
+            if (!owner->hasInputTrack(pane->busName)) {
+                owner->logLine("project settings: the stored input \"" +
+                               fieldText(pane->busName, sizeof pane->busName) +
+                               "\" belongs to no track of the project; kept in the project as stored");
+                set->waitingBuses.push_back(WaitingBus{i - dropped.size(), new tagCustomPaneCash(*pane), true});
                 continue;
             }
             set->waitingBuses.push_back(WaitingBus{i - dropped.size(), new tagCustomPaneCash(*pane)});

@@ -50,6 +50,7 @@ void HWSetupCash::clear()
     project = nullptr;
     portCheckDone = 0;
     paneRetryDone = 0;
+    capturedOnce = 0;
     std::memset(setupName, 0, sizeof setupName);
     setupTab = 0;
     dev = tagHWSetupDev{};
@@ -348,8 +349,7 @@ public:
             lo = 1;
             hi = 0;
         }
-        FVariant v;
-        if (a->get(k.c_str(), v) != resultOk) {
+        if (!has(k)) {
             // Not held: a device setting stays as the device has it.
             out = 0;
             if (check && (!inputBus || lo > 0 || hi < 0))
@@ -384,10 +384,21 @@ public:
         return true;
     }
 
+    // Held, of any kind (a binary block too).
     bool has(const std::string& k)
     {
         FVariant v;
-        return a->get(k.c_str(), v) == resultOk;
+        return a->get(k.c_str(), v) == resultOk || binaryHeld(k);
+    }
+    bool binaryHeld(const std::string& k)
+    {
+        IAttributes2* a2 = nullptr;
+        if (a->queryInterface(IAttributes2::iid, reinterpret_cast<void**>(&a2)) != resultOk || !a2)
+            return false;
+        uint32 bytes = 0;
+        const bool held = a2->getBinaryData(k.c_str(), nullptr, 0, &bytes) == resultOk;
+        a2->release();
+        return held;
     }
     // Held as an integer within min..max; an entry of another kind or out
     // of range counts as not held.
@@ -399,12 +410,37 @@ public:
         return v.getInt() >= min && v.getInt() <= max;
     }
 
+    // Held with a value other than what the writer stores for nothing: the
+    // integer 0, an empty text, a block of zero bytes.
+    bool holdsValue(const std::string& k)
+    {
+        if (!has(k))
+            return false;
+        FVariant v;
+        if (a->get(k.c_str(), v) == resultOk) {
+            if (v.getType() & FVariant::kInteger)
+                return v.getInt() != 0;
+            return !(v.getType() & FVariant::kString8) || (v.getString8() && *v.getString8());
+        }
+        IAttributes2* a2 = nullptr;
+        if (a->queryInterface(IAttributes2::iid, reinterpret_cast<void**>(&a2)) != resultOk || !a2)
+            return true;
+        uint32 bytes = 0;
+        a2->getBinaryData(k.c_str(), nullptr, 0, &bytes);
+        std::string block(bytes, '\0');
+        if (bytes)
+            a2->getBinaryData(k.c_str(), &block[0], bytes, &bytes);
+        a2->release();
+        return block.find_first_not_of('\0') != std::string::npos;
+    }
     // Missing, or the integer 0.
     bool zeroOrMissing(const std::string& k)
     {
         FVariant v;
-        if (a->get(k.c_str(), v) != resultOk)
+        if (!has(k))
             return true;
+        if (a->get(k.c_str(), v) != resultOk)
+            return false;
         return (v.getType() & FVariant::kInteger) && v.getInt() == 0;
     }
 
@@ -413,15 +449,17 @@ public:
     bool integer(const std::string& k, int64 min, int64 max, int32& out)
     {
         FVariant v;
-        if (a->get(k.c_str(), v) != resultOk)
+        if (!has(k))
             return false;
-        if (!(v.getType() & FVariant::kInteger)) {
+        if (a->get(k.c_str(), v) != resultOk || !(v.getType() & FVariant::kInteger)) {
             say("\"" + k + "\" is not an integer; skipped");
+            notTaken.push_back(k);
             return false;
         }
         const int64 x = v.getInt();
         if (x < min || x > max) {
             say("\"" + k + "\" = " + std::to_string(x) + " is out of range; skipped");
+            notTaken.push_back(k);
             return false;
         }
         out = int32(x);
@@ -430,10 +468,16 @@ public:
     void text(const std::string& k, char8* field, size_t size)
     {
         std::string t;
-        if (!PAttributes::getString8(a, k.c_str(), t))
+        if (!PAttributes::getString8(a, k.c_str(), t)) {
+            if (has(k)) {
+                say("\"" + k + "\" is not a text; skipped");
+                notTaken.push_back(k);
+            }
             return;
+        }
         if (t.size() >= size || std::memchr(t.data(), 0, t.size())) {
             say("\"" + k + "\" does not fit its field of " + std::to_string(size) + " bytes; skipped");
+            notTaken.push_back(k);
             return;
         }
         copyCashText(field, size, t.c_str());
@@ -449,12 +493,15 @@ public:
         a2->release();
         if (r != resultOk) {
             FVariant v;
-            if (a->get(k.c_str(), v) == resultOk)
+            if (a->get(k.c_str(), v) == resultOk) {
                 say("\"" + k + "\" is not binary; skipped");
+                notTaken.push_back(k);
+            }
             return;
         }
         if (bytes != size || size > sizeof buffer) {
             say("\"" + k + "\" is not " + std::to_string(size) + " bytes; skipped");
+            notTaken.push_back(k);
             return;
         }
         std::memcpy(out, buffer, size);
@@ -467,6 +514,8 @@ public:
     }
 
     size_t said = 0;
+    // Keys held whose value was not taken as it stands.
+    std::vector<std::string> notTaken;
 
 private:
     int32 fallback(uint16 id, bool inputBus) { return check->fallback ? check->fallback(id, inputBus) : 0; }
@@ -511,7 +560,7 @@ void busEntries(Entries& w, const tagCustomPaneCash& b, int32 i, int32 n)
     for (int32 k = 0; k < b.portCount && k < 2; ++k)
         w.text(keyPort("PNAME", d, n, k), b.portNames[k], sizeof b.portNames[k]);
     const int32 busValues[9] = {b.editInsert, b.portCount, b.phaseInvert, b.highPassFilter, b.drive,
-                                b.morph,      b.insertMode, b.reverbSend, 0};
+                                b.morph,      b.insertMode, b.reverbSend, b.stereoLink};
     for (int32 j = 0; j < 9; ++j)
         w.integer(keySub(kBusKeys[j], d, n), busValues[j]);
     for (int32 j = 0; j < 19; ++j)
@@ -589,6 +638,7 @@ void readHeadphones(FamilyRead& f)
         if (r.has(keySub("HWPHONE", d, k)) && (s.headphoneIndex[k] < 0 || s.headphoneIndex[k] > 3)) {
             r.say("\"" + keySub("HWPHONE", d, k) + "\" = " + std::to_string(s.headphoneIndex[k]) +
                   " names no mix; skipped");
+            r.notTaken.push_back(keySub("HWPHONE", d, k));
             s.headphoneIndex[k] = 0;
         }
         r.text(keyIdx("HPASSIGN", d, k), s.headphoneAssign[k], sizeof s.headphoneAssign[k]);
@@ -613,8 +663,11 @@ void readReverb(FamilyRead& f)
     for (const char8* base : kReverbKeys)
         f.held(key(base, d));
     int32 v = 0;
-    if (r.integer(key("AURELX", d), kI32Min, kI32Max, v))
+    if (r.integer(key("AURELX", d), kI32Min, kI32Max, v)) {
         s.reverbEditorOpen = int16(v);
+        if (s.reverbEditorOpen != v)
+            r.notTaken.push_back(key("AURELX", d));
+    }
     v = 0;
     r.item(key("RTYPE", d), FxRevType, false, v);
     s.reverbType = int16(v >= 0 && v <= 2 ? v : 0);
@@ -650,8 +703,12 @@ void readOutputBuses(FamilyRead& f)
         r.text(keyIdx("OBSNAME", d, m), s.mixBusName[m], sizeof s.mixBusName[m]);
         r.item(keySub("RTNLVL", d, m), uint16(FxRevBus1Level + m), false, s.mixReturn[m].level);
         int32 send = 0;
-        r.integer(keySub("REVSND", d, m), kI32Min, kI32Max, send);
+        if (r.integer(keySub("REVSND", d, m), kI32Min, kI32Max, send) && send != 0 && send != 1)
+            r.notTaken.push_back(keySub("REVSND", d, m));
         s.mixReturn[m].send = send != 0;
+        // Reserved: not read, and written as stored.
+        if (r.has(keySub("MSTLVL", d, m)))
+            r.notTaken.push_back(keySub("MSTLVL", d, m));
     }
     r.text(key("SENDBUS", d), s.sendBusName, sizeof s.sendBusName);
 }
@@ -673,6 +730,7 @@ void readInput(FamilyRead& f, int32 n, tagCustomPaneCash& b)
 {
     Reader& r = f.r;
     const int32 d = 0;
+    const size_t saidBefore = r.said;
     if (!r.has(keyIdx("IBSNAME", d, n)))
         r.say("\"" + keyIdx("IBSNAME", d, n) + "\" is missing");
     r.text(keyIdx("IBSNAME", d, n), b.busName, sizeof b.busName);
@@ -718,7 +776,21 @@ void readInput(FamilyRead& f, int32 n, tagCustomPaneCash& b)
         r.binary(keyIdx("MORPHPRST", d, n), b.morphPresets, kMorphPresetSize);
         if (!r.spotsInRange(keyIdx("MORPHPRST", d, n), b.morphPresets))
             std::memset(b.morphPresets, 0, sizeof b.morphPresets);
+        return;
     }
+    // A strip's values stored without the strip are not read: said (once
+    // for the input), so that the input is written back as stored.
+    if (r.said != saidBefore)
+        return;
+    std::vector<std::string> stripKeys = {keySub("DRIVE", d, n), keySub("MORPH", d, n), keyIdx("MORPHTBL", d, n),
+                                          keyIdx("MORPHPRST", d, n)};
+    for (const char8* base : kStripKeys)
+        stripKeys.push_back(keySub(base, d, n));
+    for (const std::string& k : stripKeys)
+        if (r.holdsValue(k)) {
+            r.say("\"" + k + "\" holds a value of a strip the input does not have; skipped");
+            break;
+        }
 }
 
 // The input count and every stored input below the bound, whatever gaps
@@ -997,9 +1069,10 @@ std::vector<int32> cashInputIndices(const HWSetupCash& cash)
     std::vector<int32> out(buses.size());
     std::set<int64> used;
     int64 last = -1;
+    int64 highest = -1;
     for (size_t i = 0; i < buses.size(); ++i) {
         int64 n = storedAt(i);
-        if (n <= last || used.count(n)) {
+        if (n < 0 || used.count(n)) {
             n = last + 1;
             while (kept.count(n) || stored.count(n) || used.count(n))
                 ++n;
@@ -1007,9 +1080,10 @@ std::vector<int32> cashInputIndices(const HWSetupCash& cash)
         out[i] = int32(std::min<int64>(n, kI32Max));
         used.insert(n);
         last = n;
+        highest = std::max(highest, n);
     }
     // Past what the reader reads, the first free indices in turn.
-    if (last >= kMaxCashInputBuses) {
+    if (highest >= kMaxCashInputBuses) {
         int64 n = 0;
         for (size_t i = 0; i < buses.size(); ++i, ++n) {
             while (kept.count(n))
@@ -1261,7 +1335,9 @@ bool readCashAttributes(IAttributes* attributes, HWSetupCash& cash, const CashLo
     cash.clear();
     cash.project = project;
     cash.read = entriesOf(attributes);
-    if (!numsTaken)
+    // The sections a count above one counts are kept as stored, and so is
+    // the count with them.
+    if (!numsTaken || nums != 1)
         cash.untakenKeys.push_back("NUMS");
     // Each family in the set's order; a set without every entry of the
     // device part (their values are then the device's own) is captured
@@ -1270,6 +1346,12 @@ bool readCashAttributes(IAttributes* attributes, HWSetupCash& cash, const CashLo
     for (const KeyFamily& family : keyFamilies())
         family.read(f);
     cash.dev.complete = f.complete ? 1 : 0;
+    // An entry of the set outside the inputs that was not taken as it stands
+    // is written back as stored while its setting is as it was opened.
+    for (const std::string& k : r.notTaken)
+        if (classifyCashKey(k).index < 0 &&
+            std::find(cash.untakenKeys.begin(), cash.untakenKeys.end(), k) == cash.untakenKeys.end())
+            cash.untakenKeys.push_back(k);
     keepUntaken(r, cash);
     settleCash(cash);
     return true;

@@ -90,6 +90,9 @@ using CashEntries = std::vector<CashEntry>;
 struct WaitingBus {
     size_t index;            // its place in the stored list
     tagCustomPaneCash* bus;  // owned
+    // Of no track of the project when it was recalled: kept as stored
+    // whatever tracks come and go, until its ports are back.
+    bool trackless = false;
 };
 
 struct HWSetupCash {
@@ -110,6 +113,9 @@ struct HWSetupCash {
     uint8 portCheckDone = 0;
     // The recall already waited once for stored panes without a channel.
     uint8 paneRetryDone = 0;
+    // Captured since it was read: an input of no track found by a recall
+    // after that was the person's track, removed.
+    uint8 capturedOnce = 0;
     char8 setupName[kCashTextSize] = {};
     int32 setupTab = 0;
     tagHWSetupDev dev = {};
@@ -194,10 +200,10 @@ CashKey classifyCashKey(const std::string& key);
 // Whether a key is one of the set's forms.
 bool knownCashKey(const std::string& key);
 
-// The index each input is stored under: the one it was read from while
-// those run up in list order; one without (a new input, or one out of
-// order) the first after the input before it that no other input and no
-// entry kept as read holds.
+// The index each input is stored under: the one it was read from, in
+// whatever order; one without (a new input, or an index another input
+// took first) the first after the input before it that no other input and
+// no entry kept as read holds.
 std::vector<int32> cashInputIndices(const HWSetupCash& cash);
 // The set as the writer stores it, in its order: the entries of cash at the
 // inputs' indices, what the reader could not take as the file held it while

@@ -567,10 +567,11 @@ bool HWSetupParts::HWSetupDiffersFromCash(IProject* project)
         return false;
     HWSetupCash now;
     now.project = project;
+    now.capturedOnce = e->capturedOnce;
     // Stored inputs still without their ports, or whose ports went since,
     // are no edit.
     for (const WaitingBus& w : e->waitingBuses)
-        now.waitingBuses.push_back(WaitingBus{w.index, new tagCustomPaneCash(*w.bus)});
+        now.waitingBuses.push_back(WaitingBus{w.index, new tagCustomPaneCash(*w.bus), w.trackless});
     for (const tagCustomPaneCash* b : e->dev.inputBuses)
         now.dev.inputBuses.push_back(new tagCustomPaneCash(*b));
     projectFile->SetHWSetupCash(now);

@@ -181,12 +181,19 @@ void CProjectFile::SetHWSetupCash(HWSetupCash& entry)
     // An input whose pane went with its ports (a rate, a digital mode, the
     // cable) while its track stays keeps what it held, and waits in its
     // place for its ports again; a track with a pane elsewhere has moved.
+    // One read for no track of the project waits as stored too.
     for (size_t i = 0; i < before.size(); ++i) {
         tagCustomPaneCash* b = before[i];
-        const bool waiting = std::any_of(entry.waitingBuses.begin(), entry.waitingBuses.end(),
-                                         [b](const WaitingBus& w) { return samePorts(*w.bus, *b); });
-        if (!waiting && !captured(*b, true) && owner->hasInputTrack(b->busName)) {
-            entry.waitingBuses.push_back(WaitingBus{i, b});
+        // Inputs without ports are told apart by their names.
+        const bool waiting = std::any_of(entry.waitingBuses.begin(), entry.waitingBuses.end(), [b](const WaitingBus& w) {
+            return samePorts(*w.bus, *b) &&
+                   (b->portCount > 0 || std::strncmp(w.bus->busName, b->busName, kCashTextSize) == 0);
+        });
+        if (waiting || captured(*b, true))
+            continue;
+        const bool track = owner->hasInputTrack(b->busName);
+        if (track || !entry.capturedOnce) {
+            entry.waitingBuses.push_back(WaitingBus{i, b, !track});
             before[i] = nullptr;
         }
     }
@@ -196,10 +203,10 @@ void CProjectFile::SetHWSetupCash(HWSetupCash& entry)
               [](const WaitingBus& a, const WaitingBus& b) { return a.index < b.index; });
     // Stored buses whose ports are not back go on in their places; one whose
     // ports are back has just been captured from its channel, and one whose
-    // track was removed goes with it.
+    // track was removed goes with it (one that had none stays).
     for (auto it = entry.waitingBuses.begin(); it != entry.waitingBuses.end();) {
         const tagCustomPaneCash& w = *it->bus;
-        if (captured(w, false) || !owner->hasInputTrack(w.busName)) {
+        if (captured(w, false) || (!it->trackless && !owner->hasInputTrack(w.busName))) {
             delete it->bus;
             it = entry.waitingBuses.erase(it);
             continue;
@@ -207,12 +214,15 @@ void CProjectFile::SetHWSetupCash(HWSetupCash& entry)
         buses.insert(buses.begin() + long(std::min(it->index, buses.size())), new tagCustomPaneCash(w));
         ++it;
     }
+    entry.capturedOnce = 1;
     entry.busIndex.assign(buses.size(), -1);
     entry.untakenBuses.clear();
     for (size_t j = 0; j < buses.size(); ++j)
         for (Held& h : was)
             if (h.index != -2 && samePorts(h.ports, *buses[j])) {
                 entry.busIndex[j] = h.index;
+                // Reserved: the capture does not set it; it stays as read.
+                buses[j]->stereoLink = h.ports.stereoLink;
                 if (h.untaken)
                     entry.untakenBuses.push_back(int32(j));
                 h.index = -2;  // matched
@@ -340,7 +350,8 @@ bool CProjectFile::LoadHWSetupCash(IProject* project)
         owner->alertUser("This project's hardware settings hold entries this version cannot take as they "
                          "stand. They were left out: a setting of the hardware setup keeps the interface's own "
                          "value, a setting of an input gets its default value; an input's entries stay in the project "
-                         "file as they are until that input is changed:" +
+                         "file as they are until that input is changed, a setting's entry until that setting is "
+                         "changed:" +
                          shown);
     }
     if (!ok) {
@@ -389,7 +400,26 @@ bool CProjectFile::RecallHWSetupCash(IProject* project, bool resetPortCheck)
     if (resetPortCheck)
         e->portCheckDone = 0;
     CkNetDevInfo* dev = owner->getZQDevice();
-    return dev && SetParamsFromCash(dev, &e->dev) == 0;
+    if (!dev || SetParamsFromCash(dev, &e->dev) != 0)
+        return false;
+    // A headphone source stored under a name no mix has goes to the first
+    // mix; its entries stay in the project as stored until it is changed.
+    for (int32 k = 0; k < 2; ++k) {
+        const char8* assign = e->dev.headphoneAssign[k];
+        bool named = !assign[0];
+        for (int32 m = 0; !named && m < 4; ++m)
+            named = mixBusNameOf(dev, m) == assign;
+        const std::string keys[2] = {"HPASSIGN0" + std::to_string(k), "HWPHONE0-" + std::to_string(k)};
+        if (named || std::find(e->untakenKeys.begin(), e->untakenKeys.end(), keys[0]) != e->untakenKeys.end())
+            continue;
+        owner->logLine("project settings: \"" + keys[0] + "\" = \"" + assign +
+                       "\" names no mix of the interface; the headphones listen to the first mix, and the entry is "
+                       "kept in the project as stored");
+        for (const std::string& key : keys)
+            if (std::find(e->untakenKeys.begin(), e->untakenKeys.end(), key) == e->untakenKeys.end())
+                e->untakenKeys.push_back(key);
+    }
+    return true;
 }
 
 int32 CProjectFile::SetParamsFromCash(CkNetDevInfo* device, const tagHWSetupDev* section)

@@ -25,6 +25,7 @@ HostAttributes::Entry& HostAttributes::slot(const char* key)
         e->value.empty();
         e->binary = false;
         e->bytes.clear();
+        e->spelling.clear();
         return *e;
     }
     return append(key);
@@ -227,10 +228,11 @@ void HostAttributes::write(std::string& out, int depth) const
         if (e.binary) {
             out += indent + "b\t" + key + "\t" + toHex(e.bytes) + "\n";
         } else if (t & FVariant::kInteger) {
-            out += indent + "i\t" + key + "\t" + std::to_string(e.value.getInt()) + "\n";
+            out += indent + "i\t" + key + "\t" +
+                   (e.spelling.empty() ? std::to_string(e.value.getInt()) : e.spelling) + "\n";
         } else if (t & FVariant::kFloat) {
             std::snprintf(buf, sizeof buf, "%.17g", e.value.getFloat());
-            out += indent + "f\t" + key + "\t" + buf + "\n";
+            out += indent + "f\t" + key + "\t" + (e.spelling.empty() ? std::string(buf) : e.spelling) + "\n";
         } else if (t & FVariant::kString8) {
             out += indent + "s\t" + key + "\t" + escapeField(validUtf8(e.text8)) + "\n";
         } else if (t & FVariant::kString16) {
@@ -245,6 +247,30 @@ void HostAttributes::write(std::string& out, int depth) const
             own->write(out, depth + 1);
             out += indent + "end\n";
         }
+    }
+}
+
+void HostAttributes::keepSpellings(const HostAttributes& before)
+{
+    // Where each key stands in before, occurrence by occurrence.
+    std::unordered_map<std::string, std::vector<const Entry*>> places;
+    for (const Entry& e : before.entries)
+        places[e.key].push_back(&e);
+    std::unordered_map<std::string, size_t> seen;
+    for (Entry& e : entries) {
+        const size_t n = seen[e.key]++;
+        auto it = places.find(e.key);
+        if (e.binary || it == places.end() || n >= it->second.size())
+            continue;
+        const Entry& b = *it->second[n];
+        const uint16 t = e.value.getType();
+        if (b.spelling.empty() || b.binary || (t & (FVariant::kInteger | FVariant::kFloat)) == 0 ||
+            b.value.getType() != t)
+            continue;
+        const bool same = (t & FVariant::kInteger) ? b.value.getInt() == e.value.getInt()
+                                                   : b.value.getFloat() == e.value.getFloat();
+        if (same)
+            e.spelling = b.spelling;
     }
 }
 
@@ -336,6 +362,8 @@ bool HostAttributes::read(const std::vector<std::string>& lines, size_t& pos, st
                 return false;
             }
             staging.add(key, FVariant(int64(v)));
+            if (text != std::to_string(v))
+                staging.entries.back().spelling = text;
         } else if (type == "f") {
             double v = 0;
             if (!parseReal(text, v)) {
@@ -343,6 +371,10 @@ bool HostAttributes::read(const std::vector<std::string>& lines, size_t& pos, st
                 return false;
             }
             staging.add(key, FVariant(v));
+            char buf[64];
+            std::snprintf(buf, sizeof buf, "%.17g", v);
+            if (text != buf)
+                staging.entries.back().spelling = text;
         } else if (type == "s") {
             const std::string valid = validUtf8(text);
             staging.add(key, FVariant(valid.c_str()));

@@ -49,6 +49,10 @@ public:
     static constexpr size_t kMaxEntries = 100000;
     size_t countEntries() const;
     void write(std::string& out, int depth) const;
+    // A number of this list that is what the entry of before under the same
+    // key (its same occurrence) holds is written as before spelled it in
+    // the file it was read from ("007", "-0", "0.1").
+    void keepSpellings(const HostAttributes& before);
     bool read(const std::vector<std::string>& lines, size_t& pos, std::string& error);
     void clear();
 
@@ -62,6 +66,7 @@ private:
         std::vector<uint8_t> bytes;
         std::string text8;  // owned copy of an 8-bit text
         Text16 text16;      // owned copy of a 16-bit text
+        std::string spelling;  // of a number, as read, where the writer would spell it otherwise
     };
     Entry& slot(const char* key);
     Entry& append(const char* key);

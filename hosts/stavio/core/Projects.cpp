@@ -68,8 +68,25 @@ ResultCode Project::setDirty(bool d)
     return resultOk;
 }
 
+// The list of an attribute value, when it is one of the host's own.
+static HostAttributes* ownList(const FVariant& v)
+{
+    if (!(v.getType() & FVariant::kObject) || !v.getObject())
+        return nullptr;
+    FUnknownPtr<IAttributes2> list(v.getObject());
+    return list ? dynamic_cast<HostAttributes*>(list.get()) : nullptr;
+}
+
 ResultCode Project::setProjectAttribute(const char8* key, const FVariant& value, int32 flags)
 {
+    // A list that replaces another keeps the numbers it did not change as
+    // the file spelled them.
+    FVariant before;
+    HostAttributes* next = ownList(value);
+    if (next && key && attributes->get(key, before) == resultOk)
+        if (HostAttributes* was = ownList(before))
+            if (was != next)
+                next->keepSpellings(*was);
     ResultCode r = attributes->set(key, value);
     if (r == resultOk && (flags & 1))
         dirty = true;

@@ -152,6 +152,45 @@ TEST(ProjectFile, AttributesRoundTripByteForByte)
     EXPECT_EQ((innerBack->get("X", y), y.getInt()), 3);
 }
 
+// Numbers spelled otherwise than the writer spells them ("00", "-0",
+// "007", "0.1", "1e3"), a key's second entry among them: a list that
+// replaces the one read, with the same values, is written with the file's
+// spelling; a value changed is written as the writer spells it, and so is
+// one whose kind changed.
+TEST(ProjectFile, NumbersKeepTheirSpellingUntilChanged)
+{
+    TempDir dir;
+    const std::string head = "stavio-project 1\ntitle\tT\nsamplerate\t48000\nattributes\n  object\tZ640\n";
+    const std::string text = head + "    i\tA\t00\n    i\tB\t-0\n    i\tC\t007\n    i\tC\t08\n    f\tD\t0.1\n"
+                                    "    f\tE\t1e3\n    i\tF\t010\n    i\tG\t5\n  end\nend\n";
+    const std::string path = dir.file("spelled.stavio");
+    std::ofstream(path) << text;
+    std::string error;
+    IPtr<Project> p = Project::load(path, error);
+    ASSERT_TRUE(p) << error;
+    // Written back as read.
+    const std::string again = dir.file("again.stavio");
+    ASSERT_TRUE(p->write(again, error)) << error;
+    EXPECT_EQ(readText(again), text);
+    // A new list as an extension stores it: A, B, C, D as they were, E a
+    // value of its own, F an integer become a float, G as it was.
+    IPtr<HostAttributes> next(new HostAttributes, false);
+    next->set("A", FVariant(int64(0)));
+    next->set("B", FVariant(int64(0)));
+    next->set("C", FVariant(int64(7)));
+    next->add("C", FVariant(int64(8)));
+    next->set("D", FVariant(0.1));
+    next->set("E", FVariant(1001.0));
+    next->set("F", FVariant(10.0));
+    next->set("G", FVariant(int64(5)));
+    ASSERT_EQ(p->setProjectAttribute("Z640", FVariant(static_cast<FUnknown*>(static_cast<IAttributes2*>(next.get()))), 1),
+              resultOk);
+    const std::string third = dir.file("third.stavio");
+    ASSERT_TRUE(p->write(third, error)) << error;
+    EXPECT_EQ(readText(third), head + "    i\tA\t00\n    i\tB\t-0\n    i\tC\t007\n    i\tC\t08\n    f\tD\t0.1\n"
+                                      "    f\tE\t1001\n    f\tF\t10\n    i\tG\t5\n  end\nend\n");
+}
+
 // A key a file holds more than once, at any depth and of any kind, keeps
 // every entry in its place: the key reaches its first, the places reach
 // each; saved (and saved again once another attribute was removed) the file

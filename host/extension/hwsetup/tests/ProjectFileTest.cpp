@@ -404,14 +404,14 @@ TEST(CashAttributes, EveryEntryOfTheSetMarksAChange)
     ASSERT_TRUE(writeCashAttributes(at.a, stored));
     const std::vector<std::string> keys = at.keys();
     ASSERT_GT(keys.size(), 100u);
-    // Not a setting (the window), reserved (written 0, never read), or the
+    // Not a setting (the window), reserved (never read), or the
     // counts of what the entries themselves hold.
     const std::vector<std::string> notSettings = {"HWSETNAME", "HWSETTAB", "NUMS", "PNNUMS0"};
     int walked = 0;
     for (const std::string& k : keys) {
         SCOPED_TRACE(k);
         // A port count is what the port names say.
-        const bool reserved = k.rfind("MSTLVL", 0) == 0 || k.rfind("FXLINK", 0) == 0 || k.rfind("PNUMS", 0) == 0;
+        const bool reserved = k.rfind("MSTLVL", 0) == 0 || k.rfind("PNUMS", 0) == 0;
         Attributes changed;
         copyWithout(at.a, changed.a, {});
         uint8 block[kMorphPresetSize] = {};
@@ -438,7 +438,7 @@ TEST(CashAttributes, EveryEntryOfTheSetMarksAChange)
         EXPECT_EQ(cashDiffers(base, now), setting);
         walked += setting ? 1 : 0;
     }
-    EXPECT_EQ(walked, int(keys.size()) - 4 - 4 - 2 - 2);
+    EXPECT_EQ(walked, int(keys.size()) - 4 - 4 - 2);
 }
 
 // What the reader cannot take as it stands (the counts, an input's port
@@ -1078,7 +1078,10 @@ TEST(CashAttributes, ABusWithoutAnInsertReadsNoStrip)
         EXPECT_EQ(v, 0);
     EXPECT_FALSE(holdsStrip(stray));
     EXPECT_TRUE(zeroLog.empty());
-    EXPECT_TRUE(strayLog.empty()) << strayLog[0];
+    // Said, so that the input is written back as the file held it.
+    ASSERT_EQ(strayLog.size(), 1u);
+    EXPECT_NE(strayLog[0].find("\"DRIVE0-0\" holds a value of a strip the input does not have"), std::string::npos)
+        << strayLog[0];
     EXPECT_EQ(std::memcmp(&stray, &zero, sizeof stray), 0) << "no different from a bus stored all zero";
 }
 
@@ -1162,7 +1165,7 @@ TEST(CashAttributes, AHostileSetLoadsWithoutHarm)
     for (uint8 x : b0.morphPresets)
         ASSERT_EQ(x, 0);
     // The device part without its name is kept as it was read.
-    EXPECT_EQ(log.size(), 7u);
+    EXPECT_EQ(log.size(), 8u);
     for (const std::string& l : log)
         EXPECT_EQ(l.rfind("project settings: ", 0), 0u) << l;
 

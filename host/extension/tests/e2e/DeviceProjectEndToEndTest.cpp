@@ -355,7 +355,8 @@ bool dropTrack(std::string& text, const std::string& track)
 // channel when it is opened: the device at 96 kHz, where those ports do not
 // exist, or a project without that track. "Audio 1" still gets its strip
 // with every stored value. The user is told which input of a track found no
-// channel, and the next save keeps it whole; the input of no track goes.
+// channel, and the next save keeps it whole; the input of no track is kept
+// whole too, as stored, without a word.
 TEST_F(DeviceProject, AnInputWithoutItsChannelCostsTheOthersNothing)
 {
     const std::string saved = dir.file("two.stv");
@@ -431,17 +432,12 @@ TEST_F(DeviceProject, AnInputWithoutItsChannelCostsTheOthersNothing)
         EXPECT_EQ(linesWith(log, "alert \"These inputs of the project found no input channel"), told) << log;
         EXPECT_EQ(linesWith(log, "\"Audio 2\" (ZQ640 ADAT A In 7, ZQ640 ADAT A In 8)"), 2 * told) << log;
 
-        // Saved again: "Audio 1" with its strip, "Audio 2" as it was while
-        // its track is there.
+        // Saved again: "Audio 1" with its strip, "Audio 2" as it was.
         const auto set = exttest::readStoredSet(again);
         ASSERT_EQ(set.count("PNNUMS0"), 1u) << log;
-        EXPECT_EQ(set.at("PNNUMS0"), c.dropTrack ? "1" : "2");
+        EXPECT_EQ(set.at("PNNUMS0"), "2");
         EXPECT_EQ(set.at("FXATTACK0-0"), "184");
         EXPECT_EQ(set.at("FXRATIO0-0"), "30");
-        if (c.dropTrack) {
-            EXPECT_EQ(set.count("IBSNAME01"), 0u);
-            continue;
-        }
         EXPECT_EQ(set.at("IBSNAME01"), "Audio 2");
         EXPECT_EQ(set.at("PNAME01 0"), "ZQ640 ADAT A In 7");
         EXPECT_EQ(set.at("PNAME01 1"), "ZQ640 ADAT A In 8");
@@ -1760,4 +1756,123 @@ TEST_F(DeviceProject, AnInterfaceThatAppearsAfterTheStartIsTaken)
     }
     // Ended while its socket's folder is there.
     EXPECT_EQ(sim->stop(), 0);
+}
+
+// One table of crafted projects, every family of the set with an entry this
+// version does not take as it stands: an input of no track, a value it does
+// not set, a count above one, inputs in another order than the tracks', a
+// value of another type or spelling. One host opens them one after the
+// other; each is saved once its recall has settled, untouched, and comes
+// back byte for byte; then again after one edit (phase on "Audio 2"), and
+// only that entry differs.
+TEST_F(DeviceProject, CraftedProjectsComeBackAsOpenedAndEditedOnlyWhereEdited)
+{
+    const std::string saved = dir.file("song.stv");
+    ASSERT_FALSE(runSettled(std::string(kStart) + "add-track in \"Audio 2\" \"ZQ640 Analog In 3\"\n"
+                                                  "wait-track-pane \"Audio 2\" 120\n",
+                            "save \"" + saved + "\"\nquit\n")
+                     .empty());
+    const std::string whole = fileText(saved);
+    ASSERT_EQ(exttest::readStoredSet(saved)["IBSNAME01"], "Audio 2") << whole;
+    // A line of the set replaced, or (head empty) lines added at its end.
+    auto with = [&whole](const std::string& head, const std::string& line) {
+        if (!head.empty())
+            return withLine(whole, head, line);
+        std::string text = whole;
+        text.insert(text.find("\n  end\n", text.find("  object\tZ640\n")) + 1, line);
+        return text;
+    };
+    const std::string swapped = movedInput(movedInput(movedInput(whole, 0, 5), 1, 0), 5, 1);
+    const struct {
+        const char* what;
+        std::string text;
+        const char* said;  // in the alert; null: no alert
+    } cases[] = {
+        {"a count of two sections", withLine(with("", "    s\tName1\tZQ640\n    i\tRTIME1\t30\n"), "i\tNUMS\t", "i\tNUMS\t2"),
+         "only the first of 2 device sections is read"},
+        {"a headphone source named after no mix", with("s\tHPASSIGN00\t", "s\tHPASSIGN00\tNo Such Mix"), nullptr},
+        {"a reverb time stored as binary", with("i\tRTIME0\t", "b\tRTIME0\t0102"), "\"RTIME0\" is not an integer"},
+        {"numbers spelled otherwise",
+         withLine(withLine(withLine(whole, "i\tAURELX0\t", "i\tAURELX0\t00"), "i\tRTYPE0\t", "i\tRTYPE0\t-0"),
+                  "i\tRSEND0-0\t", "i\tRSEND0-0\t-0"),
+         nullptr},
+        {"a later version's numbers spelled their own way", with("", "    f\tFUTURE0\t0.1\n    i\tFUTURE1\t007\n"),
+         nullptr},
+        {"a reserved level set", with("i\tMSTLVL0-0\t", "i\tMSTLVL0-0\t5"), nullptr},
+        {"a reserved link set", with("i\tFXLINK0-0\t", "i\tFXLINK0-0\t1"), nullptr},
+        {"a lone send of no input", with("", "    i\tRSEND0-9\t50\n"), "\"IBSNAME09\" is missing"},
+        {"a lone name of no track", with("", "    s\tIBSNAME07\tGhost\n"), "\"PNUMS0-7\" is missing"},
+        {"inputs stored in the other order", swapped, nullptr},
+        {"an input's send as text", with("i\tRSEND0-0\t", "s\tRSEND0-0\teight"), "\"RSEND0-0\" is not an integer"},
+        {"a strip's value on an input without one", with("i\tFXATTACK0-0\t", "i\tFXATTACK0-0\t77"),
+         "\"FXATTACK0-0\" holds a value of a strip the input does not have"},
+        {"a send flag of another value", with("i\tREVSND0-3\t", "i\tREVSND0-3\t7"), nullptr},
+    };
+    ASSERT_NE(swapped.find("    s\tIBSNAME00\tAudio 2\n"), std::string::npos) << swapped;
+    // Each case's project, and the script that opens and saves it twice.
+    std::string script = "answer-alert 2 checked\nselect-audio-device \"Ostrel ZQ640\"\n";
+    std::vector<std::string> folders, gates;
+    for (const auto& c : cases) {
+        ASSERT_FALSE(c.text.empty()) << c.what;
+        ASSERT_NE(c.text, whole) << c.what;
+        folders.emplace_back();
+        ASSERT_NO_FATAL_FAILURE(startCase(200 + size_t(&c - cases), c.text, folders.back()));
+        for (int g = 0; g < 3; ++g)
+            gates.push_back(gate());
+        const std::string* at = &gates[gates.size() - 3];
+        script += waitFor(at[0]) + "open-project \"" + folders.back() + "/song.stv\"\nwait-track-pane \"Audio 2\" 120\n" +
+                  waitFor(at[1]) + "save \"" + folders.back() + "/untouched.stv\"\n"
+                                   "set-track-pane \"Audio 2\" phaseInvert 1\n" +
+                  waitFor(at[2]) + "save \"" + folders.back() + "/edited.stv\"\n";
+    }
+    zqtest::ChildProcess host;
+    ASSERT_TRUE(startHeadless(host, script + "quit\n"));
+    std::string live;
+    const std::string headphones = "prm " + std::to_string(PatchHeadPhone1Output) + " 0 0";
+    for (size_t n = 0; n < std::size(cases); ++n) {
+        const auto& c = cases[n];
+        SCOPED_TRACE(c.what);
+        const std::string* at = &gates[3 * n];
+        ASSERT_TRUE(reached(host, live, at[0])) << live;
+        const size_t from = live.size();
+        const uint64_t mark = devsim::nextWrite(*sim);
+        ASSERT_NE(mark, 0u);
+        open(at[0]);
+        // Saved once the recall's last pass (it begins with the headphone
+        // sources) has reached the device and settled.
+        ASSERT_TRUE(reached(host, live, at[1])) << live;
+        EXPECT_TRUE(devsim::waitUntil(
+            [&] {
+                std::vector<devsim::Write> writes;
+                std::string why;
+                return devsim::writesSince(*sim, mark, writes, why) &&
+                       std::any_of(writes.begin(), writes.end(),
+                                   [&](const devsim::Write& w) { return w.item == headphones; });
+            },
+            120000));
+        EXPECT_TRUE(devsim::trafficSettles(*sim));
+        open(at[1]);
+        ASSERT_TRUE(reached(host, live, at[2])) << live;
+        EXPECT_TRUE(devsim::waitUntil([&] { return sim->get(ChPhaseOnf, 2) == 1; }, 60000));
+        EXPECT_TRUE(devsim::trafficSettles(*sim));
+        const std::string said = live.substr(from);
+        EXPECT_EQ(linesWith(said, "alert \""), c.said ? 1 : 0) << said;
+        if (c.said) {
+            EXPECT_EQ(linesWith(said, "alert \"This project's hardware settings"), 1) << said;
+            EXPECT_NE(said.find(c.said), std::string::npos) << said;
+        }
+        open(at[2]);
+    }
+    const std::string out = finish(host, live);
+    for (size_t n = 0; n < std::size(cases); ++n) {
+        const auto& c = cases[n];
+        SCOPED_TRACE(c.what);
+        const std::string untouched = fileText(folders[n] + "/untouched.stv");
+        EXPECT_EQ(untouched, c.text) << out;
+        // The edited file is the untouched one with "Audio 2"'s phase set.
+        const std::string index = c.text == swapped ? "0" : "1";
+        const std::string edited = withLine(untouched, "i\tIPHASE0-" + index + "\t", "i\tIPHASE0-" + index + "\t1");
+        ASSERT_FALSE(edited.empty());
+        EXPECT_EQ(fileText(folders[n] + "/edited.stv"), edited);
+    }
 }
