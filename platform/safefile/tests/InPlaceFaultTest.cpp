@@ -21,6 +21,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -310,4 +311,43 @@ TEST(SafeFileInPlace, EveryFailedCallLeavesTheTargetWholeUnderEachName)
     }
     for (const std::string& f : failures)
         ADD_FAILURE() << f;
+}
+
+// A file larger than one move between the temporary and the target, cut by
+// the size limit in the middle of its new bytes: the old bytes already
+// replaced go back, and the target is the old file under both names.
+TEST(SafeFileInPlace, AWriteFailedPastItsFirstPiecesPutsEveryOldByteBack)
+{
+    TempDir d;
+    const std::string old = content(9 << 20, 1), fresh = newContent(20 << 20);
+    d.write("target", old);
+    ASSERT_EQ(0, ::link((d / "target").c_str(), (d / "second").c_str()));
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        safefile::ignoreFileSizeSignal();
+        safefile::AtomicFile file;
+        std::string error;
+        if (!file.open(d / "target", error))
+            ::_exit(3);
+        for (size_t done = 0; done < fresh.size();) {
+            const ssize_t n = ::write(file.fd(), fresh.data() + done, fresh.size() - done);
+            if (n <= 0)
+                ::_exit(3);
+            done += size_t(n);
+        }
+        // Past the old size, within the new: the copy into the target
+        // fails after its first pieces went in.
+        struct rlimit limit = {12 << 20, 12 << 20};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        const bool written = file.commit(error);
+        ::_exit(written ? 1 : error.find(std::strerror(EFBIG)) != std::string::npos ? 0 : 2);
+    }
+    int status = 0;
+    ASSERT_EQ(child, ::waitpid(child, &status, 0));
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(0, WEXITSTATUS(status)) << "1: written past the limit, 2: failed without its reason, 3: the test's own";
+    EXPECT_TRUE(readTextFile(d / "target") == old) << "the target is not the old file";
+    EXPECT_TRUE(readTextFile(d / "second") == old) << "the second name is not the old file";
+    EXPECT_EQ((std::set<std::string>{"target", "second"}), folderEntries(d.path()));
 }
