@@ -1266,6 +1266,8 @@ TEST_P(FullDisk, ASaveThatDoesNotFitLeavesEachLinkedFileWholeUnderBothNamesAndIs
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "mounting a file system takes root";
+    if (!env("ZQ640_FAULT_WALK").empty() || !env("ZQ640_FAULT_ONLY").empty())
+        GTEST_SKIP() << "a walk of faults";
     // This thread's own mount namespace: the programs it starts see the
     // small file systems, nothing outside the test does.
     ASSERT_EQ(0, ::unshare(CLONE_NEWNS)) << std::strerror(errno);
@@ -1287,7 +1289,8 @@ TEST_P(FullDisk, ASaveThatDoesNotFitLeavesEachLinkedFileWholeUnderBothNamesAndIs
         ASSERT_GT(clean.linked, 0u);
         for (const std::string& b : clean.bad)
             ADD_FAILURE() << "clean: " << b;
-        // The pages of the files the run writes.
+        // The pages of the files the run writes: the walk from no free
+        // page stops a few past them at the latest.
         long pages = 0;
         for (const auto& [file, data] : clean.after) {
             const auto was = clean.before.find(file);
@@ -1296,7 +1299,7 @@ TEST_P(FullDisk, ASaveThatDoesNotFitLeavesEachLinkedFileWholeUnderBothNamesAndIs
         }
         int failed = 0;
         bool saved = false;
-        for (long free = std::max(0L, pages - 2); free <= pages + 6 && !saved; ++free) {
+        for (long free = 0; free <= pages + 6 && !saved; ++free) {
             const SmallDisk disk{free, logs};
             const RunResult r = runner.run(Fault{}, Tracing::None, &disk);
             Files f;
@@ -1313,8 +1316,10 @@ TEST_P(FullDisk, ASaveThatDoesNotFitLeavesEachLinkedFileWholeUnderBothNamesAndIs
                     if (std::regex_search(file, std::regex(pattern)))
                         saved = saved && r.after.count(file) && r.after.at(file) == data;
             failed += saved ? 0 : 1;
+            const std::string words = r.outcome.out + r.outcome.err;
             for (const std::string& b : bad)
-                ADD_FAILURE() << free << " pages free: " << b << "\n  said: " << (r.outcome.out + r.outcome.err).substr(0, 800);
+                ADD_FAILURE() << free << " pages free: " << b
+                              << "\n  said (its end): " << words.substr(words.size() > 1500 ? words.size() - 1500 : 0);
             std::printf("[faultinject] %s on a full disk, %ld pages free: %s\n", name, free,
                         saved ? "saved" : told ? "not saved, said" : "not saved");
             std::fflush(stdout);
