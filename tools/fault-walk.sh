@@ -8,6 +8,10 @@
 #   bash tools/fault-walk.sh                       every scenario
 #   bash tools/fault-walk.sh build-plain           in another build folder
 #   ZQ640_FAULT_SCENARIOS=host_save bash tools/fault-walk.sh
+#   ZQ640_FAULT_SCENARIOS=host_save_linked ...    its files hard-linked and
+#                                                  another user's (written in place)
+#   ZQ640_FAULT_CALLS=pwrite64,fsync ZQ640_FAULT_KINDS=EIO ...  only these
+#                                                  calls, failed only so
 #   ZQ640_FAULT_WALK=persistent bash tools/fault-walk.sh   only one way
 #                                                  (transient or persistent)
 #   ZQ640_FAULT_SHARD=0/4 bash tools/fault-walk.sh  every 4th fault from the

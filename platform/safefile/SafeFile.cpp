@@ -13,6 +13,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <linux/falloc.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -260,10 +261,19 @@ bool AtomicFile::open(const std::string& path, std::string& error)
             return false;
         }
         // Locked, and still under its name: another writer's clean-up may
-        // have taken it between the two.
-        struct stat opened, named;
-        if (::flock(fd, LOCK_EX) == 0 && ::fstat(fd, &opened) == 0 && ::lstat(name.c_str(), &named) == 0 &&
-            opened.st_dev == named.st_dev && opened.st_ino == named.st_ino) {
+        // have taken it between the two (then another name is tried). A
+        // call that fails takes the file with it.
+        struct stat opened {}, named {};
+        if (::flock(fd, LOCK_EX) != 0 || ::fstat(fd, &opened) != 0 ||
+            (::lstat(name.c_str(), &named) != 0 && errno != ENOENT)) {
+            const int failed = errno;
+            ::unlink(name.c_str());
+            ::close(fd);
+            errno = failed;
+            error = reason(path);
+            return false;
+        }
+        if (opened.st_dev == named.st_dev && opened.st_ino == named.st_ino) {
             fd_ = fd;
             temp_ = name;
             slot_ = takeSlot(temp_);
@@ -293,9 +303,15 @@ bool AtomicFile::commit(std::string& error)
         return false;
     }
     const mode_t mode = exists ? (old.st_mode & 07777) : newMode_ != mode_t(-1) ? newMode_ : (0666 & ~currentUmask());
-    struct stat mine {};
     bool inPlace = exists && old.st_nlink > 1;
-    if (exists && ::fstat(fd_, &mine) == 0 && (mine.st_uid != old.st_uid || mine.st_gid != old.st_gid) &&
+    struct stat mine {};
+    if (exists && ::fstat(fd_, &mine) != 0) {
+        error = reason(path_);
+        abandon();
+        return false;
+    }
+    // An owner this user cannot give back stays with the old file.
+    if (exists && (mine.st_uid != old.st_uid || mine.st_gid != old.st_gid) &&
         ::fchown(fd_, old.st_uid, old.st_gid) != 0)
         inPlace = true;
     if (::fchmod(fd_, mode) != 0 || ::fsync(fd_) != 0) {
@@ -326,51 +342,137 @@ bool AtomicFile::commit(std::string& error)
     return true;
 }
 
+namespace {
+
+// Bytes moved at once between the temporary file and the target: a file up
+// to this size changes in place by one write.
+constexpr size_t kChunk = size_t(8) << 20;
+
+bool readAt(int fd, char* to, size_t size, off_t at)
+{
+    for (size_t done = 0; done < size;) {
+        const ssize_t n = ::pread(fd, to + done, size - done, at + off_t(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = EIO;  // shorter than it was a moment ago
+            return false;
+        }
+        done += size_t(n);
+    }
+    return true;
+}
+
+// done: how many of the bytes went out, a failure or not.
+bool writeAt(int fd, const char* from, size_t size, off_t at, size_t& done)
+{
+    for (done = 0; done < size;) {
+        const ssize_t n = ::pwrite(fd, from + done, size - done, at + off_t(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = ENOSPC;
+            return false;
+        }
+        done += size_t(n);
+    }
+    return true;
+}
+
+// Copies [from, to) of one file to the same place in another.
+bool copyRange(int in, int out, off_t from, off_t to, std::string& buffer)
+{
+    for (off_t at = from; at < to;) {
+        const size_t n = size_t(std::min<off_t>(off_t(buffer.size()), to - at));
+        size_t done = 0;
+        if (!readAt(in, &buffer[0], n, at) || !writeAt(out, buffer.data(), n, at, done))
+            return false;
+        at += off_t(n);
+    }
+    return true;
+}
+
+}  // namespace
+
+// The target keeps its inode (its other names, its owner): the new bytes go
+// into it in place, and it must never be left cut. Room for a longer file is
+// reserved before its first byte changes; the old bytes each write replaces
+// go first into the temporary file, at the same place, so that the
+// temporary holds the old file whole by the time the target holds the new
+// one, and a failure at any step puts the old bytes back from it. The disk
+// needs no room for a third copy.
 bool AtomicFile::copyInPlace(const struct stat& old, std::string& error)
 {
-    const int out = ::open(target_.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int out = ::open(target_.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (out < 0) {
         error = reason(path_);
         return false;
     }
-    struct stat opened {};
-    if (::fstat(out, &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_dev != old.st_dev ||
-        opened.st_ino != old.st_ino) {
+    struct stat opened {}, fresh {};
+    if (::fstat(out, &opened) != 0 || ::fstat(fd_, &fresh) != 0) {
+        error = reason(path_);
+        ::close(out);
+        return false;
+    }
+    if (!S_ISREG(opened.st_mode) || opened.st_dev != old.st_dev || opened.st_ino != old.st_ino) {
         ::close(out);
         error = "cannot write " + path_ + ": it changed while being written";
         return false;
     }
-    char buffer[65536];
-    off_t at = 0;
-    bool ok = ::ftruncate(out, 0) == 0;
-    while (ok) {
-        const ssize_t n = ::pread(fd_, buffer, sizeof buffer, at);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            ok = n == 0;
+    const off_t newSize = fresh.st_size, oldSize = opened.st_size;
+    std::string buffer(size_t(std::min<off_t>(std::max<off_t>(std::max(newSize, oldSize), 1), off_t(kChunk))), '\0');
+    std::string kept(buffer.size(), '\0');
+    // [0, changed) of the target may no longer hold its old bytes; resized:
+    // nor its old size.
+    off_t changed = 0;
+    bool resized = false, reserved = false;
+    bool ok = true;
+    if (newSize > oldSize) {
+        // A file system that cannot reserve still has the old bytes kept.
+        reserved = ::fallocate(out, FALLOC_FL_KEEP_SIZE, oldSize, newSize - oldSize) == 0;
+        ok = reserved || errno == EOPNOTSUPP || errno == ENOSYS;
+    } else if (oldSize > newSize) {
+        // The old file's end, cut by the last step, kept past the new end.
+        ok = copyRange(out, fd_, newSize, oldSize, buffer);
+    }
+    for (off_t at = 0; ok && at < newSize;) {
+        const size_t n = size_t(std::min<off_t>(off_t(buffer.size()), newSize - at));
+        const size_t before = size_t(std::max<off_t>(0, std::min<off_t>(off_t(n), oldSize - at)));
+        size_t done = 0;
+        ok = readAt(fd_, &buffer[0], n, at) && readAt(out, &kept[0], before, at) &&
+             writeAt(fd_, kept.data(), before, at, done);
+        if (!ok)
             break;
-        }
-        for (ssize_t done = 0; ok && done < n;) {
-            const ssize_t w = ::pwrite(out, buffer + done, size_t(n - done), at + done);
-            if (w < 0 && errno == EINTR)
-                continue;
-            ok = w > 0;
-            if (ok)
-                done += w;
-        }
-        at += n;
+        ok = writeAt(out, buffer.data(), n, at, done);
+        changed = at + off_t(done);
+        resized = resized || changed > oldSize;
+        at += off_t(n);
     }
-    if (!ok || ::fsync(out) != 0) {
-        error = reason(path_);
+    if (ok && oldSize > newSize) {
+        ok = ::ftruncate(out, newSize) == 0;
+        changed = ok ? oldSize : changed;
+        resized = ok;
+    }
+    ok = ok && ::fsync(out) == 0;
+    if (ok) {
+        // Its bytes are on disk: what close says adds nothing.
         ::close(out);
-        return false;
+        return true;
     }
-    if (::close(out) != 0) {
-        error = reason(path_);
-        return false;
+    error = reason(path_);
+    if (changed > 0) {
+        const bool restored = copyRange(fd_, out, 0, std::min(changed, oldSize), buffer) &&
+                              (!resized || ::ftruncate(out, oldSize) == 0) && ::fsync(out) == 0;
+        if (!restored)
+            error += "; its old content could not be put back: " + std::string(std::strerror(errno));
     }
-    return true;
+    // The room reserved and not used goes back.
+    if (reserved)
+        ::fallocate(out, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, oldSize, newSize - oldSize);
+    ::close(out);
+    return false;
 }
 
 void AtomicFile::abandon()

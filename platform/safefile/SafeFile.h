@@ -9,7 +9,8 @@
 // this user may not write. The new file keeps the old one's permissions,
 // owner and group; when it cannot keep the owner, or the old file has other
 // hard links, the complete temporary file is copied into the old file in
-// place (its links and owner stay) instead of being moved over it.
+// place (its links and owner stay) instead of being moved over it; a copy
+// that fails puts the old bytes back, so that every name keeps the old file.
 //
 // The temporary file is ".NAME.XXXXXX.part" beside the target. When that
 // would pass 255 bytes, NAME is cut (on a character boundary) and followed by

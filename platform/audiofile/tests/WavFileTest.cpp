@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <set>
@@ -212,14 +213,18 @@ TEST(WavFileLong, AHeaderWrittenAsNothingLeavesNoFile)
         if (fd < 0 || !writesTakeNothing(fd))
             ::_exit(4);
         const bool finished = out.finish(error);
-        const bool said = error.find("out.wav") != std::string::npos;
+        // The check's own reason, not what a later step on the abandoned
+        // file would say ("Bad file descriptor").
+        const bool said = error == "cannot write " + dir / "out.wav" + ": the header's sizes were not written";
+        if (!finished && !said)
+            std::fprintf(stderr, "said: %s\n", error.c_str());
         ::_exit(finished ? 1 : said ? 0 : 2);
     }
     int status = 0;
     ASSERT_EQ(child, ::waitpid(child, &status, 0));
     ASSERT_TRUE(WIFEXITED(status)) << status;
-    EXPECT_EQ(0, WEXITSTATUS(status)) << "1: finished with the opening's sizes, 2: failed without a word, 3 and 4: "
-                                         "the test's own steps";
+    EXPECT_EQ(0, WEXITSTATUS(status)) << "1: finished with the opening's sizes, 2: failed without its reason, 3 and "
+                                         "4: the test's own steps";
     EXPECT_TRUE(folderEntries(dir.path()).empty());
 }
 

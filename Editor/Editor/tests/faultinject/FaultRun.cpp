@@ -22,9 +22,10 @@ extern char** environ;
 
 namespace faultinject {
 
-const char* const kCalls[] = {"openat", "read",     "pread64", "write", "pwrite64", "fsync",  "fdatasync",
-                              "rename", "renameat", "renameat2", "ftruncate", "fallocate", "mmap", "mkdir",
-                              "mkdirat", "sendto"};
+const char* const kCalls[] = {"openat",    "read",     "pread64",   "write",     "pwrite64", "fsync",
+                              "fdatasync", "rename",   "renameat",  "renameat2", "ftruncate", "fallocate",
+                              "fchown",    "fchmod",   "linkat",    "unlink",    "unlinkat", "mmap",
+                              "mkdir",     "mkdirat",  "sendto"};
 const size_t kCallCount = sizeof kCalls / sizeof kCalls[0];
 
 namespace {
