@@ -14,6 +14,7 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -262,6 +263,10 @@ constexpr double kWideMargin = 10 * kMm;  // a landscape page of a wide figure
 constexpr double kTextWidth = 210 * kMm - 2 * kMargin;
 constexpr double kTextHeight = 297 * kMm - 2 * kMargin;
 
+// How far the descenders of a line reach below its box, at most; a line's
+// letters begin farther below its top (2 pt below a 10-point line's top).
+constexpr double kLineOverhang = 1.5;
+
 // A table of at most this many rows (its header included) is not cut.
 constexpr int kShortTableRows = 6;
 // The height of the last lines of a chapter that go on a page together:
@@ -396,6 +401,70 @@ void holdCodeWordsTogether(QTextDocument& doc)
     }
 }
 
+// A word with a hyphen in a quoted text ("read-only", "zq640-handover")
+// drawn as one piece, so that a line never breaks at its hyphen: the
+// message stays whole for a search and a copy. The word takes what sticks
+// to it (quotes, punctuation), so that no break falls beside it either.
+void holdQuotedHyphensTogether(QTextDocument& doc)
+{
+    struct Piece {
+        int position;
+        QString text;
+        QTextCharFormat format;
+    };
+    std::vector<Piece> pieces;
+    const QRegularExpression hyphenated("\\w-\\w");
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+        if (block.blockFormat().hasProperty(QTextFormat::BlockCodeFence))
+            continue;
+        const QString text = block.text();
+        std::vector<int> quotes;
+        for (int i = 0; i < text.size(); ++i)
+            if (text[i] == '"')
+                quotes.push_back(i);
+        for (size_t q = 0; q + 1 < quotes.size(); q += 2) {
+            int i = quotes[q];
+            while (i > 0 && !text[i - 1].isSpace())
+                --i;
+            while (i <= quotes[q + 1]) {
+                int j = i;
+                while (j < text.size() && !text[j].isSpace())
+                    ++j;
+                const QString word = text.mid(i, j - i);
+                if (word.contains(hyphenated) && !word.contains(QChar::ObjectReplacementCharacter)) {
+                    // One format throughout, or it is left as it is.
+                    QTextCursor at(&doc);
+                    at.setPosition(block.position() + i + 1);
+                    const QTextCharFormat format = at.charFormat();
+                    bool alike = true;
+                    for (int k = i + 2; k <= j && alike; ++k) {
+                        at.setPosition(block.position() + k);
+                        alike = at.charFormat() == format;
+                    }
+                    if (alike)
+                        pieces.push_back({block.position() + i, word, format});
+                }
+                i = j + 1;
+            }
+        }
+    }
+    QTextCursor cursor(&doc);
+    for (auto piece = pieces.rbegin(); piece != pieces.rend(); ++piece) {
+        QTextCharFormat word = piece->format;
+        const QFont around = word.font().resolve(doc.defaultFont());
+        QFont font = printFont(around.family());
+        font.setPointSizeF(around.pointSizeF());
+        font.setWeight(around.weight());
+        font.setItalic(around.italic());
+        word.setObjectType(kCodeObject);
+        word.setProperty(kCodeText, piece->text);
+        word.setProperty(kCodeFont, font);
+        cursor.setPosition(piece->position);
+        cursor.setPosition(piece->position + piece->text.size(), QTextCursor::KeepAnchor);
+        cursor.insertText(QString(QChar::ObjectReplacementCharacter), word);
+    }
+}
+
 struct Figure {
     QImage image;
     QString caption;
@@ -492,6 +561,9 @@ struct Page {
     int continuesTable = -1;   // the table cut at the page's foot
     std::vector<int> floats;
     bool empty = true;
+    // What the page leaves out at its top: the descenders of the line
+    // before, which reach a little below that line's box.
+    double trim = 0;
 };
 
 void blockAtoms(QAbstractTextDocumentLayout* layout, const QTextBlock& block, int heading, std::vector<Atom>& atoms)
@@ -515,11 +587,15 @@ void blockAtoms(QAbstractTextDocumentLayout* layout, const QTextBlock& block, in
         atoms.push_back(a);
         return;
     }
-    // No line alone at the foot or the head of a page.
+    // No line alone at the foot or the head of a page. The lines stand
+    // below the block's top margin, where its layout is placed: a page that
+    // begins with a line begins at its top, not above it, where the line
+    // before it reaches with its descenders.
     const int n = lines->lineCount();
+    const double top = lines->position().y();
     for (int i = 0; i < n; ++i) {
         const QTextLine line = lines->lineAt(i);
-        Atom a{rect.top() + line.y(), rect.top() + line.y() + line.height()};
+        Atom a{top + line.y(), top + line.y() + line.height()};
         a.keepWithNext = i + 1 < n && (i == 0 || i == n - 2);
         atoms.push_back(a);
     }
@@ -688,6 +764,10 @@ std::vector<Page> paginate(const std::vector<Atom>& atoms, const std::vector<Tab
             Page next;
             next.start = a.top;
             next.empty = false;
+            // A line of text has room above its letters; a table's border
+            // stands at its top.
+            if (a.table < 0)
+                next.trim = kLineOverhang;
             if (a.table >= 0 && a.row > 0) {
                 next.headerTable = a.table;
                 page.continuesTable = a.table;
@@ -717,12 +797,12 @@ void drawFooter(QPainter& painter, const QSizeF& page, int number)
                      QString::number(number));
 }
 
-void drawSlice(QPainter& painter, QTextDocument& doc, double top, double bottom)
+void drawSlice(QPainter& painter, QTextDocument& doc, double top, double bottom, double trim = 0)
 {
     painter.save();
     painter.translate(0, -top);
     const QRectF clip(-kMargin, top, kTextWidth + 2 * kMargin, bottom - top);
-    painter.setClipRect(clip);
+    painter.setClipRect(clip.adjusted(0, trim, 0, 0));
     QAbstractTextDocumentLayout::PaintContext context;
     context.palette.setColor(QPalette::Text, Qt::black);
     context.clip = clip.adjusted(0, 0.5, 0, -0.5);
@@ -813,6 +893,7 @@ bool renderPdf(const QString& markdownPath, const QString& pdfPath, const Cover&
         if (block.blockFormat().headingLevel() > 0)
             headings.push_back({block.blockFormat().headingLevel(), block.text().simplified(), block});
     holdCodeWordsTogether(doc);
+    holdQuotedHyphensTogether(doc);
     for (Heading& h : headings)
         h.block = doc.findBlock(h.block.position());
 
@@ -921,7 +1002,7 @@ bool renderPdf(const QString& markdownPath, const QString& pdfPath, const Cover&
                                                                          tables[size_t(p.headerTable)].frame.top()
                                                                    : 0);
             const double end = std::min(p.end, p.start + room);
-            drawSlice(painter, doc, p.start, end);
+            drawSlice(painter, doc, p.start, end, p.trim);
             if (p.continuesTable >= 0) {
                 // The cut table is closed at the foot of the page.
                 const TableRows& t = tables[size_t(p.continuesTable)];
@@ -966,7 +1047,18 @@ bool renderPdf(const QString& markdownPath, const QString& pdfPath, const Cover&
         bookmarks.push_back({1, "Contents", 1, kMargin / kPoint});
     for (size_t i = 0; i < headings.size(); ++i)
         bookmarks.push_back({headings[i].level, headings[i].text, headingSheet[i], headingTop[i] / kPoint});
-    if (!addOutline(bytes, bookmarks, error))
+    // Each contents line leads to its heading.
+    std::vector<Link> links;
+    for (size_t i = 0; front && i < headings.size(); ++i) {
+        const QRectF r = contents->documentLayout()->blockBoundingRect(contents->findBlockByNumber(int(i) + 1));
+        size_t k = 0;
+        while (k + 1 < contentsPages.size() && contentsPages[k + 1].first <= r.top())
+            ++k;
+        const QRectF place(kMargin + r.left(), kMargin + r.top() - contentsPages[k].first, r.width(), r.height());
+        links.push_back({int(k) + 1, QRectF(place.topLeft() / kPoint, place.size() / kPoint), headingSheet[i],
+                         headingTop[i] / kPoint});
+    }
+    if (!addOutline(bytes, bookmarks, error, links))
         return false;
     std::string why;
     if (!safefile::writeFileAtomically(QFile::encodeName(pdfPath).toStdString(), bytes.toStdString(), why)) {
