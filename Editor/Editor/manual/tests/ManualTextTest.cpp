@@ -125,8 +125,10 @@ QStringList cellsOf(const QString& row)
     return cells;
 }
 
-// The rows of every table whose header is `header`, header and rule left out.
-std::vector<QStringList> tableRows(const std::vector<Unit>& units, const QStringList& header)
+// The rows of every table whose header is `header` (below the section
+// `section` when one is named), header and rule left out.
+std::vector<QStringList> tableRows(const std::vector<Unit>& units, const QStringList& header,
+                                   const QString& section = QString())
 {
     std::vector<QStringList> rows;
     bool in = false;
@@ -134,7 +136,7 @@ std::vector<QStringList> tableRows(const std::vector<Unit>& units, const QString
         if (!u.tableRow)
             in = false;
         else if (u.tableHead)
-            in = cellsOf(u.text) == header;
+            in = cellsOf(u.text) == header && (section.isEmpty() || u.headings.value(1) == section);
         else if (in && !u.text.startsWith("|---"))
             rows.push_back(cellsOf(u.text));
     }
@@ -356,16 +358,7 @@ TEST_F(ManualTextTest, TheSimulatorsRefusalsAreTheRowsThatDescribeThem)
 {
     devsim::DevSimProcess sim;
     ASSERT_TRUE(sim.running()) << sim.output();
-    std::vector<QStringList> rows;
-    bool in = false;
-    for (const Unit& u : units) {
-        if (!u.tableRow)
-            in = false;
-        else if (u.tableHead)
-            in = u.headings.value(1) == "The simulated interface" && cellsOf(u.text) == QStringList({"message", "meaning and what to do"});
-        else if (in && !u.text.startsWith("|---"))
-            rows.push_back(cellsOf(u.text));
-    }
+    const std::vector<QStringList> rows = tableRows(units, {"message", "meaning and what to do"}, "The simulated interface");
     ASSERT_GE(rows.size(), 10u) << "the simulator's messages were not found";
     const struct {
         QStringList command;
