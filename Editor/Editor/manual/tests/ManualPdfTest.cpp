@@ -778,6 +778,77 @@ TEST(PrintedManual, PageFeetHoldNoTableBeginningShortTablesWholeAndFiguresNearTh
     }
 }
 
+// A page is left blank at its foot only where its chapter ends, a wide
+// figure's landscape page follows, or a figure follows a figure: a figure
+// too tall for the rest of a page of text goes to the next one, and the
+// text after it fills this one.
+TEST(PrintedManual, NoPageOfTextIsLeftAThirdBlankBeforeAFigure)
+{
+    const QString pdf = env("ZQ640_MANUAL_PDF");
+    const QString markdown = readText(env("ZQ640_MANUAL_SOURCE"));
+    TempDir dir;
+    const std::vector<PrintedPage> printed = printedPages(pdf, QString::fromStdString(dir.path()));
+    const std::vector<QStringList> pages = pagesOf(pdf);
+    ASSERT_EQ(printed.size(), pages.size());
+    QSet<QString> chapters;
+    for (const Heading& h : headingsOf(markdown))
+        if (h.level == 1)
+            chapters << h.text;
+    // After the title page (which bears the first heading's words) and the contents.
+    size_t body = 1;
+    while (body < pages.size() && !chapters.contains(norm(pages[body].value(0))))
+        ++body;
+    ASSERT_LT(body, pages.size());
+    const QRegularExpression caption("^Figure \\d+\\. ");
+    int measured = 0;
+    for (size_t p = body; p + 1 < pages.size(); ++p) {
+        const PrintedPage& page = printed[p];
+        const PrintedPage& next = printed[p + 1];
+        // A picture has no text: the caption is the first line of a page that begins with one.
+        const bool figure = std::any_of(pages[p].begin(), pages[p].end(),
+                                        [&](const QString& l) { return norm(l).contains(caption); });
+        if (page.size.width() > page.size.height() || next.size.width() > next.size.height() ||
+            chapters.contains(norm(pages[p + 1].value(0))) || (figure && norm(pages[p + 1].value(0)).contains(caption)))
+            continue;
+        // The last row of ink above the page's number.
+        const int top = int(kTextFoot), foot = int(page.size.height() - kTextFoot);
+        int last = top;
+        for (int y = top; y < foot; ++y)
+            for (int x = 0; x < page.image.width(); ++x)
+                if (qGray(page.image.pixel(x, y)) < 200) {
+                    last = y;
+                    break;
+                }
+        ++measured;
+        EXPECT_GE(double(last - top) / (foot - top), 0.7)
+            << "page " << p + 1 << " ends at " << last << " pt of " << foot << " pt:\n"
+            << pages[p].join('\n').toStdString();
+    }
+    EXPECT_GE(measured, 20);
+}
+
+TEST_F(PdfLayout, AFigureTooTallForTheRestOfItsPageLetsTheTextAfterItFillThePage)
+{
+    // 8 inches tall at 96 an inch: a page of its own, nearly.
+    QImage tall(400, 768, QImage::Format_RGB32);
+    tall.fill(qRgb(60, 120, 200));
+    ASSERT_TRUE(tall.save(QString::fromStdString(dir / "tall.png")));
+    QString md = "# One\n\n";
+    for (int i = 1; i <= 14; ++i)
+        md += QString("Line %1 of the text before the figure, long enough to fill a line of its own here.\n\n").arg(i);
+    md += "The figure is shown in Figure 1:\n\n![Tall](tall.png)\n\n";
+    for (int i = 1; i <= 4; ++i)
+        md += QString("After %1: words after the figure, which fit in what is left of the page.\n\n").arg(i);
+    md += "# Two\n\nThe end.\n";
+    const std::vector<QStringList> pages = print(md);
+    ASSERT_EQ(pages.size(), 5u) << "cover, contents, the text, the figure and the text's end, the second chapter";
+    const QString text = norm(pages[2].join(' ')), figure = norm(pages[3].join(' '));
+    EXPECT_TRUE(text.contains("After 4:")) << text.toStdString();
+    // Its lead-in no longer points at what follows.
+    EXPECT_TRUE(text.contains("shown in Figure 1.") && !text.contains("Figure 1:")) << text.toStdString();
+    EXPECT_TRUE(figure.contains("Figure 1. Tall") && !figure.contains("After")) << figure.toStdString();
+}
+
 TEST_F(PdfLayout, ATableAtAPagesFootIsNotBegunThereAndAShortOneMovesWhole)
 {
     // Tables of three and of fifteen rows after paragraphs of every length,

@@ -279,6 +279,7 @@ constexpr int kFloatFigure = QTextFormat::UserProperty + 2;
 constexpr int kCodeTail = QTextFormat::UserProperty + 3;      // punctuation right after a code word
 constexpr int kCodeTailFont = QTextFormat::UserProperty + 4;
 constexpr int kCodeFont = QTextFormat::UserProperty + 5;     // the word's own font
+constexpr int kDeferred = QTextFormat::UserProperty + 6;     // a figure moved below the text after it
 
 // A word of code drawn as one piece, so that lines break only at its
 // spaces, never inside a path or an option. It is drawn in its own font
@@ -780,6 +781,115 @@ std::vector<Page> paginate(const std::vector<Atom>& atoms, const std::vector<Tab
     return pages;
 }
 
+// A figure's picture in the flow (a word of code is an object too).
+bool isPicture(const QTextBlock& block)
+{
+    return block.text() == QString(QChar::ObjectReplacementCharacter) && block.begin() != block.end() &&
+           block.begin().fragment().charFormat().isImageFormat() && !QTextCursor(block).currentTable();
+}
+
+// A figure too tall for what is left of its page, which takes its lead-in
+// (a heading, a line ending in a colon) with it to the next page, leaves
+// that page a quarter blank or more. One such run of figures (pictures with their
+// captions) goes instead after the text that follows it, as much of it as
+// fits in the blank, up to the chapter's end or the next figure; its
+// lead-in, if it ends in a colon, then ends in a full stop, for the figure
+// is no longer right below it. True if a figure was moved.
+bool deferFigure(QTextDocument& doc, const std::vector<Atom>& atoms, const std::vector<Page>& pages,
+                 const std::vector<TableRows>& tables, double height)
+{
+    QAbstractTextDocumentLayout* layout = doc.documentLayout();
+    for (size_t p = 0; p + 1 < pages.size(); ++p) {
+        const Page& page = pages[p];
+        const double room = height - (page.headerTable >= 0 ? tables[size_t(page.headerTable)].headerBottom -
+                                                                  tables[size_t(page.headerTable)].frame.top()
+                                                            : 0);
+        if (page.end - page.start > room * 3 / 4 || !page.floats.empty())
+            continue;
+        const double next = pages[p + 1].start;
+        // A chapter that ends here leaves the rest of its page blank.
+        const auto opening = std::find_if(atoms.begin(), atoms.end(), [&](const Atom& a) { return a.top >= next; });
+        if (opening == atoms.end() || opening->breakBefore)
+            continue;
+        // The first picture on the next page, below no more than its lead-in.
+        QTextBlock first;
+        for (QTextBlock b = doc.findBlock(0); b.isValid(); b = b.next())
+            if (isPicture(b) && layout->blockBoundingRect(b).top() >= page.end && !b.blockFormat().hasProperty(kDeferred)) {
+                first = b;
+                break;
+            }
+        if (!first.isValid() || first.blockFormat().hasProperty(kDeferred) ||
+            layout->blockBoundingRect(first).top() - next > 150 || first.previous().blockFormat().headingLevel() > 0)
+            continue;
+        // The run: pictures with their captions and the places of wide
+        // figures, one after another, which keep their order.
+        QTextBlock last = first.next();  // the caption
+        for (QTextBlock b = last.next(); b.isValid(); b = b.next()) {
+            if (b.blockFormat().hasProperty(kFloatFigure))
+                last = b;
+            else if (isPicture(b) && b.next().isValid())
+                last = b = b.next();
+            else
+                break;
+        }
+        const double runHeight = layout->blockBoundingRect(last).bottom() - layout->blockBoundingRect(first).top();
+        // The text after the run that fits in the blank; it ends with a
+        // block of text the figure can follow.
+        QTextBlock after;
+        for (QTextBlock b = last.next(); b.isValid(); b = b.next()) {
+            const QTextBlockFormat f = b.blockFormat();
+            // Nor past a line that names a figure: it leads to its own.
+            if (f.headingLevel() == 1 || f.hasProperty(kFloatFigure) || isPicture(b) ||
+                b.text().contains(QRegularExpression("\\bFigures? \\d")))
+                break;
+            if (layout->blockBoundingRect(b).bottom() - runHeight > page.start + room - 2)
+                break;
+            if (b.layout()->lineCount() == 0 || f.headingLevel() > 0)
+                continue;
+            const bool code = f.hasProperty(QTextFormat::BlockCodeFence);
+            if (code && b.next().isValid() && b.next().blockFormat().hasProperty(QTextFormat::BlockCodeFence))
+                continue;
+            // Not inside a table, and not before what a line ending in a
+            // colon leads to.
+            if (QTextCursor(b).currentTable() || b.text().trimmed().endsWith(':'))
+                continue;
+            after = b;
+        }
+        if (!after.isValid())
+            continue;
+        QTextCursor cursor(&doc);
+        cursor.beginEditBlock();
+        cursor.setPosition(after.position() + after.length() - 1);
+        for (QTextBlock b = first;; b = b.next()) {
+            QTextBlockFormat format = b.blockFormat();
+            if (isPicture(b))
+                format.setProperty(kDeferred, true);
+            QTextCharFormat text = b.charFormat();
+            cursor.insertBlock(format, text);
+            for (auto it = b.begin(); !it.atEnd(); ++it)
+                cursor.insertText(it.fragment().text(), it.fragment().charFormat());
+            if (b == last)
+                break;
+        }
+        const QTextBlock leadIn = first.previous();
+        cursor.setPosition(leadIn.position() + leadIn.length() - 1);
+        cursor.setPosition(last.position() + last.length() - 1, QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+        const QString text = leadIn.text();
+        int end = text.size();
+        while (end > 0 && text[end - 1].isSpace())
+            --end;
+        if (end > 0 && text[end - 1] == ':' && !leadIn.blockFormat().hasProperty(QTextFormat::BlockCodeFence)) {
+            cursor.setPosition(leadIn.position() + end - 1);
+            cursor.setPosition(leadIn.position() + end, QTextCursor::KeepAnchor);
+            cursor.insertText(".");
+        }
+        cursor.endEditBlock();
+        return true;
+    }
+    return false;
+}
+
 // The physical pages: the cover and contents first, then each body page
 // followed by the landscape pages of the figures named on it.
 struct Sheet {
@@ -903,8 +1013,15 @@ bool renderPdf(const QString& markdownPath, const QString& pdfPath, const Cover&
     doc.markContentsDirty(0, doc.characterCount());
     doc.pageCount();
     std::vector<TableRows> tables;
-    const std::vector<Atom> atoms = atomsOf(doc, headings, tables);
-    const std::vector<Page> pages = paginate(atoms, tables, kTextHeight);
+    std::vector<Atom> atoms = atomsOf(doc, headings, tables);
+    std::vector<Page> pages = paginate(atoms, tables, kTextHeight);
+    for (int moved = 0; moved < 16 && deferFigure(doc, atoms, pages, tables, kTextHeight); ++moved) {
+        doc.markContentsDirty(0, doc.characterCount());
+        doc.pageCount();
+        tables.clear();
+        atoms = atomsOf(doc, headings, tables);
+        pages = paginate(atoms, tables, kTextHeight);
+    }
 
     // The sheets in order; the contents' length first, with room for any
     // page number.
