@@ -1082,16 +1082,23 @@ TEST_F(ManualTextTest, EveryMessageOfTheSourcesIsListedOrMarkedAsNotAPersons)
             any = any || m.file.startsWith(place);
         EXPECT_TRUE(any) << "no message found below " << place;
     }
-    std::vector<QRegularExpression> listed;
+    // A row that begins with "…" lists a message only if the message has at
+    // most two fixed words more (a program's name before it): its "…" does
+    // not stand for the words of a more specific message, which needs a row
+    // of its own.
+    const auto fixedWords = [](QString text) {
+        return text.replace("…", " ").replace("...", " ").split(QRegularExpression("\\W+"), Qt::SkipEmptyParts).size();
+    };
+    std::vector<std::pair<QRegularExpression, int>> listed;
     for (const QStringList& row : tableRows(units, {"message", "meaning and what to do"}))
-        listed.push_back(listedPattern(row.value(0)));
+        listed.push_back({listedPattern(row.value(0)), row.value(0).startsWith("…") ? fixedWords(row.value(0)) + 2 : 1 << 20});
     const std::vector<Unlisted> unlisted = unlistedMessages(source);
     ASSERT_GE(unlisted.size(), 10u);
     std::vector<int> used(unlisted.size(), 0);
     for (const SourceMessage& m : found) {
         bool isListed = false;
-        for (const QRegularExpression& p : listed)
-            isListed = isListed || p.match(m.text).hasMatch();
+        for (const auto& [p, words] : listed)
+            isListed = isListed || (p.match(m.text).hasMatch() && words >= fixedWords(m.text));
         bool excepted = false;
         for (size_t i = 0; i < unlisted.size(); ++i)
             if (unlisted[i].text == m.text) {
