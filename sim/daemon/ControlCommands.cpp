@@ -272,7 +272,7 @@ ControlReply runControl(ControlTarget& t, const std::string& line)
 {
     const std::vector<std::string> w = words(line);
     if (w.empty())
-        return wrong("no command; see `help`");
+        return wrong("a command is needed");
     const std::string& c = w[0];
     // The commands without arguments.
     for (const char* bare : {"help", "status", "plug", "unplug", "stop"}) {

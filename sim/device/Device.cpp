@@ -307,6 +307,14 @@ bool Device::panelSet(uint16_t id, uint16_t channel, uint16_t index, uint32_t va
     }
     // A value outside the item's range is refused, never clipped: the panel
     // cannot turn past its ends.
+    // An item or a channel the device does not have is said as such, as a
+    // read of it says; the memory's refusal is left for an element past the
+    // item's end.
+    uint32_t held = 0;
+    if (!read(id, channel == SMD_ALL_CH ? 0 : channel, 0, &held)) {
+        *error = "no parameter " + std::to_string(id) + " on channel " + std::to_string(channel);
+        return false;
+    }
     std::string range;
     if (!inRange(id, value, &range)) {
         *error = "parameter " + std::to_string(id) + " takes " + range + ", not " + valueText(id, value);

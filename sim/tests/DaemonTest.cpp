@@ -94,7 +94,9 @@ TEST(DevSimDaemon, ControlCommandsAnswerOrSayWhatIsWrong)
         {"set 16 3", false, "usage: set"},
         {"set 16 x 1", false, "usage: set"},
         {"get 999 0", false, "no parameter 999"},
-        {"set 16 28 1", false, "the memory refuses"},
+        {"set 16 28 1", false, "no parameter 16 on channel 28"},
+        {"set 9999 0 1", false, "no parameter 9999 on channel 0"},
+        {"set 126 1 65 999", false, "the memory refuses parameter 126 on channel 1 element 999"},
         {"rate 12345", false, "the device runs at"},
         {"rate 48000", true, ""},
         {"meter 48 100", false, "usage: meter"},
@@ -115,7 +117,7 @@ TEST(DevSimDaemon, ControlCommandsAnswerOrSayWhatIsWrong)
         {"writes 0 1", false, "usage: writes"},
         {"writes -1", false, "usage: writes"},
         {"frobnicate", false, "unknown command"},
-        {"", false, "no command"},
+        {"", false, "a command is needed"},
         {"help", true, "status"},
     };
     for (const Case& c : cases) {

@@ -337,7 +337,7 @@ TEST_F(DeviceTest, FrontPanelEditsAreStoredAndReportedInEachForm)
     uint32_t stored = 0;
     std::string error;
     EXPECT_FALSE(device.panelSet(ChSendMixBus1Level, 28, 0, 1, Device::PanelForm::kPlain, now, &stored, &error));
-    EXPECT_FALSE(error.empty());
+    EXPECT_EQ("no parameter " + std::to_string(ChSendMixBus1Level) + " on channel 28", error);
     // Past its end the panel turns no further: refused, not clipped.
     error.clear();
     EXPECT_FALSE(device.panelSet(ChSendMixBus1Level, 2, 0, 200, Device::PanelForm::kPlain, now, &stored, &error));

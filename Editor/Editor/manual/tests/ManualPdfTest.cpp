@@ -778,6 +778,77 @@ TEST(PrintedManual, PageFeetHoldNoTableBeginningShortTablesWholeAndFiguresNearTh
     }
 }
 
+// A page is left blank at its foot only where its chapter ends, a wide
+// figure's landscape page follows, or a figure follows a figure: a figure
+// too tall for the rest of a page of text goes to the next one, and the
+// text after it fills this one.
+TEST(PrintedManual, NoPageOfTextIsLeftAThirdBlankBeforeAFigure)
+{
+    const QString pdf = env("ZQ640_MANUAL_PDF");
+    const QString markdown = readText(env("ZQ640_MANUAL_SOURCE"));
+    TempDir dir;
+    const std::vector<PrintedPage> printed = printedPages(pdf, QString::fromStdString(dir.path()));
+    const std::vector<QStringList> pages = pagesOf(pdf);
+    ASSERT_EQ(printed.size(), pages.size());
+    QSet<QString> chapters;
+    for (const Heading& h : headingsOf(markdown))
+        if (h.level == 1)
+            chapters << h.text;
+    // After the title page (which bears the first heading's words) and the contents.
+    size_t body = 1;
+    while (body < pages.size() && !chapters.contains(norm(pages[body].value(0))))
+        ++body;
+    ASSERT_LT(body, pages.size());
+    const QRegularExpression caption("^Figure \\d+\\. ");
+    int measured = 0;
+    for (size_t p = body; p + 1 < pages.size(); ++p) {
+        const PrintedPage& page = printed[p];
+        const PrintedPage& next = printed[p + 1];
+        // A picture has no text: the caption is the first line of a page that begins with one.
+        const bool figure = std::any_of(pages[p].begin(), pages[p].end(),
+                                        [&](const QString& l) { return norm(l).contains(caption); });
+        if (page.size.width() > page.size.height() || next.size.width() > next.size.height() ||
+            chapters.contains(norm(pages[p + 1].value(0))) || (figure && norm(pages[p + 1].value(0)).contains(caption)))
+            continue;
+        // The last row of ink above the page's number.
+        const int top = int(kTextFoot), foot = int(page.size.height() - kTextFoot);
+        int last = top;
+        for (int y = top; y < foot; ++y)
+            for (int x = 0; x < page.image.width(); ++x)
+                if (qGray(page.image.pixel(x, y)) < 200) {
+                    last = y;
+                    break;
+                }
+        ++measured;
+        EXPECT_GE(double(last - top) / (foot - top), 0.7)
+            << "page " << p + 1 << " ends at " << last << " pt of " << foot << " pt:\n"
+            << pages[p].join('\n').toStdString();
+    }
+    EXPECT_GE(measured, 20);
+}
+
+TEST_F(PdfLayout, AFigureTooTallForTheRestOfItsPageLetsTheTextAfterItFillThePage)
+{
+    // 8 inches tall at 96 an inch: a page of its own, nearly.
+    QImage tall(400, 768, QImage::Format_RGB32);
+    tall.fill(qRgb(60, 120, 200));
+    ASSERT_TRUE(tall.save(QString::fromStdString(dir / "tall.png")));
+    QString md = "# One\n\n";
+    for (int i = 1; i <= 14; ++i)
+        md += QString("Line %1 of the text before the figure, long enough to fill a line of its own here.\n\n").arg(i);
+    md += "The figure is shown in Figure 1:\n\n![Tall](tall.png)\n\n";
+    for (int i = 1; i <= 4; ++i)
+        md += QString("After %1: words after the figure, which fit in what is left of the page.\n\n").arg(i);
+    md += "# Two\n\nThe end.\n";
+    const std::vector<QStringList> pages = print(md);
+    ASSERT_EQ(pages.size(), 5u) << "cover, contents, the text, the figure and the text's end, the second chapter";
+    const QString text = norm(pages[2].join(' ')), figure = norm(pages[3].join(' '));
+    EXPECT_TRUE(text.contains("After 4:")) << text.toStdString();
+    // Its lead-in no longer points at what follows.
+    EXPECT_TRUE(text.contains("shown in Figure 1.") && !text.contains("Figure 1:")) << text.toStdString();
+    EXPECT_TRUE(figure.contains("Figure 1. Tall") && !figure.contains("After")) << figure.toStdString();
+}
+
 TEST_F(PdfLayout, ATableAtAPagesFootIsNotBegunThereAndAShortOneMovesWhole)
 {
     // Tables of three and of fifteen rows after paragraphs of every length,
@@ -878,6 +949,93 @@ TEST(PrintedManual, TheTextLayerHoldsPlainLettersAndEveryListedMessage)
         }
 }
 
+// Each contents line is a link to the page it names: the heading's text
+// and its number both lead there.
+TEST(PrintedManual, EveryContentsLineLinksToItsPage)
+{
+    const std::vector<Heading> headings = headingsOf(readText(env("ZQ640_MANUAL_SOURCE")));
+    ASSERT_GE(headings.size(), 20u);
+    // Every piece of text with its page and the page it links to (-1: none).
+    struct Piece {
+        int page;
+        QString text;
+        int target;
+    };
+    std::vector<Piece> pieces;
+    int page = 0;
+    QRegularExpressionMatchIterator it =
+        QRegularExpression("<page number=\"(\\d+)\"|<text [^>]*>(?:<a href=\"[^\"#]*#(\\d+)\">)?(.*?)(?:</a>)?</text>")
+            .globalMatch(run("pdftohtml", {"-xml", "-i", "-stdout", "-q", env("ZQ640_MANUAL_PDF")}));
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        if (!m.captured(1).isEmpty())
+            page = m.captured(1).toInt();
+        else
+            pieces.push_back({page, norm(QString(m.captured(3)).remove(QRegularExpression("</?[a-z]+>"))
+                                             .replace("&quot;", "\"").replace("&amp;", "&")),
+                              m.captured(2).isEmpty() ? -1 : m.captured(2).toInt()});
+    }
+    // The contents: from the title on page 2 to the first heading's page.
+    int body = 0;
+    for (const Piece& p : pieces)
+        if (p.page == 2 && p.target > 0 && body == 0)
+            body = p.target;
+    ASSERT_GT(body, 2) << "no link on the contents' first page";
+    std::vector<Piece> lines;
+    QString text;
+    int textTarget = -1;
+    for (const Piece& p : pieces) {
+        if (p.page < 2 || p.page >= body || (p.page == 2 && p.text == "Contents"))
+            continue;
+        // The page's own number at its foot.
+        if (p.target < 0 && text.isEmpty() && p.text == QString::number(p.page))
+            continue;
+        EXPECT_GT(p.target, 0) << "\"" << p.text.toStdString() << "\" on page " << p.page << " links nowhere";
+        if (!QRegularExpression("^\\d+$").match(p.text).hasMatch()) {
+            text += (text.isEmpty() ? "" : " ") + p.text;
+            EXPECT_TRUE(textTarget < 0 || textTarget == p.target) << text.toStdString();
+            textTarget = p.target;
+            continue;
+        }
+        EXPECT_EQ(textTarget, p.target) << "\"" << text.toStdString() << "\" and its number lead to different pages";
+        EXPECT_EQ(p.text.toInt(), p.target) << "\"" << text.toStdString() << "\" names page " << p.text.toStdString()
+                                            << " and leads to page " << p.target;
+        lines.push_back({p.page, text, p.target});
+        text.clear();
+        textTarget = -1;
+    }
+    ASSERT_EQ(lines.size(), headings.size()) << "a linked line per heading";
+    for (size_t i = 0; i < headings.size(); ++i)
+        EXPECT_EQ(lines[i].text, headings[i].text);
+}
+
+// A quoted message or name is never broken at its hyphen ("read-" at a
+// line's end, "only" on the next): a search for it in the viewer finds it.
+// Read line by line as drawn: a line that ends in a word's hyphen within a
+// quote it opened.
+TEST(PrintedManual, AQuotedTextNeverBreaksAtItsHyphen)
+{
+    const QStringList lines =
+        run("pdftotext", {"-raw", "-enc", "UTF-8", env("ZQ640_MANUAL_PDF"), "-"}).split(QRegularExpression("[\\n\\f]"));
+    ASSERT_GT(lines.size(), 1000);
+    int quotedHyphens = 0;
+    for (const QString& line : lines) {
+        quotedHyphens += line.count(QRegularExpression("\"[^\"]*\\w-\\w[^\"]*\""));
+        if (QRegularExpression("\\w-$").match(line.trimmed()).hasMatch()) {
+            EXPECT_EQ(line.count('"') % 2, 0) << "a quote breaks at its hyphen: " << line.toStdString();
+        }
+    }
+    EXPECT_GE(quotedHyphens, 10) << "the quoted texts with a hyphen were not found";
+}
+
+// Where a person looks for these words, the manual answers.
+TEST(PrintedManual, ASearchForWhatAPersonLooksForFindsIt)
+{
+    const QString text = run("pdftotext", {"-enc", "UTF-8", env("ZQ640_MANUAL_PDF"), "-"}).toLower();
+    for (const char* word : {"latency", "buffer size", "undo", "uninstall"})
+        EXPECT_TRUE(text.contains(QString(word))) << word;
+}
+
 // A page as pdftotext words and pdftoppm grey pixels at `scale` pixels a
 // point.
 struct FinePage {
@@ -937,6 +1095,67 @@ double ruleBeside(const FinePage& page, const FinePage::Word& word, int scale, i
             return double(k) / scale;
     }
     return -1;
+}
+
+// Whether the ink at (x, y) belongs to a mark that ends above `bottom`:
+// a piece cut off from what is drawn below it (8-connected, at most a
+// piece of a line long).
+bool endsAbove(const QImage& image, int x, int y, int bottom, std::vector<char>& seen)
+{
+    std::vector<QPoint> todo{QPoint(x, y)};
+    seen[size_t(y * image.width() + x)] = 1;
+    bool above = true;
+    int left = x, right = x;
+    while (!todo.empty()) {
+        const QPoint p = todo.back();
+        todo.pop_back();
+        if (p.y() >= bottom)
+            above = false;
+        left = std::min(left, p.x());
+        right = std::max(right, p.x());
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) {
+                const int nx = p.x() + dx, ny = p.y() + dy;
+                if (dark(image, nx, ny) && !seen[size_t(ny * image.width() + nx)]) {
+                    seen[size_t(ny * image.width() + nx)] = 1;
+                    todo.emplace_back(nx, ny);
+                }
+            }
+    }
+    // A rule across the text (a table's top border) is no stray mark.
+    return above && right - left < 40 * 2;
+}
+
+// A page shows nothing of the line before its first: no mark at the top of
+// its text that ends there (the descenders of the previous page's last
+// line), where a line's glyphs, a table's borders and a picture reach down.
+TEST(PrintedManual, NoPageShowsTheLineBeforeItsFirst)
+{
+    TempDir dir;
+    constexpr int kScale = 2;
+    const std::vector<FinePage> pages = finePages(env("ZQ640_MANUAL_PDF"), QString::fromStdString(dir.path()), kScale);
+    ASSERT_GE(pages.size(), 20u);
+    // From a pixel above the text's top margin (where the clip cuts the
+    // line before, its smoothed edge) to the band's foot, which the glyphs
+    // of a first line reach below.
+    const int top = int(20 / 25.4 * 72 * kScale) - 1;
+    const int band = top + 1 + int(1.5 * kScale);
+    for (size_t p = 2; p < pages.size(); ++p) {
+        const QImage& image = pages[p].image;
+        if (image.width() > image.height())
+            continue;
+        std::vector<char> seen(size_t(image.width() * image.height()), 0);
+        int marks = 0, first = -1;
+        for (int y = top; y < band; ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (dark(image, x, y) && !seen[size_t(y * image.width() + x)] && endsAbove(image, x, y, band, seen)) {
+                    ++marks;
+                    if (first < 0)
+                        first = x;
+                }
+        EXPECT_EQ(marks, 0) << "page " << p + 1 << ": " << marks << " marks above its first line, the first at "
+                            << double(first) / kScale << " pt from the left";
+    }
 }
 
 // Text in a table's cell stands off the cell's rules by its padding: code

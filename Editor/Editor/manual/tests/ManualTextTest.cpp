@@ -19,6 +19,8 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -123,8 +125,10 @@ QStringList cellsOf(const QString& row)
     return cells;
 }
 
-// The rows of every table whose header is `header`, header and rule left out.
-std::vector<QStringList> tableRows(const std::vector<Unit>& units, const QStringList& header)
+// The rows of every table whose header is `header` (below the section
+// `section` when one is named), header and rule left out.
+std::vector<QStringList> tableRows(const std::vector<Unit>& units, const QStringList& header,
+                                   const QString& section = QString())
 {
     std::vector<QStringList> rows;
     bool in = false;
@@ -132,7 +136,7 @@ std::vector<QStringList> tableRows(const std::vector<Unit>& units, const QString
         if (!u.tableRow)
             in = false;
         else if (u.tableHead)
-            in = cellsOf(u.text) == header;
+            in = cellsOf(u.text) == header && (section.isEmpty() || u.headings.value(1) == section);
         else if (in && !u.text.startsWith("|---"))
             rows.push_back(cellsOf(u.text));
     }
@@ -344,6 +348,55 @@ TEST_F(ManualTextTest, EverySimulatorCommandItNamesIsOneTheSimulatorKnows)
     ASSERT_GE(named.size(), 15) << "the manual's simulator commands were not found";
     for (const QString& c : named)
         EXPECT_TRUE(known.contains(c)) << "`zq640-devsim ctl " << c.toStdString() << "` is not a command of the simulator";
+}
+
+QRegularExpression listedPattern(const QString& listed);
+
+// What `zq640-devsim ctl` refuses a command with is the row the manual has
+// for that case, word for word but for what "…" stands for.
+TEST_F(ManualTextTest, TheSimulatorsRefusalsAreTheRowsThatDescribeThem)
+{
+    devsim::DevSimProcess sim;
+    ASSERT_TRUE(sim.running()) << sim.output();
+    const std::vector<QStringList> rows = tableRows(units, {"message", "meaning and what to do"}, "The simulated interface");
+    ASSERT_GE(rows.size(), 10u) << "the simulator's messages were not found";
+    const struct {
+        QStringList command;
+        const char* row;
+    } kCases[] = {
+        {{}, "a command is needed"},
+        {{" "}, "a command is needed"},
+        {{"set", "9999", "0", "1"}, "no parameter … on channel …"},
+        {{"get", "9999", "0"}, "no parameter … on channel …"},
+        {{"set", "16", "28", "1"}, "no parameter … on channel …"},
+        {{"set", "126", "1", "65", "999"}, "the memory refuses parameter … on channel … element …"},
+        {{"set", "16", "3", "500"}, "parameter … takes …, not …"},
+        {{"frobnicate"}, "unknown command \"…\"; see …"},
+        {{"plug", "now"}, "… takes no arguments"},
+        {{"rate", "12345"}, "the device runs at 44100, 48000, 88200 or 96000 Hz, not …"},
+        {{"image", "nothing"}, "usage: …"},
+        {{"fault", "bogus"}, "unknown fault …; see …"},
+        {{"fault", "split"}, "fault split needs N, the largest piece in bytes (0..1048576; 0: off)"},
+        {{"fault", "garbage", "maybe"}, "fault garbage needs on or off"},
+        {{"fault", "write-fail", "x"}, "fault … takes at most N, a number of writes (0..1048576)"},
+        {{"fault", "truncate", "3"}, "fault … takes no value"},
+    };
+    for (const auto& c : kCases) {
+        const QString name = "ctl " + c.command.join(' ');
+        QProcess p;
+        p.start(env("ZQ640_STAGE_DIR") + "/bin/zq640-devsim",
+                QStringList{"ctl", "--socket", QString::fromStdString(sim.socket())} + c.command);
+        ASSERT_TRUE(p.waitForFinished(60000)) << name.toStdString();
+        EXPECT_EQ(p.exitCode(), 2) << name.toStdString();
+        const QString said = QString::fromLocal8Bit(p.readAllStandardError()).section('\n', 0, 0);
+        ASSERT_TRUE(said.startsWith("zq640-devsim: ")) << name.toStdString() << ": " << said.toStdString();
+        const QString text = said.mid(int(strlen("zq640-devsim: ")));
+        const QString row = QString::fromUtf8(c.row);
+        const bool listed = std::any_of(rows.begin(), rows.end(), [&](const QStringList& r) { return r.value(0) == row; });
+        EXPECT_TRUE(listed) << name.toStdString() << ": the manual has no row \"" << c.row << "\"";
+        EXPECT_TRUE(QRegularExpression(listedPattern(row).pattern() + "\\s*$").match(text).hasMatch())
+            << name.toStdString() << " says \"" << text.toStdString() << "\", where the manual's row says \"" << c.row << "\"";
+    }
 }
 
 // --- messages ----------------------------------------------------------------------
@@ -586,7 +639,7 @@ QString templateOf(QString expression)
 
 // Names that hold a reason: their texts are found where they are set, as
 // messages of their own.
-const QRegularExpression kReasonName("^(?:error|why|reason|failure)$");
+const QRegularExpression kReasonName("^(?:error|err|why|reason|failure)$");
 
 // `expression` at `at` of the text with each variable it names (not a
 // reason, not a member) replaced by what the function last set it to
@@ -695,10 +748,10 @@ std::vector<SourceMessage> messagesOfSource(const QString& file, QString text, b
     text.remove(QRegularExpression("//[^\\n]*"));
     std::vector<SourceMessage> found;
     const QRegularExpression call(
-        "\\b(?:(translate|trDlg|tr|tx)|(report|question|warning|critical|information|alertUser|showAlert)|"
+        "\\b(?:(translate|trDlg|tr|tx)|(report|question|warning|critical|information|alertUser|showAlert|setText)|"
         "(fprintf)\\s*\\(\\s*stderr\\b|(qWarning\\(\\)|qCritical\\(\\)|std::cerr)|"
-        "(?:const\\s+)?char8?\\s*\\*\\s*const\\s+(k\\w*)(?:\\[\\])?\\s*=|"
-        "(error|why|reason|failure)\\s*(\\+)?=(?!=)|(AlertRequest|fail|wrong|refuse|Refuse|notSaved|say)\\b)"
+        "(?:const\\s+)?char8?\\s*(?:\\*\\s*const\\s+(?=k)|\\s(?=\\w+\\s*\\[\\s*\\]\\s*=))(\\w+)(?:\\[\\s*\\])?\\s*=|"
+        "(error|err|why|reason|failure)\\s*(\\+)?=(?!=)|(AlertRequest|fail|wrong|refuse|Refuse|notSaved|say)\\b)"
         "\\s*([({])?");
     QRegularExpressionMatchIterator it = call.globalMatch(text);
     while (it.hasNext()) {
@@ -738,9 +791,14 @@ std::vector<SourceMessage> messagesOfSource(const QString& file, QString text, b
             // A notice kept as a constant, or a table of them: sentences.
             args = m.captured(9) == "{" ? argumentsAt(text, m.capturedStart(9), false)
                                         : argumentsAt(text, m.capturedEnd(5), true);
-            for (QString& a : args)
-                if (!templateOf(a).contains(QRegularExpression(" .*[.?!]$")))
+            // A sentence, or a line written out whole (its one line break
+            // at its end).
+            for (QString& a : args) {
+                const QString literal = a.trimmed();
+                const bool line = literal.endsWith("\\n\"") && literal.count("\\n") == 1;
+                if (!templateOf(a).contains(QRegularExpression(line ? " " : " .*[.?!]$")))
                     a.clear();
+            }
         } else if (!m.captured(6).isEmpty() && refusals) {
             // A reason; one added to another is said on its own.
             args = argumentsAt(text, m.capturedEnd() - (open ? 1 : 0), true);
@@ -776,8 +834,49 @@ std::vector<SourceMessage> messagesOfSource(const QString& file, QString text, b
             if (!m.captured(7).isEmpty())
                 t.remove(QRegularExpression("^[:;,\\s]+"));
             // A message has words: one word is a button, a title or a name.
+            // A label is a message where it says a sentence.
+            if (m.captured(2) == "setText" && !t.contains(QRegularExpression(" .*[.?!]$")))
+                continue;
             if (t.contains(' '))
                 found.push_back({file, t});
+        }
+    }
+    if (!refusals)
+        return found;
+    // A helper that makes a reason (whyNoEditor = [this]() { ... },
+    // std::string reasonFor(...) { ... }): what each of its returns says.
+    const QRegularExpression helper(
+        "\\b((?:why|reason)\\w*|\\w+(?:Why|Reason)\\w*)\\s*(?:=\\s*\\[[^\\]]*\\]\\s*)?"
+        "\\([^;{}()]*(?:\\([^()]*\\)[^;{}()]*)*\\)\\s*(?:const\\s*)?(?:->\\s*[\\w:<>]+\\s*)?\\{");
+    QRegularExpressionMatchIterator h = helper.globalMatch(text);
+    while (h.hasNext()) {
+        const QRegularExpressionMatch m = h.next();
+        int depth = 1, end = m.capturedEnd();
+        for (; end < text.size() && depth > 0; ++end) {
+            const QChar c = text[end];
+            if (c == '"' || c == '\'') {
+                int k = end + 1;
+                while (k < text.size() && text[k] != c && text[k] != '\n')
+                    k += text[k] == '\\' ? 2 : 1;
+                end = k;
+            } else if (c == '{') {
+                ++depth;
+            } else if (c == '}') {
+                --depth;
+            }
+        }
+        const QString body = text.mid(m.capturedEnd(), end - m.capturedEnd());
+        QRegularExpressionMatchIterator r = QRegularExpression("\\breturn\\b").globalMatch(body);
+        while (r.hasNext()) {
+            const QRegularExpressionMatch ret = r.next();
+            const QStringList value = argumentsAt(body, ret.capturedEnd(), true);
+            if (value.isEmpty() || value[0].contains(QRegularExpression("\\b(translate|trDlg|tr|tx)\\s*\\(")))
+                continue;
+            for (const QString& b : branchesOf(followVariables(body, ret.capturedStart(), value[0]))) {
+                const QString t = templateOf(b);
+                if (t.contains(' '))
+                    found.push_back({file, t});
+            }
         }
     }
     return found;
@@ -877,7 +976,15 @@ TEST(ManualSourceMessages, AreTheTextsOfWindowsErrorLinesAndRefusals)
         "}\n"
         "const char* const kNoFreeInput = \"No input is free: every input is used.\";\n"
         "const char* const kName = \"Stavio\";\n"
-        "static const char* const kCodes[] = {\"No Error.\\n\", \"It is not a file.\\n\", \"Unknown\"};\n";
+        "static const char* const kCodes[] = {\"No Error.\\n\", \"It is not a file.\\n\", \"Unknown\"};\n"
+        "static const char kSaid[] = \"stavio-host: quitting at once; the changes are lost\\n\";\n"
+        "inline constexpr char str_no_version[] = \"cannot get version.\";\n"
+        "static const char kUsage[] = \"usage: x\\n\" \"  -h  help\\n\";\n"
+        "const char kTitle[] = \"About the Mixer\";\n"
+        "void g() {\n"
+        "    status->setText(\"No device is connected.\");\n"
+        "    button->setText(\"CHECK FOR UPDATES\");\n"
+        "}\n";
     std::vector<std::string> got;
     for (const SourceMessage& m : messagesOfSource("x.cpp", source, true))
         got.push_back(m.text.toStdString());
@@ -890,7 +997,10 @@ TEST(ManualSourceMessages, AreTheTextsOfWindowsErrorLinesAndRefusals)
                               "cannot load …: …unknown reason",
                               "No input is free: every input is used.",
                               "No Error.",
-                              "It is not a file."};
+                              "It is not a file.",
+                              "stavio-host: quitting at once; the changes are lost",
+                              "cannot get version.",
+                              "No device is connected."};
     EXPECT_EQ(got, want);
     // Without refusals, an error = ... is no message.
     EXPECT_EQ(messagesOfSource("x.cpp", source, false).size(), size_t(want.size() - 1));
@@ -903,7 +1013,8 @@ TEST(ManualSourceMessages, AreTheTextsOfWindowsErrorLinesAndRefusals)
 
 // A text built in a variable is followed to where the function set it; a
 // reason is found where it is set, also through a pointer or added to
-// another; a refusal handed to its helper is one.
+// another, and in each return of a helper that makes one; a refusal handed
+// to its helper is one.
 TEST(ManualSourceMessages, FollowTextsBuiltInVariablesReasonsAndRefusals)
 {
     const QString source =
@@ -924,6 +1035,18 @@ TEST(ManualSourceMessages, FollowTextsBuiltInVariablesReasonsAndRefusals)
         "    error += \": it holds the settings of another effect\";\n"
         "    return wrong(\"parameter \" + w[1] + \" takes \" + range, kUsage);\n"
         "    why = linked ? \"cannot write \" + p + \": its link leads to \" + t : \"cannot write \" + p + \": not a file\";\n"
+        "    err = \"cannot write \" + p + \": larger than a project may be\";\n"
+        "}\n"
+        "void h() {\n"
+        "    pane->whyNoEditor = [this]() {\n"
+        "        if (missing.empty())\n"
+        "            return std::string();\n"
+        "        return \"no module offers the effect (class \" + missing.back() + \")\";\n"
+        "    };\n"
+        "    if (whyNot()) {\n        return \"not a reason\";\n    }\n"
+        "}\n"
+        "std::string Projects::reasonFor(const std::string& p) const {\n"
+        "    return p.empty() ? \"no name was given\" : p + \": more than a project holds\";\n"
         "}\n";
     std::vector<std::string> got;
     for (const SourceMessage& m : messagesOfSource("x.cpp", source, true))
@@ -936,7 +1059,11 @@ TEST(ManualSourceMessages, FollowTextsBuiltInVariablesReasonsAndRefusals)
                                            "it holds the settings of another effect",
                                            "parameter … takes …",
                                            "cannot write …: its link leads to …",
-                                           "cannot write …: not a file"};
+                                           "cannot write …: not a file",
+                                           "cannot write …: larger than a project may be",
+                                           "no module offers the effect (class …)",
+                                           "no name was given",
+                                           "…: more than a project holds"};
     EXPECT_EQ(got, want);
 }
 
@@ -955,16 +1082,23 @@ TEST_F(ManualTextTest, EveryMessageOfTheSourcesIsListedOrMarkedAsNotAPersons)
             any = any || m.file.startsWith(place);
         EXPECT_TRUE(any) << "no message found below " << place;
     }
-    std::vector<QRegularExpression> listed;
+    // A row that begins with "…" lists a message only if the message has at
+    // most two fixed words more (a program's name before it): its "…" does
+    // not stand for the words of a more specific message, which needs a row
+    // of its own.
+    const auto fixedWords = [](QString text) {
+        return text.replace("…", " ").replace("...", " ").split(QRegularExpression("\\W+"), Qt::SkipEmptyParts).size();
+    };
+    std::vector<std::pair<QRegularExpression, int>> listed;
     for (const QStringList& row : tableRows(units, {"message", "meaning and what to do"}))
-        listed.push_back(listedPattern(row.value(0)));
+        listed.push_back({listedPattern(row.value(0)), row.value(0).startsWith("…") ? fixedWords(row.value(0)) + 2 : 1 << 20});
     const std::vector<Unlisted> unlisted = unlistedMessages(source);
     ASSERT_GE(unlisted.size(), 10u);
     std::vector<int> used(unlisted.size(), 0);
     for (const SourceMessage& m : found) {
         bool isListed = false;
-        for (const QRegularExpression& p : listed)
-            isListed = isListed || p.match(m.text).hasMatch();
+        for (const auto& [p, words] : listed)
+            isListed = isListed || (p.match(m.text).hasMatch() && words >= fixedWords(m.text));
         bool excepted = false;
         for (size_t i = 0; i < unlisted.size(); ++i)
             if (unlisted[i].text == m.text) {

@@ -14,6 +14,7 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -262,6 +263,10 @@ constexpr double kWideMargin = 10 * kMm;  // a landscape page of a wide figure
 constexpr double kTextWidth = 210 * kMm - 2 * kMargin;
 constexpr double kTextHeight = 297 * kMm - 2 * kMargin;
 
+// How far the descenders of a line reach below its box, at most; a line's
+// letters begin farther below its top (2 pt below a 10-point line's top).
+constexpr double kLineOverhang = 1.5;
+
 // A table of at most this many rows (its header included) is not cut.
 constexpr int kShortTableRows = 6;
 // The height of the last lines of a chapter that go on a page together:
@@ -274,6 +279,7 @@ constexpr int kFloatFigure = QTextFormat::UserProperty + 2;
 constexpr int kCodeTail = QTextFormat::UserProperty + 3;      // punctuation right after a code word
 constexpr int kCodeTailFont = QTextFormat::UserProperty + 4;
 constexpr int kCodeFont = QTextFormat::UserProperty + 5;     // the word's own font
+constexpr int kDeferred = QTextFormat::UserProperty + 6;     // a figure moved below the text after it
 
 // A word of code drawn as one piece, so that lines break only at its
 // spaces, never inside a path or an option. It is drawn in its own font
@@ -396,6 +402,70 @@ void holdCodeWordsTogether(QTextDocument& doc)
     }
 }
 
+// A word with a hyphen in a quoted text ("read-only", "zq640-handover")
+// drawn as one piece, so that a line never breaks at its hyphen: the
+// message stays whole for a search and a copy. The word takes what sticks
+// to it (quotes, punctuation), so that no break falls beside it either.
+void holdQuotedHyphensTogether(QTextDocument& doc)
+{
+    struct Piece {
+        int position;
+        QString text;
+        QTextCharFormat format;
+    };
+    std::vector<Piece> pieces;
+    const QRegularExpression hyphenated("\\w-\\w");
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+        if (block.blockFormat().hasProperty(QTextFormat::BlockCodeFence))
+            continue;
+        const QString text = block.text();
+        std::vector<int> quotes;
+        for (int i = 0; i < text.size(); ++i)
+            if (text[i] == '"')
+                quotes.push_back(i);
+        for (size_t q = 0; q + 1 < quotes.size(); q += 2) {
+            int i = quotes[q];
+            while (i > 0 && !text[i - 1].isSpace())
+                --i;
+            while (i <= quotes[q + 1]) {
+                int j = i;
+                while (j < text.size() && !text[j].isSpace())
+                    ++j;
+                const QString word = text.mid(i, j - i);
+                if (word.contains(hyphenated) && !word.contains(QChar::ObjectReplacementCharacter)) {
+                    // One format throughout, or it is left as it is.
+                    QTextCursor at(&doc);
+                    at.setPosition(block.position() + i + 1);
+                    const QTextCharFormat format = at.charFormat();
+                    bool alike = true;
+                    for (int k = i + 2; k <= j && alike; ++k) {
+                        at.setPosition(block.position() + k);
+                        alike = at.charFormat() == format;
+                    }
+                    if (alike)
+                        pieces.push_back({block.position() + i, word, format});
+                }
+                i = j + 1;
+            }
+        }
+    }
+    QTextCursor cursor(&doc);
+    for (auto piece = pieces.rbegin(); piece != pieces.rend(); ++piece) {
+        QTextCharFormat word = piece->format;
+        const QFont around = word.font().resolve(doc.defaultFont());
+        QFont font = printFont(around.family());
+        font.setPointSizeF(around.pointSizeF());
+        font.setWeight(around.weight());
+        font.setItalic(around.italic());
+        word.setObjectType(kCodeObject);
+        word.setProperty(kCodeText, piece->text);
+        word.setProperty(kCodeFont, font);
+        cursor.setPosition(piece->position);
+        cursor.setPosition(piece->position + piece->text.size(), QTextCursor::KeepAnchor);
+        cursor.insertText(QString(QChar::ObjectReplacementCharacter), word);
+    }
+}
+
 struct Figure {
     QImage image;
     QString caption;
@@ -492,6 +562,9 @@ struct Page {
     int continuesTable = -1;   // the table cut at the page's foot
     std::vector<int> floats;
     bool empty = true;
+    // What the page leaves out at its top: the descenders of the line
+    // before, which reach a little below that line's box.
+    double trim = 0;
 };
 
 void blockAtoms(QAbstractTextDocumentLayout* layout, const QTextBlock& block, int heading, std::vector<Atom>& atoms)
@@ -515,11 +588,15 @@ void blockAtoms(QAbstractTextDocumentLayout* layout, const QTextBlock& block, in
         atoms.push_back(a);
         return;
     }
-    // No line alone at the foot or the head of a page.
+    // No line alone at the foot or the head of a page. The lines stand
+    // below the block's top margin, where its layout is placed: a page that
+    // begins with a line begins at its top, not above it, where the line
+    // before it reaches with its descenders.
     const int n = lines->lineCount();
+    const double top = lines->position().y();
     for (int i = 0; i < n; ++i) {
         const QTextLine line = lines->lineAt(i);
-        Atom a{rect.top() + line.y(), rect.top() + line.y() + line.height()};
+        Atom a{top + line.y(), top + line.y() + line.height()};
         a.keepWithNext = i + 1 < n && (i == 0 || i == n - 2);
         atoms.push_back(a);
     }
@@ -688,6 +765,10 @@ std::vector<Page> paginate(const std::vector<Atom>& atoms, const std::vector<Tab
             Page next;
             next.start = a.top;
             next.empty = false;
+            // A line of text has room above its letters; a table's border
+            // stands at its top.
+            if (a.table < 0)
+                next.trim = kLineOverhang;
             if (a.table >= 0 && a.row > 0) {
                 next.headerTable = a.table;
                 page.continuesTable = a.table;
@@ -698,6 +779,115 @@ std::vector<Page> paginate(const std::vector<Atom>& atoms, const std::vector<Tab
     }
     pages.back().end = atoms.empty() ? 0 : atoms.back().bottom;
     return pages;
+}
+
+// A figure's picture in the flow (a word of code is an object too).
+bool isPicture(const QTextBlock& block)
+{
+    return block.text() == QString(QChar::ObjectReplacementCharacter) && block.begin() != block.end() &&
+           block.begin().fragment().charFormat().isImageFormat() && !QTextCursor(block).currentTable();
+}
+
+// A figure too tall for what is left of its page, which takes its lead-in
+// (a heading, a line ending in a colon) with it to the next page, leaves
+// that page a quarter blank or more. One such run of figures (pictures with their
+// captions) goes instead after the text that follows it, as much of it as
+// fits in the blank, up to the chapter's end or the next figure; its
+// lead-in, if it ends in a colon, then ends in a full stop, for the figure
+// is no longer right below it. True if a figure was moved.
+bool deferFigure(QTextDocument& doc, const std::vector<Atom>& atoms, const std::vector<Page>& pages,
+                 const std::vector<TableRows>& tables, double height)
+{
+    QAbstractTextDocumentLayout* layout = doc.documentLayout();
+    for (size_t p = 0; p + 1 < pages.size(); ++p) {
+        const Page& page = pages[p];
+        const double room = height - (page.headerTable >= 0 ? tables[size_t(page.headerTable)].headerBottom -
+                                                                  tables[size_t(page.headerTable)].frame.top()
+                                                            : 0);
+        if (page.end - page.start > room * 3 / 4 || !page.floats.empty())
+            continue;
+        const double next = pages[p + 1].start;
+        // A chapter that ends here leaves the rest of its page blank.
+        const auto opening = std::find_if(atoms.begin(), atoms.end(), [&](const Atom& a) { return a.top >= next; });
+        if (opening == atoms.end() || opening->breakBefore)
+            continue;
+        // The first picture on the next page, below no more than its lead-in.
+        QTextBlock first;
+        for (QTextBlock b = doc.findBlock(0); b.isValid(); b = b.next())
+            if (isPicture(b) && layout->blockBoundingRect(b).top() >= page.end && !b.blockFormat().hasProperty(kDeferred)) {
+                first = b;
+                break;
+            }
+        if (!first.isValid() || first.blockFormat().hasProperty(kDeferred) ||
+            layout->blockBoundingRect(first).top() - next > 150 || first.previous().blockFormat().headingLevel() > 0)
+            continue;
+        // The run: pictures with their captions and the places of wide
+        // figures, one after another, which keep their order.
+        QTextBlock last = first.next();  // the caption
+        for (QTextBlock b = last.next(); b.isValid(); b = b.next()) {
+            if (b.blockFormat().hasProperty(kFloatFigure))
+                last = b;
+            else if (isPicture(b) && b.next().isValid())
+                last = b = b.next();
+            else
+                break;
+        }
+        const double runHeight = layout->blockBoundingRect(last).bottom() - layout->blockBoundingRect(first).top();
+        // The text after the run that fits in the blank; it ends with a
+        // block of text the figure can follow.
+        QTextBlock after;
+        for (QTextBlock b = last.next(); b.isValid(); b = b.next()) {
+            const QTextBlockFormat f = b.blockFormat();
+            // Nor past a line that names a figure: it leads to its own.
+            if (f.headingLevel() == 1 || f.hasProperty(kFloatFigure) || isPicture(b) ||
+                b.text().contains(QRegularExpression("\\bFigures? \\d")))
+                break;
+            if (layout->blockBoundingRect(b).bottom() - runHeight > page.start + room - 2)
+                break;
+            if (b.layout()->lineCount() == 0 || f.headingLevel() > 0)
+                continue;
+            const bool code = f.hasProperty(QTextFormat::BlockCodeFence);
+            if (code && b.next().isValid() && b.next().blockFormat().hasProperty(QTextFormat::BlockCodeFence))
+                continue;
+            // Not inside a table, and not before what a line ending in a
+            // colon leads to.
+            if (QTextCursor(b).currentTable() || b.text().trimmed().endsWith(':'))
+                continue;
+            after = b;
+        }
+        if (!after.isValid())
+            continue;
+        QTextCursor cursor(&doc);
+        cursor.beginEditBlock();
+        cursor.setPosition(after.position() + after.length() - 1);
+        for (QTextBlock b = first;; b = b.next()) {
+            QTextBlockFormat format = b.blockFormat();
+            if (isPicture(b))
+                format.setProperty(kDeferred, true);
+            QTextCharFormat text = b.charFormat();
+            cursor.insertBlock(format, text);
+            for (auto it = b.begin(); !it.atEnd(); ++it)
+                cursor.insertText(it.fragment().text(), it.fragment().charFormat());
+            if (b == last)
+                break;
+        }
+        const QTextBlock leadIn = first.previous();
+        cursor.setPosition(leadIn.position() + leadIn.length() - 1);
+        cursor.setPosition(last.position() + last.length() - 1, QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+        const QString text = leadIn.text();
+        int end = text.size();
+        while (end > 0 && text[end - 1].isSpace())
+            --end;
+        if (end > 0 && text[end - 1] == ':' && !leadIn.blockFormat().hasProperty(QTextFormat::BlockCodeFence)) {
+            cursor.setPosition(leadIn.position() + end - 1);
+            cursor.setPosition(leadIn.position() + end, QTextCursor::KeepAnchor);
+            cursor.insertText(".");
+        }
+        cursor.endEditBlock();
+        return true;
+    }
+    return false;
 }
 
 // The physical pages: the cover and contents first, then each body page
@@ -717,12 +907,12 @@ void drawFooter(QPainter& painter, const QSizeF& page, int number)
                      QString::number(number));
 }
 
-void drawSlice(QPainter& painter, QTextDocument& doc, double top, double bottom)
+void drawSlice(QPainter& painter, QTextDocument& doc, double top, double bottom, double trim = 0)
 {
     painter.save();
     painter.translate(0, -top);
     const QRectF clip(-kMargin, top, kTextWidth + 2 * kMargin, bottom - top);
-    painter.setClipRect(clip);
+    painter.setClipRect(clip.adjusted(0, trim, 0, 0));
     QAbstractTextDocumentLayout::PaintContext context;
     context.palette.setColor(QPalette::Text, Qt::black);
     context.clip = clip.adjusted(0, 0.5, 0, -0.5);
@@ -813,6 +1003,7 @@ bool renderPdf(const QString& markdownPath, const QString& pdfPath, const Cover&
         if (block.blockFormat().headingLevel() > 0)
             headings.push_back({block.blockFormat().headingLevel(), block.text().simplified(), block});
     holdCodeWordsTogether(doc);
+    holdQuotedHyphensTogether(doc);
     for (Heading& h : headings)
         h.block = doc.findBlock(h.block.position());
 
@@ -822,8 +1013,15 @@ bool renderPdf(const QString& markdownPath, const QString& pdfPath, const Cover&
     doc.markContentsDirty(0, doc.characterCount());
     doc.pageCount();
     std::vector<TableRows> tables;
-    const std::vector<Atom> atoms = atomsOf(doc, headings, tables);
-    const std::vector<Page> pages = paginate(atoms, tables, kTextHeight);
+    std::vector<Atom> atoms = atomsOf(doc, headings, tables);
+    std::vector<Page> pages = paginate(atoms, tables, kTextHeight);
+    for (int moved = 0; moved < 16 && deferFigure(doc, atoms, pages, tables, kTextHeight); ++moved) {
+        doc.markContentsDirty(0, doc.characterCount());
+        doc.pageCount();
+        tables.clear();
+        atoms = atomsOf(doc, headings, tables);
+        pages = paginate(atoms, tables, kTextHeight);
+    }
 
     // The sheets in order; the contents' length first, with room for any
     // page number.
@@ -921,7 +1119,7 @@ bool renderPdf(const QString& markdownPath, const QString& pdfPath, const Cover&
                                                                          tables[size_t(p.headerTable)].frame.top()
                                                                    : 0);
             const double end = std::min(p.end, p.start + room);
-            drawSlice(painter, doc, p.start, end);
+            drawSlice(painter, doc, p.start, end, p.trim);
             if (p.continuesTable >= 0) {
                 // The cut table is closed at the foot of the page.
                 const TableRows& t = tables[size_t(p.continuesTable)];
@@ -966,7 +1164,18 @@ bool renderPdf(const QString& markdownPath, const QString& pdfPath, const Cover&
         bookmarks.push_back({1, "Contents", 1, kMargin / kPoint});
     for (size_t i = 0; i < headings.size(); ++i)
         bookmarks.push_back({headings[i].level, headings[i].text, headingSheet[i], headingTop[i] / kPoint});
-    if (!addOutline(bytes, bookmarks, error))
+    // Each contents line leads to its heading.
+    std::vector<Link> links;
+    for (size_t i = 0; front && i < headings.size(); ++i) {
+        const QRectF r = contents->documentLayout()->blockBoundingRect(contents->findBlockByNumber(int(i) + 1));
+        size_t k = 0;
+        while (k + 1 < contentsPages.size() && contentsPages[k + 1].first <= r.top())
+            ++k;
+        const QRectF place(kMargin + r.left(), kMargin + r.top() - contentsPages[k].first, r.width(), r.height());
+        links.push_back({int(k) + 1, QRectF(place.topLeft() / kPoint, place.size() / kPoint), headingSheet[i],
+                         headingTop[i] / kPoint});
+    }
+    if (!addOutline(bytes, bookmarks, error, links))
         return false;
     std::string why;
     if (!safefile::writeFileAtomically(QFile::encodeName(pdfPath).toStdString(), bytes.toStdString(), why)) {

@@ -2,6 +2,9 @@
 
 #include <QRegularExpression>
 
+#include <map>
+#include <optional>
+
 namespace manual {
 
 namespace {
@@ -53,6 +56,21 @@ int reference(const QByteArray& text, const char* key)
     return m.hasMatch() ? m.captured(1).toInt() : -1;
 }
 
+// Where a page's links go: the number of its empty array of them (the
+// writer gives every page one), 0 for a page without one; nothing when the
+// page has links already.
+std::optional<int> annotsOf(const QByteArray& pdf, const std::vector<qint64>& offsets, int page)
+{
+    const QByteArray body = object(pdf, offsets, page);
+    if (!body.contains("/Annots"))
+        return 0;
+    const int array = reference(body, "/Annots");
+    const QByteArray items = object(pdf, offsets, array);
+    if (array < 0 || !QRegularExpression("^\\d+\\s+0\\s+obj\\s*\\[\\s*\\]\\s*$").match(QString::fromLatin1(items)).hasMatch())
+        return std::nullopt;
+    return array;
+}
+
 // A text as a PDF string: UTF-16BE with its byte-order mark, in hexadecimal.
 QByteArray pdfText(const QString& text)
 {
@@ -66,9 +84,10 @@ QByteArray pdfText(const QString& text)
 
 }  // namespace
 
-bool addOutline(QByteArray& pdf, const std::vector<Bookmark>& bookmarks, QString* error)
+bool addOutline(QByteArray& pdf, const std::vector<Bookmark>& bookmarks, QString* error,
+                const std::vector<Link>& links)
 {
-    if (bookmarks.empty())
+    if (bookmarks.empty() && links.empty())
         return true;
     const int startxref = pdf.lastIndexOf("startxref");
     const int xrefAt = startxref < 0 ? -1 : pdf.mid(startxref + 9, 24).trimmed().split('\n').value(0).trimmed().toInt();
@@ -109,6 +128,17 @@ bool addOutline(QByteArray& pdf, const std::vector<Bookmark>& bookmarks, QString
             return false;
         }
     }
+    const auto onAPage = [&](int page) { return page >= 0 && size_t(page) < pageObjects.size(); };
+    for (const Link& l : links) {
+        if (!onAPage(l.page) || !onAPage(l.target)) {
+            *error = QString("a link from page %1 to page %2 of %3").arg(l.page + 1).arg(l.target + 1).arg(pageObjects.size());
+            return false;
+        }
+        if (!annotsOf(pdf, offsets, pageObjects[size_t(l.page)])) {
+            *error = QString("page %1 has links of its own").arg(l.page + 1);
+            return false;
+        }
+    }
 
     // The tree: each item's parent is the nearest earlier item of a lower
     // level, or the outline itself.
@@ -146,15 +176,21 @@ bool addOutline(QByteArray& pdf, const std::vector<Bookmark>& bookmarks, QString
     };
     QByteArray newCatalog = catalog.mid(catalog.indexOf("<<"));
     newCatalog = newCatalog.left(newCatalog.lastIndexOf(">>"));
-    add(root, newCatalog + "/Outlines " + QByteArray::number(outline) + " 0 R\n/PageMode /UseOutlines\n>>");
-    add(outline, "<< /Type /Outlines /First " + QByteArray::number(id(topFirst)) + " 0 R /Last " +
-                     QByteArray::number(id(topLast)) + " 0 R /Count " + QByteArray::number(n) + " >>");
+    const auto destination = [&](int page, double top) {
+        return "[" + QByteArray::number(pageObjects[size_t(page)]) + " 0 R /XYZ 0 " +
+               QByteArray::number(pageHeights[size_t(page)] - top, 'f', 1) + " null]";
+    };
+    if (n == 0) {
+        add(root, newCatalog + ">>");
+    } else {
+        add(root, newCatalog + "/Outlines " + QByteArray::number(outline) + " 0 R\n/PageMode /UseOutlines\n>>");
+        add(outline, "<< /Type /Outlines /First " + QByteArray::number(id(topFirst)) + " 0 R /Last " +
+                         QByteArray::number(id(topLast)) + " 0 R /Count " + QByteArray::number(n) + " >>");
+    }
     for (int i = 0; i < n; ++i) {
         const Bookmark& b = bookmarks[size_t(i)];
-        const double y = pageHeights[size_t(b.page)] - b.top;
         QByteArray item = "<< /Title " + pdfText(b.title) + " /Parent " + QByteArray::number(id(parent[size_t(i)])) +
-                          " 0 R /Dest [" + QByteArray::number(pageObjects[size_t(b.page)]) + " 0 R /XYZ 0 " +
-                          QByteArray::number(y, 'f', 1) + " null]";
+                          " 0 R /Dest " + destination(b.page, b.top);
         if (prev[size_t(i)] >= 0)
             item += " /Prev " + QByteArray::number(id(prev[size_t(i)])) + " 0 R";
         if (next[size_t(i)] >= 0)
@@ -164,14 +200,38 @@ bool addOutline(QByteArray& pdf, const std::vector<Bookmark>& bookmarks, QString
                     QByteArray::number(id(last[size_t(i)])) + " 0 R /Count " + QByteArray::number(count[size_t(i)]);
         add(id(i), item + " >>");
     }
+    // The links: an annotation each, listed by its page (the page object
+    // written again with them).
+    int number = id(n - 1) + 1;
+    std::map<int, QByteArray> annots;
+    for (const Link& l : links) {
+        const double h = pageHeights[size_t(l.page)];
+        add(number, "<< /Type /Annot /Subtype /Link /Rect [" + QByteArray::number(l.rect.left(), 'f', 1) + " " +
+                        QByteArray::number(h - l.rect.bottom(), 'f', 1) + " " +
+                        QByteArray::number(l.rect.right(), 'f', 1) + " " + QByteArray::number(h - l.rect.top(), 'f', 1) +
+                        "] /Border [0 0 0] /Dest " + destination(l.target, l.top) + " >>");
+        annots[l.page] += QByteArray::number(number) + " 0 R ";
+        ++number;
+    }
+    for (const auto& [page, list] : annots) {
+        const int array = *annotsOf(pdf, offsets, pageObjects[size_t(page)]);
+        if (array > 0) {
+            add(array, "[ " + list + "]");
+        } else {
+            const QByteArray old = object(pdf, offsets, pageObjects[size_t(page)]);
+            QByteArray body = old.mid(old.indexOf("<<"));
+            body = body.left(body.lastIndexOf(">>"));
+            add(pageObjects[size_t(page)], body + "/Annots [ " + list + "]\n>>");
+        }
+    }
 
     const qint64 xref = pdf.size() + update.size();
     update += "xref\n0 1\n0000000000 65535 f \n";
-    for (const auto& [number, offset] : written) {
-        update += QByteArray::number(number) + " 1\n";
+    for (const auto& [objectNumber, offset] : written) {
+        update += QByteArray::number(objectNumber) + " 1\n";
         update += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
     }
-    update += "trailer\n<< /Size " + QByteArray::number(id(n - 1) + 1) + " /Root " + QByteArray::number(root) +
+    update += "trailer\n<< /Size " + QByteArray::number(number) + " /Root " + QByteArray::number(root) +
               " 0 R" + (info > 0 ? " /Info " + QByteArray::number(info) + " 0 R" : QByteArray()) + " /Prev " +
               QByteArray::number(xrefAt) + " >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
     pdf += update;
