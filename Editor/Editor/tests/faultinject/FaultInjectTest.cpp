@@ -945,12 +945,15 @@ public:
         c.noDevice = s_.noDevice;
         const auto links = linked_ ? linkStored(s_, root) : std::vector<std::pair<std::string, std::string>>();
         r.linked = links.size();
+        // Made before the disk fills: the script a command writes is the
+        // harness's, and a full disk would leave the program an empty one.
+        const Command command = s_.command(c);
         if (disk)
             fill(root, disk->freePages);
         r.before = snapshot(root);
         const std::set<std::string> handover = handoverNames();
         c.started = std::chrono::steady_clock::now();
-        r.outcome = runTraced(s_.command(c), root, disk ? disk->logs + "/run" : root + "/run", tracing, fault,
+        r.outcome = runTraced(command, root, disk ? disk->logs + "/run" : root + "/run", tracing, fault,
                               s_.boundSeconds,
                               s_.term ? s_.term(c) : Trigger(), 60);
         r.after = snapshot(root);
@@ -1299,11 +1302,7 @@ TEST_P(FullDisk, ASaveThatDoesNotFitLeavesEachLinkedFileWholeUnderBothNamesAndIs
         }
         int failed = 0;
         bool saved = false;
-        // With no page free at all the host loses the pool's change without
-        // a word, before its writer is reached: not yet mended, so its walk
-        // starts at one page.
-        const long first = std::string(name) == "host_default_pool" ? 1 : 0;
-        for (long free = first; free <= pages + 6 && !saved; ++free) {
+        for (long free = 0; free <= pages + 6 && !saved; ++free) {
             const SmallDisk disk{free, logs};
             const RunResult r = runner.run(Fault{}, Tracing::None, &disk);
             Files f;
