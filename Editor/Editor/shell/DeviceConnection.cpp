@@ -97,7 +97,10 @@ void AreaManager::sayFailedToCommunicate()
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::NonModal);
     failureBox_ = box;
+    // It takes the keyboard as a modal box would: Return answers it.
     box->show();
+    box->raise();
+    box->activateWindow();
 }
 
 int AreaManager::sampleRate() const

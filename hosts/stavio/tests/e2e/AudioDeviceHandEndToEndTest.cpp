@@ -144,9 +144,10 @@ TEST_F(AudioDeviceHand, ChoosingTheInterfaceMovesTheTracksToItsPorts)
     EXPECT_TRUE(devsim::trafficSettles(*sim)) << "after the pane opened";
     EXPECT_TRUE(insertsAStrip("Audio 1", 0));
 
-    // Tracks > Add Track, a mono track put by hand on the first input, the
-    // one Audio 1 has (the dialog proposes a free one). Its pane is refused
-    // with a word.
+    // Tracks > Add Track, a mono track put by hand on the first input, one
+    // Audio 1 has: the dialog refuses it with a word and stays. On the third
+    // input, free, the track is added and has a pane of its own, on the
+    // device's channel 2.
     ASSERT_TRUE(focus(kMainWindow));
     keys->press(XK_t, {XK_Alt_L});
     keys->press(XK_a);
@@ -155,28 +156,14 @@ TEST_F(AudioDeviceHand, ChoosingTheInterfaceMovesTheTracksToItsPorts)
     keys->press(XK_Tab);  // port
     keys->press(XK_Home);  // ZQ640 Analog In 1
     keys->press(XK_Return);
-    EXPECT_TRUE(devsim::trafficSettles(*sim)) << "after the track was added";
-    ASSERT_TRUE(focus(kMainWindow));
-    keys->press(XK_End);
-    keys->press(XK_t, {XK_Alt_L});
-    keys->press(XK_p);
-    EXPECT_TRUE(shown("Stavio", 10000)) << "the refusal is not told";
-    EXPECT_TRUE(x->findWindow("Audio 2").isEmpty());
-    if (focus("Stavio", false))
-        keys->press(XK_Return);
-
-    // The way out it names: Tracks > Move Track to Other Ports, the third
-    // input; then the track has a pane of its own, on the device's channel 2.
-    ASSERT_TRUE(focus(kMainWindow));
-    keys->press(XK_End);
-    keys->press(XK_t, {XK_Alt_L});
-    keys->press(XK_m);
-    ASSERT_TRUE(focus("Move Track"));  // on "Port": name and direction stay
+    EXPECT_TRUE(focus("Add Track")) << "a port another track uses was taken";
+    EXPECT_TRUE(devsim::trafficSettles(*sim)) << "after the refusal";
     keys->press(XK_Down);
     keys->press(XK_Down);  // ZQ640 Analog In 3
     keys->press(XK_Return);
-    EXPECT_TRUE(devsim::trafficSettles(*sim)) << "after the track was moved";
-    ASSERT_TRUE(openPane(XK_End, "Audio 2", 60000)) << "no pane for the moved track";
+    EXPECT_TRUE(devsim::trafficSettles(*sim)) << "after the track was added";
+    ASSERT_TRUE(focus(kMainWindow));
+    ASSERT_TRUE(openPane(XK_End, "Audio 2", 60000)) << "no pane for the added track";
     EXPECT_TRUE(insertsAStrip("Audio 2", 2));
     EXPECT_NE(sim->get(ChFxInsPostPatch, 0), 0u) << "Audio 1 keeps its strip";
 }
