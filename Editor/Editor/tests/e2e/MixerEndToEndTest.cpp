@@ -142,7 +142,12 @@ TEST_F(MixerEndToEnd, TheFileMenuDrawsItsItemsEnabledAndHighlightsTheOneUnderThe
         return n;
     };
     QImage shown;
+    // The hand goes on moving a little until the row lights: moves that
+    // came while the mixer was busy reach it as one, and a menu lights a
+    // row only once the pointer has moved in it.
+    int step = 0;
     EXPECT_TRUE(within(10000, [&] {
+        x->moveTo(menu.left() + 30 + (step++ % 8) * 3, menu.top() + 10);
         shown = x->grab(menu);
         return count(shown, qRgb(3, 148, 208)) > 300;
     })) << "no highlight under the pointer";
