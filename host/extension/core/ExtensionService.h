@@ -136,7 +136,7 @@ public:
     // panes; applied by the next idle call under the track-parameter lock.
     void queueDeviceValue(bool toSetup, uint16 id, uint16 channel, uint32 value);
     // [driver thread]
-    void setDeviceListChanged() { deviceListChanged = 1; }
+    void setDeviceListChanged() { ++deviceListChanged; }
     void setDeviceInfoChanged() { deviceInfoChanged = 1; }
     // [the memory's output thread] Settings written to the device were lost;
     // the memory asks for the device's values, which reach the pages and
@@ -192,6 +192,11 @@ public:
     // track): the project's entry. Every later difference is an edit.
     bool recallSettling = false;
     int32 hpfState = 5;
+    // Notices of a changed device list not yet looked at (the driver's
+    // thread adds them).
+    std::atomic<uint32> deviceListChanged{0};
+    // Notices still to come of changes a look at the list already saw.
+    uint32 listNoticesAhead = 0;
 
     static constexpr int32 kDumpSettleMs = 1000;  // after the full dump
     static constexpr int32 kRecallSettleMs = 1000;  // after an activation that recalls
@@ -226,7 +231,6 @@ private:
     // Host time before which a recall waits after an activation.
     int64 recallNotBefore = 0;
 
-    std::atomic<uint8> deviceListChanged{0};
     std::atomic<uint8> deviceInfoChanged{0};
     std::atomic<uint8> writesLost{0};
     // Tells the user that settings did not reach the device.

@@ -4,6 +4,7 @@
 
 #include "Text16.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 
@@ -155,10 +156,19 @@ void XQF_ZVM::applyDeviceValues()
 
 bool XQF_ZVM::onIdleCheckDeviceInfo()
 {
-    if (deviceListChanged.exchange(0)) {
+    if (const uint32 notices = deviceListChanged.exchange(0)) {
+        // The driver tells each change of the list once, and the list is read
+        // when the idle comes: a look may already show a change whose notice
+        // is still on its way. Such a notice, when it comes, is not a change.
+        const uint32 early = std::min(notices, listNoticesAhead);
+        listNoticesAhead -= early;
+        const uint32 fresh = notices - early;
         if (deviceLib) {
             const uint32 before = deviceLib->getDriverCount();
             if (deviceLib->refreshDeviceList() == 1) {
+                // A device that came or went is an odd number of changes.
+                if (fresh % 2 == 0)
+                    ++listNoticesAhead;
                 ChangeActiveDevice();
                 if (before == 0 && deviceLib->getDriverCount() != 0) {
                     inputPortsChanged = true;
@@ -171,8 +181,10 @@ bool XQF_ZVM::onIdleCheckDeviceInfo()
             // out and put back between two looks, and the port opened before
             // went with the cable (what was written to it since is lost).
             // Closed and opened again, as for an unplug and a plug.
+            if (fresh % 2 == 1)
+                ++listNoticesAhead;
             CkNetDevInfo* dev = getZQDevice(true);
-            if (dev && dev->IsOpenPort()) {
+            if (fresh > 0 && dev && dev->IsOpenPort()) {
                 deleteSwitcher();
                 ChangeActiveDevice();
                 return true;

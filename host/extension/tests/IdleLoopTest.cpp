@@ -212,6 +212,52 @@ TEST_F(IdleLoopTest, UnplugDropsTheClaimAndPlugClaimsAgain)
     ASSERT_TRUE(waitForDump());
 }
 
+// The driver tells each change of the device list once, and the idle reads
+// the list when it comes: a look may show the device back before the notice
+// of its return has come. That notice, when it comes, is no new change: the
+// port opened again for the pull and put-back is kept. A later pull and
+// put-back told before a look is still seen.
+TEST_F(IdleLoopTest, ANoticeOfAChangeALookAlreadySawOpensNothingAgain)
+{
+    startWaitingForDump();
+    passGate();
+    service->idle();
+    ASSERT_TRUE(device() && device()->IsOpenPort());
+    const auto pullAndPutBack = [&] {
+        const uint32 before = service->deviceListChanged;
+        ASSERT_TRUE(dev->ctl("unplug").ok);
+        ASSERT_TRUE(devsim::waitUntil([&] { return service->deviceListChanged >= before + 1; }, 10000));
+        ASSERT_TRUE(dev->ctl("plug").ok);
+        ASSERT_TRUE(devsim::waitUntil([&] { return service->deviceListChanged >= before + 2; }, 10000));
+    };
+    const auto closes = [&] { return std::count(calls.begin(), calls.end(), std::string("controllers off")); };
+    const auto idleAFew = [&] {
+        for (int i = 0; i < 20; ++i) {
+            now += 100;
+            service->idle();
+        }
+    };
+
+    calls.clear();
+    ASSERT_NO_FATAL_FAILURE(pullAndPutBack());
+    // The look comes after the first notice, the device already back.
+    --service->deviceListChanged;
+    idleAFew();
+    EXPECT_EQ(closes(), 1) << "the port that went with the cable is kept";
+    ASSERT_TRUE(device() && device()->IsOpenPort());
+    calls.clear();
+    ++service->deviceListChanged;  // the return's notice, late
+    idleAFew();
+    EXPECT_EQ(closes(), 0) << "closed and opened again for a change already seen";
+    EXPECT_TRUE(device() && device()->IsOpenPort());
+
+    calls.clear();
+    ASSERT_NO_FATAL_FAILURE(pullAndPutBack());
+    idleAFew();
+    EXPECT_EQ(closes(), 1);
+    EXPECT_TRUE(device() && device()->IsOpenPort());
+}
+
 // The device leaves and comes back while a project is active: the project's
 // settings are captured before the panes go and recalled as at an
 // activation once the new dump is in. A project made active while the

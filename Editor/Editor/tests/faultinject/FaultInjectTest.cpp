@@ -1251,7 +1251,10 @@ TEST_P(FaultWalk, EveryFailedCallLeavesTheFilesWholeAndIsSaid)
             std::string all;
             for (const std::string& b : r.bad)
                 all += "\n  " + b;
-            ADD_FAILURE() << name << "/" << r.fault.text() << all
+            // The end of what it said, where a crash tells its cause.
+            const std::string& err = r.outcome.err;
+            ADD_FAILURE() << name << "/" << r.fault.text() << all << "\n  the end of its error output:\n"
+                          << err.substr(err.size() > 1200 ? err.size() - 1200 : 0)
                           << "\n  again: ZQ640_FAULT_ONLY=" << name << "/" << r.fault.text()
                           << " ctest -L faultinject";
         }
