@@ -100,6 +100,9 @@ HRESULT MemAPI::recallImage(const uint8_t* data, uint32_t size, const char* data
             l->deviceDumpLanded();
     }
     const bool changed = collectChanges();
+    if (answer)
+        if (ModelLink* l = link())
+            l->deviceDumpApplied();
     if (smd_Failed(r)) {
         // A malformed image may have stored some values before it was
         // refused: observers have been told, and they are unsaved changes.

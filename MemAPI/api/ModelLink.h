@@ -27,6 +27,8 @@ public:
     virtual HRESULT QueryInterface(REFIID iid, LPVOID* out) = 0;
     // [interface lock held] A dump the device sent was recalled.
     virtual void deviceDumpLanded() {}
+    // [interface lock held] ... and its changes told to the observers.
+    virtual void deviceDumpApplied() {}
 };
 
 // A device command record, zero-filled before its fields are set.

@@ -31,6 +31,7 @@ public:
     HRESULT ClosePort() override { return service_->ClosePort(); }
     void resetDev() override { service_->resetDev(); }
     void deviceDumpLanded() override { service_->deviceDumpLanded(); }
+    void deviceDumpApplied() override { service_->deviceDumpApplied(); }
     HRESULT QueryInterface(REFIID iid, LPVOID* out) override
     {
         return service_->NonDelegatingQueryInterface(iid, out);

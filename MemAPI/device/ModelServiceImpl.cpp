@@ -217,7 +217,7 @@ HRESULT ModelService::ClosePort()
         // opens on it again.
         sendThread_->setAsyncPort(nullptr, [this] { return manager_->isExistDevice(); });
         if (sendThread_->lostThrough() > covered_ && !lossTold_.exchange(true))
-            broadcastStatus(IStatusObserver::STATUS_WRITE_FAILED, nullptr, 0);
+            broadcastStatus(IStatusObserver::STATUS_WRITE_FAILED, nullptr, ++lossesTold_);
     }
     manager_->releaseDevPort();
     if (dumpWatch_)
@@ -225,6 +225,16 @@ HRESULT ModelService::ClosePort()
     lossTold_ = false;
     versionAsked_ = false;
     return S_OK;
+}
+
+void ModelService::deviceDumpApplied()
+{
+    // Told only when an episode of lost writes was told before the dump
+    // landed: the others' values are no answer to a loss.
+    if (lossesAtLanding_ == lossesShown_)
+        return;
+    lossesShown_ = lossesAtLanding_;
+    broadcastStatus(IStatusObserver::STATUS_READ_BACK, nullptr, lossesShown_);
 }
 
 void ModelService::writesLost()
@@ -238,7 +248,7 @@ void ModelService::writesLost()
     if (dumpWatch_)
         dumpWatch_->dumpRequestsDropped();
     if (sendThread_->lostThrough() > covered_ && !lossTold_.exchange(true))
-        broadcastStatus(IStatusObserver::STATUS_WRITE_FAILED, nullptr, 0);
+        broadcastStatus(IStatusObserver::STATUS_WRITE_FAILED, nullptr, ++lossesTold_);
     // The answer shows the device after every write handed over so far.
     asking_ = sendThread_->handedWrites();
     // What the device holds, for the memory and all who show it. Written

@@ -96,9 +96,13 @@ public:
     // [receive thread] A dump from the device was recalled into the memory.
     void deviceDumpLanded()
     {
+        lossesAtLanding_ = lossesTold_.load();
         covered_ = asking_.load();
         lossTold_ = false;
     }
+    // [receive thread] ... and its values told to the memory's observers:
+    // STATUS_READ_BACK, when an episode of lost writes was told before.
+    void deviceDumpApplied();
 
 private:
     template <class O, class F>
@@ -127,4 +131,9 @@ private:
     // last read-back was asked for, and when the one that landed last was.
     std::atomic<uint64_t> asking_{0};
     std::atomic<uint64_t> covered_{0};
+    // Episodes of lost writes told; the count when the last dump landed,
+    // and the one the last STATUS_READ_BACK carried [receive thread].
+    std::atomic<uint32_t> lossesTold_{0};
+    uint32_t lossesAtLanding_ = 0;
+    uint32_t lossesShown_ = 0;
 };

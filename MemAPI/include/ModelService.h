@@ -43,8 +43,14 @@ public:
         // Writes to the device were lost (refused by the port, or never
         // completed): the device may lack values the memory holds, and its
         // values are being asked for again. Reported once until they are
-        // in. data null, `length` 0. [output thread]
+        // in. data null, `length` the episode's number (1, 2, ... for the
+        // service's life). [output thread, or the thread that closes the port]
         STATUS_WRITE_FAILED = 4,
+        // The device's values read after lost writes are in the memory, its
+        // observers told of every value that changed: data null, `length`
+        // the number of the last episode of lost writes they show. Once per
+        // such dump. [receive thread]
+        STATUS_READ_BACK = 5,
     };
 
     // [model service lock held] Return quickly.

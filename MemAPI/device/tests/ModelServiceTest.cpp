@@ -574,17 +574,36 @@ TEST_F(ModelServiceTest, WritesLostInOneEpisodeAreToldOnce)
     driver.holdCompletions(false);
     ASSERT_TRUE(eventuallyTrue([&] { return told() >= 1; }, 30000));
     ASSERT_TRUE(eventuallyTrue([&] { return requests() >= 1; }));
+    // Each episode told carries its number; the dump that lands after it,
+    // once its values are told, is said once with the number it answers.
+    const auto notes = [&](IStatusObserver::STATUS_TYPE type) {
+        std::vector<unsigned int> n;
+        for (const auto& note : status.notes())
+            if (note.type == type)
+                n.push_back(note.length);
+        return n;
+    };
+    EXPECT_EQ(notes(IStatusObserver::STATUS_WRITE_FAILED), std::vector<unsigned int>{1});
+    EXPECT_TRUE(notes(IStatusObserver::STATUS_READ_BACK).empty());
     service->deviceDumpLanded();
+    service->deviceDumpApplied();
+    EXPECT_EQ(notes(IStatusObserver::STATUS_READ_BACK), std::vector<unsigned int>{1});
     // Given up on with the first or on its own, with its own read-back.
     eventuallyTrue([&] { return requests() >= 2; }, 15000);
     EXPECT_EQ(1, told());
 
     service->deviceDumpLanded();
+    service->deviceDumpApplied();
+    EXPECT_EQ(notes(IStatusObserver::STATUS_READ_BACK), std::vector<unsigned int>{1}) << "no loss since";
     driver.failWrites(0, 1);
     PRM_INFO c{5, 5, 1, 0};
     ASSERT_EQ(S_OK, s->SendCommand(IModelService::XJ_SET_PRM, &c, 0));
     EXPECT_TRUE(eventuallyTrue([&] { return told() >= 2; }, 30000));
     EXPECT_EQ(2, told());
+    EXPECT_EQ(notes(IStatusObserver::STATUS_WRITE_FAILED), (std::vector<unsigned int>{1, 2}));
+    service->deviceDumpLanded();
+    service->deviceDumpApplied();
+    EXPECT_EQ(notes(IStatusObserver::STATUS_READ_BACK), (std::vector<unsigned int>{1, 2}));
     driver.releaseCompletions();
     s->UnregisterStatusObserver(&status);
 }

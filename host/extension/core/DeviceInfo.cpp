@@ -149,7 +149,8 @@ void CkNetDevInfo::closeToOpen()
     if (!memAPI || memAPI->ClosePort() < 0)
         return;
     memAPI->OpenPort();
-    if (!allDataReceived)
+    // A loss told as the port closed is answered by the device's values.
+    if (!allDataReceived || valuesAwaited())
         GetAllDataParam();
 }
 
@@ -158,6 +159,11 @@ void CkNetDevInfo::closeMemAPI()
     closePort();
     delete lock;
     lock = nullptr;
+}
+
+bool CkNetDevInfo::valuesAwaited() const
+{
+    return statusObserver && statusObserver->valuesAwaited();
 }
 
 bool CkNetDevInfo::IsOpenPort()

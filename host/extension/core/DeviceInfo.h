@@ -53,6 +53,8 @@ public:
     void closeToOpen();
     void closeMemAPI();
     bool IsOpenPort();
+    // Writes were lost and the device's values read since are not in yet.
+    bool valuesAwaited() const;
 
     void GetAllDataParam();
     uint32 GetCashParam(uint16 id, uint16 channel);

@@ -397,7 +397,12 @@ bool XQF_ZVM::isProjectDirty()
 
 void XQF_ZVM::CheckEditedProject()
 {
-    if (!projectInformation || !parts->hasProjectFile() || recallPending || recallSettling || !getZQDevice(true))
+    // While the device's values asked for after lost writes are still to
+    // come (or to reach the panes), the panes may show a value the device
+    // did not take and is about to put back: no edit yet.
+    CkNetDevInfo* dev = getZQDevice(true);
+    if (!projectInformation || !parts->hasProjectFile() || recallPending || recallSettling || !dev ||
+        dev->valuesAwaited() || deviceValuesQueued())
         return;
     IProject* project = projectInformation->getCurrentProject();
     if (!project)

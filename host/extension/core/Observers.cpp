@@ -41,8 +41,23 @@ HRESULT CmyMemObserver::Update(uint16_t id, uint16_t channel, uint32_t value, co
     return S_OK;
 }
 
-HRESULT CmyStatusObserver::Notify(STATUS_TYPE type, const void*, unsigned int)
+namespace {
+
+void raiseTo(std::atomic<uint32_t>& number, uint32_t to)
 {
+    uint32_t was = number.load();
+    while (was < to && !number.compare_exchange_weak(was, to)) {
+    }
+}
+
+} // namespace
+
+HRESULT CmyStatusObserver::Notify(STATUS_TYPE type, const void*, unsigned int size)
+{
+    if (type == STATUS_WRITE_FAILED)
+        raiseTo(lossesTold, size);
+    if (type == STATUS_READ_BACK)
+        raiseTo(lossesReadBack, size);
     XQF_ZVM* service = pXQF_ZVM.load();
     if (service && type == STATUS_VERSION)
         service->SetCompleteGetAllData();

@@ -9,6 +9,7 @@
 #include "ModelService.h"
 #include "UsbBulk.h"
 
+#include <atomic>
 #include <cstddef>
 
 namespace Ostrel {
@@ -41,9 +42,20 @@ public:
         : ComponentObject(outer, factoryId, registerFactory, IID_IStatusObserver)
     {
     }
-    // [receive thread] The version answer ends the full dump. [output
-    // thread] Writes to the device were lost.
+    // [receive thread] The version answer ends the full dump; the device's
+    // values read after lost writes are in. [output thread] Writes to the
+    // device were lost.
     HRESULT Notify(STATUS_TYPE type, const void* data, unsigned int size) override;
+
+    // Writes were lost and the device's values asked for since are not in
+    // yet: the panes may show what the device did not take.
+    bool valuesAwaited() const { return lossesTold.load() > lossesReadBack.load(); }
+
+private:
+    // The number of the last episode of lost writes told, and of the last
+    // whose read-back is in (they may come in either order from two threads).
+    std::atomic<uint32_t> lossesTold{0};
+    std::atomic<uint32_t> lossesReadBack{0};
 };
 
 class IMyUsbBulkObserver : public ComponentObject<IUsbBulkObserver> {

@@ -5,6 +5,7 @@
 #include "ExtensionFixture.h"
 
 #include "ItemIds.h"
+#include "TrafficBudget.h"
 
 #include <algorithm>
 
@@ -141,6 +142,56 @@ TEST_F(IdleLoopTest, AnswersStillComingAfterARecallDoNotMarkTheProject)
     FUnknownPtr<IProject2> p2(static_cast<IProject*>(project.get()));
     ASSERT_TRUE(p2);
     EXPECT_FALSE(p2->isDirty()) << "marked by what the device had not yet answered";
+}
+
+// A setting the device refused (writes lost, the device's values asked for
+// again) shows in its pane until the device's values are in and put it
+// back: looks for edits meanwhile mark nothing, and the value put back is
+// no edit either. Once the values are in, the looks go on.
+TEST_F(IdleLoopTest, ASettingTheDeviceRefusedIsNoEditWhileItsValuesAreAskedFor)
+{
+    startWaitingForDump();
+    passGate();
+    service->idle();  // first idle
+    auto project = host->getProjectService().newProject("A");
+    service->idle();  // its activation
+    parts->projectFile = true;
+    FUnknownPtr<IProject2> p2(static_cast<IProject*>(project.get()));
+    ASSERT_TRUE(p2);
+    ASSERT_TRUE(device() && device()->getMemAPI());
+    IZQMemAPI* mem = device()->getMemAPI();
+    uint32 was = 0;
+    ASSERT_EQ(mem->GetPrm(ChPhaseOnf, 0, &was, 0), S_OK);
+    // The activation's writes are in.
+    ASSERT_TRUE(devsim::trafficSettles(*dev));
+
+    ASSERT_TRUE(dev->ctl("fault write-fail 1000").ok);
+    ASSERT_EQ(mem->SetPrm(ChPhaseOnf, 0, was ? 0 : 1, 0, 0, true), S_OK);
+    parts->differs = true;  // the pane shows it
+    ASSERT_TRUE(devsim::waitUntil([&] { return device()->valuesAwaited(); }, 30000)) << deviceLog();
+    calls.clear();
+    for (int i = 0; i < 5; ++i) {
+        now += 1000;
+        service->idle();
+    }
+    EXPECT_EQ(find(calls, "compare"), std::string::npos);
+    EXPECT_FALSE(p2->isDirty()) << "marked while the device's values were still to come";
+
+    // The device takes writes again; its values come back and put the
+    // pane's value back (the pane stands in here).
+    ASSERT_TRUE(dev->ctl("fault clear").ok);
+    ASSERT_TRUE(idleUntil([&] { return !device()->valuesAwaited(); }, 100, 60000)) << deviceLog();
+    uint32 back = 0;
+    ASSERT_EQ(mem->GetPrm(ChPhaseOnf, 0, &back, 0), S_OK);
+    EXPECT_EQ(back, was) << "the memory keeps what the device did not take";
+    EXPECT_EQ(dev->get(ChPhaseOnf, 0), was);
+    parts->differs = false;
+    for (int i = 0; i < 3; ++i) {
+        now += 1000;
+        service->idle();
+    }
+    EXPECT_NE(find(calls, "compare"), std::string::npos) << "no look for edits once the values were in";
+    EXPECT_FALSE(p2->isDirty()) << "the value the device did not take, put back, marked as an edit";
 }
 
 TEST_F(IdleLoopTest, RedrawsAreHandledOnePerIdleCall)
