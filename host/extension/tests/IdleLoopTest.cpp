@@ -41,6 +41,15 @@ protected:
         EXPECT_EQ(service->idle(), 0);  // the second starts now
         now += 1000;
     }
+    // Through the gate, the first idle done and a new project "A" active.
+    IPtr<stavio::Project> activeProject()
+    {
+        passGate();
+        service->idle();  // first idle
+        IPtr<stavio::Project> project = host->getProjectService().newProject("A");
+        service->idle();  // its activation
+        return project;
+    }
 };
 
 TEST_F(IdleLoopTest, NothingRunsBeforeTheDumpAndTheSecondAfterItIsHostTime)
@@ -151,10 +160,7 @@ TEST_F(IdleLoopTest, AnswersStillComingAfterARecallDoNotMarkTheProject)
 TEST_F(IdleLoopTest, ASettingTheDeviceRefusedIsNoEditWhileItsValuesAreAskedFor)
 {
     startWaitingForDump();
-    passGate();
-    service->idle();  // first idle
-    auto project = host->getProjectService().newProject("A");
-    service->idle();  // its activation
+    auto project = activeProject();
     parts->projectFile = true;
     FUnknownPtr<IProject2> p2(static_cast<IProject*>(project.get()));
     ASSERT_TRUE(p2);
@@ -211,10 +217,7 @@ TEST_F(IdleLoopTest, RedrawsAreHandledOnePerIdleCall)
 TEST_F(IdleLoopTest, TheDirtyCheckRunsAtMostOnceASecondAndNotOnADirtyProject)
 {
     startWaitingForDump();
-    passGate();
-    service->idle();  // first idle
-    auto project = host->getProjectService().newProject("A");
-    service->idle();  // its activation
+    auto project = activeProject();
     parts->projectFile = true;
     parts->differs = true;
     calls.clear();
