@@ -122,6 +122,8 @@ ResultCode Project::removeProjectAttribute(const char8* key)
             next->add(k, x);
         }
     }
+    // Each number left as the file spelled it.
+    next->keepSpellings(*attributes);
     attributes->release();
     attributes = next.take();
     dirty = true;

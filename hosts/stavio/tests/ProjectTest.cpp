@@ -214,6 +214,8 @@ TEST(ProjectFile, AKeyHeldTwiceKeepsBothEntries)
                              "    end\n"
                              "  end\n"
                              "  i\tOTHER\t1\n"
+                             "  i\tLEAD\t007\n"
+                             "  f\tGAIN\t-0.50\n"
                              "end\n";
     const std::string path = dir.file("twice.stavio");
     std::ofstream(path) << text;
@@ -252,6 +254,7 @@ TEST(ProjectFile, AKeyHeldTwiceKeepsBothEntries)
     const std::string again = dir.file("again.stavio");
     ASSERT_TRUE(p->write(again, error)) << error;
     EXPECT_EQ(readText(again), text);
+    // The entries left keep their spellings.
     ASSERT_EQ(p->removeProjectAttribute("OTHER"), resultOk);
     ASSERT_TRUE(p->write(again, error)) << error;
     std::string without = text;
