@@ -19,19 +19,25 @@ protected:
                 box = t.rect;
         return box;
     }
-    // The text of that box as Ctrl+C copies it, asked until it gives one or
-    // ms have passed; empty when it gave none.
+    // Copies the text of the window titled title of that size with Ctrl+C
+    // into text; whether it gave any.
+    bool copyText(const QString& title, const QSize& size, QString& text)
+    {
+        if (!x->focusWindow(title, size))
+            return false;
+        x->claimClipboard();
+        x->keys("Control_L+c");
+        text = x->clipboardText(2000);
+        return !text.isEmpty();
+    }
+    // The text of the box boxAt(title) as Ctrl+C copies it, asked until it
+    // gives one or ms have passed; empty when it gave none.
     QString copiedBoxText(const QString& title, int ms)
     {
         QString text;
         within(ms, [&] {
             const QRect box = boxAt(title);
-            if (box.isEmpty() || !x->focusWindow(title, box.size()))
-                return false;
-            x->claimClipboard();
-            x->keys("Control_L+c");
-            text = x->clipboardText(2000);
-            return !text.isEmpty();
+            return !box.isEmpty() && copyText(title, box.size(), text);
         });
         return text;
     }
