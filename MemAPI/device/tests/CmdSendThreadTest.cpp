@@ -108,7 +108,41 @@ TEST(CommandQueue, MergeRule)
     EXPECT_TRUE(CmdSendThread::isNeededEnqueueData(queue, SET, nullptr));
 }
 
-class SendThreadTest : public PortFixture {};
+class SendThreadTest : public PortFixture {
+protected:
+    // The writes tried on the port so far, taken or not.
+    long writeTries()
+    {
+        const auto calls = driver.calls();
+        return std::count_if(calls.begin(), calls.end(), [](const std::string& c) { return c.rfind("Write", 0) == 0; });
+    }
+    // Settings 1, 2 and 3 of one item made while the port is busy (its
+    // first write tried past triesBefore), then the port free again: only
+    // the first and the last reach it.
+    void dragWhileBusy(CmdSendThread& t, long triesBefore)
+    {
+        driver.setWriteResult(0, static_cast<int32_t>(kUsbWriteBusy));
+        PRM_INFO first{3, 5, 1, 0};
+        ASSERT_TRUE(t.enqueue(SET, &first, 0, false));
+        ASSERT_TRUE(eventually([&] { return writeTries() > triesBefore; }));
+        PRM_INFO second{3, 5, 2, 0};
+        ASSERT_TRUE(t.enqueue(SET, &second, 0, false));
+        // Time for a send thread that does not wait for the output to take it;
+        // the outcome is read from the port below.
+        eventually([&] { return t.isQueueEmpty(); }, 300);
+        PRM_INFO third{3, 5, 3, 0};
+        ASSERT_TRUE(t.enqueue(SET, &third, 0, false));
+        driver.setWriteResult(0, 0);
+        const Bytes last = setPrmMessage(3, 5, 3);
+        ASSERT_TRUE(eventually([&] {
+            const Bytes all = asyncBytes();
+            return std::search(all.begin(), all.end(), last.begin(), last.end()) != all.end();
+        }));
+        Bytes expected = setPrmMessage(3, 5, 1);
+        expected.insert(expected.end(), last.begin(), last.end());
+        EXPECT_EQ(expected, asyncBytes());
+    }
+};
 
 TEST_F(SendThreadTest, BatchIsHeldUntilClosedThenWrittenInOneGo)
 {
@@ -209,30 +243,7 @@ TEST_F(SendThreadTest, PortChangeDropsQueuedCommands)
 TEST_F(SendThreadTest, SettingsMadeWhileThePortIsBusyFollowAsTheLastOne)
 {
     CmdSendThread t(port);
-    const auto tries = [&] {
-        const auto calls = driver.calls();
-        return std::count_if(calls.begin(), calls.end(), [](const std::string& c) { return c.rfind("Write", 0) == 0; });
-    };
-    driver.setWriteResult(0, static_cast<int32_t>(kUsbWriteBusy));
-    PRM_INFO first{3, 5, 1, 0};
-    ASSERT_TRUE(t.enqueue(SET, &first, 0, false));
-    ASSERT_TRUE(eventually([&] { return tries() > 0; }));
-    PRM_INFO second{3, 5, 2, 0};
-    ASSERT_TRUE(t.enqueue(SET, &second, 0, false));
-    // Time for a send thread that does not wait for the output to take it;
-    // the outcome is read from the port below.
-    eventually([&] { return t.isQueueEmpty(); }, 300);
-    PRM_INFO third{3, 5, 3, 0};
-    ASSERT_TRUE(t.enqueue(SET, &third, 0, false));
-    driver.setWriteResult(0, 0);
-    const Bytes last = setPrmMessage(3, 5, 3);
-    ASSERT_TRUE(eventually([&] {
-        const Bytes all = asyncBytes();
-        return std::search(all.begin(), all.end(), last.begin(), last.end()) != all.end();
-    }));
-    Bytes expected = setPrmMessage(3, 5, 1);
-    expected.insert(expected.end(), last.begin(), last.end());
-    EXPECT_EQ(expected, asyncBytes());
+    dragWhileBusy(t, 0);
 }
 
 // The same after a synchronous command (and a port change) has waited
@@ -244,29 +255,7 @@ TEST_F(SendThreadTest, AfterAWaitForTheQueueSettingsStillMergeWhileThePortIsBusy
     ASSERT_TRUE(t.sendCmdSync(IModelService::XJ_MONITOR_MATRIX_MODE, nullptr, 1));
     t.setAsyncPort(otherPort);
     t.setAsyncPort(port);
-    const auto tries = [&] {
-        const auto calls = driver.calls();
-        return std::count_if(calls.begin(), calls.end(), [](const std::string& c) { return c.rfind("Write", 0) == 0; });
-    };
-    const auto before = tries();
-    driver.setWriteResult(0, static_cast<int32_t>(kUsbWriteBusy));
-    PRM_INFO first{3, 5, 1, 0};
-    ASSERT_TRUE(t.enqueue(SET, &first, 0, false));
-    ASSERT_TRUE(eventually([&] { return tries() > before; }));
-    PRM_INFO second{3, 5, 2, 0};
-    ASSERT_TRUE(t.enqueue(SET, &second, 0, false));
-    eventually([&] { return t.isQueueEmpty(); }, 300);
-    PRM_INFO third{3, 5, 3, 0};
-    ASSERT_TRUE(t.enqueue(SET, &third, 0, false));
-    driver.setWriteResult(0, 0);
-    const Bytes last = setPrmMessage(3, 5, 3);
-    ASSERT_TRUE(eventually([&] {
-        const Bytes all = asyncBytes();
-        return std::search(all.begin(), all.end(), last.begin(), last.end()) != all.end();
-    }));
-    Bytes expected = setPrmMessage(3, 5, 1);
-    expected.insert(expected.end(), last.begin(), last.end());
-    EXPECT_EQ(expected, asyncBytes());
+    dragWhileBusy(t, writeTries());
 }
 
 // A synchronous command and a port change do not wait for a write in

@@ -278,8 +278,38 @@ TEST(DefaultPool, APoolFileThatIsNoPlainFileIsNeitherWaitedOnNorReplaced)
 
 namespace stavio_test {
 
-// The staged program given a FIFO for its pool (--pool): it starts, runs its
-// script and quits at once, having said why the pool lives in memory.
+namespace {
+
+// The staged program run headless on script with pool as its --pool and a
+// private home, ended after a while if it hangs (exit status 124): its
+// exit status and what it wrote on its output and error output.
+struct HostRun {
+    bool started = false;
+    int status = -1;
+    std::string out;
+};
+
+HostRun runHost(const TempDir& dir, const std::string& pool, const std::string& script)
+{
+    const std::string cmd = "HOME='" + dir.path + "' XDG_DATA_HOME='" + dir.file("data") + "' timeout -k 5 120 '" +
+                            std::string(std::getenv("ZQ640_STAGE_DIR")) + "/bin/stavio-host' --modules '" +
+                            testStage() + "/HostExtensions' --pool '" + pool + "' --script '" + script +
+                            "' --headless 2>&1";
+    HostRun run;
+    FILE* p = ::popen(cmd.c_str(), "r");
+    if (!p)
+        return run;
+    run.started = true;
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
+        run.out.append(buf, n);
+    run.status = ::pclose(p);
+    return run;
+}
+
+} // namespace
+
 // The staged program given a pool below a regular file (--pool
 // in.wav/pool.txt): every write of its run fails alike, and it is said once.
 TEST(StavioHostTool, APoolBelowAFileIsSaidOnce)
@@ -289,25 +319,18 @@ TEST(StavioHostTool, APoolBelowAFileIsSaidOnce)
     std::ofstream(file) << "RIFF";
     const std::string script = dir.file("script.txt");
     std::ofstream(script) << "select-audio-device \"Ostrel ZQ640\"\nnew-project Other\nidle\nquit\n";
-    const std::string cmd = "HOME='" + dir.path + "' XDG_DATA_HOME='" + dir.file("data") + "' timeout -k 5 120 '" +
-                            std::string(std::getenv("ZQ640_STAGE_DIR")) + "/bin/stavio-host' --modules '" +
-                            testStage() + "/HostExtensions' --pool '" + file + "/pool.txt' --script '" + script +
-                            "' --headless 2>&1";
-    FILE* p = ::popen(cmd.c_str(), "r");
-    ASSERT_NE(p, nullptr);
-    std::string out;
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
-        out.append(buf, n);
-    const int status = ::pclose(p);
-    ASSERT_TRUE(WIFEXITED(status)) << out;
+    const HostRun run = runHost(dir, file + "/pool.txt", script);
+    ASSERT_TRUE(run.started);
+    const std::string& out = run.out;
+    ASSERT_TRUE(WIFEXITED(run.status)) << out;
     const std::string line = "stavio-host: default pool: " + file + " is not a folder\n";
     const size_t first = out.find(line);
     ASSERT_NE(first, std::string::npos) << out;
     EXPECT_EQ(out.find(line, first + 1), std::string::npos) << "said again\n" << out;
 }
 
+// The staged program given a FIFO for its pool (--pool): it starts, runs its
+// script and quits at once, having said why the pool lives in memory.
 TEST(StavioHostTool, AFifoForThePoolDoesNotHoldUpTheStart)
 {
     TempDir dir;
@@ -316,20 +339,11 @@ TEST(StavioHostTool, AFifoForThePoolDoesNotHoldUpTheStart)
     const std::string script = dir.file("script.txt");
     std::ofstream(script) << "idle\nquit\n";
     // A start that hangs is ended after a while: exit status 124.
-    const std::string cmd = "HOME='" + dir.path + "' XDG_DATA_HOME='" + dir.file("data") + "' timeout -k 5 120 '" +
-                            std::string(std::getenv("ZQ640_STAGE_DIR")) + "/bin/stavio-host' --modules '" +
-                            testStage() + "/HostExtensions' --pool '" + fifo + "' --script '" + script +
-                            "' --headless 2>&1";
-    FILE* p = ::popen(cmd.c_str(), "r");
-    ASSERT_NE(p, nullptr);
-    std::string out;
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
-        out.append(buf, n);
-    const int status = ::pclose(p);
-    ASSERT_TRUE(WIFEXITED(status)) << out;
-    EXPECT_EQ(WEXITSTATUS(status), 0) << out;
+    const HostRun run = runHost(dir, fifo, script);
+    ASSERT_TRUE(run.started);
+    const std::string& out = run.out;
+    ASSERT_TRUE(WIFEXITED(run.status)) << out;
+    EXPECT_EQ(WEXITSTATUS(run.status), 0) << out;
     EXPECT_NE(out.find("default pool: cannot read " + fifo + ": not a regular file"), std::string::npos) << out;
     struct stat st;
     ASSERT_EQ(::lstat(fifo.c_str(), &st), 0);

@@ -1,5 +1,6 @@
 // The Qt front-end shows a window's controls as widgets that follow their
 // values both ways, and a close by the user reaches the extension.
+#include "PresenterWindows.h"
 #include "QtTestApp.h"
 #include "TestHost.h"
 
@@ -166,53 +167,11 @@ namespace {
 
 // Windows of one description entry ("KorvaneQpxEditor55", first titled
 // "Editor" as the description has it) on a presenter of their own.
-class QtPlaces : public ::testing::Test {
+class QtPlaces : public PresenterWindows {
 protected:
+    QtPlaces() : PresenterWindows("KorvaneQpxEditor55", "Editor", "strip") {}
     void SetUp() override { app(); }
-    void TearDown() override
-    {
-        for (auto& w : windows)
-            w->dispose();
-        windows.clear();
-        QApplication::processEvents();
-    }
-    // Opened and named as an extension does it: open, then the title.
-    Window& open(const char* title)
-    {
-        GuiNode label{"label", {{"text", "strip"}}, {}};
-        GuiNode node{"window", {{"name", "KorvaneQpxEditor55"}, {"title", "Editor"}}, {label}};
-        windows.emplace_back(new Window(registry, nullptr, node, nullptr), false);
-        windows.back()->open();
-        windows.back()->setTitle(toText16(title).c_str());
-        return *windows.back();
-    }
-    // The shown window of that title, else null.
-    static QWidget* shown(const QString& title)
-    {
-        for (QWidget* top : QApplication::topLevelWidgets())
-            if (top->isVisible() && top->windowTitle() == title)
-                return top;
-        return nullptr;
-    }
     static QPoint at(QWidget* w) { return w ? w->pos() : QPoint(-1, -1); }
-    // A rebuild of the host's: windows closed to be rebuilt, windows opened
-    // and shown, the rebuild's end.
-    void rebuild(const std::function<void()>& closes, const std::function<void()>& opens = nullptr)
-    {
-        registry.closingToRebuild(true);
-        closes();
-        registry.closingToRebuild(false);
-        if (opens)
-            opens();
-        QApplication::processEvents();
-        registry.rebuildEnds();
-        QApplication::processEvents();
-    }
-
-    ScriptedAnswers answers;
-    QtPresenter presenter{answers};
-    WindowRegistry registry{&presenter};
-    std::vector<IPtr<Window>> windows;
 };
 
 } // namespace

@@ -63,6 +63,79 @@ std::string saved(const std::string& path, const std::string& title = "Song")
     return fileText(path);
 }
 
+// The staged host program.
+std::string hostProgram()
+{
+    return std::string(std::getenv("ZQ640_STAGE_DIR")) + "/bin/stavio-host";
+}
+
+// The environment of the test with a private home in dir, the host's log on
+// its error output as it goes, and its windows offscreen.
+QProcessEnvironment hostEnvironment(const TempDir& dir)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", QString::fromStdString(dir.path));
+    env.insert("XDG_CONFIG_HOME", QString::fromStdString(dir.file("config")));
+    env.insert("XDG_DATA_HOME", QString::fromStdString(dir.file("data")));
+    env.insert("STAVIO_VERBOSE", "1");
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    return env;
+}
+
+// The staged host started with its output and error output in log, the
+// environment of the test with a private home and extra (NAME=value
+// entries, each in the stead of the test's own) on top; -1 when it did
+// not start.
+pid_t spawnHost(const TempDir& dir, const std::vector<std::string>& hostArgs,
+                const std::vector<std::string>& extra, const std::string& log)
+{
+    std::vector<std::string> args = {hostProgram()};
+    args.insert(args.end(), hostArgs.begin(), hostArgs.end());
+    std::vector<std::string> replaced = {"HOME=", "XDG_CONFIG_HOME=", "XDG_DATA_HOME=", "QT_QPA_PLATFORM="};
+    for (const std::string& e : extra)
+        replaced.push_back(e.substr(0, e.find('=') + 1));
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        const std::string s = *e;
+        if (std::none_of(replaced.begin(), replaced.end(), [&](const std::string& r) { return s.rfind(r, 0) == 0; }))
+            env.push_back(s);
+    }
+    for (const std::string& s : {"HOME=" + dir.path, "XDG_CONFIG_HOME=" + dir.file("config"),
+                                 "XDG_DATA_HOME=" + dir.file("data"), std::string("QT_QPA_PLATFORM=offscreen")})
+        env.push_back(s);
+    env.insert(env.end(), extra.begin(), extra.end());
+    std::vector<char*> argv, envp;
+    for (auto& a : args)
+        argv.push_back(&a[0]);
+    argv.push_back(nullptr);
+    for (auto& e : env)
+        envp.push_back(&e[0]);
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_adddup2(&files, 1, 2);
+    pid_t pid = -1;
+    if (::posix_spawn(&pid, argv[0], &files, nullptr, argv.data(), envp.data()) != 0)
+        pid = -1;
+    posix_spawn_file_actions_destroy(&files);
+    return pid;
+}
+
+// Whether pid ended within timeoutMs (not reaped).
+bool endsWithin(pid_t pid, int timeoutMs)
+{
+    QElapsedTimer t;
+    t.start();
+    do {
+        siginfo_t info = {};
+        if (::waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid)
+            return true;
+        ::usleep(20000);
+    } while (t.elapsed() < timeoutMs);
+    return false;
+}
+
 }  // namespace
 
 // The handler only passes the signal on: the loop hears of each one, the
@@ -207,20 +280,14 @@ TEST(StavioHostTool, ASignalQuitsCleanlyAndKeepsTheChanges)
                               << "add-track in Mic \"ZQ640 Analog In 5\"\n"
                               << "wait 600\n";
         QProcess host;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("HOME", QString::fromStdString(dir.path));
-        env.insert("XDG_CONFIG_HOME", QString::fromStdString(dir.file("config")));
-        env.insert("XDG_DATA_HOME", QString::fromStdString(dir.file("data")));
-        env.insert("STAVIO_VERBOSE", "1");
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        host.setProcessEnvironment(env);
+        host.setProcessEnvironment(hostEnvironment(dir));
         host.setProcessChannelMode(QProcess::MergedChannels);
         QStringList args = {"--modules", QString::fromStdString(testStage() + "/HostExtensions"), "--plugins",
                             QString::fromStdString(testStage() + "/QPX3"), "--pool",
                             QString::fromStdString(dir.file("pool.txt")), "--project",
                             QString::fromStdString(project), "--script", QString::fromStdString(script)};
         args << (c.window ? "--stay" : "--headless");
-        host.start(QString::fromStdString(std::string(std::getenv("ZQ640_STAGE_DIR")) + "/bin/stavio-host"), args);
+        host.start(QString::fromStdString(hostProgram()), args);
         ASSERT_TRUE(host.waitForStarted(10000));
         std::string out;
         const auto read = [&](const std::string& what) {
@@ -276,14 +343,8 @@ TEST(StavioHostTool, AProjectItCannotOpenIsNamedOnTheErrorOutput)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.project);
         QProcess host;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("HOME", QString::fromStdString(dir.path));
-        env.insert("XDG_CONFIG_HOME", QString::fromStdString(dir.file("config")));
-        env.insert("XDG_DATA_HOME", QString::fromStdString(dir.file("data")));
-        env.insert("STAVIO_VERBOSE", "1");
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        host.setProcessEnvironment(env);
-        host.start(QString::fromStdString(std::string(std::getenv("ZQ640_STAGE_DIR")) + "/bin/stavio-host"),
+        host.setProcessEnvironment(hostEnvironment(dir));
+        host.start(QString::fromStdString(hostProgram()),
                    {"--modules", QString::fromStdString(testStage() + "/HostExtensions"), "--pool",
                     QString::fromStdString(dir.file("pool.txt")), "--project", QString::fromStdString(c.project),
                     "--script", QString::fromStdString(script), "--headless"});
@@ -319,51 +380,13 @@ TEST(StavioHostTool, ASignalStormStillEndsInACleanExit)
         const std::string script = dir.file("script.txt");
         std::ofstream(script) << "wait 600\n";
         const std::string log = dir.file("out.txt");
-        std::vector<std::string> args = {std::string(std::getenv("ZQ640_STAGE_DIR")) + "/bin/stavio-host",
-                                         "--modules", testStage() + "/HostExtensions", "--plugins",
-                                         testStage() + "/QPX3", "--pool", dir.file("pool.txt"), "--script", script,
-                                         window ? "--stay" : "--headless"};
-        std::vector<std::string> env;
-        for (char** e = environ; *e; ++e) {
-            const std::string s = *e;
-            if (s.rfind("HOME=", 0) && s.rfind("XDG_CONFIG_HOME=", 0) && s.rfind("XDG_DATA_HOME=", 0) &&
-                s.rfind("QT_QPA_PLATFORM=", 0) && s.rfind("STAVIO_VERBOSE=", 0))
-                env.push_back(s);
-        }
-        for (const std::string& s : {"HOME=" + dir.path, "XDG_CONFIG_HOME=" + dir.file("config"),
-                                     "XDG_DATA_HOME=" + dir.file("data"), std::string("QT_QPA_PLATFORM=offscreen"),
-                                     std::string("STAVIO_VERBOSE=1")})
-            env.push_back(s);
-        std::vector<char*> argv, envp;
-        for (auto& a : args)
-            argv.push_back(&a[0]);
-        argv.push_back(nullptr);
-        for (auto& e : env)
-            envp.push_back(&e[0]);
-        envp.push_back(nullptr);
-        posix_spawn_file_actions_t files;
-        posix_spawn_file_actions_init(&files);
-        posix_spawn_file_actions_addopen(&files, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_adddup2(&files, 1, 2);
-        pid_t pid = -1;
-        ASSERT_EQ(::posix_spawn(&pid, argv[0], &files, nullptr, argv.data(), envp.data()), 0);
-        posix_spawn_file_actions_destroy(&files);
-
-        // Ended (not yet reaped, so its pid stays its own while signalled).
-        const auto ended = [&](int timeoutMs) {
-            QElapsedTimer t;
-            t.start();
-            siginfo_t info = {};
-            while (t.elapsed() < timeoutMs) {
-                info.si_pid = 0;
-                if (::waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid)
-                    return true;
-                ::usleep(20000);
-            }
-            return false;
-        };
-        ASSERT_TRUE(spinUntil([&] { return fileText(log).find("script: wait 600") != std::string::npos || ended(0); },
-                              60000))
+        const pid_t pid = spawnHost(dir,
+                                    {"--modules", testStage() + "/HostExtensions", "--plugins", testStage() + "/QPX3",
+                                     "--pool", dir.file("pool.txt"), "--script", script,
+                                     window ? "--stay" : "--headless"},
+                                    {"STAVIO_VERBOSE=1"}, log);
+        ASSERT_GT(pid, 0);
+        ASSERT_TRUE(spinUntil([&] { return fileText(log).find("script: wait 600") != std::string::npos; }, 60000))
             << fileText(log);
         std::atomic<bool> stop{false};
         std::atomic<int> sent{0};
@@ -373,7 +396,7 @@ TEST(StavioHostTool, ASignalStormStillEndsInACleanExit)
                 ::usleep(100);
             }
         });
-        const bool quit = ended(60000);
+        const bool quit = endsWithin(pid, 60000);
         stop = true;
         storm.join();
         if (!quit)
@@ -394,56 +417,6 @@ TEST(StavioHostTool, ASignalStormStillEndsInACleanExit)
 namespace stavio_test {
 
 namespace {
-
-// The staged host started with its error output in log, the environment of
-// the test with a private home and extra on top.
-pid_t spawnHost(const TempDir& dir, const std::vector<std::string>& hostArgs,
-                const std::vector<std::string>& extra, const std::string& log)
-{
-    std::vector<std::string> args = {std::string(std::getenv("ZQ640_STAGE_DIR")) + "/bin/stavio-host"};
-    args.insert(args.end(), hostArgs.begin(), hostArgs.end());
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-        const std::string s = *e;
-        if (s.rfind("HOME=", 0) && s.rfind("XDG_CONFIG_HOME=", 0) && s.rfind("XDG_DATA_HOME=", 0) &&
-            s.rfind("QT_QPA_PLATFORM=", 0) && s.rfind("STAVIO_TEST_HOLD_LOAD=", 0))
-            env.push_back(s);
-    }
-    for (const std::string& s : {"HOME=" + dir.path, "XDG_CONFIG_HOME=" + dir.file("config"),
-                                 "XDG_DATA_HOME=" + dir.file("data"), std::string("QT_QPA_PLATFORM=offscreen")})
-        env.push_back(s);
-    env.insert(env.end(), extra.begin(), extra.end());
-    std::vector<char*> argv, envp;
-    for (auto& a : args)
-        argv.push_back(&a[0]);
-    argv.push_back(nullptr);
-    for (auto& e : env)
-        envp.push_back(&e[0]);
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t files;
-    posix_spawn_file_actions_init(&files);
-    posix_spawn_file_actions_addopen(&files, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_adddup2(&files, 1, 2);
-    pid_t pid = -1;
-    if (::posix_spawn(&pid, argv[0], &files, nullptr, argv.data(), envp.data()) != 0)
-        pid = -1;
-    posix_spawn_file_actions_destroy(&files);
-    return pid;
-}
-
-// Whether pid ended within timeoutMs (not reaped).
-bool endsWithin(pid_t pid, int timeoutMs)
-{
-    QElapsedTimer t;
-    t.start();
-    do {
-        siginfo_t info = {};
-        if (::waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid)
-            return true;
-        ::usleep(20000);
-    } while (t.elapsed() < timeoutMs);
-    return false;
-}
 
 std::vector<std::string> folderNames(const std::string& folder)
 {

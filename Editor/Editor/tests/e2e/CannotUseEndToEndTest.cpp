@@ -4,7 +4,7 @@
 // takes it again when it is back. The mixer says once that the USB port is
 // used by another application: once the user has clicked that away it does
 // not come back at each plug.
-#include "AppFixture.h"
+#include "BoxFixture.h"
 #include "TopLevels.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +19,7 @@ namespace {
 
 const QString kTitle = "mixDeck ZQ640";
 
-class CannotUseEndToEnd : public e2e::AppFixture {
+class CannotUseEndToEnd : public e2e::BoxFixture {
 protected:
     void TearDown() override
     {
@@ -69,19 +69,8 @@ TEST_F(CannotUseEndToEnd, TheMessageComesOncePerHoldAcrossPlugCycles)
     ASSERT_TRUE(waitForWindow()) << "no window";
     ASSERT_TRUE(messageWithin(15000)) << "no message while the other program holds the device";
     // Ctrl+C copies its text, as in every box of the mixer.
-    QString copied;
-    EXPECT_TRUE(within(20000, [&] {
-        QRect box;
-        for (const manualtest::TopLevel& t : manualtest::topLevels(x->name()))
-            if (t.title == kTitle && t.rect != window)
-                box = t.rect;
-        if (box.isEmpty() || !x->focusWindow(kTitle, box.size()))
-            return false;
-        x->claimClipboard();
-        x->keys("Control_L+c");
-        copied = x->clipboardText(2000);
-        return !copied.isEmpty();
-    })) << "nothing copied";
+    const QString copied = copiedBoxText(kTitle, 20000);
+    EXPECT_FALSE(copied.isEmpty()) << "nothing copied";
     EXPECT_EQ(copied, "Cannot use USB port; it is being used by another application.");
     // The user clicks it away: its only button, Yes.
     ASSERT_TRUE(within(10000, [&] {

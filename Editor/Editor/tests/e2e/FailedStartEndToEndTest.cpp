@@ -3,7 +3,7 @@
 // scenes: it says so in a window, and however it is quit (its window closed,
 // or SIGTERM) it leaves the settings file and its preferences byte for byte
 // as they were. With the library back, the scenes are there.
-#include "AppFixture.h"
+#include "BoxFixture.h"
 #include "TopLevels.h"
 #include "TrafficBudget.h"
 
@@ -27,7 +27,7 @@ using namespace NS_SceneMemory;
 const QString kTitle = "mixDeck ZQ640";
 const QString kNoLibrary = "The parameter memory library (MemAPI_ZQ640) could not be loaded.";
 
-class FailedStartEndToEnd : public e2e::AppFixture {
+class FailedStartEndToEnd : public e2e::BoxFixture {
 protected:
     // The text of the message box beside the mixer's window, as Ctrl+C
     // copies it; empty when no box came.
@@ -39,12 +39,7 @@ protected:
             for (const manualtest::TopLevel& t : manualtest::topLevels(x->name()))
                 if (t.title == kTitle && (box.isNull() || t.rect.width() * t.rect.height() < box.width() * box.height()))
                     box = t.rect;
-            if (manualtest::countTitled(x->name(), kTitle) != 2 || !x->focusWindow(kTitle, box.size()))
-                return false;
-            x->claimClipboard();
-            x->keys("Control_L+c");
-            text = x->clipboardText(2000);
-            return !text.isEmpty();
+            return manualtest::countTitled(x->name(), kTitle) == 2 && copyText(kTitle, box.size(), text);
         });
         return text;
     }

@@ -4,7 +4,7 @@
 // every write for a while); after writes lost on the way the strip and the
 // file show what the device holds; and a save that fails at the close (a
 // full disk) is said in a box that waits for an answer.
-#include "AppFixture.h"
+#include "BoxFixture.h"
 #include "ItemIds.h"
 #include "TopLevels.h"
 #include "TrafficBudget.h"
@@ -39,7 +39,7 @@ const QRect kFader1(2 + 32, 29 + 17 + 300, 16, 163);
 // The tool area's STORE button (40 x 20 at (264, 3) in the area at (2, 2)).
 const QRect kStoreButton(2 + 264, 2 + 3, 40, 20);
 
-class KeptSettingsEndToEnd : public e2e::AppFixture {
+class KeptSettingsEndToEnd : public e2e::BoxFixture {
 protected:
     // The mixer's settings with the scene "Keep" and input 1's fader at
     // kStoredFader as the live mix, made by the mixer itself; the device's
@@ -66,10 +66,7 @@ protected:
     {
         int answered = 0;
         within(ms, [&] {
-            QRect box;
-            for (const manualtest::TopLevel& t : manualtest::topLevels(x->name()))
-                if (t.title == kTitle && t.rect != window)
-                    box = t.rect;
+            const QRect box = boxAt(kTitle);
             if (!box.isEmpty() && x->focusWindow(kTitle, box.size())) {
                 x->keys("Return");
                 if (within(10000, [&] { return manualtest::countTitled(x->name(), kTitle) == 1; }))
@@ -357,22 +354,7 @@ TEST_F(KeptSettingsEndToEnd, ASaveThatFailsAtTheCloseIsAskedAbout)
 
         // Closed: the box says why and waits.
         EXPECT_GE(x->closeWindows(), 1);
-        const auto boxText = [&] {
-            QString text;
-            within(30000, [&] {
-                QRect b;
-                for (const manualtest::TopLevel& t : manualtest::topLevels(x->name()))
-                    if (t.title == kTitle && t.rect != window)
-                        b = t.rect;
-                if (b.isEmpty() || !x->focusWindow(kTitle, b.size()))
-                    return false;
-                x->claimClipboard();
-                x->keys("Control_L+c");
-                text = x->clipboardText(2000);
-                return !text.isEmpty();
-            });
-            return text;
-        };
+        const auto boxText = [&] { return copiedBoxText(kTitle, 30000); };
         QString said = boxText();
         EXPECT_TRUE(said.startsWith("The settings could not be saved to " + data + "/zq640_setting.xml:\n"))
             << said.toStdString();
@@ -455,19 +437,8 @@ TEST_F(KeptSettingsEndToEnd, AnEditBeforeTheDeviceTakesAnythingIsMadeOnTheStored
         startApplication();
         ASSERT_TRUE(waitForWindow()) << "no window";
         // Said, in a box whose text Ctrl+C copies.
-        QString said;
-        EXPECT_TRUE(within(30000, [&] {
-            QRect box;
-            for (const manualtest::TopLevel& t : manualtest::topLevels(x->name()))
-                if (t.title == kTitle && t.rect != window)
-                    box = t.rect;
-            if (box.isEmpty() || !x->focusWindow(kTitle, box.size()))
-                return false;
-            x->claimClipboard();
-            x->keys("Control_L+c");
-            said = x->clipboardText(2000);
-            return !said.isEmpty();
-        }));
+        const QString said = copiedBoxText(kTitle, 30000);
+        EXPECT_FALSE(said.isEmpty());
         EXPECT_EQ(said, "Failed to communicate to ZQ640.\nPlease restart ZQ640 and mixDeck.");
         EXPECT_GE(answerBoxes(1), 1) << "the refused writes were not said";
         // Moved up three notches by the wheel, as a person does.

@@ -96,6 +96,14 @@ void mono(tagCustomPaneCash& b)
     std::memset(b.portNames[1], 0, kCashTextSize);
 }
 
+// The set of a section filled with buses input buses (see fill()), into a.
+bool writeFilled(stavio::HostAttributes* a, int32 buses)
+{
+    HWSetupCash c;
+    fill(c, buses);
+    return writeCashAttributes(a, c);
+}
+
 bool sameSection(const HWSetupCash& a, const HWSetupCash& b)
 {
     const tagHWSetupDev& x = a.dev;
@@ -352,10 +360,8 @@ TEST(CashAttributes, AMistypedCountOrSendFlagTakesNothingAway)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
-        HWSetupCash written;
-        fill(written, 2);
         Attributes at;
-        ASSERT_TRUE(writeCashAttributes(at.a, written));
+        ASSERT_TRUE(writeFilled(at.a, 2));
         at.a->set(c.key, c.value);
         HWSetupCash back;
         std::vector<std::string> log;
@@ -469,10 +475,8 @@ TEST(CashAttributes, WhatTheReaderCannotTakeIsWrittenBackAsTheFileHeldIt)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        HWSetupCash written;
-        fill(written, 2);
         Attributes at;
-        ASSERT_TRUE(writeCashAttributes(at.a, written));
+        ASSERT_TRUE(writeFilled(at.a, 2));
         // The entry changed in its place, or deleted; a new key comes last.
         Attributes file;
         const bool deleted = c.value.getType() == FVariant::kEmpty;
@@ -621,10 +625,8 @@ TEST(CashAttributes, EveryStoredInputIsReadOrKeptWhateverItsIndex)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        HWSetupCash one;
-        fill(one, 1);
         Attributes base;
-        ASSERT_TRUE(writeCashAttributes(base.a, one));
+        ASSERT_TRUE(writeFilled(base.a, 1));
         Attributes f;
         copyWithout(base.a, f.a, c.removed);
         for (const auto& a : c.added)
@@ -1202,10 +1204,8 @@ public:
 TEST(CashAttributes, AnOverlongSpotBlockIsRefused)
 {
     for (uint32 bytes : {513u, 600u, 4096u}) {
-        HWSetupCash good;
-        fill(good, 1);
         Attributes at;
-        ASSERT_TRUE(writeCashAttributes(at.a, good));
+        ASSERT_TRUE(writeFilled(at.a, 1));
         std::vector<uint8> big(bytes, 0x5A);
         at.a->setBinaryData("MORPHPRST00", big.data(), bytes, true);
         HWSetupCash back;
@@ -1250,6 +1250,30 @@ public:
     CkNetDevInfo dev;
 };
 
+// An owner of the tracks and panes the test sets: each pane is captured as
+// an input of its track on its port, holding drive.
+class TrackOwner : public IProjectFileOwner {
+public:
+    TrackOwner() : dev(0, nullptr) {}
+    CkNetDevInfo* getZQDevice() override { return &dev; }
+    bool hasSetupComponent() override { return true; }
+    bool hasInputTrack(const char8* name) override
+    {
+        return std::find(tracks.begin(), tracks.end(), name) != tracks.end();
+    }
+    void captureInputBuses(CkNetDevInfo*, std::vector<tagCustomPaneCash*>& out) override
+    {
+        for (const auto& p : panes) {
+            out.push_back(bus(p.first.c_str(), {p.second.c_str()}));
+            out.back()->drive = drive;
+        }
+    }
+    CkNetDevInfo dev;
+    std::vector<std::string> tracks;
+    std::vector<std::pair<std::string, std::string>> panes;  // track, port
+    int32 drive = 40;  // as bus() makes it
+};
+
 TEST(ProjectFile, RecallKeepsOneSendAndFindsHeadphonesByName)
 {
     DeviceOwner owner;
@@ -1279,25 +1303,8 @@ TEST(ProjectFile, RecallKeepsOneSendAndFindsHeadphonesByName)
 // its track; a track with a pane on other ports has moved.
 TEST(ProjectFile, AnInputWithoutItsPaneWaitsAsLongAsItsTrack)
 {
-    struct Owner : IProjectFileOwner {
-        Owner() : dev(0, nullptr) {}
-        CkNetDevInfo* getZQDevice() override { return &dev; }
-        bool hasSetupComponent() override { return true; }
-        bool hasInputTrack(const char8* name) override
-        {
-            return std::find(tracks.begin(), tracks.end(), name) != tracks.end();
-        }
-        void captureInputBuses(CkNetDevInfo*, std::vector<tagCustomPaneCash*>& out) override
-        {
-            for (const auto& p : panes) {
-                out.push_back(bus(p.first.c_str(), {p.second.c_str()}));
-                out.back()->drive = 1;  // what the pane holds now
-            }
-        }
-        CkNetDevInfo dev;
-        std::vector<std::string> tracks;
-        std::vector<std::pair<std::string, std::string>> panes;  // track, port
-    } owner;
+    TrackOwner owner;
+    owner.drive = 1;  // what the panes hold now
     CProjectFile file(&owner, nullptr);
     auto* project = reinterpret_cast<IProject*>(0x30);
     auto names = [&] {
@@ -1345,23 +1352,7 @@ TEST(ProjectFile, AnInputWithoutItsPaneWaitsAsLongAsItsTrack)
 // other ports; a new input takes an index after the one before it.
 TEST(ProjectFile, AnInputKeepsItsStoredIndexThroughCaptures)
 {
-    struct Owner : IProjectFileOwner {
-        Owner() : dev(0, nullptr) {}
-        CkNetDevInfo* getZQDevice() override { return &dev; }
-        bool hasSetupComponent() override { return true; }
-        bool hasInputTrack(const char8* name) override
-        {
-            return std::find(tracks.begin(), tracks.end(), name) != tracks.end();
-        }
-        void captureInputBuses(CkNetDevInfo*, std::vector<tagCustomPaneCash*>& out) override
-        {
-            for (const auto& p : panes)
-                out.push_back(bus(p.first.c_str(), {p.second.c_str()}));
-        }
-        CkNetDevInfo dev;
-        std::vector<std::string> tracks;
-        std::vector<std::pair<std::string, std::string>> panes;  // track, port
-    } owner;
+    TrackOwner owner;
     CProjectFile file(&owner, nullptr);
     auto* project = reinterpret_cast<IProject*>(0x50);
     owner.tracks = {"A", "B", "C"};

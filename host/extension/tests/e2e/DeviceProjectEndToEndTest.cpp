@@ -37,6 +37,8 @@ const int kOwnNames = exttest::useOwnHandoverNames("devproject");
 
 const QString kStripTitle = "Ostrel ZQ640 Channel Strip 1-2";
 const QString kSetupTitle = "Ostrel ZQ640 Hardware Setup";
+// The alert that says writes were lost, as the host logs it.
+const char* const kNotReached = "alert \"Some settings did not reach the ZQ640.";
 
 // The interface's driver and a project whose first track ("Audio 1", on the
 // first two analog inputs) has its pane.
@@ -124,6 +126,25 @@ protected:
             return std::string();
         return finish(p);
     }
+    // The start of a script that opens file with the interface's driver,
+    // up to the pane of track.
+    static std::string openScript(const std::string& file, const std::string& track = "Audio 1")
+    {
+        return "answer-alert 2 checked\nselect-audio-device \"Ostrel ZQ640\"\nopen-project \"" + file +
+               "\"\nwait-track-pane \"" + track + "\" 120\n";
+    }
+    // Whether the device's values are asked for after the last write the
+    // faults took, within timeoutMs.
+    bool askedForAfterTheFaults(int timeoutMs)
+    {
+        return devsim::waitUntil(
+            [&] {
+                const std::string log = sim->text("log");
+                const size_t last = log.rfind("fault: write of");
+                return last != std::string::npos && log.find("dump request, type 3", last) != std::string::npos;
+            },
+            timeoutMs);
+    }
     bool windowShown(const QString& title) { return !x->findWindow(title).isEmpty(); }
     // A case's own folder (into folder) holding its project song.stv with
     // text, and the device without the strip.
@@ -134,6 +155,16 @@ protected:
         std::ofstream(folder + "/song.stv") << text;
         ASSERT_TRUE(sim->ctl("set " + std::to_string(ChFxInsPostPatch) + " 0 0").ok);
         EXPECT_TRUE(devsim::trafficSettles(*sim));
+    }
+
+    // The host opening a case's project (see startCase) up to the pane of
+    // track, then, once the test opens recalled, saving it as again.stv in
+    // the case's folder and quitting.
+    bool startRecall(zqtest::ChildProcess& p, const std::string& folder, const std::string& track,
+                     const std::string& recalled)
+    {
+        return startHeadless(p, openScript(folder + "/song.stv", track) + waitFor(recalled) + "save \"" + folder +
+                                    "/again.stv\"\nquit\n");
     }
 
     // A word from the test that the host's script waits for (wait-file):
@@ -247,9 +278,7 @@ TEST_F(DeviceProject, AProjectSavedWithoutAStripReopensWithoutAnAlert)
 
     // Its settings are read as the project becomes active, before its
     // track has a pane.
-    const std::string reopened = runHeadless("answer-alert 2 checked\nselect-audio-device \"Ostrel ZQ640\"\n"
-                                             "open-project \"" +
-                                             file + "\"\nwait-track-pane \"Audio 1\" 120\nquit\n");
+    const std::string reopened = runHeadless(openScript(file) + "quit\n");
     ASSERT_FALSE(reopened.empty());
     EXPECT_EQ(linesWith(reopened, "cannot take"), 0) << reopened;
     EXPECT_EQ(linesWith(reopened, "project settings:"), 0) << reopened;
@@ -408,9 +437,7 @@ TEST_F(DeviceProject, AnInputWithoutItsChannelCostsTheOthersNothing)
 
         zqtest::ChildProcess host;
         const std::string recalled = gate();
-        ASSERT_TRUE(startHeadless(host, "answer-alert 2 checked\nselect-audio-device \"Ostrel ZQ640\"\n"
-                                        "open-project \"" + file + "\"\nwait-track-pane \"Audio 1\" 120\n" +
-                                            waitFor(recalled) + "save \"" + again + "\"\nquit\n"));
+        ASSERT_TRUE(startHeadless(host, openScript(file) + waitFor(recalled) + "save \"" + again + "\"\nquit\n"));
         uint32_t insert = 0;
         EXPECT_TRUE(devsim::waitUntil(
             [&] {
@@ -511,9 +538,7 @@ TEST_F(DeviceProject, AProjectOpenedAndLeftAloneLeavesNoCopyOnSigterm)
         const std::string file = folder + "/song.stv";
 
         zqtest::ChildProcess host;
-        ASSERT_TRUE(startHeadless(host, "answer-alert 2 checked\nselect-audio-device \"Ostrel ZQ640\"\n"
-                                        "open-project \"" + file + "\"\nwait-track-pane \"Audio 1\" 120\n" +
-                                            waitFor(gate())));
+        ASSERT_TRUE(startHeadless(host, openScript(file) + waitFor(gate())));
         // Recalled (the stored strip, whatever the count says), settled, and
         // past the edit checks that follow a recall.
         EXPECT_TRUE(devsim::waitUntil([&] { return sim->get(ChFxInsPostPatch, 0) != 0; }, 60000));
@@ -551,9 +576,7 @@ TEST_F(DeviceProject, AnEditRightAfterTheRecallIsKeptInACopyOnSigterm)
     EXPECT_TRUE(devsim::trafficSettles(*sim));
 
     zqtest::ChildProcess host;
-    ASSERT_TRUE(startHeadless(host, "answer-alert 2 checked\nselect-audio-device \"Ostrel ZQ640\"\n"
-                                    "open-project \"" + file + "\"\nwait-track-pane \"Audio 1\" 120\n" +
-                                            waitFor(gate())));
+    ASSERT_TRUE(startHeadless(host, openScript(file) + waitFor(gate())));
     const bool recalled = devsim::waitUntil([&] { return sim->get(FxRevDiff, 0) == 7; }, 60000);
     if (!recalled)
         ::kill(pid_t(host.processId()), SIGTERM);
@@ -770,15 +793,11 @@ TEST_F(DeviceProject, WhatTheReaderCannotTakeIsSavedAsTheFileHeldIt)
         ASSERT_FALSE(c.text.empty());
         std::string folder;
         ASSERT_NO_FATAL_FAILURE(startCase(size_t(&c - cases), c.text, folder));
-        const std::string file = folder + "/song.stv";
-        const std::string again = folder + "/again.stv";
         ASSERT_TRUE(sim->ctl("set " + std::to_string(FxRevDiff) + " 0 " + std::to_string(other)).ok);
         EXPECT_TRUE(devsim::trafficSettles(*sim));
         zqtest::ChildProcess host;
         const std::string recalled = gate();
-        ASSERT_TRUE(startHeadless(host, "answer-alert 2 checked\nselect-audio-device \"Ostrel ZQ640\"\n"
-                                        "open-project \"" + file + "\"\nwait-track-pane \"Audio 1\" 120\n" +
-                                            waitFor(recalled) + "save \"" + again + "\"\nquit\n"));
+        ASSERT_TRUE(startRecall(host, folder, "Audio 1", recalled));
         // Saved once the recall has reached the device and settled.
         EXPECT_TRUE(devsim::waitUntil(
             [&] { return sim->get(FxRevDiff, 0) == diffusion && (sim->get(ChFxInsPostPatch, 0) != 0) == c.strip; },
@@ -789,7 +808,7 @@ TEST_F(DeviceProject, WhatTheReaderCannotTakeIsSavedAsTheFileHeldIt)
         const std::string out = finish(host);
         EXPECT_EQ(linesWith(out, "alert \""), c.alert ? 1 : 0) << out;
         EXPECT_EQ(linesWith(out, "alert \"This project's hardware settings"), c.alert ? 1 : 0) << out;
-        EXPECT_EQ(fileText(again), c.text);
+        EXPECT_EQ(fileText(folder + "/again.stv"), c.text);
     }
 }
 
@@ -817,9 +836,7 @@ TEST_F(DeviceProject, MalformedTextIsWrittenBackAsU_FFFD)
     std::ofstream(file) << text;
     zqtest::ChildProcess host;
     const std::string recalled = gate();
-    ASSERT_TRUE(startHeadless(host, "answer-alert 2 checked\nselect-audio-device \"Ostrel ZQ640\"\n"
-                                    "open-project \"" + file + "\"\nwait-track-pane \"" + good + "\" 120\n" +
-                                        waitFor(recalled) + "save \"" + again + "\"\nquit\n"));
+    ASSERT_TRUE(startHeadless(host, openScript(file, good) + waitFor(recalled) + "save \"" + again + "\"\nquit\n"));
     // Saved once the recall has given the device the stored strip and settled.
     EXPECT_TRUE(devsim::waitUntil([&] { return sim->get(ChFxInsPostPatch, 0) != 0; }, 120000));
     EXPECT_TRUE(devsim::trafficSettles(*sim));
@@ -929,13 +946,9 @@ TEST_F(DeviceProject, InputsAfterAGapInTheirIndicesAreReadAndSaved)
         ASSERT_NO_FATAL_FAILURE(startCase(size_t(count[0]), text, folder));
         ASSERT_TRUE(sim->ctl("set " + std::to_string(ChSendFxBusLevel) + " 4 0").ok);
         EXPECT_TRUE(devsim::trafficSettles(*sim));
-        const std::string file = folder + "/song.stv";
-        const std::string again = folder + "/again.stv";
         zqtest::ChildProcess host;
         const std::string recalled = gate();
-        ASSERT_TRUE(startHeadless(host, "answer-alert 2 checked\nselect-audio-device \"Ostrel ZQ640\"\n"
-                                        "open-project \"" + file + "\"\nwait-track-pane \"Audio 4\" 120\n" +
-                                            waitFor(recalled) + "save \"" + again + "\"\nquit\n"));
+        ASSERT_TRUE(startRecall(host, folder, "Audio 4", recalled));
         EXPECT_TRUE(devsim::waitUntil([&] { return sim->get(ChSendFxBusLevel, 4) == 8; }, 120000))
             << "the input after the gap reaches its channel";
         EXPECT_TRUE(devsim::trafficSettles(*sim));
@@ -944,7 +957,7 @@ TEST_F(DeviceProject, InputsAfterAGapInTheirIndicesAreReadAndSaved)
         const bool counted = std::string(count) == "3";
         EXPECT_EQ(linesWith(out, "alert \""), counted ? 0 : 1) << out;
         EXPECT_EQ(linesWith(out, "\"PNNUMS0\" does not count its 3 stored inputs"), counted ? 0 : 2) << out;
-        EXPECT_EQ(fileText(again), text);
+        EXPECT_EQ(fileText(folder + "/again.stv"), text);
     }
 }
 
@@ -1005,13 +1018,9 @@ TEST_F(DeviceProject, ACraftedSetIsSavedAsOpened)
         ASSERT_NO_FATAL_FAILURE(startCase(100 + size_t(&c - cases), c.text, folder));
         ASSERT_TRUE(sim->ctl("set " + std::to_string(ChSendFxBusLevel) + " 4 0").ok);
         EXPECT_TRUE(devsim::trafficSettles(*sim));
-        const std::string file = folder + "/song.stv";
-        const std::string again = folder + "/again.stv";
         zqtest::ChildProcess host;
         const std::string recalled = gate();
-        ASSERT_TRUE(startHeadless(host, "answer-alert 2 checked\nselect-audio-device \"Ostrel ZQ640\"\n"
-                                        "open-project \"" + file + "\"\nwait-track-pane \"Audio 3\" 120\n" +
-                                            waitFor(recalled) + "save \"" + again + "\"\nquit\n"));
+        ASSERT_TRUE(startRecall(host, folder, "Audio 3", recalled));
         EXPECT_TRUE(devsim::waitUntil(
             [&] { return sim->get(ChFxInsPostPatch, 0) != 0 && (!c.send || sim->get(ChSendFxBusLevel, 4) == 8); },
             120000));
@@ -1022,7 +1031,7 @@ TEST_F(DeviceProject, ACraftedSetIsSavedAsOpened)
         if (c.said) {
             EXPECT_EQ(linesWith(out, c.said), 2) << "logged, and in the alert: " << out;
         }
-        EXPECT_EQ(fileText(again), c.text);
+        EXPECT_EQ(fileText(folder + "/again.stv"), c.text);
     }
 }
 
@@ -1044,9 +1053,7 @@ TEST_F(DeviceProject, WhatIsSavedOpensAgain)
     const std::string again = dir.file("again.stv");
     const std::string third = dir.file("third.stv");
     std::ofstream(file) << text;
-    std::string out = runHeadless("answer-alert 2 checked\nselect-audio-device \"Ostrel ZQ640\"\n"
-                                  "open-project \"" + file + "\"\nwait-track-pane \"Audio 1\" 120\n"
-                                  "add-track in \"Audio 2\" \"ZQ640 Analog In 3\"\n"
+    std::string out = runHeadless(openScript(file) + "add-track in \"Audio 2\" \"ZQ640 Analog In 3\"\n"
                                   "wait-track-pane \"Audio 2\" 120\nsave \"" + again + "\"\nquit\n");
     EXPECT_EQ(linesWith(out, "alert \""), 1) << out;
     EXPECT_EQ(linesWith(out, "alert \"This project's hardware settings would hold more than 90000 entries"), 1)
@@ -1054,9 +1061,7 @@ TEST_F(DeviceProject, WhatIsSavedOpensAgain)
     const std::string written = fileText(again);
     EXPECT_NE(written.find("\ntrack\tin\tAudio 2\tZQ640 Analog In 3\n"), std::string::npos) << written;
     EXPECT_EQ(setLines(written), setLines(text));
-    out = runHeadless("answer-alert 2 checked\nselect-audio-device \"Ostrel ZQ640\"\n"
-                      "open-project \"" + again + "\"\nwait-track-pane \"Audio 2\" 120\n"
-                      "save \"" + third + "\"\nquit\n");
+    out = runHeadless(openScript(again, "Audio 2") + "save \"" + third + "\"\nquit\n");
     EXPECT_EQ(linesWith(out, "were not read"), 0) << out;
     EXPECT_EQ(linesWith(out, "alert \"This project's hardware settings hold more than"), 0) << out;
     EXPECT_EQ(setLines(fileText(third)), setLines(text));
@@ -1104,9 +1109,7 @@ TEST_F(DeviceProject, InputsBeyondTheBoundAreKeptAsStored)
     std::ofstream(file) << text;
     zqtest::ChildProcess host;
     const std::string recalled = gate();
-    ASSERT_TRUE(startHeadless(host, "answer-alert 2 checked\nselect-audio-device \"Ostrel ZQ640\"\n"
-                                    "open-project \"" + file + "\"\nwait-track-pane \"Audio 1\" 120\n" +
-                                        waitFor(recalled) + "save \"" + again + "\"\nquit\n"));
+    ASSERT_TRUE(startHeadless(host, openScript(file) + waitFor(recalled) + "save \"" + again + "\"\nquit\n"));
     EXPECT_TRUE(devsim::waitUntil([&] { return sim->get(ChFxInsPostPatch, 0) != 0; }, 120000));
     EXPECT_TRUE(devsim::trafficSettles(*sim));
     open(recalled);
@@ -1149,9 +1152,7 @@ TEST_F(DeviceProject, ARefusedValueDoesNotComeBackOnceReplaced)
     const std::string a = dir.file("a.stv"), b = dir.file("b.stv"), c = dir.file("c.stv");
     zqtest::ChildProcess host;
     const std::string recalled = gate();
-    ASSERT_TRUE(startHeadless(host, "answer-alert 2 checked\nselect-audio-device \"Ostrel ZQ640\"\n"
-                                    "open-project \"" + file + "\"\nwait-track-pane \"Audio 1\" 120\n" +
-                                        waitFor(recalled) + "save \"" + a + "\"\n"
+    ASSERT_TRUE(startHeadless(host, openScript(file) + waitFor(recalled) + "save \"" + a + "\"\n"
                                         "set-track-pane \"Audio 1\" phaseInvert 1\nsave \"" + b + "\"\n"
                                         "set-track-pane \"Audio 1\" phaseInvert 0\nsave \"" + c + "\"\nquit\n"));
     EXPECT_TRUE(devsim::waitUntil([&] { return sim->get(ChFxInsPostPatch, 0) != 0; }, 120000));
@@ -1192,9 +1193,7 @@ TEST_F(DeviceProject, AProjectWhoseSetIsTooLargeIsSavedAsOpened)
     const std::string file = dir.file("large.stv");
     const std::string again = dir.file("again.stv");
     std::ofstream(file) << text;
-    const std::string out = runHeadless("answer-alert 2 checked\nselect-audio-device \"Ostrel ZQ640\"\n"
-                                        "open-project \"" + file + "\"\nwait-track-pane \"Audio 1\" 120\n"
-                                        "save\nsave \"" + again + "\"\nquit\n");
+    const std::string out = runHeadless(openScript(file) + "save\nsave \"" + again + "\"\nquit\n");
     EXPECT_EQ(linesWith(out, "alert \"This project's hardware settings hold more than 90000 entries"), 1) << out;
     EXPECT_EQ(linesWith(out, "project attributes"), 0) << out;
     EXPECT_EQ(fileText(file), text);
@@ -1212,7 +1211,6 @@ TEST_F(DeviceProject, AProjectWhoseSetIsTooLargeIsSavedAsOpened)
 // the read-back's request is still one message.
 TEST_F(DeviceProject, AWriteTheDeviceDidNotTakeIsToldOnceAndReadBack)
 {
-    const char* const kText = "alert \"Some settings did not reach the ZQ640.";
     // A project whose reverb (time 30, diffusion 7) is not the device's.
     const std::string project = dir.file("reverb.stv");
     ASSERT_FALSE(runSettled(kStart, "save \"" + project + "\"\nquit\n").empty());
@@ -1260,12 +1258,12 @@ TEST_F(DeviceProject, AWriteTheDeviceDidNotTakeIsToldOnceAndReadBack)
         ASSERT_TRUE(sim->ctl(std::string("fault ") + c.fault).ok);
         open(armed);
         // Told, and the device's values read back, before the save.
-        EXPECT_TRUE(printed(p, live, kText)) << live;
+        EXPECT_TRUE(printed(p, live, kNotReached)) << live;
         EXPECT_TRUE(devsim::trafficSettles(*sim));
         EXPECT_TRUE(reached(p, live, told)) << live;
         open(told);
         const std::string out = finish(p, live);
-        EXPECT_EQ(linesWith(out, kText), 1) << out;
+        EXPECT_EQ(linesWith(out, kNotReached), 1) << out;
         EXPECT_TRUE(devsim::trafficSettles(*sim));
         if (!c.recall) {
             EXPECT_EQ(sim->get(ChSendFxBusLevel, 0), 0u) << out;
@@ -1379,7 +1377,6 @@ protected:
     // holds other values than the project's before the faults are armed.
     void recallUnder(const std::vector<Case>& cases)
     {
-        const char* const kText = "alert \"Some settings did not reach the ZQ640.";
         const std::string project = dir.file("recall.stv");
         ASSERT_FALSE(runSettled(kStart, "save \"" + project + "\"\nquit\n").empty());
         std::string text = fileText(project);
@@ -1452,7 +1449,7 @@ protected:
             }
             DeviceProject::open(armed);
             // Told; then the faults run out, and what follows them settles.
-            EXPECT_TRUE(printed(p, live, kText)) << live << sim->text("log");
+            EXPECT_TRUE(printed(p, live, kNotReached)) << live << sim->text("log");
             EXPECT_TRUE(devsim::waitUntil(
                 [&] {
                     const std::string f = sim->text("fault");
@@ -1463,20 +1460,13 @@ protected:
                 << sim->text("fault");
             // The device's values are asked for after the last write the
             // faults took (a hung one is given up on after five seconds).
-            EXPECT_TRUE(devsim::waitUntil(
-                [&] {
-                    const std::string log = sim->text("log");
-                    const size_t last = log.rfind("fault: write of");
-                    return last != std::string::npos && log.find("dump request, type 3", last) != std::string::npos;
-                },
-                240000))
-                << sim->text("log");
+            EXPECT_TRUE(askedForAfterTheFaults(240000)) << sim->text("log");
             EXPECT_TRUE(devsim::trafficSettles(*sim));
             EXPECT_TRUE(reached(p, live, told)) << live;
             EXPECT_TRUE(devsim::trafficSettles(*sim));
             DeviceProject::open(told);
             const std::string out = finish(p, live);
-            EXPECT_EQ(linesWith(out, kText), 1) << out;
+            EXPECT_EQ(linesWith(out, kNotReached), 1) << out;
             EXPECT_TRUE(devsim::trafficSettles(*sim));
             const auto set = exttest::readStoredSet(saved);
             for (const Item& i : items) {
@@ -1523,7 +1513,6 @@ TEST_F(LostRecall, TheDeviceAndTheProjectAgreeWhateverTheOrderOfNewOpenPlugBackA
 // copy of unsaved changes, and the file stays as saved.
 TEST_F(LostRecall, ASaveWhileTheDeviceRefusesIsFollowedByAChangeOnceItsValuesAreBack)
 {
-    const char* const kText = "alert \"Some settings did not reach the ZQ640.";
     const std::string base = dir.file("base.stv");
     ASSERT_FALSE(runSettled(kStart, "save \"" + base + "\"\nquit\n").empty());
     std::string text = fileText(base);
@@ -1550,21 +1539,14 @@ TEST_F(LostRecall, ASaveWhileTheDeviceRefusesIsFollowedByAChangeOnceItsValuesAre
     ASSERT_EQ(sim->get(FxRevTime, 0), 23u);
     ASSERT_TRUE(sim->ctl("fault write-fail 20").ok);
     open(armed);
-    EXPECT_TRUE(printed(p, live, kText)) << live;
+    EXPECT_TRUE(printed(p, live, kNotReached)) << live;
     open(saving);
     EXPECT_TRUE(printed(p, live, "project saved to")) << live;
     ASSERT_EQ(sim->text("fault").find("write-fail=0 "), std::string::npos) << "the refusals ran out before the save";
     EXPECT_TRUE(devsim::waitUntil(
         [&] { return sim->text("fault").find("write-fail=0 ") != std::string::npos; }, 240000))
         << sim->text("fault");
-    EXPECT_TRUE(devsim::waitUntil(
-        [&] {
-            const std::string log = sim->text("log");
-            const size_t last = log.rfind("fault: write of");
-            return last != std::string::npos && log.find("dump request, type 3", last) != std::string::npos;
-        },
-        240000))
-        << sim->text("log");
+    EXPECT_TRUE(askedForAfterTheFaults(240000)) << sim->text("log");
     EXPECT_TRUE(devsim::trafficSettles(*sim));
     EXPECT_TRUE(reached(p, live, told)) << live;
     open(told);
@@ -1589,7 +1571,6 @@ TEST_F(LostRecall, ASaveWhileTheDeviceRefusesIsFollowedByAChangeOnceItsValuesAre
 // save holds what the device holds.
 TEST_F(DeviceProject, AStereoPairSetAsOneStaysOneAfterALostWrite)
 {
-    const char* const kText = "alert \"Some settings did not reach the ZQ640.";
     const struct {
         const char* fault;
         const char* tag;
@@ -1614,15 +1595,8 @@ TEST_F(DeviceProject, AStereoPairSetAsOneStaysOneAfterALostWrite)
         ASSERT_TRUE(devsim::trafficSettles(*sim));
         ASSERT_TRUE(sim->ctl(std::string("fault ") + c.fault).ok);
         open(armed);
-        EXPECT_TRUE(printed(p, live, kText)) << live;
-        EXPECT_TRUE(devsim::waitUntil(
-            [&] {
-                const std::string log = sim->text("log");
-                const size_t last = log.rfind("fault: write of");
-                return last != std::string::npos && log.find("dump request, type 3", last) != std::string::npos;
-            },
-            120000))
-            << sim->text("log");
+        EXPECT_TRUE(printed(p, live, kNotReached)) << live;
+        EXPECT_TRUE(askedForAfterTheFaults(120000)) << sim->text("log");
         EXPECT_TRUE(devsim::trafficSettles(*sim));
         EXPECT_TRUE(reached(p, live, told)) << live;
         EXPECT_TRUE(devsim::trafficSettles(*sim));
@@ -1658,14 +1632,7 @@ TEST_F(DeviceProject, AStereoPairIsOneOnTheDeviceWhileTheAlertOfALostWriteWaits)
     ASSERT_FALSE(host.waitForWindow(*x, "Stavio", 60000).isEmpty()) << "no alert";
     // The device's values are asked for after the refused write, and what
     // follows settles, the alert still open.
-    EXPECT_TRUE(devsim::waitUntil(
-        [&] {
-            const std::string log = sim->text("log");
-            const size_t last = log.rfind("fault: write of");
-            return last != std::string::npos && log.find("dump request, type 3", last) != std::string::npos;
-        },
-        60000))
-        << sim->text("log");
+    EXPECT_TRUE(askedForAfterTheFaults(60000)) << sim->text("log");
     EXPECT_TRUE(devsim::trafficSettles(*sim));
     ASSERT_FALSE(x->findWindow("Stavio").isEmpty()) << "the alert went";
     EXPECT_EQ(sim->get(ChPhaseOnf, 0), sim->get(ChPhaseOnf, 1)) << "the pair's inputs apart under the alert";

@@ -56,6 +56,35 @@ protected:
         waitForEditor(kEditorTitle, 120000);
     }
 
+    // Lets the host's script go on past its wait for gate (wait-file).
+    static void go(const std::string& gate) { std::ofstream(gate) << "go\n"; }
+    // The host's script of a recall: a project with the strip on its track,
+    // saved as stored at the test's go at saved (the strip's editor open
+    // until then with editorFirst); a new project; at opening, the stored
+    // one opened with the host's clock held, and the strip's editor opened;
+    // the clock going on at pass.
+    static std::string recallScript(const std::string& stored, const std::string& saved, const std::string& opening,
+                                    const std::string& pass, bool editorFirst)
+    {
+        return std::string("answer-alert 2 checked\n"
+                           "select-audio-device \"Ostrel ZQ640\"\n"
+                           "new-project Session\n"
+                           "wait-track-pane \"Audio 1\" 120\n"
+                           "set-track-pane \"Audio 1\" insertMode 1\n") +
+               (editorFirst ? "set-track-pane \"Audio 1\" editInsert 1\n" : "") +
+               "wait-file \"" + saved + "\" 600\n" +
+               (editorFirst ? "set-track-pane \"Audio 1\" editInsert 0\n" : "") +
+               "save \"" + stored + "\"\n"
+               "new-project Other\n"
+               "wait-file \"" + opening + "\" 600\n"
+               "hold-clock\n"
+               "open-project \"" + stored + "\"\n"
+               "wait-track-pane \"Audio 1\" 120\n"
+               "set-track-pane \"Audio 1\" editInsert 1\n"
+               "wait-file \"" + pass + "\" 600\n"
+               "release-clock\n";
+    }
+
     // The editor's top-left corner in its window once its pixels are drawn,
     // or (-1, -1).
     QPoint waitForEditorOrigin()
@@ -102,23 +131,7 @@ TEST_F(PaneEditorDrag, ARatioTurnedBeforeTheRecallsLastPassStays)
 {
     const std::string stored = dir.file("Stored.stavio");
     const std::string saved = dir.file("saved"), opening = dir.file("opening"), pass = dir.file("pass");
-    const auto go = [](const std::string& gate) { std::ofstream(gate) << "go\n"; };
-    ASSERT_TRUE(launchWithScript(std::string(R"(answer-alert 2 checked
-select-audio-device "Ostrel ZQ640"
-new-project Session
-wait-track-pane "Audio 1" 120
-set-track-pane "Audio 1" insertMode 1
-wait-file ")") + saved + R"(" 600
-save ")" + stored + R"("
-new-project Other
-wait-file ")" + opening + R"(" 600
-hold-clock
-open-project ")" + stored + R"("
-wait-track-pane "Audio 1" 120
-set-track-pane "Audio 1" editInsert 1
-wait-file ")" + pass + R"(" 600
-release-clock
-)"));
+    ASSERT_TRUE(launchWithScript(recallScript(stored, saved, opening, pass, false)));
     ASSERT_TRUE(devsim::waitUntil([&] { return sim->get(ChFxInsPostPatch, 0) != 0; }, 120000))
         << "no strip on the track's insert";
     const uint16_t block = uint16_t(sim->get(ChFxInsPostPatch, 0) - 1);
@@ -162,25 +175,7 @@ TEST_F(PaneEditorDrag, AWheelNotchBeforeTheRecallsLastPassStepsFromTheProjectsVa
 {
     const std::string stored = dir.file("Stored.stavio");
     const std::string saved = dir.file("saved"), opening = dir.file("opening"), pass = dir.file("pass");
-    const auto go = [](const std::string& gate) { std::ofstream(gate) << "go\n"; };
-    ASSERT_TRUE(launchWithScript(std::string(R"(answer-alert 2 checked
-select-audio-device "Ostrel ZQ640"
-new-project Session
-wait-track-pane "Audio 1" 120
-set-track-pane "Audio 1" insertMode 1
-set-track-pane "Audio 1" editInsert 1
-wait-file ")") + saved + R"(" 600
-set-track-pane "Audio 1" editInsert 0
-save ")" + stored + R"("
-new-project Other
-wait-file ")" + opening + R"(" 600
-hold-clock
-open-project ")" + stored + R"("
-wait-track-pane "Audio 1" 120
-set-track-pane "Audio 1" editInsert 1
-wait-file ")" + pass + R"(" 600
-release-clock
-)"));
+    ASSERT_TRUE(launchWithScript(recallScript(stored, saved, opening, pass, true)));
     // The editor once: where its DRIVE knob shows (it comes back there).
     waitForEditor(kEditorTitle, 120000);
     if (HasFatalFailure())
@@ -226,7 +221,6 @@ TEST_F(PaneEditorDrag, APresetSavedInThePanesWindowLoadsBackOntoTheDevice)
     // The script saves once the test has seen the editor and the device
     // settle, and loads once the test has changed the device.
     const std::string save = dir.file("save"), load = dir.file("load");
-    const auto go = [](const std::string& gate) { std::ofstream(gate) << "go\n"; };
     startHost(std::string(kScript) + "wait-file \"" + save + "\" 600\nsave-preset " + window +
               " \"Pane Saved\"\nwait-file \"" + load + "\" 600\nload-preset " + window + " \"Pane Saved\"\n");
     if (HasFatalFailure())

@@ -160,22 +160,36 @@ protected:
     {
         return devsim::trafficSettles(*sim, 20000, [this](int ms) { until([] { return false; }, ms); });
     }
-    // Devices > Audio Device > Ostrel ZQ640, then Devices > Audio Hardware
-    // Setup: the window, once shown.
-    QWidget* openSetup()
+    // Devices > Audio Device > Ostrel ZQ640: the interface's driver picked
+    // as a person does in the device menu.
+    ::testing::AssertionResult pickZq640()
     {
         auto* devices = window->findChild<QMenu*>("deviceMenu");
-        QAction* drivers = devices ? menuEntry(devices, "Audio Device") : nullptr;
-        QAction* zq = drivers ? menuEntry(drivers->menu(), "Ostrel ZQ640") : nullptr;
+        if (!devices)
+            return ::testing::AssertionFailure() << "no device menu";
+        QAction* drivers = menuEntry(devices, "Audio Device");
+        if (!drivers)
+            return ::testing::AssertionFailure() << "no \"Audio Device\" in the device menu";
+        QAction* zq = menuEntry(drivers->menu(), "Ostrel ZQ640");
         if (!zq)
-            return nullptr;
+            return ::testing::AssertionFailure() << "no \"Ostrel ZQ640\" among the audio devices";
         zq->trigger();
+        return ::testing::AssertionSuccess();
+    }
+    // Then Devices > Audio Hardware Setup: shown is the window, once shown.
+    ::testing::AssertionResult openSetup(QWidget*& shown)
+    {
+        shown = nullptr;
+        const ::testing::AssertionResult picked = pickZq640();
+        if (!picked)
+            return picked;
+        auto* devices = window->findChild<QMenu*>("deviceMenu");
         if (!until([&] { return menuEntry(devices, "Audio Hardware Setup") != nullptr; }))
-            return nullptr;
+            return ::testing::AssertionFailure() << "the extension added no device menu entry";
         menuEntry(devices, "Audio Hardware Setup")->trigger();
-        QWidget* shown = nullptr;
-        until([&] { return (shown = shownWindow("AudioHardwareSetupPanel")) != nullptr; });
-        return shown;
+        if (!until([&] { return (shown = shownWindow("AudioHardwareSetupPanel")) != nullptr; }))
+            return ::testing::AssertionFailure() << "the window did not show";
+        return ::testing::AssertionSuccess();
     }
     QWidget* shownWindow(const QString& name)
     {
@@ -195,19 +209,8 @@ protected:
 
 TEST_F(HardwareSetupWindow, PickedFromTheDeviceMenuItShowsTheValueTexts)
 {
-    auto* devices = window->findChild<QMenu*>("deviceMenu");
-    ASSERT_NE(devices, nullptr);
-    // Pick the interface's driver, as a person does in the device menu.
-    QAction* drivers = menuEntry(devices, "Audio Device");
-    ASSERT_NE(drivers, nullptr);
-    QAction* zq = menuEntry(drivers->menu(), "Ostrel ZQ640");
-    ASSERT_NE(zq, nullptr);
-    zq->trigger();
-    ASSERT_TRUE(until([&] { return menuEntry(devices, "Audio Hardware Setup") != nullptr; }))
-        << "the extension added no device menu entry";
-    menuEntry(devices, "Audio Hardware Setup")->trigger();
     QWidget* shown = nullptr;
-    ASSERT_TRUE(until([&] { return (shown = shownWindow("AudioHardwareSetupPanel")) != nullptr; }));
+    ASSERT_TRUE(openSetup(shown));
     EXPECT_TRUE(reports.isEmpty()) << reports.join("\n").toStdString();
     Window* form = host->getWindows().findOpen("AudioHardwareSetupPanel");
     ASSERT_NE(form, nullptr);
@@ -261,17 +264,8 @@ TEST_F(HardwareSetupWindow, PickedFromTheDeviceMenuItShowsTheValueTexts)
 // its tables (every column's header whole), within the screen.
 TEST_F(HardwareSetupWindow, ItsTabsAndItsTablesShowWhole)
 {
-    auto* devices = window->findChild<QMenu*>("deviceMenu");
-    ASSERT_NE(devices, nullptr);
-    QAction* drivers = menuEntry(devices, "Audio Device");
-    ASSERT_NE(drivers, nullptr);
-    QAction* zq = menuEntry(drivers->menu(), "Ostrel ZQ640");
-    ASSERT_NE(zq, nullptr);
-    zq->trigger();
-    ASSERT_TRUE(until([&] { return menuEntry(devices, "Audio Hardware Setup") != nullptr; }));
-    menuEntry(devices, "Audio Hardware Setup")->trigger();
     QWidget* shown = nullptr;
-    ASSERT_TRUE(until([&] { return (shown = shownWindow("AudioHardwareSetupPanel")) != nullptr; }));
+    ASSERT_TRUE(openSetup(shown));
     EXPECT_LE(shown->width(), QGuiApplication::primaryScreen()->availableGeometry().width());
 
     auto* tabs = shown->findChild<QTabWidget*>();
@@ -321,7 +315,8 @@ TEST_F(HardwareSetupWindow, ItsFormKeepsToTheWindowThroughPanelChangesAndProject
     ASSERT_TRUE(sim->ctl("rate 96000").ok);
     ASSERT_TRUE(set(SysDigitalMode, 0));
     ASSERT_TRUE(settles()) << "before the window opened";
-    ASSERT_NE(openSetup(), nullptr);
+    QWidget* opened = nullptr;
+    ASSERT_TRUE(openSetup(opened));
     ASSERT_TRUE(settles()) << "after the window opened";
     int shots = 0;
     QSize opening;
@@ -533,13 +528,7 @@ namespace {
 // value is shown.
 TEST_F(HardwareSetupWindow, ThePanesReverbSendListsTheMixersValueTexts)
 {
-    auto* devices = window->findChild<QMenu*>("deviceMenu");
-    ASSERT_NE(devices, nullptr);
-    QAction* drivers = menuEntry(devices, "Audio Device");
-    ASSERT_NE(drivers, nullptr);
-    QAction* zq = menuEntry(drivers->menu(), "Ostrel ZQ640");
-    ASSERT_NE(zq, nullptr);
-    zq->trigger();
+    ASSERT_TRUE(pickZq640());
     std::string why;
     ASSERT_TRUE(until([&] { return host->getTrackPanes().open("Audio 1", why); }, 60000)) << why;
     Window* pane = host->getTrackPanes().findOpen("Audio 1");

@@ -9,6 +9,7 @@
 #include "QtPresenter.h"
 #include "Text.h"
 #include "EditorHand.h"  // the test display (XSession)
+#include "../PresenterWindows.h"
 
 #include <gtest/gtest.h>
 
@@ -50,8 +51,9 @@ QApplication& app()
     return *a;
 }
 
-class KeyboardAfterRebuild : public ::testing::Test {
+class KeyboardAfterRebuild : public stavio_test::PresenterWindows {
 protected:
+    KeyboardAfterRebuild() : PresenterWindows("InputChannelPane", "Input Channel", "form") {}
     void SetUp() override
     {
         ASSERT_TRUE(display().running()) << "no X display";
@@ -64,39 +66,8 @@ protected:
     }
     void TearDown() override
     {
-        for (auto& w : windows)
-            w->dispose();
-        windows.clear();
+        disposeWindows();
         main.reset();
-        QApplication::processEvents();
-    }
-    // Opened and named as an extension does it.
-    Window& open(const char* title)
-    {
-        GuiNode label{"label", {{"text", "form"}}, {}};
-        GuiNode node{"window", {{"name", "InputChannelPane"}, {"title", "Input Channel"}}, {label}};
-        windows.emplace_back(new Window(registry, nullptr, node, nullptr), false);
-        windows.back()->open();
-        windows.back()->setTitle(toText16(title).c_str());
-        return *windows.back();
-    }
-    static QWidget* shown(const QString& title)
-    {
-        for (QWidget* top : QApplication::topLevelWidgets())
-            if (top->isVisible() && top->windowTitle() == title)
-                return top;
-        return nullptr;
-    }
-    // A rebuild of the host's: windows closed to be rebuilt, windows opened
-    // in their stead, the rebuild's end.
-    void rebuild(const std::function<void()>& closes, const std::function<void()>& opens)
-    {
-        registry.closingToRebuild(true);
-        closes();
-        registry.closingToRebuild(false);
-        opens();
-        QApplication::processEvents();
-        registry.rebuildEnds();
         QApplication::processEvents();
     }
     // The title of the window that has the keyboard: the X server's focus,
@@ -138,10 +109,6 @@ protected:
         return keys() == w->windowTitle().toStdString();
     }
 
-    ScriptedAnswers answers;
-    QtPresenter presenter{answers};
-    WindowRegistry registry{&presenter};
-    std::vector<IPtr<Window>> windows;
     std::unique_ptr<QWidget> main;  // the person's own window, where he types
 };
 
