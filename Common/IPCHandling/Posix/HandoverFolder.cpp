@@ -164,11 +164,7 @@ std::string PathOf(const std::string& file)
     return Path() + "/" + file;
 }
 
-namespace {
-
-// Removes the temporaries of `file` whose process has ended: one killed
-// (or out of memory) between making and renaming it left it there.
-void removeLeftTemporaries(int dir, const std::string& file)
+void RemoveLeftTemporaries(int dir, const std::string& file)
 {
     const int copy = fcntl(dir, F_DUPFD_CLOEXEC, 0);
     DIR* d = copy >= 0 ? fdopendir(copy) : nullptr;
@@ -199,11 +195,9 @@ void removeLeftTemporaries(int dir, const std::string& file)
         unlinkat(dir, name.c_str(), 0);
 }
 
-}  // namespace
-
 int MakeTemporary(int dir, const std::string& file, std::string* temporary)
 {
-    removeLeftTemporaries(dir, file);
+    RemoveLeftTemporaries(dir, file);
     timespec t{};
     clock_gettime(CLOCK_MONOTONIC, &t);
     *temporary = ".new-" + file + "-" + std::to_string(getpid()) + "-" +

@@ -38,6 +38,13 @@ int OpenPrivate(int parentFd, const std::string& parentPath, const char* leaf, b
 // whole before it is linked or renamed in as `file`. -1 with errno set.
 int MakeTemporary(int dir, const std::string& file, std::string* temporary);
 
+// Removes the temporaries of `file` in the folder `dir` whose process has
+// ended: one killed (or out of memory) between making and renaming it, or
+// whose removal of it failed, left it there. MakeTemporary does it first;
+// a program that opens the object it finds in place does it too (it makes
+// no temporary of its own).
+void RemoveLeftTemporaries(int dir, const std::string& file);
+
 // Whether a folder's status is that of a folder only this user may use.
 bool IsPrivate(const struct stat& st);
 

@@ -158,6 +158,10 @@ int CNamedSemaphore::Create(const char* name, unsigned initial, int* error)
         for (int round = 0; round < 2 && !mHandle; ++round) {
             sem_t* h = openOwn(dir, file);
             if (h != SEM_FAILED) {
+                // A second name of it that a program which made it could
+                // not remove goes now: the object stays, so no later
+                // making of it would take that name away.
+                XJFolder::RemoveLeftTemporaries(dir, file);
                 Keep(h, kOpened, name);
                 break;
             }

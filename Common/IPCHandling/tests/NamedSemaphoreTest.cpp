@@ -15,6 +15,8 @@
 #include <vector>
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -66,6 +68,43 @@ TEST(NamedSemaphore, BlocksRefusedForItsFileAreToldWithTheirOwnReason)
     EXPECT_EQ(0, result[0]) << "nothing made";
     EXPECT_EQ(EFBIG, result[1]) << "told: " << std::strerror(result[1]);
     EXPECT_TRUE(filesNamed(name.substr(name.find_first_not_of('/'))).empty()) << "no file left behind";
+}
+
+// A program that made the semaphore but could not remove its temporary
+// name (a failed unlink) leaves a second name of it; the object stays, so
+// no later making of it takes that name away: the next program that opens
+// it does, once the maker has ended. A running maker's stays.
+TEST(NamedSemaphore, ASecondNameItsEndedMakerCouldNotRemoveGoesWhenTheNextProgramOpensIt)
+{
+    const std::string name = ipctest::RawName("leftname");
+    const int dir = XJFolder::Fd();
+    ASSERT_GE(dir, 0) << "no hand-over folder";
+    const std::string file = XJSemaphoreFile(name.c_str());
+    CNamedSemaphore maker;
+    int error = -1;
+    ASSERT_EQ(1, maker.Create(name.c_str(), 1, &error)) << std::strerror(error);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+        _exit(0);
+    int status = 0;
+    ASSERT_EQ(child, waitpid(child, &status, 0));
+    const std::string ofEnded = ".new-" + file + "-" + std::to_string(child) + "-123",
+                      ofRunning = ".new-" + file + "-" + std::to_string(getppid()) + "-123";
+    for (const std::string& second : {ofEnded, ofRunning})
+        ASSERT_EQ(0, linkat(dir, file.c_str(), dir, second.c_str(), 0)) << std::strerror(errno);
+
+    CNamedSemaphore next;
+    EXPECT_EQ(0, next.Create(name.c_str(), 1, &error)) << "the one in place is opened";
+    EXPECT_EQ(0, error);
+    struct stat st {};
+    EXPECT_NE(0, fstatat(dir, ofEnded.c_str(), &st, AT_SYMLINK_NOFOLLOW)) << ofEnded << " stayed";
+    EXPECT_EQ(0, fstatat(dir, ofRunning.c_str(), &st, AT_SYMLINK_NOFOLLOW)) << ofRunning << " went";
+    EXPECT_EQ(0, fstatat(dir, file.c_str(), &st, AT_SYMLINK_NOFOLLOW)) << "the semaphore itself went";
+    next.Close();
+    maker.Close();
+    for (const std::string& left : {ofEnded, ofRunning, file})
+        unlinkat(dir, left.c_str(), 0);
 }
 
 }  // namespace

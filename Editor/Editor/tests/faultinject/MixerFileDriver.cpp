@@ -32,6 +32,7 @@
 #include <QFileInfo>
 #include <QElapsedTimer>
 #include <QThreadPool>
+#include <QTimer>
 
 #include <cstdio>
 #include <cstdlib>
@@ -147,14 +148,22 @@ bool storeAndClose(const QString& name)
     window.show();
     // None without the parameter-memory library (the window says so).
     SceneMemory* scenes = window.areaManager()->doc()->sceneMemory();
-    bool stored = false;
+    // Tried once, as the person's one click: a store that failed is not
+    // tried again (it would hide the failure and, on a fault that stays,
+    // spin until the bound).
+    bool stored = false, tried = false;
     QElapsedTimer bound;
     bound.start();
-    while (scenes && !stored && bound.elapsed() < 60000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    // Wakes the wait for the device's read now and then (the bound alone).
+    QTimer tick;
+    tick.start(20);
+    // A box before the device was read (the port refused, say) ends the
+    // wait: the person was told, and no device is coming.
+    while (scenes && !tried && started->seen().empty() && bound.elapsed() < 60000) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         const int slot = scenes->getEmptySceneNumber();
-        stored = window.areaManager()->isDevicePresent() && scenes->isDeviceReady() && slot > 0 &&
-                 scenes->store(slot, name);
+        tried = window.areaManager()->isDevicePresent() && scenes->isDeviceReady() && slot > 0;
+        stored = tried && scenes->store(slot, name);
     }
     if (stored)
         std::printf("stored: %s\n", name.toLocal8Bit().constData());
