@@ -292,6 +292,22 @@ bool XQF_ZVM::isActiveDevice(CkNetDevInfo* dev)
     return isMacActiveDevice(name);
 }
 
+void XQF_ZVM::reopenDevice()
+{
+    if (!switcher)
+        return;
+    closeDevice();
+    if (!openDevice())
+        return;
+    if (CkNetDevInfo* dev = getZQDevice(true)) {
+        firstIdleDone = false;
+        dev->allDataReceived = 0;
+        dev->allDataProcessed = 0;
+        dumpSettledAt = -1;
+    }
+    sendGetAllDataParam();
+}
+
 void XQF_ZVM::startSwitcher()
 {
     // Nothing to take from the mixer application yet: the device list's

@@ -105,6 +105,10 @@ public:
     bool createSwitcher();
     bool openDevice();
     void deleteSwitcher();
+    // The device's port closed and opened again, its data asked for anew,
+    // the hand-over kept: the mixer application is not given the device
+    // in between.
+    void reopenDevice();
     void sendGetAllDataParam();
     void CheckSelectFWDriver();
     void ChangeActiveDevice();

@@ -185,8 +185,7 @@ bool XQF_ZVM::onIdleCheckDeviceInfo()
                 ++listNoticesAhead;
             CkNetDevInfo* dev = getZQDevice(true);
             if (fresh > 0 && dev && dev->IsOpenPort()) {
-                deleteSwitcher();
-                ChangeActiveDevice();
+                reopenDevice();
                 return true;
             }
             if (!firstIdleDone)
