@@ -299,13 +299,18 @@ void XQF_ZVM::reopenDevice()
     closeDevice();
     if (!openDevice())
         return;
+    forgetDeviceData();
+    sendGetAllDataParam();
+}
+
+void XQF_ZVM::forgetDeviceData()
+{
     if (CkNetDevInfo* dev = getZQDevice(true)) {
         firstIdleDone = false;
         dev->allDataReceived = 0;
         dev->allDataProcessed = 0;
         dumpSettledAt = -1;
     }
-    sendGetAllDataParam();
 }
 
 void XQF_ZVM::startSwitcher()
@@ -315,14 +320,8 @@ void XQF_ZVM::startSwitcher()
     if (!getZQDevice(true))
         return;
     createSwitcher();
-    if (firstIdleDone) {
-        if (CkNetDevInfo* dev = getZQDevice(true)) {
-            firstIdleDone = false;
-            dev->allDataReceived = 0;
-            dev->allDataProcessed = 0;
-            dumpSettledAt = -1;
-        }
-    }
+    if (firstIdleDone)
+        forgetDeviceData();
     sendGetAllDataParam();
 }
 

@@ -109,6 +109,8 @@ public:
     // the hand-over kept: the mixer application is not given the device
     // in between.
     void reopenDevice();
+    // The device's data taken as not yet in: the next dump is waited for.
+    void forgetDeviceData();
     void sendGetAllDataParam();
     void CheckSelectFWDriver();
     void ChangeActiveDevice();
