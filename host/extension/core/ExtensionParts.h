@@ -40,6 +40,13 @@ public:
     // Input channels, panes and hosted plug-ins.
     virtual void makeInputChannelArray(bool /*withPanes*/, bool /*keep*/) {}
     virtual void removeInputChannelArray() {}
+    // Every pane built anew (a recall's last pass); a strip's editor open
+    // then stays open, for the new pane of its channel.
+    virtual void rebuildInputChannelArray()
+    {
+        removeInputChannelArray();
+        makeInputChannelArray(true, false);
+    }
     // The panes read their device's values again where they are, when every
     // input channel of the host still has the pane it was given; false when
     // they must be built again.

@@ -342,8 +342,7 @@ bool XQF_ZVM::onIdleProjectRecall()
         return true;
     parts->RecallHWSetupCash(project, false);
     parts->CheckChangedIOmode(project);
-    parts->removeInputChannelArray();
-    parts->makeInputChannelArray(true, false);
+    parts->rebuildInputChannelArray();
     recallPending = false;
     parts->RecallHWSetupCash(project, false);
     parts->CheckChangedIOmode(project);

@@ -599,6 +599,11 @@ void HWSetupParts::removeInputChannelArray()
     if (next)
         next->removeInputChannelArray();
 }
+void HWSetupParts::rebuildInputChannelArray()
+{
+    if (next)
+        next->rebuildInputChannelArray();
+}
 bool HWSetupParts::refreshInputChannelArray()
 {
     return next && next->refreshInputChannelArray();

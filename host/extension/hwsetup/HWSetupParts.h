@@ -59,6 +59,7 @@ public:
     // Passed on to the next part.
     void makeInputChannelArray(bool withPanes, bool keep) override;
     void removeInputChannelArray() override;
+    void rebuildInputChannelArray() override;
     bool refreshInputChannelArray() override;
     void removeCustomCStripPlugin() override;
     void clearAurelXPluginArray() override;

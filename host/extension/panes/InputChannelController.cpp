@@ -226,11 +226,54 @@ void KorvaneXJInputChannelController::addCSPlugin(CustomPaneQpxPlugin* plugin)
     if (plugin) {
         plugin->addRef();
         csPlugin = plugin;
-        csPlugin->setDeliveryListener([this](bool after, const CustomPaneQpxPlugin::Edits& edits) {
-            if (owner)
-                owner->noteStripDelivery(this, after, edits);
-        });
+        listenToStrip();
     }
+}
+
+void KorvaneXJInputChannelController::listenToStrip()
+{
+    csPlugin->setDeliveryListener([this](bool after, const CustomPaneQpxPlugin::Edits& edits) {
+        if (owner)
+            owner->noteStripDelivery(this, after, edits);
+    });
+}
+
+KorvaneXJInputChannelController::KeptEditor KorvaneXJInputChannelController::takeEditor()
+{
+    if (!editorWindow || !csPlugin)
+        return {};
+    SetMemAPItoCS(false);
+    csPlugin->setDeliveryListener(nullptr);
+    editorWindow->setCloseNotification(nullptr);
+    KeptEditor kept{csPlugin, editorWindow};
+    csPlugin = nullptr;
+    editorWindow = nullptr;
+    givenEditor = false;
+    return kept;
+}
+
+void KorvaneXJInputChannelController::giveEditor(const KeptEditor& kept)
+{
+    if (!kept.strip || !kept.window)
+        return;
+    removeCSPlugin();
+    csPlugin = kept.strip;
+    listenToStrip();
+    editorWindow = kept.window;
+    editorWindow->setCloseNotification(this);
+    SetMemAPItoCS(true);
+    givenEditor = true;
+}
+
+void KorvaneXJInputChannelController::closeKeptEditor(const KeptEditor& kept)
+{
+    if (kept.window) {
+        kept.window->close(true);
+        kept.window->dispose();
+        kept.window->release();
+    }
+    if (kept.strip)
+        kept.strip->release();
 }
 
 void KorvaneXJInputChannelController::removeCSPlugin()
@@ -264,6 +307,12 @@ std::string KorvaneXJInputChannelController::channelStripTitle(const char* devic
 void KorvaneXJInputChannelController::openCSEditor()
 {
     if (editorWindow) {
+        // One given in a rebuild shows the strip where the pass put it, as
+        // one opened now would.
+        if (givenEditor) {
+            givenEditor = false;
+            SetMemAPItoCS(true);
+        }
         editorWindow->toFront();
         return;
     }
@@ -305,6 +354,7 @@ void KorvaneXJInputChannelController::closeCSEditor(bool)
         editorWindow->dispose();
         editorWindow->release();
         editorWindow = nullptr;
+        givenEditor = false;
     }
 }
 
@@ -317,6 +367,7 @@ void KorvaneXJInputChannelController::windowClosed(IWindow* window)
     editorWindow->dispose();
     editorWindow->release();
     editorWindow = nullptr;
+    givenEditor = false;
     IValue* edit = values ? values->getValueByTag(kTagEditInsert) : nullptr;
     if (edit && edit->getNormalized() != 0.0)
         edit->setNormalized(0.0, false);
@@ -329,6 +380,8 @@ void KorvaneXJInputChannelController::SetMemAPItoCS(bool on)
     FUnknownPtr<IKorvanePlugin> plugin(csPlugin->getComponent());
     if (!plugin)
         return;
+    const bool wasRecalled = onRecalledStrip;
+    onRecalledStrip = false;
     if (!on) {
         plugin->SetMemAPI(nullptr, 0, false);
         plugin->SetAvailable(false);
@@ -345,11 +398,14 @@ void KorvaneXJInputChannelController::SetMemAPItoCS(bool on)
             static_cast<IModelService*>(ms)->StartMeter();
             static_cast<IModelService*>(ms)->Release();
         }
+        if (wasRecalled)
+            owner->stripPlaced(this);
     } else if (IZQMemAPI* recalled = owner->recalledStrip(this, &block)) {
         // The project's strip, not the plug-in's defaults, until the recall
-        // puts it on the device and builds the editor anew.
+        // puts it on the device; what is edited in it meanwhile goes there.
         plugin->SetMemAPI(recalled, block, false);
         plugin->SetAvailable(true);
+        onRecalledStrip = true;
     } else {
         plugin->SetAvailable(false);
     }
@@ -364,8 +420,13 @@ void KorvaneXJInputChannelController::SetFxBlockID()
         return;
     uint16 block = 0;
     IZQMemAPI* mem = PaneValues::GetFxBlockID(owner->GetCCustomPanData(this), &block);
-    if (mem && block != 65535)
+    if (mem && block != 65535) {
         plugin->SetMemAPI(mem, block, false);
+        if (onRecalledStrip) {
+            onRecalledStrip = false;
+            owner->stripPlaced(this);
+        }
+    }
 }
 
 } // namespace Ostrel

@@ -49,6 +49,9 @@ public:
     // no block yet: a memory holding that strip's values at `block`, for its
     // editor to show them (and its edits to be held); else null.
     virtual IZQMemAPI* recalledStrip(KorvaneXJInputChannelController* /*c*/, uint16* /*block*/) { return nullptr; }
+    // The controller's strip, shown from the recalled memory until now, is
+    // on its device's block: what was edited in it meanwhile goes there.
+    virtual void stripPlaced(KorvaneXJInputChannelController* /*c*/) {}
 };
 
 // [main thread] all methods.
@@ -81,6 +84,20 @@ public:
     void setFsToCustomPlugin(uint32 rate);
     void openCSEditor();
     void closeCSEditor(bool flag);
+    // An open editor with its strip, handed from this controller to the
+    // next one of the same channel, device and ports while the panes are
+    // built anew: the window stays open, so what a person does in it
+    // meanwhile reaches the strip. One reference each; both null when no
+    // editor is open.
+    struct KeptEditor {
+        CustomPaneQpxPlugin* strip = nullptr;
+        IWindow* window = nullptr;
+    };
+    KeptEditor takeEditor();
+    // Takes a kept editor in place of any strip this controller has.
+    void giveEditor(const KeptEditor& kept);
+    // Closes a kept editor no controller took, as its controller would have.
+    static void closeKeptEditor(const KeptEditor& kept);
     void SetMemAPItoCS(bool on);
 
     // The editor window's title for a device name and port triple; without
@@ -90,6 +107,8 @@ public:
     IIOChannel* getChannel() const { return channel; }
     IWindow* getEditorWindow() const { return editorWindow; }
     CustomPaneQpxPlugin* getCSPlugin() const { return csPlugin; }
+    // Whether its strip shows the recalled memory (no block on the device yet).
+    bool isOnRecalledStrip() const { return onRecalledStrip; }
     PValueContainer* getValues() const { return values; }
     // The owner goes first: the controller asks nothing more of it.
     void detachOwner() { owner = nullptr; }
@@ -97,10 +116,14 @@ public:
 private:
     virtual ~KorvaneXJInputChannelController();
     void addStringListValue(uint16 id, int32 tag, const char8* name, IZQMemAPI* memory);
+    // The strip's deliveries are told to the owner as this controller's.
+    void listenToStrip();
 
     int32 refCount = 1;
     FUnknown* hostContext = nullptr;
     IWindow* editorWindow = nullptr;
+    bool givenEditor = false;  // by giveEditor, not yet opened again
+    bool onRecalledStrip = false;
     IChannelControllerOwner* owner;
     IIOChannel* channel;
     PValueContainer* values = nullptr;

@@ -9,6 +9,7 @@
 #include "MemAPITypes.h"
 #include "PaneClassIds.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace Ostrel {
@@ -118,7 +119,10 @@ void PanesParts::noteStripDelivery(KorvaneXJInputChannelController* c, bool afte
 {
     if (!after)
         stripBefore.clear();
-    if (!service || !(service->recallPending || service->recallSettling))
+    // A strip still on the recalled memory keeps its edits until its block
+    // is there, also once the recall has settled.
+    const bool recalling = service && (service->recallPending || service->recallSettling);
+    if (!recalling && !(c && c->isOnRecalledStrip()))
         return;
     CCustomPanData* rec = GetCCustomPanData(c);
     if (!rec || !rec->channel)
@@ -126,8 +130,8 @@ void PanesParts::noteStripDelivery(KorvaneXJInputChannelController* c, bool afte
     uint16 block = 0;
     IZQMemAPI* mem = PaneValues::GetFxBlockID(rec, &block);
     if (!mem || block == 65535) {
-        // A strip not yet on the device keeps its edits: the recall's pass
-        // puts the project's strip there and builds its editor anew.
+        // A strip not yet on the device keeps its edits: they go to its
+        // block once it is there (or when the recall has settled).
         if (after)
             return;
         for (const auto& e : edits) {
@@ -140,6 +144,8 @@ void PanesParts::noteStripDelivery(KorvaneXJInputChannelController* c, bool afte
         }
         return;
     }
+    if (!recalling)
+        return;
     // What the delivery changed in the memory is what the editor's edits
     // wrote; values the strip only took from the device are written as
     // they are, changing nothing.
@@ -173,7 +179,56 @@ IZQMemAPI* PanesParts::recalledStrip(KorvaneXJInputChannelController* c, uint16*
     if (!rec || rec->fxBlock != 0 || !temp)
         return nullptr;
     *block = 0;
-    return paneCash->storedStrip(rec, temp, *block) ? temp : nullptr;
+    if (!paneCash->storedStrip(rec, temp, *block))
+        return nullptr;
+    // As recalled: what differs when the strip is placed is the person's.
+    recalledFor = rec->channel;
+    recalledValues.clear();
+    for (uint16 id = kFirstStripItem; id <= kLastStripItem; ++id) {
+        uint32 v = 0;
+        recalledValues.push_back(temp->GetPrm(id, *block, &v, 0) == 0 ? v : ~0u);
+    }
+    return temp;
+}
+
+void PanesParts::stripPlaced(KorvaneXJInputChannelController* c)
+{
+    CCustomPanData* rec = GetCCustomPanData(c);
+    CustomPaneQpxPlugin* strip = c ? c->getCSPlugin() : nullptr;
+    if (!rec || !rec->channel || !strip)
+        return;
+    // What its editor wrote into the recalled memory goes to the block, as
+    // the person's edits (the memory shows one strip at a time: only the
+    // one recalled last).
+    uint16 block = 0;
+    IZQMemAPI* mem = PaneValues::GetFxBlockID(rec, &block);
+    IZQMemAPI* temp = recalledFor == rec->channel ? tempMemory : nullptr;
+    const bool recalling = service && (service->recallPending || service->recallSettling);
+    if (mem && block != 65535 && temp) {
+        for (uint16 id = kFirstStripItem; id <= kLastStripItem; ++id) {
+            const size_t at = size_t(id - kFirstStripItem);
+            uint32 v = 0;
+            if (at >= recalledValues.size() || temp->GetPrm(id, 0, &v, 0) != 0 || v == recalledValues[at])
+                continue;
+            mem->SetPrm(id, block, v, 0, 0, true);
+            if (recalling)
+                heldStripEdits.push_back(HeldEdit{rec->channel, int32(id), int32(v)});
+        }
+    }
+    recalledFor = nullptr;
+    recalledValues.clear();
+    std::vector<HeldParam> placed;
+    for (auto it = heldStripParams.begin(); it != heldStripParams.end();) {
+        if (it->channel == rec->channel) {
+            placed.push_back(*it);
+            it = heldStripParams.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    // As the person made them, now on the device.
+    for (const HeldParam& e : placed)
+        strip->editParameter(e.id, e.value);
 }
 
 bool PanesParts::setHeldPaneEdits()
@@ -290,7 +345,19 @@ bool PanesParts::installChannelControllers()
             // other point too would read 0 there and drop the block.
             if (const int32 at = PaneValues::getInsertPointPosition(rec))
                 values.refreshFX(at == 1 ? ChFxInsPrePatch : ChFxInsPostPatch, rec);
-            // The channel strip hosted for the channel.
+            // The editor kept open for the channel in a rebuild, with its
+            // strip; else a new strip hosted for the channel.
+            auto kept = std::find_if(keptEditors.begin(), keptEditors.end(), [&](const KeptEditor& k) {
+                return k.channel == rec->channel && k.device == dev && k.ports[0] == rec->portCount &&
+                       k.ports[1] == rec->firstChannel && k.ports[2] == rec->secondChannel;
+            });
+            if (kept != keptEditors.end()) {
+                controller->giveEditor(kept->editor);
+                keptEditors.erase(kept);
+                controller->setFsToCustomPlugin(dev->record().sampleRate);
+                changed = true;
+                continue;
+            }
             auto* strip = new CustomPaneQpxPlugin;
             const bool stereo = rec->portCount == 2;
             if (strip->setupPlugin(FUID(stereo ? kCustomPaneChannelStripStereoComponentId
@@ -576,6 +643,32 @@ void PanesParts::removeInputChannelArray()
         r = nullptr;  // the later ones still look at the list
     }
     records.clear();
+}
+
+void PanesParts::rebuildInputChannelArray()
+{
+    // Edits still in the strips reach their processors first, as at any
+    // removal; then each open editor leaves its controller with its strip.
+    deliverStripEdits();
+    {
+        FGuard guard(service ? service->getTrackParamLock() : nullptr);
+        for (CCustomPanData* r : records) {
+            KorvaneXJInputChannelController* c = GetChannelController(r);
+            if (!c || !c->getEditorWindow() || !r->device || isChangedPortAssign(r))
+                continue;
+            KeptEditor kept{r->channel, r->device, {r->portCount, r->firstChannel, r->secondChannel}, c->takeEditor()};
+            if (kept.editor.window)
+                keptEditors.push_back(kept);
+        }
+    }
+    removeInputChannelArray();
+    makeInputChannelArray(true, false);
+    // A channel that got no pane of the same device and ports: its editor
+    // closes, as it would have with its controller.
+    std::vector<KeptEditor> left;
+    left.swap(keptEditors);
+    for (const KeptEditor& k : left)
+        KorvaneXJInputChannelController::closeKeptEditor(k.editor);
 }
 
 bool PanesParts::refreshInputChannelArray()

@@ -56,6 +56,7 @@ public:
     void terminateComponent() override;
     void makeInputChannelArray(bool withPanes, bool keep) override;
     void removeInputChannelArray() override;
+    void rebuildInputChannelArray() override;
     bool refreshInputChannelArray() override;
     void makeQPXMixerDependency() override;
     void removeQPXMixerDependency() override;
@@ -114,6 +115,7 @@ public:
     void noteStripDelivery(KorvaneXJInputChannelController* c, bool after,
                            const CustomPaneQpxPlugin::Edits& edits) override;
     IZQMemAPI* recalledStrip(KorvaneXJInputChannelController* c, uint16* block) override;
+    void stripPlaced(KorvaneXJInputChannelController* c) override;
     bool setHeldPaneEdits() override;
     void dropHeldPaneEdits() override
     {
@@ -150,6 +152,19 @@ private:
     IGuiDescription* guiDescription = nullptr;
     std::unique_ptr<HostMixer> mixer;
     std::vector<CCustomPanData*> records;  // owned; under the track-parameter lock
+    // The editors open when the panes went in a rebuild, for the new pane of
+    // the same channel, device and ports.
+    struct KeptEditor {
+        IDevice* channel;  // compared, never used
+        CkNetDevInfo* device;
+        uint32 ports[3];
+        KorvaneXJInputChannelController::KeptEditor editor;
+    };
+    std::vector<KeptEditor> keptEditors;
+    // The channel whose stored strip the panes' memory shows last, and its
+    // values as recalled (the strip's items in order).
+    IDevice* recalledFor = nullptr;  // compared, never used
+    std::vector<uint32> recalledValues;
     // ChPairOnf of an input pair (by its even channel) before a track's pane
     // took it.
     std::map<uint32, uint32> pairBefore;

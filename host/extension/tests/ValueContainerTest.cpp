@@ -110,6 +110,23 @@ TEST_F(ValueContainerTest, ValuesAreMadeAttachedAndFoundByTagAndName)
     EXPECT_EQ(values.countValues(), 0);
 }
 
+// A window's control may hold a value past its controller (queued input
+// reaches it as the controller goes): changed then, it tells nobody.
+TEST_F(ValueContainerTest, AValueHeldPastItsContainerTellsNoController)
+{
+    IValue* kept = nullptr;
+    {
+        PValueContainer values(classes(), &controller);
+        kept = values.addIntValue(7, "send", 0, 10, 0, true, false);
+        ASSERT_NE(kept, nullptr);
+        kept->addRef();
+        kept->setInt(1, true);
+    }
+    kept->setInt(2, true);
+    EXPECT_EQ(controller.tags, (std::vector<int32>{7}));
+    kept->release();
+}
+
 TEST_F(ValueContainerTest, TextListsShowTheDefaultOrElseTheFirstItem)
 {
     PValueContainer values(classes(), nullptr);

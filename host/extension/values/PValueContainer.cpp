@@ -202,8 +202,12 @@ int32 PValueContainer::getValueName(int32 index, char8* out, size_t size) const
 
 void PValueContainer::removeAll()
 {
-    for (Entry& e : entries)
+    // A value the host still holds (a window's control) tells its
+    // controller nothing more: the controller may be going.
+    for (Entry& e : entries) {
+        e.value->attach(nullptr, 0);
         e.value->release();
+    }
     entries.clear();
 }
 

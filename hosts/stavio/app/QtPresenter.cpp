@@ -48,7 +48,12 @@ namespace stavio {
 class WindowWidget : public QWidget {
 public:
     explicit WindowWidget(Window* w) : window(w) { setAttribute(Qt::WA_DeleteOnClose, false); }
+    void setWindow(Window* w) { window = w; }
     bool hostClosing = false;
+    // The form it shows, as the window counts them.
+    uint64_t form = 0;
+    // Taken over by a window built anew: it shows as it is when that one opens.
+    bool takenOver = false;
     // Built but not shown until the opening call returns to the event loop:
     // a title given then (an extension names its window right after opening
     // it) picks the window's place, and it shows there under that title.
@@ -508,8 +513,26 @@ QtPresenter::~QtPresenter()
         delete w.second.data();
 }
 
+namespace {
+
+// The controls of a form that can take the keyboard, in the form's order.
+QList<QWidget*> focusable(QWidget* widget)
+{
+    QList<QWidget*> out;
+    for (QWidget* w : widget->findChildren<QWidget*>())
+        if (w->focusPolicy() != Qt::NoFocus)
+            out.push_back(w);
+    return out;
+}
+
+} // namespace
+
 void QtPresenter::fill(Window& window, QWidget* widget)
 {
+    if (auto* w = dynamic_cast<WindowWidget*>(widget))
+        w->form = window.formCount();
+    QWidget* focus = widget->focusWidget();
+    const int focusAt = focus ? int(focusable(widget).indexOf(focus)) : -1;
     delete widget->layout();
     for (QWidget* child : widget->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
         delete child;
@@ -527,6 +550,11 @@ void QtPresenter::fill(Window& window, QWidget* widget)
     new GrowWithForm(body);
     outer->addWidget(scroll);
     widget->setWindowTitle(qt(window.titleText()));
+    if (focusAt >= 0) {
+        const QList<QWidget*> now = focusable(widget);
+        if (focusAt < now.size())
+            now[focusAt]->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 namespace {
@@ -608,10 +636,16 @@ void QtPresenter::showWindow(Window& window)
         });
         return;
     }
+    auto* shown = static_cast<WindowWidget*>(w.data());
     fill(window, w);
-    // A window already shown keeps its place and size.
-    if (static_cast<WindowWidget*>(w.data())->opening)
+    // A window already shown keeps its place and size; one taken over
+    // stays as it is on the screen, the keyboard where it was.
+    if (shown->opening)
         return;
+    if (shown->takenOver) {
+        shown->takenOver = false;
+        return;
+    }
     w->show();
     w->raise();
     w->activateWindow();
@@ -682,6 +716,8 @@ void QtPresenter::hideWindow(Window& window)
                 handedOn.push_back({window.getName(), window.titleText(), place, w->isActiveWindow()});
         }
         w->hostClosing = true;
+        // What waits in the queue for it reaches nothing of it.
+        w->setEnabled(false);
         w->hide();
         // A plug-in's view leaves now: its module may end it right after
         // the close, before the widget's deferred deletion.
@@ -695,6 +731,19 @@ void QtPresenter::hideWindow(Window& window)
 void QtPresenter::closingToRebuild(bool on)
 {
     closingToRebuild_ = on;
+}
+
+void QtPresenter::takeOver(Window& old, Window& now)
+{
+    ZQ_EXPECT_MAIN_THREAD();
+    auto it = widgets.find(&old);
+    auto* w = it == widgets.end() ? nullptr : static_cast<WindowWidget*>(it->second.data());
+    if (!w || w->hostClosing || widgets.count(&now))
+        return;
+    widgets.erase(it);
+    w->setWindow(&now);
+    w->takenOver = w->isVisible();
+    widgets[&now] = w;
 }
 
 void QtPresenter::rebuildEnds()
@@ -752,8 +801,12 @@ void QtPresenter::updateWindow(Window& window)
         return;
     // Renamed or rebuilt: a window shown stays where it is (grown when its
     // form no longer fits); one still opening is placed by its final title
-    // when it shows.
-    fill(window, it->second);
+    // when it shows. Raised or renamed, its form stays as it is.
+    auto* w = static_cast<WindowWidget*>(it->second.data());
+    if (w->form != window.formCount())
+        fill(window, w);
+    else
+        w->setWindowTitle(qt(window.titleText()));
     if (window.isFront() && it->second->isVisible())
         it->second->raise();
 }

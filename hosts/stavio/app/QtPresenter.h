@@ -7,8 +7,10 @@
 // boxes. A window keeps its place while it is open, and one closed and
 // opened again (by the user, or built anew by the host or an extension)
 // comes back where it was; one built in the host's rebuild in the stead of
-// another (its track moved) takes that one's place, whatever its title. Answers a script queued are used first, so a
-// scenario runs the same under a display.
+// another (its track moved) takes that one's place, whatever its title; a
+// track's pane built for a new controller shows in the same window, the
+// keyboard on the same control. Answers a script queued are used first, so
+// a scenario runs the same under a display.
 #pragma once
 
 #include "Presenter.h"
@@ -43,6 +45,7 @@ public:
     AlertAnswer showAlert(const AlertRequest& request) override;
     void closingToRebuild(bool on) override;
     void rebuildEnds() override;
+    void takeOver(Window& old, Window& now) override;
     // Run every interval ms while an alert waits for its answer: the
     // modules' idle work goes on under it (the alert's own loop never fires
     // the host's idle timer, which is the one that showed it).
@@ -62,6 +65,8 @@ public:
 
 private:
     static QWidget* tabsWidget(FormControl& tabs, QWidget* parent);
+    // The window's form in the widget; the keyboard stays on the control at
+    // the same place of the form when the widget had it.
     void fill(Window& window, QWidget* widget);
     // A window built on opening, shown once the opening call returned.
     void showOpened(WindowWidget* widget);

@@ -23,6 +23,7 @@
 #include "Folders.h"
 
 #include <QApplication>
+#include <QThread>
 #include <QTimer>
 
 #include <cerrno>
@@ -190,8 +191,10 @@ int main(int argc, char** argv)
     int exitCode = 0;
     bool scripted = !script.empty();
     QTimer idle;
-    idle.setInterval(host->getPlatform()->getIdleInterval());
-    QObject::connect(&idle, &QTimer::timeout, [&]() {
+    const int interval = host->getPlatform()->getIdleInterval();
+    idle.setInterval(interval);
+    bool quitting = false;
+    const auto tick = [&]() {
         host->pumpIdle();
         if (window)
             window->refresh();
@@ -206,8 +209,19 @@ int main(int argc, char** argv)
             if (scenario.quitRequested() || scenario.failed() || !stay)
                 app.quit();
         }
+    };
+    QObject::connect(&idle, &QTimer::timeout, [&]() {
+        tick();
+        // The script holds the display's input: the host goes on with every
+        // other event meanwhile.
+        while (host->isInputHeld() && scripted && !quitting) {
+            QThread::msleep(unsigned(interval));
+            app.processEvents(QEventLoop::ExcludeUserInputEvents);
+            if (!quitting)
+                tick();
+        }
+        host->holdInput(false);
     });
-    bool quitting = false;
     QObject::connect(&quitSignal, &QuitOnSignal::requested, [&](int signal) {
         if (quitting)
             return;

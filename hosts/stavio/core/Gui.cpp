@@ -128,6 +128,12 @@ void WindowRegistry::closingToRebuild(bool on)
         presenter->closingToRebuild(on);
 }
 
+void WindowRegistry::takeOver(Window& old, Window& now)
+{
+    if (presenter && old.isOpen())
+        presenter->takeOver(old, now);
+}
+
 void WindowRegistry::rebuildEnds()
 {
     if (presenter)
@@ -226,6 +232,7 @@ void Window::rebuild()
     std::vector<FormControl> fresh;
     build(node.children, controller, fresh, 0);
     form.swap(fresh);
+    ++forms;
     if (opened && registry.getPresenter())
         registry.getPresenter()->updateWindow(*this);
 }

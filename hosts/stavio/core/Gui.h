@@ -108,6 +108,11 @@ public:
     // opened until the rebuild ends.
     virtual void closingToRebuild(bool on) { (void)on; }
     virtual void rebuildEnds() {}
+    // The host builds a window anew for another controller: `now` shows in
+    // the place of `old`, which is open, in the same window of the screen
+    // (what a person does there meanwhile reaches `now`). Called before
+    // `old` closes and `now` opens.
+    virtual void takeOver(Window& old, Window& now) { (void)old, (void)now; }
 };
 
 class WindowRegistry;
@@ -143,6 +148,8 @@ public:
     const std::vector<FormControl>& getForm() const { return form; }
     // Rebuilds the form (conditions and sub-controllers asked again).
     void rebuild();
+    // Counts the forms built: a presenter refills only for a new one.
+    uint64_t formCount() const { return forms; }
     // The first control bound to the value of that name (searched in subviews).
     FormControl* findControl(const std::string& valueName);
     // A user's change of a control: begin edit, set with notify, end edit.
@@ -166,6 +173,7 @@ private:
     ICloseWindowNotification* closeNotification = nullptr;
     bool opened = false;
     std::vector<FormControl> form;
+    uint64_t forms = 0;
 };
 
 // The windows of the host and its presenter; the front window is the last
@@ -188,6 +196,7 @@ public:
     // the presenter.
     void closingToRebuild(bool on);
     void rebuildEnds();
+    void takeOver(Window& old, Window& now);
 
 private:
     Presenter* presenter;

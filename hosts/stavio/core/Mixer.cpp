@@ -357,6 +357,7 @@ ResultCode Channel::setSubController(IPlugController* c)
     if (subController)
         subController->release();
     subController = c;
+    ++subControllers;
     return resultOk;
 }
 

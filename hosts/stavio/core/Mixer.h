@@ -164,6 +164,8 @@ public:
     const std::vector<Text16>& getPortNames() const { return portNames; }
     void setPortNames(const std::vector<Text16>& names) { portNames = names; }
     void setActive(bool a) { active = a; }
+    // How many controllers it was given so far.
+    uint64_t countSubControllers() const { return subControllers; }
 
 private:
     ~Channel() override;
@@ -172,6 +174,7 @@ private:
     std::vector<Text16> portNames;
     PortRegistry* registry;  // borrowed from the host
     IPlugController* subController = nullptr;
+    uint64_t subControllers = 0;
 };
 
 // One audio driver the host can select, with the system ports it offers.

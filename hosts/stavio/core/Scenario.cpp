@@ -9,10 +9,13 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <sstream>
 #include <thread>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace stavio {
 
@@ -357,6 +360,35 @@ const Command kCommands[] = {
          x.wait.what = "no file " + path;
          return true;
      }},
+    {"wait-new-track-pane", 1, 2,
+     [](Action& x) {
+         int32 seconds = 30;
+         if (x.a.size() == 3 && !x.seconds(2, seconds))
+             return false;
+         StavioHost* host = &x.host;
+         const std::string track = x.a[1];
+         Channel* channel = host->getMixer().findChannel(track, true);
+         if (!channel)
+             return x.fail("no input track " + track);
+         const uint64_t before = channel->countSubControllers();
+         x.wait.done = [host, track, before] {
+             Channel* c = host->getMixer().findChannel(track, true);
+             return c && c->getSubController() && c->countSubControllers() > before;
+         };
+         x.wait.until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+         x.wait.what = "no new pane on track " + track;
+         return true;
+     }},
+    {"touch-file", 1, 1,
+     [](Action& x) {
+         const int fd = ::open(x.a[1].c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+         if (fd < 0)
+             return x.fail(x.a[1] + ": " + std::strerror(errno));
+         ::close(fd);
+         return true;
+     }},
+    {"hold-input", 0, 0, [](Action& x) { return x.host.holdInput(true), true; }},
+    {"release-input", 0, 0, [](Action& x) { return x.host.holdInput(false), true; }},
     {"set-track-pane", 3, 3,
      [](Action& x) {
          IPlugController* pane = paneOf(x.host, x.a[1]);

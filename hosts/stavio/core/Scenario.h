@@ -11,9 +11,16 @@
 //     on, stands still between them, then goes on from where it stood)
 //   wait-track-pane TRACK [SECONDS] (the script stays here, the host idling,
 //     until the input track TRACK has its pane; default 30 s)
+//   wait-new-track-pane TRACK [SECONDS] (the same until the track's pane
+//     is one its extension gave it after this line)
 //   wait-file PATH [SECONDS] (the script stays here, the host idling, until
 //     PATH exists: a test's word that what it waits for has happened;
 //     default 30 s)
+//   touch-file PATH (makes PATH: the script's word to a test)
+//   hold-input | release-input (between them the windowed host goes on, the
+//     script too, but takes no input from the display: what a person does
+//     meanwhile waits there, as while the host is busy, and reaches the
+//     windows after)
 //   set-track-pane TRACK VALUE N (a user's change of a value of that pane)
 //   save-preset WINDOW NAME | load-preset WINDOW NAME (a save or a pick in the
 //     preset browser of that window; NAME without the file's extension)

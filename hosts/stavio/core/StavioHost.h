@@ -119,6 +119,10 @@ public:
     // interface's driver is the host's and the host follows it.
     bool rateFollowsDevice() const { return audio->currentDeviceRate() != 0; }
     Platform* getPlatform() const { return platform; }
+    // A script's hold of the display's input (hold-input): the windowed
+    // host's loop takes none while it is on.
+    void holdInput(bool on) { inputHeld = on; }
+    bool isInputHeld() const { return inputHeld; }
 
     // ---- mixer
     PortRegistry* getPortRegistry() const { return portRegistry; }
@@ -165,6 +169,7 @@ private:
     std::chrono::steady_clock::time_point nextRateLook;
     void followDriverRate();
     bool shutDown = false;
+    bool inputHeld = false;
 };
 
 } // namespace stavio

@@ -174,15 +174,19 @@ void TrackPanes::follow()
         // its controller's extension closes as the controller goes, are
         // closed to be rebuilt.
         const bool rebuilt = wasOpen && channel;
+        // One built for the new controller shows in the same window: what
+        // a person did in it while the host was busy reaches the new one.
+        Pane* again = wasOpen && now ? bind(track, now) : nullptr;
+        if (again)
+            windows.takeOver(*gone->window, *again->window);
         if (rebuilt)
             windows.closingToRebuild(true);
         drop(*gone);
         if (rebuilt)
             windows.closingToRebuild(false);
-        if (wasOpen && now) {
-            if (Pane* again = bind(track, now))
-                again->window->open();
-        } else if (wasOpen && channel) {
+        if (again) {
+            again->window->open();
+        } else if (wasOpen && channel && !now) {
             waiting.push_back(track);
         }
     }

@@ -11,6 +11,7 @@
 #include <initializer_list>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace stavio_test {
 
@@ -148,6 +149,35 @@ TEST_F(HostTest, ScriptWaitsForAFileAndGoesOnOnceItIsThere)
     EXPECT_TRUE(s.quitRequested()) << s.getError();
 }
 
+// The script's words with a test: a file made where it stands, a wait for
+// a pane its extension gives the track after the line (not the one it has),
+// and the hold of the display's input it sets and takes back.
+TEST_F(HostTest, ScriptTellsATestAndWaitsForANewPane)
+{
+    start();
+    TempDir dir;
+    IPtr<GainPane> first(new GainPane, false);
+    Channel* track = host->getMixer().findChannel("Audio 1", true);
+    ASSERT_NE(track, nullptr);
+    track->setSubController(first.get());
+    Scenario s(*host);
+    s.setLines({"touch-file \"" + dir.file("here") + "\"", "hold-input", "wait-new-track-pane \"Audio 1\" 60",
+                "release-input", "quit"});
+    ASSERT_TRUE(s.step());
+    EXPECT_EQ(::access(dir.file("here").c_str(), F_OK), 0);
+    ASSERT_TRUE(s.step());
+    EXPECT_TRUE(host->isInputHeld());
+    ASSERT_TRUE(s.step());
+    ASSERT_TRUE(s.step()) << s.getError();
+    EXPECT_TRUE(host->isInputHeld()) << "went on with the pane it had";
+    IPtr<GainPane> second(new GainPane, false);
+    track->setSubController(second.get());
+    EXPECT_TRUE(s.step()) << s.getError();
+    EXPECT_FALSE(host->isInputHeld());
+    EXPECT_FALSE(s.step());
+    EXPECT_TRUE(s.quitRequested()) << s.getError();
+}
+
 TEST_F(HostTest, ATrackPaneActionRefusesWhatItCannotDo)
 {
     start();
@@ -170,6 +200,8 @@ TEST_F(HostTest, ATrackPaneActionRefusesWhatItCannotDo)
         {"wait-file /nowhere soon", "integer expected: soon"},
         {"wait-file /nowhere 0", "1 to 3600 seconds"},
         {"wait-file /nowhere/go 1", "no file /nowhere/go"},
+        {"wait-new-track-pane Nobody 1", "no input track Nobody"},
+        {"touch-file /nowhere/go", "/nowhere/go: No such file or directory"},
         {"wait", "wrong number of arguments"},
         {"wait 1.5", "integer expected: 1.5"},
         {"wait 3601", "1 to 3600 seconds"},

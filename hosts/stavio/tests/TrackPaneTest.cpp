@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QPointer>
 #include <QTreeWidget>
 
 #include <cstring>
@@ -244,6 +245,36 @@ TEST_F(TrackPaneTest, TheWindowFollowsItsTracksController)
     EXPECT_TRUE(openPane("Main"));
     ASSERT_EQ(reports.size(), 2u);
     EXPECT_NE(reports[1].find("only input tracks"), std::string::npos) << reports[1];
+}
+
+// A pane built for a new controller of its track (the extension built its
+// panes anew) shows in the same window on the screen with the keyboard on
+// the same control: what a person did in it while the host was busy
+// reaches the new controller. Raised, a window keeps the controls it shows.
+TEST_F(TrackPaneTest, APaneBuiltForANewControllerStaysInItsWindow)
+{
+    IPtr<ChannelPane> first = install("Audio 1");
+    ASSERT_TRUE(openPane("Audio 1"));
+    QWidget* shown = paneWidget("Audio 1");
+    ASSERT_NE(shown, nullptr);
+    QPointer<QCheckBox> phase = control<QCheckBox>(shown, "Phase Invert");
+    ASSERT_TRUE(phase);
+    phase->setFocus();
+    ASSERT_TRUE(host->getTrackPanes().findOpen("Audio 1")->toFront() == resultOk);
+    QApplication::processEvents();
+    EXPECT_TRUE(phase) << "raising the window built its controls anew";
+
+    IPtr<ChannelPane> second = install("Audio 1");
+    host->pumpIdle();
+    ASSERT_EQ(paneWidget("Audio 1"), shown) << "built in another window";
+    EXPECT_FALSE(phase) << "the old controller's controls stayed";
+    auto* focused = qobject_cast<QCheckBox*>(shown->focusWidget());
+    ASSERT_NE(focused, nullptr) << "the keyboard left the control it was on";
+    EXPECT_EQ(focused, control<QCheckBox>(shown, "Phase Invert"));
+    focused->click();
+    EXPECT_EQ(second->changes, (std::vector<std::string>{"2001=1"}));
+    EXPECT_TRUE(first->changes.empty());
+    EXPECT_TRUE(reports.empty());
 }
 
 // The panes are the current project's: a new or opened project closes

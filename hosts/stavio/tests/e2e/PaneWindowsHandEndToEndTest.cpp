@@ -165,10 +165,11 @@ protected:
         return devsim::waitUntil([&] { return x->findWindow(title).isEmpty(); }, timeoutMs);
     }
 
-    // The host on the interface's driver with a new project, "Untitled".
-    void startOnInterface()
+    // The host on the interface's driver with a new project, "Untitled"
+    // (with a script, which waits for the test's word before it acts).
+    void startOnInterface(const std::string& script = std::string())
     {
-        ASSERT_TRUE(launchHost());
+        ASSERT_TRUE(launchHost(script));
         // The driver-setup dialog is cancelled, the offer to select the
         // interface's driver taken.
         ASSERT_TRUE(devsim::waitUntil(
@@ -1361,6 +1362,130 @@ TEST_P(WheelAsTheEditorAppears, IsOneEdit)
 INSTANTIATE_TEST_SUITE_P(OpenedBy, WheelAsTheEditorAppears, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return std::string(info.param ? "TheProject" : "ThePerson");
+                         });
+
+// A project saved with a strip on "Audio 1" (DRIVE 101) and the track's
+// pane open, opened after File > New with the host's clock held: the
+// recall's last pass, which builds the panes anew, waits while the person
+// works in the pane. The pass then runs while the host takes no input (the
+// script's hold, as while the host is busy): what the person did meanwhile
+// waits in the display's queue and reaches the windows after the pass.
+// Either one wheel notch on DRIVE in the strip's editor, opened from the
+// pane before, or the pane's Edit Insert ticked: the notch reaches the
+// device and the project once; the tick opens the editor, whose notch then
+// does. Pane and editor are one window each, where they were.
+enum class Queued { Notch, Tick };
+
+class EditWhileTheLastPassRuns : public PaneWindowsHand, public ::testing::WithParamInterface<Queued> {
+protected:
+    bool exists(const std::string& name)
+    {
+        return devsim::waitUntil([&] { return ::access(dir.file(name).c_str(), F_OK) == 0; }, 60000);
+    }
+    void touch(const std::string& name) { std::ofstream(dir.file(name)) << "go\n"; }
+    // Where the DRIVE knob of the strip's editor shows, once it is drawn (a
+    // window not yet painted may show anything: the same place twice).
+    QPoint drive()
+    {
+        const QRect editor = x->findWindow(kEditor);
+        QPoint origin(-1, -1), before(-1, -1);
+        devsim::waitUntil(
+            [&] {
+                before = origin;
+                origin = e2e::darkBlockOrigin(x->grab(editor));
+                e2e::pause(200);
+                return origin.x() >= 0 && origin == before;
+            },
+            10000);
+        return origin.x() < 0 || origin != before ? QPoint(-1, -1) : editor.topLeft() + origin + QPoint(202, 191);
+    }
+    int windowsNamed(const QString& title) { return int(x->windowNames().count(title)); }
+};
+
+TEST_P(EditWhileTheLastPassRuns, ReachesTheDeviceAndTheProjectOnce)
+{
+    const Queued queued = GetParam();
+    const auto word = [&](const char* name) { return "\"" + dir.file(name) + "\""; };
+    const std::string script = "wait-file " + word("recall") + " 900\n" +
+                               "hold-clock\n"
+                               "touch-file " + word("clock-held") + "\n" +
+                               "wait-file " + word("ready") + " 900\n" +
+                               "hold-input\n"
+                               "touch-file " + word("input-held") + "\n" +
+                               "wait-file " + word("queued") + " 900\n" +
+                               "release-clock\n"
+                               "wait-new-track-pane \"Audio 1\" 120\n"
+                               "release-input\n";
+    ASSERT_NO_FATAL_FAILURE(startOnInterface(script));
+    ASSERT_NO_FATAL_FAILURE(openPane("Untitled"));
+    ASSERT_NO_FATAL_FAILURE(insertPost());
+    const uint16_t block = uint16_t(sim->get(ChFxInsPostPatch, 0) - 1);
+    ASSERT_TRUE(sim->ctl("set " + std::to_string(FxCompDrive) + " " + std::to_string(block) + " 101").ok);
+    EXPECT_TRUE(devsim::trafficSettles(*sim)) << "after the drive";
+    ASSERT_NO_FATAL_FAILURE(saveAs("Untitled", "strip"));
+
+    ASSERT_TRUE(focus(main("strip.stavio")));
+    key("Alt_L+f");
+    key("n");
+    ASSERT_TRUE(shown("Untitled - Stavio"));
+    ASSERT_TRUE(gone(kPane)) << "the pane stayed with its project";
+    EXPECT_TRUE(devsim::trafficSettles(*sim)) << "after the new project";
+    touch("recall");
+    ASSERT_TRUE(exists("clock-held"));
+    ASSERT_NO_FATAL_FAILURE(open("Untitled", "strip.stavio"));
+    ASSERT_TRUE(shown("strip.stavio - Stavio"));
+    ASSERT_TRUE(shown(kPane, 60000)) << "the pane open at the save did not come back";
+    const QRect pane = x->findWindow(kPane);
+
+    ASSERT_TRUE(focus({kPane}));
+    key("Tab");  // Edit Insert
+    if (queued == Queued::Notch) {
+        key("space");
+        ASSERT_TRUE(shown(kEditor, 30000)) << "the editor did not open";
+        const QPoint at = drive();
+        ASSERT_GE(at.x(), 0) << "no editor in the window";
+        x->moveTo(at.x(), at.y());
+    }
+    const QRect editor = x->findWindow(kEditor);
+    touch("ready");
+    ASSERT_TRUE(exists("input-held"));
+    if (queued == Queued::Notch) {
+        x->wheel(1);
+    } else {
+        EXPECT_TRUE(x->keys("space"));
+    }
+    touch("queued");
+
+    if (queued == Queued::Tick) {
+        ASSERT_TRUE(shown(kEditor, 30000)) << "the tick did not open the editor";
+        const QPoint at = drive();
+        ASSERT_GE(at.x(), 0) << "no editor in the window";
+        x->moveTo(at.x(), at.y());
+        x->wheel(1);
+    }
+    EXPECT_TRUE(devsim::waitUntil([&] { return sim->get(FxCompDrive, block) == 102u; }, 30000))
+        << "the notch did not reach the device: " << sim->get(FxCompDrive, block) << "\n"
+        << e2e::deviceWrites(*sim, FxCompDrive, block);
+    EXPECT_TRUE(shown("strip.stavio* - Stavio", 30000)) << "the project does not read as changed";
+    EXPECT_TRUE(devsim::trafficSettles(*sim)) << "after the notch";
+    EXPECT_EQ(sim->get(FxCompDrive, block), 102u) << e2e::deviceWrites(*sim, FxCompDrive, block);
+    EXPECT_EQ(windowsNamed(kEditor), 1);
+    EXPECT_EQ(windowsNamed(kPane), 1);
+    EXPECT_EQ(x->findWindow(kPane).topLeft(), pane.topLeft()) << "the pane moved";
+    if (queued == Queued::Notch) {
+        EXPECT_EQ(x->findWindow(kEditor).topLeft(), editor.topLeft()) << "the editor moved";
+    }
+    ASSERT_TRUE(focus(main("strip.stavio")));
+    key("Control_L+s");
+    ASSERT_TRUE(shown("strip.stavio - Stavio"));
+    const auto set = exttest::readStoredSet(dir.file("Documents/strip.stavio"));
+    EXPECT_EQ(set.count("DRIVE0-0") ? set.at("DRIVE0-0") : "", "102");
+}
+
+INSTANTIATE_TEST_SUITE_P(Queued, EditWhileTheLastPassRuns, ::testing::Values(Queued::Notch, Queued::Tick),
+                         [](const ::testing::TestParamInfo<Queued>& info) {
+                             return std::string(info.param == Queued::Notch ? "ANotchInTheEditor"
+                                                                            : "EditInsertTickedInThePane");
                          });
 
 // The hardware-setup window at 88.2 kHz with both optical ports in ADAT

@@ -12,6 +12,7 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include <fstream>
 #include <initializer_list>
 #include <iterator>
 #include <memory>
@@ -75,13 +76,18 @@ protected:
                       0);
     }
 
-    // The staged stavio-host on the test's home, its modules and pool.
-    bool launchHost()
+    // The staged stavio-host on the test's home, its modules and pool; with
+    // a script, running it beside the person's hand and staying after it.
+    bool launchHost(const std::string& script = std::string())
     {
         const QString stage = QString::fromStdString(exttest::stageDir());
         const QString home = QString::fromStdString(dir.path);
-        return host.launch(*x, *sim, home, stage + "/bin/stavio-host",
-                           {"--modules", home + "/modules", "--pool", home + "/pool.txt"},
+        QStringList arguments{"--modules", home + "/modules", "--pool", home + "/pool.txt"};
+        if (!script.empty()) {
+            std::ofstream(dir.file("script.txt")) << script;
+            arguments << "--script" << home + "/script.txt" << "--stay";
+        }
+        return host.launch(*x, *sim, home, stage + "/bin/stavio-host", arguments,
                            {"XDG_CONFIG_HOME=" + home + "/config", "XDG_DOCUMENTS_DIR=" + home + "/Documents"});
     }
     bool shown(const QString& title, int timeoutMs = 20000)
