@@ -132,6 +132,8 @@ public:
     bool onIdleRecallOnReturn();
     bool onIdleCheckEditedProject();
     bool isProjectDirty();
+    // The active project reads as changed (an edit the person made).
+    void markProjectEdited();
     void CheckEditedProject();
     // The interface's defaults (sent as a scene) and the pages that show them.
     void InitMR();

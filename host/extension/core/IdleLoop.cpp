@@ -393,6 +393,14 @@ bool XQF_ZVM::isProjectDirty()
     return p2 && p2->isDirty();
 }
 
+void XQF_ZVM::markProjectEdited()
+{
+    IProject* project = projectInformation ? projectInformation->getCurrentProject() : nullptr;
+    FUnknownPtr<IProject2> p2(project && project == activeProject ? project : nullptr);
+    if (p2)
+        p2->setDirty(true);
+}
+
 void XQF_ZVM::CheckEditedProject()
 {
     // While the device's values asked for after lost writes are still to

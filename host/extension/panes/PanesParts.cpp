@@ -204,6 +204,7 @@ void PanesParts::stripPlaced(KorvaneXJInputChannelController* c)
     IZQMemAPI* mem = PaneValues::GetFxBlockID(rec, &block);
     IZQMemAPI* temp = recalledFor == rec->channel ? tempMemory : nullptr;
     const bool recalling = service && (service->recallPending || service->recallSettling);
+    bool carried = false;
     if (mem && block != 65535 && temp) {
         for (uint16 id = kFirstStripItem; id <= kLastStripItem; ++id) {
             const size_t at = size_t(id - kFirstStripItem);
@@ -213,12 +214,15 @@ void PanesParts::stripPlaced(KorvaneXJInputChannelController* c)
             mem->SetPrm(id, block, v, 0, 0, true);
             if (recalling)
                 heldStripEdits.push_back(HeldEdit{rec->channel, int32(id), int32(v)});
+            carried = true;
         }
     }
     recalledFor = nullptr;
     recalledValues.clear();
+    // The edits held while the strip had no block: set again when the
+    // recall settles, or now when it has settled already.
     std::vector<HeldParam> placed;
-    for (auto it = heldStripParams.begin(); it != heldStripParams.end();) {
+    for (auto it = heldStripParams.begin(); !recalling && it != heldStripParams.end();) {
         if (it->channel == rec->channel) {
             placed.push_back(*it);
             it = heldStripParams.erase(it);
@@ -226,9 +230,11 @@ void PanesParts::stripPlaced(KorvaneXJInputChannelController* c)
             ++it;
         }
     }
-    // As the person made them, now on the device.
+    // As the person made them, now on the device: edits of the project.
     for (const HeldParam& e : placed)
         strip->editParameter(e.id, e.value);
+    if (!recalling && (carried || !placed.empty()) && service)
+        service->markProjectEdited();
 }
 
 bool PanesParts::setHeldPaneEdits()
