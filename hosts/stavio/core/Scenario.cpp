@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <sstream>
 #include <thread>
 
@@ -169,6 +170,18 @@ struct Action {
     bool seconds(size_t at, int32& out)
     {
         return integer(at, out) && check(out > 0 && out <= 3600, "1 to 3600 seconds expected");
+    }
+    // The script stays on the line until done, for the SECONDS of a[2]
+    // (30 by default), then fails with what.
+    bool waitFor(std::function<bool()> done, std::string what)
+    {
+        int32 s = 30;
+        if (a.size() == 3 && !seconds(2, s))
+            return false;
+        wait.done = std::move(done);
+        wait.until = std::chrono::steady_clock::now() + std::chrono::seconds(s);
+        wait.what = std::move(what);
+        return true;
     }
 };
 
@@ -336,48 +349,34 @@ const Command kCommands[] = {
      }},
     {"wait-track-pane", 1, 2,
      [](Action& x) {
-         int32 seconds = 30;
-         if (x.a.size() == 3 && !x.seconds(2, seconds))
-             return false;
          StavioHost* host = &x.host;
          const std::string track = x.a[1];
-         x.wait.done = [host, track] { return paneOf(*host, track) != nullptr; };
-         x.wait.until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-         x.wait.what = "no pane on track " + track;
-         return true;
+         return x.waitFor([host, track] { return paneOf(*host, track) != nullptr; }, "no pane on track " + track);
      }},
     {"wait-file", 1, 2,
      [](Action& x) {
-         int32 seconds = 30;
-         if (x.a.size() == 3 && !x.seconds(2, seconds))
-             return false;
          const std::string path = x.a[1];
-         x.wait.done = [path] {
-             struct stat st;
-             return ::stat(path.c_str(), &st) == 0;
-         };
-         x.wait.until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-         x.wait.what = "no file " + path;
-         return true;
+         return x.waitFor(
+             [path] {
+                 struct stat st;
+                 return ::stat(path.c_str(), &st) == 0;
+             },
+             "no file " + path);
      }},
     {"wait-new-track-pane", 1, 2,
      [](Action& x) {
-         int32 seconds = 30;
-         if (x.a.size() == 3 && !x.seconds(2, seconds))
-             return false;
          StavioHost* host = &x.host;
          const std::string track = x.a[1];
          Channel* channel = host->getMixer().findChannel(track, true);
          if (!channel)
              return x.fail("no input track " + track);
          const uint64_t before = channel->countSubControllers();
-         x.wait.done = [host, track, before] {
-             Channel* c = host->getMixer().findChannel(track, true);
-             return c && c->getSubController() && c->countSubControllers() > before;
-         };
-         x.wait.until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-         x.wait.what = "no new pane on track " + track;
-         return true;
+         return x.waitFor(
+             [host, track, before] {
+                 Channel* c = host->getMixer().findChannel(track, true);
+                 return c && c->getSubController() && c->countSubControllers() > before;
+             },
+             "no new pane on track " + track);
      }},
     {"touch-file", 1, 1,
      [](Action& x) {

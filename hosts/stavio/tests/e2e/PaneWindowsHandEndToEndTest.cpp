@@ -228,6 +228,33 @@ protected:
             << "no strip inserted";
         EXPECT_TRUE(devsim::trafficSettles(*sim)) << "after the insert";
     }
+    // The strip on the insert with DRIVE at 101 on the device: its block.
+    void stripWithDrive(uint16_t& block)
+    {
+        ASSERT_NO_FATAL_FAILURE(openPane("Untitled"));
+        ASSERT_NO_FATAL_FAILURE(insertPost());
+        block = uint16_t(sim->get(ChFxInsPostPatch, 0) - 1);
+        ASSERT_TRUE(sim->ctl("set " + std::to_string(FxCompDrive) + " " + std::to_string(block) + " 101").ok);
+        EXPECT_TRUE(devsim::trafficSettles(*sim)) << "after the drive";
+    }
+    // One notch up from DRIVE 101 reached the device and marks "strip.stavio".
+    void notchKept(uint16_t block)
+    {
+        EXPECT_TRUE(devsim::waitUntil([&] { return sim->get(FxCompDrive, block) == 102u; }, 30000))
+            << "the notch did not reach the device: " << sim->get(FxCompDrive, block) << "\n"
+            << e2e::deviceWrites(*sim, FxCompDrive, block);
+        EXPECT_TRUE(shown("strip.stavio* - Stavio", 30000)) << "the project does not read as changed";
+        EXPECT_TRUE(devsim::trafficSettles(*sim)) << "after the notch";
+        EXPECT_EQ(sim->get(FxCompDrive, block), 102u) << e2e::deviceWrites(*sim, FxCompDrive, block);
+    }
+    // File > New in the project of that name.
+    void newProject(const QString& project)
+    {
+        ASSERT_TRUE(focus(main(project)));
+        key("Alt_L+f");
+        key("n");
+        ASSERT_TRUE(shown("Untitled - Stavio"));
+    }
     // "Edit Insert", below the insert: the strip's editor opens.
     void editInsert()
     {
@@ -1278,11 +1305,8 @@ TEST_P(WheelAsTheEditorAppears, IsOneEdit)
 {
     const bool projectOpensIt = GetParam();
     ASSERT_NO_FATAL_FAILURE(startOnInterface());
-    ASSERT_NO_FATAL_FAILURE(openPane("Untitled"));
-    ASSERT_NO_FATAL_FAILURE(insertPost());
-    const uint16_t block = uint16_t(sim->get(ChFxInsPostPatch, 0) - 1);
-    ASSERT_TRUE(sim->ctl("set " + std::to_string(FxCompDrive) + " " + std::to_string(block) + " 101").ok);
-    EXPECT_TRUE(devsim::trafficSettles(*sim)) << "after the drive";
+    uint16_t block = 0;
+    ASSERT_NO_FATAL_FAILURE(stripWithDrive(block));
     // The editor once, to learn where its DRIVE knob shows; closed again
     // from the pane before the save.
     ASSERT_NO_FATAL_FAILURE(editInsert());
@@ -1307,10 +1331,7 @@ TEST_P(WheelAsTheEditorAppears, IsOneEdit)
 
     // A new project, then the saved one opened; the pointer rests where the
     // knob will show.
-    ASSERT_TRUE(focus(main("strip.stavio")));
-    key("Alt_L+f");
-    key("n");
-    ASSERT_TRUE(shown("Untitled - Stavio"));
+    ASSERT_NO_FATAL_FAILURE(newProject("strip.stavio"));
     ASSERT_TRUE(gone(kEditor)) << "the editor stayed with its project";
     EXPECT_TRUE(devsim::trafficSettles(*sim)) << "after the new project";
     x->moveTo(drive.x(), drive.y());
@@ -1344,12 +1365,7 @@ TEST_P(WheelAsTheEditorAppears, IsOneEdit)
     x->wheel(1);
     ASSERT_EQ(mapped.topLeft(), editor.topLeft()) << "the editor came back elsewhere";
 
-    EXPECT_TRUE(devsim::waitUntil([&] { return sim->get(FxCompDrive, block) == 102u; }, 30000))
-        << "the notch did not reach the device: " << sim->get(FxCompDrive, block) << "\n"
-        << e2e::deviceWrites(*sim, FxCompDrive, block);
-    EXPECT_TRUE(shown("strip.stavio* - Stavio", 30000)) << "the project does not read as changed";
-    EXPECT_TRUE(devsim::trafficSettles(*sim)) << "after the notch";
-    EXPECT_EQ(sim->get(FxCompDrive, block), 102u) << e2e::deviceWrites(*sim, FxCompDrive, block);
+    ASSERT_NO_FATAL_FAILURE(notchKept(block));
     // The track's pane, open at the save, is open again beside its editor.
     EXPECT_TRUE(shown(kPane, 30000)) << "the editor came back without its track's pane";
     ASSERT_TRUE(focus(main("strip.stavio")));
@@ -1417,17 +1433,11 @@ TEST_P(EditWhileTheLastPassRuns, ReachesTheDeviceAndTheProjectOnce)
                                "wait-new-track-pane \"Audio 1\" 120\n"
                                "release-input\n";
     ASSERT_NO_FATAL_FAILURE(startOnInterface(script));
-    ASSERT_NO_FATAL_FAILURE(openPane("Untitled"));
-    ASSERT_NO_FATAL_FAILURE(insertPost());
-    const uint16_t block = uint16_t(sim->get(ChFxInsPostPatch, 0) - 1);
-    ASSERT_TRUE(sim->ctl("set " + std::to_string(FxCompDrive) + " " + std::to_string(block) + " 101").ok);
-    EXPECT_TRUE(devsim::trafficSettles(*sim)) << "after the drive";
+    uint16_t block = 0;
+    ASSERT_NO_FATAL_FAILURE(stripWithDrive(block));
     ASSERT_NO_FATAL_FAILURE(saveAs("Untitled", "strip"));
 
-    ASSERT_TRUE(focus(main("strip.stavio")));
-    key("Alt_L+f");
-    key("n");
-    ASSERT_TRUE(shown("Untitled - Stavio"));
+    ASSERT_NO_FATAL_FAILURE(newProject("strip.stavio"));
     ASSERT_TRUE(gone(kPane)) << "the pane stayed with its project";
     EXPECT_TRUE(devsim::trafficSettles(*sim)) << "after the new project";
     touch("recall");
@@ -1463,12 +1473,7 @@ TEST_P(EditWhileTheLastPassRuns, ReachesTheDeviceAndTheProjectOnce)
         x->moveTo(at.x(), at.y());
         x->wheel(1);
     }
-    EXPECT_TRUE(devsim::waitUntil([&] { return sim->get(FxCompDrive, block) == 102u; }, 30000))
-        << "the notch did not reach the device: " << sim->get(FxCompDrive, block) << "\n"
-        << e2e::deviceWrites(*sim, FxCompDrive, block);
-    EXPECT_TRUE(shown("strip.stavio* - Stavio", 30000)) << "the project does not read as changed";
-    EXPECT_TRUE(devsim::trafficSettles(*sim)) << "after the notch";
-    EXPECT_EQ(sim->get(FxCompDrive, block), 102u) << e2e::deviceWrites(*sim, FxCompDrive, block);
+    ASSERT_NO_FATAL_FAILURE(notchKept(block));
     EXPECT_EQ(windowsNamed(kEditor), 1);
     EXPECT_EQ(windowsNamed(kPane), 1);
     EXPECT_EQ(x->findWindow(kPane).topLeft(), pane.topLeft()) << "the pane moved";
