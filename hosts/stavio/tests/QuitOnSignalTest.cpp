@@ -264,11 +264,13 @@ TEST(StavioHostTool, ASignalQuitsCleanlyAndKeepsTheChanges)
         const char* what;
         int signal;
         bool window;
+        bool inputHeld;  // by the script, as a test holds it
     };
     const Case cases[] = {
-        {"SIGTERM, window", SIGTERM, true},
-        {"SIGINT, window", SIGINT, true},
-        {"SIGTERM, headless script", SIGTERM, false},
+        {"SIGTERM, window", SIGTERM, true, false},
+        {"SIGINT, window", SIGINT, true, false},
+        {"SIGTERM, window, its input held", SIGTERM, true, true},
+        {"SIGTERM, headless script", SIGTERM, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -278,7 +280,7 @@ TEST(StavioHostTool, ASignalQuitsCleanlyAndKeepsTheChanges)
         const std::string script = dir.file("script.txt");
         std::ofstream(script) << "select-audio-device \"Ostrel ZQ640\"\n"
                               << "add-track in Mic \"ZQ640 Analog In 5\"\n"
-                              << "wait 600\n";
+                              << (c.inputHeld ? "hold-input\n" : "") << "wait 600\n";
         QProcess host;
         host.setProcessEnvironment(hostEnvironment(dir));
         host.setProcessChannelMode(QProcess::MergedChannels);
